@@ -1,0 +1,49 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# kv_add_library(<folder> [DEPS <targets>...])
+#   Builds the static library kv_<folder> from every .cpp in the folder
+#   (app/main.cpp excepted) and records it in the project's library list.
+#   Includes are written from the repository root: "foundation/grow_array.h".
+#   DEPS are outside libraries (Qt, GLEW, libpng ...) this folder calls.
+#   Project libraries are never listed: upward calls resolve at the final link.
+#
+# kv_link_project(<target>)
+#   Links every project library, as one rescanned group, into an executable.
+
+set_property(GLOBAL PROPERTY KV_LIBRARIES "")
+
+function(kv_add_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+       ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
+  set(target kv_${folder})
+  if(NOT sources)
+    # Headers only so far: nothing to link.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${target})
+endfunction()
+
+function(kv_link_project target)
+  get_property(libs GLOBAL PROPERTY KV_LIBRARIES)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  if(libs)
+    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
+    # The group carries no usage requirements of its own: pass on each
+    # library's outside dependencies.
+    foreach(lib IN LISTS libs)
+      get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+      if(deps)
+        target_link_libraries(${target} PRIVATE ${deps})
+      endif()
+    endforeach()
+  endif()
+endfunction()

@@ -1,0 +1,18 @@
+// Test environment shared by every test program: each program runs in a
+// sandbox folder of its own, with the XDG folders, HOME22-free environment,
+// and both registry hives pointed inside it, and message boxes scripted.
+#pragma once
+
+#include <string>
+
+// The sandbox folder of this test program (created at start, removed at exit).
+const std::string& kv_test_sandbox();
+
+// A fresh empty folder inside the sandbox, named after `name`; any earlier
+// folder of that name is removed first. Returns its absolute path.
+std::string kv_test_fresh_dir(const std::string& name);
+
+// Set up the sandbox; called by the test mains before anything else.
+void kv_test_env_init();
+// Remove the sandbox; called by the test mains at exit.
+void kv_test_env_cleanup();
