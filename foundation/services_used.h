@@ -1,7 +1,14 @@
-// What the foundation uses from the subsystems above it. Each function is
-// defined by the subsystem that owns it; the foundation only calls it, so
-// the compiler checks every call against the owner's signature.
+// What the foundation uses from the subsystems above it: the model's part
+// histories, the input contexts of the application shell (the pause of
+// date_utils waits in one). Each function is defined by the subsystem that
+// owns it; the foundation only calls it, so the compiler checks every call
+// against the owner's signature and no include points up.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/wait_timer.h"
 
 struct Document;
 
@@ -9,3 +16,42 @@ struct Document;
 
 // History text of a part ("" for a part out of range or without history).
 const char* doc_part_history(const Document& doc, int part);
+
+// ---- application shell: input contexts ------------------------------------------------
+
+// A handle an input context can wait on beside its events.
+using WaitHandle = PlatformWaitTimer*;
+
+// Event kinds the waiting caller tells apart.
+inline constexpr int64_t kInputEventAccept = 1;
+inline constexpr int64_t kInputEventCancel = 2;
+inline constexpr int64_t kInputEventWaitHandle = 0x80000;
+
+// The record a waiting caller provides and reads after the wait.
+struct InputEvent {
+    int64_t kind = 0;      // 0: nothing arrived
+    int code = 0;          // accept or cancel code
+    int modifiers = 0;     // bit 0 Ctrl, bit 1 Shift, bit 2 Alt
+    int handle_index = 0;  // index of the signalled wait handle
+};
+
+// An entry of the stack of input contexts, owned by the caller that pushes it.
+struct InputContext {
+    int kind = 0;
+    int pending = 0;                  // an event arrived while nobody waited
+    int value = 0;                    // code of the last accept or cancel
+    InputEvent pending_event;         // that event, delivered by the next wait
+    std::vector<WaitHandle> handles;  // waited on beside the events
+    InputEvent* waiting = nullptr;    // the caller's record while it waits
+    void* loop = nullptr;             // the nested loop of the wait (the shell's own)
+    InputContext* previous = nullptr;
+};
+
+int ui2_push_input_context(int kind, InputContext* context);
+void ui2_pop_input_context();
+InputContext* ui2_current_input_context();
+int ui2_input_wait_handles(const WaitHandle* handles, int count);
+int ui2_wait_input_event(InputEvent* event);
+void ui2_free_input_event(InputEvent* event);
+int ui2_post_accept_event(int code, int modifiers);
+int ui2_post_cancel_event(int code, int modifiers);
