@@ -55,3 +55,10 @@ int ui2_wait_input_event(InputEvent* event);
 void ui2_free_input_event(InputEvent* event);
 int ui2_post_accept_event(int code, int modifiers);
 int ui2_post_cancel_event(int code, int modifiers);
+
+// ---- interactive input ----------------------------------------------------------------
+
+// Pushes the text to the typed-input history (newest first) and puts it on the
+// clipboard; returns the clipboard result (0, or a negative code callers may
+// ignore). Every parsed length text passes through it.
+int input_history_commit(const char* text);
