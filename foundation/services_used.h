@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/wait_timer.h"
@@ -62,3 +64,16 @@ int ui2_post_cancel_event(int code, int modifiers);
 // clipboard; returns the clipboard result (0, or a negative code callers may
 // ignore). Every parsed length text passes through it.
 int input_history_commit(const char* text);
+
+// ---- application shell (app/) ----
+// A message box with an OK button titled with the product name.
+void ui2_message_box(std::string_view text);
+// The Yes/No/All/Cancel question: 1 Yes, 7 No, 42 All, 2 Cancel.
+int ui2_yes_no_all_question(std::string_view text);
+// A Yes/No question (" ?" appended when the text holds no '?'); non-zero for Yes.
+int ui2_yes_no_question(std::string_view text);
+
+// ---- document model (model/texture_search) ----
+// Looks for a missing file by its name under the texture folders; 0 with
+// `path` replaced by the file found, -1 with `path` unchanged.
+int texture_find(std::string& path);
