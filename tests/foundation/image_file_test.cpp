@@ -1,5 +1,7 @@
 #include "foundation/image_file.h"
 
+#include "foundation/clock.h"
+
 #include "test_env.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +50,6 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-std::time_t fixed_clock() { return 1715000000; }  // 2024-05-06 12:53:20 UTC
 
 }  // namespace
 
@@ -261,12 +261,12 @@ TEST(ImageFile, PngKindsReadIntoTheSameLayout) {
 }
 
 TEST(ImageFile, PngFilesAreReproducibleAndStamped) {
-    img_set_clock(fixed_clock);
+    clock_set_fixed(1715000000);  // 2024-05-06 12:53:20 UTC
     const std::string dir = kv_test_fresh_dir("img_pngstamp");
     std::vector<uint8_t> g = gradient(6, 6);
     ASSERT_EQ(img_write_png((dir + "/a.png").c_str(), ImageInfo{6, 6, 96}, g.data(), false), 0);
     ASSERT_EQ(img_write_png((dir + "/b.png").c_str(), ImageInfo{6, 6, 96}, g.data(), false), 0);
-    img_set_clock(nullptr);
+    clock_use_system();
     const std::vector<uint8_t> a = file_bytes(dir + "/a.png");
     EXPECT_EQ(a, file_bytes(dir + "/b.png"));
     const std::string text(a.begin(), a.end());
