@@ -18,6 +18,9 @@ struct Document;
 
 // History text of a part ("" for a part out of range or without history).
 const char* doc_part_history(const Document& doc, int part);
+// The Document's workshop separator text (setting "werkstatt_trennzeichen");
+// "" when it has none.
+const char* doc_workshop_separator(const Document& doc);
 
 // ---- application shell: input contexts ------------------------------------------------
 
