@@ -1,0 +1,71 @@
+// The settings readers: each section of the application profile is read
+// into the Document field named after its key, with the coded default.
+#include <cstring>
+#include <string>
+
+#include "app/app_settings.h"
+#include "model/document.h"
+#include "model/services_used.h"
+#include "platform/profile.h"
+
+namespace {
+
+void copy_text(char* field, size_t size, const std::string& value) {
+    const size_t n = value.size() < size ? value.size() : size - 1;
+    std::memcpy(field, value.data(), n);
+    field[n] = '\0';
+}
+
+}  // namespace
+
+void ui2_read_dimension_units(void* /*app*/, Document* doc) {
+    doc->settings.imperial_style = platform_profile_get_int("Dimension", "imperial_style", 1);
+    doc->settings.imperial_potenz = platform_profile_get_int("Dimension", "imperial_potenz", 6);
+}
+
+void ui2_read_dimension_styles(void* /*app*/, Document* /*doc*/, const char* /*section*/,
+                               DimensionSettings* /*block*/, DimensionSettings* /*stored*/) {
+    // The dimension settings blocks come with the dimensions.
+}
+
+void ui2_read_plotter_pens(void* /*app*/, Document* /*doc*/) {}
+
+void ui2_read_raytrace_background(void* /*app*/, Document* /*doc*/) {}
+
+void ui2_read_background_colours(void* /*app*/, Document* /*doc*/) {}
+
+void ui2_read_import_settings(void* /*app*/, Document* doc) {
+    AppSettings& s = doc->settings;
+    s.AxoAlpha = platform_profile_get_double("DovudApp", "AxoAlpha", 23.0);
+    s.AxoBeta = platform_profile_get_double("DovudApp", "AxoBeta", 50.0);
+    s.DF_RundungsWinkel = platform_profile_get_double("DovudApp", "DF_RundungsWinkel", 22.0);
+    if (s.DF_RundungsWinkel > 90.0) s.DF_RundungsWinkel = 35.0;
+}
+
+void ui2_read_project_header_settings(void* /*app*/, Document* /*doc*/) {}
+
+Document* ui2_reset_document_start_state(Document* doc) {
+    doc->project_header = ProjectHeader{};
+    doc_set_axo_angles(doc, doc->settings.AxoAlpha, doc->settings.AxoBeta);
+    doc->current_layer = 1;
+    doc->pending_layer = 1;
+    return doc;
+}
+
+void ui2_read_settings(void* app, Document* doc) {
+    AppSettings& s = doc->settings;
+    s.Zeige_fraesattribute = platform_profile_get_int("DovudApp", "Zeige_fraesattribute", 0);
+    s.Zeige_kantenattribute = platform_profile_get_int("DovudApp", "Zeige_kantenattribute", 0);
+    doc_asso_live_update(doc, platform_profile_get_int("DovudApp", "AssoLiveUpdate", 0));
+    doc_gizmo_enabled(doc, platform_profile_get_int("DovudApp", "Gizmo", 1));
+    doc_perma_mode(doc, platform_profile_get_int("DovudApp", "PermaMode", 0));
+    doc_footer_input_mode(doc, platform_profile_get_int("DovudApp", "FussEingabe", 0));
+    doc_set_screen_font_name(
+        doc, platform_profile_get_string("DovudApp", "Screen_cs_Font", "Arial").c_str());
+    doc_set_persistent_counter(doc,
+                               platform_profile_get_int("DovudApp", "sl_persistenter_zaehler", 10));
+    doc_set_persistent_increment(doc, platform_profile_get_int("DovudApp", "sl_pz_inkrement", 2));
+    copy_text(s.Default_name, sizeof s.Default_name,
+              platform_profile_get_string("DovudApp", "Default_name", "NEW.kvo"));
+    ui2_read_project_header_settings(app, doc);
+}

@@ -1,0 +1,31 @@
+// Auxiliary construction geometry: reset and release of the hint tables.
+#include "input/snap_aux.h"
+
+#include <cstdlib>
+
+#include "model/services_used.h"
+
+namespace {
+
+constexpr int kLineCapacity = 1000;
+
+}  // namespace
+
+void snap_aux_free(Document* doc) {
+    AuxHintTables& h = doc->hints;
+    std::free(h.lines);
+    std::free(h.circles);
+    h = AuxHintTables{};
+}
+
+void snap_aux_reset(Document* doc) {
+    AuxHintTables& h = doc->hints;
+    snap_aux_free(doc);
+    h.lines = static_cast<AuxLine*>(std::calloc(kLineCapacity + 1, sizeof(AuxLine)));
+    if (!h.lines) return;
+    h.line_capacity = kLineCapacity;
+    // Two lines through the origin, at 0 and 90 degrees.
+    h.lines[1] = AuxLine{0.0, 0.0, 0.0, 0};
+    h.lines[2] = AuxLine{0.0, 0.0, 90.0, 0};
+    h.line_count = 2;
+}

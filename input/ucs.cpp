@@ -1,0 +1,42 @@
+// The user coordinate system of the Document: its on switch and the
+// conversions between world and user coordinates.
+#include <cstring>
+
+#include "foundation/vec_matrix.h"
+#include "model/services_used.h"
+
+int input_ucs_enabled(Document* doc, int value) {
+    const int was = doc->ucs.on ? 1 : 0;
+    if (value > 0)
+        doc->ucs.on = 1;
+    else if (value == 0)
+        doc->ucs.on = 0;
+    return was;
+}
+
+void input_ucs_to_world(const Document& doc, Point3* out, const Point3* in, int origin_flag) {
+    if (!doc.ucs.on) {
+        *out = *in;
+        return;
+    }
+    matrix_transform_vec3(out, doc.ucs.rotation, in);
+    if (origin_flag & 0xFF) {
+        out->x += doc.ucs.origin[0];
+        out->y += doc.ucs.origin[1];
+        out->z += doc.ucs.origin[2];
+    }
+}
+
+void input_world_to_ucs(const Document& doc, Point3* out, const Point3* in, int origin_flag) {
+    if (!doc.ucs.on) {
+        *out = *in;
+        return;
+    }
+    Point3 p = *in;
+    if (origin_flag & 0xFF) {
+        p.x -= doc.ucs.origin[0];
+        p.y -= doc.ucs.origin[1];
+        p.z -= doc.ucs.origin[2];
+    }
+    matrix_transform_vec3(out, doc.ucs.inverse, &p);
+}

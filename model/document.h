@@ -1,0 +1,618 @@
+// The Document: the whole open project in one flat record of fixed fields and
+// table heads. Every model function takes a Document first and works on the
+// tables inside it; `theDocument` is the application's one open document,
+// scratch Documents (project reader, dialogs) are plain value-initialised
+// records. Owns the record layout and its life cycle; prefix doc_.
+//
+// Conventions of every table here: 1-based (slot 0 exists and is never an
+// element), a count and a capacity, arrays allocated with malloc/realloc and
+// released with free. A value-initialised Document (`Document{}`) is the valid
+// empty document: every head is count 0, capacity 0 and null arrays, and
+// every accessor treats a null array as empty. The record holds std::string
+// members: clear it with `*doc = Document{}` (doc_clear), never with memset.
+// No Qt types and no view pointers live here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/return_codes.h"
+#include "foundation/vec_matrix.h"
+
+// ---- records completed by the modules that own them --------------------------
+// The Document only holds pointers to these; their modules define them.
+struct PartEntry;           // part table entry (part table module)
+struct PlTreeNode;          // node of the parts lists' tree index (parts lists)
+struct BoxCacheEntry;       // per-part box cache entry
+struct TriangleCache;       // per-part triangle cache (renderer)
+struct PartNormalCache;     // per-part normals
+struct FaceCentreCache;     // per-part face centres
+struct EdgeLengthCache;     // per-part edge-length chains
+struct EdgeAdjacencyTable;  // per-part edge adjacency
+struct PartGpuCache;        // per-part GPU cache (renderer)
+struct ModelBvh;            // whole-model bounding-volume hierarchy
+struct PartBvh;             // per-part bounding-volume hierarchy
+struct PartThicknessCache;  // per-part face areas and thickness
+struct GroupRecord;         // one object group
+struct GpuVertexBuffer;     // per-group display cache (renderer)
+struct HatchStyle;          // hatch style (2D drawing)
+struct Drawing2D;           // hatch pattern / 2D drawing (2D drawing)
+struct DimensionDisplay;    // display cache of a dimension (dimensions)
+struct Text2D;              // 2D text (2D drawing)
+struct TextPoint;           // 2D text reference point (2D drawing)
+struct PartsListDef;        // parts-list definition (parts list)
+struct PlotSheet;           // plot sheet (plot layout)
+struct Section;             // associative section (2D drawing)
+struct CabinetConfig;       // cabinet configuration
+struct FblRecord;           // router table entry
+struct FoopRecord;          // part relation record
+struct LightSource;         // light
+struct SymbolObject;        // symbol object (2D drawing)
+struct ProjectThumbnail;    // project preview image (project files)
+struct ImageRecord;         // background image
+struct AuxLine;             // auxiliary line (input)
+struct AuxCircle;           // auxiliary circle (input)
+
+// ---- small shared records ---------------------------------------------------
+
+// Per-element association record: the persistent id of the model point or
+// edge an element was generated from, and how (1 or 2; 0 for none).
+struct AssocRecord {
+    uint32_t key;
+    int32_t type;
+};
+
+// Per-edge attributes: edge banding and router path, in stored order.
+// The empty record (doc_edge_attributes_empty) is all zero except
+// router_int2, which is -1.
+struct EdgeAttributes {
+    int32_t banding_present;  // 1 when the edge has edge banding
+    double banding_value;     // length shown in the edge label
+    int32_t banding_count;    // count shown in square brackets when above 0
+    int32_t extra_int;
+    char banding_text[256];   // label text
+    double router_value;      // the milling value
+    int32_t router_int1;
+    int32_t router_kind;      // 0 none; above 0 routed; above 1 in the router table
+    int32_t code;             // a stored -5 is read as 10
+    int32_t router_int2;      // -1 in the empty record
+    char router_text[128];
+    double extra_length;
+    int32_t router_entry;     // router table entry, 0 for none
+};
+
+// Per-face hatch entry (owned by the 2D drawing): keys of the face's hatch
+// and coating styles and three lookup hints.
+struct FaceHatchEntry {
+    int32_t hatchKey;     // 0 = not hatched
+    int32_t coveringId;   // key of the coating style, 0 none
+    int32_t styleSlot;    // cached style index, 0 = not looked up
+    int32_t patternSlot;  // cached pattern index, 0 = not looked up
+    int32_t edgeSlot;     // cached longest edge, 0 = not looked up
+};
+
+// Per-face point-index run in the shared index array.
+struct FaceRecord {
+    int32_t count;  // number of entries
+    int32_t start;  // first position (positions count from 1)
+};
+
+// ---- geometry tables --------------------------------------------------------
+
+// Points. Point n's x, y, z are coords[3n+1 .. 3n+3] (world coordinates).
+struct PointTable {
+    int count;             // number of points
+    int capacity;          // highest number every present column has room for
+    int max_id;            // highest persistent point id
+    double* coords;        // 3 * (capacity + 1) + 1 doubles (see above)
+    int* ids;              // optional: persistent ids, capacity + 1
+    AssocRecord* assoc;    // optional: association records, capacity + 1
+};
+
+// Edges. Start and end are absolute point numbers whose sign carries the
+// drawing flags; faces are absolute face numbers, 0 for none.
+struct EdgeTable {
+    int count;
+    int capacity;
+    int max_id;                  // highest persistent edge id
+    int* start;                  // positive: hard edge, always drawn
+    int* end;                    // positive: drawn as a contour
+    int* face1;                  // first face
+    int* face2;                  // second face (non-zero only with a first face)
+    int* pen;                    // 1..10, any other value reads as 1
+    int* linetype;               // 1..20, any other value reads as 1
+    int* ids;                    // optional: persistent ids
+    EdgeAttributes* attributes;  // optional: per-edge attributes
+    AssocRecord* assoc;          // optional: association records
+};
+
+// Faces. Each face owns a contiguous run of the shared point-index array;
+// entries are absolute point numbers, a negative entry closes a loop.
+struct FaceTable {
+    int count;                // number of faces
+    int index_used;           // entries used in the point-index array
+    int capacity;             // highest face number with room in every column
+    int index_capacity;       // room of the point-index array
+    int max_id;               // highest persistent face id
+    int* indices;             // shared point-index array, index_capacity + 1
+    FaceRecord* records;      // per face: entry count and start position
+    int* ids;                 // optional: persistent ids
+    FaceHatchEntry* hatch;    // per face hatch entries (2D drawing)
+    AssocRecord* assoc;       // optional: association records
+};
+
+// ---- parts and per-part columns ---------------------------------------------
+
+struct PartTreeIndex {  // balanced-tree index used by the parts lists
+    PlTreeNode* root;
+    int count;
+};
+
+struct PartTable {
+    int count;
+    int capacity;
+    PartEntry* entries;  // room for capacity + 4 entries
+    PartTreeIndex tree_index;
+};
+
+// Per-part info columns (material path, core material, layer, flags ...).
+// The part info module adds its columns here.
+struct PartInfoColumns {
+    int* layer;  // per-part layer
+};
+
+// Per-item reference points (parts, groups).
+struct RefPointTable {
+    int* counts;        // per item: number of reference points
+    double** coords;    // per item: 1-based points, three doubles each
+    int** types;        // per item: point types
+    int** ids;          // per item: persistent ids
+};
+
+// The attribute table shape used for parts, groups, non-geometric objects
+// and the project: 19 column pointers indexed by item, each allocated on
+// first need; an absent column reads as its empty value.
+struct AttributeColumns {
+    int* ids;
+    int* group_keys;
+    double* multiplier;
+    double* weight;
+    char (*name)[256];
+    char (*article_number)[100];
+    char (*designation)[100];
+    char (*price_text)[40];
+    char (*dimension_text)[60];
+    char (*custom_text1)[64];
+    char (*custom_text2)[64];
+    char (*custom_text3)[64];
+    char (*custom_text4)[64];
+    char (*custom_text5)[64];
+    char (*custom_text6)[64];
+    char (*position_number)[256];
+    char (*construction_type)[100];
+    char (*action_string)[256];
+    char (*tags)[256];
+};
+
+// ---- groups and non-geometric objects ----------------------------------------
+
+struct GroupTable {
+    int count;
+    int capacity;
+    int key_counter;              // the two group counters
+    int number_counter;
+    GroupRecord* groups;
+    RefPointTable refpts;
+    double* own_coos;             // six doubles per group
+    AttributeColumns attributes;
+    GpuVertexBuffer* gpu_caches;  // one per group slot
+};
+
+struct NgoTable {
+    int count;
+    int capacity;
+    int max_id;                   // highest persistent id
+    int* layers;                  // optional: layer per object
+    int* int_attrs;               // optional: second int per object
+    void* extra;                  // a further per-object array
+    AttributeColumns attributes;
+};
+
+// ---- layers -----------------------------------------------------------------
+
+struct LayerTable {
+    int state;            // -1 not allocated, 0 allocated, 1 filled
+    char* visible;        // position n: '1' layer n visible
+    char* selectable;     // position n: '1' parts on layer n may be picked
+    char* changeable;     // position n: '1' parts on layer n may be changed
+    char (*names)[64];    // name of layer n
+    int* pens;            // pen of layer n
+    int* linetypes;       // line type of layer n
+};
+
+struct LayerSet {
+    int status;           // 0 editable, 1 protected, -1 neither written nor matched
+    char name[64];
+    char* visible;
+    char* selectable;
+    char* changeable;
+};
+
+struct LayerSetList {
+    int current;          // current set number (read as at least 1)
+    int count;
+    LayerSet* sets;       // slot 0 allocated and zeroed, no set
+};
+
+// ---- dimensions -------------------------------------------------------------
+
+// A reference of a dimension: kind (1 a point, 2 a part), point number,
+// part number and two values passed through unchanged.
+struct DimensionRef {
+    int v[5];
+};
+
+// One dimension slot (the dimensions module completes the record).
+struct DimensionRecord {
+    int type;              // 0..18, -1 for a free slot
+    int layer;
+    DimensionRef refs[2];  // the two main references
+};
+
+struct DimensionTable {
+    int count;
+    int capacity;
+    int current_format;         // read in the current format
+    DimensionRecord* records;   // 1-based
+    DimensionDisplay* display;  // display caches
+};
+
+// ---- curves, lights, images, scales -----------------------------------------
+
+struct HermiteCurve {
+    int32_t point_count;   // n points, n - 1 segments
+    int32_t reserved;
+    int32_t flags;
+    Point3* start_points;  // 1-based
+    Point3* end_points;
+    Point3* start_tangents;
+    Point3* end_tangents;
+};
+
+struct CurveTable {
+    int count;
+    int rows_allocated;
+    int current;           // 0 means the last curve
+    HermiteCurve* rows;    // slot 0 holds no curve
+};
+
+struct LightTable {
+    int count;
+    int capacity;
+    LightSource* lights;
+};
+
+struct ImageTable {
+    int count;
+    int current;
+    int value_a;
+    int value_b;
+    double scale;
+    int shown;             // the background image is shown
+    ImageRecord* images;
+};
+
+struct ScaleList {
+    int count;
+    double* values;        // ascending
+    int64_t* use_order;    // time of last use, -1 for built-in scales
+};
+
+// ---- user coordinate system -------------------------------------------------
+
+struct UcsEntry {
+    char name[256];
+    int value;
+    double origin[3];
+    double rotation[9];   // row-major
+    double inverse[9];
+};
+
+struct UcsState {
+    int stored_count;
+    uint8_t on;            // 1 while the user coordinate system is active
+    int list_flag;
+    UcsEntry* list;        // 1-based, max(2, stored_count + 1) entries
+    double origin[3];      // origin, rotation and inverse: one run of 21 doubles
+    double rotation[9];    // user to world, row-major
+    double inverse[9];     // world to user, row-major
+};
+
+// ---- hint tables (auxiliary geometry) ---------------------------------------
+
+struct AuxHintTables {
+    int line_count;
+    int line_capacity;
+    AuxLine* lines;        // 1-based
+    int circle_count;
+    int circle_capacity;
+    AuxCircle* circles;    // 1-based
+    int point_count;       // auxiliary points
+};
+
+// ---- project header, camera, pens, settings ---------------------------------
+
+struct ProjectHeaderLine {
+    char text[72];
+    int flags[3];
+    char label[32];
+};
+
+struct ProjectHeader {
+    ProjectHeaderLine lines[12];
+    int shown;
+};
+
+// The camera block (3D views complete it).
+struct ViewParams {
+    int saved;
+};
+
+struct PenTable {
+    double screen[40][3];       // entries 0..39
+    double print_edited[21][3]; // pens 1..20
+    double print[21][3];        // pens 1..20, in use
+    double widths[21];          // pens 1..20, millimetres
+};
+
+// A dimension settings block (dimensions complete it).
+struct DimensionSettings {
+    double text_height;
+};
+
+// Application settings kept in the document, named after their keys.
+struct AppSettings {
+    double AxoAlpha;               // default axonometry angles
+    double AxoBeta;
+    double DF_RundungsWinkel;      // rounding angle
+    int imperial_style;
+    int imperial_potenz;
+    int Zeige_fraesattribute;      // show router paths with a display pen
+    int Zeige_kantenattribute;     // show edge banding with a display pen
+    int AssoLiveUpdate;
+    int Gizmo;
+    int PermaMode;
+    int FussEingabe;               // footer-bar input state
+    char Screen_cs_Font[32];       // screen font face name
+    char Default_name[256];        // default project name
+    DimensionSettings dim_model_stored;  // stored copies of the blocks
+    DimensionSettings dim_plot_stored;
+    double background[12];         // four corners, RGB each
+    void* settings_buffer;         // freed with the contents
+};
+
+// ---- the record ---------------------------------------------------------------
+
+struct Document {
+    // geometry
+    PointTable points;
+    EdgeTable edges;
+    FaceTable faces;
+
+    // parts
+    PartTable parts;
+    PartInfoColumns part_info;
+    RefPointTable part_refpts;
+    double* own_coos;                 // six doubles per part
+    AttributeColumns part_attributes;
+
+    // box caches
+    BoxCacheEntry* box_cache;
+    BoxCacheEntry* box_cache_2;
+    double model_extents[6];
+    int model_extents_valid;
+
+    // per-part derived caches
+    TriangleCache* triangles;
+    PartNormalCache* normals;
+    FaceCentreCache* face_centres;
+    EdgeLengthCache* edge_lengths;
+    EdgeAdjacencyTable* adjacency;
+    PartGpuCache* gpu_caches;
+    ModelBvh* model_bvh;
+    PartBvh* part_bvhs;
+    PartThicknessCache* thickness;
+
+    // persistent-id maxima
+    int part_id_max;
+    int refpoint_id_max;
+
+    GroupTable groups;
+    NgoTable ngos;
+    LayerTable layers;
+    LayerSetList layer_sets;
+
+    // hatch styles and patterns
+    int hatch_style_count;
+    HatchStyle* hatch_styles;
+    int hatch_pattern_count;
+    Drawing2D* hatch_patterns;
+
+    DimensionTable dims;
+
+    // texts
+    int text_count;
+    Text2D* texts;
+    void* text_block;                 // the reader's text block
+    int text_point_count;
+    TextPoint* text_points;
+
+    // parts lists
+    int parts_list_count;
+    PartsListDef* parts_lists;
+    int parts_list_id_counter;
+    int parts_list_column_id_counter;
+
+    // plot sheets
+    int plot_sheet_count;
+    PlotSheet* plot_sheets;
+    int plot_viewport_id_max;
+
+    // part pairs
+    int part_pair_counter;
+    int* part_pair_links;             // per part slot
+    int64_t* edge_pair_values;        // per edge, two words
+    int64_t* point_pair_values;       // per point, two words
+
+    int section_count;
+    Section* sections;
+
+    int cabinet_config_count;
+    CabinetConfig* cabinet_configs;
+
+    // router table and edge attribute switches
+    int fbl_count;
+    FblRecord* fbl_records;
+    int edge_banding_switch;
+    int edge_router_switch;
+    int edge_attributes_display;
+
+    int foop_count;
+    FoopRecord* foop_records;
+
+    // header block
+    char unit_name[16];
+    double drawing_scale;
+
+    ProjectHeader project_header;
+    AttributeColumns project_attributes;  // item 1: the project itself
+
+    // file name and full path, held whole (no length limit)
+    std::string file_name;
+    std::string file_path;
+
+    ViewParams camera;
+    LightTable lights;
+
+    int symbol_count;
+    SymbolObject* symbols;
+
+    UcsState ucs;
+
+    ProjectThumbnail* thumbnails[5];
+
+    // current settings
+    int display_pen[16];              // display pen numbers 1..15 (slot 0 unused)
+    double axo_alpha;                 // both within geom_tolerance of 0: none set
+    double axo_beta;
+    int current_layer;
+    int pending_layer;
+    int current_linetype;
+    int current_pen;
+    double grid_spacing[3];
+    int temp_objects_shown;
+    int point_input_state;            // 0 idle, 1 picking, 2 picking with a line
+    int abort_flag;
+    int cursor_feedback;
+    int plot_view_centre_valid;
+    double plot_view_centre[2];
+    int text2d_switch;                // 2D texts take part in 2D collections
+    int dimension_switch;             // dimensions take part in 2D collections
+
+    PenTable pens;
+
+    DimensionSettings dim_model;
+    DimensionSettings dim_plot;
+
+    AppSettings settings;
+
+    ScaleList scales;
+    int view_state;                   // written with the project
+    CurveTable curves;
+    AuxHintTables hints;
+    ImageTable images;
+};
+
+// The application's one open document; exists for the whole run.
+extern Document theDocument;
+
+// ---- life cycle ----------------------------------------------------------------
+
+int doc_set_defaults(Document* doc);
+// Frees all contents and the scale list, then value-initialises the record.
+void doc_clear(Document* doc);
+// Frees every table and zeroes its head; the settings stay.
+void doc_free_contents(Document* doc);
+// Makes the document a new empty project.
+void doc_reset(Document* doc);
+void pl_free_document_scale_list(Document* doc);
+int doc_reset_layer_table(LayerTable* table);
+
+// ---- file name -----------------------------------------------------------------
+
+// Stores the full path and the file name (given, or the part of the path after
+// its last '/' or '\\'), then announces document change bit 1.
+void doc_set_file_name(Document* doc, const char* path, const char* name);
+// Copy name or path with its terminator; 0, or -1 when the buffer is too small.
+int doc_file_name(const Document& doc, char* buffer, int length);
+int doc_file_path(const Document& doc, char* buffer, int length);
+// The file name without its extension, in a static buffer overwritten by the
+// next call.
+const char* doc_file_title(const Document& doc);
+
+// ---- emptiness -------------------------------------------------------------------
+
+int doc_is_empty(const Document& doc);
+int doc_has_only_plot_sheets(const Document& doc);
+
+// ---- document-level accessors (value -1 only reads) -----------------------------
+
+int doc_current_layer(const Document& doc);
+void doc_set_current_layer_number(Document* doc, int layer);
+void doc_set_pending_layer(Document* doc, int layer);
+void doc_axo_angles(const Document& doc, double* alpha, double* beta);
+void doc_set_axo_angles(Document* doc, double alpha, double beta);
+int doc_abort_flag(Document* doc, int value);
+int doc_cursor_feedback(Document* doc, int value);
+int doc_temp_objects_shown(Document* doc, int value);
+int doc_point_input_state(Document* doc, int value);
+int doc_plot_view_centre_valid(Document* doc, int value);
+// Mode 1 stores x and y; any other mode reads them.
+void doc_plot_view_centre(Document* doc, int mode, double* x, double* y);
+int doc_asso_live_update(Document* doc, int value);
+int doc_gizmo_enabled(Document* doc, int value);
+int doc_perma_mode(Document* doc, int value);
+int doc_footer_input_mode(Document* doc, int value);
+int doc_footer_input_active(const Document& doc);
+int doc_footer_input_settle(Document* doc);
+const char* doc_screen_font_name(const Document& doc);
+// Copies the name (cut at a whole character to fit); returns the position just
+// after the terminator in the given text.
+const char* doc_set_screen_font_name(Document* doc, const char* name);
+int doc_set_persistent_counter(Document* doc, int value);
+int doc_set_persistent_increment(Document* doc, int value);
+// The module-wide parts-list numbering values.
+int doc_persistent_counter();
+int doc_persistent_increment();
+
+// ---- reader support --------------------------------------------------------------
+
+// Offsets added to the references of copied dimensions.
+struct DimensionMergeOffsets {
+    int point_offset;
+    int part_offset;
+    int edge_offset;
+    int face_offset;
+};
+struct DimensionRemap;  // remap record (dimensions)
+int doc_merge_dimensions(Document* target, const Document& source, int base,
+                         const DimensionMergeOffsets* offsets, const DimensionRemap* remap);
+int doc_alloc_dimensions(Document* doc);
+int doc_alloc_ucs_records(Document* doc);
+// n + 4 zeroed doubles into a column that is still null; 0 when already set.
+int doc_alloc_value_array(double** column, int n);
+
+// ---- module clean-up --------------------------------------------------------------
+
+// Resets the module statics of the document life cycle (tests call it).
+void doc_document_cleanup();

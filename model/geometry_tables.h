@@ -1,0 +1,143 @@
+// Geometry tables of the Document: points, edges and faces, the boundary
+// representation that parts own contiguous runs of. Adding, reading, setting
+// and copying single elements, growth in large steps, part-relative
+// addressing and the user coordinate system on the way in and out.
+// Callers: the project reader, the part operations, renderer, input, 2D
+// drawing. Prefix doc_.
+//
+// Addressing: with part 0 an element number is absolute; with a part p above
+// 0 number n means (first element of p) + n - 1. Numbers stored in edges and
+// faces are absolute. An argument commented "ignored" has no effect; it is
+// kept so that every caller passes the same arguments.
+//
+// Range checks: accessors check the number against the allocated room
+// (1..capacity); out of that room a getter answers its fixed value and a
+// setter stores nothing, so a damaged file cannot reach memory outside the
+// tables while callers that write ahead of the count keep working.
+#pragma once
+
+#include "foundation/vec_matrix.h"
+#include "model/document.h"
+
+struct IntList;
+
+// ---- points ----------------------------------------------------------------------
+
+int doc_point_count(Document* doc, int value);
+// 1 when capacity < count + n + 5.
+int doc_points_need_growth(const Document& doc, int n);
+int doc_grow_points(Document* doc, int n);
+int doc_alloc_points(Document* doc);
+int doc_points_alloc_values(Document* doc);
+int doc_points_alloc_ids(Document* doc);
+// Appends a point (user coordinates with the flag); its number or -1.
+int doc_add_point(Document* doc, int ignored, double x, double y, double z, int ucs_flag);
+int doc_add_point_xyz(Document* doc, int ignored, double x, double y, double z);
+void doc_point(const Document& doc, int part, int number, double* x, double* y, double* z);
+void doc_point_xyz(const Document& doc, int part, int number, Point3* out);
+double doc_point_coordinate(const Document& doc, int ignored, int number, int axis);
+void doc_point_ucs(const Document& doc, int part, int number, double* x, double* y, double* z);
+void doc_point_xyz_ucs(const Document& doc, int part, int number, Point3* out);
+double doc_point_coordinate_ucs(const Document& doc, int ignored, int number, int axis);
+// User coordinates of list[1..n] into out[3i+1 .. 3i+3].
+void doc_points_ucs(const Document& doc, int n, const int* list, double* out);
+double* doc_point_coordinates(const Document& doc);
+void doc_set_point(Document* doc, int part, int number, double x, double y, double z,
+                   int ucs_flag);
+void doc_set_point_raw(Document* doc, int part, int number, double x, double y, double z);
+void doc_set_point_coordinate(Document* doc, int part, int number, int axis, double value);
+void doc_copy_point(Document* doc, int target, int source, int flag);
+int doc_point_id(const Document& doc, int ignored, int number);
+void doc_point_set_id(Document* doc, int ignored, int number, int value);
+unsigned doc_point_assoc_key(const Document& doc, int ignored, int number);
+int doc_point_assoc_type(const Document& doc, int ignored, int number);
+void doc_point_set_assoc_key(Document* doc, int ignored, int number, unsigned value);
+void doc_point_set_assoc_type(Document* doc, int ignored, int number, int value);
+int doc_part_point_by_assoc(const Document& doc, int part, unsigned key, int type);
+void doc_free_points(PointTable* table);
+
+// ---- edges -----------------------------------------------------------------------
+
+int doc_edge_count(Document* doc, int value);
+int doc_edge_capacity(Document* doc, int value);
+int doc_grow_edges(Document* doc, int n);
+int doc_alloc_edges(Document* doc);
+int doc_edges_alloc_values(Document* doc);
+int doc_edges_alloc_attributes(Document* doc);
+int doc_edges_alloc_ids(Document* doc);
+// Appends an empty edge slot; 0 or -1.
+int doc_append_edge(Document* doc);
+int doc_add_edge_simple(Document* doc, int ignored, int start, int end, int face1, int face2);
+int doc_add_edge(Document* doc, int ignored, int start, int end, int face1, int face2,
+                 int linetype, int pen);
+int doc_add_edge_with_attributes(Document* doc, int start, int end, int face1, int face2,
+                                 int linetype, int pen, const EdgeAttributes* attributes);
+// Sets every column of an edge. A set edge is a new edge: its persistent id
+// and association record are cleared. Code that moves edges (deletion,
+// compaction) must carry id and association along itself and never move
+// edges through this function.
+int doc_set_edge(Document* doc, int owner_part, int edge, int start, int end, int face1,
+                 int face2, int linetype, int pen, const EdgeAttributes* attributes);
+int doc_set_edge_default_attributes(Document* doc, int owner_part, int edge, int start, int end,
+                                    int face1, int face2, int linetype, int pen);
+void doc_edge_set_points(Document* doc, int ignored, int edge, int start, int end);
+void doc_edge_set_faces(Document* doc, int ignored, int edge, int face1, int face2);
+void doc_edge_set_linetype(Document* doc, int owner_part, int edge, int linetype);
+int doc_edge_set_linetype_pen(Document* doc, int owner_part, int edge, int linetype, int pen);
+void doc_edge_set_attributes(Document* doc, int ignored, int edge, const EdgeAttributes* attributes);
+void doc_edge_points(const Document& doc, int ignored, int edge, int* start, int* end);
+void doc_edge_points_signed(const Document& doc, int ignored, int edge, int* start, int* end);
+void doc_edge_faces(const Document& doc, int ignored, int edge, int* face1, int* face2);
+void doc_edge_pen_linetype(const Document& doc, int ignored, int edge, int* linetype, int* pen);
+int doc_edge_linetype(const Document& doc, int ignored, int edge);
+void doc_edge_display_pen_linetype(const Document& doc, int ignored, int edge, int* linetype,
+                                   int* pen, int* linetype_copy, int* special);
+void doc_edge_get_all(const Document& doc, int ignored, int edge, int* start, int* end,
+                      int* face1, int* face2, int* linetype, int* pen, EdgeAttributes* attributes);
+void doc_edge_get_all_signed(const Document& doc, int ignored, int edge, int* start, int* end,
+                             int* face1, int* face2, int* linetype, int* pen,
+                             EdgeAttributes* attributes);
+void doc_edge_attributes(const Document& doc, int ignored, int edge, EdgeAttributes* out);
+int doc_edge_id(const Document& doc, int ignored, int edge);
+int doc_edge_is_hard(const Document& doc, int ignored, int edge);
+int doc_edge_draw_class(const Document& doc, int ignored, int edge);
+void doc_free_edges(EdgeTable* table);
+
+// ---- faces -----------------------------------------------------------------------
+
+int doc_face_count(Document* doc, int value);
+int doc_face_index_used(Document* doc, int value);
+int doc_face_capacity(Document* doc, int value);
+int doc_face_index_capacity(Document* doc, int value);
+// Appends a face of n points list[1..n] (relative to the part when one is
+// given); the face number (relative to the part's first face with a part)
+// or -1.
+int doc_add_face(Document* doc, int part, int n, const int* list);
+int doc_new_face_slot(Document* doc, int n);
+int doc_grow_faces(Document* doc, int ignored, int n);
+int doc_grow_face_indices(Document* doc, int n);
+int doc_faces_alloc_values(Document* doc);
+int doc_faces_alloc_ids(Document* doc);
+void doc_face_set_index_count(Document* doc, int part, int face, int value);
+void doc_face_set_index_start(Document* doc, int part, int face, int value);
+int doc_face_store_indices(Document* doc, int part, int position, int n, const int* list);
+void doc_face_set_index_entry(Document* doc, int position, int value);
+int doc_face_index_entry(const Document& doc, int position);
+int doc_face_index_count(const Document& doc, int ignored, int face);
+int doc_face_index_start(const Document& doc, int ignored, int face);
+// Address of the face's first entry; valid until the index array grows.
+int* doc_face_index_list(const Document& doc, int ignored, int face);
+int* doc_face_index_list_and_count(const Document& doc, int ignored, int face, int* count);
+void doc_face_copy_indices(const Document& doc, int ignored, int face, int* count, int* buffer);
+// Copies the entries into *buffer[1..count], reallocating the caller's
+// malloc'ed buffer unless *capacity >= count + 2; 0 or -1.
+int doc_face_indices(const Document& doc, int ignored, int face, int* count, int** buffer,
+                     int* capacity);
+int doc_face_loop_edges(const Document& doc, int face, IntList* out);
+int doc_face_adjacent_edges(const Document& doc, int face, IntList* out);
+void doc_free_faces(FaceTable* table);
+
+// ---- module clean-up -------------------------------------------------------------
+
+// Resets the module's statics (the shown-once internal-error box).
+void doc_geometry_cleanup();

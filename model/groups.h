@@ -1,0 +1,9 @@
+// Object groups of the Document: the group table with its reference
+// points, attribute columns and per-group display caches. Prefix doc_group_.
+#pragma once
+
+#include "model/document.h"
+
+// Frees the group table with everything it holds; count, capacity and both
+// counters become 0.
+void doc_free_group_tables(Document* doc);
