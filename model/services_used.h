@@ -4,6 +4,8 @@
 // name and the final link resolves them.
 #pragma once
 
+#include <string_view>
+
 #include "model/document.h"
 
 struct Point3;
@@ -16,8 +18,9 @@ int projfile_fresh_document_flag(int value);
 void projfile_free_thumbnails(Document* doc);
 
 // ---- application shell --------------------------------------------------------
-// A box with an OK button titled with the product name.
-void ui2_message_box(const char* text);
+// A box with an OK button titled with the product name (the foundation
+// declares the same function).
+void ui2_message_box(std::string_view text);
 void ui2_read_dimension_units(void* app, Document* doc);
 void ui2_read_dimension_styles(void* app, Document* doc, const char* section,
                                DimensionSettings* block, DimensionSettings* stored);
