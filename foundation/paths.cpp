@@ -3,6 +3,7 @@
 #include "foundation/paths.h"
 
 #include "foundation/services_used.h"
+#include "foundation/ui_texts.h"
 #include "platform/elided_text.h"
 #include "platform/registry.h"
 
@@ -369,7 +370,7 @@ int file_copy_folder(std::string_view source, std::string_view destination, bool
 }
 
 int file_confirm_overwrite(bool offer_all, const char* name, int previous_answer) {
-    const std::string text = format_text("File %s exists!\nOverwrite?", name);
+    const std::string text = format_text(string_load_resource(4056, nullptr, -1), name);
     int answer;
     if (offer_all) {
         if (previous_answer == 42) {
@@ -389,7 +390,7 @@ int file_confirm_overwrite(bool offer_all, const char* name, int previous_answer
     // Nothing is deleted here: the caller's open replaces the file, so the old
     // one stays until the new one is open.
     if (access(name, W_OK) != 0) {
-        ui2_message_box(format_text("File %s is write protected for you", name));
+        ui2_message_box(format_text(string_load_resource(4069, nullptr, -1), name));
         return 7;
     }
     return answer;
@@ -403,19 +404,19 @@ int file_open_for_write_checked(const char* name, const char* mode, FILE** out,
         const int answer = file_confirm_overwrite(offer_all, n, previous_answer);
         if (answer == 1 || answer == 42 || answer == 2) {
             *out = std::fopen(n, mode);
-            if (!*out) ui2_message_box(format_text("File %s could not be opened!", n));
+            if (!*out) ui2_message_box(format_text(string_load_resource(4150, nullptr, -1), n));
         }
         return answer;
     }
     if (*n) {
         FILE* probe = std::fopen(n, "w");
         if (!probe) {
-            ui2_message_box(format_text("The path\n%s\ndoesn't exist", n));
+            ui2_message_box(format_text(string_load_resource(4070, nullptr, -1), n));
             return 0;
         }
         std::fclose(probe);
     }
     *out = std::fopen(n, mode);
-    if (!*out) ui2_message_box(format_text("File %s could not be opened!", n));
+    if (!*out) ui2_message_box(format_text(string_load_resource(4150, nullptr, -1), n));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/document.h"
+#include "model/line_types.h"
 
 struct Point3;
 
@@ -30,6 +31,12 @@ void ui2_read_background_colours(void* app, Document* doc);
 void ui2_read_import_settings(void* app, Document* doc);
 void ui2_read_project_header_settings(void* app, Document* doc);
 Document* ui2_reset_document_start_state(Document* doc);
+
+// ---- renderer (line types) -------------------------------------------------------
+// Zeroes one line type's texture record (scale 1.0), deleting nothing.
+void ogl2_linetype_textures_reset(LineTypeTexture* record);
+// Deletes the record's textures when it holds any, then zeroes it (scale 1.0).
+void ogl2_linetype_textures_free(LineTypeTexture* record);
 
 // ---- renderer -------------------------------------------------------------------
 void ogl2_group_caches_free_all(Document* doc);
