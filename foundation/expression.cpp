@@ -200,9 +200,10 @@ double operand_value(std::string_view number, int* error) {
     return v;
 }
 
-// Writes a result; a value that is not finite is refused, so infinity never
+// The text of a result (a slot of format_double_trimmed's ring, read before
+// the ring wraps); a value that is not finite is refused, so infinity never
 // reaches a coordinate.
-bool result_text(double v, std::string* out, int* error) {
+bool result_text(double v, std::string_view* out, int* error) {
     if (*error != EXPR_OK) return false;
     if (!std::isfinite(v)) {
         *error = EXPR_BAD_NUMBER;
@@ -215,7 +216,7 @@ bool result_text(double v, std::string* out, int* error) {
 // ---- flat passes ---------------------------------------------------------------
 
 bool function_pass(std::string& w, int* error) {
-    std::string value;
+    std::string_view value;
     std::size_t i = 0;
     while (i < w.size()) {
         const int f = function_at(w, i);
@@ -236,7 +237,7 @@ bool function_pass(std::string& w, int* error) {
 }
 
 bool operator_pass(std::string& w, char op, int* error) {
-    std::string value;
+    std::string_view value;
     std::size_t from = 0;
     for (;;) {
         const std::size_t p = w.find(op, from);
@@ -403,6 +404,26 @@ double expr_evaluate(std::string& w, int* error) {
     const std::size_t inch = w.find('"');
     if (inch != std::string::npos) w.resize(inch);
     expr_normalize(w);
+
+    // Most typed values are a plain number, perhaps negative: the result the
+    // passes below would give, without them.
+    const std::size_t body = !w.empty() && w[0] == '-' ? 1 : 0;
+    int scan_error = EXPR_OK;
+    if (body < w.size() &&
+        expr_scan_number(std::string_view(w).substr(body), &scan_error) == w.size() - body &&
+        scan_error == EXPR_OK) {
+        const double v = operand_value(std::string_view(w).substr(body), error);
+        if (*error != EXPR_OK) return KV_PARSE_FAILED;
+        if (body == 0) return v;
+        // A leading minus is 0 minus the number, written back as the "-"
+        // pass writes it.
+        std::string_view text;
+        if (!result_text(0.0 - v, &text, error)) return KV_PARSE_FAILED;
+        w = text;
+        const double r = operand_value(w, error);
+        return *error == EXPR_OK ? r : KV_PARSE_FAILED;
+    }
+
     if (expr_check_syntax(w, error) != EXPR_OK) return KV_PARSE_FAILED;
 
     for (int groups = 0;; ++groups) {

@@ -36,8 +36,6 @@ struct TextRing {
 TextRing g_double_ring;
 TextRing g_int_ring;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Appends the value with `places` decimals, as printf's "%.*f" in the "C"
 // locale would.
@@ -85,7 +83,7 @@ const char* format_double_trimmed(double value) {
         s.resize(n);
     }
     // A value that rounds to zero from below would read "-0".
-    if (s == "-0") s = "0";
+    if (s.size() == 2 && s[0] == '-' && s[1] == '0') s.erase(0, 1);
     return s.c_str();
 }
 
