@@ -18,6 +18,15 @@ struct Document;
 
 // History text of a part ("" for a part out of range or without history).
 const char* doc_part_history(const Document& doc, int part);
+
+// The document's current drawing scale (1:50 is 50).
+double doc_drawing_scale(const Document& doc);
+
+// ---- 3D views ---------------------------------------------------------------------------
+
+// The drawing scale of a viewport of a plot sheet; sheet 0 gives the
+// document's scale, a sheet or viewport out of range 1.0.
+double view_drawing_scale(const Document& doc, int sheet, int viewport);
 // The Document's workshop separator text (setting "werkstatt_trennzeichen");
 // "" when it has none.
 const char* doc_workshop_separator(const Document& doc);

@@ -356,6 +356,7 @@ struct ProjectHeader {
 // The camera block (3D views complete it).
 struct ViewParams {
     int saved;
+    int use_switch_inverted;  // the use switch, stored inverted (view_camera_block_flag)
 };
 
 struct PenTable {
@@ -481,8 +482,12 @@ struct Document {
     FoopRecord* foop_records;
 
     // header block
-    char unit_name[16];
-    double drawing_scale;
+    char unit_name[16];               // drawing unit; written by unit_set_drawing_unit
+    double drawing_scale;             // current drawing scale (1:50 is 50)
+    double drawing_scale_stored;      // its stored copy
+    char settings_unit_name[16];      // the unit as the settings gave it
+    int unit_decimals;                // decimals lengths of the unit are shown with
+    int inch_mode;                    // 1: lengths are inches (units "inch" and "ft")
 
     ProjectHeader project_header;
     AttributeColumns project_attributes;  // item 1: the project itself

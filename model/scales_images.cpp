@@ -1,7 +1,18 @@
 // Scales, images, variables and part pairs.
 #include "model/scales_images.h"
 
+#include "foundation/degree_math.h"
+
 #include <cstdlib>
+
+double doc_drawing_scale(const Document& doc) { return doc.drawing_scale; }
+
+int doc_set_drawing_scale(Document* doc, double scale, int also_copy) {
+    if (!doc || !(scale >= geom_tolerance)) return -1;
+    doc->drawing_scale = scale;
+    if (also_copy) doc->drawing_scale_stored = scale;
+    return 0;
+}
 
 void doc_images_free(Document* doc) {
     std::free(doc->images.images);

@@ -2,7 +2,14 @@
 // Document. Prefix doc_.
 #pragma once
 
+#include "foundation/services_used.h"
 #include "model/document.h"
+
+// The current drawing scale.
+double doc_drawing_scale(const Document& doc);
+// Store the drawing scale, with `also_copy` also its stored copy; 0, or -1
+// (nothing stored) when the scale is below geom_tolerance or not a number.
+int doc_set_drawing_scale(Document* doc, double scale, int also_copy);
 
 // Frees the image array; count, switches and mode 0, current image -1,
 // scale 1.0.

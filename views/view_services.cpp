@@ -1,0 +1,110 @@
+// The views' services to the lower layers: the drawing scale while no plot
+// sheets exist, the marker list, and requests that no window answers yet.
+#include "views/view_services.h"
+
+#include "model/document.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+struct Marker {
+    int kind = 0;
+    int colour = 0;
+    int a = 0;
+    int b = 0;
+    double size = 0;
+    double start[3] = {0, 0, 0};
+    double end[3] = {0, 0, 0};
+};
+
+// 1-based: slot 0 holds no marker.
+std::vector<Marker> g_markers(1);
+
+Marker* newest() { return g_markers.size() > 1 ? &g_markers.back() : nullptr; }
+
+void read_point(int marker, bool start, double* x, double* y, double* z) {
+    double p[3] = {0, 0, 0};
+    if (marker >= 1 && static_cast<size_t>(marker) < g_markers.size()) {
+        const Marker& m = g_markers[static_cast<size_t>(marker)];
+        for (int i = 0; i < 3; ++i) p[i] = start ? m.start[i] : m.end[i];
+    }
+    if (x) *x = p[0];
+    if (y) *y = p[1];
+    if (z) *z = p[2];
+}
+
+}  // namespace
+
+double view_drawing_scale(const Document& doc, int sheet, int viewport) {
+    (void)viewport;
+    if (sheet == 0) return doc_drawing_scale(doc);
+    return 1.0;  // no plot sheets yet: every sheet is out of range
+}
+
+int view_markers_add(const Document& doc, int kind, int colour, int a, int b, double size) {
+    (void)doc;
+    Marker m;
+    m.kind = kind;
+    m.colour = colour == 0 ? kViewMarkerDefaultPen : colour;
+    m.a = a;
+    m.b = b;
+    m.size = size;
+    try {
+        if (g_markers.empty()) g_markers.resize(1);
+        g_markers.push_back(m);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return static_cast<int>(g_markers.size()) - 1;
+}
+
+void view_marker_set_start(double x, double y, double z) {
+    if (Marker* m = newest()) {
+        m->start[0] = x;
+        m->start[1] = y;
+        m->start[2] = z;
+    }
+}
+
+void view_marker_set_end(double x, double y, double z) {
+    if (Marker* m = newest()) {
+        m->end[0] = x;
+        m->end[1] = y;
+        m->end[2] = z;
+    }
+}
+
+void view_marker_start(int marker, double* x, double* y, double* z) {
+    read_point(marker, true, x, y, z);
+}
+
+void view_marker_end(int marker, double* x, double* y, double* z) {
+    read_point(marker, false, x, y, z);
+}
+
+int view_marker_count() { return g_markers.empty() ? 0 : static_cast<int>(g_markers.size()) - 1; }
+
+void view_markers_free() {
+    std::vector<Marker>().swap(g_markers);
+    g_markers.resize(1);
+}
+
+int view_is_standard_type(int type) { return type > -4 && type < 4 ? 1 : 0; }
+
+int view_camera_block_flag(ViewParams* block, int value) {
+    if (!block) return 0;
+    if (value != -1) block->use_switch_inverted = value == 0 ? 1 : 0;
+    return block->use_switch_inverted == 0 ? 1 : 0;
+}
+
+void view_redraw_all(Document* doc) { (void)doc; }
+void view_update_all() {}
+void view_refresh_cameras(Document* doc) { (void)doc; }
+void view_select_by_type(Document* doc, int type) {
+    (void)doc;
+    (void)type;
+}
+void view_overlay_position_numbers(const Document& doc) { (void)doc; }

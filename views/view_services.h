@@ -1,0 +1,42 @@
+// What the views offer the model and the foundation: the drawing scale of a
+// viewport, the global list of temporary markers drawn over the 3D view,
+// view-type tests, the camera block's use switch, and the redraw and refresh
+// requests. Qt-free. Prefix view_.
+#pragma once
+
+#include "foundation/services_used.h"
+
+struct Document;
+struct ViewParams;
+
+// Overlay pen of markers given colour 0.
+inline constexpr int kViewMarkerDefaultPen = 37;
+
+// Append a marker (kind, colour, two values and a size; start and end 0) to
+// the global list; colour 0 takes the overlay pen 37. Returns the new count,
+// -1 when the list cannot grow (nothing is added).
+int view_markers_add(const Document& doc, int kind, int colour, int a, int b, double size);
+// Set the start or end point of the newest marker (nothing when there is none).
+void view_marker_set_start(double x, double y, double z);
+void view_marker_set_end(double x, double y, double z);
+// The start or end point of marker `marker` (1-based); zeros out of range.
+void view_marker_start(int marker, double* x, double* y, double* z);
+void view_marker_end(int marker, double* x, double* y, double* z);
+// The number of markers.
+int view_marker_count();
+// Empty the list and free it; the program's exit calls it.
+void view_markers_free();
+
+// True for the standard view types: |type| below 4 (top, front, side, their
+// reverses, and 0).
+int view_is_standard_type(int type);
+
+// The camera block's use switch (kept inverted in the block): -1 only reads.
+int view_camera_block_flag(ViewParams* block, int value);
+
+// Redraw and refresh requests; no view windows exist yet, so they change nothing.
+void view_redraw_all(Document* doc);
+void view_update_all();
+void view_refresh_cameras(Document* doc);
+void view_select_by_type(Document* doc, int type);
+void view_overlay_position_numbers(const Document& doc);
