@@ -46,7 +46,7 @@ bool realloc_slots(T** block, long long slots) {
 // (slot 0 too when the list had no block yet) when asked. False when memory
 // failed, the list unchanged.
 bool int_list_make_room(IntList* list, bool zero_fill) {
-    if (list->count + 10 <= list->capacity && list->items) return true;
+    if (list->count + 10LL <= list->capacity && list->items) return true;
     const int old_capacity = list->items ? list->capacity : 0;
     const int capacity = doubled_capacity_for(old_capacity, list->count, 10);
     if (capacity < 0) return false;
@@ -136,7 +136,7 @@ int array_int_push(int value, IntList* list) {
 
 int array_int_pair_append(int first, int second, IntPairTable* table) {
     const bool have = table->first && table->second;
-    if (!have || table->count + 1 > table->capacity) {
+    if (!have || table->count + 1LL > table->capacity) {
         const int capacity =
             doubled_capacity_for(have ? table->capacity : 0, table->count, 1);
         // The new capacity counts only once both columns grew; a column
@@ -154,7 +154,7 @@ int array_int_pair_append(int first, int second, IntPairTable* table) {
 
 int array_point_int_append(double x, double y, double z, int value, PointIntTable* table) {
     const bool have = table->points && table->ints;
-    if (!have || table->count + 10 > table->capacity) {
+    if (!have || table->count + 10LL > table->capacity) {
         const int capacity = doubled_capacity_for(have ? table->capacity : 0, table->count, 10);
         if (capacity < 0 || !realloc_slots(&table->points, 3 * (capacity + 1LL)) ||
             !realloc_slots(&table->ints, capacity + 1LL))
@@ -173,7 +173,7 @@ int array_point_int_append(double x, double y, double z, int value, PointIntTabl
 void array_quad_append(double x, double y, int first, double value, int second,
                        Point2QuadTable* table) {
     const bool have = table->points && table->first && table->values && table->second;
-    if (!have || table->count + 10 > table->capacity) {
+    if (!have || table->count + 10LL > table->capacity) {
         long long capacity = (have ? table->capacity : 0) + 10LL;
         while (table->count + 10LL > capacity) capacity += 10;
         if (capacity > INT_MAX - 1) return;
@@ -338,7 +338,8 @@ void array_pair_assign(IntPairTable* destination, IntPairTable source) {
 
 int array_pair_from_two(IntPairTable* destination, const IntList* first, const IntList* second) {
     const int n = first->count;
-    if (n != second->count || n <= 0 || !first->items || !second->items) return -1;
+    if (n != second->count || n <= 0 || n > INT_MAX - 2 || !first->items || !second->items)
+        return -1;
     // New blocks first, so a failure leaves the destination as it was.
     const std::size_t bytes = (static_cast<std::size_t>(n) + 2) * sizeof(int);
     int* a = static_cast<int*>(std::malloc(bytes));

@@ -153,6 +153,24 @@ TEST(GrowArrayTest, Grow16RefusesASizeBeyondIntRangeAndKeepsTheBuffer) {
     std::free(data);
 }
 
+TEST(GrowArrayTest, GrowthThatCannotBeHadLeavesTheTableAsItWas) {
+    // A capacity whose next doubling would pass the int range: the growth
+    // fails before any allocation, as an out-of-memory would.
+    int block[4] = {11, 12, 13, 14};
+    IntList l{INT_MAX - 5, INT_MAX - 3, block};
+    EXPECT_EQ(array_int_append(99, &l), -1);
+    EXPECT_EQ(array_int_push(98, &l), 98);
+    EXPECT_EQ(l.count, INT_MAX - 5);
+    EXPECT_EQ(l.capacity, INT_MAX - 3);
+    EXPECT_EQ(l.items, block);
+    IntPairTable p{INT_MAX - 3, INT_MAX - 3, block, block};
+    EXPECT_EQ(array_int_pair_append(1, 2, &p), 2);
+    EXPECT_EQ(p.count, INT_MAX - 3);
+    EXPECT_EQ(p.first, block);
+    EXPECT_EQ(block[0], 11);
+    EXPECT_EQ(block[3], 14);
+}
+
 TEST(GrowArrayTest, OtherAppendsKeepTheirRules) {
     PointIntTable pts{};
     for (int i = 1; i <= 54; ++i) ASSERT_EQ(array_point_int_append(i, 2.0 * i, -i, i * 10, &pts), i);
