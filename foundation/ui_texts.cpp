@@ -1,6 +1,7 @@
 // UI texts and the UI language.
 #include "foundation/ui_texts.h"
 
+#include "foundation/program_log.h"
 #include "foundation/registry_utils.h"
 #include "platform/locale.h"
 
@@ -126,12 +127,6 @@ const CodeEntry kCodes[] = {
     {25, "rus"}, {29, "sve"}, {31, "trk"},
 };
 
-// Log lines of the language choice. The program log writes them once it
-// exists; until then they go nowhere.
-void log_message(const char*) {}
-void log_detail(const char*) {}
-void log_indent(int) {}
-
 }  // namespace
 
 const char* string_load_resource(int id, char* buffer, int length) {
@@ -173,10 +168,8 @@ int lang_get_id() {
 }
 
 void Setze_Sprache(const char* name) {
-    char line[300];
-    std::snprintf(line, sizeof line, "Setze_Sprache(%s)", name ? name : "");
-    log_message(line);
-    log_indent(1);
+    program_log().log_message("Setze_Sprache(%s)", name ? name : "");
+    program_log().indent(1);
     const int configured = lang_get_id();
     if (configured != -1) {
         // A primary number gets its sub-language (2 for Portuguese, making
@@ -192,18 +185,17 @@ void Setze_Sprache(const char* name) {
         }
         std::setlocale(LC_NUMERIC, "C");
     }
-    log_indent(-1);
+    program_log().indent(-1);
 }
 
 bool Windows_vista() {
-    log_message("In Windo ws_vista()");
+    program_log().log_message("In Windo ws_vista()");
     int major = 0, minor = 0;
     if (!platform_kernel_version(&major, &minor)) return false;
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "GetVersionEx() --> osvi.dwMajorVersion= %d, osvi.dwMinorVersion= %d", major,
-                  minor);
-    log_detail(line);
+    program_log().log_detail("GetVersionEx() --> osvi.dwMajorVersion= %d, osvi.dwMinorVersion= %d",
+                             major, minor);
+    // There is no such desktop version here: the thread UI language step
+    // never applies.
     return false;
 }
 

@@ -1,6 +1,7 @@
 // UI texts by string id with the English, then German fallback, the ring of
 // ten texts, bounded copies that never split a character, the generated
 // tables, and the language chosen from the registry store or the system.
+#include "foundation/program_log.h"
 #include "foundation/registry_utils.h"
 #include "foundation/ui_texts.h"
 #include "platform/locale.h"
@@ -11,6 +12,9 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -225,6 +229,41 @@ TEST_F(LanguageTest, ChosenFromRegistryThenSystem) {
         EXPECT_STREQ(string_load_resource(200, nullptr, -1),
                      c.current == 1031 ? "beide de" : "both en");
     }
+}
+
+// The text of the first file in `dir` whose name ends in `suffix`.
+std::string read_log(const std::string& dir, const std::string& suffix) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            std::ifstream f(e.path());
+            std::stringstream s;
+            s << f.rdbuf();
+            return s.str();
+        }
+    }
+    return {};
+}
+
+TEST_F(LanguageTest, ChoiceIsLogged) {
+    const std::string logs = kv_test_fresh_dir("ui_language_logs");
+    ASSERT_TRUE(platform_reg_write_dword(RegHive::CurrentUser, kLogRegistryKey,
+                                         kLogRegistrySwitch, kLogSwitchOn));
+    ASSERT_TRUE(platform_reg_write_string(RegHive::CurrentUser, kLogRegistryKey,
+                                          kLogRegistryFolder, logs));
+    program_log_cleanup();  // the next use builds the log as the registry now says
+    Setze_Sprache("DOVUD");
+    program_log().log_message("after");
+    program_log_cleanup();
+    const std::string message = read_log(logs, "_message.log");
+    EXPECT_NE(message.find("\tSetze_Sprache(DOVUD)\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("\t  In Windo ws_vista()\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("\tafter\n"), std::string::npos) << message;  // outdented again
+    const std::string detailed = read_log(logs, "_detailed.log");
+    EXPECT_NE(detailed.find("\t  GetVersionEx() --> osvi.dwMajorVersion= "), std::string::npos)
+        << detailed;
+    platform_reg_delete_key_tree(RegHive::CurrentUser, "SOFTWARE");
 }
 
 TEST_F(LanguageTest, NumericLocaleIsC) {
