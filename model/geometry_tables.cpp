@@ -608,7 +608,13 @@ int doc_grow_faces(Document* doc, int /*ignored*/, int n) {
     if (n < 1) return KV_OK;
     const size_t old_slots = static_cast<size_t>(t.capacity) + 2;
     const size_t new_slots = static_cast<size_t>(t.capacity) + n + 2;
-    if (!grow_column(t.records, t.records ? old_slots : 0, new_slots)) return KV_FAIL;
+    // Face records are written when a face takes its slot; only the hatch
+    // entries and the optional columns start zeroed.
+    const bool first = !t.records;
+    void* p = std::realloc(static_cast<void*>(t.records), new_slots * sizeof(FaceRecord));
+    if (!p) return KV_FAIL;
+    t.records = static_cast<FaceRecord*>(p);
+    if (first) t.records[0] = FaceRecord{0, 0};
     if (!grow_column(t.hatch, t.hatch ? old_slots : 0, new_slots)) return KV_FAIL;
     // Optional columns made by the alloc functions hold capacity + 1 entries.
     const size_t old_opt = static_cast<size_t>(t.capacity) + 1;
@@ -623,8 +629,13 @@ int doc_grow_face_indices(Document* doc, int n) {
     if (n < 1) return KV_OK;
     const long long new_cap = static_cast<long long>(t.index_capacity) + 8LL * n;
     if (new_cap > 0x7FFFFFF0LL) return KV_FAIL;
-    const size_t old_slots = t.indices ? static_cast<size_t>(t.index_capacity) + 1 : 0;
-    if (!grow_column(t.indices, old_slots, static_cast<size_t>(new_cap) + 1)) return KV_FAIL;
+    // The array grows by large steps and each entry is written before a face
+    // owns it: the new room is not cleared, which would touch every page of it.
+    const size_t bytes = (static_cast<size_t>(new_cap) + 1) * sizeof(int);
+    void* p = std::realloc(static_cast<void*>(t.indices), bytes);
+    if (!p) return KV_FAIL;
+    t.indices = static_cast<int*>(p);
+    if (t.index_capacity == 0) t.indices[0] = 0;
     t.index_capacity = static_cast<int>(new_cap);
     return KV_OK;
 }
@@ -645,8 +656,9 @@ int doc_faces_alloc_ids(Document* doc) {
 
 int doc_new_face_slot(Document* doc, int n) {
     FaceTable& t = doc->faces;
-    if (t.count + 5 >= t.capacity && doc_grow_faces(doc, 0, kGrowStep) < 0) return KV_FAIL;
-    if (n + t.index_used + 1 >= t.index_capacity) {
+    if (t.count + 5 >= t.capacity && doc_grow_faces(doc, 0, kGrowStep) < 0) [[unlikely]]
+        return KV_FAIL;
+    if (n + t.index_used + 1 >= t.index_capacity) [[unlikely]] {
         if (doc_grow_face_indices(doc, std::max(kGrowStep, t.index_capacity)) < 0 &&
             doc_grow_face_indices(doc, kGrowStep) < 0)
             return KV_FAIL;
@@ -663,7 +675,12 @@ int doc_add_face(Document* doc, int part, int n, const int* list) {
     if (doc_new_face_slot(doc, n) < 0) return KV_FAIL;
     const int f = t.count;
     t.records[f] = FaceRecord{n, used + 1};
-    if (doc_face_store_indices(doc, part, used + 1, n, list) < 0) {
+    const int position = used + 1;
+    if (part == 0 && static_cast<long long>(position) + n + 5 <= t.index_capacity) {
+        // The common case: absolute numbers into room that is already there.
+        int* dst = t.indices + position;
+        for (int i = 1; i <= n; ++i) dst[i - 1] = list[i];
+    } else if (doc_face_store_indices(doc, part, position, n, list) < 0) {
         // Take the slot back: a face without its entries must not stay.
         t.records[f] = FaceRecord{0, 0};
         --t.count;

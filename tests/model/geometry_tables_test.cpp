@@ -459,3 +459,82 @@ TEST_F(GeometryTables, FreeTablesZeroTheirHeads) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- part-relative paths (on a hand-made part table) ------------------------------
+
+// Parts 1..3 over the given runs; the entries are freed with the document.
+void make_parts(Document* doc, std::initializer_list<PartEntry> parts) {
+    doc->parts.capacity = static_cast<int>(parts.size());
+    doc->parts.entries =
+        static_cast<PartEntry*>(std::calloc(parts.size() + 5, sizeof(PartEntry)));
+    int p = 0;
+    for (const PartEntry& e : parts) doc->parts.entries[++p] = e;
+    doc->parts.count = p;
+}
+
+TEST_F(GeometryTables, PartRelativeFacesPointsAndAssociations) {
+    for (int i = 1; i <= 20; ++i) doc_add_point_xyz(d.doc, 0, i, 0, 0);
+    make_parts(d.doc, {{1, 1, 5, 1, 0, 0, 0}, {1, 6, 10, 1, 0, 0, 0}, {1, 11, 20, 1, 1, 0, 0}});
+    const int list[5] = {0, 1, 2, -3, 4};
+    ASSERT_EQ(doc_add_face(d.doc, 3, 4, list), 1);
+    int count = 0;
+    const int* run = doc_face_index_list_and_count(*d, 0, 1, &count);
+    EXPECT_EQ(std::vector<int>(run, run + count), (std::vector<int>{11, 12, -13, 14}));
+    double x, y, z;
+    doc_point(*d, 3, 2, &x, &y, &z);
+    EXPECT_EQ(x, 12);
+    doc_set_point_raw(d.doc, 2, 1, 60, 0, 0);
+    EXPECT_EQ(doc_point_coordinate(*d, 0, 6, 1), 60);
+
+    ASSERT_EQ(doc_points_alloc_values(d.doc), 0);
+    doc_point_set_assoc_key(d.doc, 0, 4, 9u);  // part 1
+    doc_point_set_assoc_type(d.doc, 0, 4, 1);
+    doc_point_set_assoc_key(d.doc, 0, 15, 9u);  // part 3
+    doc_point_set_assoc_type(d.doc, 0, 15, 1);
+    doc_point_set_assoc_key(d.doc, 0, 16, 9u);
+    doc_point_set_assoc_type(d.doc, 0, 16, 3);  // type 3 is not searched
+    EXPECT_EQ(doc_part_point_by_assoc(*d, 3, 9u, 1), 15);
+    EXPECT_EQ(doc_part_point_by_assoc(*d, 1, 9u, 1), 4);
+    EXPECT_EQ(doc_part_point_by_assoc(*d, 2, 9u, 1), 0);
+    EXPECT_EQ(doc_part_point_by_assoc(*d, 3, 9u, 3), 0);
+    EXPECT_EQ(doc_part_point_by_assoc(*d, 3, 0u, 1), 0);
+}
+
+TEST_F(GeometryTables, FaceLoopEdgesInLoopOrderEachOnce) {
+    for (int i = 1; i <= 4; ++i) doc_add_point_xyz(d.doc, 0, i, 0, 0);
+    const int quad[5] = {0, 1, 2, 3, 4};
+    doc_add_face(d.doc, 0, 4, quad);
+    // Edges out of loop order, one pair joined twice, one edge of another face.
+    doc_add_edge_simple(d.doc, 0, 3, 4, 1, 0);   // 1
+    doc_add_edge_simple(d.doc, 0, -2, 1, 1, 0);  // 2: 1-2
+    doc_add_edge_simple(d.doc, 0, 2, 1, 1, 0);   // 3: 1-2 again
+    doc_add_edge_simple(d.doc, 0, 2, 3, 1, 0);   // 4
+    doc_add_edge_simple(d.doc, 0, 1, 4, 1, 0);   // 5: 4-1
+    make_parts(d.doc, {{1, 1, 4, 1, 1, 1, 5}});
+    IntList adjacent{};
+    doc_face_adjacent_edges(*d, 1, &adjacent);
+    EXPECT_EQ(adjacent.count, 4);  // stops at the face's entry count
+    array_free(&adjacent);
+    IntList loop{};
+    ASSERT_EQ(doc_face_loop_edges(*d, 1, &loop), 0);
+    ASSERT_EQ(loop.count, 3);  // the adjacent list holds edges 1..4 only
+    EXPECT_EQ(loop.items[1], 2);
+    EXPECT_EQ(loop.items[2], 4);
+    EXPECT_EQ(loop.items[3], 1);
+    array_free(&loop);
+}
+
+TEST_F(GeometryTables, LineType20AnnouncesTheOwningPart) {
+    // The announcement drops the preview images.
+    d->thumbnails[0] = static_cast<ProjectThumbnail*>(std::malloc(16));
+    const int e = doc_add_edge_simple(d.doc, 0, 1, 2, 1, 0);
+    doc_edge_set_linetype(d.doc, 0, e, 3);
+    EXPECT_NE(d->thumbnails[0], nullptr);
+    doc_edge_set_linetype(d.doc, 0, e, 20);
+    EXPECT_EQ(d->thumbnails[0], nullptr);
+    EXPECT_EQ(doc_edge_linetype(*d, 0, e), 20);
+}
+
+}  // namespace
