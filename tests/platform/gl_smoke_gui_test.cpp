@@ -1,11 +1,8 @@
 // The machine can run the renderer's tests: a shared GL 2.1 compatibility
 // context on an offscreen surface, GLEW loaded, a GLSL 1.20 program drawing
 // a triangle into a framebuffer object, and the pixel read back.
-#include <GL/glew.h>  // before any Qt header that touches GL
+#include "platform/gl_headers.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -48,8 +48,12 @@ TEST_F(RegistryTest, StringAndDwordReadApart) {
         auto d = platform_reg_read_dword(RegHive::CurrentUser, kKey, "LangID");
         EXPECT_EQ(s.has_value(), c.string_found);
         EXPECT_EQ(d.has_value(), c.dword_found);
-        if (s) EXPECT_EQ(*s, "7");
-        if (d) EXPECT_EQ(*d, 7u);
+        if (s) {
+            EXPECT_EQ(*s, "7");
+        }
+        if (d) {
+            EXPECT_EQ(*d, 7u);
+        }
         EXPECT_EQ(platform_reg_value_type(RegHive::CurrentUser, kKey, "LangID"),
                   c.as_string ? RegType::String : RegType::Dword);
     }
