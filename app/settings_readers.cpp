@@ -1,11 +1,14 @@
 // The settings readers: each section of the application profile is read
 // into the Document field named after its key, with the coded default.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/app_settings.h"
 #include "foundation/drawing_units.h"
 #include "model/document.h"
+#include "model/line_types.h"
+#include "model/pens.h"
 #include "model/scales_images.h"
 #include "model/services_used.h"
 #include "platform/profile.h"
@@ -33,11 +36,29 @@ void ui2_read_dimension_styles(void* /*app*/, Document* /*doc*/, const char* /*s
     // The dimension settings blocks come with the dimensions.
 }
 
-void ui2_read_plotter_pens(void* /*app*/, Document* /*doc*/) {}
+void ui2_read_plotter_pens(void* /*app*/, Document* doc) {
+    double widths[20];
+    double colours[20][3];
+    doc_plot_pens_defaults(widths, colours);
+    static const char* const kComponent[3] = {"R", "G", "B"};
+    char key[32];
+    for (int pen = 1; pen <= 20; ++pen) {
+        for (int c = 0; c < 3; ++c) {
+            std::snprintf(key, sizeof key, "Stift %d %s", pen, kComponent[c]);
+            doc->pens.print_edited[pen][c] =
+                platform_profile_get_double("Plotterstift_data", key, colours[pen - 1][c]);
+        }
+        std::snprintf(key, sizeof key, "Stift %d d", pen);
+        doc->pens.widths[pen] = platform_profile_get_double("Plotterstift_data", key, widths[pen - 1]);
+    }
+    doc_pen_colours_copy(doc);
+}
 
 void ui2_read_raytrace_background(void* /*app*/, Document* /*doc*/) {}
 
-void ui2_read_background_colours(void* /*app*/, Document* /*doc*/) {}
+void ui2_read_background_colours(void* /*app*/, Document* doc) {
+    doc_background_colours_defaults(doc->settings.background);
+}
 
 void ui2_read_import_settings(void* /*app*/, Document* doc) {
     AppSettings& s = doc->settings;
@@ -70,6 +91,19 @@ void ui2_read_settings(void* app, Document* doc) {
     doc_set_persistent_counter(doc,
                                platform_profile_get_int("DovudApp", "sl_persistenter_zaehler", 10));
     doc_set_persistent_increment(doc, platform_profile_get_int("DovudApp", "sl_pz_inkrement", 2));
+    s.globale_zeichendicken_objektkante =
+        platform_profile_get_int("DovudApp", "globale_zeichendicken.objektkante", -1);
+    linetype_set_scale(platform_profile_get_double("DovudApp", "basic_pattern_length_mm", 0.5));
+    double screen[40][3];
+    doc_monitor_pen_colours_defaults(screen);
+    char key[32];
+    for (int entry = 0; entry < 40; ++entry) {
+        for (int c = 0; c < 3; ++c) {
+            std::snprintf(key, sizeof key, "rgb %d %d", entry, c);
+            doc->pens.screen[entry][c] =
+                platform_profile_get_double("Monitorstift_data", key, screen[entry][c]);
+        }
+    }
     copy_text(s.Default_name, sizeof s.Default_name,
               platform_profile_get_string("DovudApp", "Default_name", "NEW.kvo"));
     ui2_read_project_header_settings(app, doc);

@@ -384,6 +384,10 @@ struct AppSettings {
     int Gizmo;
     int PermaMode;
     int FussEingabe;               // footer-bar input state
+    // "globale_zeichendicken.objektkante": above 0 the pixel width of pen 1
+    // on screen (the others scale with their widths); else -value pixels for
+    // every pen. Default -1.
+    int globale_zeichendicken_objektkante;
     char Screen_cs_Font[32];       // screen font face name
     char Default_name[256];        // default project name
     DimensionSettings dim_model_stored;  // stored copies of the blocks
