@@ -24,7 +24,8 @@ void copy_text(char* field, size_t size, const std::string& value) {
 }  // namespace
 
 void ui2_read_dimension_units(void* /*app*/, Document* doc) {
-    doc_set_drawing_scale(doc, platform_profile_get_double("DovudApp", "massstab_in_construction", 1.0), 1);
+    doc_set_drawing_scale(
+        doc, platform_profile_get_double("DovudApp", "massstab_in_construction", 1.0), 1);
     const std::string unit = platform_profile_get_string("DovudApp", "Dimension", "mm");
     unit_set_drawing_unit(doc, unit.c_str(), 1);
     doc->settings.imperial_style = platform_profile_get_int("Dimension", "imperial_style", 1);

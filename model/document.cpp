@@ -64,8 +64,8 @@ int copy_out(const std::string& s, char* buffer, int length) {
 // =============================================================================
 
 int doc_set_defaults(Document* doc) {
-    static constexpr int kPens[16] = {0, 21, 22, 23, 24, 25, 26, 27, 28,
-                                      29, 30, 33, 35, 37, 38, 39};
+    static constexpr int kPens[16] = {0,  21, 22, 23, 24, 25, 26, 27,
+                                      28, 29, 30, 33, 35, 37, 38, 39};
     std::memcpy(doc->display_pen, kPens, sizeof kPens);
     doc->text2d_switch = 1;
     doc->dimension_switch = 1;
@@ -254,13 +254,17 @@ int doc_has_only_plot_sheets(const Document& doc) {
 // Document-level accessors
 // =============================================================================
 
-int doc_current_layer(const Document& doc) { return doc.current_layer; }
+int doc_current_layer(const Document& doc) {
+    return doc.current_layer;
+}
 
 void doc_set_current_layer_number(Document* doc, int layer) {
     if (layer >= 1) doc->current_layer = layer;
 }
 
-void doc_set_pending_layer(Document* doc, int layer) { doc->pending_layer = layer; }
+void doc_set_pending_layer(Document* doc, int layer) {
+    doc->pending_layer = layer;
+}
 
 void doc_axo_angles(const Document& doc, double* alpha, double* beta) {
     if (std::fabs(doc.axo_alpha) < geom_tolerance && std::fabs(doc.axo_beta) < geom_tolerance) {
@@ -286,8 +290,12 @@ int get_set(int& field, int value) {
 
 }  // namespace
 
-int doc_abort_flag(Document* doc, int value) { return get_set(doc->abort_flag, value); }
-int doc_cursor_feedback(Document* doc, int value) { return get_set(doc->cursor_feedback, value); }
+int doc_abort_flag(Document* doc, int value) {
+    return get_set(doc->abort_flag, value);
+}
+int doc_cursor_feedback(Document* doc, int value) {
+    return get_set(doc->cursor_feedback, value);
+}
 int doc_temp_objects_shown(Document* doc, int value) {
     return get_set(doc->temp_objects_shown, value);
 }
@@ -312,7 +320,9 @@ int doc_asso_live_update(Document* doc, int value) {
     return get_set(doc->settings.AssoLiveUpdate, value);
 }
 
-int doc_gizmo_enabled(Document* doc, int value) { return get_set(doc->settings.Gizmo, value); }
+int doc_gizmo_enabled(Document* doc, int value) {
+    return get_set(doc->settings.Gizmo, value);
+}
 
 int doc_perma_mode(Document* doc, int value) {
     if (value != -1) doc->settings.PermaMode = value;
@@ -352,7 +362,9 @@ int doc_footer_input_settle(Document* doc) {
     }
 }
 
-const char* doc_screen_font_name(const Document& doc) { return doc.settings.Screen_cs_Font; }
+const char* doc_screen_font_name(const Document& doc) {
+    return doc.settings.Screen_cs_Font;
+}
 
 const char* doc_set_screen_font_name(Document* doc, const char* name) {
     char* field = doc->settings.Screen_cs_Font;
@@ -373,8 +385,12 @@ int doc_set_persistent_increment(Document* /*doc*/, int value) {
     return KV_OK;
 }
 
-int doc_persistent_counter() { return persistent_counter; }
-int doc_persistent_increment() { return persistent_increment; }
+int doc_persistent_counter() {
+    return persistent_counter;
+}
+int doc_persistent_increment() {
+    return persistent_increment;
+}
 
 // =============================================================================
 // Reader support
@@ -392,8 +408,8 @@ int doc_merge_dimensions(Document* target, const Document& source, int base,
 int doc_alloc_dimensions(Document* doc) {
     const int n = doc->dims.count;
     if (n < 0) return KV_FAIL;
-    auto* p = static_cast<DimensionRecord*>(std::calloc(static_cast<size_t>(n) + 2,
-                                                         sizeof(DimensionRecord)));
+    auto* p = static_cast<DimensionRecord*>(
+        std::calloc(static_cast<size_t>(n) + 2, sizeof(DimensionRecord)));
     if (!p) return KV_FAIL;
     std::free(doc->dims.records);
     doc->dims.records = p;

@@ -53,9 +53,13 @@ void free_column(T*& column) {
 }
 
 // Doubles of a coordinates array with room for point numbers 0..n.
-size_t coord_slots(int n) { return 3 * (static_cast<size_t>(n) + 1) + 1; }
+size_t coord_slots(int n) {
+    return 3 * (static_cast<size_t>(n) + 1) + 1;
+}
 
-void mark_geometry_changed() { section_generation_mark(1); }
+void mark_geometry_changed() {
+    section_generation_mark(1);
+}
 
 // ---- points ----
 
@@ -74,7 +78,9 @@ bool edge_ok(const Document& doc, int e) {
 }
 
 // In use: within the count (and the room).
-bool edge_in_use(const Document& doc, int e) { return edge_ok(doc, e) && e <= doc.edges.count; }
+bool edge_in_use(const Document& doc, int e) {
+    return edge_ok(doc, e) && e <= doc.edges.count;
+}
 
 void check_face_pair(int face1, int face2) {
     if (face1 == 0 && face2 != 0 && !face_pair_error_shown) {
@@ -83,8 +89,12 @@ void check_face_pair(int face1, int face2) {
     }
 }
 
-int clamp_linetype(int lt) { return lt >= 1 && lt <= 20 ? lt : 1; }
-int clamp_pen(int pen) { return pen >= 1 && pen <= 10 ? pen : 1; }
+int clamp_linetype(int lt) {
+    return lt >= 1 && lt <= 20 ? lt : 1;
+}
+int clamp_pen(int pen) {
+    return pen >= 1 && pen <= 10 ? pen : 1;
+}
 
 // ---- faces ----
 
@@ -220,7 +230,9 @@ void doc_points_ucs(const Document& doc, int n, const int* list, double* out) {
         doc_point_ucs(doc, 0, list[i], &out[3 * i + 1], &out[3 * i + 2], &out[3 * i + 3]);
 }
 
-double* doc_point_coordinates(const Document& doc) { return doc.points.coords; }
+double* doc_point_coordinates(const Document& doc) {
+    return doc.points.coords;
+}
 
 void doc_set_point(Document* doc, int part, int number, double x, double y, double z,
                    int ucs_flag) {
@@ -406,8 +418,8 @@ int doc_add_edge_simple(Document* doc, int ignored, int start, int end, int face
     return doc_add_edge(doc, ignored, start, end, face1, face2, 0, 0);
 }
 
-int doc_set_edge(Document* doc, int owner_part, int edge, int start, int end, int face1,
-                 int face2, int linetype, int pen, const EdgeAttributes* attributes) {
+int doc_set_edge(Document* doc, int owner_part, int edge, int start, int end, int face1, int face2,
+                 int linetype, int pen, const EdgeAttributes* attributes) {
     if (!edge_ok(*doc, edge)) return edge;
     EdgeTable& t = doc->edges;
     t.start[edge] = start;
@@ -535,9 +547,8 @@ void doc_edge_get_all_signed(const Document& doc, int ignored, int edge, int* st
     doc_edge_attributes(doc, ignored, edge, attributes);
 }
 
-void doc_edge_get_all(const Document& doc, int ignored, int edge, int* start, int* end,
-                      int* face1, int* face2, int* linetype, int* pen,
-                      EdgeAttributes* attributes) {
+void doc_edge_get_all(const Document& doc, int ignored, int edge, int* start, int* end, int* face1,
+                      int* face2, int* linetype, int* pen, EdgeAttributes* attributes) {
     doc_edge_points(doc, ignored, edge, start, end);
     doc_edge_faces(doc, ignored, edge, face1, face2);
     doc_edge_pen_linetype(doc, ignored, edge, linetype, pen);
@@ -827,4 +838,6 @@ void doc_free_faces(FaceTable* table) {
     table->max_id = 0;
 }
 
-void doc_geometry_cleanup() { face_pair_error_shown = false; }
+void doc_geometry_cleanup() {
+    face_pair_error_shown = false;
+}

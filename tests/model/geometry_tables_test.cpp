@@ -302,12 +302,9 @@ TEST_F(GeometryTables, DisplayPenLineTypeForRoutedAndBandedEdges) {
         const char* what;
         int mill, band, display, edge, want_lt, want_special;
     } cases[] = {
-        {"switches off", 0, 0, 1, er, 4, 0},
-        {"display off", 1, 1, 0, er, 4, 0},
-        {"routed", 1, 1, 1, er, 25, 1},
-        {"banded", 1, 1, 1, eb, 37, 1},
-        {"plain", 1, 1, 1, plain, 4, 0},
-        {"routed, milling setting off", 0, 1, 1, er, 4, 0},
+        {"switches off", 0, 0, 1, er, 4, 0}, {"display off", 1, 1, 0, er, 4, 0},
+        {"routed", 1, 1, 1, er, 25, 1},      {"banded", 1, 1, 1, eb, 37, 1},
+        {"plain", 1, 1, 1, plain, 4, 0},     {"routed, milling setting off", 0, 1, 1, er, 4, 0},
     };
     for (const Case& k : cases) {
         d->settings.Zeige_fraesattribute = k.mill;
@@ -407,8 +404,8 @@ TEST_F(GeometryTables, FaceIndicesReuseOrReallocateTheCallersBuffer) {
         int* before = buffer;
         int capacity = k.start_capacity;
         int count = 0;
-        ASSERT_EQ(doc_face_indices(*d, 0, 1, &count, &buffer, k.pass_capacity ? &capacity : nullptr),
-                  0)
+        ASSERT_EQ(
+            doc_face_indices(*d, 0, 1, &count, &buffer, k.pass_capacity ? &capacity : nullptr), 0)
             << k.what;
         EXPECT_EQ(count, 4);
         EXPECT_EQ(buffer[1], 1) << k.what;
@@ -467,8 +464,7 @@ namespace {
 // Parts 1..3 over the given runs; the entries are freed with the document.
 void make_parts(Document* doc, std::initializer_list<PartEntry> parts) {
     doc->parts.capacity = static_cast<int>(parts.size());
-    doc->parts.entries =
-        static_cast<PartEntry*>(std::calloc(parts.size() + 5, sizeof(PartEntry)));
+    doc->parts.entries = static_cast<PartEntry*>(std::calloc(parts.size() + 5, sizeof(PartEntry)));
     int p = 0;
     for (const PartEntry& e : parts) doc->parts.entries[++p] = e;
     doc->parts.count = p;
