@@ -367,6 +367,7 @@ const char* doc_screen_font_name(const Document& doc) {
 }
 
 const char* doc_set_screen_font_name(Document* doc, const char* name) {
+    if (!name) return nullptr;
     char* field = doc->settings.Screen_cs_Font;
     const size_t room = sizeof doc->settings.Screen_cs_Font - 1;
     const size_t n = whole_char_prefix(name, room);

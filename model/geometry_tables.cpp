@@ -19,6 +19,14 @@ namespace {
 // Points, edges and faces grow by this many numbers at a time.
 constexpr int kGrowStep = 10000;
 
+// Highest room of a table: point coordinates are addressed as 3n + 3 in int
+// arithmetic, so no table may come near the int range.
+constexpr long long kMaxRoom = 700'000'000;
+
+bool room_ok(long long capacity, long long n) {
+    return capacity >= 0 && capacity + n <= kMaxRoom;
+}
+
 // The internal-error box of a half-set face pair is shown once per run.
 bool face_pair_error_shown = false;
 
@@ -132,6 +140,7 @@ int doc_points_need_growth(const Document& doc, int n) {
 int doc_grow_points(Document* doc, int n) {
     PointTable& t = doc->points;
     if (n < 1) return KV_OK;
+    if (!room_ok(t.capacity, n)) return KV_FAIL;
     const int old_cap = t.capacity;
     const int new_cap = old_cap + n;
     const size_t old_coords = t.coords ? coord_slots(old_cap) : 0;
@@ -145,7 +154,7 @@ int doc_grow_points(Document* doc, int n) {
 int doc_alloc_points(Document* doc) {
     PointTable& t = doc->points;
     if (t.capacity == 0) t.capacity = t.count;
-    if (t.capacity < 0) return KV_FAIL;
+    if (!room_ok(t.capacity, 5)) return KV_FAIL;
     double* p = zeroed_column<double>(coord_slots(t.capacity + 5));
     if (!p) return KV_FAIL;
     std::free(t.coords);
@@ -335,6 +344,7 @@ int doc_edge_capacity(Document* doc, int value) {
 int doc_grow_edges(Document* doc, int n) {
     EdgeTable& t = doc->edges;
     if (n < 1) return KV_OK;
+    if (!room_ok(t.capacity, n)) return KV_FAIL;
     // The main columns hold capacity + 4 entries (any smaller block made by
     // the reader is grown the same way); the optional columns grow with them.
     const size_t old_slots = t.start ? static_cast<size_t>(t.capacity) + 2 : 0;
@@ -353,7 +363,7 @@ int doc_grow_edges(Document* doc, int n) {
 int doc_alloc_edges(Document* doc) {
     EdgeTable& t = doc->edges;
     if (t.capacity == 0) t.capacity = t.count;
-    if (t.capacity < 0) return KV_FAIL;
+    if (!room_ok(t.capacity, 2)) return KV_FAIL;
     int** main_columns[] = {&t.start, &t.end, &t.face1, &t.face2, &t.pen, &t.linetype};
     for (int** c : main_columns) {
         int* p = zeroed_column<int>(static_cast<size_t>(t.capacity) + 2);
@@ -617,6 +627,7 @@ int doc_face_index_capacity(Document* doc, int value) {
 int doc_grow_faces(Document* doc, int /*ignored*/, int n) {
     FaceTable& t = doc->faces;
     if (n < 1) return KV_OK;
+    if (!room_ok(t.capacity, n)) return KV_FAIL;
     const size_t old_slots = static_cast<size_t>(t.capacity) + 2;
     const size_t new_slots = static_cast<size_t>(t.capacity) + n + 2;
     // Face records are written when a face takes its slot; only the hatch
@@ -711,6 +722,11 @@ int doc_face_store_indices(Document* doc, int part, int position, int n, const i
             if (r < 0) return r;
         }
     }
+    // A position far beyond the array: grow to exactly what it needs.
+    const long long need = static_cast<long long>(position) + n - 1;
+    if (need > t.index_capacity &&
+        doc_grow_face_indices(doc, static_cast<int>((need - t.index_capacity + 7) / 8)) < 0)
+        return KV_FAIL;
     if (n == 0) return KV_OK;
     std::memcpy(t.indices + position, list + 1, static_cast<size_t>(n) * sizeof(int));
     if (part > 0) {

@@ -534,3 +534,54 @@ TEST_F(GeometryTables, LineType20AnnouncesTheOwningPart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GeometryTables, StoredCountsNearTheIntRangeFailCleanly) {
+    struct Case {
+        const char* what;
+        int (*run)(Document*);
+    } cases[] = {
+        {"points",
+         [](Document* doc) {
+             doc->points.count = 2'100'000'000;
+             return doc_alloc_points(doc);
+         }},
+        {"edges",
+         [](Document* doc) {
+             doc->edges.count = 2'147'483'647;
+             return doc_alloc_edges(doc);
+         }},
+        {"negative",
+         [](Document* doc) {
+             doc->points.count = -4;
+             return doc_alloc_points(doc);
+         }},
+        {"grow points",
+         [](Document* doc) {
+             doc->points.capacity = 2'147'480'000;
+             return doc_grow_points(doc, 10000);
+         }},
+        {"grow faces",
+         [](Document* doc) {
+             doc->faces.capacity = 2'147'480'000;
+             return doc_grow_faces(doc, 0, 10000);
+         }},
+    };
+    for (const Case& k : cases) {
+        Document doc{};
+        EXPECT_EQ(k.run(&doc), -1) << k.what;
+        EXPECT_EQ(doc.points.coords, nullptr) << k.what;
+        EXPECT_EQ(doc.edges.start, nullptr) << k.what;
+        EXPECT_EQ(doc.faces.records, nullptr) << k.what;
+    }
+}
+
+TEST_F(GeometryTables, StoreIndicesFarBeyondTheArrayGrowsToFit) {
+    const int list[3] = {0, 7, 8};
+    ASSERT_EQ(doc_face_store_indices(d.doc, 0, 900'000, 2, list), 0);
+    EXPECT_GE(d->faces.index_capacity, 900'001);
+    EXPECT_EQ(doc_face_index_entry(*d, 900'001), 8);
+}
+
+}  // namespace
