@@ -13,6 +13,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/number_text.h"
 #include "foundation/return_codes.h"
+#include "foundation/string_utils.h"
 
 namespace {
 
@@ -332,11 +333,10 @@ std::size_t expr_scan_number(std::string_view text, int* error) {
 }
 
 void expr_normalize(std::string& text) {
-    // Only ASCII letters name functions and exponents; other characters are
-    // refused by the syntax check whatever their case.
+    text = string_upper_static(text.c_str());
     std::size_t out = 0;
     for (const char c : text)
-        if (c != ' ') text[out++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (c != ' ') text[out++] = c;
     text.resize(out);
     for (std::size_t p = text.find("SQRT"); p != std::string::npos; p = text.find("SQRT", p))
         text.erase(p + 3, 1);

@@ -44,3 +44,70 @@ double parse_decimal(const char* text);
 // Without such a position returns 0 and leaves the copy whole.
 // "Unit 12" gives 12 and "Unit"; "a 0.5" gives 5 and "a 0.".
 int parse_first_positive_number(const char* text, char* copy, std::size_t copy_size);
+
+// ---- length texts -------------------------------------------------------------------
+// Lengths are doubles in the document's drawing unit (inches in inch mode).
+// In inch mode they are shown in the document's imperial style: 1 inches
+// with fractions (12 3/8"), 2 decimal inches, 3 feet and inches with
+// fractions (5' 3 1/2"), 4 decimal feet; fractions have power-of-two
+// denominators down to 1/2^n, n the document's fraction exponent.
+
+struct Document;
+
+// The most bytes format_length hands back (its slots are 30 bytes in files
+// and fields that take its text).
+inline constexpr int kFormatLengthMaxBytes = 29;
+// The size a digit buffer of the metre/centimetre notation must have.
+inline constexpr int kLengthDigitBytes = 4;
+
+// The length text nearly every caller uses: format_length_units with
+// |decimals| places, no digit buffer and no metre/centimetre notation, cut
+// to at most 29 bytes (never inside a character).
+const char* format_length(const Document& doc, double value, int decimals, int decimal_only,
+                          int inch_sign);
+// The dispatcher. `digit` (null, or kLengthDigitBytes bytes) receives the
+// millimetre digit of the metre/centimetre notation and is otherwise emptied;
+// a non-zero `metric_notation` selects that notation (value in metres) when
+// decimals is not 0; `decimal_only` forces a decimal text in inch mode;
+// `inch_sign` appends the inch sign to inch texts.
+const char* format_length_units(const Document& doc, double value, int decimals, char* digit,
+                                int metric_notation, int decimal_only, int inch_sign);
+// Dimension texts: with `metric_notation` on in a metric document, the value
+// is turned into metres and written in the metre/centimetre notation with two
+// places; otherwise as format_length_units with the inch sign on.
+const char* format_length_scaled(const Document& doc, double value, int decimals, char* digit,
+                                 int metric_notation);
+// Dialog fields: with `decimal_only`, format_length with 3 places; otherwise
+// the value is taken as millimetres, turned into the drawing unit and written
+// with the unit's decimals, fractions allowed, inch sign on. One static text.
+const char* format_length_dialog(const Document& doc, double value, int decimal_only);
+// The decimal worker: rounded to `decimals` places with trailing zeros
+// removed; 0 or negative decimals give a whole number (halves away from
+// zero); with `metric_notation` and decimals not 0 the metre/centimetre
+// notation: whole centimetres below one metre (76), metres with two places
+// from one metre on (1.25), the millimetre digit into `digit`.
+const char* format_length_decimal(double value, int decimals, char* digit, int metric_notation,
+                                  int inch_sign);
+// The imperial fraction worker (inch mode; `decimals` is used only for a
+// value too large for whole inches, which is written as a decimal).
+const char* format_length_fraction(const Document& doc, double value, int decimals,
+                                   int inch_sign);
+// Splits a non-negative value into whole inches and a power-of-two fraction
+// (numerator 0 when there is none; the denominator is then 0 or 2).
+void format_fraction_parts(const Document& doc, double value, int* whole, int* numerator,
+                           int* denominator);
+
+// ---- length input -----------------------------------------------------------------
+
+// The length typed in the text, in the drawing unit, or -9e99. Accepts a
+// decimal comma (when the text holds no point), arithmetic (expr_evaluate),
+// and in inch mode the feet and inch signs: 5' 3 1/2. The text is changed in
+// place (comma to point; in the feet-and-inch form leading blanks go) and then
+// committed to the input history, which also puts it on the clipboard.
+double parse_length_text(const Document& doc, char* text);
+// Stores the fallback, parses; returns 1 (the fallback stays) when the text
+// is no length, else stores the length and returns 0.
+int parse_length_field(const Document& doc, double fallback, double* out, char* text);
+// Parses a copy of the text (the fallback when it is no length); unless
+// `keep_unit` is set the result is turned into millimetres (inch mode).
+double parse_length_dialog(const Document& doc, const char* text, double fallback, int keep_unit);

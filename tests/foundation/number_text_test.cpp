@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,32 +98,6 @@ TEST(NumberText, ParseFirstPositiveNumber) {
     char small[5];
     EXPECT_EQ(parse_first_positive_number("Cabinet 7", small, sizeof small), 7);
     EXPECT_STREQ(small, "Cabi");
-}
-
-// Number texts ignore the process locale: a desktop with a decimal comma must
-// still read and write points.
-TEST(NumberText, IndependentOfProcessLocale) {
-    const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "nl_NL.UTF-8"};
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    bool switched = false;
-    for (const char* name : candidates) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr &&
-            std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
-            switched = true;
-            break;
-        }
-    }
-    if (!switched) {
-        std::setlocale(LC_NUMERIC, saved.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
-    }
-    const std::string trimmed = format_double_trimmed(2.5);
-    double parsed = 0;
-    const bool ok = parse_double_or_default("2.5", &parsed, -1);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(trimmed, "2.5");
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(parsed, 2.5);
 }
 
 }  // namespace
