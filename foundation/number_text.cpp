@@ -170,8 +170,8 @@ TextRing g_units_ring;
 TextRing g_length_ring;
 std::string g_dialog_text;
 
-// The document's settings, read in one place.
-// unit_inch_mode also writes (any value but -1); with -1 it only reads.
+// The document's settings, read in one place. unit_inch_mode writes for any
+// value but -1; with -1 it only reads, so the const document stays unchanged.
 bool inch_mode(const Document& doc) { return unit_inch_mode(const_cast<Document*>(&doc), -1) != 0; }
 int imperial_style(const Document& doc) { return doc.settings.imperial_style; }
 // The fraction exponent n, kept where 2^n fits an int.
