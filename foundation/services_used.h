@@ -89,3 +89,34 @@ int ui2_yes_no_question(std::string_view text);
 // Looks for a missing file by its name under the texture folders; 0 with
 // `path` replaced by the file found, -1 with `path` unchanged.
 int texture_find(std::string& path);
+
+// ---- renderer: plane frames and view projection ----------------------------------------
+
+struct Point3;
+struct PlaneFrame;
+struct ViewTransform;
+
+// Sets up the frame of the polygon of the listed points (1-based numbers,
+// signs ignored, into a 1-based point array: point k at 3k .. 3k + 2) and
+// writes their frame coordinates into out (the same layout, entries
+// 1..count). snap: axis-aligned frame for a plane parallel to two world axes.
+void ogl2_plane_frame_from_points(int count, const int* numbers, const double* points,
+                                  double* out, PlaneFrame* frame, int snap);
+// World point of the plane coordinates (u, v).
+void ogl2_plane_point_to_world(double u, double v, double* x, double* y, double* z,
+                               const PlaneFrame* frame);
+// Eye x, y (divided by the depth for perspective kinds when it exceeds the
+// tolerance) and the depth of p.
+void ogl2_camera_project_point(const ViewTransform* vt, Point3* out, const Point3* p);
+// Makes the combined matrix current.
+void ogl2_camera_combined_matrix(ViewTransform* vt);
+// The pick ray through the window point (x, y): origin and unit direction.
+void ogl2_camera_pick_ray(const ViewTransform* vt, Point3* origin, Point3* direction, double x,
+                          double y);
+
+// ---- 3D views: overlay markers ------------------------------------------------------------
+
+// Start and end point of marker 1..count of the overlay's global list
+// (zeros out of range).
+void view_marker_start(int marker, double* x, double* y, double* z);
+void view_marker_end(int marker, double* x, double* y, double* z);

@@ -20,6 +20,14 @@ struct Point3 {
     double x, y, z;
 };
 
+// The foundation's transform record: a 1-based 2x2, 3x3 and 4x4 matrix side
+// by side (the layouts above). Rotations and frames write its parts.
+struct TransformRecord {
+    double m2[7];
+    double m3[13];
+    double m4[21];
+};
+
 // ---- vectors ------------------------------------------------------------------
 
 double vec_dot_n(const double* a, const double* b, int n);

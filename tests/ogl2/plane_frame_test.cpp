@@ -1,0 +1,187 @@
+// Plane frames: set-up from points with and without axis snapping, the
+// round trip between plane and world coordinates, and the rotation steps.
+#include "ogl2/plane_frame.h"
+
+#include "ogl2/view_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+// 1-based point array (point k at 3k) from a list of points.
+std::vector<double> point_array(std::initializer_list<Point3> pts) {
+    std::vector<double> a(3);
+    for (const Point3& p : pts) a.insert(a.end(), {p.x, p.y, p.z});
+    return a;
+}
+
+TEST(PlaneFrame, ResetValues) {
+    PlaneFrame f;
+    std::memset(&f, 0x5a, sizeof f);
+    ogl2_plane_frame_reset(&f);
+    EXPECT_EQ(f.normal.y, -1);
+    EXPECT_EQ(f.axis_aligned, 0);
+    EXPECT_EQ(f.origin.x, 0);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) {
+            EXPECT_EQ(f.world_to_frame.m3[3 * i + j], i == j ? 1 : 0);
+            EXPECT_EQ(f.frame_to_world.m3[3 * i + j], i == j ? 1 : 0);
+            EXPECT_EQ(f.edge_rotation_inverse.m3[3 * i + j], 0);
+        }
+}
+
+TEST(PlaneFrame, TriangleInTheGroundPlane) {
+    const Point3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
+    PlaneFrame f;
+    ogl2_plane_frame_reset(&f);
+    double out[12] = {};
+    ogl2_plane_frame_from_triangle(&a, &b, &c, out, &f);
+    EXPECT_EQ(f.axis_aligned, 0);
+    const double rows[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_NEAR(f.world_to_frame.m3[3 * i + j], rows[i - 1][j - 1], kEps) << i << j;
+    const double expected[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    for (int k = 1; k <= 3; ++k)
+        for (int a2 = 0; a2 < 3; ++a2) EXPECT_NEAR(out[3 * k + a2], expected[k - 1][a2], kEps);
+
+    // With snapping: axis-aligned on x and y, rotations left at reset.
+    PlaneFrame s;
+    ogl2_plane_frame_reset(&s);
+    const std::vector<double> pts = point_array({a, b, c});
+    const int numbers[] = {0, 1, -2, 3};  // signs are ignored
+    double snapped[12] = {};
+    ogl2_plane_frame_from_points(3, numbers, pts.data(), snapped, &s, 1);
+    EXPECT_EQ(s.axis_aligned, 1);
+    EXPECT_EQ(s.first_axis, 1);
+    EXPECT_EQ(s.second_axis, 2);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_NEAR(snapped[3 * k], expected[k - 1][0], kEps);
+        EXPECT_NEAR(snapped[3 * k + 2], expected[k - 1][2], kEps);
+    }
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) EXPECT_EQ(s.world_to_frame.m3[3 * i + j], i == j ? 1 : 0);
+}
+
+TEST(PlaneFrame, SnappedVerticalPlaneUsesYAndZ) {
+    const std::vector<double> pts =
+        point_array({{5, 0, 0}, {5, 2, 0}, {5, 2, 3}, {5, 0, 3}});
+    const int numbers[] = {0, 1, 2, 3, 4};
+    PlaneFrame f;
+    ogl2_plane_frame_reset(&f);
+    double out[15] = {};
+    ogl2_plane_frame_from_points(4, numbers, pts.data(), out, &f, 1);
+    EXPECT_EQ(f.axis_aligned, 1);
+    EXPECT_EQ(f.first_axis, 2);
+    EXPECT_EQ(f.second_axis, 3);
+    EXPECT_NEAR(out[3 * 3], 2, kEps);
+    EXPECT_NEAR(out[3 * 3 + 2], 3, kEps);
+    double x, y, z;
+    ogl2_plane_point_to_world(2, 3, &x, &y, &z, &f);
+    EXPECT_NEAR(x, 5, kEps);
+    EXPECT_NEAR(y, 2, kEps);
+    EXPECT_NEAR(z, 3, kEps);
+}
+
+TEST(PlaneFrame, GeneralPlaneRoundTrip) {
+    // A tilted pentagon: every point lies in the plane, the first edge on +u.
+    // Points o + a e1 + b e2 of the plane spanned by e1 = (1, 2, 2)/3 and
+    // e2 = (2, 1, -2)/3 through o = (1, 2, 3).
+    auto in_plane = [](double a, double b) {
+        return Point3{1 + (a + 2 * b) / 3, 2 + (2 * a + b) / 3, 3 + (2 * a - 2 * b) / 3};
+    };
+    const std::vector<double> pts = point_array({in_plane(0, 0), in_plane(4, 1), in_plane(3, 5),
+                                                 in_plane(0, 6), in_plane(-2, 2)});
+    const int numbers[] = {0, 1, 2, 3, 4, 5};
+    PlaneFrame f;
+    ogl2_plane_frame_reset(&f);
+    double out[21] = {};
+    ogl2_plane_frame_from_points(5, numbers, pts.data(), out, &f, 1);
+    EXPECT_EQ(f.axis_aligned, 0);
+    EXPECT_NEAR(std::hypot(f.normal.x, f.normal.y, f.normal.z), 1, kEps);
+    EXPECT_NEAR(out[3 * 2 + 2], 0, kEps);  // first edge along +x
+    EXPECT_GT(out[3 * 2], 0);
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_NEAR(out[3 * k + 1], 0, 1e-9) << "height of point " << k;
+        double u, v, x, y, z;
+        ogl2_plane_project_point(pts[3 * k], pts[3 * k + 1], pts[3 * k + 2], &u, &v, &f);
+        EXPECT_NEAR(u, out[3 * k], kEps);
+        EXPECT_NEAR(v, out[3 * k + 2], kEps);
+        ogl2_plane_point_to_world(u, v, &x, &y, &z, &f);
+        EXPECT_NEAR(x, pts[3 * k], kEps);
+        EXPECT_NEAR(y, pts[3 * k + 1], kEps);
+        EXPECT_NEAR(z, pts[3 * k + 2], kEps);
+    }
+    for (const auto& uv : {std::pair{0.3, -2.0}, std::pair{17.0, 4.5}}) {
+        double x, y, z, u, v;
+        ogl2_plane_point_to_world(uv.first, uv.second, &x, &y, &z, &f);
+        ogl2_plane_project_point(x, y, z, &u, &v, &f);
+        EXPECT_NEAR(u, uv.first, kEps);
+        EXPECT_NEAR(v, uv.second, kEps);
+    }
+    // The frame's 2D coordinates are right-handed about the normal.
+    const double cross = out[3 * 2] * out[3 * 3 + 2] - out[3 * 2 + 2] * out[3 * 3];
+    EXPECT_GT(cross, 0);
+    // The frame point (0, -1, 0) is one unit along the normal.
+    double wx, wy, wz;
+    ogl2_frame_point_to_world(0, -1, 0, &wx, &wy, &wz, &f);
+    EXPECT_NEAR(wx - 1, f.normal.x, kEps);
+    EXPECT_NEAR(wy - 2, f.normal.y, kEps);
+    EXPECT_NEAR(wz - 3, f.normal.z, kEps);
+}
+
+TEST(PlaneFrame, RotationStepsKeepLengths) {
+    PlaneFrame f;
+    ogl2_plane_frame_reset(&f);
+    f.normal = {0.48, 0.6, 0.64};  // unit
+    const std::vector<double> in = point_array({{0, 0, 0}, {1, 2, 3}, {-2, 1, 0.5}});
+    std::vector<double> a(in.size()), b(in.size()), c(in.size());
+    TransformRecord r1, r2, r3;
+    double h = 0;
+    ogl2_plane_turn_points(&h, 3, a.data(), in.data(), &r1, &f);
+    EXPECT_NEAR(h, -std::hypot(0.48, 0.6), kEps);
+    ogl2_plane_tilt_points(h, 3, b.data(), a.data(), &r2, &f);
+    ogl2_plane_align_to_first_edge(3, c.data(), b.data(), &r3);
+    EXPECT_NEAR(c[3 * 2 + 2], 0, kEps);
+    for (int k = 1; k <= 2; ++k) {
+        const double l0 = std::hypot(in[3 * k], in[3 * k + 1], in[3 * k + 2]);
+        EXPECT_NEAR(std::hypot(c[3 * k], c[3 * k + 1], c[3 * k + 2]), l0, kEps);
+    }
+    // The normal itself becomes -y.
+    Point3 n{0.48, 0.6, 0.64}, t1, t2;
+    matrix_transform_vec3(&t1, r1.m3 + 4, &n);
+    matrix_transform_vec3(&t2, r2.m3 + 4, &t1);
+    EXPECT_NEAR(t2.x, 0, kEps);
+    EXPECT_NEAR(t2.y, -1, kEps);
+    EXPECT_NEAR(t2.z, 0, kEps);
+
+    // A vertical normal: R1 is a plain copy with h = 0.
+    f.normal = {0, 0, 1};
+    ogl2_plane_turn_points(&h, 3, a.data(), in.data(), &r1, &f);
+    EXPECT_EQ(h, 0);
+    for (size_t i = 3; i < in.size(); ++i) EXPECT_EQ(a[i], in[i]);
+}
+
+TEST(PlaneFrame, PointsToViewThroughATransform) {
+    const Point3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
+    PlaneFrame f;
+    ogl2_plane_frame_reset(&f);
+    double out[12];
+    ogl2_plane_frame_from_triangle(&a, &b, &c, out, &f);
+    ViewTransform top = ogl2_view_transform_default();
+    double v2[2];
+    ogl2_plane_point_to_view(2, 3, v2, &top, f);
+    EXPECT_NEAR(v2[0], 2, kEps);
+    EXPECT_NEAR(v2[1], 3, kEps);
+    ogl2_frame_point_to_view(2, 0, 3, v2, &top, f);
+    EXPECT_NEAR(v2[1], 3, kEps);
+    ogl2_plane_scratch_free();
+}
+
+}  // namespace
