@@ -42,6 +42,8 @@ void ogl2_linetype_textures_free(LineTypeTexture* record);
 void ogl2_group_caches_free_all(Document* doc);
 
 // ---- interactive input --------------------------------------------------------
+// Puts a text (up to 256 characters) into prompt text 1 of the main frame.
+void input_prompt1_set(const char* text);
 // -1 only reads, 0 switches off, above 0 on; answers the state before the call.
 int input_ucs_enabled(Document* doc, int value);
 void input_ucs_to_world(const Document& doc, Point3* out, const Point3* in, int origin_flag);
