@@ -1,16 +1,343 @@
-// Part slot life cycle.
+// The part slot life cycle. See part_slots.h.
 #include "model/part_slots.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/attribute_columns.h"
+#include "model/bvh.h"
+#include "model/change_notify.h"
+#include "model/edge_chains.h"
+#include "model/face_centres.h"
+#include "model/normals.h"
+#include "model/part_boxes.h"
+#include "model/part_info_columns.h"
+#include "model/part_table.h"
+#include "model/part_thickness.h"
+#include "model/ref_points.h"
+#include "model/scales_images.h"
+#include "model/services_used.h"
+
+namespace {
+
+// Words of one part's pair link.
+constexpr int kPairLinkWords = 4;
+
+// Reallocates a per-part array to `entries` entries; new entries are left
+// as they come (each slot is cleared when it is taken into use). false when
+// the memory cannot be obtained; the old array then stays.
+template <typename T>
+bool grow_array(T*& array, int entries) {
+    void* grown = std::realloc(array, sizeof(T) * static_cast<size_t>(entries));
+    if (grown == nullptr) return false;
+    array = static_cast<T*>(grown);
+    return true;
+}
+
+template <typename T>
+void free_array(T*& array) {
+    std::free(array);
+    array = nullptr;
+}
+
+// Zeroes one entry without freeing what it points to.
+template <typename T>
+void forget(T* array, int part) {
+    if (array != nullptr) array[part] = T{};
+}
+
+bool pair_table_in_use(Document* doc) {
+    return doc_part_pair_count(doc, -1) > 0 && doc->part_pair_links != nullptr;
+}
+
+// The derived caches of a target slot emptied without freeing: what they
+// held is stale or belongs to another slot.
+void forget_derived(Document* doc, int part) {
+    if (doc->triangles != nullptr) ogl2_triangle_cache_clear(&doc->triangles[part]);
+    if (doc->normals != nullptr) doc_part_normal_cache_forget(&doc->normals[part]);
+    if (doc->face_centres != nullptr) doc_part_face_centres_forget(&doc->face_centres[part]);
+    if (doc->edge_lengths != nullptr) doc_part_edge_lengths_forget(&doc->edge_lengths[part]);
+    forget(doc->adjacency, part);
+    if (doc->gpu_caches != nullptr) ogl2_element_cache_reset(&doc->gpu_caches[part]);
+    if (doc->part_bvhs != nullptr) doc_part_bvh_forget(&doc->part_bvhs[part]);
+}
+
+// Copies n values from a source block into a fresh block of `room` values;
+// null when the memory cannot be obtained.
+template <typename T>
+T* copy_block(const T* source, size_t room, size_t n) {
+    T* block = static_cast<T*>(std::calloc(room, sizeof(T)));
+    if (block != nullptr && source != nullptr && n > 0) std::memcpy(block, source, n * sizeof(T));
+    return block;
+}
+
+}  // namespace
+
+// ---- growth ------------------------------------------------------------------------
+
+int doc_grow_parts(Document* doc, int n, int current_count) {
+    const int room = doc->parts.capacity + n + 4;
+    if (!grow_array(doc->parts.entries, room)) return -1;
+    if (doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0) return -1;
+    if (doc_resize_own_coos(room, &doc->own_coos) < 0) return -1;
+    if (doc_info_resize_present(&doc->part_info, room, 0) < 0) return -1;
+    if (doc_attr_resize_present(&doc->part_attributes, room, 0) < 0) return -1;
+    if (pair_table_in_use(doc) && !grow_array(doc->part_pair_links, kPairLinkWords * room)) {
+        return -1;
+    }
+    return doc_grow_part_caches(doc, n);
+}
+
+int doc_grow_part_caches(Document* doc, int n) {
+    const int room = doc->parts.capacity + n + 4;
+    const bool adjacency_new = doc->adjacency == nullptr;
+    if (!grow_array(doc->triangles, room)) return -1;
+    if (!grow_array(doc->normals, room)) return -1;
+    if (!grow_array(doc->box_cache, room)) return -1;
+    if (!grow_array(doc->box_cache_2, room)) return -1;
+    if (!grow_array(doc->gpu_caches, room)) return -1;
+    if (!grow_array(doc->face_centres, room)) return -1;
+    if (!grow_array(doc->edge_lengths, room)) return -1;
+    if (!grow_array(doc->adjacency, room)) return -1;
+    // Entry 0 of the adjacency array is freed with the others: it must
+    // never hold stale pointers.
+    if (adjacency_new) doc->adjacency[0] = EdgeAdjacencyTable{};
+    if (!grow_array(doc->part_bvhs, room)) return -1;
+    if (doc->thickness != nullptr && !grow_array(doc->thickness, room)) return -1;
+    doc->parts.capacity += n;
+    return 0;
+}
+
+// ---- one slot ----------------------------------------------------------------------
+
+void doc_part_clear_slot(Document* doc, int part) {
+    doc_refpts_clear_item(part, &doc->part_refpts);
+    doc_own_coos_clear(part, doc->own_coos);
+    doc_part_info_defaults(doc, part);
+    doc_attr_defaults(part, doc->parts.capacity, &doc->part_attributes);
+    doc_part_invalidate_caches(doc, part);
+    if (pair_table_in_use(doc)) {
+        std::memset(&doc->part_pair_links[kPairLinkWords * part], 0, kPairLinkWords * sizeof(int));
+    }
+}
+
+void doc_part_invalidate_caches(Document* doc, int part) {
+    if (doc->triangles != nullptr) ogl2_triangle_cache_clear(&doc->triangles[part]);
+    if (doc->normals != nullptr) doc_part_normal_cache_forget(&doc->normals[part]);
+    doc_part_boxes_invalidate(doc, part);
+    if (doc->face_centres != nullptr) doc_part_face_centres_forget(&doc->face_centres[part]);
+    if (doc->edge_lengths != nullptr) doc_part_edge_lengths_forget(&doc->edge_lengths[part]);
+    forget(doc->adjacency, part);
+    if (doc->gpu_caches != nullptr) ogl2_element_cache_reset(&doc->gpu_caches[part]);
+    if (doc->part_bvhs != nullptr) doc_part_bvh_forget(&doc->part_bvhs[part]);
+    // The slot may come straight from growth, with stale words in its
+    // thickness entry: forget the whole entry, so that no stale areas
+    // pointer is freed later.
+    forget(doc->thickness, part);
+}
+
+void doc_part_release(Document* doc, int part) {
+    doc_refpts_free_item(part, &doc->part_refpts);
+    doc_part_info_defaults(doc, part);
+    doc_attr_defaults(part, doc->parts.capacity, &doc->part_attributes);
+    doc_part_pair_release(doc, part);
+    doc_part_boxes_invalidate(doc, part);
+    if (doc->triangles != nullptr) ogl2_part_triangles_free(&doc->triangles[part]);
+    if (doc->normals != nullptr) doc_part_normal_cache_free(&doc->normals[part]);
+    if (doc->face_centres != nullptr) doc_part_face_centres_free_entry(&doc->face_centres[part]);
+    if (doc->edge_lengths != nullptr) doc_part_edge_lengths_free_entry(&doc->edge_lengths[part]);
+    if (doc->adjacency != nullptr) doc_adjacency_free(&doc->adjacency[part]);
+    if (doc->gpu_caches != nullptr) ogl2_element_cache_free(&doc->gpu_caches[part]);
+    if (doc->part_bvhs != nullptr) doc_part_bvh_entry_free(&doc->part_bvhs[part]);
+    if (doc->thickness != nullptr) doc_part_thickness_entry_free(doc, part);
+}
+
+int doc_remove_last_part(Document* doc) {
+    const int last = doc->parts.count;
+    if (last < 1) return 0;
+    // Observers and the parts lists learn of the removal while the part
+    // still exists.
+    doc_part_update_and_notify(doc, last, kPartRemoved, 0, 0, 0, 0, 0, 0);
+    doc_part_release(doc, last);
+    doc->parts.count = last - 1;
+    return doc->parts.count;
+}
+
+void doc_part_copy_data(Document* doc, int target, int source, int column_mode,
+                        int keep_ref_points, int move_pair) {
+    if (target == source) {
+        // Copying a slot onto itself would free what it copies from; only the
+        // type word changes.
+        doc_part_set_type(doc, target, doc_part_type(*doc, source));
+        return;
+    }
+    doc_part_copy_attributes(doc, target, source, column_mode, keep_ref_points);
+    if (move_pair) doc_part_pair_move(doc, target, source);
+    doc_part_boxes_copy(doc, target, source);
+    forget_derived(doc, target);
+    if (doc->thickness != nullptr) doc_part_thickness_invalidate(doc, target);
+}
+
+void doc_part_move(Document* doc, int target, int source) {
+    if (target == source) return;
+    doc_refpts_move_item(target, source, &doc->part_refpts);
+    doc_own_coos_move(target, source, doc->own_coos);
+    doc_part_set_type(doc, target, doc_part_type(*doc, source));
+    doc_attr_copy_item(1, 0, &doc->part_attributes, target, &doc->part_attributes, source, 0);
+    doc_info_copy_item(1, 0, &doc->part_info, target, &doc->part_info, source, 0, 1);
+    doc_part_pair_move(doc, target, source);
+    doc_part_boxes_copy(doc, target, source);
+    if (doc->triangles != nullptr) {
+        ogl2_triangle_cache_move(&doc->triangles[target], &doc->triangles[source]);
+    }
+    if (doc->normals != nullptr) {
+        doc_part_normal_cache_move(&doc->normals[target], &doc->normals[source]);
+    }
+    if (doc->face_centres != nullptr) {
+        doc_part_face_centres_move(&doc->face_centres[target], &doc->face_centres[source]);
+    }
+    if (doc->edge_lengths != nullptr) {
+        doc_part_edge_lengths_move(&doc->edge_lengths[target], &doc->edge_lengths[source]);
+    }
+    if (doc->adjacency != nullptr) {
+        doc_adjacency_move(&doc->adjacency[target], &doc->adjacency[source]);
+    }
+    if (doc->gpu_caches != nullptr) {
+        ogl2_element_cache_move(&doc->gpu_caches[target], &doc->gpu_caches[source]);
+    }
+    if (doc->part_bvhs != nullptr) {
+        doc_part_texts_move(&doc->part_bvhs[target], &doc->part_bvhs[source]);
+    }
+    if (doc->thickness != nullptr) {
+        doc_part_thickness_entry_move(&doc->thickness[target], &doc->thickness[source]);
+    }
+}
+
+void doc_part_texts_move(PartBvh* target, PartBvh* source) {
+    *target = *source;
+    *source = PartBvh{};
+}
+
+// ---- all slots ---------------------------------------------------------------------
+
+void doc_parts_free_caches(Document* doc) {
+    for (int p = 1; p <= doc->parts.count; ++p) {
+        if (doc->triangles != nullptr) ogl2_part_triangles_free(&doc->triangles[p]);
+        if (doc->normals != nullptr) doc_part_normal_cache_free(&doc->normals[p]);
+        if (doc->face_centres != nullptr) doc_part_face_centres_free_entry(&doc->face_centres[p]);
+        if (doc->edge_lengths != nullptr) doc_part_edge_lengths_free_entry(&doc->edge_lengths[p]);
+        if (doc->adjacency != nullptr) doc_adjacency_free(&doc->adjacency[p]);
+        if (doc->gpu_caches != nullptr) ogl2_element_cache_free(&doc->gpu_caches[p]);
+        if (doc->part_bvhs != nullptr) doc_part_bvh_entry_free(&doc->part_bvhs[p]);
+        if (doc->thickness != nullptr) doc_part_thickness_entry_free(doc, p);
+    }
+}
 
 void doc_free_part_tables(Document* doc) {
-    std::free(doc->parts.entries);
-    doc->parts.entries = nullptr;
+    free_array(doc->parts.entries);
+    pl_clear_tree_index(&doc->parts.tree_index);
+
+    doc_refpts_free_table(doc->parts.count, &doc->part_refpts);
+    free_array(doc->own_coos);
+
+    doc_info_free(&doc->part_info);
     doc_attr_free(&doc->part_attributes);
+
+    free_array(doc->box_cache);
+    free_array(doc->box_cache_2);
+
+    // Each cache: every entry freed, then the array.
+    if (doc->triangles != nullptr) ogl2_all_triangles_free(doc);
+    free_array(doc->triangles);
+    if (doc->normals != nullptr) doc_normal_caches_free_all(doc);
+    free_array(doc->normals);
+    if (doc->face_centres != nullptr) doc_face_centre_caches_free_all(doc);
+    free_array(doc->face_centres);
+    if (doc->edge_lengths != nullptr) doc_edge_length_caches_free_all(doc);
+    free_array(doc->edge_lengths);
+    if (doc->adjacency != nullptr) doc_free_adjacency_tables(doc);
+    free_array(doc->adjacency);
+    if (doc->gpu_caches != nullptr) ogl2_element_caches_free_all(doc);
+    free_array(doc->gpu_caches);
+    doc_part_bvhs_free_all(doc);
+    doc_model_bvh_free(doc);
+
+    doc_parts_free_caches(doc);  // finds the arrays gone
+    doc->model_extents_valid = 0;
+    doc_thickness_caches_free_all(doc);
+
     doc->parts.count = 0;
     doc->parts.capacity = 0;
-    doc->part_id_max = 0;
+    doc_set_part_id_max(doc, 0);
     doc->refpoint_id_max = 0;
+}
+
+// ---- merged caches -----------------------------------------------------------------
+
+void doc_copy_part_caches(int offset, const Document& source, TriangleCache* target_triangles,
+                          PartNormalCache* target_normals) {
+    const int count = source.parts.count;
+    if (count < 1 || source.triangles == nullptr || source.normals == nullptr) return;
+    if (target_triangles == nullptr || target_normals == nullptr) return;
+    for (int i = 1; i <= count; ++i) {
+        const int faces = std::max(doc_part_face_count(source, i), 0);
+
+        // Triangles: the per-face pairs (room for every face of the part,
+        // which may outnumber its triangles) and the corner triples.
+        const TriangleCache& st = source.triangles[i];
+        TriangleCache& tt = target_triangles[offset + i];
+        tt = TriangleCache{};
+        if (st.count > 0) {
+            const size_t pairs = static_cast<size_t>(std::max(st.count, faces)) + 3;
+            const size_t triples = static_cast<size_t>(st.count) + 6;
+            int* face_list = copy_block(st.face_triangles, 2 * pairs,
+                                        st.face_triangles ? 2 * (static_cast<size_t>(faces) + 1) : 0);
+            int* corners = copy_block(st.corners, 3 * triples,
+                                      st.corners ? 3 * (static_cast<size_t>(st.count) + 1) : 0);
+            if (face_list == nullptr || corners == nullptr) {
+                // An entry without its arrays must not read as valid.
+                std::free(face_list);
+                std::free(corners);
+            } else {
+                tt.valid = st.valid;
+                tt.count = st.count;
+                tt.face_triangles = face_list;
+                tt.corners = corners;
+            }
+        } else {
+            tt.valid = st.valid;
+        }
+
+        // Normals: face normals (three doubles a face) and corner normals
+        // (nine doubles a triangle).
+        const PartNormalCache& sn = source.normals[i];
+        PartNormalCache& tn = target_normals[offset + i];
+        tn = PartNormalCache{};
+        double* face_normals = nullptr;
+        double* corner_normals = nullptr;
+        bool ok = true;
+        if (sn.face_count > 0) {
+            const size_t n = static_cast<size_t>(sn.face_count);
+            face_normals = copy_block(sn.face_normals, 3 * n + 9, sn.face_normals ? 3 * n + 3 : 0);
+            ok = face_normals != nullptr;
+        }
+        if (ok && sn.triangle_count > 0) {
+            const size_t n = static_cast<size_t>(sn.triangle_count);
+            corner_normals =
+                copy_block(sn.corner_normals, 9 * n + 15, sn.corner_normals ? 9 * n + 9 : 0);
+            ok = corner_normals != nullptr;
+        }
+        if (!ok) {
+            std::free(face_normals);
+            std::free(corner_normals);
+            continue;
+        }
+        tn.flags = sn.flags;
+        tn.face_count = sn.face_count;
+        tn.triangle_count = sn.triangle_count;
+        std::memcpy(tn.extra, sn.extra, sizeof tn.extra);
+        tn.face_normals = face_normals;
+        tn.corner_normals = corner_normals;
+    }
 }

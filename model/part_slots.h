@@ -1,8 +1,59 @@
-// Part slot life cycle: adding, clearing, copying, moving and releasing
-// part slots in step with every per-part table. Prefix doc_part_, doc_free_.
+// The part slot life cycle. Besides its PartEntry a part owns one entry in
+// each per-part table of the Document (reference points, own coordinate
+// system, info and attribute columns, pair link, boxes and the derived
+// caches: triangles, normals, face centres, edge lengths, adjacency, GPU
+// data, hierarchy, thickness). These functions keep all of them in step
+// when slots are grown, cleared, released, copied, moved or freed; the
+// PartEntry runs are never touched here (callers set them). Called by the
+// part table, deletion, compaction and the project merge. Prefix doc_.
+//
+// A slot is free (beyond the count; stale memory), new (cleared by
+// doc_part_clear_slot), live, released (owns nothing but still counted) or
+// moved-from (owns no memory; its column values and boxes are leftovers).
 #pragma once
 
 #include "model/document.h"
 
-// Frees the part table and every per-part table; count and capacity become 0.
+// Grows the part table and every per-part table by n slots (to capacity +
+// n + 4 entries each); new entries are not zeroed. 0, or -1 at the first
+// failed reallocation (the capacity then stays; tables grown before keep
+// their larger room).
+int doc_grow_parts(Document* doc, int n, int current_count);
+// The cache part of doc_grow_parts: grows every cache array by n slots and
+// raises the capacity by n. 0 or -1.
+int doc_grow_part_caches(Document* doc, int n);
+// Makes a new or reused slot empty in every per-part table without freeing
+// anything (its memory may be stale).
+void doc_part_clear_slot(Document* doc, int part);
+// Forgets every cache entry of the slot without freeing it and drops the
+// model extents.
+void doc_part_invalidate_caches(Document* doc, int part);
+// Frees everything the slot owns and resets its columns; the PartEntry stays.
+void doc_part_release(Document* doc, int part);
+// Announces the last part's removal (mask 0x800) while it still counts,
+// releases it and lowers the count. Answers the new count.
+int doc_remove_last_part(Document* doc);
+// Copies the part data of source onto target (reference points unless
+// keep_ref_points, own coordinate system, the kind as a positive type word,
+// attribute and info rows with column_mode, the pair link when move_pair,
+// the boxes) and leaves the target's derived caches empty.
+void doc_part_copy_data(Document* doc, int target, int source, int column_mode,
+                        int keep_ref_points, int move_pair);
+// Moves the source slot into the target slot: the target takes everything
+// the source owned; the source keeps its column values and boxes but owns no
+// memory. The target's type word becomes the source's kind. Nothing when
+// target == source.
+void doc_part_move(Document* doc, int target, int source);
+// Frees the derived caches of all parts; the arrays stay.
+void doc_parts_free_caches(Document* doc);
+// Frees the part table and every per-part table; count, capacity and the
+// highest part and reference-point ids become 0.
 void doc_free_part_tables(Document* doc);
+// Deep-copies the triangle and normal caches of every part of a loaded
+// scratch Document into the target arrays at slots offset + 1 ..
+// offset + count (the target arrays must have that room). An entry whose
+// copy cannot get its memory is left empty and invalid.
+void doc_copy_part_caches(int offset, const Document& source, TriangleCache* target_triangles,
+                          PartNormalCache* target_normals);
+// Copies one hierarchy entry onto another and zeroes the source.
+void doc_part_texts_move(PartBvh* target, PartBvh* source);

@@ -1,9 +1,9 @@
 // Scales, images, variables and part pairs.
 #include "model/scales_images.h"
 
-#include "foundation/degree_math.h"
-
 #include <cstdlib>
+
+#include "foundation/degree_math.h"
 
 double doc_drawing_scale(const Document& doc) { return doc.drawing_scale; }
 
@@ -22,3 +22,20 @@ void doc_images_free(Document* doc) {
 }
 
 void doc_variables_free(int /*show_message*/) {}
+
+int doc_part_pair_count(Document* doc, int n) {
+    if (n >= 0) {
+        doc->part_pair_counter = n;
+        if (n == 0) {
+            std::free(doc->part_pair_links);
+            doc->part_pair_links = nullptr;
+        }
+    }
+    return doc->part_pair_counter;
+}
+
+int doc_part_pair_release(Document* doc, int part) {
+    if (part < 1) return -1;
+    if (doc->part_pair_counter < 1) return 0;
+    return 0;
+}

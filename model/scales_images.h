@@ -16,3 +16,9 @@ int doc_set_drawing_scale(Document* doc, double scale, int also_copy);
 void doc_images_free(Document* doc);
 // Count 0, storage freed; with the flag a message says so.
 void doc_variables_free(int show_message);
+
+// Get/set of the part-pair count (-1 only reads); 0 also frees the links.
+int doc_part_pair_count(Document* doc, int n);
+// Dissolves the pair the part belongs to; -1 for a part below 1, 0 when
+// there are no pairs.
+int doc_part_pair_release(Document* doc, int part);

@@ -6,6 +6,9 @@
 
 #include <string_view>
 
+#include <cstdint>
+
+#include "foundation/grow_array.h"
 #include "model/document.h"
 #include "model/line_types.h"
 
@@ -65,3 +68,73 @@ int dim_copy_from(Document* doc, int target_number, int source_number,
 // Get/set (-1 only reads) of the geometry-changed flag of the section generator.
 int section_generation_mark(int value);
 void hatch_clear_face_entry(Document* doc, int face);
+
+// ---- renderer records held by the Document ------------------------------------
+
+// Per-part triangle list: valid flag, per-face list (face k of the part at
+// pair 2k, 2k+1: its first triangle and its triangle count), triangle count,
+// corner table (triangle t's three corners, part-relative, at 3t..3t+2).
+struct TriangleCache {
+    int valid;
+    int* face_triangles;
+    int count;
+    int* corners;
+};
+
+// Per-part GPU display cache. Holds no GL objects yet; the dominant line type
+// of the part's edges is cached here (0 = not known).
+struct PartGpuCache {
+    int dominant_linetype;
+};
+
+// ---- renderer (ogl2) --------------------------------------------------------
+
+// Frees both arrays of a triangle cache entry and zeroes it.
+void ogl2_part_triangles_free(TriangleCache* entry);
+// Zeroes a triangle cache entry without freeing its arrays.
+void ogl2_triangle_cache_clear(TriangleCache* entry);
+// The target takes the source's four words; the source is zeroed.
+void ogl2_triangle_cache_move(TriangleCache* target, TriangleCache* source);
+// Frees the triangle cache entry of every part 1..count (the array stays).
+void ogl2_all_triangles_free(Document* doc);
+// Clears the valid flag of the part's triangle cache and the corner-normal
+// bit of its normal cache.
+void ogl2_part_triangles_invalidate(Document* doc, int part);
+// Forgets the GL objects and client data of an entry without deleting them.
+void ogl2_element_cache_reset(PartGpuCache* entry);
+// Frees what an entry holds and clears it.
+void ogl2_element_cache_free(PartGpuCache* entry);
+// The target takes the source's objects and cached values; the source is reset.
+void ogl2_element_cache_move(PartGpuCache* target, PartGpuCache* source);
+// Frees the entry of every part (the array stays).
+void ogl2_element_caches_free_all(Document* doc);
+// Drops what the part mask calls for: point data for bits of 0x13, both edge
+// buffers and the dominant line type for 0x3B, the face buffer for 0x8F, the
+// material link for 0xA0.
+void ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
+                                   uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
+                                   uint32_t fifth_mask);
+// Moves the part's cached display data by a translation without rebuilding.
+void ogl2_element_cache_translate(Document* doc, int part, double dx, double dy, double dz);
+
+// ---- parts lists ---------------------------------------------------------------
+
+// Tells every built parts list that an element changed (kind 4 part, 6 group,
+// 17 non-geometric object).
+void pl_update_lists_for_element_change(Document* doc, int kind, int element, uint32_t part_mask,
+                                        uint32_t group_mask, uint32_t ngo_mask,
+                                        uint32_t doc_mask, uint32_t fifth_mask);
+// Frees every node of the parts lists' tree index and zeroes its head.
+void pl_clear_tree_index(PartTreeIndex* index);
+
+// ---- dimensions ----------------------------------------------------------------
+
+// Marks invalid the display data of the dimensions that depend on the part.
+void dim_invalidate_part_display(Document* doc, int part);
+// Marks invalid the display caches of the dimensions of a section.
+void dim_invalidate_section_display(Document* doc, int section);
+
+// ---- 2D drawing ----------------------------------------------------------------
+
+// Clears the cached hatch positions of every face of the part.
+void hatch_clear_part_face_cache(Document* doc, int part);

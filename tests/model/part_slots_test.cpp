@@ -1,0 +1,375 @@
+// Part slot life cycle: every per-part table follows a slot through
+// clearing, release, copy, move and freeing. One table of rows, one row per
+// per-part table: each row can give a slot contents that own memory (tag
+// n), and read back the tag a slot holds (0 for an empty slot).
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/bvh.h"
+#include "model/edge_chains.h"
+#include "model/face_centres.h"
+#include "model/normals.h"
+#include "model/part_boxes.h"
+#include "model/part_slots.h"
+#include "model/part_table.h"
+#include "model/part_thickness.h"
+#include "model/scales_images.h"
+#include "tests/model/model_fixture.h"
+#include "tests/model/part_fixture.h"
+
+namespace {
+
+int* tag_block(int tag) {
+    int* block = static_cast<int*>(std::malloc(2 * sizeof(int)));
+    block[0] = tag;
+    block[1] = -tag;
+    return block;
+}
+
+int tag_of(const void* block) { return block ? static_cast<const int*>(block)[0] : 0; }
+
+struct Row {
+    const char* table;
+    void (*fill)(Document* doc, int part, int tag);
+    int (*read)(const Document& doc, int part);
+    // A moved-from slot keeps its value in these tables (columns and boxes).
+    bool source_keeps_on_move;
+    // Copying onto a slot carries the value (part data), or leaves the
+    // target empty (derived caches).
+    bool copied;
+};
+
+const Row kRows[] = {
+    {"reference points",
+     [](Document* doc, int part, int tag) {
+         doc->part_refpts.counts[part] = 1;
+         doc->part_refpts.coords[part] = static_cast<double*>(std::calloc(12, sizeof(double)));
+         doc->part_refpts.coords[part][4] = tag;
+         doc->part_refpts.types[part] = static_cast<int*>(std::calloc(2, sizeof(int)));
+         doc->part_refpts.ids[part] = tag_block(tag);
+     },
+     [](const Document& doc, int part) {
+         if (doc.part_refpts.counts[part] == 0) return 0;
+         return static_cast<int>(doc.part_refpts.coords[part][4]);
+     },
+     false, true},
+    {"own coordinate system",
+     [](Document* doc, int part, int tag) { doc->own_coos[6 * part + 5] = tag; },
+     [](const Document& doc, int part) { return static_cast<int>(doc.own_coos[6 * part + 5]); },
+     false, true},
+    {"pair link",
+     [](Document* doc, int part, int tag) { doc->part_pair_links[4 * part + 2] = tag; },
+     [](const Document& doc, int part) { return doc.part_pair_links[4 * part + 2]; }, false,
+     false},
+    {"box caches",
+     [](Document* doc, int part, int tag) {
+         doc->box_cache[part] = BoxCacheEntry{1, {double(tag), 0, 0}, {0, 0, 0}};
+         doc->box_cache_2[part] = BoxCacheEntry{1, {double(tag), 0, 0}, {0, 0, 0}};
+     },
+     [](const Document& doc, int part) {
+         return doc.box_cache[part].flags ? static_cast<int>(doc.box_cache[part].min[0]) : 0;
+     },
+     true, true},
+    {"triangle cache",
+     [](Document* doc, int part, int tag) {
+         doc->triangles[part] = TriangleCache{1, tag_block(tag), 1, tag_block(tag)};
+     },
+     [](const Document& doc, int part) { return tag_of(doc.triangles[part].corners); }, false,
+     false},
+    {"normal cache",
+     [](Document* doc, int part, int tag) {
+         doc->normals[part] = PartNormalCache{};
+         doc->normals[part].flags = 3;
+         doc->normals[part].face_normals = reinterpret_cast<double*>(tag_block(tag));
+     },
+     [](const Document& doc, int part) { return tag_of(doc.normals[part].face_normals); },
+     false, false},
+    {"face centres",
+     [](Document* doc, int part, int tag) {
+         doc->face_centres[part] = FaceCentreCache{1, reinterpret_cast<double*>(tag_block(tag))};
+     },
+     [](const Document& doc, int part) { return tag_of(doc.face_centres[part].centres); }, false,
+     false},
+    {"edge lengths",
+     [](Document* doc, int part, int tag) {
+         doc->edge_lengths[part] = EdgeLengthCache{1, reinterpret_cast<double*>(tag_block(tag))};
+     },
+     [](const Document& doc, int part) { return tag_of(doc.edge_lengths[part].lengths); }, false,
+     false},
+    {"adjacency",
+     [](Document* doc, int part, int tag) {
+         doc->adjacency[part] = EdgeAdjacencyTable{3, tag_block(tag), tag_block(tag), nullptr};
+     },
+     [](const Document& doc, int part) { return tag_of(doc.adjacency[part].hash); }, false,
+     false},
+    {"GPU cache",
+     [](Document* doc, int part, int tag) { doc->gpu_caches[part].dominant_linetype = tag; },
+     [](const Document& doc, int part) { return doc.gpu_caches[part].dominant_linetype; }, false,
+     false},
+    {"hierarchy",
+     [](Document* doc, int part, int tag) {
+         doc->part_bvhs[part] = PartBvh{1, tag_block(tag), tag_block(tag), 1};
+     },
+     [](const Document& doc, int part) { return tag_of(doc.part_bvhs[part].nodes); }, false,
+     false},
+    {"thickness",
+     [](Document* doc, int part, int tag) {
+         PartThicknessCache& e = doc->thickness[part];
+         std::free(e.areas);  // a target may own areas that it keeps
+         e = PartThicknessCache{1, 1, 1, 0, 0, 0.0, reinterpret_cast<double*>(tag_block(tag))};
+     },
+     [](const Document& doc, int part) {
+         const PartThicknessCache& e = doc.thickness[part];
+         return e.thickness_valid ? tag_of(e.areas) : 0;
+     },
+     false, false},
+};
+
+// A document of `parts` parts (part k of type -k) with the pair table and
+// the thickness cache in use, so that every row has its array.
+struct SlotDocument {
+    OwnedDocument owned;
+    Document* doc = owned.doc;
+    explicit SlotDocument(int parts) {
+        doc_part_pair_count(doc, 1);
+        for (int k = 1; k <= parts; ++k) {
+            if (k == 1) {
+                EXPECT_EQ(doc_add_part(doc, 0), 1);
+                // The pair links and thickness entries exist once pairs and
+                // thickness are in use; here they are made by hand.
+                const size_t room = static_cast<size_t>(doc->parts.capacity) + 4;
+                doc->part_pair_links = static_cast<int*>(std::calloc(4 * room, sizeof(int)));
+                doc->thickness =
+                    static_cast<PartThicknessCache*>(std::calloc(room, sizeof(PartThicknessCache)));
+            } else {
+                EXPECT_EQ(doc_add_part(doc, 0), k);
+            }
+            doc_part_set_entry(doc, k, -k, 10 * k, 10 * k + 1, 10 * k, 10 * k, 10 * k,
+                               10 * k + 2);
+        }
+    }
+    void fill(int part, int tag) const {
+        for (const Row& row : kRows) row.fill(doc, part, tag);
+    }
+};
+
+void expect_all(const Document& doc, int part, int tag, const char* when) {
+    for (const Row& row : kRows) EXPECT_EQ(row.read(doc, part), tag) << row.table << ", " << when;
+}
+
+using PartSlots = ModelTest;
+
+TEST_F(PartSlots, AReleasedSlotTakenAgainReadsEmptyInEveryTable) {
+    SlotDocument s(3);
+    s.fill(3, 3);
+    s.fill(2, 2);
+    expect_all(*s.doc, 3, 3, "filled");
+    EXPECT_EQ(doc_remove_last_part(s.doc), 2);
+    // The slot's memory was freed (AddressSanitizer's leak check at exit);
+    // leave stale words in it as a reused slot may hold them.
+    s.doc->gpu_caches[3].dominant_linetype = 77;
+    s.doc->own_coos[6 * 3 + 5] = 77;
+    EXPECT_EQ(doc_add_part(s.doc, 0), 3);
+    expect_all(*s.doc, 3, 0, "taken again");
+    expect_all(*s.doc, 2, 2, "neighbour");
+}
+
+TEST_F(PartSlots, ASlotFreshFromGrowthReadsEmptyAndNothingStaleIsFreed) {
+    SlotDocument s(1);
+    // Stale words in slot 2, as growth leaves them: pointers that were never
+    // allocated. Clearing must forget them, never free them.
+    void* const stale = reinterpret_cast<void*>(uintptr_t{0x1000});
+    s.doc->part_refpts.counts[2] = 5;
+    s.doc->part_refpts.coords[2] = static_cast<double*>(stale);
+    s.doc->triangles[2].corners = static_cast<int*>(stale);
+    s.doc->normals[2].face_normals = static_cast<double*>(stale);
+    s.doc->face_centres[2].centres = static_cast<double*>(stale);
+    s.doc->edge_lengths[2].lengths = static_cast<double*>(stale);
+    s.doc->adjacency[2].hash = static_cast<int*>(stale);
+    s.doc->part_bvhs[2].nodes = stale;
+    s.doc->thickness[2].areas = static_cast<double*>(stale);
+    s.doc->thickness[2].thickness_valid = 1;
+    s.doc->box_cache[2].flags = 1;
+    s.doc->gpu_caches[2].dominant_linetype = 9;
+    s.doc->part_pair_links[4 * 2 + 2] = 9;
+    ASSERT_EQ(doc_add_part(s.doc, 0), 2);
+    expect_all(*s.doc, 2, 0, "fresh slot");
+    EXPECT_EQ(s.doc->thickness[2].areas, nullptr);
+}
+
+TEST_F(PartSlots, MoveCarriesEverySlotTableRowByRow) {
+    SlotDocument s(9);
+    for (int k = 1; k <= 9; ++k) s.fill(k, k);
+    doc_part_release(s.doc, 5);  // compaction moves into released slots
+    doc_part_move(s.doc, 5, 9);
+    for (const Row& row : kRows) {
+        EXPECT_EQ(row.read(*s.doc, 5), 9) << row.table << ": slot 5 holds what 9 held";
+        EXPECT_EQ(row.read(*s.doc, 9), row.source_keeps_on_move ? 9 : 0)
+            << row.table << ": slot 9 after the move";
+    }
+    // The runs of both entries stay; the type word of 5 is the kind of 9.
+    const PartEntry& e5 = s.doc->parts.entries[5];
+    const PartEntry& e9 = s.doc->parts.entries[9];
+    EXPECT_EQ(e5.type, 9);
+    EXPECT_EQ(e5.first_point, 50);
+    EXPECT_EQ(e5.last_edge, 52);
+    EXPECT_EQ(e9.type, -9);
+    EXPECT_EQ(e9.first_point, 90);
+    EXPECT_EQ(e9.last_edge, 92);
+    // Slot 9 owns no memory: releasing it frees nothing twice.
+    EXPECT_EQ(doc_remove_last_part(s.doc), 8);
+}
+
+TEST_F(PartSlots, MoveOntoItselfChangesNothing) {
+    SlotDocument s(4);
+    s.fill(4, 4);
+    doc_part_move(s.doc, 4, 4);
+    expect_all(*s.doc, 4, 4, "after move(4, 4)");
+    EXPECT_EQ(s.doc->parts.entries[4].type, -4);
+}
+
+TEST_F(PartSlots, CopyDataCarriesPartDataAndLeavesTheTargetsCachesEmpty) {
+    SlotDocument s(3);
+    s.fill(1, 1);
+    kRows[0].fill(s.doc, 3, 3);  // the target's own reference points are replaced
+    doc_part_copy_data(s.doc, 3, 1, 0, 0, 0);
+    for (const Row& row : kRows) {
+        EXPECT_EQ(row.read(*s.doc, 3), row.copied ? 1 : 0) << row.table << ": target";
+        EXPECT_EQ(row.read(*s.doc, 1), 1) << row.table << ": the source keeps its data";
+    }
+    EXPECT_EQ(s.doc->parts.entries[3].type, 1) << "the kind of a type -1 part";
+    EXPECT_NE(s.doc->part_refpts.coords[3], s.doc->part_refpts.coords[1]) << "a deep copy";
+}
+
+TEST_F(PartSlots, CopyDataKeepsReferencePointsWhenAskedAndMovesThePairWithTheFlag) {
+    SlotDocument s(3);
+    s.fill(1, 1);
+    kRows[0].fill(s.doc, 3, 3);
+    doc_part_copy_data(s.doc, 3, 1, 0, 1, 1);
+    EXPECT_EQ(kRows[0].read(*s.doc, 3), 3) << "reference points kept";
+    EXPECT_EQ(kRows[2].read(*s.doc, 3), 1) << "pair link moved";
+    EXPECT_EQ(kRows[2].read(*s.doc, 1), 0);
+}
+
+TEST_F(PartSlots, CopyDataFromANegativeTypeGivesThePositiveKind) {
+    SlotDocument s(2);
+    doc_part_set_type(s.doc, 1, -8);
+    doc_part_copy_data(s.doc, 2, 1, 0, 0, 0);
+    EXPECT_EQ(doc_part_type_signed(*s.doc, 2), 8);
+    EXPECT_EQ(doc_part_type_signed(*s.doc, 1), -8);
+}
+
+// Records the part count seen by the observer when it is told of a removal.
+struct RemovalSeen {
+    int count_during = -1;
+    std::vector<int> elements;
+    uint32_t mask = 0;
+    static void record(const IntList* elements, uint32_t m1, uint32_t, uint32_t, uint32_t,
+                       uint32_t, void* user) {
+        auto* seen = static_cast<RemovalSeen*>(user);
+        seen->count_during = doc_part_count(theDocument);
+        seen->elements = list_values(*elements);
+        seen->mask = m1;
+    }
+};
+
+TEST_F(PartSlots, RemoveLastPartAnnouncesWhileThePartIsStillCounted) {
+    TheDocumentGuard guard;
+    RemovalSeen seen;
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(doc_add_part(&theDocument, 0), k);
+    ASSERT_EQ(doc_observer_add(0x800, 0, 0, 0, 0, RemovalSeen::record, &seen), 0);
+    EXPECT_EQ(doc_remove_last_part(&theDocument), 2);
+    EXPECT_EQ(seen.count_during, 3);
+    EXPECT_EQ(seen.elements, std::vector<int>{3});
+    EXPECT_EQ(seen.mask, 0x800u);
+    EXPECT_EQ(doc_part_count(theDocument), 2);
+}
+
+TEST_F(PartSlots, FreeingTablesWhoseCacheArraysWereNeverMade) {
+    // A reader's document: the entries alone, no cache array.
+    d->parts.count = 2;
+    d->parts.capacity = 2;
+    d->parts.entries = static_cast<PartEntry*>(std::calloc(6, sizeof(PartEntry)));
+    d->part_id_max = 7;
+    d->refpoint_id_max = 3;
+    doc_free_part_tables(d.doc);
+    EXPECT_EQ(d->parts.count, 0);
+    EXPECT_EQ(d->parts.capacity, 0);
+    EXPECT_EQ(d->part_id_max, 0);
+    EXPECT_EQ(d->refpoint_id_max, 0);
+    EXPECT_EQ(d->parts.entries, nullptr);
+}
+
+TEST_F(PartSlots, FreeingTablesReleasesEverySlotsMemory) {
+    SlotDocument s(4);
+    for (int k = 1; k <= 4; ++k) s.fill(k, k);
+    doc_free_part_tables(s.doc);  // AddressSanitizer reports anything left
+    EXPECT_EQ(s.doc->parts.count, 0);
+    EXPECT_EQ(s.doc->triangles, nullptr);
+    EXPECT_EQ(s.doc->thickness, nullptr);
+    EXPECT_EQ(s.doc->part_bvhs, nullptr);
+}
+
+TEST_F(PartSlots, FreeCachesKeepsTheArraysAndEmptiesEveryCacheEntry) {
+    SlotDocument s(2);
+    s.fill(1, 1);
+    s.fill(2, 2);
+    doc_parts_free_caches(s.doc);
+    for (const Row& row : kRows) {
+        if (row.copied || row.fill == kRows[2].fill) continue;  // part data, not caches
+        EXPECT_EQ(row.read(*s.doc, 1), 0) << row.table;
+        EXPECT_EQ(row.read(*s.doc, 2), 0) << row.table;
+    }
+    EXPECT_NE(s.doc->triangles, nullptr);
+}
+
+// ---- caches of a merged project -----------------------------------------------------
+
+TEST_F(PartSlots, CopyPartCachesDeepCopiesTrianglesAndNormals) {
+    SlotDocument source(2);
+    // Part 1: two faces, one triangle (more faces than triangles); part 2:
+    // no triangles at all.
+    doc_part_set_entry(source.doc, 1, 1, 1, 3, 1, 2, 0, 0);
+    TriangleCache& t = source.doc->triangles[1];
+    t.valid = 1;
+    t.count = 1;
+    t.face_triangles = static_cast<int*>(std::calloc(6, sizeof(int)));
+    t.face_triangles[2] = 1;
+    t.face_triangles[4] = 2;
+    t.corners = static_cast<int*>(std::calloc(6, sizeof(int)));
+    t.corners[3] = 1;
+    t.corners[5] = 3;
+    PartNormalCache& n = source.doc->normals[1];
+    n = PartNormalCache{};
+    n.flags = 3;
+    n.face_count = 2;
+    n.triangle_count = 1;
+    n.face_normals = static_cast<double*>(std::calloc(9, sizeof(double)));
+    n.face_normals[8] = 0.5;
+    n.corner_normals = static_cast<double*>(std::calloc(18, sizeof(double)));
+    n.corner_normals[17] = 0.25;
+    n.extra[8] = 4.0;
+    source.doc->triangles[2] = TriangleCache{1, nullptr, 0, nullptr};
+    source.doc->normals[2] = PartNormalCache{};
+
+    SlotDocument target(5);
+    doc_copy_part_caches(3, *source.doc, target.doc->triangles, target.doc->normals);
+    const TriangleCache& tt = target.doc->triangles[4];
+    EXPECT_EQ(tt.valid, 1);
+    EXPECT_EQ(tt.count, 1);
+    ASSERT_NE(tt.face_triangles, nullptr);
+    EXPECT_NE(tt.face_triangles, t.face_triangles);
+    EXPECT_EQ(tt.face_triangles[4], 2);
+    EXPECT_EQ(tt.corners[5], 3);
+    const PartNormalCache& tn = target.doc->normals[4];
+    EXPECT_EQ(tn.flags, 3);
+    EXPECT_EQ(tn.face_normals[8], 0.5);
+    EXPECT_EQ(tn.corner_normals[17], 0.25);
+    EXPECT_EQ(tn.extra[8], 4.0);
+    EXPECT_EQ(target.doc->triangles[5].count, 0);
+    EXPECT_EQ(target.doc->triangles[5].face_triangles, nullptr);
+}
+
+}  // namespace
