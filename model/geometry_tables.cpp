@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "foundation/grow_array.h"
 #include "model/change_notify.h"
 #include "model/edge_attributes.h"
@@ -36,14 +38,31 @@ constexpr const char* kFacePairErrorText =
     "support@kavro-viewer.invalid\n"
     "die Entwickler sind Ihnen sehr dankbar";
 
-// Reallocates `column` to `new_slots` elements, zeroing the slots from
-// `old_slots` on. On failure the old block stays and false is returned.
-template <class T>
-bool grow_column(T*& column, size_t old_slots, size_t new_slots) {
-    void* p = std::realloc(static_cast<void*>(column), new_slots * sizeof(T));
+// Makes `column` hold at least `bytes`. The tables grow their capacity by
+// fixed steps; the block underneath grows by half its size at least, so that
+// a long run of appends does not copy the whole column at every step. The
+// block's real size is asked of the allocator, so a column that someone else
+// reallocated to an exact size is still judged correctly. On failure the
+// old block stays and false is returned.
+bool reserve_block(void*& column, size_t bytes) {
+    const size_t have = column ? malloc_usable_size(column) : 0;
+    if (have >= bytes) return true;
+    const size_t roomy = have + have / 2;
+    void* p = roomy > bytes ? std::realloc(column, roomy) : nullptr;
+    if (!p) p = std::realloc(column, bytes);
     if (!p) return false;
+    column = p;
+    return true;
+}
+
+// Grows `column` to `new_slots` elements, zeroing the slots from
+// `old_slots` on (when `zero`). On failure the old block stays.
+template <class T>
+bool grow_column(T*& column, size_t old_slots, size_t new_slots, bool zero = true) {
+    void* p = column;
+    if (!reserve_block(p, new_slots * sizeof(T))) return false;
     column = static_cast<T*>(p);
-    if (new_slots > old_slots)
+    if (zero && new_slots > old_slots)
         std::memset(static_cast<void*>(column + old_slots), 0, (new_slots - old_slots) * sizeof(T));
     return true;
 }
@@ -633,9 +652,7 @@ int doc_grow_faces(Document* doc, int /*ignored*/, int n) {
     // Face records are written when a face takes its slot; only the hatch
     // entries and the optional columns start zeroed.
     const bool first = !t.records;
-    void* p = std::realloc(static_cast<void*>(t.records), new_slots * sizeof(FaceRecord));
-    if (!p) return KV_FAIL;
-    t.records = static_cast<FaceRecord*>(p);
+    if (!grow_column(t.records, 0, new_slots, false)) return KV_FAIL;
     if (first) t.records[0] = FaceRecord{0, 0};
     if (!grow_column(t.hatch, t.hatch ? old_slots : 0, new_slots)) return KV_FAIL;
     // Optional columns made by the alloc functions hold capacity + 1 entries.
