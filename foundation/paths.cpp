@@ -2,6 +2,7 @@
 // folders, path helpers, trimmed lines and the checked open for writing.
 #include "foundation/paths.h"
 
+#include "foundation/program_log.h"
 #include "foundation/services_used.h"
 #include "foundation/ui_texts.h"
 #include "platform/elided_text.h"
@@ -37,6 +38,16 @@ std::string g_install;
 bool g_install_cached = false;
 std::string g_temp;
 bool g_temp_resolved = false;
+
+const char* folder_name(KnownFolder f) {
+    switch (f) {
+    case KnownFolder::LocalData: return "FOLDERID_LocalAppData";
+    case KnownFolder::RoamingData: return "FOLDERID_RoamingAppData";
+    case KnownFolder::Documents: return "FOLDERID_Documents";
+    case KnownFolder::ProgramData: return "FOLDERID_ProgramData";
+    default: return "?";
+    }
+}
 
 int slot_of(KnownFolder f) {
     switch (f) {
@@ -92,7 +103,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 // ---- user folders ----------------------------------------------------------------
 
-const char* HeimatVerzeichnis(bool /*create*/, bool previous_version, KnownFolder folder) {
+const char* HeimatVerzeichnis(bool create, bool previous_version, KnownFolder folder) {
+    program_log().log_message("HeimatVerzeichnis(%d, %d, %s)", create ? 1 : 0, previous_version ? 1 : 0,
+                              folder_name(folder));
     const int s = slot_of(folder);
     if (s < 0) return nullptr;
     FolderCache& cache = g_folders[s];
@@ -117,6 +130,8 @@ const char* HeimatVerzeichnis(bool /*create*/, bool previous_version, KnownFolde
             path += "/KAVRO22.0";
             if (!is_dir(path)) {
                 if (folder == KnownFolder::Documents) return nullptr;
+                program_log().log_detail(
+                    "  interner Aufruf HeimatVerzeichnis(false, false, FOLDERID_Documents)");
                 const char* docs = HeimatVerzeichnis(false, false, KnownFolder::Documents);
                 path = docs ? docs : "./";
             }
@@ -126,6 +141,7 @@ const char* HeimatVerzeichnis(bool /*create*/, bool previous_version, KnownFolde
     cache.path[v] = path;
     cache.exists[v] = is_dir(path);
     g_work = path;
+    program_log().log_detail("\tHeimatVerzeichnis() --> \"%s\"", g_work.c_str());
     return g_work.c_str();
 }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/colour.h"
 #include "foundation/degree_math.h"
+#include "model/services_used.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,4 +156,11 @@ void doc_plot_pens_defaults(double* widths, double (*colours)[3]) {
 
 void doc_background_colours_defaults(double colours[12]) {
     for (int i = 0; i < 12; ++i) colours[i] = 0.25;
+}
+
+int doc_pen_dialog(Document* doc, int mode) {
+    int chosen = mode;
+    if (dlg_pen_dialog_run(doc, 0, mode, &chosen) == 2) return -1;
+    view_redraw_all(doc);
+    return chosen;
 }

@@ -47,6 +47,11 @@ int doc_pen_cycle(int n);
 // Mean of the four background corner colours.
 void doc_background_mean_colour(const Document& doc, double* r, double* g, double* b);
 
+// Runs the pen dialog with `mode` as its starting number; when it is not
+// cancelled all views are redrawn and the chosen number answered; -1 when
+// cancelled.
+int doc_pen_dialog(Document* doc, int mode);
+
 // ---- defaults -------------------------------------------------------------------------
 void doc_monitor_pen_colours_defaults(double colours[40][3]);
 // Either buffer may be null: widths of pens 1..20 (20 values), print colours

@@ -44,6 +44,15 @@ void ogl2_linetype_textures_free(LineTypeTexture* record);
 // ---- renderer -------------------------------------------------------------------
 void ogl2_group_caches_free_all(Document* doc);
 
+// ---- 3D views -------------------------------------------------------------------
+// Redraws every registered view window, all panes.
+void view_redraw_all(Document* doc);
+
+// ---- dialogs ----------------------------------------------------------------------
+// Runs the plot pen dialog (template 42824) on the document, starting with
+// number `start`; answers 2 when cancelled, and the chosen number in *chosen.
+int dlg_pen_dialog_run(Document* doc, int ignored, int start, int* chosen);
+
 // ---- interactive input --------------------------------------------------------
 // Puts a text (up to 256 characters) into prompt text 1 of the main frame.
 void input_prompt1_set(const char* text);

@@ -143,3 +143,5 @@ TEST_F(Pens, CurrentAndPendingPenAndLineType) {
     doc_set_pending_linetype(d.doc, -1);
     EXPECT_EQ(doc_pending_linetype(), 7);
 }
+
+TEST_F(Pens, CancelledPenDialogAnswersMinusOne) { EXPECT_EQ(doc_pen_dialog(d.doc, 3), -1); }

@@ -1,5 +1,6 @@
 #include "model/texture_search.h"
 
+#include "foundation/image_file.h"
 #include "foundation/paths.h"
 #include "platform/registry.h"
 #include "test_env.h"
@@ -117,4 +118,18 @@ TEST_F(TextureSearch, HistoryFileFromTheInstallationFolder) {
     std::string path;
     EXPECT_EQ(texture_history_search(path, "board.kvm"), 0);
     EXPECT_EQ(path, root_ + "/lib/board.kvm");
+}
+
+TEST_F(TextureSearch, ImageReaderSearchesOnlyWhenAsked) {
+    const std::string found = root_ + "/tex/deep/er/tile.png";
+    fs::create_directories(fs::path(found).parent_path());
+    const uint8_t px[4] = {1, 2, 3, 255};
+    ASSERT_EQ(img_write_png(found.c_str(), ImageInfo{1, 1, 0}, px, true), 0);
+    set_user_folder(root_ + "/tex");
+    ImageInfo info;
+    uint8_t* pixels = nullptr;
+    EXPECT_EQ(img_read_file("C:\\gone\\tile.png", false, &info, &pixels), -1);
+    ASSERT_EQ(img_read_file("C:\\gone\\tile.png", true, &info, &pixels), 0);
+    EXPECT_EQ(pixels[2], 3);
+    img_free_pixels(pixels);
 }
