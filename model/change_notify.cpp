@@ -2,6 +2,7 @@
 // observer list. See change_notify.h.
 #include "model/change_notify.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/bvh.h"
@@ -59,9 +60,7 @@ int doc_observer_add(uint32_t part_mask, uint32_t group_mask, uint32_t ngo_mask,
                      void* user) {
     if (callback == nullptr) return -2;
     if (observer_count + 1 > observer_capacity) {
-        const int capacity = observer_capacity < kFirstObserverCapacity / 2
-                                 ? kFirstObserverCapacity
-                                 : 2 * observer_capacity;
+        const int capacity = std::max(kFirstObserverCapacity, 2 * observer_capacity);
         void* grown = std::realloc(observers, sizeof(DocObserver) * static_cast<size_t>(capacity));
         if (grown == nullptr) return -1;
         observers = static_cast<DocObserver*>(grown);
