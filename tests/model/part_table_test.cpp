@@ -2,6 +2,7 @@
 // accessors, owner lookups with their cache, the dominant line type, kind
 // names and the part-relative paths of the geometry tables.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "model/part_boxes.h"
 #include "model/part_slots.h"
 #include "model/part_table.h"
+#include "model/part_thickness.h"
+#include "model/scales_images.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
@@ -61,6 +64,20 @@ TEST_F(PartTable, AddPartGrowsWhenFewerThanFiftySlotsAreFree) {
         EXPECT_EQ(doc_part_count(*doc), 11);
         touch_last_entries(doc.doc);
     }
+}
+
+TEST_F(PartTable, PairLinksAndThicknessGrowWhenInUse) {
+    ASSERT_EQ(doc_grow_parts(d.doc, 59, 0), 0);
+    const size_t room = static_cast<size_t>(d->parts.capacity) + 4;
+    doc_part_pair_count(d.doc, 1);
+    d->part_pair_links = static_cast<int*>(std::calloc(4 * room, sizeof(int)));
+    d->thickness = static_cast<PartThicknessCache*>(std::calloc(room, sizeof(PartThicknessCache)));
+    for (int i = 1; i <= 11; ++i) ASSERT_EQ(doc_add_part(d.doc, 0), i);
+    ASSERT_EQ(d->parts.capacity, 5059);
+    const int last = d->parts.capacity + 3;
+    std::memset(&d->part_pair_links[4 * last], 0, 4 * sizeof(int));
+    d->thickness[last] = PartThicknessCache{};
+    touch_last_entries(d.doc);
 }
 
 TEST_F(PartTable, FirstAddOnAnEmptyTableMakesEveryArray) {
