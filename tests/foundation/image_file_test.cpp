@@ -341,3 +341,61 @@ TEST(ImageFile, PixelHelpers) {
     img_free_pixels(p);
     img_free_pixels(nullptr);
 }
+
+// BMP files this program does not write: 8-bit palette rows stored top-down,
+// and the old 12-byte header, both come out bottom row first.
+TEST(ImageFile, BmpKindsReadIntoTheSameLayout) {
+    const std::string dir = kv_test_fresh_dir("img_bmpkinds");
+    auto le = [](std::vector<uint8_t>& b, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    // 2 x 2, 8 bits, palette of two colours (B, G, R, 0), height -2 (top-down).
+    std::vector<uint8_t> top_down = {'B', 'M'};
+    le(top_down, 14 + 40 + 8 + 8, 4);
+    le(top_down, 0, 4);
+    le(top_down, 14 + 40 + 8, 4);
+    le(top_down, 40, 4);
+    le(top_down, 2, 4);
+    le(top_down, static_cast<uint32_t>(-2), 4);
+    le(top_down, 1, 2);
+    le(top_down, 8, 2);
+    le(top_down, 0, 4);
+    le(top_down, 8, 4);
+    le(top_down, 3780, 4);  // 96 dpi
+    le(top_down, 3780, 4);
+    le(top_down, 2, 4);
+    le(top_down, 0, 4);
+    for (uint8_t c : {10, 20, 30, 0, 200, 210, 220, 0}) top_down.push_back(c);
+    for (uint8_t p : {0, 1, 0, 0, 1, 1, 0, 0}) top_down.push_back(p);  // rows padded to 4 bytes
+    write_bytes(dir + "/top.bmp", top_down);
+    ImageInfo info;
+    Pixels px;
+    ASSERT_EQ(img_read_file((dir + "/top.bmp").c_str(), false, &info, &px.p), 0);
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(info.height, 2);
+    EXPECT_NEAR(info.resolution, 96.0, 0.03);
+    // Buffer row 0 is the image's bottom row (palette entries 1, 1).
+    const uint8_t expect[16] = {200, 210, 220, 255, 200, 210, 220, 255,
+                                10,  20,  30,  255, 200, 210, 220, 255};
+    EXPECT_EQ(std::memcmp(px.p, expect, 16), 0);
+
+    // The old header: 16-bit sizes, 24-bit rows, no resolution.
+    std::vector<uint8_t> old = {'B', 'M'};
+    le(old, 14 + 12 + 8, 4);
+    le(old, 0, 4);
+    le(old, 26, 4);
+    le(old, 12, 4);
+    le(old, 2, 2);
+    le(old, 1, 2);
+    le(old, 1, 2);
+    le(old, 24, 2);
+    for (uint8_t c : {1, 2, 3, 4, 5, 6, 0, 0}) old.push_back(c);
+    write_bytes(dir + "/old.bmp", old);
+    Pixels px2;
+    ASSERT_EQ(img_read_file((dir + "/old.bmp").c_str(), false, &info, &px2.p), 0);
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(info.height, 1);
+    EXPECT_EQ(info.resolution, 0.0);
+    const uint8_t expect2[8] = {1, 2, 3, 255, 4, 5, 6, 255};
+    EXPECT_EQ(std::memcmp(px2.p, expect2, 8), 0);
+}
