@@ -212,6 +212,12 @@ int png_decode(PngRead* s) {
         png_destroy_read_struct(&s->png, nullptr, nullptr);
         return -1;
     }
+    // Only the chunks that make the pixels and the resolution are read: the
+    // text, profile and palette-suggestion chunks are skipped unread, so a
+    // length from a damaged file cannot drive an allocation.
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0tIME\0";
+    png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 7);
+    png_set_chunk_malloc_max(s->png, 8u << 20);
     if (setjmp(png_jmpbuf(s->png))) {
         png_destroy_read_struct(&s->png, &s->info, nullptr);
         img_free_pixels(s->pixels);
