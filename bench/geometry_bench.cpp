@@ -4,10 +4,14 @@
 //   the per-part triangle cache of a 10 000-quad part against the bare
 //   quad splits into a std::vector.
 #include "foundation/rb_tree.h"
+#include "foundation/view_clip.h"
+#include "model/document.h"
+#include "model/geometry_tables.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -64,5 +68,96 @@ void BM_StdSetInsertErase(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StdSetInsertErase)->Unit(benchmark::kMillisecond);
+
+// ---- ray-triangle test ------------------------------------------------------------
+
+constexpr int kTriangles = 1'000'000;
+
+// 1M random triangles (absolute point numbers into the Document and the same
+// coordinates in a plain array) and one ray per triangle aimed near it.
+struct RayScene {
+    Document* doc = new Document{};
+    std::vector<double> coords;  // 9 per triangle
+    std::vector<int> corners;    // 3 per triangle
+    std::vector<double> rays;    // origin and direction, 6 per triangle
+
+    RayScene() {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> u(-1, 1);
+        coords.reserve(9 * kTriangles);
+        corners.reserve(3 * kTriangles);
+        rays.reserve(6 * kTriangles);
+        for (int i = 0; i < kTriangles; ++i) {
+            double c[3] = {0, 0, 0};
+            for (int v = 0; v < 3; ++v) {
+                double p[3] = {u(rng), u(rng), u(rng)};
+                corners.push_back(doc_add_point_xyz(doc, 0, p[0], p[1], p[2]));
+                for (int k = 0; k < 3; ++k) {
+                    coords.push_back(p[k]);
+                    c[k] += p[k] / 3;
+                }
+            }
+            const double o[3] = {3 * u(rng), 3 * u(rng), 3 * u(rng)};
+            rays.insert(rays.end(), {o[0], o[1], o[2], c[0] + 0.5 * u(rng) - o[0],
+                                     c[1] + 0.5 * u(rng) - o[1], c[2] + 0.5 * u(rng) - o[2]});
+        }
+    }
+    ~RayScene() {
+        doc_clear(doc);
+        delete doc;
+    }
+};
+
+RayScene& ray_scene() {
+    static RayScene scene;
+    return scene;
+}
+
+void BM_RayHitsTriangle(benchmark::State& state) {
+    RayScene& s = ray_scene();
+    for (auto _ : state) {
+        int hits = 0;
+        for (int i = 0; i < kTriangles; ++i) {
+            double t, w1, w2;
+            const double* r = &s.rays[6 * i];
+            hits += geom_ray_hits_triangle(*s.doc, 0, &s.corners[3 * i], r, r + 3, &t, &w1, &w2);
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_RayHitsTriangle)->Unit(benchmark::kMillisecond);
+
+// The textbook Moller-Trumbore test over the same triangles and rays.
+void BM_PlainMollerTrumbore(benchmark::State& state) {
+    RayScene& s = ray_scene();
+    for (auto _ : state) {
+        int hits = 0;
+        for (int i = 0; i < kTriangles; ++i) {
+            const double* a = &s.coords[9 * i];
+            const double* b = a + 3;
+            const double* c = a + 6;
+            const double* o = &s.rays[6 * i];
+            const double* d = o + 3;
+            const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const double p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
+                                 d[0] * e2[1] - d[1] * e2[0]};
+            const double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+            if (std::fabs(det) < 1e-12) continue;
+            const double inv = 1.0 / det;
+            const double tv[3] = {o[0] - a[0], o[1] - a[1], o[2] - a[2]};
+            const double u = (tv[0] * p[0] + tv[1] * p[1] + tv[2] * p[2]) * inv;
+            if (u < 0.0 || u > 1.0) continue;
+            const double q[3] = {tv[1] * e1[2] - tv[2] * e1[1], tv[2] * e1[0] - tv[0] * e1[2],
+                                 tv[0] * e1[1] - tv[1] * e1[0]};
+            const double v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
+            if (v < 0.0 || u + v > 1.0) continue;
+            const double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
+            hits += t >= 0.0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_PlainMollerTrumbore)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,12 @@ struct Document;
 
 // History text of a part ("" for a part out of range or without history).
 const char* doc_part_history(const Document& doc, int part);
+// Coordinates of a point (number relative to the part, absolute for part 0);
+// zeros for a number out of range.
+void doc_point(const Document& doc, int part, int number, double* x, double* y, double* z);
+// The point table's coordinates (point k at 3k + 1 .. 3k + 3) and count (-1 only reads).
+double* doc_point_coordinates(const Document& doc);
+int doc_point_count(Document* doc, int value);
 
 // The document's current drawing scale (1:50 is 50).
 double doc_drawing_scale(const Document& doc);
