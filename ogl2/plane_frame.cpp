@@ -5,6 +5,8 @@
 #include "foundation/geometry.h"
 #include "foundation/view_clip.h"
 #include "foundation/vec_matrix.h"
+#include "model/geometry_tables.h"
+#include "model/services_used.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -149,6 +151,20 @@ void ogl2_plane_frame_from_points(int count, const int* numbers, const double* p
         for (int a = 0; a < 3; ++a) p[a] = points[3 * n + a];
     };
     frame_setup(count, get, out, frame, snap);
+}
+
+void ogl2_plane_frame_from_vertices(Document* doc, int count, const int* numbers, double* out,
+                                    PlaneFrame* frame, int use_ucs) {
+    // use_ucs 0 takes world coordinates even while the user coordinate system
+    // is on. A 1 keeps the document's own setting: switching an unset user
+    // system on would map every point through an empty rotation.
+    const int was_on = use_ucs ? -1 : input_ucs_enabled(doc, 0);
+    auto get = [&](int k, double* p) {
+        const int n = std::abs(numbers[k]);
+        doc_point_ucs(*doc, 0, n, &p[0], &p[1], &p[2]);
+    };
+    frame_setup(count, get, out, frame, 0);
+    if (was_on > 0) input_ucs_enabled(doc, 1);
 }
 
 void ogl2_plane_frame_from_triangle(const Point3* p1, const Point3* p2, const Point3* p3,

@@ -185,3 +185,57 @@ TEST(PlaneFrame, PointsToViewThroughATransform) {
 }
 
 }  // namespace
+
+#include "tests/model/model_fixture.h"
+
+namespace {
+
+class PlaneFrameOfVertices : public ModelTest {};
+
+TEST_F(PlaneFrameOfVertices, WorldOrUserCoordinates) {
+    // A square face in the plane z = 2, listed with a negative number.
+    const int a = doc_add_point_xyz(d.doc, 0, 1, 1, 2);
+    const int b = doc_add_point_xyz(d.doc, 0, 3, 1, 2);
+    const int c = doc_add_point_xyz(d.doc, 0, 3, 4, 2);
+    const int e = doc_add_point_xyz(d.doc, 0, 1, 4, 2);
+    const int numbers[] = {0, a, -b, c, e};
+    double out[3 * 8] = {};
+    PlaneFrame f;
+    ogl2_plane_frame_reset(&f);
+    ogl2_plane_frame_from_vertices(d.doc, 4, numbers, out, &f, 0);
+    EXPECT_EQ(f.axis_aligned, 0);
+    EXPECT_NEAR(f.origin.z, 2, kEps);
+    EXPECT_NEAR(f.normal.z, 1, kEps);
+    const double uv[4][2] = {{0, 0}, {2, 0}, {2, 3}, {0, 3}};
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_NEAR(out[3 * k], uv[k - 1][0], kEps) << k;
+        EXPECT_NEAR(out[3 * k + 2], uv[k - 1][1], kEps) << k;
+    }
+
+    // A user system turned a quarter about z and moved: use_ucs 0 still
+    // gives the world frame and leaves the system on afterwards.
+    Document& doc = *d;
+    const double rot[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};  // user to world
+    const double inv[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i) doc.ucs.rotation[i] = rot[i], doc.ucs.inverse[i] = inv[i];
+    doc.ucs.origin[0] = 10;
+    doc.ucs.on = 1;
+    PlaneFrame w;
+    ogl2_plane_frame_from_vertices(d.doc, 4, numbers, out, &w, 0);
+    EXPECT_NEAR(w.origin.x, 1, kEps);
+    EXPECT_NEAR(w.origin.y, 1, kEps);
+    EXPECT_EQ(doc.ucs.on, 1);
+    PlaneFrame u;
+    ogl2_plane_frame_from_vertices(d.doc, 4, numbers, out, &u, 1);
+    EXPECT_NEAR(u.origin.x, 1, kEps);   // user x of world (1, 1): y of the offset (-9, 1)
+    EXPECT_NEAR(u.origin.y, 9, kEps);
+    EXPECT_EQ(doc.ucs.on, 1);
+    // The square's own shape does not depend on the system.
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_NEAR(out[3 * k], uv[k - 1][0], kEps) << k;
+        EXPECT_NEAR(out[3 * k + 2], uv[k - 1][1], kEps) << k;
+    }
+    ogl2_plane_scratch_free();
+}
+
+}  // namespace
