@@ -7,6 +7,8 @@
 #include "foundation/view_clip.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
+#include "model/part_table.h"
+#include "ogl2/face_tessellation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -159,5 +161,80 @@ void BM_PlainMollerTrumbore(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainMollerTrumbore)->Unit(benchmark::kMillisecond);
+
+// ---- triangle cache of a 10 000-quad part ---------------------------------------------
+
+constexpr int kGrid = 100;  // 100 x 100 quads
+
+struct QuadPart {
+    Document* doc = new Document{};
+    int part = 0;
+    std::vector<double> coords;  // the same points, 3 per point from point 1
+    std::vector<int> quads;      // 4 absolute point numbers per quad
+
+    QuadPart() {
+        coords.resize(3);
+        auto number = [](int i, int j) { return i * (kGrid + 1) + j + 1; };
+        for (int i = 0; i <= kGrid; ++i)
+            for (int j = 0; j <= kGrid; ++j) {
+                const double x = j, y = i, z = 0.01 * ((i * 7 + j * 3) % 5);
+                doc_add_point_xyz(doc, 0, x, y, z);
+                coords.insert(coords.end(), {x, y, z});
+            }
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j) {
+                const int q[5] = {0, number(i, j), number(i, j + 1), number(i + 1, j + 1),
+                                  number(i + 1, j)};
+                doc_add_face(doc, 0, 4, q);
+                quads.insert(quads.end(), {q[1], q[2], q[3], q[4]});
+            }
+        const int points = (kGrid + 1) * (kGrid + 1);
+        part = doc_add_part_with_entry(doc, 0, 1, 1, points, 1, kGrid * kGrid, 0, -1);
+    }
+    ~QuadPart() {
+        doc_clear(doc);
+        delete doc;
+    }
+};
+
+QuadPart& quad_part() {
+    static QuadPart q;
+    return q;
+}
+
+void BM_PartTrianglesEnsure(benchmark::State& state) {
+    QuadPart& q = quad_part();
+    for (auto _ : state) {
+        ogl2_part_triangles_invalidate(q.doc, q.part);
+        benchmark::DoNotOptimize(ogl2_part_triangles_ensure(q.doc, q.part));
+    }
+}
+BENCHMARK(BM_PartTrianglesEnsure)->Unit(benchmark::kMicrosecond);
+
+// The same splits straight into a vector.
+void BM_QuadSplitsIntoVector(benchmark::State& state) {
+    QuadPart& q = quad_part();
+    for (auto _ : state) {
+        std::vector<int> tris;
+        for (size_t k = 0; k < q.quads.size(); k += 4) {
+            const int* n = &q.quads[k];
+            const double* p[4];
+            for (int i = 0; i < 4; ++i) p[i] = &q.coords[3 * static_cast<size_t>(n[i])];
+            auto d = [&](int a, int b, int c) { return p[a][c] - p[b][c]; };
+            const double a[3] = {d(1, 0, 1) * d(2, 1, 2) - d(1, 0, 2) * d(2, 1, 1),
+                                 d(1, 0, 2) * d(2, 1, 0) - d(1, 0, 0) * d(2, 1, 2),
+                                 d(1, 0, 0) * d(2, 1, 1) - d(1, 0, 1) * d(2, 1, 0)};
+            const double b[3] = {d(3, 2, 1) * d(0, 3, 2) - d(3, 2, 2) * d(0, 3, 1),
+                                 d(3, 2, 2) * d(0, 3, 0) - d(3, 2, 0) * d(0, 3, 2),
+                                 d(3, 2, 0) * d(0, 3, 1) - d(3, 2, 1) * d(0, 3, 0)};
+            if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] > 0.0)
+                tris.insert(tris.end(), {n[0], n[1], n[2], n[0], n[2], n[3]});
+            else
+                tris.insert(tris.end(), {n[0], n[1], n[3], n[1], n[2], n[3]});
+        }
+        benchmark::DoNotOptimize(tris.data());
+    }
+}
+BENCHMARK(BM_QuadSplitsIntoVector)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Plain records of the renderer that the lower layers read field by field:
-// the view transform with its matrices, the plane frame of 2D work and the
-// per-part triangle cache. The foundation's view clipping and the model's
-// part geometry read them; their operations belong to the renderer
-// (ogl2/view_transform.h, ogl2/plane_frame.h, ogl2/face_tessellation.h),
-// whose headers include this one. No functions here.
+// the view transform with its matrices and the plane frame of 2D work. The
+// foundation's view clipping and the model's part geometry read them; their
+// operations belong to the renderer (ogl2/view_transform.h,
+// ogl2/plane_frame.h), whose headers include this one. (The per-part
+// TriangleCache is held by the Document: model/services_used.h.)
 #pragma once
 
 #include <cstdint>
@@ -50,19 +50,4 @@ struct PlaneFrame {
     TransformRecord edge_rotation_inverse;  // m3: inverse of the last step of R
     std::int32_t axis_aligned;              // 1: coordinates are two world axes
     std::int32_t first_axis, second_axis;   // world axes (1 x, 2 y, 3 z) when aligned
-};
-
-// One face's run in a TriangleCache.
-struct TriangleFaceRun {
-    std::int32_t first;  // number of the face's first triangle (from 1)
-    std::int32_t count;  // triangles of the face
-};
-
-// Triangles of one part, cached until its geometry changes. Triangles refer
-// to point numbers relative to the part (1 = the part's first point).
-struct TriangleCache {
-    std::int32_t valid;        // 1 when current
-    TriangleFaceRun* faces;    // 1-based over the part's faces
-    std::int32_t count;        // triangles
-    std::int32_t* triangles;   // triangle t's corners at 3t, 3t + 1, 3t + 2 (t from 1)
 };

@@ -15,6 +15,12 @@ struct PartNormalCache {
     double extra[9];
 };
 
+// Builds the part's face normals unless valid: 1 already valid, 0 built,
+// -1 out of memory. (For now nothing is cached: answers 0.)
+int doc_part_face_normals_build(Document* doc, int part);
+// The unit normal of an absolute face: (0, 0, 1) first; -1 for face 0;
+// otherwise 0. (For now the polygon normal of the face's first loop.)
+int doc_part_face_normal(Document* doc, int part, int face, double* x, double* y, double* z);
 // Clears bit 0 / bit 1 of the part's flags.
 void doc_part_face_normals_invalidate(Document* doc, int part);
 void doc_part_vertex_normals_invalidate(Document* doc, int part);
