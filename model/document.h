@@ -155,10 +155,32 @@ struct PartTable {
     PartTreeIndex tree_index;
 };
 
-// Per-part info columns (material path, core material, layer, flags ...).
-// The part info module adds its columns here.
+// Per-part info columns: the per-part values that are not parts-list
+// attributes. 22 column pointers indexed by part number, each null until
+// first needed; texts are NUL-terminated UTF-8 of the given byte width.
 struct PartInfoColumns {
-    int* layer;  // per-part layer
+    char (*material)[512];          // material path
+    char (*core_material)[256];
+    int32_t* core_hatch;            // hatch key, 0 none
+    double* smoothing_angle;        // degrees
+    int16_t* layer;
+    double* coating_extra_length;
+    double* extra_length;
+    double* gamma;
+    int32_t* persistent_number;     // persistent parts-list number, compared unsigned
+    int32_t* hidden;                // 0 or 1
+    int32_t* cabinet_number;
+    int32_t* new_material_id;
+    int32_t* fb1_id;
+    int32_t* fb2_id;
+    char (*history)[128];
+    char (*attr2i3)[128];           // attribute text 3
+    char (*attr2i4)[70];            // attribute text 4
+    int32_t* workshop_flags;        // flag word
+    int32_t* linked_id;             // persistent id of a linked part, 0 none
+    int32_t* persistent_id2;
+    double* cam_depth;
+    int32_t* link_slot;
 };
 
 // Per-item reference points (parts, groups).
@@ -393,6 +415,9 @@ struct AppSettings {
     DimensionSettings dim_model_stored;  // stored copies of the blocks
     DimensionSettings dim_plot_stored;
     double background[12];         // four corners, RGB each
+    int PruefeKvoGueltigkeit;      // 1: the geometry tables are checked on read and write
+    int Layer_Vorgabedatei_immer_laden;  // 1: the default layer file is loaded
+    int Layer_Import_Startindex;   // first layer that imported layers take
     void* settings_buffer;         // freed with the contents
 };
 

@@ -1,106 +1,402 @@
-// Per-part info columns: the least the part slot life cycle needs until the
-// columns are filled in. See part_info_columns.h.
+// Part info columns, persistent parts-list numbers and the copy of a part's
+// per-part data. See part_info_columns.h.
 #include "model/part_info_columns.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "foundation/string_utils.h"
 #include "model/attribute_columns.h"
+#include "model/change_notify.h"
+#include "model/column_storage.h"
+#include "model/layers.h"
 #include "model/part_table.h"
 #include "model/ref_points.h"
-#include "model/scales_images.h"
 
 namespace {
 
-constexpr int kPairLinkWords = 4;
+using column_storage::grow_column;
+using column_storage::put;
+
+bool bad_part(const Document& doc, int part) { return part < 1 || part > doc.parts.count; }
+
+// Columns created only on demand (the ones doc_info_resize_present keeps
+// absent unless asked).
+template <class F>
+void for_each_optional(PartInfoColumns& c, F&& f) {
+    f(c.material);
+    f(c.core_material);
+    f(c.core_hatch);
+    f(c.coating_extra_length);
+    f(c.extra_length);
+    f(c.gamma);
+    f(c.hidden);
+    f(c.cabinet_number);
+    f(c.new_material_id);
+    f(c.fb1_id);
+    f(c.fb2_id);
+    f(c.history);
+    f(c.attr2i3);
+    f(c.attr2i4);
+    f(c.workshop_flags);
+    f(c.persistent_id2);
+    f(c.cam_depth);
+    f(c.link_slot);
+}
+
+template <class F>
+void for_each_column(PartInfoColumns& c, F&& f) {
+    f(c.smoothing_angle);
+    f(c.layer);
+    f(c.linked_id);
+    f(c.persistent_number);
+    for_each_optional(c, f);
+}
+
+template <class T, class V>
+int set_part(Document* doc, T*& column, int part, V value, int no_create) {
+    if (bad_part(*doc, part)) return -1;
+    if (!column) {
+        if (no_create) return 0;
+        if (grow_column(column, doc->parts.capacity + 2) < 0) return -1;
+    }
+    put(column[part], value);
+    return 0;
+}
+
+template <class T>
+T value_at(const T* column, const Document& doc, int part, T absent) {
+    if (!column || bad_part(doc, part)) return absent;
+    return column[part];
+}
+
+template <std::size_t W>
+const char* text_at(char (*column)[W], const Document& doc, int part) {
+    if (!column || bad_part(doc, part)) return "";
+    return column[part];
+}
+
+template <class T>
+void copy_column(T*& target, int tp, T* const& source, int sp, int no_create, int grow_to) {
+    if (!source) return;
+    if (!target) {
+        if (no_create) return;
+        if (grow_column(target, grow_to > tp ? grow_to : tp + 1) < 0) return;
+    }
+    std::memmove(&target[tp], &source[sp], sizeof(T));
+}
+
+// Only layers 1..256 are valid; the magnitude of a stored value is taken.
+int stored_layer_magnitude(int16_t v) { return v < 0 ? -static_cast<int>(v) : v; }
+
+bool layer_needs_repair(int magnitude) {
+    return magnitude == 0 || magnitude > doc_layer_count_max();
+}
 
 }  // namespace
 
-int doc_info_resize_present(PartInfoColumns* columns, int n, int all) {
-    (void)all;
-    if (columns->layer != nullptr) {
-        void* grown = std::realloc(columns->layer, sizeof(int) * static_cast<size_t>(n));
-        if (grown != nullptr) columns->layer = static_cast<int*>(grown);
-    }
+// =============================================================================
+// Whole-record operations
+// =============================================================================
+
+int doc_info_resize_present(PartInfoColumns* c, int n, int all) {
+    grow_column(c->smoothing_angle, n);
+    grow_column(c->layer, n);
+    grow_column(c->linked_id, n);
+    grow_column(c->persistent_number, n);
+    for_each_optional(*c, [n, all](auto*& column) {
+        if (column || all) grow_column(column, n);
+    });
     return 0;
 }
 
-void doc_info_free(PartInfoColumns* columns) {
-    std::free(columns->layer);
-    *columns = PartInfoColumns{};
+void doc_info_free(PartInfoColumns* c) {
+    for_each_column(*c, [](auto*& column) { std::free(column); });
+    *c = PartInfoColumns{};
 }
 
 int doc_part_info_defaults(Document* doc, int part) {
-    (void)doc;
-    (void)part;
-    return 0;
+    doc_part_set_material(doc, part, "", 1);
+    doc_part_set_new_material_id(doc, part, 0, 1);
+    doc_part_set_core_material(doc, part, "", 1);
+    doc_part_set_core_hatch(doc, part, 0, 1);
+    doc_part_set_smoothing_angle(doc, part, kInfoDefaultSmoothingAngle);
+    doc_part_set_layer(doc, part, doc_current_layer(*doc));
+    doc_part_set_persistent_number(doc, part, 0);
+    doc_part_set_hidden(doc, part, 0, 1);
+    doc_part_set_cabinet_number(doc, part, 0, 1);
+    doc_part_set_fb1_id(doc, part, 0, 1);
+    doc_part_set_fb2_id(doc, part, 0, 1);
+    doc_part_set_coating_extra_length(doc, part, 0.0, 1);
+    doc_part_set_extra_length(doc, part, 0.0, 1);
+    doc_part_set_gamma(doc, part, 0.0, 1);
+    doc_part_set_history(doc, part, "", 1);
+    doc_part_set_attr2i3(doc, part, "", 1);
+    doc_part_set_attr2i4(doc, part, "", 1);
+    doc_part_set_workshop_flags(doc, part, 0, 1);
+    doc_part_set_linked_id(doc, part, 0);
+    doc_part_set_persistent_id2(doc, part, 0, 1);
+    doc_part_set_cam_depth(doc, part, 0.0, 1);
+    return doc_part_set_link_slot(doc, part, 0, 1);
 }
 
-void doc_info_copy_item(int no_create, int grow_to, PartInfoColumns* target, int target_part,
-                        const PartInfoColumns* source, int source_part, int keep_ids,
-                        int copy_history) {
-    (void)no_create;
-    (void)grow_to;
-    (void)keep_ids;
-    (void)copy_history;
-    if (target == nullptr || source == nullptr) return;
-    if (target->layer != nullptr && source->layer != nullptr) {
-        target->layer[target_part] = source->layer[source_part];
+void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInfoColumns* s,
+                        int sp, int keep_ids, int copy_history) {
+    if (!t || !s || tp < 1 || sp < 1) return;
+    copy_column(t->material, tp, s->material, sp, nc, g);
+    copy_column(t->core_material, tp, s->core_material, sp, nc, g);
+    copy_column(t->core_hatch, tp, s->core_hatch, sp, nc, g);
+    copy_column(t->hidden, tp, s->hidden, sp, nc, g);
+    copy_column(t->cabinet_number, tp, s->cabinet_number, sp, nc, g);
+    copy_column(t->new_material_id, tp, s->new_material_id, sp, nc, g);
+    copy_column(t->fb1_id, tp, s->fb1_id, sp, nc, g);
+    copy_column(t->fb2_id, tp, s->fb2_id, sp, nc, g);
+    copy_column(t->coating_extra_length, tp, s->coating_extra_length, sp, nc, g);
+    copy_column(t->extra_length, tp, s->extra_length, sp, nc, g);
+    copy_column(t->gamma, tp, s->gamma, sp, nc, g);
+    copy_column(t->smoothing_angle, tp, s->smoothing_angle, sp, nc, g);
+    // Both records normally have a layer column (the part-table growth makes
+    // it); a record without one is left alone rather than read.
+    if (t->layer && s->layer) t->layer[tp] = s->layer[sp];
+    if (copy_history) copy_column(t->history, tp, s->history, sp, nc, g);
+    copy_column(t->attr2i3, tp, s->attr2i3, sp, nc, g);
+    copy_column(t->attr2i4, tp, s->attr2i4, sp, nc, g);
+    copy_column(t->workshop_flags, tp, s->workshop_flags, sp, nc, g);
+    copy_column(t->cam_depth, tp, s->cam_depth, sp, nc, g);
+    if (keep_ids == 0) {
+        if (t->persistent_number && s->persistent_number)
+            t->persistent_number[tp] = s->persistent_number[sp];
+        copy_column(t->linked_id, tp, s->linked_id, sp, nc, g);
+        copy_column(t->persistent_id2, tp, s->persistent_id2, sp, nc, g);
+        copy_column(t->link_slot, tp, s->link_slot, sp, nc, g);
     }
 }
+
+// =============================================================================
+// Growers
+// =============================================================================
+
+#define KV_INFO_GROWER(field) \
+    int doc_info_grow_##field(PartInfoColumns* c, int n) { return grow_column(c->field, n); }
+
+KV_INFO_GROWER(material)
+KV_INFO_GROWER(core_material)
+KV_INFO_GROWER(core_hatch)
+KV_INFO_GROWER(layer)
+KV_INFO_GROWER(coating_extra_length)
+KV_INFO_GROWER(extra_length)
+KV_INFO_GROWER(gamma)
+KV_INFO_GROWER(persistent_number)
+KV_INFO_GROWER(hidden)
+KV_INFO_GROWER(cabinet_number)
+KV_INFO_GROWER(new_material_id)
+KV_INFO_GROWER(fb1_id)
+KV_INFO_GROWER(fb2_id)
+KV_INFO_GROWER(history)
+KV_INFO_GROWER(attr2i3)
+KV_INFO_GROWER(attr2i4)
+KV_INFO_GROWER(workshop_flags)
+KV_INFO_GROWER(linked_id)
+KV_INFO_GROWER(persistent_id2)
+KV_INFO_GROWER(cam_depth)
+KV_INFO_GROWER(link_slot)
+#undef KV_INFO_GROWER
+
+// =============================================================================
+// Getters
+// =============================================================================
+
+const char* doc_part_material(const Document& doc, int part) {
+    return text_at(doc.part_info.material, doc, part);
+}
+const char* doc_part_core_material(const Document& doc, int part) {
+    return text_at(doc.part_info.core_material, doc, part);
+}
+int doc_part_core_hatch(const Document& doc, int part) {
+    return value_at(doc.part_info.core_hatch, doc, part, 0);
+}
+double doc_part_smoothing_angle(const Document& doc, int part) {
+    return value_at(doc.part_info.smoothing_angle, doc, part, 0.0);
+}
+
+int doc_part_layer(Document* doc, int part) {
+    const int16_t* layers = doc->part_info.layer;
+    if (!layers || bad_part(*doc, part)) return 1;
+    const int v = stored_layer_magnitude(layers[part]);
+    if (!layer_needs_repair(v)) return v;
+    // A layer no table has: the part moves to the current layer.
+    doc_part_set_layer(doc, part, doc_current_layer(*doc));
+    doc_part_update_and_notify(doc, part, 0x40, 0, 0, 0, 0, 0, 0);
+    return stored_layer_magnitude(doc->part_info.layer[part]);
+}
+
+int doc_part_layer_of(const Document& doc, int part) {
+    const int16_t* layers = doc.part_info.layer;
+    if (!layers || bad_part(doc, part)) return 1;
+    const int v = stored_layer_magnitude(layers[part]);
+    if (!layer_needs_repair(v)) return v;
+    return stored_layer_magnitude(static_cast<int16_t>(doc_current_layer(doc)));
+}
+
+double doc_part_coating_extra_length(const Document& doc, int part) {
+    return value_at(doc.part_info.coating_extra_length, doc, part, 0.0);
+}
+double doc_part_extra_length(const Document& doc, int part) {
+    return value_at(doc.part_info.extra_length, doc, part, 0.0);
+}
+double doc_part_gamma(const Document& doc, int part) {
+    return value_at(doc.part_info.gamma, doc, part, 0.0);
+}
+int doc_part_persistent_number(const Document& doc, int part) {
+    return value_at(doc.part_info.persistent_number, doc, part, 0);
+}
+int doc_part_is_hidden(const Document& doc, int part) {
+    return value_at(doc.part_info.hidden, doc, part, 0);
+}
+const char* doc_part_history(const Document& doc, int part) {
+    return text_at(doc.part_info.history, doc, part);
+}
+int doc_part_workshop_flags(const Document& doc, int part) {
+    return value_at(doc.part_info.workshop_flags, doc, part, 0);
+}
+int doc_part_linked_part(const Document& doc, int part) {
+    const int id = value_at(doc.part_info.linked_id, doc, part, 0);
+    return id == 0 ? 0 : doc_part_index_by_id(doc, id);
+}
+int doc_part_link_slot(const Document& doc, int part) {
+    return value_at(doc.part_info.link_slot, doc, part, 1);
+}
+
+const char* doc_part_material_name(const Document& doc, int part) {
+    static char name[256];
+    path_last_components(doc_part_material(doc, part), name, 1, sizeof name);
+    return name;
+}
+
+// =============================================================================
+// Setters
+// =============================================================================
+
+#define KV_INFO_SETTER(fn, field, type)                                               \
+    int doc_part_set_##fn(Document* doc, int part, type value, int no_create) {       \
+        return set_part(doc, doc->part_info.field, part, value, no_create);           \
+    }
+
+KV_INFO_SETTER(material, material, const char*)
+KV_INFO_SETTER(core_material, core_material, const char*)
+KV_INFO_SETTER(core_hatch, core_hatch, int)
+KV_INFO_SETTER(coating_extra_length, coating_extra_length, double)
+KV_INFO_SETTER(extra_length, extra_length, double)
+KV_INFO_SETTER(gamma, gamma, double)
+KV_INFO_SETTER(hidden, hidden, int)
+KV_INFO_SETTER(cabinet_number, cabinet_number, int)
+KV_INFO_SETTER(new_material_id, new_material_id, int)
+KV_INFO_SETTER(fb1_id, fb1_id, int)
+KV_INFO_SETTER(fb2_id, fb2_id, int)
+KV_INFO_SETTER(history, history, const char*)
+KV_INFO_SETTER(attr2i3, attr2i3, const char*)
+KV_INFO_SETTER(attr2i4, attr2i4, const char*)
+KV_INFO_SETTER(workshop_flags, workshop_flags, int)
+KV_INFO_SETTER(persistent_id2, persistent_id2, int)
+KV_INFO_SETTER(cam_depth, cam_depth, double)
+KV_INFO_SETTER(link_slot, link_slot, int)
+#undef KV_INFO_SETTER
+
+int doc_part_clear_new_material_id(Document* doc, int part, int /*ignored*/, int no_create) {
+    return set_part(doc, doc->part_info.new_material_id, part, 0, no_create);
+}
+int doc_part_set_smoothing_angle(Document* doc, int part, double value) {
+    return set_part(doc, doc->part_info.smoothing_angle, part, value, 0);
+}
+int doc_part_set_layer(Document* doc, int part, int value) {
+    return set_part(doc, doc->part_info.layer, part, value, 0);
+}
+int doc_part_set_persistent_number(Document* doc, int part, int value) {
+    return set_part(doc, doc->part_info.persistent_number, part, value, 0);
+}
+int doc_part_set_linked_id(Document* doc, int part, int value) {
+    return set_part(doc, doc->part_info.linked_id, part, value, 0);
+}
+
+// =============================================================================
+// Persistent parts-list numbers
+// =============================================================================
+
+int doc_part_persistent_number_max(const Document& doc) {
+    uint32_t highest = static_cast<uint32_t>(doc_persistent_counter());
+    const int32_t* numbers = doc.part_info.persistent_number;
+    for (int p = 1; numbers && p <= doc.parts.count; ++p) {
+        const uint32_t v = static_cast<uint32_t>(numbers[p]);
+        if (v > highest) highest = v;
+    }
+    return static_cast<int>(highest);
+}
+
+int doc_persistent_counter_after(Document* doc, int number) {
+    // Wraps like the stored 32-bit numbers it is compared with.
+    const int next = static_cast<int>(static_cast<uint32_t>(number) +
+                                      static_cast<uint32_t>(doc_persistent_increment()));
+    doc_set_persistent_counter(doc, next);
+    return next;
+}
+
+int doc_persistent_counter_update(Document* doc) {
+    return doc_persistent_counter_after(doc, doc_part_persistent_number_max(*doc));
+}
+
+int doc_part_assign_persistent_number(Document* doc, int part) {
+    if (bad_part(*doc, part)) return -1;
+    return doc_part_set_persistent_number(doc, part, doc_persistent_counter()) < 0 ? -1 : 0;
+}
+
+// =============================================================================
+// Per-part data across tables
+// =============================================================================
 
 int doc_part_copy_attributes(Document* doc, int target, int source, int mode,
                              int keep_ref_points) {
     if (keep_ref_points == 0) doc_refpts_copy_item(target, source, &doc->part_refpts);
     doc_own_coos_copy(target, source, doc->own_coos);
-    doc_part_set_type(doc, target, doc_part_type(*doc, source));
+    PartEntry* entries = doc->parts.entries;
+    if (entries && target >= 1 && source >= 1 && target <= doc->parts.capacity &&
+        source <= doc->parts.capacity) {
+        const int32_t type = entries[source].type;
+        entries[target].type = type < 0 ? -type : type;
+    }
     doc_attr_copy_item(1, 0, &doc->part_attributes, target, &doc->part_attributes, source, mode);
     doc_info_copy_item(1, 0, &doc->part_info, target, &doc->part_info, source, mode, 1);
     return 0;
 }
 
+namespace {
+
+// A part's pair record: role (0 none, 1 first, 2 second), partner part and
+// two values, four ints per part slot.
+constexpr int kPairWords = 4;
+
+}  // namespace
+
 void doc_part_pair_move(Document* doc, int target, int source) {
-    if (target == source || doc_part_pair_count(doc, -1) < 1) return;
     int* links = doc->part_pair_links;
-    if (links == nullptr) return;
-    int* t = &links[kPairLinkWords * target];
-    int* s = &links[kPairLinkWords * source];
-    for (int w = 0; w < kPairLinkWords; ++w) {
+    if (target == source || doc->part_pair_counter < 1 || !links) return;
+    const int room = doc->parts.capacity;
+    if (target < 1 || source < 1 || target > room || source > room) return;
+    int* t = &links[kPairWords * target];
+    int* s = &links[kPairWords * source];
+    for (int w = 0; w < kPairWords; ++w) {
         t[w] = s[w];
         s[w] = 0;
     }
-    // Word 1 is the partner: point it back at the new slot.
     const int partner = t[1];
     if (partner >= 1) {
-        if (partner <= doc->parts.capacity) links[kPairLinkWords * partner + 1] = target;
+        if (partner <= room) links[kPairWords * partner + 1] = target;
         return;
     }
-    for (int i = 1; i <= doc->parts.count; ++i) {
-        if (i != target && i != source && links[kPairLinkWords * i + 1] == source) {
-            links[kPairLinkWords * i + 1] = target;
+    for (int i = 1; i <= doc->parts.count && i <= room; ++i) {
+        if (i != target && i != source && links[kPairWords * i + 1] == source) {
+            links[kPairWords * i + 1] = target;
             return;
         }
     }
-}
-
-int doc_part_layer(Document* doc, int part) {
-    (void)doc;
-    (void)part;
-    return 1;
-}
-
-int doc_persistent_counter_update(Document* doc) {
-    (void)doc;
-    return 0;
-}
-
-int doc_part_assign_persistent_number(Document* doc, int part) {
-    if (part < 1 || part > doc->parts.count) return -1;
-    return 0;
-}
-
-int doc_part_set_workshop_flags(Document* doc, int part, int value, int no_create) {
-    (void)value;
-    (void)no_create;
-    if (part < 1 || part > doc->parts.count) return -1;
-    return 0;
 }

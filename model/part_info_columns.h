@@ -1,36 +1,147 @@
-// Per-part info columns (material, layer, smoothing angle, flags, persistent
-// parts-list numbers, workshop flags, linked part ...) and the functions
-// that carry a part's per-part data from one slot to another. Prefixes
-// doc_info_, doc_part_. The columns grow in a later step; until then only
-// what the part slot life cycle and the part table call is here.
+// Part info columns: the per-part values that are not parts-list attributes
+// (material path, core material and hatch, layer, smoothing angle, hidden
+// flag, extra lengths, gamma, workshop flags, history texts, persistent
+// parts-list number, linked part, cabinet number ...), 22 sparse columns of
+// the Document made on first need; the persistent parts-list numbers and
+// their counter; and the functions that carry a part's per-part data from one
+// slot to another. Callers: part slots, project reader and writer, parts
+// lists, assignments, layers. Prefixes doc_info_, doc_part_. UI thread only.
 #pragma once
 
 #include "model/document.h"
 
-// Reallocates the present columns to n rows (all: every column). Returns 0.
+// Byte widths of the text columns, terminator included.
+inline constexpr int kInfoMaterialWidth = 512;
+inline constexpr int kInfoCoreMaterialWidth = 256;
+inline constexpr int kInfoHistoryWidth = 128;
+inline constexpr int kInfoAttr2i3Width = 128;
+inline constexpr int kInfoAttr2i4Width = 70;
+
+// Smoothing angle of a reset row, degrees.
+inline constexpr double kInfoDefaultSmoothingAngle = 40.0;
+
+// ---- whole-record operations ---------------------------------------------------
+
+// Reallocates the smoothing-angle, layer, linked-id and persistent-number
+// columns always, every other column only when it exists or all is
+// non-zero; a column made here is zero-filled; failures keep the old array.
+// 0.
 int doc_info_resize_present(PartInfoColumns* columns, int n, int all);
-// Frees every column.
+// Frees the 22 columns and sets them to null.
 void doc_info_free(PartInfoColumns* columns);
-// Resets one part's row to its defaults. Answers the last setter's result.
+// Resets one part's row: smoothing angle 40.0, the current layer and
+// persistent number 0 and linked id 0 (those columns made when missing),
+// every other column cleared only where it exists. Answers the last
+// setter's result.
 int doc_part_info_defaults(Document* doc, int part);
-// Copies one row (no_create: missing target columns stay missing; grow_to:
-// rows of a created column; keep_ids: the numbering columns stay).
+// Copies one row. no_create 1: missing target columns stay missing; grow_to:
+// items of a column made here (at least target_part + 1); keep_ids 1 leaves
+// the target's persistent number, linked id, persistent id 2 and link slot;
+// copy_history 0 leaves its history.
 void doc_info_copy_item(int no_create, int grow_to, PartInfoColumns* target, int target_part,
                         const PartInfoColumns* source, int source_part, int keep_ids,
                         int copy_history);
+
+// ---- growers: (columns, n), 0 or -1 with the old array kept ---------------------
+// (The smoothing-angle column grows with the others in doc_info_resize_present.)
+int doc_info_grow_material(PartInfoColumns* columns, int n);
+int doc_info_grow_core_material(PartInfoColumns* columns, int n);
+int doc_info_grow_core_hatch(PartInfoColumns* columns, int n);
+int doc_info_grow_layer(PartInfoColumns* columns, int n);
+int doc_info_grow_coating_extra_length(PartInfoColumns* columns, int n);
+int doc_info_grow_extra_length(PartInfoColumns* columns, int n);
+int doc_info_grow_gamma(PartInfoColumns* columns, int n);
+int doc_info_grow_persistent_number(PartInfoColumns* columns, int n);
+int doc_info_grow_hidden(PartInfoColumns* columns, int n);
+int doc_info_grow_cabinet_number(PartInfoColumns* columns, int n);
+int doc_info_grow_new_material_id(PartInfoColumns* columns, int n);
+int doc_info_grow_fb1_id(PartInfoColumns* columns, int n);
+int doc_info_grow_fb2_id(PartInfoColumns* columns, int n);
+int doc_info_grow_history(PartInfoColumns* columns, int n);
+int doc_info_grow_attr2i3(PartInfoColumns* columns, int n);
+int doc_info_grow_attr2i4(PartInfoColumns* columns, int n);
+int doc_info_grow_workshop_flags(PartInfoColumns* columns, int n);
+int doc_info_grow_linked_id(PartInfoColumns* columns, int n);
+int doc_info_grow_persistent_id2(PartInfoColumns* columns, int n);
+int doc_info_grow_cam_depth(PartInfoColumns* columns, int n);
+int doc_info_grow_link_slot(PartInfoColumns* columns, int n);
+
+// ---- getters (Document, part): a part outside 1..count or a missing column
+// gives "" / 0 / 0.0 (the layer 1, the link slot 1) ----------------------------
+const char* doc_part_material(const Document& doc, int part);
+const char* doc_part_core_material(const Document& doc, int part);
+int doc_part_core_hatch(const Document& doc, int part);
+double doc_part_smoothing_angle(const Document& doc, int part);
+// The part's layer, 1..256. A stored value whose magnitude is 0 or above 256
+// is repaired first: the part goes to the current layer, announced with
+// mask 64. A negative value reads as its magnitude.
+int doc_part_layer(Document* doc, int part);
+// The same answer without repairing (for queries on a const Document): a
+// value the repair would replace reads as the current layer.
+int doc_part_layer_of(const Document& doc, int part);
+double doc_part_coating_extra_length(const Document& doc, int part);
+double doc_part_extra_length(const Document& doc, int part);
+double doc_part_gamma(const Document& doc, int part);
+int doc_part_persistent_number(const Document& doc, int part);
+int doc_part_is_hidden(const Document& doc, int part);
+const char* doc_part_history(const Document& doc, int part);
+int doc_part_workshop_flags(const Document& doc, int part);
+// The part number of the linked part; 0 when its id is 0 or no part has it.
+int doc_part_linked_part(const Document& doc, int part);
+int doc_part_link_slot(const Document& doc, int part);
+// The last component of the material path, in a static 256-byte buffer
+// valid until the next call.
+const char* doc_part_material_name(const Document& doc, int part);
+
+// ---- setters (Document, part, value[, no_create]): -1 for a part outside
+// 1..count or a failed column creation; a missing column is made with part
+// capacity + 2 items unless no_create is 1 (then 0, nothing stored). Texts
+// are cut at a whole character to the column width. No announcement. ------
+int doc_part_set_material(Document* doc, int part, const char* text, int no_create);
+int doc_part_set_core_material(Document* doc, int part, const char* text, int no_create);
+int doc_part_set_core_hatch(Document* doc, int part, int value, int no_create);
+int doc_part_set_smoothing_angle(Document* doc, int part, double value);
+int doc_part_set_layer(Document* doc, int part, int value);
+int doc_part_set_coating_extra_length(Document* doc, int part, double value, int no_create);
+int doc_part_set_extra_length(Document* doc, int part, double value, int no_create);
+int doc_part_set_gamma(Document* doc, int part, double value, int no_create);
+int doc_part_set_persistent_number(Document* doc, int part, int value);
+int doc_part_set_hidden(Document* doc, int part, int value, int no_create);
+int doc_part_set_cabinet_number(Document* doc, int part, int value, int no_create);
+int doc_part_set_new_material_id(Document* doc, int part, int value, int no_create);
+int doc_part_clear_new_material_id(Document* doc, int part, int ignored, int no_create);
+int doc_part_set_fb1_id(Document* doc, int part, int value, int no_create);
+int doc_part_set_fb2_id(Document* doc, int part, int value, int no_create);
+int doc_part_set_history(Document* doc, int part, const char* text, int no_create);
+int doc_part_set_attr2i3(Document* doc, int part, const char* text, int no_create);
+int doc_part_set_attr2i4(Document* doc, int part, const char* text, int no_create);
+int doc_part_set_workshop_flags(Document* doc, int part, int value, int no_create);
+int doc_part_set_linked_id(Document* doc, int part, int value);
+int doc_part_set_persistent_id2(Document* doc, int part, int value, int no_create);
+int doc_part_set_cam_depth(Document* doc, int part, double value, int no_create);
+int doc_part_set_link_slot(Document* doc, int part, int value, int no_create);
+
+// ---- persistent parts-list numbers --------------------------------------------------
+
+// The largest persistent number of all parts, at least the counter
+// (unsigned comparison).
+int doc_part_persistent_number_max(const Document& doc);
+// The counter becomes number + increment; answers it.
+int doc_persistent_counter_after(Document* doc, int number);
+// The counter becomes doc_part_persistent_number_max + increment; answers it.
+int doc_persistent_counter_update(Document* doc);
+// Stores the counter's value as the part's number (the counter stays); 0, or
+// -1 for a bad part.
+int doc_part_assign_persistent_number(Document* doc, int part);
+
+// ---- per-part data across tables ------------------------------------------------------
+
 // Copies the source part's per-part data onto the target slot: reference
 // points (unless keep_ref_points), own coordinate system, the kind as a
-// positive type word, attribute and info rows. 0.
+// non-negative type word, the attribute row (mode), the info row (keep ids =
+// mode, history copied). 0.
 int doc_part_copy_attributes(Document* doc, int target, int source, int mode,
                              int keep_ref_points);
-// Moves the pair link of the source part to the target part and redirects
-// the partner's link.
+// Moves the source part's pair record to the target part, zeroes the
+// source's, and points the partner back at the target.
 void doc_part_pair_move(Document* doc, int target, int source);
-// The part's layer; 1 without a layer column or for a bad part.
-int doc_part_layer(Document* doc, int part);
-// Brings the next persistent parts-list number up to date.
-int doc_persistent_counter_update(Document* doc);
-// Gives the part the current persistent parts-list number; -1 for a bad part.
-int doc_part_assign_persistent_number(Document* doc, int part);
-// Stores the workshop flags; 0, or -1 for a bad part.
-int doc_part_set_workshop_flags(Document* doc, int part, int value, int no_create);

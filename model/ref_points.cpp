@@ -4,123 +4,278 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/vec_matrix.h"
+#include "model/persistent_ids.h"
+#include "model/services_used.h"
+
 namespace {
 
-constexpr int kCoosWords = 6;
-
-template <typename T>
-bool resize(T*& array, int items) {
-    void* grown = std::realloc(array, sizeof(T) * static_cast<size_t>(items));
-    if (grown == nullptr) return false;
+template <class T>
+bool resize(T*& array, std::size_t items) {
+    void* grown = std::realloc(static_cast<void*>(array), items * sizeof(T));
+    if (!grown) return false;
     array = static_cast<T*>(grown);
     return true;
 }
 
-void forget_item(int item, RefPointTable* table) {
-    table->counts[item] = 0;
-    table->coords[item] = nullptr;
-    table->types[item] = nullptr;
-    table->ids[item] = nullptr;
+void forget(int item, RefPointTable* t) {
+    t->counts[item] = 0;
+    t->coords[item] = nullptr;
+    t->types[item] = nullptr;
+    t->ids[item] = nullptr;
 }
 
-bool has_items(const RefPointTable* table) {
-    return table->counts != nullptr && table->coords != nullptr && table->types != nullptr &&
-           table->ids != nullptr;
+bool has_table(const RefPointTable* t) {
+    return t && t->counts && t->coords && t->types && t->ids;
+}
+
+std::size_t coord_doubles(int n) { return 3 * (static_cast<std::size_t>(n) + 3); }
+std::size_t int_entries(int n) { return static_cast<std::size_t>(n) + 1; }
+
+bool part_in_table(const Document& doc, int part) {
+    return part >= 1 && part <= doc.parts.count && part <= doc.parts.capacity &&
+           has_table(&doc.part_refpts);
 }
 
 }  // namespace
 
-int doc_refpts_resize_table(int n, RefPointTable* table, int from) {
-    const int items = n + 1;
-    if (!resize(table->counts, items) || !resize(table->coords, items) ||
-        !resize(table->types, items) || !resize(table->ids, items)) {
+// =============================================================================
+// Generic
+// =============================================================================
+
+int doc_refpts_resize_table(int n, RefPointTable* t, int from) {
+    if (n < 0) return -1;
+    const std::size_t items = static_cast<std::size_t>(n) + 1;
+    // Grow all four first: a failure leaves every array usable at its old size.
+    RefPointTable grown = *t;
+    bool ok = resize(grown.counts, items);
+    if (ok) t->counts = grown.counts;
+    ok = ok && resize(grown.coords, items);
+    if (ok) t->coords = grown.coords;
+    ok = ok && resize(grown.types, items);
+    if (ok) t->types = grown.types;
+    ok = ok && resize(grown.ids, items);
+    if (ok) t->ids = grown.ids;
+    if (!ok) return -1;
+    forget(0, t);
+    for (int i = from + 1 < 1 ? 1 : from + 1; i <= n; ++i) forget(i, t);
+    return 0;
+}
+
+int doc_refpts_alloc_item(int item, int n, RefPointTable* t) {
+    if (!has_table(t) || n < 0) return -1;
+    auto* coords = static_cast<double*>(std::calloc(coord_doubles(n), sizeof(double)));
+    auto* types = static_cast<int*>(std::calloc(int_entries(n), sizeof(int)));
+    auto* ids = static_cast<int*>(std::calloc(int_entries(n), sizeof(int)));
+    if (!coords || !types || !ids) {
+        std::free(coords);
+        std::free(types);
+        std::free(ids);
         return -1;
     }
-    forget_item(0, table);
-    for (int i = from + 1; i <= n; ++i) {
-        if (i >= 1) forget_item(i, table);
+    t->coords[item] = coords;
+    t->types[item] = types;
+    t->ids[item] = ids;
+    return 0;
+}
+
+int doc_refpts_resize_item(int item, int n, RefPointTable* t) {
+    if (!has_table(t) || n < 0) return -1;
+    if (!t->coords[item]) {
+        if (doc_refpts_alloc_item(item, n, t) < 0) return -1;
+        t->counts[item] = 0;
+        return 0;
+    }
+    if (!resize(t->coords[item], coord_doubles(n)) || !resize(t->types[item], int_entries(n)) ||
+        !resize(t->ids[item], int_entries(n)))
+        return -1;
+    const int old = t->counts[item];
+    for (int j = old + 1; j <= n; ++j) {
+        t->coords[item][3 * j + 1] = t->coords[item][3 * j + 2] = t->coords[item][3 * j + 3] = 0.0;
+        t->types[item][j] = 0;
+        t->ids[item][j] = 0;
     }
     return 0;
 }
 
-int doc_refpts_clear_item(int item, RefPointTable* table) {
-    if (has_items(table)) forget_item(item, table);
+int doc_refpts_append(Document* doc, int item, double x, double y, double z, RefPointTable* t,
+                      int ucs) {
+    if (!has_table(t)) return -1;
+    const int n = t->counts[item] + 1;
+    if (doc_refpts_resize_item(item, n, t) < 0) return -1;
+    t->counts[item] = n;
+    doc_refpts_set_point(doc, item, n, x, y, z, t, ucs);
+    t->types[item][n] = 0;
+    t->ids[item][n] = 0;
+    return n;
+}
+
+int doc_refpts_set_point(Document* doc, int item, int n, double x, double y, double z,
+                         RefPointTable* t, int ucs) {
+    if (!has_table(t) || n < 1) return -1;
+    if ((n > t->counts[item] || !t->coords[item]) && doc_refpts_resize_item(item, n, t) < 0)
+        return -1;
+    Point3 p{x, y, z};
+    if (ucs) {
+        const Point3 in = p;
+        input_ucs_to_world(*doc, &p, &in, 1);
+    }
+    double* c = t->coords[item];
+    c[3 * n + 1] = p.x;
+    c[3 * n + 2] = p.y;
+    c[3 * n + 3] = p.z;
+    return 0;
+}
+
+void doc_refpts_set_point_id(int item, int n, int id, RefPointTable* t) {
+    if (!has_table(t) || n < 1) return;
+    if ((n > t->counts[item] || !t->ids[item]) && doc_refpts_resize_item(item, n, t) < 0) return;
+    t->ids[item][n] = id;
+}
+
+int doc_refpts_point(int item, int n, double* x, double* y, double* z, const RefPointTable* t) {
+    if (!has_table(t) || item < 0 || !t->coords[item]) return -1;
+    if (n < 1 || n > t->counts[item]) return -1;
+    const double* c = t->coords[item];
+    *x = c[3 * n + 1];
+    *y = c[3 * n + 2];
+    *z = c[3 * n + 3];
+    return 0;
+}
+
+int doc_refpts_point_ucs(Document* doc, int item, int n, double* x, double* y, double* z,
+                         const RefPointTable* t) {
+    if (item < 1 || !has_table(t)) return -1;
+    if (n < 1 || n > t->counts[item] || !t->coords[item]) return -2;
+    const double* c = t->coords[item];
+    Point3 p{c[3 * n + 1], c[3 * n + 2], c[3 * n + 3]};
+    if (input_ucs_enabled(doc, -1)) {
+        const Point3 world = p;
+        input_world_to_ucs(*doc, &p, &world, 1);
+    }
+    *x = p.x;
+    *y = p.y;
+    *z = p.z;
+    return 0;
+}
+
+int doc_refpts_point_id(int item, int n, const RefPointTable* t) {
+    if (!has_table(t) || item < 0 || !t->ids[item] || n < 1 || n > t->counts[item]) return 0;
+    return t->ids[item][n];
+}
+
+int doc_refpts_clear_item(int item, RefPointTable* t) {
+    if (has_table(t)) forget(item, t);
     return item;
 }
 
-void doc_refpts_free_item(int item, RefPointTable* table) {
-    if (!has_items(table)) return;
-    std::free(table->coords[item]);
-    std::free(table->types[item]);
-    std::free(table->ids[item]);
-    forget_item(item, table);
+void doc_refpts_free_item(int item, RefPointTable* t) {
+    if (!has_table(t)) return;
+    std::free(t->coords[item]);
+    std::free(t->types[item]);
+    std::free(t->ids[item]);
+    forget(item, t);
 }
 
-void doc_refpts_free_table(int n, RefPointTable* table) {
-    if (has_items(table)) {
-        for (int i = 1; i <= n; ++i) doc_refpts_free_item(i, table);
+void doc_refpts_free_table(int n, RefPointTable* t) {
+    if (has_table(t)) {
+        for (int i = 1; i <= n; ++i) doc_refpts_free_item(i, t);
     }
-    std::free(table->counts);
-    std::free(table->coords);
-    std::free(table->types);
-    std::free(table->ids);
-    *table = RefPointTable{};
+    std::free(t->counts);
+    std::free(t->coords);
+    std::free(t->types);
+    std::free(t->ids);
+    *t = RefPointTable{};
 }
 
-void doc_refpts_copy_item(int target, int source, RefPointTable* table) {
-    if (!has_items(table) || target == source) return;
-    doc_refpts_free_item(target, table);
-    const int n = table->counts[source];
-    if (n < 1 || table->coords[source] == nullptr) return;
-    // Room for n points: coordinates of n + 3 points, types and ids n + 1.
-    double* coords = static_cast<double*>(std::calloc(3 * (static_cast<size_t>(n) + 3), sizeof(double)));
-    int* types = static_cast<int*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(int)));
-    int* ids = static_cast<int*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(int)));
-    if (coords == nullptr || types == nullptr || ids == nullptr) {
-        std::free(coords);
-        std::free(types);
-        std::free(ids);
-        return;
+void doc_refpts_copy_item(int target, int source, RefPointTable* t) {
+    if (!has_table(t) || target == source) return;
+    doc_refpts_free_item(target, t);
+    const int n = t->counts[source];
+    for (int j = 1; j <= n && t->coords[source]; ++j) {
+        const int k = t->counts[target] + 1;
+        if (doc_refpts_resize_item(target, k, t) < 0) continue;  // skipped, the next is tried
+        t->counts[target] = k;
+        std::memcpy(&t->coords[target][3 * k + 1], &t->coords[source][3 * j + 1],
+                    3 * sizeof(double));
+        t->types[target][k] = t->types[source] ? t->types[source][j] : 0;
+        t->ids[target][k] = t->ids[source] ? t->ids[source][j] : 0;
     }
-    std::memcpy(coords, table->coords[source], 3 * (static_cast<size_t>(n) + 1) * sizeof(double));
-    if (table->types[source]) std::memcpy(types, table->types[source], (n + 1) * sizeof(int));
-    if (table->ids[source]) std::memcpy(ids, table->ids[source], (n + 1) * sizeof(int));
-    table->coords[target] = coords;
-    table->types[target] = types;
-    table->ids[target] = ids;
-    table->counts[target] = n;
 }
 
-void doc_refpts_move_item(int target, int source, RefPointTable* table) {
-    if (!has_items(table) || target == source) return;
-    table->counts[target] = table->counts[source];
-    table->coords[target] = table->coords[source];
-    table->types[target] = table->types[source];
-    table->ids[target] = table->ids[source];
-    forget_item(source, table);
+void doc_refpts_move_item(int target, int source, RefPointTable* t) {
+    if (!has_table(t) || target == source) return;
+    // The target's own arrays would be lost otherwise.
+    doc_refpts_free_item(target, t);
+    t->counts[target] = t->counts[source];
+    t->coords[target] = t->coords[source];
+    t->types[target] = t->types[source];
+    t->ids[target] = t->ids[source];
+    forget(source, t);
 }
+
+// =============================================================================
+// Parts
+// =============================================================================
+
+int doc_part_add_ref_point(Document* doc, int part, double x, double y, double z, int ucs) {
+    if (!part_in_table(*doc, part)) return -1;
+    const int n = doc_refpts_append(doc, part, x, y, z, &doc->part_refpts, ucs);
+    if (n < 0) return -1;
+    doc_refpts_set_point_id(part, n, doc_next_ref_point_id(doc, 1), &doc->part_refpts);
+    return n;
+}
+
+int doc_part_set_ref_point(Document* doc, int part, int n, double x, double y, double z,
+                           int ucs) {
+    if (!part_in_table(*doc, part)) return -1;
+    return doc_refpts_set_point(doc, part, n, x, y, z, &doc->part_refpts, ucs);
+}
+
+int doc_part_ref_point(const Document& doc, int part, int n, double* x, double* y, double* z) {
+    if (!part_in_table(doc, part)) return -1;
+    return doc_refpts_point(part, n, x, y, z, &doc.part_refpts);
+}
+
+int doc_part_ref_point_ucs(Document* doc, int part, int n, double* x, double* y, double* z) {
+    if (part < 1 || part > doc->parts.capacity) return -1;
+    return doc_refpts_point_ucs(doc, part, n, x, y, z, &doc->part_refpts);
+}
+
+double doc_part_ref_point_coordinate(Document* doc, int part, int n, int axis) {
+    double p[3];
+    if (axis < 1 || axis > 3) return 0.0;
+    if (doc_part_ref_point_ucs(doc, part, n, &p[0], &p[1], &p[2]) != 0) return 0.0;
+    return p[axis - 1];
+}
+
+// =============================================================================
+// Own coordinate systems
+// =============================================================================
 
 int doc_resize_own_coos(int n, double** array) {
-    const bool created = *array == nullptr;
-    void* grown = std::realloc(*array, sizeof(double) * kCoosWords * static_cast<size_t>(n));
-    if (grown == nullptr) return -1;
+    if (n < 0) return -1;
+    const std::size_t doubles = kOwnCoosDoubles * static_cast<std::size_t>(n < 1 ? 1 : n);
+    const bool fresh = *array == nullptr;
+    void* grown = std::realloc(*array, doubles * sizeof(double));
+    if (!grown) return -1;
     *array = static_cast<double*>(grown);
-    if (created) std::memset(*array, 0, sizeof(double) * kCoosWords * static_cast<size_t>(n));
+    if (fresh) std::memset(grown, 0, doubles * sizeof(double));
     return 0;
 }
 
 void doc_own_coos_clear(int part, double* array) {
-    if (array != nullptr) std::memset(array + kCoosWords * part, 0, kCoosWords * sizeof(double));
+    if (array) std::memset(&array[kOwnCoosDoubles * part], 0, kOwnCoosDoubles * sizeof(double));
 }
 
 void doc_own_coos_copy(int target, int source, double* array) {
-    if (array == nullptr || target == source) return;
-    std::memcpy(array + kCoosWords * target, array + kCoosWords * source,
-                kCoosWords * sizeof(double));
+    if (!array || target == source) return;
+    std::memcpy(&array[kOwnCoosDoubles * target], &array[kOwnCoosDoubles * source],
+                kOwnCoosDoubles * sizeof(double));
 }
 
 void doc_own_coos_move(int target, int source, double* array) {
-    if (array == nullptr || target == source) return;
+    if (!array || target == source) return;
     doc_own_coos_copy(target, source, array);
     doc_own_coos_clear(source, array);
 }

@@ -1,0 +1,39 @@
+// Storage helpers shared by the sparse per-item columns (attribute and part
+// info columns): a column is one malloc'ed array of items, made on first
+// need and zero-filled then; growing keeps the contents and leaves added
+// items as the allocator gives them. Texts are fixed-width UTF-8 fields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/string_utils.h"
+
+namespace column_storage {
+
+// Reallocates the column to n items (at least one); 0, or -1 with the old
+// array kept. A column made here is zero-filled.
+template <class T>
+int grow_column(T*& column, int n) {
+    if (n < 0) return -1;
+    const std::size_t items = n < 1 ? 1 : static_cast<std::size_t>(n);
+    const bool fresh = column == nullptr;
+    void* grown = std::realloc(static_cast<void*>(column), items * sizeof(T));
+    if (!grown) return -1;
+    column = static_cast<T*>(grown);
+    if (fresh) std::memset(grown, 0, items * sizeof(T));
+    return 0;
+}
+
+inline void put(int32_t& slot, int value) { slot = value; }
+inline void put(int16_t& slot, int value) { slot = static_cast<int16_t>(value); }
+inline void put(double& slot, double value) { slot = value; }
+// A bounded copy cut at a whole character; a null text stores "".
+template <std::size_t W>
+void put(char (&slot)[W], const char* text) {
+    string_copy_bounded(slot, text ? text : "", static_cast<int>(W));
+}
+
+}  // namespace column_storage
