@@ -92,6 +92,10 @@ void ui2_read_settings(void* app, Document* doc) {
     doc_set_persistent_counter(doc,
                                platform_profile_get_int("DovudApp", "sl_persistenter_zaehler", 10));
     doc_set_persistent_increment(doc, platform_profile_get_int("DovudApp", "sl_pz_inkrement", 2));
+    s.PruefeKvoGueltigkeit = platform_profile_get_int("DovudApp", "PruefeKvoGueltigkeit", 1);
+    s.Layer_Vorgabedatei_immer_laden =
+        platform_profile_get_int("DovudApp", "Layer_Vorgabedatei_immer_laden", 1);
+    s.Layer_Import_Startindex = platform_profile_get_int("DovudApp", "Layer_Import_Startindex", 16);
     s.globale_zeichendicken_objektkante =
         platform_profile_get_int("DovudApp", "globale_zeichendicken.objektkante", -1);
     linetype_set_scale(platform_profile_get_double("DovudApp", "basic_pattern_length_mm", 0.5));

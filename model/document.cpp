@@ -69,6 +69,8 @@ int doc_set_defaults(Document* doc) {
     std::memcpy(doc->display_pen, kPens, sizeof kPens);
     doc->text2d_switch = 1;
     doc->dimension_switch = 1;
+    // Coded default of the consistency check; the settings reader may change it.
+    doc->settings.PruefeKvoGueltigkeit = 1;
     ui2_read_dimension_units(nullptr, doc);
     ui2_read_dimension_styles(nullptr, doc, "Dimension_data", &doc->dim_model,
                               &doc->settings.dim_model_stored);
@@ -169,11 +171,6 @@ void doc_clear(Document* doc) {
     doc_free_contents(doc);
     pl_free_document_scale_list(doc);
     *doc = Document{};
-}
-
-int doc_reset_layer_table(LayerTable* /*table*/) {
-    // The layer table comes with the layers module.
-    return KV_OK;
 }
 
 void doc_reset(Document* doc) {

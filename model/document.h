@@ -242,11 +242,17 @@ struct NgoTable {
 
 // ---- layers -----------------------------------------------------------------
 
+// The three switches of all layers: position n of each string belongs to
+// layer n and holds '1' (on) or '0'; any other character counts as off.
+struct LayerFlags {
+    char* visible;        // '1': layer n visible
+    char* selectable;     // '1': parts on layer n may be picked
+    char* changeable;     // '1': parts on layer n may be changed
+};
+
 struct LayerTable {
     int state;            // -1 not allocated, 0 allocated, 1 filled
-    char* visible;        // position n: '1' layer n visible
-    char* selectable;     // position n: '1' parts on layer n may be picked
-    char* changeable;     // position n: '1' parts on layer n may be changed
+    LayerFlags flags;     // 258 bytes each
     char (*names)[64];    // name of layer n
     int* pens;            // pen of layer n
     int* linetypes;       // line type of layer n
@@ -255,9 +261,7 @@ struct LayerTable {
 struct LayerSet {
     int status;           // 0 editable, 1 protected, -1 neither written nor matched
     char name[64];
-    char* visible;
-    char* selectable;
-    char* changeable;
+    LayerFlags flags;     // the switches of all layers in this set
 };
 
 struct LayerSetList {
@@ -603,6 +607,10 @@ int doc_has_only_plot_sheets(const Document& doc);
 
 int doc_current_layer(const Document& doc);
 void doc_set_current_layer_number(Document* doc, int layer);
+// Makes a layer current and visible; its line type and pen become the
+// current ones. The current layer again: only made visible. Layer 0 and
+// numbers beyond the layers change nothing. (Defined with the layers.)
+void doc_set_current_layer(Document* doc, int layer);
 void doc_set_pending_layer(Document* doc, int layer);
 void doc_axo_angles(const Document& doc, double* alpha, double* beta);
 void doc_set_axo_angles(Document* doc, double alpha, double beta);
@@ -642,6 +650,14 @@ struct DimensionRemap;  // remap record (dimensions)
 int doc_merge_dimensions(Document* target, const Document& source, int base,
                          const DimensionMergeOffsets* offsets, const DimensionRemap* remap);
 int doc_alloc_dimensions(Document* doc);
+// The 38 column-usage flags the project writer stores (flags[0] is flag 1):
+// each set when a part 1..part_count has a value in the column it names; all
+// 0 for a part count below 1. (Defined with the part info columns.)
+inline constexpr int kPartColumnFlagCount = 38;
+void doc_part_columns_used(int flags[kPartColumnFlagCount], int part_count,
+                           const PartInfoColumns* info, const AttributeColumns* attributes);
+// Sets all 38 flags to one value.
+void doc_column_flags_init(int flags[kPartColumnFlagCount], int value);
 int doc_alloc_ucs_records(Document* doc);
 // n + 4 zeroed doubles into a column that is still null; 0 when already set.
 int doc_alloc_value_array(double** column, int n);

@@ -2,10 +2,12 @@
 // per-part data. See part_info_columns.h.
 #include "model/part_info_columns.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/degree_math.h"
 #include "foundation/string_utils.h"
 #include "model/attribute_columns.h"
 #include "model/change_notify.h"
@@ -399,4 +401,94 @@ void doc_part_pair_move(Document* doc, int target, int source) {
             return;
         }
     }
+}
+
+// =============================================================================
+// Column usage for the project writer
+// =============================================================================
+
+namespace {
+
+template <std::size_t W>
+bool any_text(char (*column)[W], int count) {
+    for (int p = 1; column && p <= count; ++p) {
+        if (column[p][0] != '\0') return true;
+    }
+    return false;
+}
+
+bool any_int(const int32_t* column, int count, bool positive_only = false) {
+    for (int p = 1; column && p <= count; ++p) {
+        if (positive_only ? column[p] > 0 : column[p] != 0) return true;
+    }
+    return false;
+}
+
+// "number": a magnitude above the shared tolerance; "double": any nonzero.
+bool any_number(const double* column, int count) {
+    for (int p = 1; column && p <= count; ++p) {
+        if (std::fabs(column[p]) > geom_tolerance) return true;
+    }
+    return false;
+}
+
+bool any_double(const double* column, int count) {
+    for (int p = 1; column && p <= count; ++p) {
+        if (column[p] != 0.0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void doc_column_flags_init(int flags[kPartColumnFlagCount], int value) {
+    for (int i = 0; i < kPartColumnFlagCount; ++i) flags[i] = value;
+}
+
+void doc_part_columns_used(int flags[kPartColumnFlagCount], int n, const PartInfoColumns* info,
+                           const AttributeColumns* attr) {
+    doc_column_flags_init(flags, 0);
+    if (n < 1 || !info || !attr) return;
+    // flags[k - 1] is flag k, in the order the writer stores them.
+    auto set = [flags](int k, bool on) {
+        if (on) flags[k - 1] = 1;
+    };
+    set(1, any_text(attr->name, n));
+    set(2, any_text(attr->article_number, n));
+    set(3, any_text(attr->price_text, n));
+    set(4, any_text(info->material, n));
+    set(5, any_text(attr->designation, n));
+    set(6, any_text(attr->dimension_text, n));
+    set(7, any_text(attr->custom_text1, n));
+    set(8, any_text(attr->custom_text2, n));
+    set(9, any_text(attr->custom_text3, n));
+    set(10, any_text(attr->custom_text4, n));
+    set(11, any_text(attr->custom_text5, n));
+    set(12, any_text(attr->custom_text6, n));
+    set(13, flags[7] || flags[8] || flags[9] || flags[10] || flags[11]);
+    set(14, any_text(attr->construction_type, n));
+    set(15, true);
+    set(16, any_number(attr->weight, n));
+    set(17, any_text(info->history, n));
+    set(18, any_text(info->attr2i3, n));
+    set(19, any_text(info->attr2i4, n));
+    set(20, any_int(info->workshop_flags, n));
+    set(21, any_int(info->linked_id, n));
+    set(22, true);
+    set(23, any_int(info->persistent_id2, n));
+    set(24, any_number(info->cam_depth, n));
+    set(25, any_int(info->link_slot, n));
+    set(26, any_int(info->core_hatch, n));
+    set(27, any_int(info->hidden, n));
+    set(28, any_int(info->cabinet_number, n));
+    set(29, any_int(info->fb1_id, n));
+    set(30, any_int(info->fb2_id, n));
+    set(31, any_double(info->coating_extra_length, n));
+    set(32, any_double(info->extra_length, n));
+    set(33, any_double(info->gamma, n));
+    set(34, flags[24] || flags[25]);
+    set(35, any_int(info->new_material_id, n, true));
+    set(36, any_text(info->core_material, n));
+    set(37, any_text(attr->position_number, n));
+    set(38, any_text(attr->action_string, n));
 }

@@ -13,6 +13,7 @@
 #include "model/layers.h"
 #include "model/part_info_columns.h"
 #include "model/part_slots.h"
+#include "model/persistent_ids.h"
 #include "model/services_used.h"
 
 namespace {
@@ -297,9 +298,8 @@ int doc_add_part(Document* doc, int with_defaults) {
     doc_part_clear_slot(doc, part);
     if (!with_defaults) return part;
 
-    const int highest = doc_part_id_max(*doc);
-    doc_set_part_id_max(doc, highest + 1);
-    doc_part_set_id(doc, part, highest + 1);
+    // One above the highest id, never 0 (0 means none).
+    doc_part_set_id(doc, part, doc_next_part_id(doc));
     doc_persistent_counter_update(doc);
     doc_part_assign_persistent_number(doc, part);
     doc_part_set_workshop_flags(doc, part, 1, 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include <cstdint>
 
@@ -61,6 +62,11 @@ int input_ucs_enabled(Document* doc, int value);
 void input_ucs_to_world(const Document& doc, Point3* out, const Point3* in, int origin_flag);
 void input_world_to_ucs(const Document& doc, Point3* out, const Point3* in, int origin_flag);
 void pick_clear_highlights();
+// Adds the listed parts to the sorted selection set (state non-zero: stored as
+// negative numbers), highlights them and announces their change.
+void pick_select_list(Document* doc, const IntList* parts, int state);
+// Brings menus and bars up to date with the current enabled and checked states.
+void input_refresh_command_ui();
 void snap_aux_reset(Document* doc);
 void snap_aux_free(Document* doc);
 
@@ -73,7 +79,63 @@ int dim_copy_from(Document* doc, int target_number, int source_number,
                   const DimensionMergeOffsets* offsets, const DimensionRecord* source_records,
                   const DimensionRemap* remap);
 
+// ---- 3D views -------------------------------------------------------------------
+// Redraws every registered view window.
+void view_redraw_all(Document* doc);
+
+// ---- plot layout ----------------------------------------------------------------
+// The viewport's own layer string (position n: '1' when layer n is visible);
+// for a sheet or viewport out of range or a viewport without one, a static
+// string in which every layer is '0'.
+const char* plot_viewport_layer_string(const Document& doc, int sheet, int viewport);
+// The (signed) part number a viewport of one part shows; 0 when none.
+int plot_viewport_part(const Document& doc, int sheet, int viewport);
+
+// ---- dialogs ----------------------------------------------------------------------
+// The "Layer - Attributes" dialog on the document with the current layer set,
+// a mode (-1: choose layers), a title, the current layer and the addresses of
+// the document's two layer settings, which it may change. It edits copies of
+// the layer table and sets and writes them back on OK.
+class CLayerAttribute {
+public:
+    CLayerAttribute(Document* doc, int layer_set, int mode, const char* title,
+                    int current_layer, int* load_default_file, int* import_start_index);
+    ~CLayerAttribute();
+    CLayerAttribute(const CLayerAttribute&) = delete;
+    CLayerAttribute& operator=(const CLayerAttribute&) = delete;
+    // Runs the dialog; 2 when cancelled.
+    int DoModal();
+    // Copies the chosen layers into the vector; their number.
+    int chosen_layers(std::vector<int>* layers) const;
+    int result_value() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// The quick layer selection: switches layers visible or hidden through the
+// two callbacks (set: answers the previous state).
+using LayerVisibleQuery = int (*)(Document* doc, int layer);
+using LayerVisibleSet = int (*)(Document* doc, int layer, int on);
+class QuickLayerSelection {
+public:
+    QuickLayerSelection(Document* doc, int option, LayerVisibleSet set_visible,
+                        LayerVisibleQuery is_visible, int title_id);
+    ~QuickLayerSelection();
+    QuickLayerSelection(const QuickLayerSelection&) = delete;
+    QuickLayerSelection& operator=(const QuickLayerSelection&) = delete;
+    // Runs the dialog; 2 when cancelled.
+    int DoModal();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
 // ---- 2D drawing -----------------------------------------------------------------
+// Layer of 2D text `index` with layer -1; otherwise stores it and answers it.
+int text2d_layer(Document* doc, int layer, int index);
 // Get/set (-1 only reads) of the geometry-changed flag of the section generator.
 int section_generation_mark(int value);
 void hatch_clear_face_entry(Document* doc, int face);

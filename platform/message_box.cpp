@@ -124,5 +124,11 @@ bool platform_message_box_scripted() { return g_scripted; }
 void platform_message_box_queue_answer(int answer, bool checked) {
     g_queue.push_back({answer, checked});
 }
+bool platform_scripted_answer_take(int* answer) {
+    if (g_queue.empty()) return false;
+    if (answer) *answer = g_queue.front().answer;
+    g_queue.pop_front();
+    return true;
+}
 const std::vector<ShownMessageBox>& platform_message_box_shown() { return g_shown; }
 void platform_message_box_clear_shown() { g_shown.clear(); }

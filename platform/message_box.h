@@ -63,6 +63,9 @@ bool platform_message_box_scripted();
 // Queue answers, taken in order by the next boxes; `checked` is the state the
 // check box reports for boxes that have one.
 void platform_message_box_queue_answer(int answer, bool checked = false);
+// Takes the next queued answer for a dialog that has no window yet (the
+// dialogs' stand-ins answer from the same queue); false when none is queued.
+bool platform_scripted_answer_take(int* answer);
 // Every box shown in scripted mode since it was switched on.
 const std::vector<ShownMessageBox>& platform_message_box_shown();
 void platform_message_box_clear_shown();

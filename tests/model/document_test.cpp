@@ -291,7 +291,7 @@ TEST_F(DocumentLife, FreeContentsReleasesHeldTablesAndKeepsSettings) {
     d->parts.count = 2;
     d->parts.capacity = 4;
     d->layer_sets.sets = static_cast<LayerSet*>(std::calloc(2, sizeof(LayerSet)));
-    d->layer_sets.sets[1].visible = static_cast<char*>(std::calloc(258, 1));
+    d->layer_sets.sets[1].flags.visible = static_cast<char*>(std::calloc(258, 1));
     d->layer_sets.count = 1;
     d->part_attributes.name = static_cast<char(*)[256]>(std::calloc(3, 256));
     d->project_attributes.weight = static_cast<double*>(std::calloc(2, sizeof(double)));

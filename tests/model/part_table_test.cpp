@@ -14,6 +14,7 @@
 #include "model/face_centres.h"
 #include "model/normals.h"
 #include "model/part_boxes.h"
+#include "model/part_info_columns.h"
 #include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/part_thickness.h"
@@ -264,7 +265,10 @@ TEST_F(PartTable, CollectPointsAndKeepChangeableElements) {
     doc_parts_collect_points_unique(*d, &parts, &out);
     EXPECT_EQ(list_values(out), (std::vector<int>{1, 2, 3, 4, 5, 3, 4, 5}));
     EXPECT_EQ(list_values(parts), (std::vector<int>{2, 1, 2})) << "the caller's list stays";
-    // Every layer is changeable so far: only the zeros go, in order.
+    // Every layer is changeable: only the zeros go, in order.
+    ASSERT_EQ(doc_reset_layer_table(&d->layers), 0);
+    doc_set_current_layer_number(d.doc, 1);
+    for (int p = 1; p <= 2; ++p) doc_part_set_layer(d.doc, p, 1);
     IntList faces{};
     for (int f : {2, 0, 1, 0}) array_int_append(f, &faces);
     doc_keep_faces_on_changeable_layers(*d, &faces);
@@ -362,9 +366,13 @@ TEST_F(PartTable, DominantLinetypeIsCachedUntilTheEdgeDataIsDropped) {
 }
 
 TEST_F(PartTable, APartWithoutEdgesTakesItsLayersLinetype) {
+    ASSERT_EQ(doc_reset_layer_table(&d->layers), 0);
+    d->layers.linetypes[3] = 7;
+    d->layers.pens[3] = 4;  // the pen column is not the line type
     add_part(d.doc, 1, 1, 1, 1, 0, 0, 0);
-    EXPECT_EQ(doc_part_dominant_linetype(d.doc, 1), 1);
-    EXPECT_EQ(doc_part_dominant_linetype(d.doc, 7), 1) << "a bad part too";
+    doc_part_set_layer(d.doc, 1, 3);
+    EXPECT_EQ(doc_part_dominant_linetype(d.doc, 1), 7);
+    EXPECT_EQ(doc_part_dominant_linetype(d.doc, 7), 1) << "a bad part reads layer 1";
 }
 
 TEST_F(PartTable, SetEdgesLinetypeAndPenOverThePartsRun) {
