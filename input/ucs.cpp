@@ -4,6 +4,7 @@
 
 #include "foundation/vec_matrix.h"
 #include "model/services_used.h"
+#include "ogl2/services_used.h"
 
 int input_ucs_enabled(Document* doc, int value) {
     const int was = doc->ucs.on ? 1 : 0;
@@ -39,4 +40,9 @@ void input_world_to_ucs(const Document& doc, Point3* out, const Point3* in, int 
         p.z -= doc.ucs.origin[2];
     }
     matrix_transform_vec3(out, doc.ucs.inverse, &p);
+}
+
+void input_get_ucs_frame(const Document& doc, double* origin, double* rotation) {
+    for (int i = 0; i < 3; ++i) origin[i] = doc.ucs.origin[i];
+    for (int i = 0; i < 9; ++i) rotation[i] = doc.ucs.inverse[i];
 }

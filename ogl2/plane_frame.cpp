@@ -232,6 +232,23 @@ void ogl2_plane_point_to_view(double u, double v, double* out2, const ViewTransf
     ogl2_frame_point_to_view(u, 0.0, v, out2, transform, frame);
 }
 
+void ogl2_view_type_axes_permute(int type, double a, double b, double d, double* x, double* y,
+                                 double* z) {
+    switch (type) {
+        case 1: case -1: case 5: case 6:
+            *x = a, *y = b, *z = d;
+            break;
+        case 2: case -2:
+            *x = a, *y = d, *z = b;
+            break;
+        case 3: case -3:
+            *x = d, *y = a, *z = b;
+            break;
+        default:
+            break;
+    }
+}
+
 // ---- rotation steps -----------------------------------------------------------------------
 
 void ogl2_plane_turn_points(double* h_out, int count, double* out, const double* in,

@@ -49,6 +49,12 @@ void ogl2_frame_point_to_view(double x, double y, double z, double* out2,
 void ogl2_plane_point_to_view(double u, double v, double* out2, const ViewTransform* transform,
                               PlaneFrame frame);
 
+// From (first in-plane coordinate, second, depth) of a view type's axis
+// plane to world x, y, z: types 1, -1, 5, 6 (a, b, d); 2, -2 (a, d, b);
+// 3, -3 (d, a, b); other types write nothing.
+void ogl2_view_type_axes_permute(int type, double a, double b, double d, double* x, double* y,
+                                 double* z);
+
 // ---- the rotation steps ------------------------------------------------------------
 // Each writes its rotation into rotation->m3 and works on points 1..count
 // (out may be in).

@@ -3,6 +3,8 @@
 
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
+#include "model/services_used.h"
+#include "ogl2/services_used.h"
 
 #include <cmath>
 #include <limits>
@@ -178,6 +180,36 @@ void ogl2_camera_set_standard_view(ViewTransform* vt, int type, const Point3* or
     vt->flags &= ~kViewCombinedCurrent;
 }
 
+void ogl2_camera_set_axonometry(Document* doc, ViewTransform* vt, double pitch, double yaw) {
+    if (input_ucs_enabled(doc, -1) > 0) {
+        double origin[3], rotation[9];
+        input_get_ucs_frame(*doc, origin, rotation);
+        const Point3 o{origin[0], origin[1], origin[2]};
+        ogl2_camera_set_axonometric_view(vt, pitch, yaw, &o, rotation);
+    } else {
+        ogl2_camera_set_axonometric_view(vt, pitch, yaw, nullptr, nullptr);
+    }
+}
+
+void ogl2_camera_flatten_depth(ViewTransform* vt) {
+    ogl2_camera_update_matrices(vt);
+    for (int c = 0; c < 4; ++c) at(vt->projection, 2, c) = 0.0;
+    vt->flags &= ~kViewCombinedCurrent;
+}
+
+void ogl2_camera_overlay_projection(ViewTransform* vt) {
+    if (vt->kind == kViewOrthographic) {
+        ogl2_camera_flatten_depth(vt);
+        return;
+    }
+    if (vt->near_limit < tol) vt->near_limit = vt->near_depth;
+    vt->kind = kViewPerspectiveInfinite;
+    vt->near_depth = vt->near_limit;
+    vt->far_depth = std::numeric_limits<double>::infinity();
+    vt->flags &= ~(kViewProjectionCurrent | kViewCombinedCurrent);
+    ogl2_camera_update_matrices(vt);
+}
+
 void ogl2_camera_add_jitter(ViewTransform* vt, double fx, double fy) {
     vt->jitter_x += fx;
     vt->jitter_y += fy;
@@ -311,6 +343,24 @@ void ogl2_camera_pick_ray_normalised(const ViewTransform* vt, Point3* origin, Po
     double x = 0.0, y = 0.0;
     ogl2_camera_window_point(vt, u, v, &x, &y);
     ogl2_camera_pick_ray(vt, origin, direction, x, y);
+}
+
+void ogl2_window_fit_aspect(int flags, double* x0, double* y0, double* x1, double* y1,
+                            double aspect) {
+    if (flags & 8) return;
+    const double w = *x1 - *x0, h = *y1 - *y0;
+    const double b = (flags & 4) ? (h > tol ? w / h : 1.0) : 0.0;
+    if ((flags & 1) || ((flags & 4) && b > aspect)) {
+        const double nh = aspect > tol ? w / aspect : w;
+        const double cy = (*y0 + *y1) / 2;
+        *y0 = cy - nh / 2;
+        *y1 = cy + nh / 2;
+    } else {
+        const double nw = h * aspect;
+        const double cx = (*x0 + *x1) / 2;
+        *x0 = cx - nw / 2;
+        *x1 = cx + nw / 2;
+    }
 }
 
 int ogl2_ray_plane_coords(const ViewTransform* vt, const AxisPlane* plane, const Point3* origin,

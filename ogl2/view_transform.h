@@ -11,6 +11,8 @@
 #include "foundation/services_used.h"
 #include "foundation/vec_matrix.h"
 
+struct Document;
+
 // A plane for ray hits: it passes through origin with the normal; hits are
 // reported along the two in-plane axes relative to the origin. depth is the
 // coordinate along the normal axis at which the plane was built.
@@ -53,7 +55,15 @@ void ogl2_camera_set_look_at(ViewTransform* vt, const Point3* eye, const Point3*
 // (1 top, 2 front, 3 side; negative: seen from the other side).
 void ogl2_camera_set_standard_view(ViewTransform* vt, int type, const Point3* origin,
                                    const double* rotation);
+// set_axonometric_view with the user coordinate system's origin and
+// world-to-user rotation while that system is on, else with none.
+void ogl2_camera_set_axonometry(Document* doc, ViewTransform* vt, double pitch, double yaw);
 void ogl2_camera_add_jitter(ViewTransform* vt, double fx, double fy);
+// projection := diag(1, 1, 0, 1) x projection: everything lands mid-depth.
+void ogl2_camera_flatten_depth(ViewTransform* vt);
+// The projection of the overlays: kind 1 flattens the depth; the others
+// become kind 3 (far at infinity) with the near limit as near.
+void ogl2_camera_overlay_projection(ViewTransform* vt);
 // Builds the projection unless it is current. Result 0.
 int ogl2_camera_update_matrices(ViewTransform* vt);
 // (ogl2_camera_combined_matrix: see foundation/services_used.h)
@@ -79,6 +89,11 @@ void ogl2_camera_pick_ray_normalised(const ViewTransform* vt, Point3* origin, Po
 // written on failure.
 int ogl2_ray_plane_coords(const ViewTransform* vt, const AxisPlane* plane, const Point3* origin,
                           const Point3* direction, double* out2);
+// Fits a window to the viewport's aspect (width / height). flags as in the
+// camera records: 8 leaves it; 1 keeps the width; 4 keeps the whole window
+// visible; neither keeps the height. Centred on the old centre.
+void ogl2_window_fit_aspect(int flags, double* x0, double* y0, double* x1, double* y1,
+                            double aspect);
 // The pick ray through the normalised point (u, v) on the plane: the code of
 // ogl2_ray_plane_coords; *s and *t are 0 on failure.
 int ogl2_camera_point_on_plane(const ViewTransform* vt, const AxisPlane* plane, double u,

@@ -239,3 +239,24 @@ TEST_F(PlaneFrameOfVertices, WorldOrUserCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaneFrame, ViewTypeAxesPermute) {
+    struct Case {
+        int type;
+        double x, y, z;
+    };
+    const Case cases[] = {{1, 2, 3, 7}, {-1, 2, 3, 7}, {5, 2, 3, 7}, {6, 2, 3, 7},
+                          {2, 2, 7, 3}, {-2, 2, 7, 3}, {3, 7, 2, 3}, {-3, 7, 2, 3},
+                          {4, -1, -1, -1}};
+    for (const Case& c : cases) {
+        double x = -1, y = -1, z = -1;
+        ogl2_view_type_axes_permute(c.type, 2, 3, 7, &x, &y, &z);
+        EXPECT_EQ(x, c.x) << c.type;
+        EXPECT_EQ(y, c.y) << c.type;
+        EXPECT_EQ(z, c.z) << c.type;
+    }
+}
+
+}  // namespace

@@ -292,3 +292,85 @@ TEST(ViewTransform, RayAndAxisPlane) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewTransform, FlatDepthAndOverlayProjections) {
+    ViewTransform vt = ogl2_view_transform_default();
+    ogl2_camera_set_window(&vt, kViewOrthographic, -2, 2, -1, 1, 1, 9);
+    ogl2_camera_flatten_depth(&vt);
+    EXPECT_EQ(vt.flags & kViewCombinedCurrent, 0u);
+    double p[4] = {0.5, 0.5, -7, 1};
+    ogl2_vec4_transform(p, &vt.projection);
+    EXPECT_EQ(p[2], 0);  // mid-depth whatever the depth
+    // The edited projection stays: it is marked current.
+    ogl2_camera_update_matrices(&vt);
+    EXPECT_EQ(vt.projection.m[10], 0);
+
+    ViewTransform persp = ogl2_view_transform_default();
+    ogl2_camera_set_window(&persp, kViewPerspective, -1, 1, -1, 1, 5, 50);
+    persp.near_limit = 0;  // below the tolerance: the near value is taken
+    ogl2_camera_overlay_projection(&persp);
+    EXPECT_EQ(persp.kind, kViewPerspectiveInfinite);
+    EXPECT_EQ(persp.near_depth, 5);
+    EXPECT_TRUE(std::isinf(persp.far_depth));
+    EXPECT_EQ(persp.projection.m[14], -10);  // -2 near
+    persp.kind = kViewPerspective;
+    persp.near_limit = 0.5;
+    ogl2_camera_overlay_projection(&persp);
+    EXPECT_EQ(persp.near_depth, 0.5);
+}
+
+TEST(ViewTransform, AspectFitting) {
+    struct Case {
+        const char* id;
+        int flags;
+        double aspect;
+        double x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"whole window, square viewport", 4, 1, 0, -0.5, 2, 1.5},
+        {"whole window, wide viewport", 4, 4, -1, 0, 3, 1},
+        {"keep the width", 1, 4, 0, 0.25, 2, 0.75},
+        {"keep the height", 0, 1, 0.5, 0, 1.5, 1},
+        {"left alone", 8, 5, 0, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        double x0 = 0, y0 = 0, x1 = 2, y1 = 1;  // a 2 x 1 window
+        ogl2_window_fit_aspect(c.flags, &x0, &y0, &x1, &y1, c.aspect);
+        EXPECT_NEAR(x0, c.x0, kEps) << c.id;
+        EXPECT_NEAR(y0, c.y0, kEps) << c.id;
+        EXPECT_NEAR(x1, c.x1, kEps) << c.id;
+        EXPECT_NEAR(y1, c.y1, kEps) << c.id;
+    }
+}
+
+}  // namespace
+
+#include "tests/model/model_fixture.h"
+
+namespace {
+
+class Axonometry : public ModelTest {};
+
+TEST_F(Axonometry, FollowsTheUserCoordinateSystem) {
+    ViewTransform plain = ogl2_view_transform_default(), ucs = plain;
+    ogl2_camera_set_axonometry(d.doc, &plain, 30, 40);
+    ViewTransform expected = ogl2_view_transform_default();
+    ogl2_camera_set_axonometric_view(&expected, 30, 40, nullptr, nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(plain.model_view.m[i], expected.model_view.m[i], kEps);
+
+    // A user system a quarter turn about z, at (1, 2, 3).
+    Document& doc = *d;
+    const double rot[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1}, inv[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i) doc.ucs.rotation[i] = rot[i], doc.ucs.inverse[i] = inv[i];
+    doc.ucs.origin[0] = 1, doc.ucs.origin[1] = 2, doc.ucs.origin[2] = 3;
+    doc.ucs.on = 1;
+    ogl2_camera_set_axonometry(d.doc, &ucs, 90, 0);  // the user system's top view
+    Point3 out;
+    const Point3 p{1, 3, 3};  // user (1, 0, 0)
+    ogl2_camera_project_point(&ucs, &out, &p);
+    expect_point(out, 1, 0, 0, "user x is the view's x");
+}
+
+}  // namespace
