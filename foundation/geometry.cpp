@@ -140,6 +140,13 @@ int geom_intersect_lines_deg(double* x, double* y, double ax, double ay, double 
     const double dbx = math_cos_deg(b), dby = math_sin_deg(b);
     // A + t da = B + s db  ->  t = cross(B - A, db) / cross(da, db)
     const double den = dax * dby - day * dbx;
+    if (den == 0.0) {
+        // Directions within 1e-8 of a half turn apart come out exactly
+        // parallel from the degree functions: no crossing at infinity.
+        *x = 0.0;
+        *y = 0.0;
+        return -1;
+    }
     const double tt = ((bx - ax) * dby - (by - ay) * dbx) / den;
     *t = tt;
     *x = vertical ? ax : ax + tt * dax;

@@ -37,6 +37,7 @@ int ray_triangle(const double (&p)[3][3], const double* origin, const double* di
                  double* t, double* weight1, double* weight2) {
     constexpr int kx = kz == 0 ? 1 : (kz == 1 ? 2 : 0);
     constexpr int ky = kz == 0 ? 2 : (kz == 1 ? 0 : 1);
+    if (direction[kz] == 0.0) return 0;  // a zero direction hits nothing
     const double sz = 1.0 / direction[kz];
     const double sx = direction[kx] * sz;
     const double sy = direction[ky] * sz;

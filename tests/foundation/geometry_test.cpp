@@ -147,6 +147,10 @@ TEST(Geometry, LinesByAngle) {
     EXPECT_EQ(geom_intersect_lines_deg(&x, &y, 0, 0, 10, 5, 5, 190, &t), -1);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+    // A half turn less a hair: exactly parallel in the degree functions.
+    EXPECT_EQ(geom_intersect_lines_deg(&x, &y, 0, 0, 0, 5, 5, 180 - 1e-9, &t), -1);
+    EXPECT_EQ(x, 0);
+    EXPECT_TRUE(std::isfinite(y));
     EXPECT_EQ(geom_intersect_lines_deg(&x, &y, 0, 0, 45, 4, 0, 90, &t), 0);
     EXPECT_NEAR(x, 4, kEps);
     EXPECT_NEAR(y, 4, kEps);

@@ -44,6 +44,7 @@ TEST_F(RayTriangle, HitsFromEitherSideAndMissesBehind) {
         {"triangle behind the origin", {0.2, 0.2, 1}, {0, 0, 1}, 0, 0},
         {"beside the triangle", {0.8, 0.8, 1}, {0, 0, -1}, 0, 0},
         {"parallel to the plane", {-1, 0.2, 0.5}, {1, 0, 0}, 0, 0},
+        {"no direction", {0.2, 0.2, 1}, {0, 0, 0}, 0, 0},
     };
     for (const Case& c : cases) {
         double t = -1, w1 = -1, w2 = -1;
