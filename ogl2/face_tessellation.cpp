@@ -147,20 +147,33 @@ void count_entries(const int* list, int n, int* points, int* holes) {
     }
 }
 
+// A point's coordinates straight from the Document's table (the bulk of a
+// part's faces are quadrilaterals); zeros for a number outside it.
+inline void point_at(const Document& doc, int n, double* p) {
+    if (n >= 1 && n <= doc.points.capacity && doc.points.coords) {
+        const double* c = doc.points.coords + 3 * n + 1;
+        p[0] = c[0], p[1] = c[1], p[2] = c[2];
+    } else {
+        p[0] = p[1] = p[2] = 0.0;
+    }
+}
+
 // The two triangles of a quadrilateral, split on the diagonal that stays
 // inside it: P0-P2 unless one of P1 and P3 is a re-entrant corner.
 void split_quad(TessWork* w, const Document& doc, const int* list, int first_point) {
-    Point3 p[4];
-    for (int i = 0; i < 4; ++i) doc_point(doc, 0, list[i], &p[i].x, &p[i].y, &p[i].z);
-    auto sub = [](const Point3& a, const Point3& b) { return Point3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    Point3 a, b;
-    const Point3 d10 = sub(p[1], p[0]), d21 = sub(p[2], p[1]), d32 = sub(p[3], p[2]),
-                 d03 = sub(p[0], p[3]);
-    vec_cross(&a, &d10, &d21);  // turn at P1
-    vec_cross(&b, &d32, &d03);  // turn at P3
+    double p[4][3];
+    for (int i = 0; i < 4; ++i) point_at(doc, list[i], p[i]);
+    auto d = [&](int a, int b, int c) { return p[a][c] - p[b][c]; };
+    // a = (P1 - P0) x (P2 - P1), the turn at P1; b = (P3 - P2) x (P0 - P3), at P3.
+    const double a[3] = {d(1, 0, 1) * d(2, 1, 2) - d(1, 0, 2) * d(2, 1, 1),
+                         d(1, 0, 2) * d(2, 1, 0) - d(1, 0, 0) * d(2, 1, 2),
+                         d(1, 0, 0) * d(2, 1, 1) - d(1, 0, 1) * d(2, 1, 0)};
+    const double b[3] = {d(3, 2, 1) * d(0, 3, 2) - d(3, 2, 2) * d(0, 3, 1),
+                         d(3, 2, 2) * d(0, 3, 0) - d(3, 2, 0) * d(0, 3, 2),
+                         d(3, 2, 0) * d(0, 3, 1) - d(3, 2, 1) * d(0, 3, 0)};
     int r[4];
     for (int i = 0; i < 4; ++i) r[i] = list[i] - first_point + 1;
-    if (a.x * b.x + a.y * b.y + a.z * b.z > 0.0) {
+    if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] > 0.0) {
         emit(w, r[0], r[1], r[2]);
         emit(w, r[0], r[2], r[3]);
     } else {
@@ -247,7 +260,7 @@ int ogl2_part_triangles_ensure(Document* doc, int part) {
                 if (!in_contour) gluTessBeginContour(tess);
                 in_contour = true;
                 double* c = &coords[3 * static_cast<size_t>(k)];
-                doc_point(*doc, 0, list[k], &c[0], &c[1], &c[2]);
+                point_at(*doc, list[k], c);
                 const std::intptr_t rel = list[k] - first_point + 1;
                 gluTessVertex(tess, c, reinterpret_cast<void*>(rel));
             }
