@@ -98,6 +98,11 @@ void ui2_read_settings(void* app, Document* doc) {
     s.Layer_Import_Startindex = platform_profile_get_int("DovudApp", "Layer_Import_Startindex", 16);
     s.globale_zeichendicken_objektkante =
         platform_profile_get_int("DovudApp", "globale_zeichendicken.objektkante", -1);
+    s.globale_zeichendicken_achsenkreuz =
+        platform_profile_get_int("DovudApp", "globale_zeichendicken.achsenkreuz", 2);
+    s.globale_zeichendicken_trennkreuz =
+        platform_profile_get_int("DovudApp", "globale_zeichendicken.trennkreuz", 3);
+    s.AchsenFarbig = platform_profile_get_int("DovudApp", "AchsenFarbig", 1);
     linetype_set_scale(platform_profile_get_double("DovudApp", "basic_pattern_length_mm", 0.5));
     double screen[40][3];
     doc_monitor_pen_colours_defaults(screen);

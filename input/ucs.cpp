@@ -46,3 +46,8 @@ void input_get_ucs_frame(const Document& doc, double* origin, double* rotation) 
     for (int i = 0; i < 3; ++i) origin[i] = doc.ucs.origin[i];
     for (int i = 0; i < 9; ++i) rotation[i] = doc.ucs.inverse[i];
 }
+
+void input_get_ucs_frame_to_world(const Document& doc, double* origin, double* rotation) {
+    for (int i = 0; i < 3; ++i) origin[i] = doc.ucs.origin[i];
+    for (int i = 0; i < 9; ++i) rotation[i] = doc.ucs.rotation[i];
+}

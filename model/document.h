@@ -414,6 +414,9 @@ struct AppSettings {
     // on screen (the others scale with their widths); else -value pixels for
     // every pen. Default -1.
     int globale_zeichendicken_objektkante;
+    int globale_zeichendicken_achsenkreuz;  // axis cross width in pixels (0 counts as 1)
+    int globale_zeichendicken_trennkreuz;   // gap between the four panes in pixels
+    int AchsenFarbig;                       // axes drawn in their own colours
     char Screen_cs_Font[32];       // screen font face name
     char Default_name[256];        // default project name
     DimensionSettings dim_model_stored;  // stored copies of the blocks

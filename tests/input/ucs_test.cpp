@@ -7,6 +7,7 @@
 #include "foundation/vec_matrix.h"
 #include "model/document.h"
 #include "model/services_used.h"
+#include "ogl2/services_used.h"
 
 namespace {
 
@@ -59,6 +60,31 @@ TEST(Ucs, ConversionsWithAndWithoutTheOrigin) {
         EXPECT_DOUBLE_EQ(back.y, p.y) << k.flag;
         EXPECT_DOUBLE_EQ(back.z, p.z) << k.flag;
     }
+}
+
+TEST(Ucs, FramesInBothDirections) {
+    Document doc{};
+    quarter_turn(&doc);
+    double origin[3] = {}, to_ucs[9], to_world[9];
+    input_get_ucs_frame(doc, origin, to_ucs);
+    origin[2] = 0;
+    input_get_ucs_frame_to_world(doc, origin, to_world);
+    EXPECT_EQ(origin[0], 1);
+    EXPECT_EQ(origin[2], 3);
+    // The two rotations are each other's inverse, and the world one is what
+    // the conversion applies.
+    const Point3 p{10, 20, 30};
+    input_ucs_enabled(&doc, 1);
+    Point3 world{};
+    input_ucs_to_world(doc, &world, &p, 0);
+    EXPECT_DOUBLE_EQ(to_world[0] * p.x + to_world[1] * p.y + to_world[2] * p.z, world.x);
+    EXPECT_DOUBLE_EQ(to_world[3] * p.x + to_world[4] * p.y + to_world[5] * p.z, world.y);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += to_ucs[3 * r + k] * to_world[3 * k + c];
+            EXPECT_DOUBLE_EQ(s, r == c ? 1.0 : 0.0) << r << c;
+        }
 }
 
 }  // namespace

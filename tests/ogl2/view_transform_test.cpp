@@ -291,6 +291,46 @@ TEST(ViewTransform, RayAndAxisPlane) {
     EXPECT_EQ(t, 0);
 }
 
+TEST(ViewTransform, EachOperationClearsItsFlagBits) {
+    const Point3 eye{1, 2, 3}, target{0, 0, 0};
+    struct Case {
+        const char* id;
+        void (*op)(ViewTransform*, const Point3*, const Point3*);
+        std::uint32_t left;  // bits still set afterwards
+    };
+    const Case cases[] = {
+        {"set window",
+         [](ViewTransform* vt, const Point3*, const Point3*) {
+             ogl2_camera_set_window(vt, 1, -1, 1, -1, 1, 0, 1);
+         },
+         0},
+        {"jitter", [](ViewTransform* vt, const Point3*, const Point3*) { ogl2_camera_add_jitter(vt, 0.1, 0); },
+         0},
+        {"look-at", [](ViewTransform* vt, const Point3* e, const Point3* t) { ogl2_camera_set_look_at(vt, e, t); },
+         kViewProjectionCurrent},
+        {"standard view",
+         [](ViewTransform* vt, const Point3*, const Point3*) {
+             ogl2_camera_set_standard_view(vt, -3, nullptr, nullptr);
+         },
+         kViewProjectionCurrent},
+        {"axonometric view",
+         [](ViewTransform* vt, const Point3*, const Point3*) {
+             ogl2_camera_set_axonometric_view(vt, 30, 40, nullptr, nullptr);
+         },
+         kViewProjectionCurrent},
+        {"flatten depth", [](ViewTransform* vt, const Point3*, const Point3*) { ogl2_camera_flatten_depth(vt); },
+         kViewProjectionCurrent},
+    };
+    for (const Case& c : cases) {
+        ViewTransform vt = ogl2_view_transform_default();
+        ogl2_camera_set_window(&vt, kViewOrthographic, -2, 2, -1, 1, 1, 9);
+        ogl2_camera_combined_matrix(&vt);
+        ASSERT_EQ(vt.flags, 3u);
+        c.op(&vt, &eye, &target);
+        EXPECT_EQ(vt.flags, c.left) << c.id;
+    }
+}
+
 }  // namespace
 
 namespace {
