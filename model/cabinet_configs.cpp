@@ -8,3 +8,5 @@ void doc_cabinet_configs_free(Document* doc) {
     doc->cabinet_configs = nullptr;
     doc->cabinet_config_count = 0;
 }
+
+int doc_write_cabinet_configs(Document* /*doc*/, FILE* /*stream*/) { return 0; }

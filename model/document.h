@@ -551,6 +551,7 @@ struct Document {
     int current_linetype;
     int current_pen;
     double grid_spacing[3];
+    int grid_display;                 // the grid is shown (stored with the project)
     int temp_objects_shown;
     int point_input_state;            // 0 idle, 1 picking, 2 picking with a line
     int abort_flag;

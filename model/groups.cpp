@@ -21,3 +21,16 @@ void doc_free_group_tables(Document* doc) {
     g.key_counter = 0;
     g.number_counter = 0;
 }
+
+int doc_group_count(Document* doc, int value) {
+    if (value != -1) doc->groups.count = value;
+    return doc->groups.count;
+}
+
+int doc_group_ref_point_total(const Document& doc) {
+    const GroupTable& g = doc.groups;
+    if (!g.refpts.counts) return 0;
+    int total = 0;
+    for (int i = 1; i <= g.count; ++i) total += g.refpts.counts[i] > 0 ? g.refpts.counts[i] : 0;
+    return total;
+}

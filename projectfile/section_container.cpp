@@ -214,6 +214,8 @@ const char* projfile_failure_text(ProjfileFailure what) {
     case ProjfileFailure::corrupt_directory: return "corrupt directory";
     case ProjfileFailure::bad_datatypes: return "element sizes differ";
     case ProjfileFailure::write_failed: return "write failed";
+    case ProjfileFailure::bad_count: return "count does not fit its section";
+    case ProjfileFailure::bad_reference: return "reference outside its table";
   }
   return "unknown failure";
 }

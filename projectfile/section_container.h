@@ -61,6 +61,8 @@ enum class ProjfileFailure : int {
   corrupt_directory,  // name-field length, entry size or directory entry unusable
   bad_datatypes,      // the element-size table of the file differs from ours
   write_failed,       // a write or a directory patch failed
+  bad_count,          // a count read from the file is negative or larger than its section holds
+  bad_reference,      // an item refers outside its table (offset: the item's file position)
 };
 
 // Detail record beside the return code: which tag, which file offset, what.

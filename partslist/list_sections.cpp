@@ -1,0 +1,8 @@
+// Parts-list definitions in the project file. Not stored yet: nothing is
+// written and no lists are read.
+#include "model/document.h"
+#include "projectfile/services_used.h"
+
+int pl_write_lists(FILE* /*stream*/, Document* /*doc*/) { return 0; }
+
+int pl_read_lists(FILE* /*stream*/, Document* /*doc*/, ProjfileReader* /*reader*/) { return -1; }

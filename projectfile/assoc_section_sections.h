@@ -1,0 +1,18 @@
+// Associative section and symbol object sections of a project file.
+// Prefix projfile_.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "model/document.h"
+#include "projectfile/section_container.h"
+
+// 0 or 2 on success, -1 on failure (the caller ignores it).
+int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* reader);
+// generated: the sum of the generated element counts. 0 or -1.
+int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t generated);
+// Always 1; a failed read leaves no symbol objects.
+int projfile_read_symbols(FILE* stream, Document* doc, ProjfileReader* reader);
+// 0, or -1 on failure; nothing for no symbol objects.
+int projfile_write_symbols(Document* doc, FILE* stream);

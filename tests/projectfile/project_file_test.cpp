@@ -1,0 +1,603 @@
+// Project files written and read back: the header and count sections of a
+// written board, round trips over a table of small Documents, the old
+// section forms, the header rules, damaged files, a save that fails midway
+// and the committed sample project.
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container_builder.h"
+#include "model/document.h"
+#include "model/geometry_tables.h"
+#include "model/part_table.h"
+#include "model/services_used.h"
+#include "platform/message_box.h"
+#include "projectfile/geometry_sections.h"
+#include "projectfile/project_reader.h"
+#include "projectfile/project_writer.h"
+#include "projectfile/section_container.h"
+#include "test_env.h"
+#include "tools/make_sample/kitchen_model.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A heap Document (the record is large), cleared on destruction.
+struct Doc {
+  Document* d = new Document{};
+  Doc() = default;
+  ~Doc() {
+    doc_clear(d);
+    delete d;
+  }
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+  Document* operator->() { return d; }
+};
+
+struct Reader {
+  std::unique_ptr<ProjfileReader> r = std::make_unique<ProjfileReader>();
+  Reader() { projfile_reader_init(r.get()); }
+  ProjfileReader* get() { return r.get(); }
+  ProjfileReader* operator->() { return r.get(); }
+};
+
+Bytes file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void put_file(const std::string& path, const Bytes& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::vector<std::string> folder_entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+class ProjectFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc_geometry_cleanup();
+    doc_document_cleanup();
+    platform_message_box_set_scripted(true);
+    projfile_set_write_stream_wrap(nullptr);
+    dir_ = kv_test_fresh_dir("project_file");
+  }
+  void TearDown() override { projfile_set_write_stream_wrap(nullptr); }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string write(Document* doc, const std::string& name = "p.kvo") {
+    const std::string p = path(name);
+    EXPECT_EQ(projfile_write_project_body(doc, p.c_str()), 0);
+    return p;
+  }
+
+  // Reads bytes into `into`; the result of the project reader.
+  static int read_bytes(const Bytes& b, Document* into, Reader& reader, double* version = nullptr) {
+    FILE* f = fixture_open(b);
+    const int rc = projfile_read_object_file(f, into, 0, version, reader.get());
+    std::fclose(f);
+    return rc;
+  }
+
+  std::string dir_;
+};
+
+// The file's data offset of section `tag`, through a fresh reader.
+int64_t block_offset(const Bytes& b, int tag) {
+  Reader r;
+  FILE* f = fixture_open(b);
+  const int rc = projfile_read_header(f, r.get());
+  std::fclose(f);
+  EXPECT_EQ(rc, 0);
+  return r->slots[tag].offset;
+}
+
+void patch_int(Bytes& b, int tag, int64_t index, int32_t value) {
+  const int64_t at = block_offset(b, tag) + 20 + 4 * index;
+  ASSERT_GT(at, 20);
+  std::memcpy(&b[static_cast<size_t>(at)], &value, 4);
+}
+
+template <class T>
+std::vector<T> read_run(const Bytes& b, int tag, int type, int64_t n) {
+  Reader r;
+  std::vector<T> v(static_cast<size_t>(n));
+  FILE* f = fixture_open(b);
+  EXPECT_EQ(projfile_read_header(f, r.get()), 0);
+  EXPECT_EQ(projfile_read_section(f, v.data(), 0, n - 1, type, tag, r.get()), 0) << tag;
+  std::fclose(f);
+  return v;
+}
+
+// ---- comparing Documents ------------------------------------------------------
+
+template <class T>
+void expect_column(const T* a, const T* b, int n, const char* what) {
+  ASSERT_EQ(a == nullptr, b == nullptr) << what;
+  if (!a) return;
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << " item " << i;
+}
+
+void expect_same_tables(Document* a, Document* b) {
+  const int P = a->points.count, E = a->edges.count, F = a->faces.count, M = a->parts.count;
+  ASSERT_EQ(b->points.count, P);
+  ASSERT_EQ(b->edges.count, E);
+  ASSERT_EQ(b->faces.count, F);
+  ASSERT_EQ(b->faces.index_used, a->faces.index_used);
+  ASSERT_EQ(b->parts.count, M);
+  for (int i = 1; i <= 3 * P; ++i) EXPECT_EQ(a->points.coords[i + 3], b->points.coords[i + 3]) << "coordinate " << i;
+  expect_column(a->points.ids, b->points.ids, P, "point ids");
+  expect_column(a->points.assoc, b->points.assoc, P, "point id pairs");
+  if (E > 0) {
+    expect_column(a->edges.start, b->edges.start, E, "edge starts");
+    expect_column(a->edges.end, b->edges.end, E, "edge ends");
+    expect_column(a->edges.face1, b->edges.face1, E, "first faces");
+    expect_column(a->edges.face2, b->edges.face2, E, "second faces");
+    expect_column(a->edges.linetype, b->edges.linetype, E, "line types");
+    expect_column(a->edges.pen, b->edges.pen, E, "pens");
+  }
+  expect_column(a->edges.ids, b->edges.ids, E, "edge ids");
+  expect_column(a->edges.assoc, b->edges.assoc, E, "edge id pairs");
+  if (F > 0) {
+    expect_column(a->faces.indices, b->faces.indices, a->faces.index_used, "face point list");
+    expect_column(a->faces.records, b->faces.records, F, "face records");
+  }
+  expect_column(a->faces.ids, b->faces.ids, F, "face ids");
+  expect_column(a->faces.assoc, b->faces.assoc, F, "face id pairs");
+  if (M < 1) return;
+  expect_column(a->parts.entries, b->parts.entries, M, "parts");
+  for (int p = 1; p <= M; ++p) {
+    const int n = doc_part_ref_point_count(*a, p);
+    ASSERT_EQ(doc_part_ref_point_count(*b, p), n) << "part " << p;
+    for (int j = 1; j <= n; ++j) {
+      for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(a->part_refpts.coords[p][3 * j + k], b->part_refpts.coords[p][3 * j + k]) << p << "/" << j;
+      EXPECT_EQ(a->part_refpts.types[p][j], b->part_refpts.types[p][j]) << p << "/" << j;
+      EXPECT_EQ(a->part_refpts.ids[p][j], b->part_refpts.ids[p][j]) << p << "/" << j;
+    }
+    ASSERT_NE(b->own_coos, nullptr);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(a->own_coos[6 * p + k], b->own_coos[6 * p + k]) << "system of part " << p;
+  }
+}
+
+// ---- Documents of the round-trip table ------------------------------------------
+
+void one_board(Document* d) { ASSERT_GT(kitchen::add_board(d, 1, 2, 3, 600, 19, 720, 2), 0); }
+
+void face_with_square_hole(Document* d) {
+  const double xy[8][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {25, 25}, {75, 25}, {75, 75}, {25, 75}};
+  for (const auto& p : xy) doc_add_point(d, 0, p[0], p[1], 0.0, 0);
+  // The outer loop, then the hole led in by a negative entry.
+  const int list[9] = {0, 1, 2, 3, 4, -5, 8, 7, 6};
+  ASSERT_EQ(doc_add_face(d, 0, 8, list), 1);
+}
+
+void edges_with_pens_and_line_types(Document* d) {
+  for (int i = 1; i <= 21; ++i) doc_add_point(d, 0, i, 2.0 * i, 3.0 * i, 0);
+  for (int i = 1; i <= 20; ++i) {
+    const int start = i % 2 ? -i : i, end = i % 3 ? i + 1 : -(i + 1);
+    ASSERT_EQ(doc_add_edge(d, 0, start, end, 0, 0, (i - 1) % 10 + 1, i), i);
+  }
+}
+
+void parts_with_reference_points(Document* d) {
+  ASSERT_GT(kitchen::add_board(d, 0, 0, 0, 10, 20, 30, 1, 0), 0);
+  ASSERT_GT(kitchen::add_board(d, 50, 0, 0, 10, 20, 30, 3, 3), 0);
+  ASSERT_GT(kitchen::add_board(d, 100, 0, 0, 10, 20, 30, 4, 6), 0);
+}
+
+void persistent_ids(Document* d) {
+  one_board(d);
+  ASSERT_EQ(doc_points_alloc_ids(d), 0);
+  ASSERT_EQ(doc_points_alloc_values(d), 0);
+  ASSERT_EQ(doc_edges_alloc_ids(d), 0);
+  ASSERT_EQ(doc_edges_alloc_values(d), 0);
+  ASSERT_EQ(doc_faces_alloc_ids(d), 0);
+  ASSERT_EQ(doc_faces_alloc_values(d), 0);
+  for (int i = 1; i <= 8; ++i) {
+    d->points.ids[i] = 100 + i;
+    d->points.assoc[i] = AssocRecord{0xF0000000u + i, -i};
+  }
+  for (int i = 1; i <= 12; ++i) {
+    d->edges.ids[i] = 200 + i;
+    d->edges.assoc[i] = AssocRecord{0x80000000u + i, i % 3};
+  }
+  for (int i = 1; i <= 6; ++i) {
+    d->faces.ids[i] = 300 + i;
+    d->faces.assoc[i] = AssocRecord{static_cast<uint32_t>(i), 2};
+  }
+}
+
+void own_coordinate_systems(Document* d) {
+  one_board(d);
+  ASSERT_GT(kitchen::add_board(d, 5, 5, 5, 1, 1, 1, 1), 0);
+  for (int k = 0; k < 12; ++k) d->own_coos[6 + k] = 0.5 * k - 1.25;
+}
+
+struct RoundTripCase {
+  const char* name;
+  void (*build)(Document*);
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"empty", [](Document*) {}},
+    {"one board", one_board},
+    {"face with a square hole", face_with_square_hole},
+    {"edges with pens 1..20, line types 1..10, signed ends", edges_with_pens_and_line_types},
+    {"parts with 0, 3 and 6 reference points", parts_with_reference_points},
+    {"persistent ids with their pairs", persistent_ids},
+    {"own coordinate systems", own_coordinate_systems},
+};
+
+// =============================================================================
+
+TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
+  Doc doc;
+  unit_set_drawing_unit(doc.d, "mm", 0);
+  ASSERT_EQ(doc_set_drawing_scale(doc.d, 1.0, 1), 0);
+  one_board(doc.d);
+  const Bytes b = file_bytes(write(doc.d));
+
+  EXPECT_EQ(read_run<int32_t>(b, 4, PROJFILE_INT32, 19),
+            (std::vector<int32_t>{19, 8, 12, 6, 24, 1, 4, 0, 0, 0, 0, 0, 0, 20, 10, 81, 60, 25, 256}));
+  EXPECT_EQ(read_run<double>(b, 5, PROJFILE_DOUBLE, 2), (std::vector<double>{0.001, 1.0}));
+  EXPECT_EQ(read_run<char>(b, 26, PROJFILE_CHAR, 6), (std::vector<char>{'m', 'm', 0, 0, 0, 0}));
+  const auto intinfos = read_run<int32_t>(b, 61, PROJFILE_INT32, 20);
+  EXPECT_EQ(intinfos[1], 4);
+  EXPECT_EQ(intinfos[2], 4);
+  double alpha = 0, beta = 0;
+  doc_axo_angles(*doc.d, &alpha, &beta);
+  const auto doubinfos = read_run<double>(b, 62, PROJFILE_DOUBLE, 20);
+  EXPECT_EQ(doubinfos[4], alpha);
+  EXPECT_EQ(doubinfos[5], beta);
+
+  // No dimensions: NEUMASS1 keeps data offset 0. The blocks follow the
+  // directory in the writer's order.
+  Reader r;
+  FILE* f = fixture_open(b);
+  ASSERT_EQ(projfile_read_header(f, r.get()), 0);
+  std::fclose(f);
+  EXPECT_EQ(r->slots[70].offset, 0);
+  EXPECT_EQ(r->slots[1].offset, 10873);
+  std::vector<std::pair<int64_t, int>> blocks;
+  for (int t = 1; t < PROJFILE_MAX_TAGS; ++t)
+    if (r->slots[t].offset > 0) blocks.emplace_back(r->slots[t].offset, t);
+  std::sort(blocks.begin(), blocks.end());
+  std::vector<int> order;
+  for (const auto& blk : blocks) order.push_back(blk.second);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5, 26, 9, 6, 7, 216, 8, 10, 11, 12, 233, 234, 235, 332, 58, 61, 62}));
+}
+
+TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
+  for (const RoundTripCase& c : kRoundTrips) {
+    SCOPED_TRACE(c.name);
+    Doc source, back;
+    c.build(source.d);
+    const std::string p = write(source.d);
+    Reader r;
+    EXPECT_EQ(read_bytes(file_bytes(p), back.d, r), 0);
+    expect_same_tables(source.d, back.d);
+  }
+}
+
+TEST_F(ProjectFile, EmptyDocumentIsReadWithoutTouchingGeometry) {
+  Doc empty, back;
+  Bytes b = file_bytes(write(empty.d));
+  // Point every geometry block beyond the end of the file: a reader that
+  // looked at any of them would fail.
+  const char* kGeometry[] = {"PUNKTE", "KANTEN1", "KANTEN2", "TAG_KANTEN2_NEU", "FLAECHEN", "MAKROS", "REF_PUNKTE1",
+                             "REF_PUNKTE2"};
+  int patched = 0;
+  for (size_t e = 13; e < 10873; e += 30) {
+    for (const char* name : kGeometry) {
+      if (std::strncmp(reinterpret_cast<const char*>(&b[e]), name, 20) != 0) continue;
+      const int32_t far = 0x7FFFFFF0;
+      std::memcpy(&b[e + 26], &far, 4);
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 8);
+  Reader r;
+  EXPECT_EQ(read_bytes(b, back.d, r), 0);
+  EXPECT_EQ(back->points.coords, nullptr);
+  EXPECT_EQ(back->parts.entries, nullptr);
+}
+
+// ---- old forms -------------------------------------------------------------------
+
+std::vector<int32_t> info_block(int P, int E, int F, int FI, int M, int G = 0) {
+  return {19, P, E, F, FI, M, 4, 0, 0, G, 0, 0, 0, 20, 10, 81, 60, 25, 256};
+}
+
+TEST_F(ProjectFile, OldLineTypeAndPenCharactersAreRead) {
+  ContainerBuilder c;
+  c.standard_header()
+      .section<int32_t>("INFO", 4, info_block(2, 2, 0, 0, 0))
+      .section<double>("PUNKTE", 7, {0, 0, 0, 1, 1, 1})
+      .section<int32_t>("KANTEN1", 4, {1, -2, 2, 1, 0, 0, 0, 0})
+      .text_section("KANTEN2", "1A2K", 4);
+  Doc doc;
+  Reader r;
+  ASSERT_EQ(read_bytes(c.bytes(), doc.d, r), 0);
+  EXPECT_EQ(doc->edges.linetype[1], 1);
+  EXPECT_EQ(doc->edges.linetype[2], 10);
+  EXPECT_EQ(doc->edges.pen[1], 2);
+  EXPECT_EQ(doc->edges.pen[2], 20);
+  EXPECT_EQ(doc->edges.start[2], -2);
+}
+
+TEST_F(ProjectFile, OldReferencePointsGiveFourPointsNumberedOverAllParts) {
+  // Two parts without geometry; the first counts 6 points, the second 2.
+  std::vector<double> blocks(24);
+  for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = 1.5 * static_cast<double>(i);
+  ContainerBuilder c;
+  c.standard_header()
+      .section<int32_t>("INFO", 4, info_block(0, 0, 0, 0, 2))
+      .section<int32_t>("MAKROS", 4, {1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0})
+      .section<int32_t>("REF_PUNKTE1", 4, {6, 2})
+      .section<double>("REF_PUNKTE2", 7, blocks);
+  Doc doc;
+  Reader r;
+  ASSERT_EQ(read_bytes(c.bytes(), doc.d, r), 0);
+  ASSERT_EQ(doc_part_ref_point_count(*doc.d, 1), 4);
+  ASSERT_EQ(doc_part_ref_point_count(*doc.d, 2), 2);
+  int id = 0;
+  for (int p = 1; p <= 2; ++p) {
+    for (int j = 1; j <= doc_part_ref_point_count(*doc.d, p); ++j) {
+      EXPECT_EQ(doc->part_refpts.ids[p][j], ++id);
+      EXPECT_EQ(doc->part_refpts.types[p][j], 0);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(doc->part_refpts.coords[p][3 * j + 1 + k], blocks[12 * (p - 1) + 3 * (j - 1) + k]);
+    }
+  }
+}
+
+TEST_F(ProjectFile, PartWithoutReferencePointsWritesZerosInTheOldFormOnly) {
+  Doc doc;
+  ASSERT_GT(kitchen::add_board(doc.d, 0, 0, 0, 1, 2, 3, 1, 3), 0);
+  ASSERT_GT(kitchen::add_board(doc.d, 9, 0, 0, 1, 2, 3, 1, 0), 0);
+  const Bytes b = file_bytes(write(doc.d));
+  const auto old = read_run<double>(b, 12, PROJFILE_DOUBLE, 24);
+  for (int k = 12; k < 24; ++k) EXPECT_EQ(old[k], 0.0) << k;
+  EXPECT_EQ(old[3], 1.0);  // the first part's second point: (1, 0, 0)
+  Reader r;
+  FILE* f = fixture_open(b);
+  ASSERT_EQ(projfile_read_header(f, r.get()), 0);
+  std::fclose(f);
+  EXPECT_EQ(r->slots[233].count, 9);
+  EXPECT_EQ(r->slots[234].count, 3);
+  EXPECT_EQ(r->slots[235].count, 3);
+}
+
+// ---- header rules ----------------------------------------------------------------
+
+TEST_F(ProjectFile, RejectedHeadersReadNothing) {
+  const auto info = info_block(2, 0, 0, 0, 0);
+  const std::vector<double> points = {0, 0, 0, 1, 1, 1};
+  struct Case {
+    const char* name;
+    std::function<void(ContainerBuilder&)> build;
+  } cases[] = {
+      {"wrong magic", [&](ContainerBuilder& c) { c.magic("KVMAT001").standard_header(); }},
+      {"failed DATATYPES check",
+       [&](ContainerBuilder& c) {
+         c.section<int16_t>("DATATYPES", 3, {1, 1, 2, 4, 4, 4, 4, 2}).text_section("FILETYPE", "OBJEKT", 20);
+       }},
+      {"unreadable FILETYPE",
+       [&](ContainerBuilder& c) {
+         c.section<int16_t>("DATATYPES", 3, {1, 1, 2, 4, 4, 4, 8, 2}).declared("FILETYPE", 1, 20);
+       }},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ContainerBuilder c;
+    k.build(c);
+    c.section<int32_t>("INFO", 4, info).section<double>("PUNKTE", 7, points);
+    Doc doc;
+    Reader r;
+    EXPECT_EQ(read_bytes(c.bytes(), doc.d, r), -1);
+    EXPECT_EQ(doc->points.count, 0);
+    EXPECT_EQ(doc->points.coords, nullptr);
+  }
+}
+
+TEST_F(ProjectFile, NegativeGroupWordReadsAsNoGroups) {
+  ContainerBuilder c;
+  c.standard_header().section<int32_t>("INFO", 4, info_block(0, 0, 0, 0, 0, -3));
+  Doc doc;
+  Reader r;
+  ASSERT_EQ(read_bytes(c.bytes(), doc.d, r), 0);
+  EXPECT_EQ(doc->groups.count, 0);
+}
+
+TEST_F(ProjectFile, ProgramVersionComesFromItsSection) {
+  struct Case {
+    const char* text;
+    double version;
+  } cases[] = {
+      {nullptr, 0.0},
+      {"003001 22.0 2026-12-12 2015-07-08 ", 22.0},
+      {"003002 22.0 2026-12-12 2015-07-08 ", 0.0},
+      {"00x001 22.0 2026-12-12 2015-07-08 ", 0.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text ? k.text : "no section");
+    ContainerBuilder c;
+    c.standard_header().section<int32_t>("INFO", 4, info_block(0, 0, 0, 0, 0));
+    if (k.text) c.section<char>("DOVUD_VERSION", 2, std::vector<char>(k.text, k.text + std::strlen(k.text)));
+    Doc doc;
+    Reader r;
+    double version = -1;
+    ASSERT_EQ(read_bytes(c.bytes(), doc.d, r, &version), 0);
+    EXPECT_EQ(version, k.version);
+  }
+}
+
+// ---- damaged files ----------------------------------------------------------------
+
+TEST_F(ProjectFile, DamagedFilesFailWithADetailRecord) {
+  Doc board;
+  one_board(board.d);
+  const Bytes good = file_bytes(write(board.d));
+  // Element positions: FLAECHEN holds the 24 point entries, then
+  // {start, count} per face; KANTEN1 runs of 12; MAKROS the seven words.
+  struct Case {
+    const char* name;
+    int tag;
+    int64_t index;
+    int32_t value;
+    int detail_tag;
+    ProjfileFailure what;
+  } cases[] = {
+      {"face record with a negative start", 8, 24 + 2 * 2, -1, 8, ProjfileFailure::bad_reference},
+      {"face record running past FI", 8, 24 + 2 * 5, 22, 8, ProjfileFailure::bad_reference},
+      {"face point beyond P", 8, 7, 9, 8, ProjfileFailure::bad_reference},
+      {"edge end beyond P", 6, 12 + 4, -9, 6, ProjfileFailure::bad_reference},
+      {"edge face beyond F", 6, 36 + 1, 7, 6, ProjfileFailure::bad_reference},
+      {"part range past its table", 10, 4, 7, 10, ProjfileFailure::bad_reference},
+      {"point count larger than its section", 4, 1, 1000, 9, ProjfileFailure::bad_count},
+      {"negative edge count", 4, 2, -1, 4, ProjfileFailure::bad_count},
+      {"negative reference point count", 11, 0, -2, 11, ProjfileFailure::bad_count},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Bytes b = good;
+    patch_int(b, k.tag, k.index, k.value);
+    Doc doc;
+    Reader r;
+    EXPECT_EQ(read_bytes(b, doc.d, r), -1);
+    EXPECT_EQ(r->error.what, k.what);
+    EXPECT_EQ(r->error.tag, k.detail_tag);
+    EXPECT_GT(r->error.offset, 0);
+  }
+}
+
+TEST_F(ProjectFile, BadFaceRecordIsTheFaceReadersOwnCode) {
+  ContainerBuilder c;
+  c.standard_header().section<int32_t>("FLAECHEN", 4, {1, 2, 3, 4, 1, 4, 3, 5});
+  Reader r;
+  const Bytes bytes = c.bytes();
+  FILE* f = fixture_open(bytes);
+  ASSERT_EQ(projfile_read_header(f, r.get()), 0);
+  int* list = nullptr;
+  FaceRecord* records = nullptr;
+  EXPECT_EQ(projfile_read_faces(f, 2, 4, &list, &records, r.get()), -5);
+  EXPECT_EQ(r->error.tag, 8);
+  EXPECT_EQ(projfile_read_faces(f, -1, 4, &list, &records, r.get()), -1);
+  std::free(list);
+  std::free(records);
+  std::fclose(f);
+}
+
+TEST_F(ProjectFile, TruncatedPointsFail) {
+  std::vector<double> points(23, 1.0);
+  ContainerBuilder c;
+  c.standard_header().section<int32_t>("INFO", 4, info_block(8, 0, 0, 0, 0)).section<double>("PUNKTE", 7, points).count(24);
+  Doc doc;
+  Reader r;
+  EXPECT_EQ(read_bytes(c.bytes(), doc.d, r), -1);
+  EXPECT_EQ(r->error.tag, 9);
+}
+
+// ---- saving ------------------------------------------------------------------------
+
+// A stream over a file that fails once `budget` bytes have passed.
+struct FailingSink {
+  FILE* file;
+  long budget;
+};
+
+ssize_t sink_write(void* cookie, const char* buf, size_t size) {
+  auto* s = static_cast<FailingSink*>(cookie);
+  if (static_cast<long>(size) > s->budget) return -1;
+  s->budget -= static_cast<long>(size);
+  return static_cast<ssize_t>(std::fwrite(buf, 1, size, s->file));
+}
+
+int sink_seek(void* cookie, off64_t* offset, int whence) {
+  auto* s = static_cast<FailingSink*>(cookie);
+  if (fseeko(s->file, *offset, whence) != 0) return -1;
+  *offset = ftello(s->file);
+  return 0;
+}
+
+int sink_close(void* cookie) {
+  auto* s = static_cast<FailingSink*>(cookie);
+  const int rc = std::fclose(s->file);
+  delete s;
+  return rc;
+}
+
+long g_budget = 0;
+
+FILE* failing_wrap(FILE* file) {
+  cookie_io_functions_t io{nullptr, sink_write, sink_seek, sink_close};
+  FILE* f = fopencookie(new FailingSink{file, g_budget}, "wb", io);
+  if (f) setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+TEST_F(ProjectFile, FailedSaveLeavesTheOldProject) {
+  Doc doc;
+  for (int i = 0; i < 20; ++i) ASSERT_GT(kitchen::add_board(doc.d, i * 100.0, 0, 0, 19, 560, 720, 2), 0);
+  const std::string target = path("kitchen.kvo");
+  const Bytes old = {'o', 'l', 'd', ' ', 'p', 'r', 'o', 'j', 'e', 'c', 't'};
+  for (long budget : {0L, 100L, 5000L, 11000L, 20000L}) {
+    SCOPED_TRACE(budget);
+    put_file(target, old);
+    g_budget = budget;
+    projfile_set_write_stream_wrap(failing_wrap);
+    EXPECT_NE(projfile_write_project_body(doc.d, target.c_str()), 0);
+    projfile_set_write_stream_wrap(nullptr);
+    EXPECT_EQ(file_bytes(target), old);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"kitchen.kvo"});
+  }
+  // The same save without the failure replaces the old file.
+  EXPECT_EQ(projfile_write_project_body(doc.d, target.c_str()), 0);
+  EXPECT_GT(file_bytes(target).size(), 20000u);
+  EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"kitchen.kvo"});
+}
+
+TEST_F(ProjectFile, PathThatCannotBeCreatedLeavesNoFile) {
+  Doc doc;
+  one_board(doc.d);
+  EXPECT_EQ(projfile_write_project_body(doc.d, path("missing/p.kvo").c_str()), -1);
+  EXPECT_TRUE(folder_entries(dir_).empty());
+}
+
+// ---- the sample --------------------------------------------------------------------
+
+TEST_F(ProjectFile, SampleProjectReadsBackAsTheKitchen) {
+  const std::string source = __FILE__;
+  const std::string sample = source.substr(0, source.rfind("/tests/")) + "/examples/sample.kvo";
+  Doc kitchen_doc, back;
+  ASSERT_TRUE(kitchen::build_kitchen(kitchen_doc.d));
+  Reader r;
+  ASSERT_EQ(read_bytes(file_bytes(sample), back.d, r), 0);
+  EXPECT_EQ(back->parts.count, 27);
+  EXPECT_EQ(back->points.count, 27 * 8);
+  EXPECT_EQ(back->faces.count, 27 * 6);
+  expect_same_tables(kitchen_doc.d, back.d);
+  EXPECT_STREQ(back->unit_name, "mm");
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+# Runs the sample maker into OUT and compares OUT with the committed REF.
+file(REMOVE ${OUT})
+execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the sample maker failed (${rc})")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${REF} RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "${REF} differs from the sample maker's output ${OUT}; regenerate it with the sample maker")
+endif()

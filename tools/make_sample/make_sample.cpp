@@ -1,0 +1,22 @@
+// Builds the sample kitchen through the model API and writes it as a
+// project file: make_sample <output.kvo>. The written bytes depend on
+// nothing but the model, so the committed examples/sample.kvo can be
+// compared with a fresh run.
+#include <cstdio>
+
+#include "model/document.h"
+#include "projectfile/project_writer.h"
+#include "tools/make_sample/kitchen_model.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_sample <output.kvo>\n");
+    return 2;
+  }
+  Document* doc = new Document{};
+  int rc = kitchen::build_kitchen(doc) ? projfile_write_project_body(doc, argv[1]) : -1;
+  if (rc != 0) std::fprintf(stderr, "make_sample: writing %s failed (%d)\n", argv[1], rc);
+  doc_clear(doc);
+  delete doc;
+  return rc == 0 ? 0 : 1;
+}
