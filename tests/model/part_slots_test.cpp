@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "model/attribute_columns.h"
 #include "model/bvh.h"
 #include "model/edge_chains.h"
 #include "model/face_centres.h"
 #include "model/normals.h"
 #include "model/part_boxes.h"
+#include "model/part_info_columns.h"
 #include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/part_thickness.h"
@@ -59,6 +61,22 @@ const Row kRows[] = {
      [](Document* doc, int part, int tag) { doc->own_coos[6 * part + 5] = tag; },
      [](const Document& doc, int part) { return static_cast<int>(doc.own_coos[6 * part + 5]); },
      false, true},
+    {"attribute columns",
+     [](Document* doc, int part, int tag) {
+         doc_part_set_designation(doc, part, std::to_string(tag).c_str());
+     },
+     [](const Document& doc, int part) { return std::atoi(doc_part_designation(doc, part)); },
+     true, true},
+    {"info columns",
+     [](Document* doc, int part, int tag) {
+         doc_part_set_material(doc, part, std::to_string(tag).c_str(), 0);
+         doc_part_set_hidden(doc, part, tag, 0);
+     },
+     [](const Document& doc, int part) {
+         const int hidden = doc_part_is_hidden(doc, part);
+         return std::atoi(doc_part_material(doc, part)) == hidden ? hidden : -1;
+     },
+     true, true},
     {"pair link",
      [](Document* doc, int part, int tag) { doc->part_pair_links[4 * part + 2] = tag; },
      [](const Document& doc, int part) { return doc.part_pair_links[4 * part + 2]; }, false,
@@ -249,8 +267,8 @@ TEST_F(PartSlots, CopyDataKeepsReferencePointsWhenAskedAndMovesThePairWithTheFla
     kRows[0].fill(s.doc, 3, 3);
     doc_part_copy_data(s.doc, 3, 1, 0, 1, 1);
     EXPECT_EQ(kRows[0].read(*s.doc, 3), 3) << "reference points kept";
-    EXPECT_EQ(kRows[2].read(*s.doc, 3), 1) << "pair link moved";
-    EXPECT_EQ(kRows[2].read(*s.doc, 1), 0);
+    EXPECT_EQ(kRows[4].read(*s.doc, 3), 1) << "pair link moved";
+    EXPECT_EQ(kRows[4].read(*s.doc, 1), 0);
 }
 
 TEST_F(PartSlots, CopyDataFromANegativeTypeGivesThePositiveKind) {
@@ -318,7 +336,7 @@ TEST_F(PartSlots, FreeCachesKeepsTheArraysAndEmptiesEveryCacheEntry) {
     s.fill(2, 2);
     doc_parts_free_caches(s.doc);
     for (const Row& row : kRows) {
-        if (row.copied || row.fill == kRows[2].fill) continue;  // part data, not caches
+        if (row.copied || row.fill == kRows[4].fill) continue;  // part data, not caches
         EXPECT_EQ(row.read(*s.doc, 1), 0) << row.table;
         EXPECT_EQ(row.read(*s.doc, 2), 0) << row.table;
     }

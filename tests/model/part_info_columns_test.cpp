@@ -1,0 +1,189 @@
+// Part info columns: the layer read with its repair, resets, sparse setters,
+// persistent parts-list numbers, row copies that keep ids, the hand-out of
+// new parts, and the column-usage flags of the project writer.
+#include <cstring>
+#include <string>
+
+#include "model/attribute_columns.h"
+#include "model/layers.h"
+#include "model/part_info_columns.h"
+#include "model/part_table.h"
+#include "tests/model/model_fixture.h"
+#include "tests/model/part_fixture.h"
+
+namespace {
+
+using PartInfo = ModelTest;
+
+TEST_F(PartInfo, LayerReadsOneWithoutAColumnAndTheCurrentLayerAfterAReset) {
+    d->parts.count = 2;
+    d->parts.capacity = 4;
+    doc_set_current_layer_number(d.doc, 7);
+    EXPECT_EQ(doc_part_layer(d.doc, 1), 1);
+    EXPECT_EQ(d->part_info.layer, nullptr);
+    doc_part_info_defaults(d.doc, 1);
+    EXPECT_EQ(doc_part_layer(d.doc, 1), 7);
+    EXPECT_EQ(doc_part_smoothing_angle(*d, 1), 40.0);
+    EXPECT_EQ(doc_part_layer(d.doc, 3), 1) << "beyond the count";
+}
+
+TEST_F(PartInfo, StoredLayersOutsideTheTableAreRepairedAndAnnounced) {
+    struct Case {
+        int stored;
+        int want;
+        bool repaired;
+    };
+    const Case cases[] = {{-5, 5, false}, {12, 12, false}, {0, 9, true}, {300, 9, true},
+                          {-300, 9, true}, {256, 256, false}, {257, 9, true}};
+    TheDocumentGuard guard;
+    Document* doc = &theDocument;
+    ASSERT_EQ(doc_add_part(doc, 0), 1);
+    doc_set_current_layer_number(doc, 9);
+    ObserverLog log;
+    ASSERT_EQ(doc_observer_add(0x40, 0, 0, 0, 0, ObserverLog::record, &log), 0);
+    for (const Case& c : cases) {
+        log.calls.clear();
+        doc_part_set_layer(doc, 1, c.stored);
+        EXPECT_EQ(doc_part_layer(doc, 1), c.want) << c.stored;
+        EXPECT_EQ(doc->part_info.layer[1], c.repaired ? 9 : c.stored) << c.stored;
+        ASSERT_EQ(log.calls.size(), c.repaired ? 1u : 0u) << c.stored;
+        if (c.repaired) {
+            EXPECT_EQ(log.calls[0].masks[0], 0x40u);
+        }
+    }
+}
+
+TEST_F(PartInfo, LinkSlotAndGammaFollowTheirColumns) {
+    for (int k = 1; k <= 2; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
+    EXPECT_EQ(doc_part_link_slot(*d, 1), 1) << "absent column";
+    ASSERT_EQ(doc_part_set_link_slot(d.doc, 2, 5, 0), 0);
+    doc_part_info_defaults(d.doc, 1);
+    EXPECT_EQ(doc_part_link_slot(*d, 1), 0) << "reset once the column exists";
+
+    EXPECT_EQ(doc_part_set_gamma(d.doc, 1, 0.5, 1), 0);
+    EXPECT_EQ(d->part_info.gamma, nullptr);
+    EXPECT_EQ(doc_part_set_gamma(d.doc, 1, 0.5, 0), 0);
+    ASSERT_NE(d->part_info.gamma, nullptr);
+    EXPECT_EQ(doc_part_gamma(*d, 1), 0.5);
+    EXPECT_EQ(d->part_info.gamma[d->parts.capacity + 1], 0.0) << "capacity + 2 doubles";
+    EXPECT_EQ(doc_part_set_gamma(d.doc, 3, 0.5, 0), -1) << "beyond the count";
+}
+
+TEST_F(PartInfo, PersistentNumbersComeFromTheCounterWhichOnlyAnUpdateMoves) {
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
+    doc_set_persistent_counter(d.doc, 10);
+    doc_set_persistent_increment(d.doc, 2);
+    EXPECT_EQ(doc_part_assign_persistent_number(d.doc, 1), 0);
+    EXPECT_EQ(doc_part_assign_persistent_number(d.doc, 2), 0);
+    EXPECT_EQ(doc_part_persistent_number(*d, 1), 10);
+    EXPECT_EQ(doc_part_persistent_number(*d, 2), 10);
+    EXPECT_EQ(doc_persistent_counter_update(d.doc), 12);
+    EXPECT_EQ(doc_part_assign_persistent_number(d.doc, 3), 0);
+    EXPECT_EQ(doc_part_persistent_number(*d, 3), 12);
+    EXPECT_EQ(doc_part_assign_persistent_number(d.doc, 4), -1);
+    // The maximum is unsigned: a stored -1 is the largest number.
+    doc_part_set_persistent_number(d.doc, 2, -1);
+    EXPECT_EQ(doc_part_persistent_number_max(*d), -1);
+    EXPECT_EQ(doc_persistent_counter_after(d.doc, 20), 22);
+}
+
+TEST_F(PartInfo, CopyingARowWithKeepIdsLeavesTheNumberingColumns) {
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
+    doc_part_set_material(d.doc, 1, "oak.jpg", 0);
+    doc_part_set_persistent_number(d.doc, 1, 11);
+    doc_part_set_linked_id(d.doc, 1, 21);
+    doc_part_set_persistent_id2(d.doc, 1, 31, 0);
+    doc_part_set_link_slot(d.doc, 1, 41, 0);
+    doc_part_set_history(d.doc, 1, "made", 0);
+    doc_part_set_layer(d.doc, 1, 4);
+    doc_part_set_persistent_number(d.doc, 3, 13);
+    doc_part_set_linked_id(d.doc, 3, 23);
+    doc_part_set_persistent_id2(d.doc, 3, 33, 0);
+    doc_part_set_link_slot(d.doc, 3, 43, 0);
+
+    doc_info_copy_item(1, 0, &d->part_info, 3, &d->part_info, 1, 1, 0);
+    EXPECT_STREQ(doc_part_material(*d, 3), "oak.jpg");
+    EXPECT_EQ(doc_part_layer(d.doc, 3), 4);
+    EXPECT_STREQ(doc_part_history(*d, 3), "") << "history not asked for";
+    EXPECT_EQ(doc_part_persistent_number(*d, 3), 13);
+    EXPECT_EQ(d->part_info.linked_id[3], 23);
+    EXPECT_EQ(d->part_info.persistent_id2[3], 33);
+    EXPECT_EQ(doc_part_link_slot(*d, 3), 43);
+
+    doc_info_copy_item(1, 0, &d->part_info, 2, &d->part_info, 1, 0, 1);
+    EXPECT_EQ(doc_part_persistent_number(*d, 2), 11);
+    EXPECT_EQ(d->part_info.linked_id[2], 21);
+    EXPECT_EQ(doc_part_link_slot(*d, 2), 41);
+    EXPECT_STREQ(doc_part_history(*d, 2), "made");
+}
+
+TEST_F(PartInfo, LinkedPartAndMaterialNameAreLookedUp) {
+    for (int k = 1; k <= 2; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
+    doc_part_set_id(d.doc, 2, 77);
+    doc_part_set_linked_id(d.doc, 1, 77);
+    EXPECT_EQ(doc_part_linked_part(*d, 1), 2);
+    doc_part_set_linked_id(d.doc, 1, 78);
+    EXPECT_EQ(doc_part_linked_part(*d, 1), 0);
+    doc_part_set_material(d.doc, 1, "C:\\lib\\woods\\oak.jpg", 0);
+    EXPECT_STREQ(doc_part_material_name(*d, 1), "oak.jpg");
+    // A material path keeps its 512-byte width, cut at a whole character.
+    const std::string long_path(600, 'm');
+    doc_part_set_material(d.doc, 1, long_path.c_str(), 0);
+    EXPECT_EQ(std::strlen(doc_part_material(*d, 1)), 511u);
+}
+
+TEST_F(PartInfo, NewPartsWithDefaultsGetConsecutiveIdsWorkshopFlagsAndTheCounter) {
+    doc_set_persistent_counter(d.doc, 10);
+    doc_set_persistent_increment(d.doc, 2);
+    doc_set_part_id_max(d.doc, 100);
+    ASSERT_EQ(doc_add_part(d.doc, 1), 1);
+    ASSERT_EQ(doc_add_part(d.doc, 1), 2);
+    EXPECT_EQ(doc_part_id(*d, 1), 101);
+    EXPECT_EQ(doc_part_id(*d, 2), 102);
+    EXPECT_EQ(doc_part_workshop_flags(*d, 1), 1);
+    EXPECT_EQ(doc_part_workshop_flags(*d, 2), 1);
+    // Each new part takes the counter brought up to date before it.
+    EXPECT_EQ(doc_part_persistent_number(*d, 1), 12);
+    EXPECT_EQ(doc_part_persistent_number(*d, 2), 14);
+}
+
+TEST_F(PartInfo, APartIdHandedOutIsNeverZero) {
+    doc_set_part_id_max(d.doc, -1);
+    ASSERT_EQ(doc_add_part(d.doc, 1), 1);
+    EXPECT_NE(doc_part_id(*d, 1), 0);
+    EXPECT_EQ(doc_part_id(*d, 1), 1) << "one above the highest other id";
+}
+
+// ---- column usage --------------------------------------------------------------------------
+
+std::vector<int> set_flags(const Document& doc) {
+    int flags[kPartColumnFlagCount];
+    doc_part_columns_used(flags, doc.parts.count, &doc.part_info, &doc.part_attributes);
+    std::vector<int> on;
+    for (int i = 0; i < kPartColumnFlagCount; ++i)
+        if (flags[i]) on.push_back(i + 1);
+    return on;
+}
+
+TEST_F(PartInfo, ColumnUsageFlagsNameTheColumnsWithValues) {
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
+    // Reset rows: layer, smoothing angle and zeros only.
+    EXPECT_EQ(set_flags(*d), (std::vector<int>{15, 22}));
+    doc_part_set_designation(d.doc, 2, "Door");
+    EXPECT_EQ(set_flags(*d), (std::vector<int>{5, 15, 22}));
+    doc_part_set_designation(d.doc, 2, "");
+    doc_part_set_custom_text2(d.doc, 3, "x");
+    EXPECT_EQ(set_flags(*d), (std::vector<int>{8, 13, 15, 22}));
+    doc_part_set_custom_text2(d.doc, 3, "");
+    doc_part_set_link_slot(d.doc, 1, 2, 0);
+    doc_part_set_new_material_id(d.doc, 1, -4, 0);  // only ids above 0 count
+    doc_part_set_weight(d.doc, 1, 1e-9);              // within the tolerance
+    EXPECT_EQ(set_flags(*d), (std::vector<int>{15, 22, 25, 34}));
+
+    int flags[kPartColumnFlagCount];
+    doc_column_flags_init(flags, 7);
+    doc_part_columns_used(flags, 0, &d->part_info, &d->part_attributes);
+    for (int f : flags) EXPECT_EQ(f, 0) << "a part count of 0";
+}
+
+}  // namespace
