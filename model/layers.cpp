@@ -38,6 +38,11 @@ int part_layer(const Document& doc, int part) { return doc_part_layer_of(doc, pa
 
 bool part_hidden(const Document& doc, int part) { return doc_part_is_hidden(doc, part) != 0; }
 
+// A part that does not exist is neither selectable nor changeable.
+bool no_part(const Document& doc, int part) {
+    return part < 1 || part > doc.parts.count || part_hidden(doc, part);
+}
+
 }  // namespace
 
 // =============================================================================
@@ -279,34 +284,19 @@ void doc_set_current_layer(Document* doc, int layer) {
 // Per-part and per-element questions
 // =============================================================================
 
-int doc_part_is_visible(const Document& doc, int part, int sheet, int viewport) {
-    // Called for every part of every frame: the columns are read here directly.
-    if (part < 1 || part > doc.parts.count) return 0;
-    const PartInfoColumns& c = doc.part_info;
-    if (c.hidden && c.hidden[part]) return 0;
-    int layer = 1;
-    if (c.layer) {
-        const int v = c.layer[part];
-        layer = v < 0 ? -v : v;
-        if (layer == 0 || layer > kLayerCount) layer = doc_current_layer(doc);
-    }
-    if (sheet != 0) return doc_layer_is_visible(doc, layer, sheet, viewport);
-    return flag_on(doc.layers.flags.visible, layer) ? 1 : 0;
-}
-
 int doc_part_is_selectable(const Document& doc, int part) {
-    if (part < 1 || part_hidden(doc, part)) return 0;
+    if (no_part(doc, part)) return 0;
     return doc_layer_is_selectable(doc, part_layer(doc, part));
 }
 
 int doc_part_is_changeable(const Document& doc, int part) {
-    if (part < 1 || part_hidden(doc, part)) return 0;
+    if (no_part(doc, part)) return 0;
     return doc_layer_is_changeable(doc, part_layer(doc, part));
 }
 
 int doc_part_check_layer_flags(const Document& doc, int part, int flags, int sheet,
                                int viewport) {
-    if (part < 1 || part_hidden(doc, part)) return 0;
+    if (no_part(doc, part)) return 0;
     const int layer = part_layer(doc, part);
     if ((flags & 4) && !doc_layer_is_changeable(doc, layer)) return 0;
     if ((flags & 2) && !doc_layer_is_selectable(doc, layer)) return 0;

@@ -77,13 +77,27 @@ void doc_layer_current_unlock(Document* doc);
 // repair itself is doc_part_layer's).
 
 // 0 for part 0 or a hidden part; else whether its layer is visible in that
-// sheet and viewport (sheet 0: the model views).
-int doc_part_is_visible(const Document& doc, int part, int sheet, int viewport);
-// 0 for a part below 1 or hidden; else whether its layer is selectable /
-// changeable.
+// sheet and viewport (sheet 0: the model views). Asked for every part of
+// every frame: inline, reading the columns directly.
+inline int doc_part_is_visible(const Document& doc, int part, int sheet, int viewport) {
+    if (part < 1 || part > doc.parts.count) return 0;
+    const PartInfoColumns& c = doc.part_info;
+    if (c.hidden && c.hidden[part]) return 0;
+    int layer = 1;
+    if (c.layer) {
+        const int v = c.layer[part];
+        layer = v < 0 ? -v : v;
+        if (layer == 0 || layer > kLayerCount) layer = doc.current_layer;
+    }
+    if (sheet != 0) return doc_layer_is_visible(doc, layer, sheet, viewport);
+    const char* visible = doc.layers.flags.visible;
+    return visible && layer >= 1 && layer <= kLayerCount && visible[layer] == '1' ? 1 : 0;
+}
+// 0 for a part outside 1..count or hidden; else whether its layer is
+// selectable / changeable.
 int doc_part_is_selectable(const Document& doc, int part);
 int doc_part_is_changeable(const Document& doc, int part);
-// 0 for a part below 1 or hidden; else 1 when every asked condition holds:
+// 0 for a part outside 1..count or hidden; else 1 when every asked condition holds:
 // bit 4 changeable, 2 selectable, 1 visible in the sheet and viewport.
 int doc_part_check_layer_flags(const Document& doc, int part, int flags, int sheet,
                                int viewport);
