@@ -194,7 +194,9 @@ TEST(RbTree, RandomInsertsAndRemovalsKeepInvariantsAndLeftSums) {
             in[k] = false;
             --size;
         }
-        if (step % 500 == 0) ASSERT_EQ(check_tree(root, true), size);
+        if (step % 500 == 0) {
+            ASSERT_EQ(check_tree(root, true), size);
+        }
     }
     ASSERT_EQ(check_tree(root, true), size);
     ASSERT_GT(size, 100);
