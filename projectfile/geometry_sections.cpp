@@ -94,10 +94,10 @@ bool edges_ok(Document* doc, ProjfileReader* r) {
   return true;
 }
 
-// A run [first, last] of a part must lie inside 1..n unless it is empty.
-bool run_ok(int64_t first, int64_t last, int64_t n, bool zero_is_empty) {
-  if (last < first) return true;
-  if (zero_is_empty && first == 0 && last == 0) return true;
+// A run [first, last] of a part must lie inside 1..n unless it is empty
+// (last below first, or both 0 as parts without elements may store it).
+bool run_ok(int64_t first, int64_t last, int64_t n) {
+  if (last < first || (first == 0 && last == 0)) return true;
   return first >= 1 && last <= n;
 }
 
@@ -106,11 +106,11 @@ bool parts_ok(Document* doc, ProjfileReader* r) {
   for (int p = 1; p <= doc->parts.count; ++p) {
     const PartEntry& m = doc->parts.entries[p];
     const int64_t base = 7LL * (p - 1);
-    if (!run_ok(m.first_point, m.last_point, P, false))
+    if (!run_ok(m.first_point, m.last_point, P))
       return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 1, 4), false;
-    if (!run_ok(m.first_face, m.last_face, F, false))
+    if (!run_ok(m.first_face, m.last_face, F))
       return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 3, 4), false;
-    if (!run_ok(m.first_edge, m.last_edge, E, true))
+    if (!run_ok(m.first_edge, m.last_edge, E))
       return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 5, 4), false;
   }
   return true;

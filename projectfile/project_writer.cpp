@@ -227,8 +227,8 @@ int projfile_write_project_body(Document* doc, const char* path) {
     const int n = section_generated_count(doc, i);
     if (n > 0) generated_total += n;
   }
-  // No part column is stored yet, so none is declared as used.
-  const int column_flags[38] = {};
+  int column_flags[kPartColumnFlagCount];
+  doc_part_columns_used(column_flags, doc_part_count(doc, -1), &doc->part_info, &doc->part_attributes);
   const int edge_attributes = doc_edge_attributes_display(doc, -1);
 
   int result = projfile_write_object_file(out, doc, edge_attributes, unit_metres_per_unit(*doc), utf16_total,
