@@ -205,8 +205,8 @@ void doc_refpts_copy_item(int target, int source, RefPointTable* t) {
 
 void doc_refpts_move_item(int target, int source, RefPointTable* t) {
     if (!has_table(t) || target == source) return;
-    // The target's own arrays would be lost otherwise.
-    doc_refpts_free_item(target, t);
+    // The target is a released or fresh slot: whatever it holds is not its
+    // own memory (fresh slots hold stale words), so nothing is freed here.
     t->counts[target] = t->counts[source];
     t->coords[target] = t->coords[source];
     t->types[target] = t->types[source];

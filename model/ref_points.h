@@ -54,8 +54,8 @@ void doc_refpts_free_table(int n, RefPointTable* table);
 // Frees the target item, then appends a copy of every source point
 // (coordinates, type, id); a point whose growth fails is skipped.
 void doc_refpts_copy_item(int target, int source, RefPointTable* table);
-// The target takes the source's arrays and count (its own are freed); the
-// source is forgotten.
+// The target (a released or fresh slot, owning nothing) takes the source's
+// arrays and count; the source is forgotten.
 void doc_refpts_move_item(int target, int source, RefPointTable* table);
 
 // ---- reference points of parts ---------------------------------------------------------

@@ -1,6 +1,7 @@
 // Part info columns: the layer read with its repair, resets, sparse setters,
 // persistent parts-list numbers, row copies that keep ids, the hand-out of
 // new parts, and the column-usage flags of the project writer.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "model/layers.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
+#include "model/scales_images.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
@@ -184,6 +186,38 @@ TEST_F(PartInfo, ColumnUsageFlagsNameTheColumnsWithValues) {
     doc_column_flags_init(flags, 7);
     doc_part_columns_used(flags, 0, &d->part_info, &d->part_attributes);
     for (int f : flags) EXPECT_EQ(f, 0) << "a part count of 0";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartInfo, APairRecordMovesAndItsPartnerPointsAtTheNewSlot) {
+    for (int k = 1; k <= 9; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
+    const size_t room = static_cast<size_t>(d->parts.capacity) + 4;
+    d->part_pair_links = static_cast<int*>(std::calloc(4 * room, sizeof(int)));
+    int* links = d->part_pair_links;
+    auto record = [links](int part) { return std::vector<int>(links + 4 * part, links + 4 * part + 4); };
+    // Without any pair nothing moves.
+    links[4 * 7] = 1;
+    links[4 * 7 + 1] = 9;
+    doc_part_pair_move(d.doc, 3, 7);
+    EXPECT_EQ(record(3), (std::vector<int>{0, 0, 0, 0}));
+    doc_part_pair_count(d.doc, 1);
+    links[4 * 7 + 2] = 5;
+    links[4 * 9] = 2;
+    links[4 * 9 + 1] = 7;
+    doc_part_pair_move(d.doc, 3, 7);
+    EXPECT_EQ(record(3), (std::vector<int>{1, 9, 5, 0}));
+    EXPECT_EQ(record(7), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(links[4 * 9 + 1], 3);
+    // A record without a partner: the part that named the source is found.
+    links[4 * 3 + 1] = 0;
+    links[4 * 9 + 1] = 3;
+    doc_part_pair_move(d.doc, 6, 3);
+    EXPECT_EQ(links[4 * 9 + 1], 6);
+    doc_part_pair_move(d.doc, 6, 6);
+    EXPECT_EQ(record(6), (std::vector<int>{1, 0, 5, 0}));
 }
 
 }  // namespace
