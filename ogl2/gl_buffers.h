@@ -1,0 +1,39 @@
+// GL-side helpers of the view transforms and client arrays: loading a
+// transform's matrices into GL, user clip planes in eye coordinates, and the
+// buffer objects through which client arrays are uploaded. Need the shared
+// context (or a view's) current. Prefix ogl2_.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/renderer_records.h"
+
+// A client array and the GL buffer it is uploaded into.
+struct GlBufferObject {
+    std::int32_t size;      // bytes of client data to upload
+    std::int32_t capacity;  // bytes allocated in the GL buffer store; 0 when none
+    std::uint32_t name;     // GL buffer name; 0 when none
+    void* data;             // client data (malloc'd), owned until uploaded with flag 1 or freed
+};
+
+// Flags of ogl2_buffer_upload.
+inline constexpr int kBufferFreeData = 1;  // free the client data after the upload
+inline constexpr int kBufferUnbind = 2;    // leave no buffer bound
+
+// Loads the projection (updated first) and the model-view; leaves the
+// matrix mode at GL_MODELVIEW.
+void ogl2_camera_load_gl(ViewTransform* vt);
+// User clip plane GL_CLIP_PLANE0 + i from four coefficients taken as eye
+// coordinates. Enabling it is the caller's business.
+void ogl2_set_clip_plane(int i, const double equation[4]);
+
+// Uploads the client data into a GL array buffer (growing it only when the
+// data does not fit) and forgets the data pointer (freeing the data with
+// kBufferFreeData). 0; 1 without the GL 1.5 buffer entry points (nothing
+// touched); 2 after a GL error (the GL buffer deleted, the data kept).
+int ogl2_buffer_upload(GlBufferObject* buffer, unsigned usage, int flags);
+// Deletes the GL buffer and frees the client data; the record is empty again.
+void ogl2_buffer_free(GlBufferObject* buffer);
+// Test hook: with 1 the GL 1.5 buffer entry points count as missing, with 0
+// they are looked up again.
+void ogl2_buffer_force_missing_entry_points(int missing);
