@@ -291,6 +291,31 @@ TEST(ViewTransform, RayAndAxisPlane) {
     EXPECT_EQ(t, 0);
 }
 
+TEST(ViewTransform, PerspectiveWindowLiesAtUnitDistance) {
+    // With a near plane far from 1 the frustum entries must not carry it.
+    const double x0 = -0.5, x1 = 1.5, y0 = -1, y1 = 0.5, n = 5, f = 80;
+    auto p = [](const ViewTransform& vt, int r, int c) { return vt.projection.m[4 * c + r]; };
+    for (int kind : {kViewPerspective, kViewPerspectiveInfinite}) {
+        ViewTransform vt = ogl2_view_transform_default();
+        ogl2_camera_set_window(&vt, kind, x0, x1, y0, y1, n, f);
+        ogl2_camera_update_matrices(&vt);
+        EXPECT_DOUBLE_EQ(p(vt, 0, 0), 2 / (x1 - x0)) << kind;
+        EXPECT_DOUBLE_EQ(p(vt, 1, 1), 2 / (y1 - y0)) << kind;
+        EXPECT_DOUBLE_EQ(p(vt, 0, 2), (x1 + x0) / (x1 - x0)) << kind;
+        EXPECT_DOUBLE_EQ(p(vt, 1, 2), (y1 + y0) / (y1 - y0)) << kind;
+        EXPECT_EQ(p(vt, 3, 2), -1) << kind;
+        EXPECT_EQ(p(vt, 0, 3), 0) << kind;
+        EXPECT_EQ(p(vt, 3, 3), 0) << kind;
+        if (kind == kViewPerspective) {
+            EXPECT_DOUBLE_EQ(p(vt, 2, 2), -(f + n) / (f - n));
+            EXPECT_DOUBLE_EQ(p(vt, 2, 3), -2 * f * n / (f - n));
+        } else {
+            EXPECT_EQ(p(vt, 2, 2), -1);
+            EXPECT_EQ(p(vt, 2, 3), -2 * n);
+        }
+    }
+}
+
 TEST(ViewTransform, EachOperationClearsItsFlagBits) {
     const Point3 eye{1, 2, 3}, target{0, 0, 0};
     struct Case {
