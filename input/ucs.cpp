@@ -51,3 +51,8 @@ void input_get_ucs_frame_to_world(const Document& doc, double* origin, double* r
     for (int i = 0; i < 3; ++i) origin[i] = doc.ucs.origin[i];
     for (int i = 0; i < 9; ++i) rotation[i] = doc.ucs.rotation[i];
 }
+
+void input_world_to_ucs_safe(const Document& doc, Point3* out, const Point3* in, int flag) {
+    const Point3 p = *in;  // out may be in
+    input_world_to_ucs(doc, out, &p, flag);
+}

@@ -221,13 +221,17 @@ struct AttributeColumns {
 struct GroupTable {
     int count;
     int capacity;
-    int key_counter;              // the two group counters
+    int key_counter;              // the highest group key handed out
     int number_counter;
-    GroupRecord* groups;
+    GroupRecord* groups;          // angle and the three int settings per group
     RefPointTable refpts;
     double* own_coos;             // six doubles per group
-    AttributeColumns attributes;
+    AttributeColumns attributes;  // ids = the group's key, group keys = the parent's
     GpuVertexBuffer* gpu_caches;  // one per group slot
+    char (*origin_file)[260];     // null until first set
+    char (*oft_text)[32];         // null until first set
+    char (*lft_text)[32];         // null until first set
+    int refpoint_id_max;          // highest id of a group reference point
 };
 
 struct NgoTable {

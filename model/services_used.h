@@ -209,3 +209,107 @@ void dim_invalidate_section_display(Document* doc, int section);
 
 // Clears the cached hatch positions of every face of the part.
 void hatch_clear_part_face_cache(Document* doc, int part);
+
+// ---- interactive input: picking and snapping ------------------------------------
+
+struct ViewTransform;
+
+// The view context carried through picking: the fields the model's light
+// selection and light snap read and write.
+struct PickContext {
+    double pick_radius;          // pixels
+    double cursor_x, cursor_y;   // cursor in the pane
+    const ViewTransform* camera; // projects model points into the pane
+    Point3 snapped;              // the snapped 3D point
+    Point3 snapped_ucs;          // the same in the user coordinate system
+    double snapped_x, snapped_y; // its projection into the pane
+};
+
+// Bit 0x200000: only directed lights take part in picking and snapping.
+struct PickState {
+    unsigned flags;
+};
+
+// The result of an object snap.
+struct SnapResult {
+    unsigned flags;  // bit 0x100000: a light was snapped
+    int kind;        // 18 light position, 19 light aim point
+    int text_id;     // text of the snap kind shown in the prompt
+    int object;      // number of the snapped object
+};
+
+// Converts a world point into the user coordinate system; out may be in.
+void input_world_to_ucs_safe(const Document& doc, Point3* out, const Point3* in, int flag);
+// Shows a text in the prompt line's edit window / empties that window.
+void input_set_edit_text(const char* text);
+void input_clear_edit_text();
+
+// ---- plot layout: model size and object views -------------------------------------
+
+// Length of the diagonal of the plot drawing's model extents (flat axes
+// widened); geom_tolerance when it exceeds 1e12.
+double plot_model_size(Document* doc);
+// Deletes every viewport showing one object whose id is the persistent id of
+// a part in first..last.
+void plot_remove_deleted_object_views(Document* doc, int first, int last);
+
+// ---- dimensions: references into the geometry tables ------------------------------
+
+// Number of model dimension slots in use (type not -1).
+int dim_used_count(Document* doc);
+// Point references above last drop by shift, a reference into first..last
+// deletes its dimension (model and plot viewports).
+void dim_renumber_references(Document* doc, int first, int last, int shift, int section_key);
+// Part references of linear dimensions above last drop by the range length;
+// one into first..last deletes the dimension.
+void dim_points_removed(Document* doc, int first, int last);
+// Edge references of angle dimensions above last drop by count; one into
+// first..last deletes the dimension.
+void dim_angle_refs_removed(Document* doc, int first, int last, int count, int section_key);
+// Drops trailing free dimension slots.
+void dim_compact(Document* doc);
+// The type 0..18 of a dimension, -1 for a free slot (sheet 0: the model).
+int dim_type(Document* doc, int dimension, int sheet);
+// The key of the section that owns a dimension; 0 for the model's own.
+int dim_section_key(Document* doc, int dimension);
+// Frees a dimension slot.
+void dim_delete(Document* doc, int dimension);
+// The two main references of a dimension.
+void dim_get_refs(Document* doc, int dimension, DimensionRef* first, DimensionRef* second, int sheet);
+void dim_set_refs(Document* doc, int dimension, const DimensionRef* first,
+                  const DimensionRef* second, int sheet);
+// The two edges of an angle dimension (type 3).
+void dim_get_angle_refs(Document* doc, int dimension, int* first, int* second, int sheet);
+void dim_set_angle_refs(Document* doc, int dimension, int first, int second, int sheet);
+
+// ---- 2D drawing: texts and sections tied to parts and points ------------------------
+
+// Deletes the 2D texts and text points owned by parts first..last.
+void text2d_delete_for_groups(Document* doc, int first, int last);
+// After points first..last were removed: deletes the texts anchored on them
+// and lowers the point references above them.
+void text2d_elements_removed(Document* doc, int first, int last);
+// The number of the part whose persistent id section `section` holds as its
+// owner; 0 when none or out of range.
+int section_group(Document* doc, int section);
+// Stores the owner id of a section.
+void section_set_group(Document* doc, int section, int id);
+// Number of sections (-1 only reads).
+int section_count(Document* doc, int n);
+
+// ---- renderer: group display caches ------------------------------------------------
+
+// Forgets a group's display cache record without deleting its GPU objects.
+void ogl2_group_cache_reset(Document* doc, int group);
+// Frees a group's display cache.
+void ogl2_group_cache_free(Document* doc, int group);
+// The target takes the source's display cache; the source is reset.
+void ogl2_group_cache_move(Document* doc, int target, int source);
+
+// ---- 3D views: camera block -----------------------------------------------------------
+int view_camera_block_flag(ViewParams* block, int value);
+
+// Per-group GPU display cache. Holds no GL objects yet.
+struct GpuVertexBuffer {
+    int built;
+};
