@@ -700,16 +700,3 @@ int doc_group_any_member_selectable(Document* doc, int group) {
     array_free(&members);
     return result;
 }
-
-int doc_group_count(Document* doc, int value) {
-    if (value != -1) doc->groups.count = value;
-    return doc->groups.count;
-}
-
-int doc_group_ref_point_total(const Document& doc) {
-    const GroupTable& g = doc.groups;
-    if (!g.refpts.counts) return 0;
-    int total = 0;
-    for (int i = 1; i <= g.count; ++i) total += g.refpts.counts[i] > 0 ? g.refpts.counts[i] : 0;
-    return total;
-}
