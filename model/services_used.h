@@ -14,6 +14,8 @@
 #include "model/line_types.h"
 
 struct Point3;
+struct PlaneFrame;
+struct ViewTransform;
 
 // ---- project files -----------------------------------------------------------
 // Get/set (-1 only reads) of the flag that a fresh empty document needs no
@@ -44,6 +46,21 @@ void ogl2_linetype_textures_free(LineTypeTexture* record);
 
 // ---- renderer -------------------------------------------------------------------
 void ogl2_group_caches_free_all(Document* doc);
+
+// ---- renderer: plane frames and the camera ------------------------------------------
+// The frame of the polygon of Document points numbers[1..count] (signs
+// ignored): origin at the first point, the polygon normal, u along the first
+// side. out (room for count + 3 points, point k at 3k .. 3k + 2) receives the
+// plane coordinates (u first, v third). use_ucs 0 reads world coordinates
+// even while the user coordinate system is on. Never axis-aligned.
+void ogl2_plane_frame_from_vertices(Document* doc, int count, const int* numbers, double* out,
+                                    PlaneFrame* frame, int use_ucs);
+// u and v of a world point in the frame.
+void ogl2_plane_project_point(double x, double y, double z, double* u, double* v,
+                              const PlaneFrame* frame);
+// The camera's eye as a homogeneous point: for an orthographic transform the
+// direction towards the viewer with w = 0, else the eye with w = 1.
+void ogl2_camera_eye_homogeneous(const ViewTransform* vt, double* out4);
 
 // ---- 3D views -------------------------------------------------------------------
 // Redraws every registered view window, all panes.

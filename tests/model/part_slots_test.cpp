@@ -136,7 +136,9 @@ const Row kRows[] = {
      [](Document* doc, int part, int tag) {
          PartThicknessCache& e = doc->thickness[part];
          std::free(e.areas);  // a target may own areas that it keeps
-         e = PartThicknessCache{1, 1, 1, 0, 0, 0.0, reinterpret_cast<double*>(tag_block(tag))};
+         e = PartThicknessCache{};
+         e.areas_valid = e.pair_searched = e.thickness_valid = 1;
+         e.areas = reinterpret_cast<double*>(tag_block(tag));
      },
      [](const Document& doc, int part) {
          const PartThicknessCache& e = doc.thickness[part];
