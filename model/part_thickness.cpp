@@ -7,6 +7,7 @@
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"
 #include "model/part_frame.h"
+#include "model/part_info_columns.h"
 #include "model/part_table.h"
 
 namespace {
@@ -16,6 +17,9 @@ PartThicknessCache* entry_of(Document* doc, int part) {
     return &doc->thickness[part];
 }
 
+
+constexpr int kWorkshopLaidFlat = 0x4000;
+constexpr int kWorkshopNested = 0x8000;
 
 }  // namespace
 
@@ -69,6 +73,11 @@ int doc_part_thickness(Document* doc, int part) {
     e->thickness =
         std::fabs(doc_point_face_plane_distance(doc, std::abs(list[0]), e->first_face, &normal));
     e->thickness_valid = 1;
+    // Workshop parts take the thickness as their CAM depth, unless laid flat
+    // (0x4000) or nested (0x8000), which keep their own.
+    const int flags = doc_part_workshop_flags(*doc, part);
+    if ((flags & (kWorkshopLaidFlat | kWorkshopNested)) == 0 && flags == 1)
+        doc_part_set_cam_depth(doc, part, e->thickness, 0);
     return 0;
 }
 
