@@ -359,11 +359,8 @@ int doc_layer_sets_resize(LayerSetList* list, int n) {
     for (int i = n + 1; i <= old; ++i) doc_layer_flags_free(&list->sets[i].flags);
     const bool was_empty = list->sets == nullptr;
     void* grown = std::realloc(list->sets, (static_cast<std::size_t>(n) + 1) * sizeof(LayerSet));
-    if (!grown) {
-        // The sets above n are gone already: the count follows them.
-        if (n < old) list->count = n;
-        return -1;
-    }
+    // On failure the count stays; sets above n hold null switches by now.
+    if (!grown) return -1;
     list->sets = static_cast<LayerSet*>(grown);
     if (was_empty) list->sets[0] = LayerSet{};
     if (n <= old) {
