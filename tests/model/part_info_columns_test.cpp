@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/grow_array.h"
 #include "model/attribute_columns.h"
 #include "model/layers.h"
 #include "model/part_info_columns.h"
@@ -218,6 +219,23 @@ TEST_F(PartInfo, APairRecordMovesAndItsPartnerPointsAtTheNewSlot) {
     EXPECT_EQ(links[4 * 9 + 1], 6);
     doc_part_pair_move(d.doc, 6, 6);
     EXPECT_EQ(record(6), (std::vector<int>{1, 0, 5, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartInfo, TheHistoryOfTheFirstListedPartIsAsked) {
+    for (int k = 1; k <= 2; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
+    doc_part_set_history(d.doc, 2, "moved", 0);
+    IntList parts{};
+    EXPECT_EQ(doc_part_history_not_empty(*d, &parts), 0) << "an empty list";
+    array_int_append(1, &parts);
+    array_int_append(2, &parts);
+    EXPECT_EQ(doc_part_history_not_empty(*d, &parts), 0);
+    parts.items[1] = 2;
+    EXPECT_EQ(doc_part_history_not_empty(*d, &parts), 1);
+    array_free(&parts);
 }
 
 }  // namespace
