@@ -128,7 +128,8 @@ int doc_check_parts(const Document& doc) {
     if (doc.parts.count > 0 && !doc.parts.entries) return 1;
     for (int i = 1; i <= doc.parts.count; ++i) {
         const PartEntry& e = doc.parts.entries[i];
-        if (e.first_point < 1 || e.last_point < e.first_point || e.last_point > P) return i;
+        // A part that lost all its points keeps the empty run first..first - 1.
+        if (e.first_point < 1 || e.last_point < e.first_point - 1 || e.last_point > P) return i;
         if (e.first_edge != 0 && e.last_edge > E) return i;
         // A non-empty edge run must start at edge 1 or above; (0, 0) is empty.
         const bool edges_empty =
