@@ -1,4 +1,5 @@
 // Input contexts and their nested wait loops.
+#include "app/main_frame.h"
 #include "app/input_context.h"
 
 #include <QEventLoop>
@@ -50,6 +51,8 @@ void ui2_pop_input_context() {
     release_handles(ctx);
     g_current = ctx->previous;
     ctx->previous = nullptr;
+    // A close that waited for the interactive commands can go on now.
+    if (!g_current) ui2_frame_input_contexts_done();
 }
 
 InputContext* ui2_current_input_context() { return g_current; }

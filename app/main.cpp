@@ -1,26 +1,26 @@
-// The KAVRO Viewer executable: starts the application and runs its loop.
+// The KAVRO Viewer executable: starts the application object, runs its loop
+// and ends it.
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdlib>
-#include <cstring>
-#include <strings.h>
+#include <string>
+#include <vector>
+
+#include "app/dovud_app.h"
 
 int main(int argc, char** argv) {
     // Debian's GLEW is a GLX build: Qt must create GLX contexts for it.
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
 
-    bool quit = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if ((a[0] == '-' || a[0] == '/') && strcasecmp(a + 1, "quit") == 0) quit = true;
+    QApplication qt(argc, argv);
+    // Qt has taken its own options out of argv by now.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CDovudApp app(std::move(args));
+    if (!app.InitInstance()) {
+        // Free what the start made, so nothing is left behind.
+        app.ExitInstance();
+        return 1;
     }
-
-    QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle("KAVRO Viewer");
-    frame.resize(1024, 768);
-    frame.show();
-    if (quit) return 0;
-    return app.exec();
+    app.Run();
+    return app.ExitInstance();
 }

@@ -18,6 +18,7 @@
 
 #include "foundation/return_codes.h"
 #include "foundation/vec_matrix.h"
+#include "model/settings_records.h"
 
 // ---- records completed by the modules that own them --------------------------
 // The Document only holds pointers to these; their modules define them.
@@ -387,6 +388,12 @@ struct ProjectHeader {
 struct ViewParams {
     int saved;
     int use_switch_inverted;  // the use switch, stored inverted (view_camera_block_flag)
+    // master camera settings
+    double b_zu_h;            // width-to-height ratio
+    double aperture;          // view angle in degrees (stored positive)
+    double eye_distance;
+    int muster;
+    int typ_von_abstand;
 };
 
 struct PenTable {
@@ -398,7 +405,27 @@ struct PenTable {
 
 // A dimension settings block (dimensions complete it).
 struct DimensionSettings {
+    int mass_in_ou;               // only in the block, never in its stored copy
+    int decimals;
+    int text_pen;
+    int line_pen;
+    int extension_pen;
+    int terminator_pen;
     double text_height;
+    double text_bzuh;             // text width-to-height
+    double text_distance;
+    int extension_kind;
+    int terminator_kind;
+    double terminator_size;
+    char font_name[256];
+    int position;
+    int architectural;
+    double length_offset;         // stored positive
+    int length_offset_kind;
+    int layer;
+    double archi_decimal_factor;
+    double tolerance_factor1;
+    double tolerance_factor2;
 };
 
 // Application settings kept in the document, named after their keys.
@@ -430,6 +457,121 @@ struct AppSettings {
     int Layer_Vorgabedatei_immer_laden;  // 1: the default layer file is loaded
     int Layer_Import_Startindex;   // first layer that imported layers take
     void* settings_buffer;         // freed with the contents
+
+    // ---- the rest of the start-up settings, in reading order -----------------
+    int ui2_left, ui2_right, ui2_bottom, ui2_top;  // main-frame rectangle
+    int achslabel_continuous;
+    int globale_zeichendicken_cursor;
+    int globale_zeichendicken_hilfslinien;
+    int globale_zeichendicken_gizmo_dicke;
+    int globale_zeichendicken_lineal;
+    int globale_zeichendicken_kamera_line_width;
+    int globale_zeichendicken_curve;
+    double GizmoRasterSteps;
+    int lupen_einsteller_lupe_smooth;   // zooms are animated
+    int lupen_einsteller_lupe_zehntel;  // animation length in tenths of a second
+    int ArtikelFragen;
+    int FussPunkt;
+    int Zeige_bildplattenrand;
+    int scroll_richtung;                // mouse-wheel direction
+    int RefpEingabe;
+    int hide_invisible_masse;
+    int bogenmass_nach_din;
+    int check_collision;
+    double displace;
+    int ansicht_text_unten_zeichnen;
+    int text_zu_label_zeichnen;
+    int axo_masstext_3d;
+    int dont_show_message;
+    int vmenu_fett;
+    int kleine_dialoge;                 // small dialogs and command icons
+    int parametrik_links_rechts;
+    int FoopsLiveUpdate;
+    int ZeigeAssLinien;
+    int automatik_mass_einzeln;
+    double auto_mass_distance;
+    double GenauRadius;
+    double achsmarken_abstand;
+    int Undo_flag;
+    int Undo_tiefe;
+    double Kamera_Abstand;
+    double Kamera_Phix;
+    double Kamera_Phiz;
+    int add_touching_faces;
+    int Ray_Bildbreite;
+    int Ray_Bildhoehe;
+    int Ray_Tiefe;
+    int Ray_Schatten;
+    int Ray_AA_Farbwechsel;
+    int Ray_AA_Objektwechsel;
+    int Ray_AA_Texturwechsel;
+    double Ray_AspectRatio;
+    double Ray_AmbientLicht[3];
+    int KurvenPkte;
+    int KurveStetig;
+    double KurveWinkel;
+    int UkpenSolid;                     // pen of hidden edges
+    int UkLtSolid;                      // line type of hidden edges
+    double grid_spacing_saved[3];       // saved copy of the grid spacing
+    double dnd_winkel;
+    int dd_winkel_conti;
+    int HilfslinienStetig;
+    int rota_winkel_conti;
+    double rota_winkel_raster;
+    double LinealWinkelFein;
+    double LinealWinkelGrob;
+    int schraffur_linientyp;
+    int Schraffur_stift;
+    double SchraffAbst;
+    double SchraffWink;
+    int default_2dtext_stift;
+    int PlotBlattStift;
+    int line_program;                   // 2 while the pen-line program is in use
+    FlatTextStyle flat_text;
+    WorkshopSwitches workshop_layflat;
+    DxfExportRecord dxf_export;
+    WorkshopSwitches workshop_dxf;
+    LabelSettings labels;
+    int konform_modus;
+    int kopieren_keepset_mode;
+    int bewegen_keepset_mode;
+    int footprint_merk_index;
+    int cam_system_global;              // globales_cam_system, -1 none
+    int cam_system_current;             // the CAM settings record's copy
+    int format_4_gehrungs_tool;
+    int bohrbild_dialog_dauermodus;
+    double TrueTypeFontHoehe;
+    double PlotBlattFontHoehe;
+    double PlotBlattFontBzuh;
+    int PlotBlattBold;
+    int PlotBlattItalic;
+    int default_2dtext_in_ou;
+    int text_box_fitten;
+    int snap_punkt;
+    int snap_referenzpunkt;
+    int snap_kante;
+    int snap_kantenmitte;
+    int snap_raster;
+    int snap_axtic;
+    int snap_hilfspunkt;
+    int snap_mass_auf_mass;
+    int snap_koordinaten_anzeigen;
+    char Schrift_2D[256];               // "2D-Schrift"
+    char PlotBlatt_Schrift[256];        // "PlotBlatt-Schrift"
+    char Undo_pfad_20[259];             // undo work folder, ends with '/' when set
+    char kv_excel_pfad[260];
+    char kv_excel_bitmap_pfad[260];
+    double Stereo;
+    char current_dragdrop_library[260];
+    // import settings
+    int KreisSegmente;
+    int settings_import_kreis_segmente;
+    int import_kreis_segmente_set;
+    double AnalyseDistanz;
+    int picke_beim_import;
+    int Masse_defekt;                   // drop dimensions and texts of loaded files
+    int Zeichnung_defekt;               // drop plot sheets of loaded files
+    RaytraceBackground raytrace_background;
 };
 
 // ---- the record ---------------------------------------------------------------

@@ -22,3 +22,15 @@ int doc_part_pair_count(Document* doc, int n);
 // Dissolves the pair the part belongs to; -1 for a part below 1, 0 when
 // there are no pairs.
 int doc_part_pair_release(Document* doc, int part);
+
+// ---- scale list ----------------------------------------------------------------
+// The 15 built-in scales 1, 2, 2.5, 5, 10, 15, 20, 25, 30, 33.33, 40, 50, 75,
+// 100, 125, each with use time -1.
+void doc_scale_list_defaults(Document* doc);
+int doc_scale_list_count(const Document& doc);
+// Sets the count to n (1-based entries), growing the arrays; new entries are
+// 0 with use time -1. KV_OK, or an error code with the list unchanged.
+int doc_scale_list_resize(Document* doc, int n);
+// Set entry i (1..count); out of range changes nothing. A negative time is -1.
+void doc_scale_list_set_value(Document* doc, int i, double value);
+void doc_scale_list_set_time(Document* doc, int i, double time);

@@ -72,3 +72,5 @@ int pl_read_lists(FILE* stream, Document* doc, ProjfileReader* reader);
 // camera type of the single 3D view (four = 1 and type 0 with four panes).
 int ui2_view_grid(int value, int flag);
 void ui2_view_camera_type(int* type, int* four);
+// Application shell: sets the main frame's title from the Document's file name.
+void ui2_update_main_title(Document* doc);

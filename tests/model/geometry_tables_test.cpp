@@ -184,7 +184,7 @@ TEST_F(GeometryTables, HalfSetFacePairShowsTheInternalErrorBoxOnce) {
     doc_set_edge_default_attributes(d.doc, 0, e, 1, 2, 0, 5, 1, 1);
     ASSERT_EQ(platform_message_box_shown().size(), 1u);
     EXPECT_NE(platform_message_box_shown()[0].text.find("Fehlerquelle"), std::string::npos);
-    EXPECT_EQ(platform_message_box_shown()[0].title, "KAVRO Viewer");
+    EXPECT_EQ(platform_message_box_shown()[0].title, "KAVRO");
     doc_set_edge_default_attributes(d.doc, 0, e, 1, 2, 0, 6, 1, 1);
     doc_edge_set_faces(d.doc, 0, e, 0, 7);
     EXPECT_EQ(platform_message_box_shown().size(), 1u);

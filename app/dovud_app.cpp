@@ -1,0 +1,343 @@
+// The application object (see dovud_app.h).
+#include "app/dovud_app.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <cstring>
+#include <strings.h>
+
+#include "app/cursors.h"
+#include "app/main_frame.h"
+#include "app/message_boxes.h"
+#include "app/platform_helpers.h"
+#include "app/script_program.h"
+#include "app/shell_services.h"
+#include "drawing2d/text_services.h"
+#include "foundation/image_file.h"
+#include "foundation/paths.h"
+#include "foundation/process_utils.h"
+#include "foundation/program_log.h"
+#include "foundation/services_used.h"
+#include "foundation/text_codec.h"
+#include "foundation/ui_texts.h"
+#include "input/command_ui.h"
+#include "model/document.h"
+#include "model/line_types.h"
+#include "model/scales_images.h"
+#include "ogl2/shell_services.h"
+#include "partslist/list_window.h"
+#include "platform/profile.h"
+#include "projectfile/open_project.h"
+#include "views/view_services.h"
+
+namespace {
+
+CDovudApp* g_app = nullptr;
+int g_lock_count = 0;
+
+// Our quit event: the main loop ends when it takes it. Qt's own exit would
+// end every nested loop at once.
+class QuitEvent : public QEvent {
+public:
+    explicit QuitEvent(int code) : QEvent(type()), code(code) {}
+    static QEvent::Type type() {
+        static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return t;
+    }
+    int code;
+};
+
+int modifier_bits(Qt::KeyboardModifiers m) {
+    int bits = 0;
+    if (m & Qt::ControlModifier) bits |= 1;
+    if (m & Qt::ShiftModifier) bits |= 2;
+    if (m & Qt::AltModifier) bits |= 4;
+    return bits;
+}
+
+bool is_edit_control(QObject* o) {
+    return qobject_cast<QLineEdit*>(o) || qobject_cast<QTextEdit*>(o) ||
+           qobject_cast<QPlainTextEdit*>(o);
+}
+
+// Whether a window takes mouse input itself (it then sees the buttons).
+bool takes_mouse_itself(QObject* o) { return o && o->property("kv_takes_mouse").toBool(); }
+
+// An argument that is an option; `name` receives it without its prefix.
+// On this system a path begins with '/', so '/' introduces only the known
+// options; every other argument that begins with '/' is a path.
+bool is_option(const std::string& arg, std::string* name) {
+    if (arg.empty()) return false;
+    if (arg[0] == '-') {
+        *name = arg.substr(1);
+        return true;
+    }
+    if (arg[0] == '/') {
+        const std::string rest = arg.substr(1);
+        for (const char* known : {"p", "pt", "quit"}) {
+            if (strcasecmp(rest.c_str(), known) == 0) {
+                *name = rest;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// =============================================================================
+// The object
+// =============================================================================
+
+CDovudApp::CDovudApp(std::vector<std::string> args) : args_(std::move(args)) {
+    if (g_app == nullptr) g_app = this;
+}
+
+CDovudApp::~CDovudApp() {
+    if (qApp) qApp->removeEventFilter(this);
+    delete frame_;
+    if (g_app == this) g_app = nullptr;
+}
+
+CDovudApp* ui2_app() { return g_app; }
+
+void ui2_post_quit(int exit_code) {
+    if (g_app) QCoreApplication::postEvent(g_app, new QuitEvent(exit_code));
+}
+
+void CDovudApp::add_recent_file(const std::string& path) {
+    std::erase(recent_, path);
+    recent_.insert(recent_.begin(), path);
+    if (recent_.size() > 7) recent_.resize(7);
+}
+
+int ui2_recent_file_path(int n, char* buffer) {
+    if (buffer == nullptr) return -1;
+    buffer[0] = '\0';
+    if (g_app == nullptr) return -1;
+    auto& list = g_app->recent_files_mutable();
+    if (n < 0 || n >= static_cast<int>(list.size())) return -1;
+    const std::string& path = list[static_cast<size_t>(n)];
+    if (path.size() >= 260) return -1;  // the buffer holds 260 bytes
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    list.erase(list.begin() + n);
+    return 0;
+}
+
+void ui2_app_lock() { ++g_lock_count; }
+
+void ui2_app_unlock() {
+    if (--g_lock_count == 0 && g_app) QCoreApplication::postEvent(g_app, new QEvent(QEvent::None));
+}
+
+// =============================================================================
+// Start-up
+// =============================================================================
+
+Document* ui2_reset_document_start_state(Document* doc) {
+    doc_images_free(doc);
+    view_camera_block_flag(&doc->camera, 1);
+    doc->project_header = ProjectHeader{};
+    doc->settings.cam_system_current = doc->settings.cam_system_global;
+    doc_set_axo_angles(doc, doc->settings.AxoAlpha, doc->settings.AxoBeta);
+    doc_set_current_layer_number(doc, 1);
+    doc_set_pending_layer(doc, 1);
+    return doc;
+}
+
+int einmalige_kavro_initialisierungen(Document* doc) {
+    ui2_read_remembered_directories();
+    ui2_read_project_header_settings(nullptr, doc);
+    doc_reset_layer_table(&doc->layers);
+    ui2_reset_document_start_state(doc);
+    // No file is open: the title shows the default project name.
+    doc_set_file_name(doc, "", doc->settings.Default_name);
+    ui2_update_main_title(doc);
+    linetype_table_init();
+    ogl2_refresh_default_materials(doc);
+    pl_register_attribute_accessors();
+    img_tiff_set_handlers();
+    view_refresh_cameras(doc);
+    return 0;
+}
+
+void kavro_initialisierungen_mit_window(Document* doc) {
+    ui2_switch_menu(doc, 1);
+    view_select_by_type(doc, ui2_start_view_type(0, 0));
+    ui2_update_main_title(doc);
+    ui2_clear_menu_title_text();
+    input_refresh_command_ui();
+}
+
+bool CDovudApp::InitInstance() {
+    ui2_install_invalid_parameter_handler();
+    Setze_Sprache("DOVUD");
+    platform_profile_bind("Velmora", "KAVRO22.0");
+    Setze_Sprache("DOVUD");
+    recent_.clear();  // nothing is stored: the recent-file list starts empty
+
+    void* profile = static_cast<Ui2Profile*>(this);
+    doc_set_defaults(&theDocument);
+    ui2_read_settings(profile, &theDocument);
+    if (einmalige_kavro_initialisierungen(&theDocument) < 0) return false;
+
+    startup_text_bounding_box_calculation();
+    ogl2_create_hard_coded_textures();
+    ogl2_init_normal_schraffur();
+
+    // Our own loop ends the program; closing the last window does not.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        gui->setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(this);
+
+    frame_ = new Ui2MainFrame();
+    frame_->create("KAVRO V22");
+    kavro_initialisierungen_mit_window(&theDocument);
+
+    // The stored monitor height is never kept, so the placements are reset
+    // whenever the frame is on a screen.
+    const int stored = get_int("DovudFrame", "screen_height", 0);
+    const int height = frame_->MonitorHeight();
+    if (stored - height > 1 || height - stored > 1) ui2_reset_dialog_placements(&theDocument);
+
+    frame_->show();
+    frame_->repaint();
+    ui2_parse_command_line(args_);
+    return true;
+}
+
+void ui2_parse_command_line(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name;
+        if (is_option(args[i], &name)) {
+            if (strcasecmp(name.c_str(), "quit") == 0) {
+                ui2_post_quit(0);
+                return;
+            }
+            continue;  // "p", "pt" and unknown options change nothing
+        }
+        // Only the first argument can name the project.
+        if (i != 0) continue;
+        const std::string& path = args[i];
+        if (projfile_open_project(&theDocument, path.c_str(), 0) == 0) {
+            std::string copy = path;
+            ui2_remembered_directory(copy.data(), 1, 0);
+        }
+    }
+}
+
+// =============================================================================
+// Main loop
+// =============================================================================
+
+int CDovudApp::Run() {
+    quit_ = false;
+    while (!quit_) {
+        if (ui2_deferred_command_pending()) ui2_run_deferred_command();
+        else QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return exit_code_;
+}
+
+bool CDovudApp::event(QEvent* e) {
+    if (e->type() == QuitEvent::type()) {
+        quit_ = true;
+        exit_code_ = static_cast<QuitEvent*>(e)->code;
+        return true;
+    }
+    return QObject::event(e);
+}
+
+// Before an event reaches its window: Enter, Esc, the middle and right
+// button releases and the back and forward buttons become accept and cancel
+// events of the current input context. The posting functions refuse while
+// no context exists, so then the keys reach the windows as usual.
+bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: ui2_mouse_tracking(0); break;
+    case QEvent::MouseButtonRelease: {
+        ui2_mouse_tracking(0);
+        // Only the widget the button went to; its parents see the event again.
+        if (!watched->isWidgetType()) break;
+        auto* m = static_cast<QMouseEvent*>(e);
+        const int mods = modifier_bits(m->modifiers());
+        switch (m->button()) {
+        case Qt::MiddleButton:
+            if (!takes_mouse_itself(watched) && ui2_post_accept_event(1, mods)) return true;
+            break;
+        case Qt::RightButton:
+            if (!is_edit_control(watched) && !takes_mouse_itself(watched) &&
+                ui2_post_cancel_event(256, mods))
+                return true;
+            break;
+        case Qt::BackButton:
+            if (ui2_post_cancel_event(512, 0)) return true;
+            break;
+        case Qt::ForwardButton:
+            if (ui2_post_accept_event(2, 0)) return true;
+            break;
+        default: break;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        if (!watched->isWidgetType()) break;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (!(k->modifiers() & Qt::ControlModifier) &&
+                ui2_post_accept_event(2, modifier_bits(k->modifiers())))
+                return true;
+        } else if (k->key() == Qt::Key_Escape) {
+            if (ui2_post_cancel_event(512, 0)) return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+// =============================================================================
+// Shut-down
+// =============================================================================
+
+void ui2_module_cleanup(Document* doc) {
+    doc_free_contents(doc);
+    linetype_table_free();
+    view_markers_free();
+    // Forget the remembered multiple file selection and the script handle;
+    // the script program itself runs on.
+    proc_script_helper_release();
+}
+
+int CDovudApp::ExitInstance() {
+    ui2_module_cleanup(&theDocument);
+    // stdout and stderr stay open: the sanitizers report there after exit.
+    if (qApp) qApp->removeEventFilter(this);
+    delete frame_;
+    frame_ = nullptr;
+    while (g_lock_count != 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ogl2_delete_hard_coded_textures();
+    ogl2_free_shared_buffer();
+    ui2_release_taskbar_list();
+    text2d_gdiplus_surface_free();
+    string_free_conversion_buffers();
+    text2d_font_cache_free();
+    ui2_clear_deferred_command();
+    ui2_free_command_images();
+    ui2_free_selection_listeners();
+    ui2_free_cursor_cache();
+    proc_cleanup();
+    ui_texts_cleanup();
+    program_log_cleanup();
+    return exit_code_;
+}

@@ -1,0 +1,64 @@
+// The application object: starts the viewer in a fixed order, runs the main
+// loop (deferred commands before the next event, our own quit event), turns
+// a few keys and buttons into accept and cancel events of the input
+// contexts, reads the command line and ends every module in order.
+// It uses the program's QApplication (one must exist). Prefix ui2_.
+#pragma once
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+#include "app/app_settings.h"
+
+class Ui2MainFrame;
+struct Document;
+
+class CDovudApp : public QObject, public Ui2Profile {
+public:
+    // `args` are the arguments after the program name.
+    explicit CDovudApp(std::vector<std::string> args);
+    ~CDovudApp() override;
+
+    // Start-up; false ends the program (without ExitInstance).
+    bool InitInstance();
+    // The main loop until our quit event; answers its exit code.
+    int Run();
+    // Shut-down; answers the exit code.
+    int ExitInstance();
+
+    Ui2MainFrame* main_window() const { return frame_; }
+    const std::vector<std::string>& recent_files() const { return recent_; }
+    void add_recent_file(const std::string& path);
+    std::vector<std::string>& recent_files_mutable() { return recent_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<std::string> args_;
+    std::vector<std::string> recent_;  // at most 7 entries
+    Ui2MainFrame* frame_ = nullptr;
+    bool quit_ = false;
+    int exit_code_ = 0;
+};
+
+// The one application object while it exists, else null.
+CDovudApp* ui2_app();
+// Posts our quit event; the main loop ends when it takes it.
+void ui2_post_quit(int exit_code);
+// Walks the arguments: options -p, -pt and -quit (also with '/': "/quit");
+// a plain first argument is a project file to open.
+void ui2_parse_command_line(const std::vector<std::string>& args);
+// Copies recent-file entry n (0-based) into buffer (260 bytes) and removes
+// it; 0, or -1 with "" when there is no such entry.
+int ui2_recent_file_path(int n, char* buffer);
+int einmalige_kavro_initialisierungen(Document* doc);
+void kavro_initialisierungen_mit_window(Document* doc);
+Document* ui2_reset_document_start_state(Document* doc);
+void ui2_module_cleanup(Document* doc);
+// The OLE lock count of live drop targets.
+void ui2_app_lock();
+void ui2_app_unlock();

@@ -1,0 +1,257 @@
+// The main frame (see main_frame.h).
+#include "app/main_frame.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStyle>
+#include <QToolBar>
+
+#include <cstring>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/dovud_app.h"
+#include "app/script_program.h"
+#include "app/shell_services.h"
+#include "foundation/services_used.h"
+#include "input/command_ui.h"
+#include "model/document.h"
+#include "ogl2/shell_services.h"
+#include "partslist/list_window.h"
+#include "platform/window_message_qt.h"
+#include "views/view_services.h"
+#include "views/view_windows.h"
+
+namespace {
+
+Ui2MainFrame* g_frame = nullptr;
+int g_abort = 0;
+
+QToolBar* make_bar(QMainWindow* frame, const char* name, int id) {
+    auto* bar = new QToolBar(frame);
+    bar->setObjectName(name);
+    bar->setProperty("kv_window_id", id);
+    bar->setMovable(false);
+    frame->addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+}  // namespace
+
+// =============================================================================
+// Ui2PaneFirst
+// =============================================================================
+
+Ui2PaneFirst::Ui2PaneFirst(QWidget* parent) : QWidget(parent) {
+    setObjectName("KAVRO_Ui2PaneFirst");
+    setProperty("kv_window_id", kIdFirstPane);
+    // The views paint all of it: no background erase.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Ui2PaneFirst::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (QObject* child : children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && w->isWindow() == false) {
+            w->setGeometry(0, 0, width(), height());
+            w->update();
+        }
+    }
+}
+
+// =============================================================================
+// Ui2MainFrame
+// =============================================================================
+
+Ui2MainFrame::Ui2MainFrame() { setObjectName("KAVRO_Ui2MainFrame"); }
+
+Ui2MainFrame::~Ui2MainFrame() {
+    if (g_frame == this) g_frame = nullptr;
+}
+
+int Ui2MainFrame::command_icon_size_for(int dpi, bool small_dialogs) {
+    if (!small_dialogs) {
+        if (dpi < 120) return 32;
+        if (dpi < 144) return 48;
+        return dpi / 3;
+    }
+    if (dpi < 120) return 16;
+    if (dpi < 144) return 32;
+    return dpi / 4;
+}
+
+int Ui2MainFrame::create(const QString& title) {
+    setWindowTitle(title);
+    const AppSettings& s = theDocument.settings;
+
+    // A restored placement is used only when it is a usable size.
+    const QRect placed(QPoint(s.ui2_left, s.ui2_top), QPoint(s.ui2_right - 1, s.ui2_bottom - 1));
+    if (placed.width() > 799 && placed.height() > 599) ui2_move_window_onto_monitor(this, placed, 1);
+    else resize(1024, 768);
+
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int dpi = screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
+    icon_size_ = command_icon_size_for(dpi, s.kleine_dialoge != 0);
+    ui2_create_command_images(icon_size_, style()->pixelMetric(QStyle::PM_SmallIconSize));
+
+    pane_ = new Ui2PaneFirst(this);
+    setCentralWidget(pane_);
+
+    proj_view_ = new Ogl2ProjDisplay(pane_);
+    proj_view_->setProperty("kv_window_id", kIdProjView);
+    plot_view_ = new Ogl2PlotDisplay(pane_);
+    plot_view_->setProperty("kv_window_id", kIdPlotView);
+    plot_view_->hide();
+    parts_list_ = pl_create_list_window(pane_, kIdPartsList);
+    if (parts_list_) parts_list_->hide();
+
+    viewer_toolbar_ = make_bar(this, "Ui2ViewerToolBar", kIdViewerToolbar);
+    viewer_toolbar_->setIconSize(QSize(icon_size_, icon_size_));
+    ui2_setup_toolbar_images(viewer_toolbar_);
+    addToolBarBreak(Qt::TopToolBarArea);
+    header_bar_ = make_bar(this, "Ui2ViewerKopfBar", kIdHeaderBar);
+    header_bar_plot_ = make_bar(this, "Ui2ViewerKopfBarPlot", kIdHeaderBarPlot);
+    header_bar_plot_->hide();
+
+    if (g_frame == nullptr) g_frame = this;
+
+    // The companion script program starts beside the frame when installed.
+    proc_script_helper(1);
+    return proj_view_ && plot_view_ && parts_list_ ? 0 : -1;
+}
+
+void Ui2MainFrame::ShowMainView(int mode) {
+    if (mode == mode_) return;
+    switch (mode) {
+    case 2:
+        plot_view_->show();
+        header_bar_plot_->show();
+        if (parts_list_) parts_list_->hide();
+        proj_view_->hide();
+        header_bar_->hide();
+        plot_view_->update();
+        header_bar_plot_->update();
+        break;
+    case 3:
+        if (parts_list_) parts_list_->show();
+        plot_view_->hide();
+        proj_view_->hide();
+        header_bar_->hide();
+        header_bar_plot_->hide();
+        if (parts_list_) parts_list_->update();
+        break;
+    default:
+        proj_view_->show();
+        header_bar_->show();
+        if (parts_list_) parts_list_->hide();
+        plot_view_->hide();
+        header_bar_plot_->hide();
+        proj_view_->update();
+        header_bar_->update();
+        break;
+    }
+    mode_ = mode;
+}
+
+int Ui2MainFrame::MonitorHeight() const {
+    QScreen* s = screen();
+    return s ? s->geometry().height() : 0;
+}
+
+void Ui2MainFrame::OnCommand(int id) {
+    if (id == 57665) {  // exit: the frame's close decides
+        close();
+        return;
+    }
+    if (id >= 1032 && id <= 1072) {
+        ui2_post_option_command_event(id);
+        return;
+    }
+    if (id >= 100 && id <= 60000) ui2_execute_command(&theDocument, id, nullptr);
+}
+
+void Ui2MainFrame::file_watch_notice(unsigned message, int code, const char* path) {
+    // The path belongs to the message and goes with it.
+    if (code != 3 || path == nullptr || path[0] == '\0') return;
+    switch (message) {
+    case kMsgWatchMaterialLibrary: ogl2_material_library_changed(&theDocument, path); break;
+    case kMsgWatchTexture: ogl2_texture_cache_reload(path); break;
+    case kMsgWatchBackgroundImage: ogl2_background_image_load(path, nullptr); break;
+    default: return;
+    }
+    ++reloads_;
+    view_redraw_all(&theDocument);
+}
+
+bool Ui2MainFrame::event(QEvent* e) {
+    if (e->type() == PlatformMessageEvent::event_type()) {
+        auto* m = static_cast<PlatformMessageEvent*>(e);
+        if (m->message >= kMsgWatchMaterialLibrary && m->message <= kMsgWatchBackgroundImage) {
+            file_watch_notice(m->message, static_cast<int>(m->wparam),
+                              reinterpret_cast<const char*>(m->lparam));
+            return true;
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void Ui2MainFrame::closeEvent(QCloseEvent* e) {
+    if (ui2_command_gate(1, 0, nullptr)) {
+        close_pending_ = false;
+        e->accept();
+        ui2_post_quit(0);
+        return;
+    }
+    // An interactive command waits: cancel it once and close when the last
+    // input context is gone; a further request cancels again.
+    e->ignore();
+    close_pending_ = true;
+    ui2_post_cancel_event(4096, 0);
+}
+
+void Ui2MainFrame::input_contexts_done() {
+    if (!close_pending_) return;
+    close_pending_ = false;
+    close();
+}
+
+// =============================================================================
+// Access for the C-style code
+// =============================================================================
+
+Ui2MainFrame* ui2_main_frame() { return g_frame; }
+QWidget* ui2_proj_view_hwnd(Ui2MainFrame* f) { return f ? f->proj_view() : nullptr; }
+QWidget* ui2_plot_view_hwnd(Ui2MainFrame* f) { return f ? f->plot_view() : nullptr; }
+QWidget* ui2_parts_list_window(Ui2MainFrame* f) { return f ? f->parts_list() : nullptr; }
+int ui2_main_view_mode(Ui2MainFrame* f) { return f ? f->mode() : 0; }
+void* ui2_prompt_edit_window() { return nullptr; }
+void ui2_refresh_command_ui(Ui2MainFrame* f) {
+    if (f) input_refresh_command_ui();
+}
+int ui2_is_model_mode() { return g_frame && g_frame->mode() == 1; }
+int ui2_is_plot_mode() { return g_frame && g_frame->mode() == 2; }
+int ui2_is_list_mode() { return g_frame && g_frame->mode() == 3; }
+
+void ui2_frame_input_contexts_done() {
+    if (g_frame) g_frame->input_contexts_done();
+}
+
+void ui2_update_main_title(Document* doc) {
+    std::string title = doc ? doc->file_name : std::string();
+    if (!title.empty()) title += " - ";
+    title += "KAVRO Viewer";
+    if (title.size() > 511) {
+        // Cut at a whole UTF-8 character.
+        size_t n = 511;
+        while (n > 0 && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80) --n;
+        title.resize(n);
+    }
+    if (g_frame) g_frame->setWindowTitle(QString::fromUtf8(title.c_str()));
+}
+
+int ui2_abort_flag(int value) {
+    if (value != -1) g_abort = value;
+    return g_abort;
+}

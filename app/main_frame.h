@@ -1,0 +1,107 @@
+// The main frame: the viewer's one top-level window. Its client pane holds
+// the three main-window modes (1 the 3D view, 2 the plot view, 3 the parts
+// list), each with its header bar, under the viewer toolbar. It routes
+// commands to the executor, closes only when no interactive command waits,
+// and reloads watched files. The accessors below let the C-style code reach
+// it without knowing its class. Prefix ui2_.
+#pragma once
+
+#include <QMainWindow>
+
+struct Document;
+class QToolBar;
+
+// Private messages the frame receives from the file watcher: wparam is the
+// code (1 deleted, 2 created, 3 changed), lparam the path (owned by the message).
+inline constexpr unsigned kMsgWatchMaterialLibrary = 0x8014;
+inline constexpr unsigned kMsgWatchTexture = 0x8015;
+inline constexpr unsigned kMsgWatchBackgroundImage = 0x8016;
+
+// Window ids of the frame's children.
+inline constexpr int kIdProjView = 42147;
+inline constexpr int kIdPlotView = 42148;
+inline constexpr int kIdPartsList = 43401;
+inline constexpr int kIdHeaderBar = 42010;
+inline constexpr int kIdHeaderBarPlot = 42011;
+inline constexpr int kIdViewerToolbar = 113;
+inline constexpr int kIdFirstPane = 0xE900;
+
+// The client pane: parent of the three views; every direct child fills it.
+class Ui2PaneFirst : public QWidget {
+public:
+    explicit Ui2PaneFirst(QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+class Ui2MainFrame : public QMainWindow {
+public:
+    Ui2MainFrame();
+    ~Ui2MainFrame() override;
+
+    // Builds the pane, views, bars and drop target; 0, or -1 when a view
+    // could not be made.
+    int create(const QString& title);
+
+    void ShowMainView(int mode);
+    // Height of the screen the frame is on; 0 when it is on none.
+    int MonitorHeight() const;
+    // A command from a menu, toolbar or accelerator.
+    void OnCommand(int id);
+
+    QWidget* proj_view() const { return proj_view_; }
+    QWidget* plot_view() const { return plot_view_; }
+    QWidget* parts_list() const { return parts_list_; }
+    QToolBar* header_bar() const { return header_bar_; }
+    QToolBar* header_bar_plot() const { return header_bar_plot_; }
+    QToolBar* viewer_toolbar() const { return viewer_toolbar_; }
+    int mode() const { return mode_; }
+    int command_icon_size() const { return icon_size_; }
+    // How many watched files were reloaded (each notice with code 3).
+    int reloads() const { return reloads_; }
+
+    // Called when the last input context has gone: a waiting close goes on.
+    void input_contexts_done();
+
+    // The size of the command icons for a screen resolution.
+    static int command_icon_size_for(int dpi, bool small_dialogs);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void file_watch_notice(unsigned message, int code, const char* path);
+
+    Ui2PaneFirst* pane_ = nullptr;
+    QWidget* proj_view_ = nullptr;
+    QWidget* plot_view_ = nullptr;
+    QWidget* parts_list_ = nullptr;
+    QToolBar* viewer_toolbar_ = nullptr;
+    QToolBar* header_bar_ = nullptr;
+    QToolBar* header_bar_plot_ = nullptr;
+    int mode_ = 1;
+    int icon_size_ = 32;
+    int reloads_ = 0;
+    bool close_pending_ = false;  // a close waits for the interactive commands
+};
+
+// ---- access for the C-style code -------------------------------------------------------
+Ui2MainFrame* ui2_main_frame();
+QWidget* ui2_proj_view_hwnd(Ui2MainFrame* frame);
+QWidget* ui2_plot_view_hwnd(Ui2MainFrame* frame);
+QWidget* ui2_parts_list_window(Ui2MainFrame* frame);
+int ui2_main_view_mode(Ui2MainFrame* frame);
+// The viewer has no prompt edit window: null.
+void* ui2_prompt_edit_window();
+void ui2_refresh_command_ui(Ui2MainFrame* frame);
+int ui2_is_model_mode();
+int ui2_is_plot_mode();
+int ui2_is_list_mode();
+// The frame's title: the file name, " - " when there is one, "KAVRO Viewer".
+void ui2_update_main_title(Document* doc);
+// -1 queries; any other value is stored. Answers the (new) value.
+int ui2_abort_flag(int value);
+// The input contexts are all gone (called by the input-context stack).
+void ui2_frame_input_contexts_done();

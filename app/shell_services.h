@@ -1,0 +1,35 @@
+// The command path, menus, bars, help and dialog resets as the application
+// object and the main frame call them. Prefix ui2_.
+#pragma once
+
+class QRect;
+class QToolBar;
+class QWidget;
+struct Document;
+
+// The command gate: whether a command of class `command_class` may run now
+// (1), or was refused or deferred (0).
+int ui2_command_gate(int command_class, int id, void* args);
+// Runs command `id` through the executor; its result.
+int ui2_execute_command(Document* doc, int id, void* args);
+// Whether a deferred command is stored; runs it (and forgets it); forgets it.
+int ui2_deferred_command_pending();
+void ui2_run_deferred_command();
+void ui2_clear_deferred_command();
+// An option command for the current input context; 1 when one took it.
+int ui2_post_option_command_event(int id);
+// Mouse tracking of the views on (1) or off (0).
+void ui2_mouse_tracking(int on);
+// Makes menu `menu` current.
+void ui2_switch_menu(Document* doc, int menu);
+// The command image lists, made for an icon size.
+void ui2_create_command_images(int size, int small_icon_width);
+void ui2_setup_toolbar_images(QToolBar* toolbar);
+void ui2_free_command_images();
+void ui2_free_selection_listeners();
+// Opens the help at the page of `id` (0: the start page).
+int ui2_show_help(int id, int direct);
+// Forgets stored dialog placements and the suppressed messages.
+void ui2_reset_dialog_placements(Document* doc);
+// Moves a window to a rectangle, kept inside its screen's work area.
+void ui2_move_window_onto_monitor(QWidget* window, const QRect& rect, int keep_inside);

@@ -1,0 +1,6 @@
+// Start and exit services of the 2D texts: no font data is cached yet.
+#include "drawing2d/text_services.h"
+
+void startup_text_bounding_box_calculation() {}
+void text2d_gdiplus_surface_free() {}
+void text2d_font_cache_free() {}

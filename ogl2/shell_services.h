@@ -1,0 +1,18 @@
+// What the application shell asks of the renderer at start, at exit and on
+// file-watch notices: built-in textures, the shared hatch buffer, display
+// materials, the texture cache and the background image. Prefix ogl2_.
+#pragma once
+
+struct Document;
+
+void ogl2_create_hard_coded_textures();
+void ogl2_delete_hard_coded_textures();
+void ogl2_init_normal_schraffur();
+void ogl2_free_shared_buffer();
+void ogl2_refresh_default_materials(Document* doc);
+// A material library changed on disk: reload its materials.
+void ogl2_material_library_changed(Document* doc, const char* path);
+// A texture file changed on disk: reload it where it is cached.
+void ogl2_texture_cache_reload(const char* path);
+// Load the background image; 0, or -1 when it cannot be read.
+int ogl2_background_image_load(const char* path, void* reserved);

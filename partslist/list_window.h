@@ -1,0 +1,11 @@
+// The parts-list window of the main frame (subsystem 11 fills it).
+// Prefix pl_.
+#pragma once
+
+class QWidget;
+
+// Creates the hidden parts-list window as a child of `parent` with window id
+// `id`; null when it cannot be created.
+QWidget* pl_create_list_window(QWidget* parent, int id);
+// Registers the part attribute accessors of the parts lists (start-up).
+void pl_register_attribute_accessors();
