@@ -1,0 +1,236 @@
+// The application object and the main frame, in process: start-up with
+// command-line arguments, the three main-window modes, the frame's details;
+// and the viewer program itself started with -quit.
+// The container header first: Qt defines "slots" as a keyword.
+#include "projectfile/section_container.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QToolBar>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dovud_app.h"
+#include "app/main_frame.h"
+#include "app/message_boxes.h"
+#include "app/script_program.h"
+#include "model/document.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "platform/window_message.h"
+#include "test_env.h"
+
+namespace {
+
+// A project file as the writer starts one: the container header with the
+// project magic.
+std::string make_project(const std::string& name) {
+    const std::string path = kv_test_fresh_dir("projects_" + name) + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    projfile_write_file_header(f, 0, "KAVRO_OB");
+    std::fclose(f);
+    return path;
+}
+
+std::string folder_zero() {
+    char folder[260] = {};
+    ui2_remembered_directory(folder, 0, 0);
+    return folder;
+}
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override {
+        platform_message_box_set_scripted(true);
+        // English user interface.
+        platform_reg_write_string(RegHive::CurrentUser, "SOFTWARE\\Velmora", "LangID", "9");
+        char empty[260] = "/";
+        ui2_remembered_directory(empty, 1, 0);  // folder 0 starts as "/"
+    }
+    void TearDown() override { stop(); }
+
+    Ui2MainFrame* start(std::vector<std::string> args) {
+        app_ = std::make_unique<CDovudApp>(std::move(args));
+        EXPECT_TRUE(app_->InitInstance());
+        return app_->main_window();
+    }
+    void stop() {
+        if (!app_) return;
+        app_->ExitInstance();
+        app_.reset();
+    }
+    static std::string title(Ui2MainFrame* f) { return f->windowTitle().toStdString(); }
+
+    std::unique_ptr<CDovudApp> app_;
+};
+
+TEST_F(Startup, NoArgumentShowsTheUntitledProjectIn3DView) {
+    Ui2MainFrame* f = start({});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ui2_main_frame(), f);
+    EXPECT_EQ(title(f), "NEW.kvo - KAVRO Viewer");
+    EXPECT_EQ(f->objectName(), "KAVRO_Ui2MainFrame");
+    EXPECT_EQ(f->mode(), 1);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->proj_view()->isVisible());
+    EXPECT_TRUE(f->header_bar()->isVisible());
+    EXPECT_FALSE(f->plot_view()->isVisible());
+    EXPECT_FALSE(f->parts_list()->isVisible());
+    EXPECT_FALSE(f->header_bar_plot()->isVisible());
+    EXPECT_EQ(f->centralWidget()->objectName(), "KAVRO_Ui2PaneFirst");
+    EXPECT_EQ(f->proj_view()->parentWidget(), f->centralWidget());
+    EXPECT_EQ(f->proj_view()->size(), f->centralWidget()->size());
+    EXPECT_TRUE(app_->recent_files().empty());
+
+    // An empty file name leaves the product name alone.
+    doc_set_file_name(&theDocument, "", "");
+    ui2_update_main_title(&theDocument);
+    EXPECT_EQ(title(f), "KAVRO Viewer");
+}
+
+TEST_F(Startup, FirstPlainArgumentOpensTheProject) {
+    const std::string path = make_project("sample.kvo");
+    Ui2MainFrame* f = start({path});
+    EXPECT_EQ(title(f), "sample.kvo - KAVRO Viewer");
+    EXPECT_EQ(folder_zero() + "sample.kvo", path);
+}
+
+TEST_F(Startup, OnlyTheFirstArgumentCanNameTheProject) {
+    const std::string path = make_project("kitchen.kvo");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"-p first", {"-p", path}, false},
+        {"-p after", {path, "-p"}, true},
+        {"-PT after", {path, "-PT"}, true},
+        {"absolute path", {path}, true},
+        {"second plain argument", {"/no/such/a.kvo", path}, false},
+    };
+    for (const Case& c : cases) {
+        Ui2MainFrame* f = start(c.args);
+        EXPECT_EQ(title(f) == "kitchen.kvo - KAVRO Viewer", c.opened) << c.what << ": " << title(f);
+        stop();
+    }
+}
+
+TEST_F(Startup, MissingFileOpensNothingAndKeepsFolderZero) {
+    Ui2MainFrame* f = start({kv_test_sandbox() + "/missing/none.kvo"});
+    EXPECT_EQ(title(f), "NEW.kvo - KAVRO Viewer");
+    EXPECT_EQ(folder_zero(), "/");
+}
+
+TEST_F(Startup, QuitOptionEndsTheMainLoopWithZero) {
+    for (const char* quit : {"-quit", "/QUIT", "-Quit"}) {
+        start({quit});
+        EXPECT_EQ(app_->Run(), 0) << quit;
+        stop();
+    }
+}
+
+TEST_F(Startup, ClosingTheFrameEndsTheMainLoop) {
+    Ui2MainFrame* f = start({});
+    f->OnCommand(57665);  // exit
+    EXPECT_EQ(app_->Run(), 0);
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(Startup, ShowMainViewSwitchesModes) {
+    Ui2MainFrame* f = start({});
+    f->ShowMainView(2);
+    EXPECT_EQ(f->mode(), 2);
+    EXPECT_TRUE(f->plot_view()->isVisible());
+    EXPECT_TRUE(f->header_bar_plot()->isVisible());
+    EXPECT_FALSE(f->proj_view()->isVisible());
+    EXPECT_FALSE(f->header_bar()->isVisible());
+    EXPECT_FALSE(f->parts_list()->isVisible());
+    EXPECT_EQ(ui2_is_plot_mode(), 1);
+
+    f->ShowMainView(3);
+    EXPECT_TRUE(f->parts_list()->isVisible());
+    EXPECT_FALSE(f->plot_view()->isVisible());
+    EXPECT_FALSE(f->proj_view()->isVisible());
+    EXPECT_FALSE(f->header_bar()->isVisible());
+    EXPECT_FALSE(f->header_bar_plot()->isVisible());
+    EXPECT_EQ(ui2_is_list_mode(), 1);
+
+    f->ShowMainView(1);
+    EXPECT_TRUE(f->proj_view()->isVisible());
+    EXPECT_TRUE(f->header_bar()->isVisible());
+    EXPECT_FALSE(f->parts_list()->isVisible());
+    EXPECT_FALSE(f->plot_view()->isVisible());
+    EXPECT_FALSE(f->header_bar_plot()->isVisible());
+    EXPECT_EQ(ui2_main_view_mode(f), 1);
+}
+
+TEST_F(Startup, FileWatchNoticesReloadOnlyOnChange) {
+    Ui2MainFrame* f = start({});
+    const int live = platform_message_live_texts();
+    platform_post_message_text(f, kMsgWatchMaterialLibrary, 1, "/tmp/lib.kvm");
+    platform_post_message_text(f, kMsgWatchTexture, 2, "/tmp/wood.jpg");
+    platform_post_message_text(f, kMsgWatchBackgroundImage, 3, "");
+    EXPECT_EQ(platform_message_live_texts(), live + 3);
+    QCoreApplication::sendPostedEvents(f);
+    EXPECT_EQ(f->reloads(), 0);
+    EXPECT_EQ(platform_message_live_texts(), live);  // every path freed
+    platform_post_message_text(f, kMsgWatchTexture, 3, "/tmp/wood.jpg");
+    QCoreApplication::sendPostedEvents(f);
+    EXPECT_EQ(f->reloads(), 1);
+    EXPECT_EQ(platform_message_live_texts(), live);
+}
+
+TEST_F(Startup, ClipboardTakesEmptyText) {
+    start({});
+    QGuiApplication::clipboard()->setText("before");
+    EXPECT_EQ(ui2_copy_text_to_clipboard(""), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+    EXPECT_EQ(ui2_copy_text_to_clipboard("part 7"), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "part 7");
+}
+
+TEST(MainFrame, CommandIconSizeFollowsTheResolution) {
+    struct Case {
+        int dpi;
+        bool small;
+        int size;
+    };
+    const Case cases[] = {{96, false, 32}, {119, false, 32}, {120, false, 48}, {143, false, 48},
+                          {144, false, 48}, {192, false, 64}, {96, true, 16}, {120, true, 32},
+                          {144, true, 36}, {192, true, 48}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Ui2MainFrame::command_icon_size_for(c.dpi, c.small), c.size) << c.dpi << c.small;
+}
+
+// ---- the program itself -------------------------------------------------------------
+
+int run_viewer(const QStringList& args) {
+    const QString program = QCoreApplication::applicationDirPath() + "/../kavro-viewer";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1000;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2000;
+}
+
+TEST(ViewerProgram, QuitOptionExitsWithZero) {
+    const std::string path = make_project("sample.kvo");
+    EXPECT_EQ(run_viewer({"-quit"}), 0);
+    EXPECT_EQ(run_viewer({QString::fromStdString(path), "/QUIT"}), 0);
+    EXPECT_EQ(run_viewer({"-PT", "-quit"}), 0);
+}
+
+}  // namespace
