@@ -25,7 +25,7 @@
 #include "foundation/services_used.h"
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"
-#include "input/command_ui.h"
+#include "model/services_used.h"
 #include "model/document.h"
 #include "model/line_types.h"
 #include "model/scales_images.h"

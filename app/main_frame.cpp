@@ -16,7 +16,7 @@
 #include "app/script_program.h"
 #include "app/shell_services.h"
 #include "foundation/services_used.h"
-#include "input/command_ui.h"
+#include "model/services_used.h"
 #include "model/document.h"
 #include "ogl2/shell_services.h"
 #include "partslist/list_window.h"
