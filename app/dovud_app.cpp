@@ -29,6 +29,7 @@
 #include "model/document.h"
 #include "model/line_types.h"
 #include "model/scales_images.h"
+#include "ogl2/shared_context.h"
 #include "ogl2/shell_services.h"
 #include "partslist/list_window.h"
 #include "platform/profile.h"
@@ -188,6 +189,11 @@ bool CDovudApp::InitInstance() {
     if (einmalige_kavro_initialisierungen(&theDocument) < 0) return false;
 
     startup_text_bounding_box_calculation();
+    if (CreateDummyContext() < 0) {
+        ui2_message_box_id(24974);
+        return false;
+    }
+    if (ogl2_gpu_driver_check() < 0) return false;
     ogl2_create_hard_coded_textures();
     ogl2_init_normal_schraffur();
 
@@ -328,6 +334,7 @@ int CDovudApp::ExitInstance() {
     while (g_lock_count != 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ogl2_delete_hard_coded_textures();
     ogl2_free_shared_buffer();
+    ogl2_destroy_dummy_context();
     ui2_release_taskbar_list();
     text2d_gdiplus_surface_free();
     string_free_conversion_buffers();

@@ -24,3 +24,12 @@ int main(int argc, char** argv) {
     app.Run();
     return app.ExitInstance();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitized builds only: GL drivers are loaded with dlopen and unloaded at
+// exit, and whatever they leak then shows in the leak report as
+// "<unknown module>", which no suppression can name. Keeping every library
+// loaded lets the report name the driver (tests/lsan.supp), while our own
+// leaks still fail.
+extern "C" int dlclose(void*) { return 0; }
+#endif
