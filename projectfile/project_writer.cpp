@@ -200,8 +200,19 @@ int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
   return KV_OK;
 }
 
-int projfile_write_project_body(Document* doc, const char* path) {
-  if (!doc || !path || !*path) return KV_FAIL;
+int projfile_write_project_body(Document* doc, const char* given_path) {
+  if (!doc || !given_path || !*given_path) return KV_FAIL;
+  // A project reached through a link is replaced where it lives; the link stays.
+  std::string target = given_path;
+  struct stat st;
+  if (lstat(given_path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = realpath(given_path, nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const char* path = target.c_str();
   const mode_t mode = new_file_mode(path);
   std::string temp = temp_template(path);
   const int fd = mkstemp(temp.data());

@@ -4,6 +4,8 @@
 // and the committed sample project.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,8 @@
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
+#include "model/pens.h"
+#include "model/scales_images.h"
 #include "model/services_used.h"
 #include "platform/message_box.h"
 #include "projectfile/geometry_sections.h"
@@ -299,6 +303,40 @@ TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
   }
 }
 
+TEST_F(ProjectFile, HeaderValuesReachTheReadDocument) {
+  Doc source, back;
+  unit_set_drawing_unit(source.d, "cm", 0);
+  ASSERT_EQ(doc_set_drawing_scale(source.d, 50.0, 1), 0);
+  source->grid_spacing[0] = 10;
+  source->grid_spacing[1] = 20;
+  source->grid_spacing[2] = 2.5;
+  Reader r;
+  ASSERT_EQ(read_bytes(file_bytes(write(source.d)), back.d, r), 0);
+  EXPECT_STREQ(back->unit_name, "cm");
+  EXPECT_EQ(doc_drawing_scale(*back.d), 50.0);
+  EXPECT_EQ(back->grid_spacing[0], 10);
+  EXPECT_EQ(back->grid_spacing[1], 20);
+  EXPECT_EQ(back->grid_spacing[2], 2.5);
+  EXPECT_EQ(projfile_info_is_current_format(), 1);
+  // Without the plotter pen sections the screen pens get their defaults.
+  double defaults[40][3];
+  doc_monitor_pen_colours_defaults(defaults);
+  for (int pen = 0; pen <= 20; ++pen)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(back->pens.screen[pen][c], defaults[pen][c]) << pen;
+
+  // The grid switch is word 4 of INTINFOS; a file without it leaves 0.
+  for (int shown : {1, 0}) {
+    ContainerBuilder c;
+    c.standard_header().section<int32_t>(
+        "INFO", 4, std::vector<int32_t>{19, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 20, 10, 81, 60, 25, 256});
+    if (shown) c.section<int32_t>("INTINFOS", 4, std::vector<int32_t>{0, 4, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Doc grid;
+    Reader gr;
+    ASSERT_EQ(read_bytes(c.bytes(), grid.d, gr), 0);
+    EXPECT_EQ(grid->grid_display, shown);
+  }
+}
+
 TEST_F(ProjectFile, EmptyDocumentIsReadWithoutTouchingGeometry) {
   Doc empty, back;
   Bytes b = file_bytes(write(empty.d));
@@ -575,6 +613,19 @@ TEST_F(ProjectFile, FailedSaveLeavesTheOldProject) {
   EXPECT_EQ(projfile_write_project_body(doc.d, target.c_str()), 0);
   EXPECT_GT(file_bytes(target).size(), 20000u);
   EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"kitchen.kvo"});
+}
+
+TEST_F(ProjectFile, SaveThroughALinkReplacesTheLinkedProject) {
+  Doc doc;
+  one_board(doc.d);
+  const std::string real = path("real.kvo"), link = path("link.kvo");
+  put_file(real, {'o', 'l', 'd'});
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  EXPECT_EQ(projfile_write_project_body(doc.d, link.c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(file_bytes(real), file_bytes(write(doc.d, "direct.kvo")));
 }
 
 TEST_F(ProjectFile, PathThatCannotBeCreatedLeavesNoFile) {

@@ -2,11 +2,14 @@
 // sample maker, the project file tests and the project file benchmark.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "foundation/drawing_units.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
+#include "model/layers.h"
+#include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/scales_images.h"
 
@@ -14,6 +17,30 @@ namespace kitchen {
 
 // Pens of the board kinds, so that the kinds show apart in the views.
 enum Pen : int { kCarcassPen = 2, kFrontPen = 5, kWorktopPen = 7, kPlinthPen = 9 };
+// Layers of the board kinds (the plinth lies with the carcasses).
+enum Layer : int { kCarcassLayer = 2, kFrontLayer = 3, kWorktopLayer = 4 };
+
+inline int layer_of_pen(int pen) {
+  return pen == kFrontPen ? kFrontLayer : pen == kWorktopPen ? kWorktopLayer : kCarcassLayer;
+}
+
+// The layer table with the three named layers of the kitchen, each drawn
+// with the pen of its boards. False when the table cannot be had.
+inline bool add_layers(Document* doc) {
+  if (doc_layer_table_alloc(&doc->layers, kLayerCount) != 0) return false;
+  doc_layer_table_defaults(&doc->layers);
+  const struct {
+    int layer;
+    const char* name;
+    int pen;
+  } named[] = {{kCarcassLayer, "Carcasses", kCarcassPen}, {kFrontLayer, "Fronts", kFrontPen},
+               {kWorktopLayer, "Worktop", kWorktopPen}};
+  for (const auto& n : named) {
+    std::snprintf(doc->layers.names[n.layer], kLayerNameLength, "%s", n.name);
+    doc->layers.pens[n.layer] = n.pen;
+  }
+  return true;
+}
 
 // A board: an axis-parallel box of 8 points, 12 edges and 6 faces made one
 // part, with its corners as reference points (bottom four, then top four,
@@ -45,6 +72,7 @@ inline int add_board(Document* doc, double x, double y, double z, double dx, dou
   const int part = doc_add_part(doc, 0);
   if (part < 0) return -1;
   doc_part_set_entry(doc, part, 1, fp, fp + 7, ff, ff + 5, fe, fe + 11);
+  if (doc->layers.names) doc_part_set_layer(doc, part, layer_of_pen(pen));
 
   if (ref_points > 0) {
     RefPointTable& t = doc->part_refpts;
@@ -97,11 +125,13 @@ inline bool add_wall_cabinet(Document* doc, double x, double width) {
 }
 
 // The sample kitchen: three base cabinets on a plinth under one worktop,
-// and two wall cabinets, in millimetres at scale 1:1. False when the model
+// and two wall cabinets, in millimetres at scale 1:1, carcasses, fronts and
+// worktop each on a layer of their own. False when the model
 // could not grow.
 inline bool build_kitchen(Document* doc) {
   unit_set_drawing_unit(doc, "mm", 0);
   doc_set_drawing_scale(doc, 1.0, 1);
+  if (!add_layers(doc)) return false;
   const double widths[3] = {600.0, 450.0, 600.0};
   double x = 0.0;
   for (double w : widths) {
