@@ -14,7 +14,9 @@
 #include "model/column_storage.h"
 #include "model/layers.h"
 #include "model/part_table.h"
+#include "model/part_thickness.h"
 #include "model/ref_points.h"
+#include "model/services_used.h"
 
 namespace {
 
@@ -369,6 +371,16 @@ int doc_part_copy_attributes(Document* doc, int target, int source, int mode,
     doc_attr_copy_item(1, 0, &doc->part_attributes, target, &doc->part_attributes, source, mode);
     doc_info_copy_item(1, 0, &doc->part_info, target, &doc->part_info, source, mode, 1);
     return 0;
+}
+
+int doc_part_has_face_coating(Document* doc, int part) {
+    doc_part_thickness(doc, part);
+    int first = 0;
+    int second = 0;
+    doc_part_thickness_faces(doc, part, &first, &second);
+    const bool first_coated = first == 0 || hatch_face_covering_id(*doc, first) != 0;
+    const bool second_coated = second == 0 || hatch_face_covering_id(*doc, second) != 0;
+    return first_coated && second_coated ? 1 : 0;
 }
 
 namespace {

@@ -142,6 +142,10 @@ int doc_part_assign_persistent_number(Document* doc, int part);
 // mode, history copied). 0.
 int doc_part_copy_attributes(Document* doc, int target, int source, int mode,
                              int keep_ref_points);
+// 1 when each of the part's two main faces (the largest face and the one
+// opposite it, as the thickness finds them) is absent or carries a covering
+// id; else 0.
+int doc_part_has_face_coating(Document* doc, int part);
 // Moves the source part's pair record to the target part, zeroes the
 // source's, and points the partner back at the target.
 void doc_part_pair_move(Document* doc, int target, int source);

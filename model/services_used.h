@@ -151,6 +151,9 @@ private:
 };
 
 // ---- 2D drawing -----------------------------------------------------------------
+// Covering id of a face's hatch record; 0 for none or a bad face number.
+int hatch_face_covering_id(const Document& doc, int face);
+void hatch_set_face_covering_id(Document* doc, int face, int id);
 // Layer of 2D text `index` with layer -1; otherwise stores it and answers it.
 int text2d_layer(Document* doc, int layer, int index);
 // Get/set (-1 only reads) of the geometry-changed flag of the section generator.

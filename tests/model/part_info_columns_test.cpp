@@ -10,9 +10,11 @@
 #include "model/layers.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
+#include "model/part_thickness.h"
 #include "model/scales_images.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
+#include "tests/model/solid_fixture.h"
 
 namespace {
 
@@ -236,6 +238,23 @@ TEST_F(PartInfo, TheHistoryOfTheFirstListedPartIsAsked) {
     parts.items[1] = 2;
     EXPECT_EQ(doc_part_history_not_empty(*d, &parts), 1);
     array_free(&parts);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartInfo, ABoardIsCoatedWhenBothMainFacesCarryACovering) {
+    const int board = add_solid(d.doc, box_spec(600, 400, 19));
+    int top = 0, bottom = 0;
+    doc_part_thickness_faces(d.doc, board, &top, &bottom);
+    ASSERT_NE(top, 0);
+    ASSERT_NE(bottom, 0);
+    EXPECT_EQ(doc_part_has_face_coating(d.doc, board), 0);
+    hatch_set_face_covering_id(d.doc, top, 3);
+    EXPECT_EQ(doc_part_has_face_coating(d.doc, board), 0) << "one face only";
+    hatch_set_face_covering_id(d.doc, bottom, 4);
+    EXPECT_EQ(doc_part_has_face_coating(d.doc, board), 1);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// Covering ids of the faces' hatch records: the key of the coating style a
+// face carries, 0 for none.
+#include "model/services_used.h"
+
+int hatch_face_covering_id(const Document& doc, int face) {
+    if (!doc.faces.hatch || face < 1 || face > doc.faces.count) return 0;
+    return doc.faces.hatch[face].coveringId;
+}
+
+void hatch_set_face_covering_id(Document* doc, int face, int id) {
+    if (!doc->faces.hatch || face < 1 || face > doc->faces.count) return;
+    doc->faces.hatch[face].coveringId = id;
+}
