@@ -74,8 +74,8 @@ Ogl2DummyContext::~Ogl2DummyContext() {
 }
 
 int Ogl2DummyContext::create() {
-    // A surface needs the application's connection to the window system.
-    if (QGuiApplication::instance() == nullptr) return -1;
+    // A surface needs a GUI application's connection to the window system.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return -1;
     surface_ = std::make_unique<QOffscreenSurface>();
     surface_->setFormat(shared_format());
     surface_->create();

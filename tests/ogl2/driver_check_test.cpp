@@ -155,6 +155,14 @@ TEST_F(DriverCheck, BoxTexts) {
     }
 }
 
+TEST(DriverStartup, NoContextWithoutAGuiApplication) {
+    // This program runs a plain core application: no window system.
+    EXPECT_EQ(CreateDummyContext(), -2);
+    EXPECT_EQ(ogl2_shared_context(), nullptr);
+    EXPECT_EQ(ogl2_make_shared_context_current(), 0);
+    EXPECT_EQ(ogl2_gpu_driver_check(), 0);
+}
+
 TEST(DriverStartup, PointSpriteOriginByVendor) {
     EXPECT_EQ(ogl2_point_sprite_origin_for("NVIDIA Corporation"), GL_UPPER_LEFT);
     EXPECT_EQ(ogl2_point_sprite_origin_for("nVidia"), GL_UPPER_LEFT);
