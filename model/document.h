@@ -371,6 +371,19 @@ struct AuxHintTables {
     int point_count;       // auxiliary points
 };
 
+// ---- workshop: CAM system selection ----------------------------------------
+
+// The selected CAM system and the capability flags derived from it
+// (doc_cam_system_flags_update); number -1 for none, else 0..10.
+struct CamSystem {
+    int number;
+    int flag_a;   // 0, 1, 2, 6, 7, 8, 9
+    int flag_b;   // 4
+    int flag_c;   // 3, 4, 6, 8
+    int flag_d;   // 8
+    int flag_e;   // every number but -1, 0, 1, 2, 7, 9, 10
+};
+
 // ---- project header, camera, pens, settings ---------------------------------
 
 struct ProjectHeaderLine {
@@ -660,8 +673,13 @@ struct Document {
     int edge_router_switch;
     int edge_attributes_display;
 
-    int foop_count;
-    FoopRecord* foop_records;
+    int foop_count;                   // relation records 1..count
+    FoopRecord* foop_records;         // slot 0 holds no record
+
+    // workshop: the separator between a part's name and the number behind
+    // it (setting "werkstatt_trennzeichen", UTF-8), and the CAM system
+    std::string workshop_separator;
+    CamSystem cam_system;
 
     // header block
     char unit_name[16];               // drawing unit; written by unit_set_drawing_unit

@@ -333,3 +333,15 @@ int view_camera_block_flag(ViewParams* block, int value);
 struct GpuVertexBuffer {
     int built;
 };
+
+// ---- application shell: program menus ----------------------------------------------
+// Sets (any value but -1) and answers the current program menu number.
+int ui2_current_menu(int menu);
+// Hands the menu number and flag to the main frame; a non-zero number
+// becomes the current menu.
+void ui2_select_menu(int menu, int flag);
+// The position of the command's item in the menu; 0 when absent.
+int ui2_menu_item_index(int menu, int command);
+// Stores the text (at most 22 characters) as the item's label and flags the
+// menus for repainting.
+void ui2_set_menu_item_text(int menu, int position, const char* text);
