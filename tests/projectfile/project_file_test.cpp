@@ -642,6 +642,7 @@ TEST_F(ProjectFile, SampleProjectReadsBackAsTheKitchen) {
   const std::string sample = source.substr(0, source.rfind("/tests/")) + "/examples/sample.kvo";
   Doc kitchen_doc, back;
   ASSERT_TRUE(kitchen::build_kitchen(kitchen_doc.d));
+  EXPECT_EQ(kitchen_doc->groups.count, 5);  // one a cabinet; groups reach the file with their sections
   Reader r;
   ASSERT_EQ(read_bytes(file_bytes(sample), back.d, r), 0);
   EXPECT_EQ(back->parts.count, 27);

@@ -8,6 +8,7 @@
 #include "foundation/drawing_units.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
+#include "model/groups.h"
 #include "model/layers.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
@@ -103,30 +104,38 @@ inline int add_board(Document* doc, double x, double y, double z, double dx, dou
   return part;
 }
 
-// A base cabinet: two sides, bottom, back and a door; `width` wide.
+// Makes the parts first..first + 4 of a cabinet one group.
+inline bool group_cabinet(Document* doc, int first) {
+  const int parts[6] = {0, first, first + 1, first + 2, first + 3, first + 4};
+  return doc_group_new(doc, 5, parts) > 0;
+}
+
+// A base cabinet: two sides, bottom, back and a door, `width` wide, one group.
 inline bool add_base_cabinet(Document* doc, double x, double width) {
   const double depth = 560.0, height = 720.0, t = 19.0, plinth = 100.0;
   const double z = plinth;
+  const int first = doc->parts.count + 1;
   return add_board(doc, x, 0, z, t, depth, height, kCarcassPen) > 0 &&
          add_board(doc, x + width - t, 0, z, t, depth, height, kCarcassPen) > 0 &&
          add_board(doc, x + t, 0, z, width - 2 * t, depth, t, kCarcassPen) > 0 &&
          add_board(doc, x + t, depth - 8, z + t, width - 2 * t, 8, height - t, kCarcassPen) > 0 &&
-         add_board(doc, x + 2, -t, z + 2, width - 4, t, height - 4, kFrontPen) > 0;
+         add_board(doc, x + 2, -t, z + 2, width - 4, t, height - 4, kFrontPen) > 0 && group_cabinet(doc, first);
 }
 
-// A wall cabinet: two sides, bottom, top and a door.
+// A wall cabinet: two sides, bottom, top and a door, one group.
 inline bool add_wall_cabinet(Document* doc, double x, double width) {
   const double depth = 350.0, height = 700.0, t = 19.0, z = 1450.0;
+  const int first = doc->parts.count + 1;
   return add_board(doc, x, 0, z, t, depth, height, kCarcassPen) > 0 &&
          add_board(doc, x + width - t, 0, z, t, depth, height, kCarcassPen) > 0 &&
          add_board(doc, x + t, 0, z, width - 2 * t, depth, t, kCarcassPen) > 0 &&
          add_board(doc, x + t, 0, z + height - t, width - 2 * t, depth, t, kCarcassPen) > 0 &&
-         add_board(doc, x + 2, -t, z + 2, width - 4, t, height - 4, kFrontPen) > 0;
+         add_board(doc, x + 2, -t, z + 2, width - 4, t, height - 4, kFrontPen) > 0 && group_cabinet(doc, first);
 }
 
 // The sample kitchen: three base cabinets on a plinth under one worktop,
 // and two wall cabinets, in millimetres at scale 1:1, carcasses, fronts and
-// worktop each on a layer of their own. False when the model
+// worktop each on a layer of their own, each cabinet a group. False when the model
 // could not grow.
 inline bool build_kitchen(Document* doc) {
   unit_set_drawing_unit(doc, "mm", 0);
