@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSessionManager>
 #include <QTextEdit>
 
 #include <cstring>
@@ -201,6 +202,14 @@ bool CDovudApp::InitInstance() {
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         gui->setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
+    // Ending the session is refused while an interactive command waits
+    // (the gate cancels that command).
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, this,
+                         [](QSessionManager& manager) {
+                             if (!ui2_command_gate(1, 0, nullptr)) manager.cancel();
+                         });
+    }
 
     frame_ = new Ui2MainFrame();
     frame_->create("KAVRO V22");

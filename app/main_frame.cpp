@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSessionManager>
 #include <QStyle>
 #include <QToolBar>
 
@@ -65,7 +64,11 @@ void Ui2PaneFirst::resizeEvent(QResizeEvent* event) {
 // Ui2MainFrame
 // =============================================================================
 
-Ui2MainFrame::Ui2MainFrame() { setObjectName("KAVRO_Ui2MainFrame"); }
+Ui2MainFrame::Ui2MainFrame() {
+    setObjectName("KAVRO_Ui2MainFrame");
+    // The frame, its bars and buttons show no context menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
 
 Ui2MainFrame::~Ui2MainFrame() {
     if (g_frame == this) g_frame = nullptr;
@@ -195,6 +198,15 @@ bool Ui2MainFrame::event(QEvent* e) {
         }
     }
     return QMainWindow::event(e);
+}
+
+void Ui2MainFrame::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        // Deactivated: no view keeps tracking or holding the mouse.
+        ui2_mouse_tracking(0);
+        if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    }
+    QMainWindow::changeEvent(e);
 }
 
 void Ui2MainFrame::closeEvent(QCloseEvent* e) {

@@ -70,6 +70,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void file_watch_notice(unsigned message, int code, const char* path);

@@ -9,10 +9,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QToolBar>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "app/main_frame.h"
 #include "app/message_boxes.h"
 #include "app/script_program.h"
+#include "foundation/services_used.h"
 #include "model/document.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -196,6 +201,53 @@ TEST_F(Startup, ClipboardTakesEmptyText) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
     EXPECT_EQ(ui2_copy_text_to_clipboard("part 7"), 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "part 7");
+}
+
+// Keys and buttons become accept and cancel events of the current input
+// context; without one they reach the windows as usual.
+TEST_F(Startup, KeysAndButtonsBecomeInputEventsInsideAContext) {
+    Ui2MainFrame* f = start({});
+    QWidget* view = f->proj_view();
+    auto* edit = new QLineEdit(view);
+    const auto key = [](QWidget* w, int k, Qt::KeyboardModifiers m) {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    const auto release = [](QWidget* w, Qt::MouseButton b, Qt::KeyboardModifiers m) {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), b, Qt::NoButton, m);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        int64_t kind;  // 0: nothing posted
+        int code;
+        int modifiers;
+    };
+    const Case cases[] = {
+        {"Enter", [&] { key(view, Qt::Key_Return, Qt::NoModifier); }, kInputEventAccept, 2, 0},
+        {"Shift+Enter", [&] { key(view, Qt::Key_Enter, Qt::ShiftModifier); }, kInputEventAccept, 2, 2},
+        {"Ctrl+Enter", [&] { key(view, Qt::Key_Return, Qt::ControlModifier); }, 0, 0, 0},
+        {"Esc with Shift", [&] { key(view, Qt::Key_Escape, Qt::ShiftModifier); }, kInputEventCancel, 512, 0},
+        {"middle release", [&] { release(view, Qt::MiddleButton, Qt::ControlModifier); }, kInputEventAccept, 1, 1},
+        {"right release", [&] { release(view, Qt::RightButton, Qt::NoModifier); }, kInputEventCancel, 256, 0},
+        {"right release in an edit", [&] { release(edit, Qt::RightButton, Qt::NoModifier); }, 0, 0, 0},
+        {"back button", [&] { release(view, Qt::BackButton, Qt::NoModifier); }, kInputEventCancel, 512, 0},
+        {"forward button", [&] { release(view, Qt::ForwardButton, Qt::NoModifier); }, kInputEventAccept, 2, 0},
+    };
+    for (const Case& c : cases) {
+        InputContext ctx;
+        ui2_push_input_context(1, &ctx);
+        c.send();
+        EXPECT_EQ(ctx.pending_event.kind, c.kind) << c.what;
+        EXPECT_EQ(ctx.pending_event.code, c.code) << c.what;
+        EXPECT_EQ(ctx.pending_event.modifiers, c.modifiers) << c.what;
+        ui2_pop_input_context();
+    }
+    // Without a context nothing is posted and the frame stays.
+    key(view, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(ui2_current_input_context(), nullptr);
+    EXPECT_TRUE(f->isVisible());
 }
 
 TEST(MainFrame, CommandIconSizeFollowsTheResolution) {
