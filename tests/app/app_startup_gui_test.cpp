@@ -250,6 +250,20 @@ TEST_F(Startup, KeysAndButtonsBecomeInputEventsInsideAContext) {
     EXPECT_TRUE(f->isVisible());
 }
 
+TEST_F(Startup, RecentFilesKeepSevenAndAreTakenOut) {
+    start({});
+    for (int i = 1; i <= 9; ++i) app_->add_recent_file("/p/" + std::to_string(i) + ".kvo");
+    ASSERT_EQ(app_->recent_files().size(), 7u);
+    EXPECT_EQ(app_->recent_files().front(), "/p/9.kvo");
+    char path[260] = "x";
+    EXPECT_EQ(ui2_recent_file_path(7, path), -1);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(ui2_recent_file_path(1, path), 0);
+    EXPECT_STREQ(path, "/p/8.kvo");
+    EXPECT_EQ(app_->recent_files().size(), 6u);
+    EXPECT_EQ(app_->recent_files()[1], "/p/7.kvo");
+}
+
 TEST(MainFrame, CommandIconSizeFollowsTheResolution) {
     struct Case {
         int dpi;
