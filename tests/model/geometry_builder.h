@@ -50,14 +50,27 @@ inline int build_square(Document* doc, double x0, int kind = 1) {
                       {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 4, 1, 0}, {4, 1, 1, 0}});
 }
 
-// Gives every point, edge and face an id: 1000 + n, 2000 + n, 3000 + n.
+// Gives every point, edge and face an id: 1000 + n, 2000 + n, 3000 + n,
+// and an association record (id + 4000, type 1).
 inline void give_ids(Document* doc) {
     doc_points_alloc_ids(doc);
     doc_edges_alloc_ids(doc);
     doc_faces_alloc_ids(doc);
-    for (int i = 1; i <= doc->points.count; ++i) doc->points.ids[i] = 1000 + i;
-    for (int i = 1; i <= doc->edges.count; ++i) doc->edges.ids[i] = 2000 + i;
-    for (int i = 1; i <= doc->faces.count; ++i) doc->faces.ids[i] = 3000 + i;
+    doc_points_alloc_values(doc);
+    doc_edges_alloc_values(doc);
+    doc_faces_alloc_values(doc);
+    for (int i = 1; i <= doc->points.count; ++i) {
+        doc->points.ids[i] = 1000 + i;
+        doc->points.assoc[i] = AssocRecord{5000u + i, 1};
+    }
+    for (int i = 1; i <= doc->edges.count; ++i) {
+        doc->edges.ids[i] = 2000 + i;
+        doc->edges.assoc[i] = AssocRecord{6000u + i, 1};
+    }
+    for (int i = 1; i <= doc->faces.count; ++i) {
+        doc->faces.ids[i] = 3000 + i;
+        doc->faces.assoc[i] = AssocRecord{7000u + i, 1};
+    }
 }
 
 // Non-empty runs of each table follow each other in part order, from 1 to

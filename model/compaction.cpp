@@ -1,0 +1,571 @@
+// Compaction and repair of the geometry tables.
+#include "model/compaction.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "model/change_notify.h"
+#include "model/element_moves.h"
+#include "model/geometry_tables.h"
+#include "model/part_slots.h"
+#include "model/part_table.h"
+#include "model/services_used.h"
+
+namespace {
+
+int sign_of(int v) { return v < 0 ? -1 : 1; }
+int magnitude(int v) { return v < 0 ? -v : v; }
+
+bool faces_absent(const PartEntry& e) { return e.last_face < e.first_face; }
+bool edges_absent(const PartEntry& e) {
+    return e.last_edge < e.first_edge || (e.first_edge == 0 && e.last_edge == 0);
+}
+
+// Follows the cycles of a renumbering map (old number -> new number, -1
+// dropped, 0 unassigned) with one carried element, so that each element
+// lands at its new number; a chain ends at a dropped or unassigned slot or
+// back at its start. The map is consumed.
+template <class Get, class Put>
+void permute(int count, int* map, Get get, Put put) {
+    for (int i = 1; i <= count; ++i) {
+        if (map[i] == i || map[i] <= 0) continue;
+        auto carried = get(i);
+        int b = map[i];
+        map[i] = 0;
+        while (b >= 1) {
+            auto next = get(b);
+            put(b, carried);
+            carried = next;
+            const int nb = map[b];
+            map[b] = b;
+            b = nb;
+        }
+    }
+}
+
+struct Compactor {
+    Document* doc;
+    int P, N, F, U, E;
+    std::vector<int> pmap, nmap, fmap, emap, imap;
+    int next_part = 1, next_point = 1, next_face = 1, next_edge = 1, next_index = 1;
+
+    // A face is valid when its run lies in the used entries, it has at least
+    // three entries not taken by an earlier face, every entry names a point
+    // the predicate accepts, and every loop has at least three points
+    // before its closing negative entry.
+    template <class Accept>
+    bool face_valid(int f, Accept accept) const {
+        const FaceRecord r = doc->faces.records[f];
+        if (r.start < 1 || r.count < 3 || static_cast<long long>(r.start) + r.count - 1 > U) return false;
+        bool in_loop = false;
+        int loop_points = 0;
+        for (int k = r.start; k < r.start + r.count; ++k) {
+            const int v = doc->faces.indices[k];
+            if (imap[k] != 0 || v == 0 || v == INT32_MIN || !accept(magnitude(v))) return false;
+            if (v > 0) {
+                if (!in_loop) loop_points = 0;
+                in_loop = true;
+                ++loop_points;
+            } else {
+                if (!in_loop || loop_points < 3) return false;
+                in_loop = false;
+            }
+        }
+        return !in_loop || loop_points >= 3;
+    }
+
+    // Closing entries become minus their loop's first point; a face of one
+    // loop loses them. Kept entries get the next index numbers.
+    void take_face(int f) {
+        FaceRecord& r = doc->faces.records[f];
+        int* idx = doc->faces.indices;
+        int loops = 0;
+        bool in_loop = false;
+        for (int k = r.start; k < r.start + r.count; ++k) {
+            if (idx[k] > 0 && !in_loop) ++loops;
+            in_loop = idx[k] > 0;
+        }
+        const int first_new = next_index;
+        int loop_first = 0;
+        in_loop = false;
+        for (int k = r.start; k < r.start + r.count; ++k) {
+            if (idx[k] > 0) {
+                if (!in_loop) loop_first = idx[k];
+                in_loop = true;
+                imap[k] = next_index++;
+            } else {
+                in_loop = false;
+                if (loops == 1) {
+                    imap[k] = -1;
+                } else {
+                    idx[k] = -loop_first;
+                    imap[k] = next_index++;
+                }
+            }
+        }
+        r.start = first_new;
+        r.count = next_index - first_new;
+        fmap[f] = next_face++;
+    }
+
+    // Keeps an edge's faces that pass; a lone face sits in the first slot.
+    template <class Keep>
+    void take_edge(int e, Keep keep) {
+        EdgeTable& t = doc->edges;
+        int f1 = t.face1[e], f2 = t.face2[e];
+        if (f1 != 0 && !keep(f1)) f1 = 0;
+        if (f2 != 0 && !keep(f2)) f2 = 0;
+        if (f1 == 0) {
+            f1 = f2;
+            f2 = 0;
+        }
+        t.face1[e] = f1;
+        t.face2[e] = f2;
+        emap[e] = next_edge++;
+    }
+
+    bool overlaps(const PartEntry& pe) const {
+        for (int i = pe.first_point; i <= pe.last_point; ++i)
+            if (nmap[i] != 0) return true;
+        if (!faces_absent(pe))
+            for (int f = pe.first_face; f <= pe.last_face; ++f)
+                if (fmap[f] != 0) return true;
+        if (!edges_absent(pe))
+            for (int e = pe.first_edge; e <= pe.last_edge; ++e)
+                if (emap[e] != 0) return true;
+        return false;
+    }
+
+    void number_parts() {
+        for (int p = 1; p <= P; ++p) {
+            PartEntry& pe = doc->parts.entries[p];
+            const bool ok = 1 <= pe.first_point && pe.first_point <= pe.last_point &&
+                            pe.last_point <= N &&
+                            (faces_absent(pe) || (1 <= pe.first_face && pe.last_face <= F)) &&
+                            (edges_absent(pe) || (1 <= pe.first_edge && pe.last_edge <= E));
+            if (!ok || overlaps(pe)) {
+                pmap[p] = -1;
+                continue;
+            }
+            const int fp = pe.first_point, lp = pe.last_point;
+            const int new_fp = next_point;
+            for (int i = fp; i <= lp; ++i) nmap[i] = next_point++;
+            const int new_ff = next_face;
+            if (!faces_absent(pe)) {
+                for (int f = pe.first_face; f <= pe.last_face; ++f) {
+                    if (face_valid(f, [fp, lp](int v) { return v >= fp && v <= lp; })) take_face(f);
+                    else fmap[f] = -1;
+                }
+            }
+            const int new_fe = next_edge;
+            if (!edges_absent(pe)) {
+                const int ff = pe.first_face, lf = pe.last_face;
+                for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
+                    const int s = magnitude(doc->edges.start[e]), t = magnitude(doc->edges.end[e]);
+                    if (s < fp || s > lp || t < fp || t > lp) {
+                        emap[e] = -1;
+                        continue;
+                    }
+                    take_edge(e, [&](int f) { return f >= ff && f <= lf && fmap[f] != -1; });
+                }
+            }
+            pe.first_point = new_fp;
+            pe.last_point = next_point - 1;
+            pe.first_face = next_face > new_ff ? new_ff : 1;
+            pe.last_face = next_face > new_ff ? next_face - 1 : 0;
+            pe.first_edge = next_edge > new_fe ? new_fe : 1;
+            pe.last_edge = next_edge > new_fe ? next_edge - 1 : 0;
+            pmap[p] = next_part++;
+        }
+    }
+
+    // Elements of no kept part; answers the number of leftover points.
+    int number_leftovers(int* first_point, int* first_face, int* first_edge) {
+        *first_point = next_point;
+        for (int i = 1; i <= N; ++i)
+            if (nmap[i] == 0) nmap[i] = next_point++;
+        const int lp0 = *first_point;
+        auto leftover_point = [&](int v) { return v >= 1 && v <= N && nmap[v] >= lp0; };
+        *first_face = next_face;
+        for (int f = 1; f <= F; ++f) {
+            if (fmap[f] != 0) continue;
+            if (face_valid(f, leftover_point)) take_face(f);
+            else fmap[f] = -1;
+        }
+        const int lf0 = *first_face;
+        *first_edge = next_edge;
+        for (int e = 1; e <= E; ++e) {
+            if (emap[e] != 0) continue;
+            if (!leftover_point(magnitude(doc->edges.start[e])) ||
+                !leftover_point(magnitude(doc->edges.end[e]))) {
+                emap[e] = -1;
+                continue;
+            }
+            take_edge(e, [&](int f) { return f >= 1 && f <= F && fmap[f] >= lf0; });
+        }
+        return next_point - *first_point;
+    }
+};
+
+}  // namespace
+
+// =============================================================================
+// Renumbering
+// =============================================================================
+
+void doc_compact_renumber_dim_parts(Document* doc, const int* part_map) {
+    const int P = doc->parts.count;
+    for (int d = 1; d <= doc->dims.count; ++d) {
+        const int type = dim_type(doc, d, 0);
+        if (type < 0 || type == 3 || type == 4) continue;
+        DimensionRef r[2];
+        dim_get_refs(doc, d, &r[0], &r[1], 0);
+        bool dropped = false, changed = false;
+        for (DimensionRef& ref : r) {
+            if (ref.v[0] != 2) continue;
+            const int p = ref.v[2];
+            const int to = p >= 1 && p <= P ? part_map[p] : -1;
+            if (to < 1) dropped = true;
+            else if (to != p) {
+                ref.v[2] = to;
+                changed = true;
+            }
+        }
+        if (dropped) dim_delete(doc, d);
+        else if (changed) dim_set_refs(doc, d, &r[0], &r[1], 0);
+    }
+}
+
+void doc_compact_renumber_points(Document* doc, const int* point_map) {
+    const int N = doc->points.count;
+    auto mapped = [&](int v) {
+        const int a = magnitude(v);
+        return a >= 1 && a <= N && point_map[a] > 0 ? sign_of(v) * point_map[a] : v;
+    };
+    FaceTable& ft = doc->faces;
+    for (int k = 1; ft.indices && k <= ft.index_used; ++k) ft.indices[k] = mapped(ft.indices[k]);
+    EdgeTable& et = doc->edges;
+    for (int e = 1; e <= et.count; ++e) {
+        et.start[e] = mapped(et.start[e]);
+        et.end[e] = mapped(et.end[e]);
+    }
+    for (int d = 1; d <= doc->dims.count; ++d) {
+        const int type = dim_type(doc, d, 0);
+        if (type < 0 || type == 3 || dim_section_key(doc, d) != 0) continue;
+        DimensionRef r[2];
+        dim_get_refs(doc, d, &r[0], &r[1], 0);
+        for (DimensionRef& ref : r)
+            if (ref.v[0] == 1) ref.v[1] = mapped(ref.v[1]);
+        dim_set_refs(doc, d, &r[0], &r[1], 0);
+    }
+}
+
+void doc_compact_renumber_edge_faces(Document* doc, const int* face_map) {
+    EdgeTable& et = doc->edges;
+    const int F = doc->faces.count;
+    auto mapped = [&](int f) { return f >= 1 && f <= F && face_map[f] > 0 ? face_map[f] : 0; };
+    for (int e = 1; e <= et.count; ++e) {
+        et.face1[e] = mapped(et.face1[e]);
+        et.face2[e] = mapped(et.face2[e]);
+        if (et.face1[e] == 0) {
+            et.face1[e] = et.face2[e];
+            et.face2[e] = 0;
+        }
+    }
+}
+
+void doc_compact_renumber_dim_edges(Document* doc, const int* edge_map) {
+    const int E = doc->edges.count;
+    for (int d = 1; d <= doc->dims.count; ++d) {
+        if (dim_type(doc, d, 0) != 3 || dim_section_key(doc, d) != 0) continue;
+        int a = 0, b = 0;
+        dim_get_angle_refs(doc, d, &a, &b, 0);
+        const int na = a >= 1 && a <= E ? edge_map[a] : -1;
+        const int nb = b >= 1 && b <= E ? edge_map[b] : -1;
+        if (na < 1 || nb < 1) dim_delete(doc, d);
+        else dim_set_angle_refs(doc, d, na, nb, 0);
+    }
+}
+
+// =============================================================================
+// Permutations
+// =============================================================================
+
+void doc_compact_apply_point_perm(Document* doc, int* point_map) {
+    struct Element {
+        double xyz[3];
+        int id;
+        AssocRecord assoc;
+    };
+    PointTable& t = doc->points;
+    permute(
+        t.count, point_map,
+        [&t](int i) {
+            Element e{{t.coords[3 * i + 1], t.coords[3 * i + 2], t.coords[3 * i + 3]},
+                      t.ids ? t.ids[i] : 0,
+                      t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
+            return e;
+        },
+        [&t](int i, const Element& e) {
+            for (int k = 0; k < 3; ++k) t.coords[3 * i + 1 + k] = e.xyz[k];
+            if (t.ids) t.ids[i] = e.id;
+            if (t.assoc) t.assoc[i] = e.assoc;
+        });
+    section_generation_mark(1);
+}
+
+void doc_compact_apply_index_perm(Document* doc, int* index_map) {
+    int* idx = doc->faces.indices;
+    if (idx == nullptr) return;
+    permute(doc->faces.index_used, index_map, [idx](int i) { return idx[i]; },
+            [idx](int i, int v) { idx[i] = v; });
+}
+
+void doc_compact_apply_face_perm(Document* doc, int* face_map) {
+    struct Element {
+        FaceRecord record;
+        int hatch_key, covering_id, id;
+        AssocRecord assoc;
+    };
+    FaceTable& t = doc->faces;
+    permute(
+        t.count, face_map,
+        [&t](int i) {
+            return Element{t.records[i], t.hatch ? t.hatch[i].hatchKey : 0,
+                           t.hatch ? t.hatch[i].coveringId : 0, t.ids ? t.ids[i] : 0,
+                           t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
+        },
+        [&t](int i, const Element& e) {
+            t.records[i] = e.record;
+            if (t.hatch) {
+                t.hatch[i] = FaceHatchEntry{};
+                t.hatch[i].hatchKey = e.hatch_key;
+                t.hatch[i].coveringId = e.covering_id;
+            }
+            if (t.ids) t.ids[i] = e.id;
+            if (t.assoc) t.assoc[i] = e.assoc;
+        });
+}
+
+void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
+    struct Element {
+        int start, end, face1, face2, pen, linetype, id;
+        EdgeAttributes attributes;
+        AssocRecord assoc;
+    };
+    EdgeTable& t = doc->edges;
+    permute(
+        t.count, edge_map,
+        [&t](int i) {
+            Element e{t.start[i], t.end[i], t.face1[i], t.face2[i], t.pen ? t.pen[i] : 0,
+                      t.linetype ? t.linetype[i] : 0, t.ids ? t.ids[i] : 0, EdgeAttributes{},
+                      t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
+            if (t.attributes) e.attributes = t.attributes[i];
+            return e;
+        },
+        [&t](int i, const Element& e) {
+            t.start[i] = e.start;
+            t.end[i] = e.end;
+            t.face1[i] = e.face1;
+            t.face2[i] = e.face2;
+            if (t.pen) t.pen[i] = e.pen;
+            if (t.linetype) t.linetype[i] = e.linetype;
+            if (t.ids) t.ids[i] = e.id;
+            if (t.attributes) t.attributes[i] = e.attributes;
+            if (t.assoc) t.assoc[i] = e.assoc;
+        });
+    section_generation_mark(1);
+}
+
+void doc_compact_apply_part_perm(Document* doc, int* part_map) {
+    const int P = doc->parts.count;
+    for (int p = 1; p <= P; ++p)
+        if (part_map[p] < 0) doc_part_release(doc, p);
+    // Kept parts are numbered in their old order, so every part moves down
+    // (or stays) and moving them in order never overwrites one still to move.
+    for (int p = 1; p <= P; ++p) {
+        const int to = part_map[p];
+        if (to < 1) continue;
+        if (to != p) {
+            doc->parts.entries[to] = doc->parts.entries[p];
+            doc_part_move(doc, to, p);
+        }
+        part_map[p] = 0;
+    }
+}
+
+// =============================================================================
+// Compaction
+// =============================================================================
+
+int doc_compact(Document* doc) {
+    Compactor c{doc, doc->parts.count, doc->points.count, doc->faces.count,
+                doc->faces.index_used, doc->edges.count, {}, {}, {}, {}, {}};
+    if (c.P == 0 && c.N == 0 && c.F == 0 && c.U == 0 && c.E == 0) return 0;
+    if (c.F == 0) c.U = 0;
+    else if (c.U < 0) return 0;
+    if (c.P < 0 || c.N < 0 || c.E < 0) return 0;
+    try {
+        c.pmap.assign(static_cast<std::size_t>(c.P) + 2, 0);
+        c.nmap.assign(static_cast<std::size_t>(c.N) + 1, 0);
+        c.fmap.assign(static_cast<std::size_t>(c.F) + 1, 0);
+        c.emap.assign(static_cast<std::size_t>(c.E) + 1, 0);
+        c.imap.assign(static_cast<std::size_t>(c.U) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    c.number_parts();
+    int first_point = 0, first_face = 0, first_edge = 0;
+    const int leftovers = c.number_leftovers(&first_point, &first_face, &first_edge);
+    if (leftovers > 0) {
+        // Elements of no part go into one new part; it gets no reference points.
+        const int part = doc_add_part(doc, 1);
+        if (part >= 1) {
+            const bool faces = c.next_face > first_face, edges = c.next_edge > first_edge;
+            doc_part_set_entry(doc, part, 67, first_point, c.next_point - 1,
+                               faces ? first_face : 1, faces ? c.next_face - 1 : 0,
+                               edges ? first_edge : 1, edges ? c.next_edge - 1 : 0);
+            c.pmap[static_cast<std::size_t>(part)] = c.next_part++;
+        }
+    }
+    doc_compact_renumber_dim_parts(doc, c.pmap.data());
+    doc_compact_renumber_points(doc, c.nmap.data());
+    doc_compact_renumber_edge_faces(doc, c.fmap.data());
+    doc_compact_renumber_dim_edges(doc, c.emap.data());
+    // The face index count may have been 0 with entries left behind.
+    const int used = doc->faces.index_used;
+    doc->faces.index_used = c.U;
+    doc_compact_apply_point_perm(doc, c.nmap.data());
+    doc_compact_apply_index_perm(doc, c.imap.data());
+    doc->faces.index_used = used;
+    doc_compact_apply_face_perm(doc, c.fmap.data());
+    doc_compact_apply_edge_perm(doc, c.emap.data());
+    const int old_parts = doc->parts.count;
+    doc_compact_apply_part_perm(doc, c.pmap.data());
+    doc->points.count = c.next_point - 1;
+    doc->faces.count = c.next_face - 1;
+    doc->faces.index_used = c.next_index - 1;
+    for (int e = c.next_edge; e <= c.E; ++e) doc_edge_reset_slot(doc, e);
+    doc->edges.count = c.next_edge - 1;
+    doc->parts.count = c.next_part - 1;
+    (void)old_parts;
+    for (int p = 1; p <= doc->parts.count; ++p)
+        doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, 0, 0);
+    return 0;
+}
+
+// =============================================================================
+// Repair
+// =============================================================================
+
+void doc_repair_part_ranges(Document* doc) {
+    const int F = doc->faces.count, E = doc->edges.count, P = doc->parts.count;
+    std::vector<char> face_flag, edge_flag;
+    try {
+        face_flag.assign(static_cast<std::size_t>(F) + 1, 0);
+        edge_flag.assign(static_cast<std::size_t>(E) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    bool any = false;
+    for (int p = P; p >= 1; --p) {
+        const PartEntry& pe = doc->parts.entries[p];
+        const int fp = pe.first_point, lp = pe.last_point;
+        if (!faces_absent(pe)) {
+            for (int f = std::max(1, pe.first_face); f <= std::min(F, pe.last_face); ++f) {
+                int n = 0;
+                const int* list = doc_face_index_list_and_count(*doc, 0, f, &n);
+                for (int k = 0; list && k < n; ++k) {
+                    const int v = magnitude(list[k]);
+                    if (v < fp || v > lp) {
+                        face_flag[f] = 1;
+                        any = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (edges_absent(pe)) continue;
+        for (int e = std::max(1, pe.first_edge); e <= std::min(E, pe.last_edge); ++e) {
+            const int s = magnitude(doc->edges.start[e]), t = magnitude(doc->edges.end[e]);
+            bool bad = s < fp || s > lp || t < fp || t > lp;
+            for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
+                if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) bad = true;
+            if (!bad) continue;
+            edge_flag[e] = 1;
+            any = true;
+            for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
+                if (f >= 1 && f <= F) face_flag[f] = 1;
+        }
+    }
+    if (!any) return;
+    std::vector<int> face_removed, edge_removed;
+    try {
+        face_removed.assign(static_cast<std::size_t>(F) + 1, 0);
+        edge_removed.assign(static_cast<std::size_t>(E) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    int removed_faces = 0;
+    for (int f = 1; f <= F; ++f) {
+        if (face_flag[f]) {
+            ++removed_faces;
+        } else if (removed_faces > 0) {
+            doc_face_carry(doc, f - removed_faces, f);
+        }
+        face_removed[f] = removed_faces;
+    }
+    auto face_flagged = [&](int f) { return f >= 1 && f <= F && face_flag[f]; };
+    int removed_edges = 0;
+    for (int e = 1; e <= E; ++e) {
+        if (edge_flag[e] || face_flagged(doc->edges.face1[e]) || face_flagged(doc->edges.face2[e])) {
+            edge_flag[e] = 1;
+            ++removed_edges;
+        } else if (removed_edges > 0) {
+            doc_edge_carry(doc, e - removed_edges, e);
+        }
+        edge_removed[e] = removed_edges;
+    }
+    auto new_face = [&](int f) { return f >= 1 && f <= F ? f - face_removed[f] : f; };
+    for (int p = 1; p <= P; ++p) {
+        PartEntry& pe = doc->parts.entries[p];
+        int first = 0, last = -1;
+        if (!faces_absent(pe))
+            for (int f = std::max(1, pe.first_face); f <= std::min(F, pe.last_face); ++f)
+                if (!face_flag[f]) {
+                    if (first == 0) first = new_face(f);
+                    last = new_face(f);
+                }
+        const bool has_faces = first != 0;
+        pe.first_face = has_faces ? first : 1;
+        pe.last_face = has_faces ? last : 0;
+        int efirst = 0, elast = 0;
+        if (!edges_absent(pe))
+            for (int e = std::max(1, pe.first_edge); e <= std::min(E, pe.last_edge); ++e)
+                if (!edge_flag[e]) {
+                    if (efirst == 0) efirst = e - edge_removed[e];
+                    elast = e - edge_removed[e];
+                }
+        pe.first_edge = efirst;
+        pe.last_edge = efirst != 0 ? elast : 0;
+        for (int e = efirst; efirst != 0 && e <= elast; ++e) {
+            int& f1 = doc->edges.face1[e];
+            int& f2 = doc->edges.face2[e];
+            if (!has_faces) {
+                f1 = f2 = 0;
+                continue;
+            }
+            f1 = f1 != 0 ? new_face(f1) : 0;
+            f2 = f2 != 0 ? new_face(f2) : 0;
+            if (f1 == 0) {
+                f1 = f2;
+                f2 = 0;
+            }
+        }
+    }
+    doc->faces.count = F - removed_faces;
+    for (int e = E - removed_edges + 1; e <= E; ++e) doc_edge_reset_slot(doc, e);
+    doc->edges.count = E - removed_edges;
+}

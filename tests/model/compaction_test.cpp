@@ -1,0 +1,215 @@
+// Compaction and repair of the geometry tables: dense tables stay as they
+// are, invalid parts, faces and edges drop out, leftovers gather in one
+// kind-67 part, loops are normalised, and every element keeps its
+// persistent id and association record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "geometry_builder.h"
+#include "model/compaction.h"
+#include "model/services_used.h"
+#include "model_fixture.h"
+#include "part_fixture.h"
+
+namespace {
+
+using Key = std::tuple<double, double, double>;
+
+Key point_key(const Document& doc, int n) {
+    double x, y, z;
+    doc_point(doc, 0, std::abs(n), &x, &y, &z);
+    return {x, y, z};
+}
+
+// What each element is, told by its coordinates, with its id and association.
+struct Snapshot {
+    std::map<Key, std::pair<int, unsigned>> points;
+    std::map<std::pair<Key, Key>, std::pair<int, unsigned>> edges;
+    std::map<std::vector<Key>, std::pair<int, unsigned>> faces;
+};
+
+std::vector<Key> face_key(const Document& doc, int f) {
+    std::vector<Key> k;
+    for (int v : face_entries(doc, f))
+        if (v > 0) k.push_back(point_key(doc, v));
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
+Snapshot snapshot(const Document& doc) {
+    Snapshot s;
+    for (int i = 1; i <= doc.points.count; ++i)
+        s.points[point_key(doc, i)] = {doc.points.ids[i], doc.points.assoc[i].key};
+    for (int e = 1; e <= doc.edges.count; ++e) {
+        int a = 0, b = 0;
+        doc_edge_points_signed(doc, 0, e, &a, &b);
+        s.edges[{point_key(doc, a), point_key(doc, b)}] = {doc.edges.ids[e], doc.edges.assoc[e].key};
+    }
+    for (int f = 1; f <= doc.faces.count; ++f)
+        s.faces[face_key(doc, f)] = {doc.faces.ids[f], doc.faces.assoc[f].key};
+    return s;
+}
+
+// Every element after compaction is one of before, with its id and record.
+void expect_ids_kept(const Snapshot& before, const Document& doc) {
+    const Snapshot after = snapshot(doc);
+    for (const auto& [k, v] : after.points) EXPECT_EQ(before.points.at(k), v);
+    for (const auto& [k, v] : after.edges) EXPECT_EQ(before.edges.at(k), v);
+    for (const auto& [k, v] : after.faces) EXPECT_EQ(before.faces.at(k), v);
+}
+
+class Compaction : public ModelTest {};
+
+TEST_F(Compaction, EmptyAndDenseDocumentsStayAsTheyAre) {
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    EXPECT_EQ(doc_part_count(*d), 0);
+    for (int i = 0; i < 3; ++i) build_square(d.doc, 2.0 * i);
+    give_ids(d.doc);
+    const std::vector<double> coords(d->points.coords, d->points.coords + 3 * 12 + 4);
+    const std::vector<int> indices(d->faces.indices + 1, d->faces.indices + 13);
+    const std::vector<int> starts(d->edges.start + 1, d->edges.start + 13);
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    EXPECT_EQ(std::vector<double>(d->points.coords, d->points.coords + 3 * 12 + 4), coords);
+    EXPECT_EQ(std::vector<int>(d->faces.indices + 1, d->faces.indices + 13), indices);
+    EXPECT_EQ(std::vector<int>(d->edges.start + 1, d->edges.start + 13), starts);
+    EXPECT_EQ(doc_part_count(*d), 3);
+    EXPECT_EQ(d->edges.ids[12], 2012);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
+// Square A (points 1-4) with a single-loop face closed by a negative entry,
+// a face of two entries and three edges (the last one leaves the part);
+// square B (points 5-8) with a two-loop face; a part overlapping B's point
+// 8 and holding point 9; a triangle (points 10-12) with a face and an edge
+// that no part holds.
+class MessyDocument : public Compaction {
+protected:
+    void build() {
+        const double pts[12][3] = {{0, 0, 0},  {1, 0, 0},  {1, 1, 0},  {0, 1, 0},
+                                   {10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10, 1, 0},
+                                   {30, 0, 0}, {20, 0, 0}, {21, 0, 0}, {20, 1, 0}};
+        for (const auto& p : pts) doc_add_point(d.doc, 0, p[0], p[1], p[2], 0);
+        const std::vector<std::vector<int>> faces = {
+            {1, 2, 3, 4, -1}, {1, 2}, {5, 6, 7, -7, 8, 7, 6, -5}, {10, 11, 12}};
+        for (const auto& f : faces) {
+            std::vector<int> list{0};
+            list.insert(list.end(), f.begin(), f.end());
+            doc_add_face(d.doc, 0, static_cast<int>(f.size()), list.data());
+        }
+        doc_add_edge(d.doc, 0, 1, 2, 2, 1, 0, 0);   // first face invalid
+        doc_add_edge(d.doc, 0, -2, 3, 1, 0, 0, 0);
+        doc_add_edge(d.doc, 0, 1, 9, 0, 0, 0, 0);   // reaches outside A
+        doc_add_edge(d.doc, 0, 5, 6, 3, 0, 0, 0);
+        doc_add_edge(d.doc, 0, 10, 11, 4, 0, 0, 0);  // of no part
+        doc_add_part_with_entry(d.doc, 0, 1, 1, 4, 1, 2, 1, 3);
+        doc_add_part_with_entry(d.doc, 0, 1, 5, 8, 3, 3, 4, 4);
+        doc_add_part_with_entry(d.doc, 0, 1, 8, 9, 1, 0, 0, 0);  // overlaps B
+        give_ids(d.doc);
+    }
+};
+
+TEST_F(MessyDocument, LeftoversGatherInOneNewPartAndIdsStay) {
+    build();
+    const Snapshot before = snapshot(*d);
+    const int refpts_before = doc_ref_point_total(*d);
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    ASSERT_EQ(doc_part_count(*d), 3);
+    EXPECT_EQ(doc_point_count(d.doc, -1), 12);
+    EXPECT_EQ(doc_face_count(d.doc, -1), 3);
+    EXPECT_EQ(doc_edge_count(d.doc, -1), 4);
+    EXPECT_EQ(doc_face_index_used(d.doc, -1), 4 + 8 + 3);
+    // A: the closing entry of its one loop is gone; the invalid face too.
+    EXPECT_EQ(face_entries(*d, 1), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(doc_part_last_face(*d, 1), 1);
+    // B: both closing entries stay, each minus its loop's first point.
+    EXPECT_EQ(face_entries(*d, 2), (std::vector<int>{5, 6, 7, -5, 8, 7, 6, -8}));
+    // The edge whose first face was dropped keeps the other in the first slot.
+    int f1 = 0, f2 = 0;
+    doc_edge_faces(*d, 0, 1, &f1, &f2);
+    EXPECT_EQ(f1, 1);
+    EXPECT_EQ(f2, 0);
+    int s = 0, t = 0;
+    doc_edge_points_signed(*d, 0, 2, &s, &t);
+    EXPECT_EQ(s, -2);  // signs survive
+    // The new part holds point 9 and the triangle with its face and edge.
+    EXPECT_EQ(doc_part_type(*d, 3), 67);
+    EXPECT_EQ(doc_part_first_point(*d, 3), 9);
+    EXPECT_EQ(doc_part_last_point(*d, 3), 12);
+    EXPECT_EQ(doc_part_first_face(*d, 3), 3);
+    EXPECT_EQ(doc_part_first_edge(*d, 3), 4);
+    EXPECT_EQ(doc_part_ref_point_count(*d, 3), 0);
+    EXPECT_EQ(doc_ref_point_total(*d), refpts_before);
+    expect_ids_kept(before, *d);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
+TEST_F(MessyDocument, DimensionsFollowTheRenumbering) {
+    build();
+    auto add = [&](int type, int kind, int number) {
+        const int n = dim_add(d.doc);
+        d->dims.records[n].type = type;
+        d->dims.records[n].refs[0].v[0] = kind;
+        d->dims.records[n].refs[0].v[kind] = number;
+        return n;
+    };
+    const int on_dropped_part = add(0, 2, 3);
+    const int on_point = add(0, 1, 9);
+    const int angle = add(3, 0, 0);
+    dim_set_angle_refs(d.doc, angle, 4, 5, 0);
+    const int angle_on_dropped = add(3, 0, 0);
+    dim_set_angle_refs(d.doc, angle_on_dropped, 3, 4, 0);
+    doc_compact(d.doc);
+    EXPECT_EQ(dim_type(d.doc, on_dropped_part, 0), -1);
+    EXPECT_EQ(d->dims.records[on_point].refs[0].v[1], 9);
+    int a = 0, b = 0;
+    dim_get_angle_refs(d.doc, angle, &a, &b, 0);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 4);
+    EXPECT_EQ(dim_type(d.doc, angle_on_dropped, 0), -1);
+}
+
+TEST_F(MessyDocument, PartsOutOfOrderAreRenumberedInPartOrder) {
+    // A second document whose parts hold their points in reverse order.
+    build_square(d.doc, 0);
+    build_square(d.doc, 5);
+    give_ids(d.doc);
+    std::swap(d->parts.entries[1], d->parts.entries[2]);
+    const Snapshot before = snapshot(*d);
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    double x, y, z;
+    doc_point(*d, 0, 1, &x, &y, &z);
+    EXPECT_EQ(x, 5.0);
+    EXPECT_EQ(face_entries(*d, 1), (std::vector<int>{1, 2, 3, 4}));
+    expect_ids_kept(before, *d);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
+TEST_F(Compaction, RepairKeepsAPartsGoodFace) {
+    build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 4}},
+               {{1, 2, 1, 0}, {3, 4, 2, 0}});
+    build_square(d.doc, 5);
+    give_ids(d.doc);
+    // The second face and its edge reach into the next part.
+    d->faces.indices[d->faces.records[2].start + 2] = 6;
+    doc_repair_part_ranges(d.doc);
+    EXPECT_EQ(doc_face_count(d.doc, -1), 2);
+    EXPECT_EQ(doc_part_first_face(*d, 1), 1);
+    EXPECT_EQ(doc_part_last_face(*d, 1), 1);
+    EXPECT_EQ(doc_part_first_face(*d, 2), 2);
+    EXPECT_EQ(d->faces.ids[2], 3003);
+    EXPECT_EQ(doc_edge_count(d.doc, -1), 5);
+    EXPECT_EQ(doc_part_last_edge(*d, 1), 1);
+    EXPECT_EQ(doc_part_first_edge(*d, 2), 2);
+    int f1 = 0, f2 = 0;
+    doc_edge_faces(*d, 0, 2, &f1, &f2);
+    EXPECT_EQ(f1, 2);
+    EXPECT_EQ(d->edges.ids[2], 2003);
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
+}  // namespace
