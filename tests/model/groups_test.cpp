@@ -5,6 +5,7 @@
 #include "foundation/grow_array.h"
 #include "model/attribute_columns.h"
 #include "model/groups.h"
+#include "model/part_assignments.h"
 #include "model/part_table.h"
 #include "model_fixture.h"
 #include "part_fixture.h"
@@ -194,6 +195,24 @@ TEST_F(Groups, DisplayNameDropsMarkerSeparatorAndNoflat) {
     doc_group_set_name(d.doc, g, "  Cab$inet NOFLAT_\xC2\xA7_rest ");
     EXPECT_STREQ(doc_group_display_name(*d, g), "Cabinet ");
     EXPECT_STREQ(doc_group_display_name(*d, 0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Groups, HandlesKnobsAndNoflatPartsByName) {
+    struct Case {
+        const char* name;
+        int handle_or_knob, noflat;
+    } cases[] = {{"Door handle", 1, 0}, {"Tuergriff", 1, 0}, {"Knopf 3", 1, 0},
+                 {"round knob", 1, 0},  {"Side (noflat)", 1, 1}, {"Shelf", 0, 0}};
+    for (const Case& c : cases) {
+        const int p = add_part(d.doc, 1, 0, -1, 1, 0, 0, 0);
+        doc_part_set_name(d.doc, p, c.name);
+        EXPECT_EQ(doc_part_is_handle_or_knob(*d, p), c.handle_or_knob) << c.name;
+        EXPECT_EQ(doc_part_is_noflat(*d, p), c.noflat) << c.name;
+    }
 }
 
 }  // namespace
