@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -43,6 +44,26 @@ void permute(int count, int* map, Get get, Put put) {
             b = nb;
         }
     }
+}
+
+// The same move through a buffer of the moved elements: reads run in order
+// and the writes are nearly in order, which is much faster than following
+// the cycles on large tables. New numbers are 1..k without holes. Falls back
+// to the cycles when the buffer cannot be had. The map is left as it was
+// unless the fallback ran.
+template <class Element, class Get, class Put>
+void permute_buffered(int count, int* map, Get get, Put put) {
+    int top = 0;
+    for (int i = 1; i <= count; ++i) top = std::max(top, map[i]);
+    // Left uninitialised: every slot 1..top is written before it is read.
+    std::unique_ptr<Element[]> moved(new (std::nothrow) Element[static_cast<std::size_t>(top) + 1]);
+    if (!moved) {
+        permute(count, map, get, put);
+        return;
+    }
+    for (int i = 1; i <= count; ++i)
+        if (map[i] >= 1) moved[static_cast<std::size_t>(map[i])] = get(i);
+    for (int j = 1; j <= top; ++j) put(j, moved[static_cast<std::size_t>(j)]);
 }
 
 struct Compactor {
@@ -300,7 +321,7 @@ void doc_compact_apply_point_perm(Document* doc, int* point_map) {
         AssocRecord assoc;
     };
     PointTable& t = doc->points;
-    permute(
+    permute_buffered<Element>(
         t.count, point_map,
         [&t](int i) {
             Element e{{t.coords[3 * i + 1], t.coords[3 * i + 2], t.coords[3 * i + 3]},
@@ -319,8 +340,8 @@ void doc_compact_apply_point_perm(Document* doc, int* point_map) {
 void doc_compact_apply_index_perm(Document* doc, int* index_map) {
     int* idx = doc->faces.indices;
     if (idx == nullptr) return;
-    permute(doc->faces.index_used, index_map, [idx](int i) { return idx[i]; },
-            [idx](int i, int v) { idx[i] = v; });
+    permute_buffered<int>(doc->faces.index_used, index_map, [idx](int i) { return idx[i]; },
+                          [idx](int i, int v) { idx[i] = v; });
 }
 
 void doc_compact_apply_face_perm(Document* doc, int* face_map) {
@@ -330,7 +351,7 @@ void doc_compact_apply_face_perm(Document* doc, int* face_map) {
         AssocRecord assoc;
     };
     FaceTable& t = doc->faces;
-    permute(
+    permute_buffered<Element>(
         t.count, face_map,
         [&t](int i) {
             return Element{t.records[i], t.hatch ? t.hatch[i].hatchKey : 0,
@@ -352,18 +373,56 @@ void doc_compact_apply_face_perm(Document* doc, int* face_map) {
 void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
     struct Element {
         int start, end, face1, face2, pen, linetype, id;
-        EdgeAttributes attributes;
         AssocRecord assoc;
     };
     EdgeTable& t = doc->edges;
-    permute(
+    // The large attribute records follow their own cycles on a copy of the map.
+    if (t.attributes) {
+        std::vector<int> map_copy;
+        try {
+            map_copy.assign(edge_map, edge_map + t.count + 1);
+        } catch (const std::bad_alloc&) {
+            map_copy.clear();
+        }
+        EdgeAttributes* a = t.attributes;
+        if (map_copy.empty()) {
+            // No room for a copy of the map: every column follows the cycles together.
+            struct Whole {
+                int start, end, face1, face2, pen, linetype, id;
+                AssocRecord assoc;
+                EdgeAttributes attributes;
+            };
+            permute(
+                t.count, edge_map,
+                [&t](int i) {
+                    return Whole{t.start[i], t.end[i], t.face1[i], t.face2[i],
+                                 t.pen ? t.pen[i] : 0, t.linetype ? t.linetype[i] : 0,
+                                 t.ids ? t.ids[i] : 0, t.assoc ? t.assoc[i] : AssocRecord{0, 0},
+                                 t.attributes[i]};
+                },
+                [&t](int i, const Whole& e) {
+                    t.start[i] = e.start;
+                    t.end[i] = e.end;
+                    t.face1[i] = e.face1;
+                    t.face2[i] = e.face2;
+                    if (t.pen) t.pen[i] = e.pen;
+                    if (t.linetype) t.linetype[i] = e.linetype;
+                    if (t.ids) t.ids[i] = e.id;
+                    if (t.assoc) t.assoc[i] = e.assoc;
+                    t.attributes[i] = e.attributes;
+                });
+            section_generation_mark(1);
+            return;
+        }
+        permute(t.count, map_copy.data(), [a](int i) { return a[i]; },
+                [a](int i, const EdgeAttributes& v) { a[i] = v; });
+    }
+    permute_buffered<Element>(
         t.count, edge_map,
         [&t](int i) {
-            Element e{t.start[i], t.end[i], t.face1[i], t.face2[i], t.pen ? t.pen[i] : 0,
-                      t.linetype ? t.linetype[i] : 0, t.ids ? t.ids[i] : 0, EdgeAttributes{},
-                      t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
-            if (t.attributes) e.attributes = t.attributes[i];
-            return e;
+            return Element{t.start[i], t.end[i], t.face1[i], t.face2[i], t.pen ? t.pen[i] : 0,
+                           t.linetype ? t.linetype[i] : 0, t.ids ? t.ids[i] : 0,
+                           t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
         },
         [&t](int i, const Element& e) {
             t.start[i] = e.start;
@@ -373,7 +432,6 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
             if (t.pen) t.pen[i] = e.pen;
             if (t.linetype) t.linetype[i] = e.linetype;
             if (t.ids) t.ids[i] = e.id;
-            if (t.attributes) t.attributes[i] = e.attributes;
             if (t.assoc) t.assoc[i] = e.assoc;
         });
     section_generation_mark(1);

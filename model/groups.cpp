@@ -14,6 +14,7 @@
 #include "model/layers.h"
 #include "model/part_info_columns.h"
 #include "model/ref_points.h"
+#include "model/model_queries.h"
 #include "model/services_used.h"
 
 namespace {
@@ -79,16 +80,6 @@ void sort_unique_ascending(IntList* list) {
     list->count = static_cast<int>(std::unique(first, first + list->count) - first);
 }
 
-void keep_first_occurrences(IntList* list) {
-    if (list->items == nullptr) return;
-    int kept = 0;
-    for (int i = 1; i <= list->count; ++i) {
-        bool seen = false;
-        for (int j = 1; j <= kept && !seen; ++j) seen = list->items[j] == list->items[i];
-        if (!seen) list->items[++kept] = list->items[i];
-    }
-    list->count = kept;
-}
 
 }  // namespace
 
@@ -625,7 +616,7 @@ int doc_groups_covered_by_parts(const Document& doc, IntList* out, const IntList
         array_free(out);
         return result;
     }
-    keep_first_occurrences(out);
+    doc_list_unique(out);
     if (out->items && out->count > 1) array_reverse(out->items + 1, out->count, sizeof(int));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
 #include "foundation/view_clip.h"
+#include "model/model_queries.h"
 #include "model/services_used.h"
 
 namespace {
@@ -55,18 +56,6 @@ double angle_between(double a, double b) {
     return d;
 }
 
-// Keeps the first occurrence of each value; the new count.
-int keep_first_occurrences(IntList* list) {
-    if (list == nullptr || list->items == nullptr) return 0;
-    int kept = 0;
-    for (int i = 1; i <= list->count; ++i) {
-        bool seen = false;
-        for (int j = 1; j <= kept && !seen; ++j) seen = list->items[j] == list->items[i];
-        if (!seen) list->items[++kept] = list->items[i];
-    }
-    list->count = kept;
-    return kept;
-}
 
 }  // namespace
 
@@ -264,7 +253,7 @@ int doc_lights_select_in_window(Document* doc, const PickContext* context, const
         if (array_int_append(i, out) < 0) break;
         doc->lights.lights[i].selected = 1;
     }
-    return keep_first_occurrences(out);
+    return doc_list_unique(out);
 }
 
 void doc_lights_snap(Document* doc, PickContext* context, SnapResult* result,
