@@ -1,25 +1,128 @@
-// Bounding-volume hierarchies: one over the parts of the model and one per
-// part over its triangles, built on first use and dropped by change masks
-// and the part slot life cycle. Prefixes doc_model_bvh_, doc_part_bvh_.
+// Bounding-volume hierarchies built with a binned surface-area heuristic,
+// and the ray set-up and two-box test that walk them. One builder serves
+// three variants: 3D double (the Document's model and part hierarchies), 3D
+// float (the ray tracer's scene) and 2D double (hidden-line segments). The
+// Document keeps a model hierarchy over the parts' reference boxes and one
+// hierarchy per part over its triangles, built on first use and dropped by
+// change masks and the part slot life cycle. Callers: snapping, hidden
+// lines, the ray tracer. Prefixes geom_bvh_, geom_ray_, doc_model_bvh,
+// doc_part_bvh.
 #pragma once
 
+#include <cstdint>
+
+#include "foundation/vec_matrix.h"
 #include "model/document.h"
 
-// The whole-model hierarchy: node counter, nodes, index array.
+// A node holds the boxes of both children. Per axis: min of the left child,
+// min of the right child, max of the left child, max of the right child;
+// then the links. A positive link is a child node, -p a leaf whose run
+// starts at index position p, 0 no child (only the right link of a root
+// leaf). Other subsystems read this layout as it stands.
+template <typename T, int D>
+struct BvhNodeT {
+    T box[D][4];
+    int32_t left;
+    int32_t right;
+};
+using BvhNode = BvhNodeT<double, 3>;
+using BvhNodeFloat = BvhNodeT<float, 3>;
+using BvhNode2d = BvhNodeT<double, 2>;
+
+// A primitive record: per axis -min, max, -c, c (c the centre of its box);
+// the negations make every union a maximum.
+template <typename T, int D>
+struct BvhPrimitiveT {
+    T v[D][4];
+};
+using BvhPrimitive = BvhPrimitiveT<double, 3>;
+using BvhPrimitiveFloat = BvhPrimitiveT<float, 3>;
+using BvhPrimitive2d = BvhPrimitiveT<double, 2>;
+
+// One range of the builder's work stack.
+struct BvhRange {
+    int first;        // first index position
+    int last;         // last index position
+    int parent;       // -n: left child of node n; +n: right child; 0: the root
+    int axis;         // split axis
+    double neg_cmin;  // -(smallest centroid) on that axis
+    double scale;     // bin scale
+    int depth;
+    double cost_area;
+};
+
+// The model hierarchy: node counter, nodes, index array (part numbers).
 struct ModelBvh {
     int node_count;
-    void* nodes;
+    BvhNode* nodes;
     int* index;
 };
 
-// One part's hierarchy (four words): node counter, nodes, index array and
-// its build state.
+// One part's hierarchy: node counter, nodes, index array (triangle numbers
+// of the part's triangle list) and state (1 built, also without triangles).
 struct PartBvh {
     int node_count;
-    void* nodes;
+    BvhNode* nodes;
     int* index;
     int state;
 };
+
+// A ray prepared for box tests.
+struct BvhRayAxis {
+    int32_t sign;       // -1 when the inverse direction is negative, else 0
+    double neg_origin;  // -origin
+    double inv;         // 1 / d (infinite for d = 0)
+    double neg_inv;     // -1 / d
+};
+struct BvhRay {
+    BvhRayAxis axis[3];
+    double max_distance;
+};
+
+// Result of the two-box test.
+struct BvhPairHit {
+    double left_entry;
+    double right_entry;
+    int32_t left_hit;   // -1 hit, 0 miss
+    int32_t right_hit;
+};
+
+// Builders. nodes: count + 1 records (the caller's); index: positions
+// 1..count holding the primitive numbers, left as leaf runs (ascending, the
+// last entry negated). The root box is taken over the primitives the index
+// names. a: cost of a primitive test, b: share of the root area added to
+// every area, c: smallest range that may split (1). 0, or -1 when the work
+// stack cannot grow. *counter: the number the next node would get; *depth:
+// the greatest range depth (root 1).
+int geom_bvh_build(BvhNode* nodes, int* counter, int* depth, int count,
+                   const BvhPrimitive* primitives, int* index, double a, double b, int c);
+int geom_bvh_build_float(BvhNodeFloat* nodes, int* counter, int* depth, int count,
+                         const BvhPrimitiveFloat* primitives, int* index, float a, float b,
+                         int c);
+int geom_bvh_build_2d(BvhNode2d* nodes, int* counter, int* depth, int count,
+                      const BvhPrimitive2d* primitives, int* index, double a, double b, int c);
+// Work stack: *top is one past the top record. Advances it, growing the
+// block (to twice its records, at least 32) first when full; 0 or -1.
+int geom_bvh_stack_push(BvhRange** top, BvhRange** base, BvhRange** end);
+
+// Fills the ray. Robust: widens the inverses of the non-dominant axes and
+// returns the dominant axis (0, 1, 2); else returns the z sign mask.
+int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction,
+                   double max_distance, int robust);
+// Tests the ray against both child boxes of a node.
+void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ray);
+
+// The model hierarchy, built on first use; 0 or the build's negative result.
+int doc_model_bvh(Document* doc, int* counter, BvhNode** nodes, int** index);
+// 0 (also without parts: nothing built), -1 when no part has a non-empty
+// box or memory runs out.
+int doc_model_bvh_build(Document* doc);
+// The part's hierarchy, built on first use; 0, -2 without triangles, or a
+// negative build result.
+int doc_part_bvh(Document* doc, int part, int* counter, BvhNode** nodes, int** index);
+// Frees the old hierarchy and builds anew; 0, -1 out of memory, or the
+// triangle list's negative result.
+int doc_part_bvh_build(Document* doc, int part);
 
 // Frees the model hierarchy.
 void doc_model_bvh_free(Document* doc);
@@ -31,3 +134,11 @@ void doc_part_bvh_entry_free(PartBvh* entry);
 void doc_part_bvh_forget(PartBvh* entry);
 // Frees every part's hierarchy and then the array itself.
 void doc_part_bvhs_free_all(Document* doc);
+
+// The closest triangle that the ray origin + t direction (0 <= t <=
+// max_distance) hits, found through the model hierarchy and then each
+// candidate part's hierarchy. 1 with the part, the part's triangle number,
+// the absolute face number and t; 0 when nothing is hit; a negative result
+// when the model hierarchy cannot be built.
+int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direction,
+                        double max_distance, int* part, int* triangle, int* face, double* t);

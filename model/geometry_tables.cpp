@@ -586,7 +586,9 @@ void doc_edge_get_all(const Document& doc, int ignored, int edge, int* start, in
 
 void doc_edge_attributes(const Document& doc, int /*ignored*/, int edge, EdgeAttributes* out) {
     *out = EdgeAttributes{};
-    if (edge_ok(doc, edge) && doc.edges.attributes) *out = doc.edges.attributes[edge];
+    if (edge_ok(doc, edge) && doc.edges.attributes) {
+        doc_edge_attributes_copy(out, &doc.edges.attributes[edge]);
+    }
 }
 
 int doc_edge_id(const Document& doc, int /*ignored*/, int edge) {

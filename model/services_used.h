@@ -208,6 +208,57 @@ void ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
 // Moves the part's cached display data by a translation without rebuilding.
 void ogl2_element_cache_translate(Document* doc, int part, double dx, double dy, double dz);
 
+// ---- renderer: triangles of the faces -------------------------------------------
+// 1 when the part's triangle cache is valid; otherwise frees the entry and
+// tessellates the part: 0 done, negative when that fails.
+int ogl2_part_triangles_ensure(Document* doc, int part);
+// 0 with the count and the corner table (triangle t at 3t .. 3t + 2) when the
+// cache is valid; otherwise -1 with 0 and null.
+int ogl2_part_triangles_get(const Document& doc, int part, int* count, const int** corners);
+// The absolute face of triangle 1..count of the part; 0 for a number outside
+// the part's triangles or a cache that is not valid.
+int ogl2_face_of_triangle(const Document& doc, int part, int triangle);
+
+// ---- renderer: highlight segments ------------------------------------------------
+// One temporary highlight segment; the record begins with its two end points.
+struct HighlightSegment {
+    double start[3];
+    double end[3];
+    int pen;
+    int linetype;
+};
+int ogl2_highlight_count();
+// Copies segment i (1-based) into out; out untouched for a number out of range.
+void ogl2_highlight_get(HighlightSegment* out, int i);
+
+// ---- 3D views: overlay markers -----------------------------------------------------
+// Appends a marker (kind, colour, two values, size); the new count or -1.
+int view_markers_add(const Document& doc, int kind, int colour, int a, int b, double size);
+// Start and end point of the newest marker.
+void view_marker_set_start(double x, double y, double z);
+void view_marker_set_end(double x, double y, double z);
+
+// ---- 2D drawing: the drawing record ------------------------------------------------
+// The fields of a 2D drawing that the edge-length chains read and write.
+// Points and segments are 1-based.
+struct Drawing2D {
+    int point_count;
+    double (*points)[2];   // x, y of point n at points[n]
+    int segment_count;
+    int* segment_start;    // signed point numbers; a start not above 0 marks no segment
+    int* segment_end;
+    int* segment_pen;
+    int* segment_linetype;
+    double* start_lengths;  // the owner's arrays, segment_count + 1 each
+    double* end_lengths;
+};
+
+// ---- plot layout ---------------------------------------------------------------
+
+// Length of the diagonal of the plot drawing's model extents (flat axes
+// widened); geom_tolerance when it exceeds 1e12.
+double plot_model_size(Document* doc);
+
 // ---- parts lists ---------------------------------------------------------------
 
 // Tells every built parts list that an element changed (kind 4 part, 6 group,

@@ -34,8 +34,8 @@ protected:
 
 // Part 1 with every derived cache built (owning memory) and thickness in use.
 void build_caches(Document* doc) {
-    doc->box_cache[1] = BoxCacheEntry{1, {0, 0, 0}, {1, 1, 1}};
-    doc->box_cache_2[1] = BoxCacheEntry{1, {0, 0, 0}, {1, 1, 1}};
+    doc->box_cache[1] = BoxCacheEntry{0, 0, 0, 1, 1, 1, 1};
+    doc->box_cache_2[1] = BoxCacheEntry{0, 0, 0, 1, 1, 1, 1};
     doc->model_extents_valid = 1;
     doc_part_normal_cache_free(&doc->normals[1]);
     doc->normals[1].flags = 3;
@@ -44,10 +44,10 @@ void build_caches(Document* doc) {
     doc_part_edge_lengths_free_entry(&doc->edge_lengths[1]);
     doc->edge_lengths[1] = EdgeLengthCache{1, static_cast<double*>(std::calloc(4, sizeof(double)))};
     doc_adjacency_free(&doc->adjacency[1]);
-    doc->adjacency[1] = EdgeAdjacencyTable{7, static_cast<int*>(std::calloc(8, sizeof(int))),
+    doc->adjacency[1] = EdgeAdjacencyTable{7, static_cast<uint32_t*>(std::calloc(8, sizeof(int))),
                                            nullptr, nullptr};
     doc_part_bvh_entry_free(&doc->part_bvhs[1]);
-    doc->part_bvhs[1] = PartBvh{1, std::calloc(4, 8), nullptr, 1};
+    doc->part_bvhs[1] = PartBvh{1, static_cast<BvhNode*>(std::calloc(1, sizeof(BvhNode))), nullptr, 1};
     doc_model_bvh_free(doc);
     doc->model_bvh = static_cast<ModelBvh*>(std::calloc(1, sizeof(ModelBvh)));
     doc->triangles[1].valid = 1;
@@ -371,8 +371,8 @@ TEST_F(Announcements, ANewGroupDropsTheModelExtents) {
 TEST_F(Announcements, APureTranslationMovesBoxesAndTellsNobody) {
     add_parts(2);
     for (int p = 1; p <= 2; ++p) {
-        doc->box_cache[p] = BoxCacheEntry{1, {0, 0, 0}, {1, 1, 1}};
-        doc->box_cache_2[p] = BoxCacheEntry{1, {0, 0, 0}, {1, 1, 1}};
+        doc->box_cache[p] = BoxCacheEntry{0, 0, 0, 1, 1, 1, 1};
+        doc->box_cache_2[p] = BoxCacheEntry{0, 0, 0, 1, 1, 1, 1};
     }
     give_thumbnail(2);
     ASSERT_EQ(doc_observer_add(0x10, 0, 0, 0, 0, ObserverLog::record, &log), 0);
@@ -380,10 +380,10 @@ TEST_F(Announcements, APureTranslationMovesBoxesAndTellsNobody) {
     array_int_append(2, &parts);
     doc_parts_update_derived(doc, &parts, 5, 0, -1, 4);
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_EQ(doc->box_cache[2].min[0], 5.0);
-    EXPECT_EQ(doc->box_cache[2].max[2], 0.0);
-    EXPECT_EQ(doc->box_cache_2[2].min[0], 5.0);
-    EXPECT_EQ(doc->box_cache[1].min[0], 0.0) << "an unlisted part stays";
+    EXPECT_EQ(doc->box_cache[2].min_x, 5.0);
+    EXPECT_EQ(doc->box_cache[2].max_z, 0.0);
+    EXPECT_EQ(doc->box_cache_2[2].min_x, 5.0);
+    EXPECT_EQ(doc->box_cache[1].min_x, 0.0) << "an unlisted part stays";
     EXPECT_EQ(doc->thumbnails[2], nullptr);
 
     // With the user coordinate system on, the parts are announced instead.

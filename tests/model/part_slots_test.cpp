@@ -83,11 +83,11 @@ const Row kRows[] = {
      false},
     {"box caches",
      [](Document* doc, int part, int tag) {
-         doc->box_cache[part] = BoxCacheEntry{1, {double(tag), 0, 0}, {0, 0, 0}};
-         doc->box_cache_2[part] = BoxCacheEntry{1, {double(tag), 0, 0}, {0, 0, 0}};
+         doc->box_cache[part] = BoxCacheEntry{double(tag), 0, 0, 0, 0, 0, 1};
+         doc->box_cache_2[part] = BoxCacheEntry{double(tag), 0, 0, 0, 0, 0, 1};
      },
      [](const Document& doc, int part) {
-         return doc.box_cache[part].flags ? static_cast<int>(doc.box_cache[part].min[0]) : 0;
+         return doc.box_cache[part].flags ? static_cast<int>(doc.box_cache[part].min_x) : 0;
      },
      true, true},
     {"triangle cache",
@@ -118,7 +118,7 @@ const Row kRows[] = {
      false},
     {"adjacency",
      [](Document* doc, int part, int tag) {
-         doc->adjacency[part] = EdgeAdjacencyTable{3, tag_block(tag), tag_block(tag), nullptr};
+         doc->adjacency[part] = EdgeAdjacencyTable{3, reinterpret_cast<uint32_t*>(tag_block(tag)), tag_block(tag), nullptr};
      },
      [](const Document& doc, int part) { return tag_of(doc.adjacency[part].hash); }, false,
      false},
@@ -128,7 +128,7 @@ const Row kRows[] = {
      false},
     {"hierarchy",
      [](Document* doc, int part, int tag) {
-         doc->part_bvhs[part] = PartBvh{1, tag_block(tag), tag_block(tag), 1};
+         doc->part_bvhs[part] = PartBvh{1, reinterpret_cast<BvhNode*>(tag_block(tag)), tag_block(tag), 1};
      },
      [](const Document& doc, int part) { return tag_of(doc.part_bvhs[part].nodes); }, false,
      false},
@@ -207,8 +207,8 @@ TEST_F(PartSlots, ASlotFreshFromGrowthReadsEmptyAndNothingStaleIsFreed) {
     s.doc->normals[2].face_normals = static_cast<double*>(stale);
     s.doc->face_centres[2].centres = static_cast<double*>(stale);
     s.doc->edge_lengths[2].lengths = static_cast<double*>(stale);
-    s.doc->adjacency[2].hash = static_cast<int*>(stale);
-    s.doc->part_bvhs[2].nodes = stale;
+    s.doc->adjacency[2].hash = static_cast<uint32_t*>(stale);
+    s.doc->part_bvhs[2].nodes = static_cast<BvhNode*>(stale);
     s.doc->thickness[2].areas = static_cast<double*>(stale);
     s.doc->thickness[2].thickness_valid = 1;
     s.doc->box_cache[2].flags = 1;
