@@ -603,8 +603,8 @@ struct Document {
     AttributeColumns part_attributes;
 
     // box caches
-    BoxCacheEntry* box_cache;
-    BoxCacheEntry* box_cache_2;
+    BoxCacheEntry* box_cache;         // per part: box of the points and reference points
+    BoxCacheEntry* box_cache_2;       // per part: box of the points only
     double model_extents[6];
     int model_extents_valid;
 
