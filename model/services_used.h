@@ -253,12 +253,6 @@ struct Drawing2D {
     double* end_lengths;
 };
 
-// ---- plot layout ---------------------------------------------------------------
-
-// Length of the diagonal of the plot drawing's model extents (flat axes
-// widened); geom_tolerance when it exceeds 1e12.
-double plot_model_size(Document* doc);
-
 // ---- parts lists ---------------------------------------------------------------
 
 // Tells every built parts list that an element changed (kind 4 part, 6 group,

@@ -4,6 +4,7 @@
 
 #include "model/edge_attributes.h"
 #include "model/edge_chains.h"
+#include "model/part_frame.h"
 #include "mesh_fixture.h"
 #include "model_fixture.h"
 
@@ -142,7 +143,9 @@ TEST_F(EdgeAttributesTest, ReferenceEdgePrefersLineType19Then20ThenTheLargestFac
     EXPECT_EQ(doc_part_find_reference_edge(q), 3);
     int f1 = 0, f2 = 0;
     doc_edge_faces(*d.doc, 0, edge, &f1, &f2);
-    EXPECT_TRUE(f1 == 1 || f2 == 1) << "all faces are equal: the first is the largest";
+    int largest = 0, opposite = 0;
+    doc_part_largest_opposite_faces(d.doc, part, &largest, &opposite, 0);
+    EXPECT_TRUE(f1 == largest || f2 == largest) << "an edge of the largest face";
     doc_edge_set_linetype(d.doc, 0, 5, 20);
     EXPECT_EQ(doc_part_find_reference_edge(q), 2);
     EXPECT_EQ(edge, 5);
