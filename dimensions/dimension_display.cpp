@@ -11,3 +11,7 @@ void dim_invalidate_section_display(Document* doc, int section) {
     (void)doc;
     (void)section;
 }
+
+void dim_invalidate_display_all(Document* doc) {
+    (void)doc;
+}

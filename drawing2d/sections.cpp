@@ -13,6 +13,7 @@ int section_add(Document* doc, int owner_id) {
     if (p == nullptr) return -1;
     doc->sections = static_cast<Section*>(p);
     doc->sections[0] = Section{};
+    doc->sections[n] = Section{};
     doc->sections[n].owner_id = owner_id;
     doc->section_count = n;
     return n;
@@ -36,7 +37,37 @@ void section_set_group(Document* doc, int section, int id) {
     doc->sections[section].owner_id = id;
 }
 
+int section_add_part_ref(Document* doc, int section, int id) {
+    if (doc->sections == nullptr || section < 1 || section > doc->section_count) return -1;
+    Section& s = doc->sections[section];
+    const int n = s.part_ref_count + 1;
+    void* p = std::realloc(static_cast<void*>(s.part_refs), static_cast<std::size_t>(n + 1) * sizeof(int));
+    if (p == nullptr) return -1;
+    s.part_refs = static_cast<int*>(p);
+    s.part_refs[0] = 0;
+    s.part_refs[n] = id;
+    s.part_ref_count = n;
+    return n;
+}
+
+int section_part_ref_count(const Document& doc, int section) {
+    if (doc.sections == nullptr || section < 1 || section > doc.section_count) return 0;
+    return doc.sections[section].part_ref_count;
+}
+
+int section_part_ref(const Document& doc, int section, int k) {
+    if (k < 1 || k > section_part_ref_count(doc, section)) return 0;
+    return doc.sections[section].part_refs[k];
+}
+
+void section_set_part_ref(Document* doc, int section, int k, int id) {
+    if (k < 1 || k > section_part_ref_count(*doc, section)) return;
+    doc->sections[section].part_refs[k] = id;
+}
+
 void section_free_all(Document* doc) {
+    for (int i = 1; doc->sections != nullptr && i <= doc->section_count; ++i)
+        std::free(doc->sections[i].part_refs);
     std::free(doc->sections);
     doc->sections = nullptr;
     doc->section_count = 0;

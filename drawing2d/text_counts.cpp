@@ -10,3 +10,9 @@ int text2d_count(Document* doc, int n) {
 }
 
 int text2d_leader_count(Document* /*doc*/, int /*n*/) { return 0; }
+
+int text2d_point_count(Document* doc, int n) {
+  if (!doc) return 0;
+  if (n != -1) doc->text_point_count = n;
+  return doc->text_point_count;
+}

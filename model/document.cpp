@@ -131,7 +131,7 @@ void doc_free_contents(Document* doc) {
     free_and_null(doc->parts_lists);
     doc->parts_list_count = 0;
     free_and_null(doc->plot_sheets);
-    free_and_null(doc->sections);
+    section_free_all(doc);
     free_and_null(doc->foop_records);
     doc_lights_free(doc);
     doc_cabinet_configs_free(doc);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "foundation/grow_array.h"
 #include "model/document.h"
@@ -390,3 +391,42 @@ int ui2_menu_item_index(int menu, int command);
 // Stores the text (at most 22 characters) as the item's label and flags the
 // menus for repainting.
 void ui2_set_menu_item_text(int menu, int position, const char* text);
+
+// ---- project files: section writer ---------------------------------------------------
+struct ProjfileReader;
+// Writes a whole section of `count` elements of `type`; 0, or negative.
+int projfile_write_section(FILE* stream, const void* buffer, int64_t count, int type, int tag,
+                           ProjfileReader* state);
+// Begins a section whose bytes the caller then writes itself; negative on failure.
+int projfile_begin_section(FILE* stream, int64_t count, int type, int tag, ProjfileReader* state);
+// Closes the section begun last and patches its length; negative on failure.
+int projfile_end_section(FILE* stream, int type, int tag, ProjfileReader* state);
+
+// ---- 3D views --------------------------------------------------------------------------
+// Makes every registered view window paint at once.
+void view_update_all();
+
+// ---- dimensions: display caches --------------------------------------------------------
+// Marks the display data of all model dimensions invalid.
+void dim_invalidate_display_all(Document* doc);
+
+// ---- 2D drawing: references to persistent part ids -------------------------------------
+// The stored owner id of a section; 0 out of range.
+int section_owner_id(const Document& doc, int section);
+// The section's list of persistent part ids: its length, entry k (1-based;
+// 0 out of range) and a store into entry k (ignored out of range).
+int section_part_ref_count(const Document& doc, int section);
+int section_part_ref(const Document& doc, int section, int k);
+void section_set_part_ref(Document* doc, int section, int k, int id);
+// Frees the section table with every section's list.
+void section_free_all(Document* doc);
+// Number of 2D texts / of text reference points (-1 only reads).
+int text2d_count(Document* doc, int n);
+int text2d_point_count(Document* doc, int n);
+// The owner key (a persistent part id, 0 = free text) of 2D text `text`.
+int text2d_owner_key(const Document& doc, int text);
+void text2d_set_owner_key(Document* doc, int text, int key);
+// The value by which a text reference point names its owner (a persistent
+// part id).
+int text2d_point_text(const Document& doc, int point);
+void text2d_set_point_text(Document* doc, int point, int value);

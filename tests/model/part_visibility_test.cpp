@@ -1,0 +1,147 @@
+// Part visibility (show all, hide, isolate) with their announcements, and the
+// renumbering of persistent part ids with every stored reference.
+#include <vector>
+
+#include "drawing2d/sections.h"
+#include "drawing2d/texts.h"
+#include "model/change_notify.h"
+#include "model/part_info_columns.h"
+#include "model/part_visibility.h"
+#include "model/relations.h"
+#include "tests/model/model_fixture.h"
+#include "tests/model/part_fixture.h"
+#include "tests/model/relation_fixture.h"
+
+namespace {
+
+// Tests on theDocument, where announcements reach the observers.
+class PartVisibility : public ModelTest {
+protected:
+    TheDocumentGuard guard;
+    ObserverLog log;
+    Document* doc = &theDocument;
+
+    void watch() {
+        ASSERT_EQ(doc_observer_add(0x3FFF, 0, 0, 0, 0, &ObserverLog::record, &log), 0);
+    }
+    // (part, part mask) of every call.
+    std::vector<std::pair<int, uint32_t>> calls() const {
+        std::vector<std::pair<int, uint32_t>> out;
+        for (const auto& c : log.calls)
+            out.emplace_back(c.elements.empty() ? 0 : c.elements[0], c.masks[0]);
+        return out;
+    }
+};
+
+using Calls = std::vector<std::pair<int, uint32_t>>;
+
+TEST_F(PartVisibility, IsolateHidesAndAnnouncesAllThenShowsTheList) {
+    for (int i = 1; i <= 5; ++i) add_kind_part(doc, 12, i);
+    watch();
+    IntList keep = int_list({2, 4});
+    doc_isolate_parts(doc, &keep);
+    for (int p = 1; p <= 5; ++p) EXPECT_EQ(doc_part_is_hidden(*doc, p), p == 2 || p == 4 ? 0 : 1) << p;
+    EXPECT_EQ(calls(), (Calls{{5, 0x2000}, {4, 0x2000}, {3, 0x2000}, {2, 0x2000}, {1, 0x2000}}));
+    array_free(&keep);
+}
+
+TEST_F(PartVisibility, HidingARepeatedPartAnnouncesItTwice) {
+    for (int i = 1; i <= 3; ++i) add_kind_part(doc, 12, i);
+    watch();
+    IntList parts = int_list({3, 1, 3, 9});
+    doc_hide_parts(doc, &parts);
+    EXPECT_EQ(calls(), (Calls{{3, 0x2000}, {1, 0x2000}, {3, 0x2000}}));
+    EXPECT_EQ(doc_part_is_hidden(*doc, 1), 1);
+    EXPECT_EQ(doc_part_is_hidden(*doc, 2), 0);
+    EXPECT_EQ(doc_part_is_hidden(*doc, 3), 1);
+    array_free(&parts);
+}
+
+TEST_F(PartVisibility, ShowingAllPartsMakesTheHiddenColumn) {
+    for (int i = 1; i <= 3; ++i) add_kind_part(doc, 12, i);
+    ASSERT_EQ(doc->part_info.hidden, nullptr);
+    watch();
+    doc_show_all_parts(doc);
+    ASSERT_NE(doc->part_info.hidden, nullptr);
+    EXPECT_EQ(calls(), (Calls{{3, 0x2000}, {2, 0x2000}, {1, 0x2000}}));
+    IntList parts = int_list({1, 2, 3});
+    doc_hide_parts(doc, &parts);
+    doc_show_all_parts(doc);
+    for (int p = 1; p <= 3; ++p) EXPECT_EQ(doc_part_is_hidden(*doc, p), 0);
+    array_free(&parts);
+}
+
+TEST_F(PartVisibility, RenumberingRewritesEveryReference) {
+    add_kind_part(doc, 12, 7);
+    add_kind_part(doc, 12, 3);
+    add_kind_part(doc, 12, 12);
+    doc_set_part_id_max(doc, 12);
+    const int s = section_add(doc, 12);
+    section_add_part_ref(doc, s, 7);
+    section_add_part_ref(doc, s, 0);
+    section_add_part_ref(doc, s, 99);
+    section_add(doc, 0);
+    text2d_add(doc, 5);   // no part has id 5
+    text2d_add(doc, 3);
+    text2d_add(doc, 0);
+    text2d_point_add(doc, 12);
+    FoopRecord r = foop(5, 3, 7, 12);
+    r.third_part = 0;
+    add_foop(doc, r);
+    watch();
+
+    doc_renumber_part_ids(doc);
+
+    EXPECT_EQ(doc_part_id(*doc, 1), 2);
+    EXPECT_EQ(doc_part_id(*doc, 2), 1);
+    EXPECT_EQ(doc_part_id(*doc, 3), 3);
+    EXPECT_EQ(doc_part_id_max(*doc), 3);
+    EXPECT_EQ(section_owner_id(*doc, 1), 3);
+    EXPECT_EQ(section_part_ref(*doc, 1, 1), 2);
+    EXPECT_EQ(section_part_ref(*doc, 1, 2), 0);
+    EXPECT_EQ(section_part_ref(*doc, 1, 3), 0);
+    EXPECT_EQ(section_owner_id(*doc, 2), 0);
+    EXPECT_EQ(text2d_owner_key(*doc, 1), 0);
+    EXPECT_EQ(text2d_owner_key(*doc, 2), 1);
+    EXPECT_EQ(text2d_owner_key(*doc, 3), 0);
+    EXPECT_EQ(text2d_point_text(*doc, 1), 3);
+    const FoopRecord& f = doc->foop_records[1];
+    EXPECT_EQ(f.first_part, 1);
+    EXPECT_EQ(f.second_part, 2);
+    EXPECT_EQ(f.third_part, 0);
+    EXPECT_EQ(f.owner_part, 3);
+    // Parts whose id changed, from the last: 2048 before, 4096 after.
+    EXPECT_EQ(calls(), (Calls{{3, 0x800}, {3, 0x1000}, {2, 0x800}, {2, 0x1000}, {1, 0x800},
+                              {1, 0x1000}}));
+}
+
+TEST_F(PartVisibility, SharedOldIdsGoToTheLowestPartNumber) {
+    add_kind_part(doc, 12, 9);
+    add_kind_part(doc, 12, 4);
+    add_kind_part(doc, 12, 9);
+    text2d_add(doc, 9);
+    PartIdRenumbering table;
+    ASSERT_TRUE(doc_part_id_renumbering_build(*doc, &table));
+    EXPECT_EQ(table.new_ids, (std::vector<int32_t>{0, 2, 1, 3}));
+    doc_renumber_part_ids(doc);
+    EXPECT_EQ(text2d_owner_key(*doc, 1), 2);
+    EXPECT_EQ(doc_part_id(*doc, 3), 3);
+}
+
+TEST_F(PartVisibility, PartsKeepingTheirIdsAreNotAnnounced) {
+    add_kind_part(doc, 12, 1);
+    add_kind_part(doc, 12, 5);
+    watch();
+    doc_renumber_part_ids(doc);
+    EXPECT_EQ(calls(), (Calls{{2, 0x800}, {2, 0x1000}}));
+}
+
+TEST_F(PartVisibility, NoPartsNoChange) {
+    text2d_add(doc, 5);
+    doc_set_part_id_max(doc, 8);
+    doc_renumber_part_ids(doc);
+    EXPECT_EQ(text2d_owner_key(*doc, 1), 5);
+    EXPECT_EQ(doc_part_id_max(*doc), 8);
+}
+
+}  // namespace
