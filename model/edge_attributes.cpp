@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "foundation/degree_math.h"
 #include "foundation/ui_texts.h"
@@ -159,9 +158,8 @@ int doc_fbl_count(Document* doc, int count) {
 
 int doc_fbl_append(Document* doc, const FblRecord* entry) {
     const int old = doc->fbl_count;
-    constexpr int kMaxEntries = std::numeric_limits<int>::max() / 2;
     void* grown = nullptr;
-    if (old < kMaxEntries) {
+    if (old < kFblMaxEntries) {
         grown = std::realloc(doc->fbl_records, sizeof(FblRecord) * (static_cast<size_t>(old) + 2));
     }
     if (grown == nullptr) {

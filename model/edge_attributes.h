@@ -11,6 +11,9 @@
 
 // Layers of one router table entry.
 inline constexpr int kFblLayers = 5;
+// The router table never grows beyond this many entries (a growth past it
+// fails like one that runs out of memory).
+inline constexpr int kFblMaxEntries = 0x3fffffff;
 
 // One router table entry: flags, then five layers stored field by field.
 struct FblRecord {

@@ -66,6 +66,21 @@ TEST_F(EdgeAttributesTest, EqualRouterPathsShareOneEntry) {
     EXPECT_EQ(doc_fbl_find_or_append(d.doc, &probe, 1), 3);
 }
 
+TEST_F(EdgeAttributesTest, ATableThatCannotGrowLeavesTheEdgeWithoutAnEntry) {
+    // A full table (no records are read: the search finds none to compare).
+    d->fbl_count = kFblMaxEntries;
+    route(1, 2, 18.0, 3, 4, "groove");
+    platform_message_box_clear_shown();
+    doc_edge_router_register(d.doc, 1);
+    EXPECT_EQ(entry_of(1), 0) << "not the old count, another edge's entry";
+    EXPECT_EQ(doc_fbl_count(d.doc, -1), kFblMaxEntries) << "table unchanged";
+    EXPECT_EQ(d->fbl_records, nullptr);
+    ASSERT_EQ(platform_message_box_shown().size(), 1u);
+    EXPECT_EQ(platform_message_box_shown()[0].text,
+              "An internal error has occured. Save your project and restart the program");
+    d->fbl_count = 0;
+}
+
 TEST_F(EdgeAttributesTest, CodeMinusFiveReadsAsTen) {
     EdgeAttributes a = doc_edge_attributes_empty();
     a.code = -5;

@@ -98,6 +98,24 @@ TEST_F(Normals, SmoothingAngleDecidesWhetherAFoldIsAveraged) {
     }
 }
 
+TEST_F(Normals, ATriangleWithoutAreaLeavesNoNaN) {
+    // Points 1 and 2 lie on each other: one of the quad's two triangles has a
+    // side of zero length. It adds nothing, and its corners, which nothing
+    // else reaches at smoothing 0, take the face's normal.
+    const int p = add_mesh_part(d.doc, {{0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, {{1, 2, 3, 4}});
+    doc_part_set_smoothing_angle(d.doc, p, 0);
+    ASSERT_EQ(doc_part_vertex_normals_ensure(d.doc, p), 0);
+    ASSERT_EQ(d->triangles[p].count, 2) << "the flat triangle is there";
+    for (int t = 1; t <= d->triangles[p].count; ++t) {
+        for (int c = 0; c < 3; ++c) {
+            const V v = corner(d.doc, p, t, c);
+            EXPECT_NEAR(v.x, 0, 1e-12) << "triangle " << t << " corner " << c;
+            EXPECT_NEAR(v.y, 0, 1e-12);
+            EXPECT_NEAR(v.z, 1, 1e-12) << "triangle " << t << " corner " << c;
+        }
+    }
+}
+
 TEST_F(Normals, MaskTwoRebuildsFaceNormalsAndDropsCornerNormals) {
     const int p = add_fold(d.doc);
     ASSERT_EQ(doc_part_vertex_normals_ensure(d.doc, p), 0);
