@@ -4,11 +4,8 @@
 #include <cstring>
 
 #include "model/attribute_columns.h"
+#include "model/deletion.h"
 #include "model/relations.h"
-
-// The part deletion: the part's geometry and every reference to it; groups
-// refreshed when refresh_groups is 1.
-int doc_part_delete(Document* doc, int part, int refresh_groups);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/deletion.h"
 #include "model/part_kinds.h"
 #include "model/relation_sets.h"
 #include "model/relations.h"
@@ -343,6 +344,59 @@ TEST_F(Relations, PartNumberFromWorkshopName) {
     std::strcpy(text, "Back#7");
     EXPECT_EQ(doc_part_number_from_workshop_name(*d, text), 7);
     EXPECT_STREQ(text, "Back");
+}
+
+}  // namespace
+
+// ---- purging, with the part deletion ------------------------------------------------
+
+namespace {
+
+using RelationPurge = Relations;
+
+std::vector<int> part_ids(const Document& doc) {
+    std::vector<int> ids;
+    for (int p = 1; p <= doc.parts.count; ++p) ids.push_back(doc_part_id(doc, p));
+    return ids;
+}
+
+TEST_F(RelationPurge, PurgeDeletesEachOwnerOnceAndEmptiesTheSet) {
+    add_four_set(d.doc);  // boards 1, 2, 3; owners 11..14
+    const int c = doc_part_index_by_id(*d, 3);
+    doc_foop_parts_deleted(d.doc, c, c);
+    doc_foop_purge_deleted(d.doc);
+    EXPECT_EQ(d->foop_count, 0);
+    EXPECT_EQ(part_ids(*d), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RelationPurge, PartDeletionsTakeTheOwnersAlongButKeepKeptRecords) {
+    add_four_set(d.doc);
+    add_kind_part(d.doc, 12, 20);
+    FoopRecord kept = foop(5, 3, 1, 20);
+    kept.keep_flag = 1;
+    add_foop(d.doc, kept);
+    // Deleting one part sets the records deleted; the list deletion purges.
+    doc_part_delete(d.doc, doc_part_index_by_id(*d, 3), 1);
+    EXPECT_EQ(d->foop_count, 5);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(d->foop_records[i].type, -1) << i;
+    IntList list = int_list({doc_part_index_by_id(*d, 2)});
+    doc_part_list_delete(d.doc, &list, 0, 1, 1);
+    EXPECT_EQ(part_ids(*d), (std::vector<int>{1, 20}));
+    array_free(&list);
+
+    ASSERT_EQ(d->foop_count, 1);
+    EXPECT_EQ(d->foop_records[1].owner_part, 20);
+    EXPECT_EQ(d->foop_records[1].type, 5);
+}
+
+TEST_F(RelationPurge, AllDeletedRecordsEndWithCountZero) {
+    for (int id : {1, 2, 11, 12}) add_kind_part(d.doc, 12, id);
+    add_foop(d.doc, foop(-1, 1, 2, 11));
+    add_foop(d.doc, foop(-1, 1, 2, 12));
+    add_foop(d.doc, foop(-1, 1, 2, 99));  // its owner is gone already
+    doc_foop_purge_deleted(d.doc);
+    EXPECT_EQ(d->foop_count, 0);
+    EXPECT_EQ(part_ids(*d), (std::vector<int>{1, 2}));
 }
 
 }  // namespace
