@@ -465,15 +465,24 @@ int doc_part_bvh_build(Document* doc, int part) {
         std::free(prims);
         return -1;
     }
+    const int points = doc_part_point_count(*doc, part);
     for (int k = 1; k <= t; ++k) {
-        double lo[3] = {std::numeric_limits<double>::infinity(), 0, 0};
-        double hi[3] = {0, 0, 0};
+        // Corners that name no point of the part (negative ones) stay out
+        // of the box; a triangle without any gets the part's first point.
+        double lo[3], hi[3];
+        bool any = false;
         for (int c = 0; c < 3; ++c) {
-            const double* q = base + 3 * corners[3 * k + c] + 1;
+            const int corner = corners[3 * k + c];
+            if (corner < 1 || corner > points) continue;
+            const double* q = base + 3 * corner + 1;
             for (int a = 0; a < 3; ++a) {
-                if (c == 0 || q[a] < lo[a]) lo[a] = q[a];
-                if (c == 0 || q[a] > hi[a]) hi[a] = q[a];
+                if (!any || q[a] < lo[a]) lo[a] = q[a];
+                if (!any || q[a] > hi[a]) hi[a] = q[a];
             }
+            any = true;
+        }
+        if (!any) {
+            for (int a = 0; a < 3; ++a) lo[a] = hi[a] = base[3 + 1 + a];
         }
         set_primitive(&prims[k], lo, hi);
         index[k] = k;
@@ -635,9 +644,11 @@ int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direc
         int tcount = 0;
         ogl2_part_triangles_get(*doc, p, &tcount, &corners);
         const int offset = doc_part_first_point(*doc, p) - 1;
+        const int points = doc_part_point_count(*doc, p);
         walk(pn, pi, part_stack, &ray, [&](int k) {
-            const int tri[3] = {corners[3 * k] + offset, corners[3 * k + 1] + offset,
-                                corners[3 * k + 2] + offset};
+            const int* c = &corners[3 * k];
+            if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points) return;
+            const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
             double hit_t = 0, w1 = 0, w2 = 0;
             if (geom_ray_hits_triangle(*doc, 0, tri, o, d, &hit_t, &w1, &w2) != 0 &&
                 hit_t <= ray.max_distance) {

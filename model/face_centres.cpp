@@ -185,7 +185,15 @@ int doc_part_face_centres_build(Document* doc, int part) {
         int m = 0;
         if (list != nullptr && count > 0) {
             std::copy(list, list + count, loop + 1);
-            geom_convex_hull(&m, hull, count, loop, &n, points);
+            // Only the outer loop is read; a number beyond the point table
+            // (a damaged file) makes the face fail instead of reading past it.
+            int outer = 0;
+            bool valid = true;
+            while (outer < count && loop[outer + 1] >= 0) {
+                valid = valid && loop[outer + 1] >= 1 && loop[outer + 1] <= doc->points.count;
+                ++outer;
+            }
+            if (valid) geom_convex_hull(&m, hull, outer, loop, &n, points);
         }
         Point3 u{};
         MinAreaRect r{};
