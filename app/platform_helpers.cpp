@@ -2,7 +2,6 @@
 #include "app/platform_helpers.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QObject>
 #include <QWidget>
 
@@ -26,14 +25,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if ((flags_ & 1) && event->type() == QEvent::Wheel) return true;
-        if ((flags_ & 2) && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            // Enter and Esc belong to the dialog, not to the control.
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-                event->ignore();
-                return false;
-            }
-        }
         return QObject::eventFilter(watched, event);
     }
 

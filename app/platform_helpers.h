@@ -17,8 +17,9 @@ int ui2_invalid_parameter_handler_installed();
 // frees the block when it reaches 0. Returns the new count.
 int32_t ui2_release_interlocked(void* block);
 
-// Flags: 1 swallows wheel events, 2 keeps the control from taking characters
-// that the dialog should see (Enter and Esc). A null widget is ignored.
+// Flags: 1 swallows wheel events. Flag 2 (the control takes no characters
+// from the dialog manager) has no counterpart here: Qt dialogs see Enter and
+// Esc through their own buttons. A null widget is ignored.
 void ui2_subclass_dialog_control(QWidget* control, int flags);
 
 // The taskbar button interface of the main window. The desktop offers none
