@@ -104,6 +104,7 @@ CDovudApp::CDovudApp(std::vector<std::string> args) : args_(std::move(args)) {
 CDovudApp::~CDovudApp() {
     if (qApp) qApp->removeEventFilter(this);
     delete frame_;
+    if (ui2_current_profile() == static_cast<Ui2Profile*>(this)) ui2_set_current_profile(nullptr);
     if (g_app == this) g_app = nullptr;
 }
 
@@ -184,6 +185,9 @@ bool CDovudApp::InitInstance() {
     Setze_Sprache("DOVUD");
     recent_.clear();  // nothing is stored: the recent-file list starts empty
 
+    // Every reader asks the application's profile, also those that the
+    // Document's defaults call without naming it.
+    ui2_set_current_profile(this);
     void* profile = static_cast<Ui2Profile*>(this);
     doc_set_defaults(&theDocument);
     ui2_read_settings(profile, &theDocument);

@@ -13,8 +13,6 @@
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
 
-int ui2_abort_flag(int value);
-
 namespace {
 
 constexpr std::string_view kTitle = "KAVRO";
