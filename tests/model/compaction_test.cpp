@@ -188,6 +188,25 @@ TEST_F(MessyDocument, PartsOutOfOrderAreRenumberedInPartOrder) {
     EXPECT_TRUE(tables_sound(d.doc));
 }
 
+TEST_F(Compaction, APartReachingPastThePointsIsDroppedAndItsElementsGathered) {
+    build_square(d.doc, 0);
+    build_square(d.doc, 5);
+    build_square(d.doc, 10);
+    give_ids(d.doc);
+    d->parts.entries[2].last_point = 40;
+    const Snapshot before = snapshot(*d);
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    ASSERT_EQ(doc_part_count(*d), 3);
+    EXPECT_EQ(doc_part_type(*d, 3), 67);
+    EXPECT_EQ(doc_part_first_point(*d, 2), 5);
+    EXPECT_EQ(doc_point_id(*d, 0, 5), 1009);   // the third square moved up
+    EXPECT_EQ(doc_point_id(*d, 0, 9), 1005);   // the dropped part's points at the end
+    EXPECT_EQ(doc_part_last_edge(*d, 3), 12);
+    EXPECT_EQ(d->faces.ids[3], 3002);
+    expect_ids_kept(before, *d);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
 TEST_F(Compaction, RepairKeepsAPartsGoodFace) {
     build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 4}},
                {{1, 2, 1, 0}, {3, 4, 2, 0}});
