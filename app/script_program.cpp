@@ -67,7 +67,9 @@ bool proc_script_helper(int flag) {
         for (KnownFolder f : {KnownFolder::RoamingData, KnownFolder::Documents,
                               KnownFolder::ProgramData}) {
             const char* folder = path_home_folder(f, false);
-            folders.emplace_back(folder ? folder : "");
+            // A missing folder falls back to "./": never start a program
+            // from the current folder.
+            if (folder && folder[0] == '/') folders.emplace_back(folder);
         }
         return proc_script_helper_start_in(folders);
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "app/message_boxes.h"
 #include "app/platform_helpers.h"
 #include "app/script_program.h"
+#include "foundation/paths.h"
 #include "platform/bounded_text.h"
 #include "platform/message_box.h"
 #include "test_env.h"
@@ -210,6 +212,22 @@ TEST(ScriptProgram, FirstTrustedFolderIsUsedAndNoneStartsNothing) {
     EXPECT_TRUE(proc_script_helper_start_in({none, bad, good}));
     proc_script_helper_release();
     EXPECT_FALSE(proc_script_helper(0));  // nothing runs any more
+}
+
+TEST(ScriptProgram, DocumentsFolderOnlyIsFoundAndTheProgramCanBeEnded) {
+    std::filesystem::create_directories(platform_known_folder(KnownFolder::Documents) +
+                                        "/KAVRO22.0");
+    const char* documents = path_home_folder(KnownFolder::Documents, false);
+    ASSERT_NE(documents, nullptr);
+    const std::string folder = documents;
+    const std::string path = make_script(folder, 0755);
+    // A program that keeps running until it is ended.
+    std::ofstream(path) << "#!/bin/sh\nexec sleep 30\n";
+    EXPECT_TRUE(proc_script_helper(1));
+    EXPECT_TRUE(proc_script_helper(0));
+    EXPECT_FALSE(proc_script_helper(0));
+    std::filesystem::remove(path);
+    EXPECT_FALSE(proc_script_helper(1));
 }
 
 TEST(RememberedFolders, StoreTheFolderOfAPath) {
