@@ -29,6 +29,7 @@
 #include "model/services_used.h"
 #include "model/document.h"
 #include "model/line_types.h"
+#include "model/part_kinds.h"
 #include "model/scales_images.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/shell_services.h"
@@ -148,6 +149,8 @@ Document* ui2_reset_document_start_state(Document* doc) {
     view_camera_block_flag(&doc->camera, 1);
     doc->project_header = ProjectHeader{};
     doc->settings.cam_system_current = doc->settings.cam_system_global;
+    // Menu item, flags and short texts of the CAM system, in that order.
+    doc_cam_system_select(doc, doc->settings.cam_system_current);
     doc_set_axo_angles(doc, doc->settings.AxoAlpha, doc->settings.AxoBeta);
     doc_set_current_layer_number(doc, 1);
     doc_set_pending_layer(doc, 1);

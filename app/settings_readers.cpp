@@ -18,6 +18,7 @@
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "model/line_types.h"
+#include "model/part_kinds.h"
 #include "model/pens.h"
 #include "model/scales_images.h"
 #include "model/services_used.h"
@@ -706,6 +707,10 @@ void ui2_read_cam_settings(void* app) {
     }
     // EnRoute always writes its layout file.
     g_cam[3].do_layoutfile = 1;
+    // The menu item of the CAM system shows these names.
+    const char* names[kCamRecordCount];
+    for (int n = 0; n < kCamRecordCount; ++n) names[n] = g_cam[n].name;
+    doc_cam_system_set_names(names, kCamRecordCount);
 }
 
 void ui2_read_monitor_pens(void* app, Document* doc) {

@@ -676,9 +676,8 @@ struct Document {
     int foop_count;                   // relation records 1..count
     FoopRecord* foop_records;         // slot 0 holds no record
 
-    // workshop: the separator between a part's name and the number behind
-    // it (setting "werkstatt_trennzeichen", UTF-8), and the CAM system
-    std::string workshop_separator;
+    // workshop: the CAM system selection (the separator between a part's
+    // name and the number behind it is settings.flat_text.werkstatt_trennzeichen)
     CamSystem cam_system;
 
     // header block

@@ -136,22 +136,24 @@ void doc_part_list_drop_unnamed(const Document& doc, IntList* parts) {
 // Workshop separator
 // =============================================================================
 
-const char* doc_workshop_separator(const Document& doc) { return doc.workshop_separator.c_str(); }
+const char* doc_workshop_separator(const Document& doc) {
+    return doc.settings.flat_text.werkstatt_trennzeichen;
+}
 
 const char* doc_set_workshop_separator(Document* doc, const char* text) {
+    char* field = doc->settings.flat_text.werkstatt_trennzeichen;
     if (text == nullptr) {
-        doc->workshop_separator.clear();
+        field[0] = '\0';
         return nullptr;
     }
-    doc->workshop_separator = text;
+    string_copy_bounded(field, text, static_cast<int>(sizeof doc->settings.flat_text.werkstatt_trennzeichen));
     return text + std::strlen(text) + 1;
 }
 
 int doc_separator_length_in(const Document& doc, const char* text) {
     if (text == nullptr) return 0;
-    const std::string& own = doc.workshop_separator;
-    if (!own.empty() && std::strstr(text, own.c_str()) != nullptr)
-        return static_cast<int>(own.size());
+    const char* own = doc_workshop_separator(doc);
+    if (own[0] != '\0' && std::strstr(text, own) != nullptr) return static_cast<int>(std::strlen(own));
     if (std::strstr(text, kStringDefaultSeparator) != nullptr)
         return static_cast<int>(std::strlen(kStringDefaultSeparator));
     return 0;

@@ -74,8 +74,8 @@ void doc_part_list_drop_unnamed(const Document& doc, IntList* parts);
 
 // The Document's separator ("" when it has none; then the default applies).
 const char* doc_workshop_separator(const Document& doc);
-// Stores the separator text (null stores the empty text); answers the address
-// just past the given text.
+// Stores the separator text (null stores the empty text; cut to 7 bytes at
+// a whole character); answers the address just past the given text.
 const char* doc_set_workshop_separator(Document* doc, const char* text);
 // The length in bytes of the Document's separator when the text contains it;
 // else of the default separator "_§_" (4 bytes of UTF-8) when the text holds

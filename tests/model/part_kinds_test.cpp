@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_settings.h"
 #include "app/menus.h"
 #include "model/part_kinds.h"
 #include "tests/model/model_fixture.h"
@@ -219,6 +220,26 @@ TEST_F(PartKinds, RecordListIsFreed) {
     doc_free_record_list(&list);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.records, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartKinds, ResetSelectsTheConfiguredCamSystem) {
+    d->settings.cam_system_global = 5;
+    ui2_reset_document_start_state(d.doc);
+    EXPECT_EQ(d->cam_system.number, 5);
+    EXPECT_EQ(d->cam_system.flag_e, 1);
+    EXPECT_EQ(d->cam_system.flag_a, 0);
+    EXPECT_STREQ(doc_cam_system_text(5), "LSLU");
+}
+
+TEST_F(PartKinds, SeparatorIsTheSettingsText) {
+    ui2_read_settings(nullptr, d.doc);
+    EXPECT_STREQ(doc_workshop_separator(*d), "_\xC2\xA7_");
+    doc_set_workshop_separator(d.doc, "a long separator");
+    EXPECT_STREQ(doc_workshop_separator(*d), "a long ");
 }
 
 }  // namespace
