@@ -159,8 +159,10 @@ public:
     // Lines not yet read: no count may ask for more records than these.
     int64_t lines_left() const { return lines_left_; }
     // A count read from the block, refused when negative or larger than the
-    // rest of the block could hold.
-    bool count_fits(int64_t n) const { return n >= 0 && n <= lines_left_; }
+    // rest of the block could hold at `lines_each` lines a record.
+    bool count_fits(int64_t n, int64_t lines_each = 1) const {
+        return n >= 0 && n <= lines_left_ / std::max<int64_t>(lines_each, 1);
+    }
 
     // The next line without its end; false at the end of the data or for a
     // line longer than any a block holds.
@@ -351,7 +353,10 @@ bool front_id_entries(BlockIo& io, bool with_ids, int32_t front_art, int32_t fro
                       CabFrontIds& f) {
     int64_t drawers = 0;
     if (front_art == kCabFrontDrawers) {
-        if (io.reading() && (front_schubzahl < 0 || !io.count_fits(int64_t{front_schubzahl} + 2)))
+        // A drawer takes six lines when its ids are there (five before version 23).
+        const int64_t lines_each = with_ids && io.has(13) ? 6 : 1;
+        if (io.reading() &&
+            (front_schubzahl < 0 || !io.count_fits(int64_t{front_schubzahl} + 2, lines_each)))
             return false;
         drawers = std::max<int64_t>(int64_t{front_schubzahl} + 2, 0);
     }
@@ -412,7 +417,8 @@ bool column_entries(BlockIo& io, bool with_ids, CabinetConfig& c, CabColumn& col
     // The compartments.
     const int32_t n = io.reading() ? col.faecherzahl : std::max(col.faecherzahl, 0);
     if (io.reading()) {
-        if (!io.count_fits(n)) return false;
+        // A compartment takes at least fifteen lines.
+        if (!io.count_fits(n, 15)) return false;
         if (n > 0) {
             col.faecher = static_cast<CabCompartment*>(std::calloc(static_cast<std::size_t>(n), sizeof(CabCompartment)));
             if (col.faecher == nullptr) return false;
@@ -480,7 +486,8 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
         return false;
     // Nothing is allocated from a column count the block could not hold.
     const int32_t divisions = io.reading() ? c.divisions : std::max(c.divisions, 0);
-    if (io.reading() && !io.count_fits(int64_t{divisions} + 1)) return false;
+    // A column takes at least seventeen lines.
+    if (io.reading() && !io.count_fits(int64_t{divisions} + 1, 17)) return false;
     const int64_t columns = int64_t{divisions} + 1;
     if (!io.dbl("div_d", c.div_d) || !io.i32("fachboeden", c.fachboeden) ||
         !io.dbl("fach_d", c.fach_d) || !io.byte("durch_top", c.durch_top) ||
