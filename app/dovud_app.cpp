@@ -14,6 +14,7 @@
 
 #include "app/cursors.h"
 #include "app/main_frame.h"
+#include "app/menus.h"
 #include "app/message_boxes.h"
 #include "app/platform_helpers.h"
 #include "app/script_program.h"
@@ -336,6 +337,10 @@ void ui2_module_cleanup(Document* doc) {
     doc_free_contents(doc);
     linetype_table_free();
     view_markers_free();
+    // The CAM system names and short texts, and the menu labels.
+    doc_free_statics_a();
+    doc_free_statics_b();
+    ui2_menus_cleanup();
     // Forget the remembered multiple file selection and the script handle;
     // the script program itself runs on.
     proc_script_helper_release();
