@@ -12,6 +12,8 @@
 #include "model/attribute_columns.h"
 #include "model/change_notify.h"
 #include "model/layers.h"
+#include "model/part_assignments.h"
+#include "model/part_boxes.h"
 #include "model/part_info_columns.h"
 #include "model/ref_points.h"
 #include "model/model_queries.h"
@@ -690,4 +692,31 @@ int doc_group_any_member_selectable(Document* doc, int group) {
     }
     array_free(&members);
     return result;
+}
+
+void doc_group_members_box_centre(Document* doc, int /*ignored*/, const IntList* members,
+                                  double* min_x, double* max_x, double* min_y, double* max_y,
+                                  double* min_z, double* max_z, double* x, double* y, double* z,
+                                  int exclude) {
+    IntList kept{};
+    for (int i = 1; members && members->items && i <= members->count; ++i) {
+        const int p = members->items[i];
+        if (exclude && doc_part_is_handle_or_knob(*doc, p)) continue;
+        if (array_int_append(p, &kept) < 0) break;
+    }
+    BoxCentreRecord centre{};
+    doc_parts_bounding_box_ucs(*doc, &kept, &centre, min_x, max_x, min_y, max_y, min_z, max_z);
+    array_free(&kept);
+    *x = centre.x;
+    *y = centre.y;
+    *z = centre.z;
+}
+
+void doc_group_box_centre(Document* doc, int group, double* x, double* y, double* z, int exclude) {
+    IntList members{};
+    doc_group_collect_member_parts(doc, group, &members);
+    double limits[6];
+    doc_group_members_box_centre(doc, 0, &members, &limits[0], &limits[1], &limits[2], &limits[3],
+                                 &limits[4], &limits[5], x, y, z, exclude);
+    array_free(&members);
 }

@@ -130,3 +130,12 @@ int doc_top_groups_covered_by_parts(const Document& doc, IntList* out, const Int
 int doc_common_group_of_parts(const Document& doc, const IntList* parts);
 int doc_group_any_member_on_visible_layer(Document* doc, int group, int sheet, int viewport);
 int doc_group_any_member_selectable(Document* doc, int group);
+// The centre of the box of the group's member parts in the user coordinate
+// system; with exclude 1 handles, knobs and NOFLAT parts are left out.
+void doc_group_box_centre(Document* doc, int group, double* x, double* y, double* z, int exclude);
+// The worker of doc_group_box_centre: the box (six limits) and centre of the
+// listed parts, filtered as above.
+void doc_group_members_box_centre(Document* doc, int ignored, const IntList* members,
+                                  double* min_x, double* max_x, double* min_y, double* max_y,
+                                  double* min_z, double* max_z, double* x, double* y, double* z,
+                                  int exclude);

@@ -216,3 +216,23 @@ TEST_F(Groups, HandlesKnobsAndNoflatPartsByName) {
 }
 
 }  // namespace
+
+#include "geometry_builder.h"
+
+namespace {
+
+TEST_F(Groups, BoxCentreOfMembersWithAndWithoutHandles) {
+    build_square(d.doc, 0);    // x 0..1
+    build_square(d.doc, 10);   // x 10..11: the handle
+    doc_part_set_name(d.doc, 2, "Handle");
+    const int parts[] = {0, 1, 2};
+    const int g = doc_group_new(d.doc, 2, parts);
+    double x, y, z;
+    doc_group_box_centre(d.doc, g, &x, &y, &z, 0);
+    EXPECT_DOUBLE_EQ(x, 5.5);
+    EXPECT_DOUBLE_EQ(y, 0.5);
+    doc_group_box_centre(d.doc, g, &x, &y, &z, 1);
+    EXPECT_DOUBLE_EQ(x, 0.5);
+}
+
+}  // namespace
