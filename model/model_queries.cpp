@@ -14,7 +14,9 @@
 #include "foundation/view_clip.h"
 #include "model/geometry_tables.h"
 #include "model/part_frame.h"
+#include "model/groups.h"
 #include "model/part_table.h"
+#include "model/ref_points.h"
 #include "foundation/services_used.h"
 #include "model/services_used.h"
 
@@ -413,6 +415,20 @@ int doc_circle_through_points_world(Document* doc, const int* list, double* radi
 void doc_point_to_view(const Document& doc, const ViewTransform* camera, int point, double* x,
                        double* y) {
     const Point3 p = point_of(doc, point);
+    geom_project_point_to_view(camera, p.x, p.y, p.z, x, y);
+}
+
+void doc_part_ref_point_to_view(Document* doc, const ViewTransform* camera, int part, int index,
+                                double* x, double* y) {
+    Point3 p{0.0, 0.0, 0.0};
+    if (doc_part_ref_point_ucs(doc, part, index, &p.x, &p.y, &p.z) < 0) return;
+    geom_project_point_to_view(camera, p.x, p.y, p.z, x, y);
+}
+
+void doc_group_ref_point_to_view(Document* doc, const ViewTransform* camera, int group,
+                                 int index, double* x, double* y) {
+    Point3 p{0.0, 0.0, 0.0};
+    if (doc_group_ref_point_ucs(doc, group, index, &p.x, &p.y, &p.z) < 0) return;
     geom_project_point_to_view(camera, p.x, p.y, p.z, x, y);
 }
 

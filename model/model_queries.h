@@ -105,6 +105,12 @@ int doc_circle_through_points_world(Document* doc, const int* list, double* radi
 
 void doc_point_to_view(const Document& doc, const ViewTransform* camera, int point, double* x,
                        double* y);
+// Projects reference point `index` of the part / group, read in user
+// coordinates; the outputs stay as they were when the point does not exist.
+void doc_part_ref_point_to_view(Document* doc, const ViewTransform* camera, int part, int index,
+                                double* x, double* y);
+void doc_group_ref_point_to_view(Document* doc, const ViewTransform* camera, int group,
+                                 int index, double* x, double* y);
 // Projects the listed points (signs ignored) of points (a 1-based Point3
 // array) into the view and answers geom_point_in_polygon_2d for (x, y).
 int doc_view_point_in_projected_polygon(double x, double y, int count, const int* list,

@@ -12,6 +12,7 @@
 #include "model/model_queries.h"
 #include "model/part_frame.h"
 #include "model/part_table.h"
+#include "model/ref_points.h"
 #include "ogl2/view_transform.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
@@ -219,6 +220,22 @@ TEST_F(QueriesTest, UserAxesInATopView) {
     ViewTransform front = ogl2_view_transform_default();
     ogl2_camera_set_standard_view(&front, 2, nullptr, nullptr);
     EXPECT_EQ(doc_ucs_z_axis_view_sign(*d, &front), 90.0);
+}
+
+TEST_F(QueriesTest, PointsProjectedIntoATopView) {
+    const ViewTransform vt = top_view();
+    const int part = add_solid(d.doc, box_spec(2, 2, 2, 10, 20, 30));
+    double x = 0, y = 0;
+    doc_point_to_view(*d, &vt, 7, &x, &y);
+    EXPECT_NEAR(x, 12.0, kEps);
+    EXPECT_NEAR(y, 22.0, kEps);
+    ASSERT_EQ(doc_part_add_ref_point(d.doc, part, -4, 6, 1, 0), 1);
+    doc_part_ref_point_to_view(d.doc, &vt, part, 1, &x, &y);
+    EXPECT_NEAR(x, -4.0, kEps);
+    EXPECT_NEAR(y, 6.0, kEps);
+    // A point that does not exist leaves the outputs alone.
+    doc_part_ref_point_to_view(d.doc, &vt, part, 2, &x, &y);
+    EXPECT_NEAR(x, -4.0, kEps);
 }
 
 TEST_F(QueriesTest, FacingTestForBothEyeKinds) {
