@@ -12,6 +12,7 @@
 #include "foundation/geometry.h"
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"
+#include "model/normals.h"
 #include "model/part_table.h"
 #include "model/part_thickness.h"
 #include "foundation/services_used.h"
@@ -242,8 +243,8 @@ Point3 edge_direction(const Document& doc, int edge) {
 
 // ---- helpers shared with the queries and the thickness cache ----------------------
 
-void doc_face_normal_of_part(Document* doc, int /*part*/, int face, Point3* out) {
-    doc_face_normal(doc, face, &out->x, &out->y, &out->z, 0);
+void doc_face_normal_of_part(Document* doc, int part, int face, Point3* out) {
+    doc_part_face_normal(doc, part, face, &out->x, &out->y, &out->z);
 }
 
 void doc_part_world_box(Document* doc, int part, double* box) {

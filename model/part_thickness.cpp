@@ -6,6 +6,7 @@
 
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"
+#include "model/normals.h"
 #include "model/part_frame.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
@@ -39,6 +40,7 @@ int doc_part_face_areas_build(Document* doc, int part) {
     const int count = doc_part_has_no_faces(*doc, part) ? 0 : doc_part_face_count(*doc, part);
     e->areas = static_cast<double*>(std::calloc(static_cast<size_t>(count) + 2, sizeof(double)));
     if (e->areas == nullptr) return -1;
+    doc_part_face_normals_build(doc, part);  // the areas read the cached normals
     const int first = doc_part_first_face(*doc, part);
     for (int k = 1; k <= count; ++k) e->areas[k] = doc_face_area(doc, part, first + k - 1);
     e->areas_valid = 1;
