@@ -272,23 +272,19 @@ double doc_face_area(Document* doc, int part, int face) {
     if (n < 3) return 0.0;
     Point3 normal{0.0, 0.0, 1.0};
     doc_face_normal_of_part(doc, part, face, &normal);
-    // Twice the signed area of each loop, taken along the normal; a negative
-    // entry starts the next loop, and every loop is closed on itself.
+    // Twice the signed area along the normal of all entries as one closed
+    // polygon: each further loop begins where the previous one closed (its
+    // closing entry repeats its first point), so the way into a hole and
+    // back out cancel, and a hole running the other way is subtracted.
     const Point3 p0 = world_point(*doc, list[1]);
     double sum = 0.0;
-    int start = 1;
-    while (start <= n) {
-        int end = start + 1;
-        while (end <= n && list[static_cast<size_t>(end)] >= 0) ++end;
-        for (int k = start; k < end; ++k) {
-            const int j = k + 1 < end ? k + 1 : start;
-            const Point3 a = sub(world_point(*doc, list[static_cast<size_t>(k)]), p0);
-            const Point3 b = sub(world_point(*doc, list[static_cast<size_t>(j)]), p0);
-            Point3 c;
-            vec_cross(&c, &a, &b);
-            sum += dot(c, normal);
-        }
-        start = end;
+    for (int k = 1; k <= n; ++k) {
+        const int j = k % n + 1;
+        const Point3 a = sub(world_point(*doc, list[static_cast<size_t>(k)]), p0);
+        const Point3 b = sub(world_point(*doc, list[static_cast<size_t>(j)]), p0);
+        Point3 c;
+        vec_cross(&c, &a, &b);
+        sum += dot(c, normal);
     }
     return std::fabs(0.5 * sum);
 }
@@ -311,24 +307,17 @@ double doc_part_volume(Document* doc, int part) {
         Point3 nrm{0.0, 0.0, 1.0};
         doc_face_normal(doc, f, &nrm.x, &nrm.y, &nrm.z, 0);
         if (std::fabs(nrm.z) <= tol) continue;
-        // Projected area and its first moments in the xy plane, each loop
-        // closed on itself.
+        // Projected area and its first moments in the xy plane over the
+        // closed list of all entries.
         double s = 0.0, mx = 0.0, my = 0.0;
-        int start = 1;
-        while (start <= n) {
-            int end = start + 1;
-            while (end <= n && list[static_cast<size_t>(end)] >= 0) ++end;
-            for (int k = start; k < end; ++k) {
-                const int j = k + 1 < end ? k + 1 : start;
-                const Point3 d = world_point(*doc, list[static_cast<size_t>(k)]);
-                const Point3 e = world_point(*doc, list[static_cast<size_t>(j)]);
-                const double c = d.x * e.y - e.x * d.y;
-                if (c == 0.0) continue;
-                s += c;
-                mx += (d.x + e.x) * c;
-                my += (d.y + e.y) * c;
-            }
-            start = end;
+        for (int k = 1; k <= n; ++k) {
+            const Point3 d = world_point(*doc, list[static_cast<size_t>(k)]);
+            const Point3 e = world_point(*doc, list[static_cast<size_t>(k % n + 1)]);
+            const double c = d.x * e.y - e.x * d.y;
+            if (c == 0.0) continue;
+            s += c;
+            mx += (d.x + e.x) * c;
+            my += (d.y + e.y) * c;
         }
         if (std::fabs(s) <= tol) continue;
         const Point3 p0 = world_point(*doc, list[1]);

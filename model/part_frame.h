@@ -27,8 +27,8 @@ void doc_part_world_box(Document* doc, int part, double* box);
 
 // ---- areas, volume, faces and edges ------------------------------------------------
 
-// Area of the face (not negative); each loop of the face is closed on itself,
-// so a hole running the other way is subtracted.
+// Area of the face (not negative); a hole running the other way is
+// subtracted.
 double doc_face_area(Document* doc, int part, int face);
 // Signed volume: positive for faces running counter-clockwise seen from
 // outside; 0 for a part without faces.

@@ -67,7 +67,7 @@ SolidSpec holed_square() {
     SolidSpec s;
     s.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
                 {3, 3, 0}, {3, 7, 0}, {7, 7, 0}, {7, 3, 0}};
-    s.faces = {{1, 2, 3, 4, -5, 6, 7, 8}};
+    s.faces = {{1, 2, 3, 4, -1, 5, 6, 7, 8, -5}};
     return s;
 }
 
@@ -75,13 +75,13 @@ TEST_F(QueriesTest, PointAndPartCollections) {
     const int part = add_solid(d.doc, holed_square());
     add_solid(d.doc, box_spec(1, 1, 1, 20));
     IntList faces = make_list({1}), out{};
-    doc_faces_collect_points(*d, &faces, &out, 0);  // the hole's first entry is negative
-    EXPECT_EQ(list_values(out), (std::vector<int>{1, 2, 3, 4, 6, 7, 8}));
-    doc_faces_collect_points(*d, &faces, &out, 1);
+    doc_faces_collect_points(*d, &faces, &out, 0);  // without the closing entries
     EXPECT_EQ(list_values(out), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    doc_faces_collect_points(*d, &faces, &out, 1);
+    EXPECT_EQ(list_values(out), (std::vector<int>{1, 2, 3, 4, 1, 5, 6, 7, 8, 5}));
     const int face_array[3] = {0, 1, 1};
     doc_faces_collect_points_unique(*d, 2, face_array, &out);
-    EXPECT_EQ(list_values(out), (std::vector<int>{8, 7, 6, 4, 3, 2, 1}));
+    EXPECT_EQ(list_values(out), (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}));
 
     IntList parts = make_list({2, part});
     doc_parts_collect_faces(*d, &parts, &out);

@@ -49,7 +49,7 @@ TEST_F(PartFrameTest, AreaOfAFaceWithAHole) {
     // Outer 10 x 10 square in the plane x + z = 10 (tilted), hole 4 x 4.
     s.points = {{0, 0, 10}, {10, 0, 0}, {10, 10, 0}, {0, 10, 10},
                 {3, 3, 7},  {3, 7, 7},  {7, 7, 3},   {7, 3, 3}};
-    s.faces = {{1, 2, 3, 4, -5, 6, 7, 8}, {1, 2, 3, 4}};
+    s.faces = {{1, 2, 3, 4, -1, 5, 6, 7, 8, -5}, {1, 2, 3, 4}};
     const int part = add_solid(d.doc, s);
     const double outer = 10.0 * std::sqrt(200.0), hole = 4.0 * std::sqrt(32.0);
     EXPECT_NEAR(doc_face_area(d.doc, part, 2), outer, kEps);

@@ -1,6 +1,8 @@
 // Solids for the part geometry tests, built through the model API: points,
-// faces (point numbers relative to the part; a negative number starts a
-// hole loop) and one edge per side shared by the faces that run along it.
+// faces (point numbers relative to the part, stored as the model stores
+// them: a face with several loops closes each loop with a negative entry
+// repeating the loop's first point) and one edge per side, shared by the
+// faces that run along it. The side leaving a negative entry is no edge.
 #pragma once
 
 #include <algorithm>
@@ -39,25 +41,21 @@ inline int add_solid(Document* doc, const SolidSpec& spec) {
     for (size_t f = 0; f < spec.faces.size(); ++f) {
         const auto& face = spec.faces[f];
         const int face_number = first_face + static_cast<int>(f);
-        size_t start = 0;
-        while (start < face.size()) {
-            size_t end = start + 1;
-            while (end < face.size() && face[end] > 0) ++end;
-            for (size_t k = start; k < end; ++k) {
-                const int a = std::abs(face[k]) + first_point - 1;
-                const int b = std::abs(face[k + 1 < end ? k + 1 : start]) + first_point - 1;
-                const auto key = std::make_pair(std::min(a, b), std::max(a, b));
-                auto found = edges.find(key);
-                if (found == edges.end()) {
-                    doc_add_edge(doc, 0, a, b, face_number, 0, 1, 1);
-                    edges[key] = doc_edge_count(doc, -1);
-                } else {
-                    int f1 = 0, f2 = 0;
-                    doc_edge_faces(*doc, 0, found->second, &f1, &f2);
-                    doc_edge_set_faces(doc, 0, found->second, f1, face_number);
-                }
+        const size_t n = face.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (face[k] < 0) continue;
+            const int a = face[k] + first_point - 1;
+            const int b = std::abs(face[(k + 1) % n]) + first_point - 1;
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            auto found = edges.find(key);
+            if (found == edges.end()) {
+                doc_add_edge(doc, 0, a, b, face_number, 0, 1, 1);
+                edges[key] = doc_edge_count(doc, -1);
+            } else {
+                int f1 = 0, f2 = 0;
+                doc_edge_faces(*doc, 0, found->second, &f1, &f2);
+                doc_edge_set_faces(doc, 0, found->second, f1, face_number);
             }
-            start = end;
         }
     }
     for (const auto& [a, b] : spec.loose_edges)
