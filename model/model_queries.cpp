@@ -12,6 +12,7 @@
 #include "foundation/drawing_units.h"
 #include "foundation/geometry.h"
 #include "foundation/view_clip.h"
+#include "model/edge_chains.h"
 #include "model/geometry_tables.h"
 #include "model/part_frame.h"
 #include "model/groups.h"
@@ -189,6 +190,33 @@ void doc_parts_collect_faces(const Document& doc, const IntList* parts, IntList*
 
 void doc_parts_collect_points(const Document& doc, const IntList* parts, IntList* out) {
     collect_runs(doc, parts, out, Run::Points);
+}
+
+void doc_faces_collect_edges(Document* doc, int count, const int* faces, IntList* out) {
+    const int face_count = doc_face_count(doc, -1);
+    for (int i = 1; i <= count && faces != nullptr; ++i) {
+        const int f = faces[i];
+        if (f < 1 || f > face_count) continue;
+        const int p = doc_part_of_face(*doc, f);
+        if (p < 1 || doc_part_adjacency_build(doc, p) < 0) continue;
+        // Copied: the lookups below must not see the index array move.
+        int n = 0;
+        const int* entries = doc_face_index_list_and_count(*doc, 0, f, &n);
+        if (entries == nullptr || n < 1) continue;
+        const std::vector<int> list(entries, entries + n);
+        // A negative entry starts a new chain; the step back to entry 0
+        // still joins the last loop's last point to its first.
+        int previous = 0;
+        for (int k = 0; k <= n; ++k) {
+            const int current = list[static_cast<size_t>(k % n)];
+            if (previous > 0) {
+                const int edge = doc_part_edge_of_face_side(doc, p, f, previous, std::abs(current));
+                if (edge > 0) array_int_append(edge, out);
+            }
+            previous = current > 0 ? current : 0;
+        }
+    }
+    doc_list_sort_unique(out);
 }
 
 void doc_faces_collect_points_unique(const Document& doc, int count, const int* faces,

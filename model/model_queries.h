@@ -38,6 +38,10 @@ void doc_faces_collect_points(const Document& doc, const IntList* faces, IntList
 void doc_parts_collect_edges(const Document& doc, const IntList* parts, IntList* out);
 void doc_parts_collect_faces(const Document& doc, const IntList* parts, IntList* out);
 void doc_parts_collect_points(const Document& doc, const IntList* parts, IntList* out);
+// Appends the edges along the loops of faces[1..count] (faces outside the
+// table or without an owning part skipped), then sorts the whole out list
+// descending and removes repeats; the out list is not emptied first.
+void doc_faces_collect_edges(Document* doc, int count, const int* faces, IntList* out);
 // Out emptied; the positive entries of faces[1..count], sorted and unique.
 void doc_faces_collect_points_unique(const Document& doc, int count, const int* faces,
                                      IntList* out);

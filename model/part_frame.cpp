@@ -13,6 +13,7 @@
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"
 #include "model/normals.h"
+#include "model/part_boxes.h"
 #include "model/part_table.h"
 #include "model/part_thickness.h"
 #include "foundation/services_used.h"
@@ -248,19 +249,9 @@ void doc_face_normal_of_part(Document* doc, int part, int face, Point3* out) {
 }
 
 void doc_part_world_box(Document* doc, int part, double* box) {
-    double min[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, max[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-    for (const Point3& p : part_points(*doc, part)) {
-        const double c[3] = {p.x, p.y, p.z};
-        if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) continue;
-        for (int a = 0; a < 3; ++a) {
-            min[a] = std::min(min[a], c[a]);
-            max[a] = std::max(max[a], c[a]);
-        }
-    }
-    for (int a = 0; a < 3; ++a) {
-        if (min[a] > max[a]) min[a] = max[a] = 0.0;  // no usable point
-        box[2 * a] = min[a];
-        box[2 * a + 1] = max[a];
+    if (doc_part_bounding_box(doc, part, &box[0], &box[1], &box[2], &box[3], &box[4], &box[5]) !=
+        0) {
+        for (int k = 0; k < 6; ++k) box[k] = 0.0;  // no usable point
     }
 }
 

@@ -71,6 +71,28 @@ SolidSpec holed_square() {
     return s;
 }
 
+TEST_F(QueriesTest, FaceEdgesCoverBothLoopsAndNothingBetweenThem) {
+    // A loose edge of the part joins the two loops: it is no side of the face.
+    SolidSpec s = holed_square();
+    s.loose_edges = {{4, 5}};
+    const int part = add_solid(d.doc, s);
+    ASSERT_EQ(part, 1);
+    ASSERT_EQ(doc_part_edge_count(*d, part), 9);
+    // The out list is not emptied first: an edge already listed stays once.
+    IntList out = make_list({99, 3});
+    const int faces[2] = {0, 1};
+    doc_faces_collect_edges(d.doc, 1, faces, &out);
+    EXPECT_EQ(list_values(out), (std::vector<int>{99, 8, 7, 6, 5, 4, 3, 2, 1}));
+    array_free(&out);
+
+    // A face number outside the table adds nothing.
+    IntList none{};
+    const int bad[2] = {0, 7};
+    doc_faces_collect_edges(d.doc, 1, bad, &none);
+    EXPECT_EQ(none.count, 0);
+    array_free(&none);
+}
+
 TEST_F(QueriesTest, PointAndPartCollections) {
     const int part = add_solid(d.doc, holed_square());
     add_solid(d.doc, box_spec(1, 1, 1, 20));
