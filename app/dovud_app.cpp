@@ -30,6 +30,7 @@
 #include "model/services_used.h"
 #include "model/document.h"
 #include "model/line_types.h"
+#include "model/model_queries.h"
 #include "model/part_kinds.h"
 #include "model/scales_images.h"
 #include "ogl2/shared_context.h"
@@ -340,6 +341,9 @@ void ui2_module_cleanup(Document* doc) {
     // The CAM system names and short texts, and the menu labels.
     doc_free_statics_a();
     doc_free_statics_b();
+    // The scratch buffers of the face normal and the view polygon test.
+    doc_free_normal_buffers();
+    doc_free_view_polygon_buffer();
     ui2_menus_cleanup();
     // Forget the remembered multiple file selection and the script handle;
     // the script program itself runs on.
