@@ -266,6 +266,25 @@ TEST_F(PartFrameTest, BarSpanBoundsAreIncluded) {
     }
 }
 
+TEST_F(PartFrameTest, BarSpanOfNineTenthsStillMakesABar) {
+    // A prism 900 long with a loose edge that is longer than the prism and
+    // runs across it: its length 1000 against the box's 900 is a span of
+    // exactly 0.9, a hair longer one falls below.
+    for (double end_x : {700.0, 700.06}) {
+        SolidSpec s = prism_spec(kHexagon, 900, 2);
+        s.points.push_back({100, 0, 0});
+        s.points.push_back({end_x, 800 + (end_x - 700) * 4 / 3, 0});
+        s.loose_edges = {{13, 14}};
+        const int part = add_solid(d.doc, s);
+        const Frame f = local_axes(d.doc, part);
+        if (end_x == 700.0) {
+            EXPECT_GT(f.sizes[0], 1000.0) << "the bar frame: the length along the loose edge";
+        } else {
+            EXPECT_NEAR(f.sizes[0], 900.0, kEps) << "the face frame on the top face";
+        }
+    }
+}
+
 TEST_F(PartFrameTest, FaceRatioOfAQuarterStillMakesABar) {
     // A stepped section 100 wide at the bottom and the top whose other sides
     // are at most w long: the face ratio is w / 100.
