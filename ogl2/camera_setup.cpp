@@ -4,7 +4,10 @@
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "model/document.h"
+#include "model/part_boxes.h"
+#include "model/services_used.h"
 #include "ogl2/pane_frame.h"
+#include "ogl2/services_used.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +157,27 @@ int ogl2_camera_setup_by_type(ViewTransform* vt, ViewCamera* camera, double aspe
     case kCameraPerspective: return ogl2_camera_setup_perspective(vt, camera, aspect, box);
     default: return ogl2_camera_setup_standard(vt, camera, aspect, box, origin, rotation);
     }
+}
+
+int ogl2_camera_fit_model(Document* doc, ViewTransform* vt, ViewCamera* camera, double aspect) {
+    Point3 lo{0, 0, 0}, hi{0, 0, 0};
+    doc_model_extents(doc, &lo, &hi);  // all zero for an empty document
+    double box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    Point3 hl_lo, hl_hi;
+    if (ogl2_highlights_bounding_box(&hl_lo, &hl_hi) == 1) {
+        const double l[3] = {hl_lo.x, hl_lo.y, hl_lo.z}, h[3] = {hl_hi.x, hl_hi.y, hl_hi.z};
+        for (int k = 0; k < 3; ++k) {
+            box[k] = std::min(box[k], l[k]);
+            box[k + 3] = std::max(box[k + 3], h[k]);
+        }
+    }
+    if (input_ucs_enabled(doc, -1) == 1) {
+        double origin[3], rotation[9];
+        input_get_ucs_frame(*doc, origin, rotation);
+        const Point3 o{origin[0], origin[1], origin[2]};
+        return ogl2_camera_setup_by_type(vt, camera, aspect, box, &o, rotation);
+    }
+    return ogl2_camera_setup_by_type(vt, camera, aspect, box, nullptr, nullptr);
 }
 
 void ogl2_camera_pixel_align(const Document& doc, const ViewPaneRect* rect, ViewCamera* camera,
