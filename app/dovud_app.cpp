@@ -24,6 +24,7 @@
 #include "foundation/paths.h"
 #include "foundation/process_utils.h"
 #include "foundation/program_log.h"
+#include "projectfile/services_used.h"
 #include "foundation/services_used.h"
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"
@@ -132,8 +133,13 @@ int ui2_recent_file_path(int n, char* buffer) {
     const std::string& path = list[static_cast<size_t>(n)];
     if (path.size() >= 260) return -1;  // the buffer holds 260 bytes
     std::memcpy(buffer, path.c_str(), path.size() + 1);
-    list.erase(list.begin() + n);
+    // The entry stays: only a successful open moves it to the front, so a
+    // cancelled or failed open keeps the list as it was.
     return 0;
+}
+
+void ui2_add_recent_file(const char* path) {
+    if (g_app && path && path[0]) g_app->add_recent_file(path);
 }
 
 void ui2_app_lock() { ++g_lock_count; }

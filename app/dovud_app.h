@@ -52,9 +52,11 @@ void ui2_post_quit(int exit_code);
 // Walks the arguments: options -p, -pt and -quit (also with '/': "/quit");
 // a plain first argument is a project file to open.
 void ui2_parse_command_line(const std::vector<std::string>& args);
-// Copies recent-file entry n (0-based) into buffer (260 bytes) and removes
-// it; 0, or -1 with "" when there is no such entry.
+// Copies recent-file entry n (0-based) into buffer (260 bytes); 0, or -1
+// with "" when there is no such entry. The list stays as it is.
 int ui2_recent_file_path(int n, char* buffer);
+// The path moves to the front of the list; nothing without the application.
+void ui2_add_recent_file(const char* path);
 int einmalige_kavro_initialisierungen(Document* doc);
 void kavro_initialisierungen_mit_window(Document* doc);
 Document* ui2_reset_document_start_state(Document* doc);

@@ -11,6 +11,7 @@
 #include "app/app_settings.h"
 #include "app/message_boxes.h"
 #include "model/document.h"
+#include "projectfile/services_used.h"
 
 int ui2_command_gate(int, int, void*) { return 1; }
 int ui2_execute_command(Document*, int, void*) { return 0; }
@@ -46,3 +47,16 @@ void ui2_move_window_onto_monitor(QWidget* window, const QRect& rect, int keep_i
     }
     window->setGeometry(r);
 }
+
+namespace {
+int g_restore_menu_after_command = 1;
+}
+
+int ui2_restore_menu_after_command(int value) {
+    if (value != -1) g_restore_menu_after_command = value;
+    return g_restore_menu_after_command;
+}
+
+// The main window's modes are switched by the frame; without one there is
+// nothing to switch.
+void ui2_switch_main_view(Document*, int, int) {}

@@ -33,3 +33,8 @@ int ui2_show_help(int id, int direct);
 void ui2_reset_dialog_placements(Document* doc);
 // Moves a window to a rectangle, kept inside its screen's work area.
 void ui2_move_window_onto_monitor(QWidget* window, const QRect& rect, int keep_inside);
+// The restore-menu-after-command flag; -1 only reads.
+int ui2_restore_menu_after_command(int value);
+// Switches the main window to the 3D view (1), the plot view (2) or the
+// parts list (3, list `index`).
+void ui2_switch_main_view(Document* doc, int mode, int index);

@@ -28,3 +28,15 @@ int text2d_read_leaders(FILE* /*stream*/, Document* /*doc*/, int /*old_format*/,
 int hatch_read_styles(FILE* /*stream*/, Document* /*doc*/, int /*face_count*/, ProjfileReader* /*reader*/) {
   return -1;
 }
+
+// No text or symbol records are kept yet: a loaded project brings none.
+int text2d_remap_points(Document* /*doc*/, int /*text_count*/, int /*first_text*/, int /*point_offset*/,
+                        int /*part_id_max*/, int* out_count, const Document& /*source*/) {
+  if (out_count) *out_count = 0;
+  return 0;
+}
+int text2d_append_points(Document* /*doc*/, int /*point_count*/, int /*count*/, int /*point_offset*/,
+                         const Document& /*source*/) {
+  return 0;
+}
+void annot_symbols_append_from(Document* /*doc*/, const Document& /*source*/, int /*start*/) {}

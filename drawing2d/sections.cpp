@@ -5,6 +5,7 @@
 
 #include "model/attribute_columns.h"
 #include "model/services_used.h"
+#include "projectfile/services_used.h"
 
 int section_add(Document* doc, int owner_id) {
     const int n = doc->section_count + 1;
@@ -72,3 +73,29 @@ void section_free_all(Document* doc) {
     doc->sections = nullptr;
     doc->section_count = 0;
 }
+
+int section_table_reserve(Document* doc, int n) {
+    if (n < 1) return 0;
+    const int old = doc->sections ? doc->section_count : 0;
+    void* p = std::realloc(static_cast<void*>(doc->sections), static_cast<std::size_t>(n + 1) * sizeof(Section));
+    if (p == nullptr) return -1;
+    doc->sections = static_cast<Section*>(p);
+    for (int i = old + 1; i <= n; ++i) doc->sections[i] = Section{};
+    if (old == 0) doc->sections[0] = Section{};
+    return 0;
+}
+
+Section* section_record(Document* doc, int i) { return doc->sections ? &doc->sections[i] : nullptr; }
+
+const Section* section_record_of(const Document& doc, int i) { return doc.sections ? &doc.sections[i] : nullptr; }
+
+void section_copy_record(Section* target, const Section* source) {
+    if (target && source) *target = *source;
+}
+
+void section_shift_owner(Section* section, int offset) {
+    if (section && section->owner_id != 0) section->owner_id += offset;
+}
+
+// Sections carry no number of their own yet.
+void section_shift_number(Section* /*section*/, int /*offset*/) {}

@@ -1,10 +1,12 @@
 // The user coordinate system of the Document: its on switch and the
 // conversions between world and user coordinates.
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/vec_matrix.h"
 #include "model/services_used.h"
 #include "ogl2/services_used.h"
+#include "projectfile/services_used.h"
 
 int input_ucs_enabled(Document* doc, int value) {
     const int was = doc->ucs.on ? 1 : 0;
@@ -55,4 +57,18 @@ void input_get_ucs_frame_to_world(const Document& doc, double* origin, double* r
 void input_world_to_ucs_safe(const Document& doc, Point3* out, const Point3* in, int flag) {
     const Point3 p = *in;  // out may be in
     input_world_to_ucs(doc, out, &p, flag);
+}
+
+void input_copy_ucs(Document* doc, const Document& source) {
+    if (doc == &source) return;
+    std::free(doc->ucs.list);
+    doc->ucs = source.ucs;
+    doc->ucs.list = nullptr;
+    if (!source.ucs.list || source.ucs.stored_count < 1) return;
+    if (doc_alloc_ucs_records(doc) != 0) {
+        doc->ucs.stored_count = 0;
+        return;
+    }
+    std::memcpy(doc->ucs.list + 1, source.ucs.list + 1,
+                sizeof(UcsEntry) * static_cast<size_t>(source.ucs.stored_count));
 }

@@ -242,3 +242,15 @@ int doc_part_find_reference_edge(ReferenceEdgeQuery query) {
     }
     return 0;
 }
+
+void doc_edge_attributes_detect(Document* doc, int /*flag*/) { doc_edge_attribute_switches_update(doc); }
+
+void doc_edge_coating_from_attributes(Document* /*doc*/, int /*edge*/) {}
+
+void doc_fbl_replace_from(Document* doc, const Document& source) {
+    if (doc == &source) return;
+    std::free(doc->fbl_records);
+    doc->fbl_records = nullptr;
+    doc->fbl_count = 0;
+    for (int i = 1; source.fbl_records && i <= source.fbl_count; ++i) doc_fbl_append(doc, &source.fbl_records[i]);
+}

@@ -80,3 +80,12 @@ struct ReferenceEdgeQuery {
 // 20; else, with use_faces and a part, 3 with the first edge of the part
 // that borders the part's largest face; else 0.
 int doc_part_find_reference_edge(ReferenceEdgeQuery query);
+
+// Derives the Document's edge-attribute switches from its edges (see
+// doc_edge_attribute_switches_update); the flag is passed through unused.
+void doc_edge_attributes_detect(Document* doc, int flag);
+// Turns an edge's old-style coating data into a router-table entry. Old
+// coating data is not kept in the records, so there is nothing to convert.
+void doc_edge_coating_from_attributes(Document* doc, int edge);
+// The Document's router table becomes a copy of the source's entries, in order.
+void doc_fbl_replace_from(Document* doc, const Document& source);

@@ -217,3 +217,5 @@ int doc_check_consistency(Document* doc) {
     }
     return 0;
 }
+
+void doc_renumber_part_ids(Document* /*doc*/) {}

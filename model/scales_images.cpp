@@ -2,6 +2,7 @@
 #include "model/scales_images.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/degree_math.h"
 
@@ -38,4 +39,29 @@ int doc_part_pair_release(Document* doc, int part) {
     if (part < 1) return -1;
     if (doc->part_pair_counter < 1) return 0;
     return 0;
+}
+
+void doc_images_append_from(Document* doc, const Document& source) {
+    const ImageTable& from = source.images;
+    if (from.count < 1 || !from.images || doc == &source) return;
+    ImageTable& to = doc->images;
+    const int before = to.images ? to.count : 0;
+    void* p = std::realloc(static_cast<void*>(to.images),
+                           static_cast<size_t>(before + from.count) * sizeof(ImageRecord));
+    if (!p) return;
+    to.images = static_cast<ImageRecord*>(p);
+    std::memcpy(to.images + before, from.images, static_cast<size_t>(from.count) * sizeof(ImageRecord));
+    if (before == 0) {
+        to.current = from.current;
+        to.value_a = from.value_a;
+        to.value_b = from.value_b;
+        to.scale = from.scale;
+        to.shown = from.shown;
+    }
+    to.count = before + from.count;
+}
+
+int doc_background_image_shown(Document* doc, int value) {
+    if (value >= 0) doc->images.shown = value;
+    return doc->images.shown;
 }

@@ -10,3 +10,4 @@ void ogl2_refresh_default_materials(Document*) {}
 void ogl2_material_library_changed(Document*, const char*) {}
 void ogl2_texture_cache_reload(const char*) {}
 int ogl2_background_image_load(const char*, void*) { return -1; }
+void ogl2_init_default_materials(Document* doc) { ogl2_refresh_default_materials(doc); }

@@ -10,6 +10,8 @@ void ogl2_delete_hard_coded_textures();
 void ogl2_init_normal_schraffur();
 void ogl2_free_shared_buffer();
 void ogl2_refresh_default_materials(Document* doc);
+// The default display materials from the pens (the same as the refresh).
+void ogl2_init_default_materials(Document* doc);
 // A material library changed on disk: reload its materials.
 void ogl2_material_library_changed(Document* doc, const char* path);
 // A texture file changed on disk: reload it where it is cached.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 struct Document;
 
@@ -74,3 +75,107 @@ int ui2_view_grid(int value, int flag);
 void ui2_view_camera_type(int* type, int* four);
 // Application shell: sets the main frame's title from the Document's file name.
 void ui2_update_main_title(Document* doc);
+
+// ---- used by the project load ---------------------------------------------------
+
+struct HatchStyle;
+struct Drawing2D;
+struct FaceHatchEntry;
+struct Section;
+
+// 2D drawing: face hatch entries, hatch styles and patterns of a loaded
+// project. A face takes the source face's entry, or the default entry when
+// there are no source entries.
+void hatch_face_entry_default(Document* doc, const FaceHatchEntry* source, int source_face, int face);
+void hatch_release_pattern_displays(Document* doc);
+// Entry i (1-based) of a pattern or style array.
+const Drawing2D* hatch_pattern_at(const Drawing2D* patterns, int i);
+const HatchStyle* hatch_style_at(const HatchStyle* styles, int i);
+HatchStyle* hatch_style_at_mut(HatchStyle* styles, int i);
+int hatch_pattern_key(const Drawing2D* pattern);
+int hatch_style_key(const HatchStyle* style);
+// The pattern key a style refers to, 0 for none.
+int hatch_style_pattern(const HatchStyle* style);
+void hatch_style_set_pattern(HatchStyle* style, int key);
+// Equal within the shared tolerance; with flag 1 the keys are not compared.
+int hatch_pattern_equal(int flag, const Drawing2D* a, const Drawing2D* b);
+int hatch_style_equal(int flag, const HatchStyle* a, const HatchStyle* b);
+// Appends a copy with the key one above the largest; its index, or -1.
+int hatch_pattern_append(Document* doc, const Drawing2D* pattern);
+int hatch_style_append(Document* doc, const HatchStyle* style);
+int hatch_face_hatch_key(const Document& doc, int face);
+void hatch_set_face_hatch_key(Document* doc, int face, int key);
+int hatch_face_covering_id(const Document& doc, int face);
+void hatch_set_face_covering_id(Document* doc, int face, int id);
+// 2D drawing: section records of a loaded project. The table gets room for
+// n records (the records already there kept); 0 or -1 (unchanged).
+int section_table_reserve(Document* doc, int n);
+Section* section_record(Document* doc, int i);
+const Section* section_record_of(const Document& doc, int i);
+void section_copy_record(Section* target, const Section* source);
+// Adds an offset to the section's number, and a non-zero owner part id's.
+void section_shift_number(Section* section, int offset);
+void section_shift_owner(Section* section, int offset);
+// 2D drawing: texts and their points of a loaded project, behind the
+// Document's (first_text); *out_count receives the number of texts appended.
+int text2d_remap_points(Document* doc, int text_count, int first_text, int point_offset, int part_id_max,
+                        int* out_count, const Document& source);
+int text2d_append_points(Document* doc, int point_count, int count, int point_offset, const Document& source);
+// 2D drawing: copies of the source's symbol objects behind `start`.
+void annot_symbols_append_from(Document* doc, const Document& source, int start);
+
+// Plot layout: plot sheets of a loaded project.
+void plot_append_sheets(Document* doc, int count, const Document& source);
+int plot_largest_viewport_id(const Document& doc);
+void plot_set_max_viewport_id(Document* doc, int id);
+void plot_recount_sheet_ids(Document* doc);
+// 1 when all points (coordinates 3n+1..3n+3) lie flat in z, 2 in y, 3 in x,
+// 5 otherwise; 0 without points.
+int plot_point_set_plane(int n, const double* coords);
+
+// 3D views: the camera block of a loaded project; view choice and refresh.
+void view_params_copy_from(Document* doc, const Document& source);
+void view_select_by_type(Document* doc, int type);
+void view_refresh_cameras(Document* doc);
+
+// Interactive input: the user coordinate systems of a loaded project.
+void input_copy_ucs(Document* doc, const Document& source);
+
+// Renderer: the default display materials from the pens; the background image.
+void ogl2_init_default_materials(Document* doc);
+int ogl2_background_image_load(const char* path, void* reserved);
+
+// Parts list: the largest list and column ids in use.
+void pl_update_max_ids(Document* doc);
+
+// ---- used by the open procedure -------------------------------------------------
+
+// Application shell: the restore-menu-after-command flag (-1 only reads);
+// the main window's mode (1 the 3D view, 2 the plot view, 3 the parts list);
+// commands; remembered folders; the recent-file list of the application
+// object; questions; cursors; the project lock setting.
+int ui2_restore_menu_after_command(int value);
+void ui2_switch_main_view(Document* doc, int mode, int index);
+int ui2_execute_command(Document* doc, int id, void* args);
+int ui2_remembered_directory(char* text, int mode, int slot);
+// Copies recent-file entry n (0-based) into buffer (260 bytes); 0, or -1
+// with "" when there is no such entry. The list is not changed.
+int ui2_recent_file_path(int n, char* buffer);
+// The path moves to the front of the recent-file list (7 entries at most);
+// nothing without an application object.
+void ui2_add_recent_file(const char* path);
+void ui2_push_wait_cursor(Document* doc);
+void ui2_push_arrow_cursor(Document* doc);
+int ui2_kvo_lock_switch();
+
+// Dialogs: the file-open dialog (file type 0: project files) into path
+// (`length` bytes), positive when a file was chosen; the three-way choice
+// of text id `id` and the four ids after it, answering 1, 2 or 3.
+int dlg_file_open(int file_type, int single, char* path, int length);
+int dreifach_wahl(int id);
+// Application shell: an OK box with a text.
+void ui2_message_box(std::string_view text);
+// Questions: kind 2 Yes/No/Cancel, else Yes/No; 1 Yes, 0 No, 2 anything
+// else. The Yes/No question answers 1 for Yes, else 0.
+int ui2_question_box(std::string_view text, int kind);
+int ui2_yes_no_question(std::string_view text);

@@ -1,5 +1,7 @@
 // Undo snapshots of the open project: the ring of snapshot files and the
 // flags that decide whether the next change takes one.
+#include "projectfile/undo.h"
+
 #include "model/services_used.h"
 
 namespace {
@@ -13,3 +15,14 @@ int projfile_fresh_document_flag(int value) {
     if (value != -1) fresh_document_flag = value;
     return fresh_document_flag;
 }
+
+namespace {
+int modified_flag = 0;
+}
+
+int projfile_modified_flag(int value) {
+    if (value != -1) modified_flag = value != 0 ? 1 : 0;
+    return modified_flag;
+}
+
+int projfile_undo_checkpoint(Document* /*doc*/, int /*flag*/) { return 0; }

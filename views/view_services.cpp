@@ -3,6 +3,7 @@
 #include "views/view_services.h"
 
 #include "model/document.h"
+#include "projectfile/services_used.h"
 
 #include <cstdlib>
 #include <new>
@@ -103,8 +104,24 @@ int view_camera_block_flag(ViewParams* block, int value) {
 void view_redraw_all(Document* doc) { (void)doc; }
 void view_update_all() {}
 void view_refresh_cameras(Document* doc) { (void)doc; }
+namespace {
+int g_selected_view_type = 0;
+}
+
+// No view windows exist yet: the choice is only remembered.
 void view_select_by_type(Document* doc, int type) {
     (void)doc;
-    (void)type;
+    g_selected_view_type = type;
+}
+
+int view_selected_type(int value) {
+    if (value != -1) g_selected_view_type = value;
+    return g_selected_view_type;
+}
+
+void view_params_copy_from(Document* doc, const Document& source) {
+    if (source.camera.b_zu_h == 0.0 && source.camera.aperture == 0.0 && source.camera.eye_distance == 0.0) return;
+    doc->camera = source.camera;
+    view_camera_block_flag(&doc->camera, 1);
 }
 void view_overlay_position_numbers(const Document& doc) { (void)doc; }

@@ -39,4 +39,9 @@ void view_redraw_all(Document* doc);
 void view_update_all();
 void view_refresh_cameras(Document* doc);
 void view_select_by_type(Document* doc, int type);
+// The view type chosen last (value -1 only reads; another value sets it).
+int view_selected_type(int value);
+// Copies the source's camera block when its sizes are not zero, and
+// switches it on.
+void view_params_copy_from(Document* doc, const Document& source);
 void view_overlay_position_numbers(const Document& doc);
