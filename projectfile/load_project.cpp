@@ -130,6 +130,8 @@ bool copy_parts(Document* doc, const Document& s) {
   const int M = s.parts.count;
   if (M > 0 && doc->parts.capacity < M && doc_grow_parts(doc, M - doc->parts.capacity, doc->parts.count) != 0)
     return false;
+  // Parts the Document still holds give their memory back first.
+  for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
   doc->parts.count = M;
   for (int p = 1; p <= M; ++p) doc_part_clear_slot(doc, p);
   copy_items(doc->parts.entries, s.parts.entries, M);
@@ -152,7 +154,9 @@ bool copy_parts(Document* doc, const Document& s) {
 
 void copy_layers(Document* doc, const Document& s) {
   if (!doc->layers.pens && doc_reset_layer_table(&doc->layers) < 0) return;
-  doc_layer_table_copy(&doc->layers, &s.layers);
+  // A file without layer sections leaves the Document's layers as they are.
+  if (s.layers.pens && s.layers.linetypes && s.layers.names && s.layers.flags.visible)
+    doc_layer_table_copy(&doc->layers, &s.layers);
   const int linetype = doc_current_linetype(*doc), pen = doc_current_pen(*doc);
   for (int l = 1; l <= kLayerCount; ++l) {
     if (doc->layers.linetypes) doc->layers.linetypes[l] = within_or(doc->layers.linetypes[l], 20, linetype);
