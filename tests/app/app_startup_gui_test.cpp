@@ -2,6 +2,7 @@
 // command-line arguments, the three main-window modes, the frame's details;
 // and the viewer program itself started with -quit.
 // The container header first: Qt defines "slots" as a keyword.
+#include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,12 @@
 
 namespace {
 
-// A project file as the writer starts one: the container header with the
-// project magic.
+// An empty project as the writer writes it.
 std::string make_project(const std::string& name) {
     const std::string path = kv_test_fresh_dir("projects_" + name) + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    projfile_write_file_header(f, 0, "KAVRO_OB");
-    std::fclose(f);
+    auto doc = std::make_unique<Document>();
+    EXPECT_EQ(projfile_write_project_body(doc.get(), path.c_str()), 0);
+    doc_clear(doc.get());
     return path;
 }
 
@@ -250,7 +249,7 @@ TEST_F(Startup, KeysAndButtonsBecomeInputEventsInsideAContext) {
     EXPECT_TRUE(f->isVisible());
 }
 
-TEST_F(Startup, RecentFilesKeepSevenAndAreTakenOut) {
+TEST_F(Startup, RecentFilesKeepSevenAndAreHandedOut) {
     start({});
     for (int i = 1; i <= 9; ++i) app_->add_recent_file("/p/" + std::to_string(i) + ".kvo");
     ASSERT_EQ(app_->recent_files().size(), 7u);
@@ -260,8 +259,9 @@ TEST_F(Startup, RecentFilesKeepSevenAndAreTakenOut) {
     EXPECT_STREQ(path, "");
     EXPECT_EQ(ui2_recent_file_path(1, path), 0);
     EXPECT_STREQ(path, "/p/8.kvo");
-    EXPECT_EQ(app_->recent_files().size(), 6u);
-    EXPECT_EQ(app_->recent_files()[1], "/p/7.kvo");
+    // Handing an entry out leaves it in place: only an open moves it.
+    EXPECT_EQ(app_->recent_files().size(), 7u);
+    EXPECT_EQ(app_->recent_files()[1], "/p/8.kvo");
 }
 
 TEST(MainFrame, CommandIconSizeFollowsTheResolution) {
