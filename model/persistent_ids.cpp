@@ -217,5 +217,3 @@ int doc_check_consistency(Document* doc) {
     }
     return 0;
 }
-
-void doc_renumber_part_ids(Document* /*doc*/) {}

@@ -39,7 +39,3 @@ int doc_check_edges(const Document& doc);
 // -1 at the first invalid part, face or edge, whose message goes to the
 // error log.
 int doc_check_consistency(Document* doc);
-
-// Renumbers the persistent part ids and every reference to them. The ids a
-// project is read with are kept as they are for now.
-void doc_renumber_part_ids(Document* doc);

@@ -19,6 +19,7 @@
 #include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/pens.h"
+#include "model/part_visibility.h"
 #include "model/persistent_ids.h"
 #include "model/compaction.h"
 #include "model/ref_points.h"
