@@ -290,7 +290,7 @@ TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
   for (const auto& blk : blocks) order.push_back(blk.second);
   // The user coordinate system (295, 297) is written for every project.
   EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5, 26, 9, 6, 7, 216, 8, 10, 11, 12, 233, 234, 235, 332, 58, 61, 62,
-                                     173, 295, 297}));
+                                     295, 297, 173}));
 }
 
 TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
