@@ -277,8 +277,14 @@ int CDovudApp::Run() {
 
 bool CDovudApp::event(QEvent* e) {
     if (e->type() == QuitEvent::type()) {
+        const int code = static_cast<QuitEvent*>(e)->code;
+        // Inside a wait the quit first unwinds the waiting commands.
+        if (ui2_input_wait_depth() > 0) {
+            ui2_quit_during_wait(code);
+            return true;
+        }
         quit_ = true;
-        exit_code_ = static_cast<QuitEvent*>(e)->code;
+        exit_code_ = code;
         return true;
     }
     return QObject::event(e);
@@ -328,6 +334,10 @@ bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
                 return true;
         } else if (k->key() == Qt::Key_Escape) {
             if (ui2_post_cancel_event(512, 0)) return true;
+        } else if (const int command = ui2_match_input_accelerator(
+                       k->key(), k->text().isEmpty() ? 0 : k->text().at(0).unicode(),
+                       modifier_bits(k->modifiers()))) {
+            if (ui2_post_accelerator_event(command)) return true;
         }
         break;
     }

@@ -168,6 +168,14 @@ void Ui2MainFrame::OnCommand(int id) {
         close();
         return;
     }
+    if (id == 1) {  // OK
+        ui2_post_accept_event(4, 0);
+        return;
+    }
+    if (id == 2) {  // Cancel
+        ui2_post_cancel_event(1024, 0);
+        return;
+    }
     if (id >= 1032 && id <= 1072) {
         ui2_post_option_command_event(id);
         return;

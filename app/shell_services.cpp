@@ -1,6 +1,4 @@
-// The command path, menus, bars and help as the frame calls them. The
-// command path has no commands yet: the gate lets everything run, the
-// executor and the deferred command do nothing, and there are no menus,
+// Menus, bars and help as the frame calls them. There are no menus,
 // images or help files to show.
 #include "app/shell_services.h"
 
@@ -13,13 +11,6 @@
 #include "model/document.h"
 #include "projectfile/services_used.h"
 
-int ui2_command_gate(int, int, void*) { return 1; }
-int ui2_execute_command(Document*, int, void*) { return 0; }
-int ui2_deferred_command_pending() { return 0; }
-void ui2_run_deferred_command() {}
-void ui2_clear_deferred_command() {}
-int ui2_post_option_command_event(int) { return 0; }
-void ui2_mouse_tracking(int) {}
 void ui2_switch_menu(Document*, int) {}
 void ui2_create_command_images(int, int) {}
 void ui2_setup_toolbar_images(QToolBar*) {}

@@ -2,24 +2,14 @@
 // object and the main frame call them. Prefix ui2_.
 #pragma once
 
+#include "app/command_exec.h"
+#include "app/input_context.h"
+
 class QRect;
 class QToolBar;
 class QWidget;
 struct Document;
 
-// The command gate: whether a command of class `command_class` may run now
-// (1), or was refused or deferred (0).
-int ui2_command_gate(int command_class, int id, void* args);
-// Runs command `id` through the executor; its result.
-int ui2_execute_command(Document* doc, int id, void* args);
-// Whether a deferred command is stored; runs it (and forgets it); forgets it.
-int ui2_deferred_command_pending();
-void ui2_run_deferred_command();
-void ui2_clear_deferred_command();
-// An option command for the current input context; 1 when one took it.
-int ui2_post_option_command_event(int id);
-// Mouse tracking of the views on (1) or off (0).
-void ui2_mouse_tracking(int on);
 // Makes menu `menu` current.
 void ui2_switch_menu(Document* doc, int menu);
 // The command image lists, made for an icon size.

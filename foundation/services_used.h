@@ -42,10 +42,19 @@ const char* doc_workshop_separator(const Document& doc);
 // A handle an input context can wait on beside its events.
 using WaitHandle = PlatformWaitTimer*;
 
-// Event kinds the waiting caller tells apart.
+// Event kinds the waiting caller tells apart (only the low 32 bits are used).
 inline constexpr int64_t kInputEventAccept = 1;
 inline constexpr int64_t kInputEventCancel = 2;
+inline constexpr int64_t kInputEventTypedText = 8;
+inline constexpr int64_t kInputEventAccelerator = 16;
+inline constexpr int64_t kInputEventOption = 32;
+inline constexpr int64_t kInputEventMouseMove = 64;
+inline constexpr int64_t kInputEventPlotMouseMove = 0x100000;
 inline constexpr int64_t kInputEventWaitHandle = 0x80000;
+inline constexpr int64_t kInputEventText = 0x10000000;
+inline constexpr int64_t kInputEventTreeKind4 = 0x20000000;
+inline constexpr int64_t kInputEventTreeKind6 = 0x40000000;
+inline constexpr int64_t kInputEventListCell = 0x80000000LL;
 
 // The record a waiting caller provides and reads after the wait.
 struct InputEvent {
@@ -53,17 +62,50 @@ struct InputEvent {
     int code = 0;          // accept or cancel code
     int modifiers = 0;     // bit 0 Ctrl, bit 1 Shift, bit 2 Alt
     int handle_index = 0;  // index of the signalled wait handle
+    void* window = nullptr;  // view window of a mouse event
+    int pane = -2;
+    double x = 0, y = 0;  // position as fractions of the pane
+    int buttons = 0;      // buttons, or the drag kind of a drag event
+    unsigned time = 0;    // millisecond ticks of a mouse event
+    int command = 0;      // accelerator command, or option index
+    std::string typed_text;
+    std::string text;
+    int item_value = 0;
+    std::vector<int> item_list;  // project-tree item ids
+    int cell[3] = {0, 0, 0};     // parts-list cell values
+};
+
+// One key of an input context's accelerator table.
+inline constexpr int kAccelVirtKey = 1;
+inline constexpr int kAccelShift = 4;
+inline constexpr int kAccelControl = 8;
+inline constexpr int kAccelAlt = 16;
+struct InputAccelerator {
+    int flags = 0;  // kAccel* bits
+    int key = 0;    // character, or the key code of a virtual-key entry
+    int command = 0;
 };
 
 // An entry of the stack of input contexts, owned by the caller that pushes it.
 struct InputContext {
     int kind = 0;
-    int pending = 0;                  // an event arrived while nobody waited
-    int value = 0;                    // code of the last accept or cancel
-    InputEvent pending_event;         // that event, delivered by the next wait
+    int pending = 0;                  // an event arrived since the last look
+    int nesting = 0;                  // non-zero: waits take only what is queued
+    uint64_t accept_mask = 0;         // which events the context takes
     std::vector<WaitHandle> handles;  // waited on beside the events
+    int value = 0;                    // code of the last accept or cancel
     InputEvent* waiting = nullptr;    // the caller's record while it waits
-    void* loop = nullptr;             // the nested loop of the wait (the shell's own)
+    InputEvent pending_event;         // an accept or cancel that came while nobody waited
+    void* window = nullptr;           // the context's own window (a QWidget)
+    std::vector<InputAccelerator> accelerators;
+    int drag_kind = 0;                // 0: no view bound
+    void* bound_view = nullptr;
+    int bound_pane = -2;
+    int binding_flags = 0;            // bit 0 zoom/pan allowed, bit 1 turning allowed
+    int cursor_override = -1;
+    int marker_override = -1;
+    int cursor_kind = 1;
+    int marker_kind = 0;
     InputContext* previous = nullptr;
 };
 

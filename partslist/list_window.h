@@ -9,3 +9,7 @@ class QWidget;
 QWidget* pl_create_list_window(QWidget* parent, int id);
 // Registers the part attribute accessors of the parts lists (start-up).
 void pl_register_attribute_accessors();
+
+struct Document;
+// Shows the parts list in the main window.
+void pl_show_parts_list_view(Document* doc);

@@ -89,3 +89,9 @@ int plot_point_set_plane(int n, const double* coords) {
   if (hi[0] - lo[0] <= geom_tolerance) return 3;
   return 5;
 }
+
+void ui2_switch_main_view(Document* doc, int mode, int flag);
+
+void plot_open_sheet_view(Document* doc, int /*show*/, int flag) {
+    ui2_switch_main_view(doc, 2, flag);
+}

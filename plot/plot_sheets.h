@@ -26,3 +26,6 @@ int plot_create_sheet(Document* doc, const char* name, int first_sheet);
 int plot_append_viewport(Document* doc, int sheet);
 // The viewport record; null out of range.
 PlotViewport* plot_viewport(Document* doc, int sheet, int viewport);
+
+// Shows the plot view with its current sheet in the main window.
+void plot_open_sheet_view(Document* doc, int show, int flag);

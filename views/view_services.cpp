@@ -103,6 +103,8 @@ int view_camera_block_flag(ViewParams* block, int value) {
 
 void view_redraw_all(Document* doc) { (void)doc; }
 void view_update_all() {}
+void view_edge_pan(void*, int, double, double, double) {}
+void view_marker_changed(void*, int) {}
 void view_refresh_cameras(Document* doc) { (void)doc; }
 namespace {
 int g_selected_view_type = 0;

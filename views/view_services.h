@@ -37,6 +37,11 @@ int view_camera_block_flag(ViewParams* block, int value);
 // Redraw and refresh requests; no view windows exist yet, so they change nothing.
 void view_redraw_all(Document* doc);
 void view_update_all();
+// Pans a pane while a drag holds the pointer outside it (x, y: fractions of
+// the pane; dt: seconds since the previous poll).
+// The marker drawn at the mouse changed: the view redraws that pane.
+void view_marker_changed(void* view, int pane);
+void view_edge_pan(void* view, int pane, double x, double y, double dt);
 void view_refresh_cameras(Document* doc);
 void view_select_by_type(Document* doc, int type);
 // The view type chosen last (value -1 only reads; another value sets it).

@@ -1,0 +1,166 @@
+// Waiting for input: the nested loops an interactive command waits in, the
+// quit that unwinds them, the mouse poll during a bound drag, the cancel poll
+// of long loops and the no-focus buttons.
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QWidget>
+
+#include "app/dovud_app.h"
+#include "app/input_context.h"
+#include "app/main_frame.h"
+#include "views/view_services.h"
+
+namespace {
+
+int g_wait_depth = 0;
+bool g_quit_seen = false;
+int g_quit_code = 0;
+
+// After one pass of the event loop: -1 on a quit, 1 when an event became
+// pending or no context is left, else 0.
+int after_pass() {
+    if (g_quit_seen) {
+        g_quit_seen = false;
+        // The waiting command sees a cancel; the quit goes on to the next
+        // wait out, and finally to the main loop.
+        ui2_post_cancel_event(4096, 0);
+        ui2_post_quit(g_quit_code);
+        return -1;
+    }
+    InputContext* ctx = ui2_current_input_context();
+    if (!ctx) return 1;
+    if (ctx->pending) {
+        ctx->pending = 0;
+        return 1;
+    }
+    // A wait-handle event does not set the pending flag.
+    if (ctx->waiting && ctx->waiting->kind != 0) return 1;
+    return 0;
+}
+
+struct WaitScope {
+    WaitScope() { ++g_wait_depth; }
+    ~WaitScope() { --g_wait_depth; }
+};
+
+int signalled_handle(const WaitHandle* handles, int count) {
+    for (int i = 0; i < count; ++i)
+        if (platform_wait_timer_signalled(handles[i])) return i;
+    return -1;
+}
+
+}  // namespace
+
+int ui2_input_wait_depth() { return g_wait_depth; }
+
+void ui2_quit_during_wait(int exit_code) {
+    g_quit_seen = true;
+    g_quit_code = exit_code;
+}
+
+int ui2_pump_pending_messages() {
+    WaitScope scope;
+    if (int r = after_pass(); r != 0) return r;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return after_pass();
+}
+
+int ui2_wait_for_input_event() {
+    WaitScope scope;
+    for (;;) {
+        if (int r = after_pass(); r != 0) return r;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+int ui2_wait_for_input_or_handles(const WaitHandle* handles, int count) {
+    WaitScope scope;
+    for (;;) {
+        if (int r = after_pass(); r != 0) return r;
+        if (int i = signalled_handle(handles, count); i >= 0) {
+            ui2_post_wait_handle_event(i);
+            return 1;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+int ui2_wait_input_event(InputEvent* event) {
+    InputContext* ctx = ui2_current_input_context();
+    if (!event) return -1;
+    *event = InputEvent{};
+    if (!ctx) return 0;
+    // An accept or cancel that came while nobody waited is taken at once.
+    if (ctx->pending && ctx->pending_event.kind != 0) {
+        *event = std::move(ctx->pending_event);
+        ctx->pending_event = InputEvent{};
+        ctx->pending = 0;
+    } else {
+        view_update_all();
+        ctx->waiting = event;
+        const bool drag_poll = ctx->drag_kind != 0 && ui2_mouse_tracking(-1) != 0;
+        const int n = static_cast<int>(ctx->handles.size());
+        if (ctx->nesting != 0 || drag_poll) {
+            const int r = ui2_pump_pending_messages();
+            if (n > 0 && r != 1 && r != -1 && ui2_current_input_context() == ctx) {
+                if (int i = signalled_handle(ctx->handles.data(), n); i >= 0)
+                    ui2_post_wait_handle_event(i);
+            }
+            if (drag_poll && event->kind == 0 && ui2_current_input_context() == ctx)
+                ui2_poll_mouse_position(ctx->bound_view, ctx->bound_pane);
+        } else if (n > 0) {
+            ui2_wait_for_input_or_handles(ctx->handles.data(), n);
+        } else {
+            ui2_wait_for_input_event();
+        }
+        ctx->waiting = nullptr;
+    }
+    ui2_abort_flag((ctx->value & 0x3F00) ? 1 : 0);
+    return 0;
+}
+
+void ui2_poll_mouse_position(void* view, int pane) {
+    const double dt = ui2_seconds_since_last_poll();
+    double x = 0, y = 0;
+    if (ui2_mouse_capture_window()) {
+        ui2_mouse_view_position(&x, &y);
+    } else {
+        const QPoint p = QCursor::pos();
+        if (ui2_point_in_input_window(p.x(), p.y())) return;
+        auto* w = static_cast<QWidget*>(view);
+        if (!w) return;
+        const QPoint local = w->mapFromGlobal(p);
+        if (w->width() <= 0 || w->height() <= 0) return;
+        x = static_cast<double>(local.x()) / w->width();
+        y = 1.0 - static_cast<double>(local.y()) / w->height();
+    }
+    view_edge_pan(view, pane, x, y, dt);
+    if (x >= 0 && x <= 1 && y >= 0 && y <= 1) return;
+    ui2_post_drag_move(view, pane, x, y, 0, ui2_tick_count());
+    if (!ui2_mouse_capture_window()) ui2_note_mouse_view_position(nullptr, -2, x, y);
+}
+
+int ui2_poll_for_cancel() {
+    InputContext ctx;
+    ui2_push_input_context(1, &ctx);
+    ui2_input_nesting_add(1);
+    InputEvent event;
+    ui2_wait_input_event(&event);
+    ui2_input_nesting_add(-1);
+    const bool cancelled = event.kind == kInputEventCancel;
+    ui2_free_input_event(&event);
+    ui2_pop_input_context();
+    ui2_abort_flag(cancelled ? 1 : 0);
+    return cancelled ? 1 : 0;
+}
+
+int ui2_subclass_no_focus(void* window) {
+    auto* w = static_cast<QWidget*>(window);
+    if (!w) return -1;
+    // A click on the window or its buttons never takes the keyboard focus.
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : w->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+    return 0;
+}
