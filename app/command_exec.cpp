@@ -18,7 +18,7 @@ int g_history_index = 0;
 int g_history_count = 0;
 int g_current_id = 0;
 int g_running_id = 0;
-int g_restore_menu = 0;
+int g_restore_menu = 1;
 int g_blobs_alive = 0;
 
 struct MenuKind {

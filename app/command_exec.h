@@ -65,9 +65,6 @@ int ui2_run_deferred_command();
 void ui2_clear_deferred_command();
 int ui2_deferred_command_id();
 
-// Switches the main window to mode 1 (3D view), 2 (plot view) or 3 (parts list).
-void ui2_switch_main_view(Document* doc, int mode, int flag);
-
 // Reference points shown on or off (switches and answers the new state).
 int ui2_cmd_reference_points(Document* doc);
 int ui2_reference_points_shown();

@@ -4,6 +4,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/main_frame.h"
+#include "app/shell_services.h"
 #include "model/document.h"
 #include "partslist/list_window.h"
 #include "plot/plot_sheets.h"
@@ -79,8 +80,4 @@ void ui2_clear_deferred_command() {
     g_deferred_id = 0;
     g_deferred_args = nullptr;
     if (old) ui2_release_shared_blob(old);
-}
-
-void ui2_switch_main_view(Document* /*doc*/, int mode, int /*flag*/) {
-    if (Ui2MainFrame* f = ui2_main_frame()) f->ShowMainView(mode);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/app_settings.h"
+#include "app/main_frame.h"
 #include "app/message_boxes.h"
 #include "model/document.h"
 #include "projectfile/services_used.h"
@@ -39,15 +40,9 @@ void ui2_move_window_onto_monitor(QWidget* window, const QRect& rect, int keep_i
     window->setGeometry(r);
 }
 
-namespace {
-int g_restore_menu_after_command = 1;
-}
-
-int ui2_restore_menu_after_command(int value) {
-    if (value != -1) g_restore_menu_after_command = value;
-    return g_restore_menu_after_command;
-}
 
 // The main window's modes are switched by the frame; without one there is
 // nothing to switch.
-void ui2_switch_main_view(Document*, int, int) {}
+void ui2_switch_main_view(Document*, int mode, int) {
+    if (Ui2MainFrame* f = ui2_main_frame()) f->ShowMainView(mode);
+}

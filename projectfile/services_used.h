@@ -156,7 +156,8 @@ void pl_update_max_ids(Document* doc);
 // object; questions; cursors; the project lock setting.
 int ui2_restore_menu_after_command(int value);
 void ui2_switch_main_view(Document* doc, int mode, int index);
-int ui2_execute_command(Document* doc, int id, void* args);
+struct CommandArgs;
+int ui2_execute_command(Document* doc, int id, CommandArgs* args);
 int ui2_remembered_directory(char* text, int mode, int slot);
 // Copies recent-file entry n (0-based) into buffer (260 bytes); 0, or -1
 // with "" when there is no such entry. The list is not changed.
