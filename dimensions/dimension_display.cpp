@@ -15,3 +15,7 @@ void dim_invalidate_section_display(Document* doc, int section) {
 void dim_invalidate_display_all(Document* doc) {
     (void)doc;
 }
+
+void dim_reset_display_all(Document* doc) {
+    (void)doc;
+}

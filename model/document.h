@@ -326,8 +326,8 @@ struct LightTable {
 struct ImageTable {
     int count;
     int current;
-    int value_a;
-    int value_b;
+    int value_a;           // the current image is placed unscaled at the origin
+    int value_b;           // scale mode: 1 takes the scale from the ratio values
     double scale;
     int shown;             // the background image is shown
     ImageRecord* images;
@@ -734,6 +734,8 @@ struct Document {
     ScaleList scales;
     int view_state;                   // written with the project
     CurveTable curves;
+    int curves_shown;                 // the curve display switch
+    int bezier_pair[3];               // count, first and second point number
     AuxHintTables hints;
     ImageTable images;
 };

@@ -1,8 +1,6 @@
 // The Document's list of drawing scales: values ascending, each with the time
 // of its last use (-1 for the built-in scales). Entries are 1-based; the
 // arrays are malloc'd, since the Document's clean-up frees them with free().
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -52,28 +50,4 @@ void doc_scale_list_set_value(Document* doc, int i, double value) {
 void doc_scale_list_set_time(Document* doc, int i, double time) {
     if (i < 1 || i > doc->scales.count) return;
     doc->scales.use_order[i] = time < 0 ? -1 : static_cast<int64_t>(time);
-}
-
-void doc_scale_list_use(Document* doc, double scale) {
-    if (!(scale > 0.0)) return;
-    ScaleList& s = doc->scales;
-    int64_t latest = 0;
-    int found = 0;
-    for (int i = 1; i <= s.count; ++i) {
-        latest = std::max(latest, s.use_order[i]);
-        if (std::fabs(s.values[i] - scale) <= 1e-9 * std::max(1.0, scale)) found = i;
-    }
-    if (!found) {
-        // A new scale takes its place in the ascending order.
-        int at = 1;
-        while (at <= s.count && s.values[at] < scale) ++at;
-        if (doc_scale_list_resize(doc, s.count + 1) != KV_OK) return;
-        for (int i = s.count; i > at; --i) {
-            s.values[i] = s.values[i - 1];
-            s.use_order[i] = s.use_order[i - 1];
-        }
-        s.values[at] = scale;
-        found = at;
-    }
-    s.use_order[found] = latest + 1;
 }

@@ -2,18 +2,18 @@
 // Document. Prefix doc_.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "foundation/services_used.h"
 #include "model/document.h"
 
-// The current drawing scale.
-double doc_drawing_scale(const Document& doc);
-// Store the drawing scale, with `also_copy` also its stored copy; 0, or -1
-// (nothing stored) when the scale is below geom_tolerance or not a number.
-int doc_set_drawing_scale(Document* doc, double scale, int also_copy);
-
 // A background image: its file path (a Windows path, kept as stored), its
 // placement and one further int; the texture and pixel size are set when
-// the image is loaded.
+// the image is loaded. The placement doubles, in stored order: position x,
+// y (model units); offset x, y (pixels); reference points x1, y1, x2, y2;
+// reference length; resolution; ratio numerator; width, height (pixels);
+// ratio denominator.
 struct ImageRecord {
     char path[260];
     double placement[14];
@@ -22,36 +22,92 @@ struct ImageRecord {
     int width;
     int height;
 };
+enum ImagePlacement {
+    kImgPosX = 0, kImgPosY, kImgOffsetX, kImgOffsetY, kImgRefX1, kImgRefY1, kImgRefX2, kImgRefY2,
+    kImgRefLength, kImgResolution, kImgRatioNum, kImgWidth, kImgHeight, kImgRatioDen,
+};
 
-// Frees the image array; count, switches and mode 0, current image -1,
-// scale 1.0.
-void doc_images_free(Document* doc);
-// Appends the source's images; an empty table also takes the source's
-// current index, two ints, scale and shown switch. Nothing when the table
-// cannot grow.
-void doc_images_append_from(Document* doc, const Document& source);
-// The switch that shows the background image; a negative value only reads.
-int doc_background_image_shown(Document* doc, int value);
+// One named value applied to parametric dimensions.
+struct ImportVariable {
+    char name[64];
+    double value;
+};
 
-// Count 0, storage freed; with the flag a message says so.
-void doc_variables_free(int show_message);
-
-// Get/set of the part-pair count (-1 only reads); 0 also frees the links.
-int doc_part_pair_count(Document* doc, int n);
-// Dissolves the pair the part belongs to; -1 for a part below 1, 0 when
-// there are no pairs.
-int doc_part_pair_release(Document* doc, int part);
+// The current drawing scale.
+double doc_drawing_scale(const Document& doc);
+// Store the drawing scale, with `also_copy` also its stored copy; 0, or -1
+// (nothing stored) when the scale is below geom_tolerance or not a number.
+int doc_set_drawing_scale(Document* doc, double scale, int also_copy);
+// A new drawing scale from the footer bar: dimension caches dropped, the
+// scale and its copy stored, text boxes recomputed, views redrawn. Nothing
+// happens when it equals the current one within geom_tolerance.
+void doc_change_drawing_scale(Document* doc, double scale);
+// The scale as shown to the user: "M 4:1", "M 1:50", "1:12500".
+void format_drawing_scale(char* buffer, size_t size, double scale);
 
 // ---- scale list ----------------------------------------------------------------
 // The 15 built-in scales 1, 2, 2.5, 5, 10, 15, 20, 25, 30, 33.33, 40, 50, 75,
 // 100, 125, each with use time -1.
 void doc_scale_list_defaults(Document* doc);
-// The scale becomes the most recently used one (inserted in order when new).
-void doc_scale_list_use(Document* doc, double scale);
 int doc_scale_list_count(const Document& doc);
+// Value i (1..count), 0 out of range.
+double doc_scale_list_value(const Document& doc, int i);
 // Sets the count to n (1-based entries), growing the arrays; new entries are
 // 0 with use time -1. KV_OK, or an error code with the list unchanged.
 int doc_scale_list_resize(Document* doc, int n);
 // Set entry i (1..count); out of range changes nothing. A negative time is -1.
 void doc_scale_list_set_value(Document* doc, int i, double value);
 void doc_scale_list_set_time(Document* doc, int i, double time);
+// A scale was used: an existing user entry gets the clock's time, a built-in
+// entry stays; a new scale is inserted in order with the clock's time.
+// Scales below geom_tolerance are ignored.
+void doc_scale_list_use(Document* doc, double scale);
+// The position of the document's drawing scale in the list; 1 when absent.
+int doc_scale_list_find_current(const Document& doc);
+// Frees both arrays; count 0.
+void doc_scale_list_free(Document* doc);
+
+// ---- images ----------------------------------------------------------------------
+// A value below 0 only reads; otherwise stores the show switch. Returns it.
+int doc_background_image_shown(Document* doc, int value);
+// Current image -1, scale 1.0.
+void doc_images_reset_current(Document* doc);
+// Loads image `index` (0-based, below the count) from `file_name` as the
+// view background and records its name, size and resolution. The loader's
+// result (negative on failure; -1 also for a bad index).
+int doc_image_load(Document* doc, int index, const char* file_name, double* width,
+                   double* height);
+// The current image's frame in model units; -1 when the image is not shown
+// or there is no current image, else 0. Stores the scale in effect.
+int doc_image_current_frame(Document* doc, double* x, double* y, double* width,
+                            double* height);
+// Appends the images of a read project; see the implementation.
+void doc_images_append_from(Document* doc, const Document& source);
+// Frees the image array; count, switches and mode 0, current image -1,
+// scale 1.0.
+void doc_images_free(Document* doc);
+
+// ---- import variables (program-wide) ----------------------------------------------
+// 1 and *value for the first variable named exactly `name`; 0 when none.
+int doc_variable_find(const char* name, double* value);
+// Appends a variable (name cut to 63 bytes on a whole character); nothing is
+// added when the table cannot grow.
+void doc_variable_add(double value, const char* name);
+int doc_variable_count();
+// Count 0, storage freed; with the flag a message says so.
+void doc_variables_free(int show_message);
+// Drops every variable without "*" among the first three characters of its
+// name (the last record takes its place).
+void doc_variables_drop_unstarred();
+
+// ---- part pairs ------------------------------------------------------------------
+// Get/set of the part-pair count (-1 only reads); 0 also frees the links.
+int doc_part_pair_count(Document* doc, int n);
+// Pair records for the part capacity + 4 slots, all zero. KV_OK or KV_FAIL.
+int doc_part_pairs_reset(Document* doc);
+// Dissolves the pair the part belongs to; -1 for a part below 1, 0 when
+// there are no pairs, -2 without pair records or when the part has no role.
+int doc_part_pair_release(Document* doc, int part);
+
+// Answers its argument (a no-op step).
+int doc_return_self(int value);

@@ -67,6 +67,12 @@ void ogl2_camera_eye_homogeneous(const ViewTransform* vt, double* out4);
 // Redraws every registered view window, all panes.
 void view_redraw_all(Document* doc);
 
+// ---- dimensions and 2D drawing ------------------------------------------------------
+// Clears the display caches of all dimensions (the drawing scale changed).
+void dim_reset_display_all(Document* doc);
+// Recomputes the corner boxes of all 2D texts.
+void text2d_update_boxes(Document* doc);
+
 // ---- dialogs ----------------------------------------------------------------------
 // Runs the plot pen dialog (template 42824) on the document, starting with
 // number `start`; answers 2 when cancelled, and the chosen number in *chosen.
@@ -292,8 +298,11 @@ struct PickContext {
 };
 
 // Bit 0x200000: only directed lights take part in picking and snapping.
+// Curve snaps: curve_first is tried first, curve_skip is not tried.
 struct PickState {
     unsigned flags;
+    int curve_first = 0;
+    int curve_skip = 0;
 };
 
 // The result of an object snap.
@@ -302,6 +311,13 @@ struct SnapResult {
     int kind;        // 18 light position, 19 light aim point
     int text_id;     // text of the snap kind shown in the prompt
     int object;      // number of the snapped object
+    // Curve snaps: the curve, its point (control point and tangent snaps) or
+    // segment, the parameter and the sampling step.
+    int curve = 0;
+    int curve_point = 0;
+    int curve_segment = 0;
+    double curve_t = 0;
+    double curve_step = 0;
 };
 
 // Converts a world point into the user coordinate system; out may be in.

@@ -16,5 +16,12 @@ void ogl2_init_default_materials(Document* doc);
 void ogl2_material_library_changed(Document* doc, const char* path);
 // A texture file changed on disk: reload it where it is cached.
 void ogl2_texture_cache_reload(const char* path);
-// Load the background image; 0, or -1 when it cannot be read.
-int ogl2_background_image_load(const char* path, void* reserved);
+// What the background image loader reports of the image it read.
+struct BackgroundImageSize {
+    double width = 0;
+    double height = 0;
+    double resolution = 0;
+};
+// Load the background image; 0, or a negative code when it cannot be read.
+// `size` (a BackgroundImageSize, may be null) receives its size.
+int ogl2_background_image_load(const char* path, void* size);

@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "projectfile/services_used.h"
+#include "model/unit_change_services.h"
 
 #include <cstdlib>
 #include <new>
@@ -127,3 +128,8 @@ void view_params_copy_from(Document* doc, const Document& source) {
     view_camera_block_flag(&doc->camera, 1);
 }
 void view_overlay_position_numbers(const Document& doc) { (void)doc; }
+
+int view_refresh_after_change(Document*) {
+    ++unit_change_calls().view_refreshes;
+    return 0;
+}

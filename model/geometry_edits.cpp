@@ -1,0 +1,210 @@
+// Geometry edits.
+#include "model/geometry_edits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/degree_math.h"
+#include "foundation/geometry.h"
+#include "model/change_notify.h"
+#include "model/geometry_tables.h"
+#include "model/model_queries.h"
+#include "model/part_frame.h"
+#include "model/part_table.h"
+#include "model/pens.h"
+#include "model/ref_points.h"
+#include "model/services_used.h"
+
+namespace {
+
+bool beyond_tol(double v) { return std::fabs(v) > geom_tolerance; }
+
+void announce(Document* doc, int part, uint32_t mask) {
+    if (part >= 1) doc_part_update_and_notify(doc, part, mask, 0, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+int doc_point_move(Document* doc, int point, double dx, double dy, double dz, int ucs_mode) {
+    if (!beyond_tol(dx) && !beyond_tol(dy) && !beyond_tol(dz)) return 0;
+    const int was_on = input_ucs_enabled(doc, -1);
+    if (was_on > 0) input_ucs_enabled(doc, ucs_mode ? 1 : 0);
+    double x, y, z;
+    doc_point_ucs(*doc, 0, point, &x, &y, &z);
+    doc_set_point(doc, 0, point, x + dx, y + dy, z + dz, 1);
+    if (was_on > 0) input_ucs_enabled(doc, was_on);
+    return 0;
+}
+
+void doc_point_move_axis(Document* doc, int point, int axis, double delta) {
+    if (axis < 1 || axis > 3 || !beyond_tol(delta)) return;
+    double p[3];
+    doc_point_ucs(*doc, 0, point, &p[0], &p[1], &p[2]);
+    p[axis - 1] += delta;
+    doc_set_point(doc, 0, point, p[0], p[1], p[2], 1);
+}
+
+void doc_points_rotate_range(Document* doc, const double* m, const double* c, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        double p[3];
+        doc_point_ucs(*doc, 0, i, &p[0], &p[1], &p[2]);
+        double q[3];
+        for (int r = 0; r < 3; ++r) q[r] = p[r] - c[r + 1];
+        double out[3];
+        for (int r = 1; r <= 3; ++r)
+            out[r - 1] = m[3 * r + 1] * q[0] + m[3 * r + 2] * q[1] + m[3 * r + 3] * q[2] + c[r];
+        doc_set_point(doc, 0, i, out[0], out[1], out[2], 1);
+    }
+}
+
+namespace {
+
+bool scale_point(double* p, const double centre[3], double factor, const int axes[3]) {
+    for (int k = 0; k < 3; ++k)
+        if (axes[k] < 1 || axes[k] > 3) return false;
+    for (int k = 0; k < 3; ++k) {
+        double& v = p[axes[k] - 1];
+        v = (v - centre[k]) * factor + centre[k];
+    }
+    return true;
+}
+
+}  // namespace
+
+void doc_points_scale_range(Document* doc, int first, int last, double cx, double cy, double cz,
+                            double factor, int axis_a, int axis_b, int axis_c) {
+    const double centre[3] = {cx, cy, cz};
+    const int axes[3] = {axis_a, axis_b, axis_c};
+    for (int i = first; i <= last; ++i) {
+        double p[3];
+        doc_point_ucs(*doc, 0, i, &p[0], &p[1], &p[2]);
+        if (!scale_point(p, centre, factor, axes)) return;
+        doc_set_point(doc, 0, i, p[0], p[1], p[2], 1);
+    }
+}
+
+void doc_parts_scale_ref_points(Document* doc, int first, int last, double cx, double cy,
+                                double cz, double factor, int axis_a, int axis_b, int axis_c) {
+    const double centre[3] = {cx, cy, cz};
+    const int axes[3] = {axis_a, axis_b, axis_c};
+    if (!doc->part_refpts.counts) return;
+    for (int part = std::max(first, 1); part <= last && part <= doc->parts.capacity; ++part) {
+        const int n = doc->part_refpts.counts[part];
+        for (int k = 1; k <= n; ++k) {
+            double p[3];
+            if (doc_part_ref_point_ucs(doc, part, k, &p[0], &p[1], &p[2]) != 0) continue;
+            if (!scale_point(p, centre, factor, axes)) return;
+            doc_part_set_ref_point(doc, part, k, p[0], p[1], p[2], 1);
+        }
+    }
+}
+
+// ---- faces ----------------------------------------------------------------------------
+
+namespace {
+
+// Reverses the face's list: a plain loop whole, each loop of a face with
+// several loops between its first and its closing (negative) entry.
+void flip_list(Document* doc, int face) {
+    int count = 0;
+    int* list = doc_face_index_list_and_count(*doc, 0, face, &count);
+    if (!list || count < 2) return;
+    std::vector<int> v(list, list + count);
+    if (std::none_of(v.begin(), v.end(), [](int e) { return e < 0; })) {
+        std::reverse(v.begin(), v.end());
+    } else {
+        auto start = v.begin();
+        while (start != v.end()) {
+            auto close = std::find_if(start + 1, v.end(), [](int e) { return e < 0; });
+            std::reverse(start + 1, close);
+            start = close == v.end() ? close : close + 1;
+        }
+    }
+    std::copy(v.begin(), v.end(), list);
+}
+
+}  // namespace
+
+void doc_face_flip(Document* doc, int face) {
+    flip_list(doc, face);
+    announce(doc, doc_part_of_face(*doc, face), 8);
+}
+
+void doc_part_flip_faces(Document* doc, int part) {
+    const int last = doc_part_last_face(*doc, part);
+    if (last == 0) return;
+    for (int f = doc_part_first_face(*doc, part); f <= last; ++f) flip_list(doc, f);
+    announce(doc, part, 0);
+}
+
+int doc_part_orient_outward(Document* doc, int part) {
+    if (!(doc_part_volume(doc, part) < 0)) return 0;
+    const int first = doc_part_first_edge(*doc, part);
+    const int last = doc_part_last_edge(*doc, part);
+    for (int e = first; e <= last && e >= 1; ++e) {
+        int f1 = 0, f2 = 0;
+        doc_edge_faces(*doc, 0, e, &f1, &f2);
+        if (f1 == 0 || f2 == 0) return 0;
+    }
+    doc_part_flip_faces(doc, part);
+    return 1;
+}
+
+void doc_face_orient_to_view_type(Document* doc, int face, int type) {
+    if (face < 1) return;
+    Point3 normal{};
+    doc_face_normal_vec(doc, face, &normal, 1);
+    const double n[4] = {0, normal.x, normal.y, normal.z};  // 1-based
+    int i1 = 1, i2 = 2, i3 = 3;
+    geom_plane_axes(type, &i1, &i2, &i3);
+    if (std::abs(type) < 4) {
+        if (type >= 0 ? n[i3] > 0 : n[i3] < 0) return;
+    }
+    if ((type == 5 || type == 6) && n[i3] > 0) return;
+    bool stays = false;
+    if (type == 2 || type == -1 || type == -3) {
+        stays = n[i3] < 0;
+    } else if (type == 1 || type == -2) {
+        stays = n[i3 - 1] > 0;
+    }
+    // Type 3 would read a component before the first one of the normal; a
+    // type-3 face that does not face the viewer by the test above is
+    // flipped like every other type.
+    if (!stays) doc_face_flip(doc, face);
+}
+
+int doc_face_resize_index_list(Document* doc, int face, int new_count) {
+    FaceTable& t = doc->faces;
+    if (face < 1 || face > t.count || !t.records || new_count < 0) return -1;
+    const int old_count = t.records[face].count;
+    const int start = t.records[face].start;
+    const int d = old_count - new_count;
+    const int old_end = start + old_count;  // first position after the list
+    if (d < 0) {
+        const int grow = std::max(500, -d);
+        if (t.index_used + grow >= t.index_capacity) {
+            if (doc_grow_face_indices(doc, grow) != KV_OK) return -1;
+        }
+        for (int k = t.index_used; k >= old_end; --k) t.indices[k - d] = t.indices[k];
+    } else if (d > 0) {
+        for (int k = old_end; k <= t.index_used; ++k) t.indices[k - d] = t.indices[k];
+    }
+    for (int f = face + 1; f <= t.count; ++f) t.records[f].start -= d;
+    t.index_used -= d;
+    t.records[face].count = new_count;
+    return 0;
+}
+
+void doc_edges_fill_default_pen_linetype(Document* doc) {
+    EdgeTable& t = doc->edges;
+    if (!t.pen || !t.linetype) return;
+    for (int e = 1; e <= t.count; ++e) {
+        int& pen = t.pen[e];
+        int& lt = t.linetype[e];
+        if (pen == 0) pen = doc_current_pen(*doc);
+        else if (pen < 1 || pen > 10) pen = 1;
+        if (lt == 0) lt = doc_current_linetype(*doc);
+        else if (lt < 1 || lt > 20) lt = 1;
+    }
+}

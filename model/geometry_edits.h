@@ -1,0 +1,43 @@
+// In-place edits of existing geometry: moving and scaling points and
+// reference points, turning faces over, resizing a face's index list and
+// filling in missing edge pens and line types. Offsets and centres are in
+// user coordinates while the user coordinate system is on. Prefix doc_.
+#pragma once
+
+#include "model/document.h"
+
+// Adds the offset to the point when a component exceeds geom_tolerance;
+// `ucs_mode` (0 world, 1 user coordinates) holds for the call while the
+// user coordinate system is on. Answers 0.
+int doc_point_move(Document* doc, int point, double dx, double dy, double dz, int ucs_mode);
+// Adds delta to one coordinate (axis 1..3) when |delta| exceeds geom_tolerance.
+void doc_point_move_axis(Document* doc, int point, int axis, double delta);
+// Points first..last: M (p - centre) + centre (centre 1-based, matrix
+// 1-based 3 x 3).
+void doc_points_rotate_range(Document* doc, const double* matrix, const double* centre, int first,
+                             int last);
+// Points first..last: coordinate a about cx, b about cy, c about cz, scaled
+// by the factor (the unit change passes 1, 2, 3).
+void doc_points_scale_range(Document* doc, int first, int last, double cx, double cy, double cz,
+                            double factor, int axis_a, int axis_b, int axis_c);
+// The same for the reference points of parts first..last.
+void doc_parts_scale_ref_points(Document* doc, int first, int last, double cx, double cy,
+                                double cz, double factor, int axis_a, int axis_b, int axis_c);
+
+// Reverses the face (each loop of a face with several loops between its
+// first and its closing entry) and announces change mask 8 for its part.
+void doc_face_flip(Document* doc, int face);
+// Flips every face of the part and announces everything for it.
+void doc_part_flip_faces(Document* doc, int part);
+// 1 after flipping a closed part (every edge with two faces) whose signed
+// volume is negative; else 0 and no change.
+int doc_part_orient_outward(Document* doc, int part);
+// Flips the face when its normal does not face the viewer of the view type.
+void doc_face_orient_to_view_type(Document* doc, int face, int view_type);
+// Changes the number of entries of the face's list in place, moving the
+// lists of later faces. 0, or -1 (nothing changed) when the index array
+// cannot grow or the face does not exist. New entries are the caller's.
+int doc_face_resize_index_list(Document* doc, int face, int new_count);
+// Pen 0 and line type 0 become the current ones; other values outside 1..10
+// (pens) and 1..20 (line types) become 1.
+void doc_edges_fill_default_pen_linetype(Document* doc);

@@ -1,0 +1,105 @@
+// Changing the drawing unit with and without keeping the model's size.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/drawing_units.h"
+#include "geometry_builder.h"
+#include "model/cabinet_configs.h"
+#include "model/ref_points.h"
+#include "model/unit_change.h"
+#include "model/unit_change_services.h"
+#include "model_fixture.h"
+
+namespace {
+
+class UnitChange : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        unit_set_drawing_unit(d.doc, "mm", 1);
+        unit_change_calls() = UnitChangeCalls{};
+        platform_message_box_clear_shown();
+    }
+    void add_model() {
+        const int part = build_part(d.doc, 1, {{100, 0, 0}, {0, 50, 0}, {0, 0, 20}}, {}, {});
+        doc_part_add_ref_point(d.doc, part, 100, 200, 0, 0);
+    }
+    void add_configs(int n) {
+        d->cabinet_configs = static_cast<CabinetConfig*>(std::calloc(n, sizeof(CabinetConfig)));
+        d->cabinet_config_count = n;
+    }
+};
+
+TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
+    add_model();
+    d->text_count = 2;
+    d->text_point_count = 3;
+    platform_message_box_queue_answer(IDYES);
+    doc_change_unit(d.doc, "mm", "cm");
+    ASSERT_EQ(platform_message_box_shown().size(), 1u);
+    EXPECT_EQ(platform_message_box_shown()[0].text, "Keep size?");
+    EXPECT_STREQ(d->unit_name, "cm");
+    double x, y, z;
+    doc_point(*d, 0, 1, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, 10);
+    doc_point(*d, 0, 2, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(y, 5);
+    ASSERT_EQ(doc_part_ref_point(*d, 1, 1, &x, &y, &z), 0);
+    EXPECT_DOUBLE_EQ(x, 10);
+    EXPECT_DOUBLE_EQ(y, 20);
+    const UnitChangeCalls& c = unit_change_calls();
+    EXPECT_EQ(c.undo_checkpoints, 1);
+    EXPECT_STREQ(c.undo_unit, "mm");
+    EXPECT_EQ(c.texts_scaled, 2);
+    EXPECT_EQ(c.text_points_scaled, 3);
+    EXPECT_EQ(c.dim_rescales, 1);
+    EXPECT_DOUBLE_EQ(c.dim_factor, 0.1);
+    EXPECT_EQ(c.dim_inch_changed, 0);
+    EXPECT_EQ(c.view_refreshes, 1);
+    d->text_count = 0;
+    d->text_point_count = 0;
+}
+
+TEST_F(UnitChange, NoGivesTheCabinetConfigurationsTheNewUnit) {
+    add_model();
+    add_configs(2);
+    platform_message_box_queue_answer(IDNO);
+    doc_change_unit(d.doc, "mm", "inch");
+    double x, y, z;
+    doc_point(*d, 0, 1, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, 100);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(d->cabinet_configs[i].is_inch, 1);
+        EXPECT_DOUBLE_EQ(d->cabinet_configs[i].faktor, 25.4);
+    }
+    doc_change_unit(d.doc, "inch", "cm");  // asks again: the default answer
+    EXPECT_EQ(unit_change_calls().undo_checkpoints, 0);
+}
+
+TEST_F(UnitChange, CancelAndSameNameChangeNothing) {
+    add_model();
+    platform_message_box_queue_answer(IDCANCEL);
+    EXPECT_EQ(doc_change_unit(d.doc, "mm", "cm"), 0);
+    EXPECT_STREQ(d->unit_name, "mm");
+    double x, y, z;
+    doc_point(*d, 0, 1, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, 100);
+
+    platform_message_box_clear_shown();
+    EXPECT_EQ(doc_change_unit(d.doc, "mm", "mm"), 0);
+    EXPECT_TRUE(platform_message_box_shown().empty());
+}
+
+TEST_F(UnitChange, EmptyDocumentIsNotAskedAndCountsAsNo) {
+    add_configs(1);
+    doc_change_unit(d.doc, "mm", "cm");
+    EXPECT_TRUE(platform_message_box_shown().empty());
+    EXPECT_STREQ(d->unit_name, "cm");
+    EXPECT_EQ(d->cabinet_configs[0].is_inch, 0);
+    EXPECT_DOUBLE_EQ(d->cabinet_configs[0].faktor, 10);
+    EXPECT_EQ(unit_change_calls().undo_checkpoints, 0);
+}
+
+}  // namespace
