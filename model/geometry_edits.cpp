@@ -183,7 +183,7 @@ int doc_face_resize_index_list(Document* doc, int face, int new_count) {
     const int old_end = start + old_count;  // first position after the list
     if (d < 0) {
         const int grow = std::max(500, -d);
-        if (t.index_used + grow >= t.index_capacity) {
+        if (static_cast<long long>(t.index_used) + grow >= t.index_capacity) {
             if (doc_grow_face_indices(doc, grow) != KV_OK) return -1;
         }
         for (int k = t.index_used; k >= old_end; --k) t.indices[k - d] = t.indices[k];

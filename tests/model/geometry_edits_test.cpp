@@ -107,9 +107,9 @@ TEST_F(GeometryEdits, OrientOutward) {
     EXPECT_NEAR(doc_part_volume(d.doc, box), 24, 1e-9);
     EXPECT_TRUE(tables_sound(d.doc));
 
-    // An open shell (the top face missing) with negative volume: unchanged.
+    // An open shell (an edge with no face) with negative volume: unchanged.
     SolidSpec open = flipped(box_spec(1, 1, 1, 10));
-    open.faces.erase(open.faces.begin() + 1);
+    open.loose_edges = {{1, 7}};
     const int shell = add_solid(d.doc, open);
     const double before = doc_part_volume(d.doc, shell);
     ASSERT_LT(before, 0);

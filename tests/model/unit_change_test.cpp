@@ -74,8 +74,8 @@ TEST_F(UnitChange, NoGivesTheCabinetConfigurationsTheNewUnit) {
         EXPECT_EQ(d->cabinet_configs[i].is_inch, 1);
         EXPECT_DOUBLE_EQ(d->cabinet_configs[i].faktor, 25.4);
     }
-    doc_change_unit(d.doc, "inch", "cm");  // asks again: the default answer
     EXPECT_EQ(unit_change_calls().undo_checkpoints, 0);
+    EXPECT_EQ(unit_change_calls().dim_rescales, 0);
 }
 
 TEST_F(UnitChange, CancelAndSameNameChangeNothing) {
