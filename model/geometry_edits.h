@@ -38,6 +38,6 @@ void doc_face_orient_to_view_type(Document* doc, int face, int view_type);
 // lists of later faces. 0, or -1 (nothing changed) when the index array
 // cannot grow or the face does not exist. New entries are the caller's.
 int doc_face_resize_index_list(Document* doc, int face, int new_count);
-// Pen 0 and line type 0 become the current ones; other values outside 1..10
-// (pens) and 1..20 (line types) become 1.
-void doc_edges_fill_default_pen_linetype(Document* doc);
+// doc_edges_fill_default_pen_linetype (declared with the geometry tables) is
+// defined here: pen 0 and line type 0 become the current ones; other values
+// outside 1..10 (pens) and 1..20 (line types) become 1.

@@ -876,13 +876,3 @@ void doc_free_faces(FaceTable* table) {
 void doc_geometry_cleanup() {
     face_pair_error_shown = false;
 }
-
-void doc_edges_fill_default_pen_linetype(Document* doc) {
-    EdgeTable& t = doc->edges;
-    if (!t.pen || !t.linetype) return;
-    const int pen = doc_current_pen(*doc), linetype = doc_current_linetype(*doc);
-    for (int e = 1; e <= t.count; ++e) {
-        if (t.linetype[e] == 0) t.linetype[e] = linetype;
-        if (t.pen[e] == 0) t.pen[e] = pen;
-    }
-}
