@@ -51,7 +51,7 @@ int lock_file(const char* path) {
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    log.log_error("open(\"%s\", O_RDWR) --> -1; errno --> %d, %s", path, err, std::strerror(err));
+    log.log_error("CreateFile(\"%s\", ...) --> INVALID_HANDLE_VALUE; errno --> %d, %s", path, err, std::strerror(err));
     return -1;
   }
   struct flock lock {};
@@ -59,11 +59,12 @@ int lock_file(const char* path) {
   lock.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     const int err = errno;
-    log.log_error("fcntl(\"%s\", F_OFD_SETLK, F_WRLCK) --> -1; errno --> %d, %s", path, err, std::strerror(err));
+    log.log_error("CreateFile(\"%s\", ...) --> INVALID_HANDLE_VALUE; errno --> %d, %s", path, err, std::strerror(err));
     ::close(fd);
     return -1;
   }
-  log.log_detail("open(\"%s\", O_RDWR | O_CLOEXEC), fcntl(F_OFD_SETLK, F_WRLCK) --> OK", path);
+  log.log_detail(
+      "CreateFile(\"%s\", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, ..., FILE_ATTRIBUTE_NORMAL, NULL) --> OK", path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
