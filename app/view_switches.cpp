@@ -8,3 +8,6 @@ void ui2_view_camera_type(int* type, int* four) {
   if (type) *type = 0;
   if (four) *four = 0;
 }
+
+// No single-pane view exists yet.
+int ui2_single_view_camera_type() { return 0; }

@@ -96,6 +96,12 @@ void doc_variable_add(double value, const char* name);
 int doc_variable_count();
 // Count 0, storage freed; with the flag a message says so.
 void doc_variables_free(int show_message);
+// After placeholder parts were resolved: every new linear dimension (after
+// `last_old_dimension`) that names a variable gets its value (asked when the
+// variable is unknown, which then adds it); finally the variables without
+// "*" among their first three characters are dropped. 0, or -1 when the
+// user cancelled a value (dimensions already set stay set).
+int doc_apply_variables(Document* doc, int last_old_dimension, double value, int skip_view_switch);
 // Drops every variable without "*" among the first three characters of its
 // name (the last record takes its place).
 void doc_variables_drop_unstarred();

@@ -10,6 +10,7 @@
 #include "foundation/drawing_units.h"
 #include "foundation/image_file.h"
 #include "model/scales_images.h"
+#include "model/variable_services.h"
 #include "model_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -298,6 +299,61 @@ TEST_F(ModelTest, ReleasingTheSecondPartClearsBothRecords) {
     EXPECT_EQ(d->part_pair_links, nullptr);
     EXPECT_EQ(doc_part_pair_release(d.doc, 3), 0);
     d->parts.capacity = 0;
+}
+
+}  // namespace
+
+// ---- applying variables -------------------------------------------------------------------
+
+namespace {
+
+class ApplyVariables : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        doc_variables_free(0);
+        dim_set_value_queue_clear();
+        projfile_dimension_name_script(0, nullptr);
+        d->dims.records = static_cast<DimensionRecord*>(std::calloc(6, sizeof(DimensionRecord)));
+        d->dims.capacity = 5;
+        d->dims.count = 4;
+        d->dims.records[3].type = 4;  // radial: not linear
+    }
+    void TearDown() override {
+        doc_variables_free(0);
+        dim_set_value_queue_clear();
+        projfile_dimension_name_script(0, nullptr);
+    }
+};
+
+TEST_F(ApplyVariables, KnownValuesAreSetUnknownAskedAndUnstarredDropped) {
+    doc_variable_add(250, "w*idth");
+    doc_variable_add(7, "old");
+    projfile_dimension_name_script(2, "w*idth");
+    projfile_dimension_name_script(3, "radial");  // not linear: never asked
+    projfile_dimension_name_script(4, "height");
+    dim_set_value_queue_answer(720);
+    EXPECT_EQ(doc_apply_variables(d.doc, 1, 0, 0), 0);
+    int n = 0;
+    const double* calls = dim_set_value_calls(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_DOUBLE_EQ(calls[0], 250);
+    EXPECT_DOUBLE_EQ(calls[1], 720);
+    double v;
+    EXPECT_EQ(doc_variable_find("w*idth", &v), 1);
+    EXPECT_EQ(doc_variable_find("height", &v), 0);  // added, then dropped
+    EXPECT_EQ(doc_variable_find("old", &v), 0);
+    EXPECT_EQ(doc_variable_count(), 1);
+}
+
+TEST_F(ApplyVariables, CancelledValueAnswersMinusOne) {
+    doc_variable_add(1, "plain");
+    projfile_dimension_name_script(1, "a*sked");
+    EXPECT_EQ(doc_apply_variables(d.doc, 0, 0, 1), -1);
+    double v;
+    // Stopped before the clean-up: nothing was dropped or added.
+    EXPECT_EQ(doc_variable_find("plain", &v), 1);
+    EXPECT_EQ(doc_variable_find("a*sked", &v), 0);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// Applying import variables to the parametric dimensions of placeholder
+// parts that were just resolved.
+#include <algorithm>
+#include <vector>
+
+#include "foundation/grow_array.h"
+#include "model/groups.h"
+#include "model/scales_images.h"
+#include "model/services_used.h"
+#include "model/unit_change_services.h"
+#include "model/variable_services.h"
+#include "views/view_services.h"
+
+int doc_apply_variables(Document* doc, int last_old_dimension, double value, int skip_view_switch) {
+    (void)value;
+    // The highlight list and the groups it covers are kept while values are
+    // set, as setting a value may replace the highlight.
+    IntList highlight{};
+    IntList groups{};
+    pick_get_highlight_list(&highlight);
+    doc_groups_covered_by_parts(*doc, &groups, &highlight);
+    auto free_lists = [&] {
+        array_free(&highlight);
+        array_free(&groups);
+    };
+    const int first = std::max(last_old_dimension + 1, 1);
+    const int last = doc->dims.count;
+    if (!skip_view_switch) {
+        std::vector<int> planes;
+        for (int d = first; d <= last; ++d)
+            if (dim_is_linear_type(doc, d, 0) && projfile_dimension_name_has_query(doc, d, d))
+                planes.push_back(dim_plane_code(doc, d));
+        const int camera = ui2_single_view_camera_type();
+        const bool differs = std::any_of(planes.begin(), planes.end(), [&](int p) { return p != camera; });
+        if (differs) {
+            if (std::all_of(planes.begin(), planes.end(), [&](int p) { return p == planes[0]; }))
+                view_select_by_type(doc, planes[0]);
+            view_refresh_cameras(doc);
+        }
+    }
+    for (int d = first; d <= last; ++d) {
+        if (!dim_is_linear_type(doc, d, 0)) continue;
+        char name[64] = {};
+        if (!projfile_parse_dimension_name(doc, d, 1, name, static_cast<int>(sizeof name))) continue;
+        double known = 0;
+        const int found = doc_variable_find(name, &known);
+        dim_set_highlight(doc, d, 1);
+        view_redraw_all(doc);
+        projfile_undo_snapshots_armed(0);
+        double used = known;
+        if (dim_set_value(doc, 2, d, known, found, &used) == -2) {
+            free_lists();
+            return -1;
+        }
+        if (!found) doc_variable_add(used, name);
+    }
+    doc_variables_drop_unstarred();
+    free_lists();
+    return 0;
+}
