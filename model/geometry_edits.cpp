@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
+#include "foundation/grow_array.h"
+#include "model/attribute_columns.h"
+#include "model/groups.h"
 #include "model/change_notify.h"
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"
@@ -206,5 +211,87 @@ void doc_edges_fill_default_pen_linetype(Document* doc) {
         else if (pen < 1 || pen > 10) pen = 1;
         if (lt == 0) lt = doc_current_linetype(*doc);
         else if (lt < 1 || lt > 20) lt = 1;
+    }
+}
+
+// ---- group membership ----------------------------------------------------------------------
+
+void doc_groups_member_lists_free(int** counts, int*** lists) {
+    if (lists && *lists) {
+        for (int g = 1; (*lists)[g] != nullptr; ++g) std::free((*lists)[g]);
+        std::free(*lists);
+        *lists = nullptr;
+    }
+    if (counts) {
+        std::free(*counts);
+        *counts = nullptr;
+    }
+}
+
+void doc_groups_member_lists(Document* doc, int** counts, int*** lists) {
+    const int n = doc_group_count(doc, -1);
+    if (n < 1) return;
+    doc_groups_member_lists_free(counts, lists);
+    *counts = static_cast<int*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(int)));
+    *lists = static_cast<int**>(std::calloc(static_cast<size_t>(n) + 2, sizeof(int*)));
+    if (!*counts || !*lists) {
+        std::free(*counts);
+        std::free(*lists);
+        *counts = nullptr;
+        *lists = nullptr;
+        return;
+    }
+    for (int g = 1; g <= n; ++g) {
+        IntList parts{};
+        doc_group_collect_member_parts(doc, g, &parts);
+        // Every group gets an array (the arrays end at the first null one).
+        int* copy = static_cast<int*>(std::calloc(static_cast<size_t>(parts.count) + 1, sizeof(int)));
+        if (!copy) {
+            array_free(&parts);
+            doc_groups_member_lists_free(counts, lists);
+            return;
+        }
+        for (int k = 1; k <= parts.count; ++k) copy[k] = parts.items[k];
+        (*counts)[g] = parts.count;
+        (*lists)[g] = copy;
+        array_free(&parts);
+    }
+}
+
+void doc_groups_restore_membership(Document* doc, const int* counts, int* const* lists) {
+    const int n = doc_group_count(doc, -1);
+    if (n < 1 || !counts || !lists) return;
+    const int max_key = doc_group_update_max_key(doc);
+    std::vector<std::pair<int, int>> renamed;  // old key, new key
+    for (int g = 1; g <= n; ++g) {
+        const int key = max_key + g;
+        renamed.emplace_back(doc_group_key(*doc, g), key);
+        doc_group_set_key(doc, g, key);
+        doc_group_set_key_counter(doc, key);
+    }
+    // Subgroups keep their parents: parent keys follow the renumbering.
+    for (int g = 1; g <= n; ++g) {
+        const int parent = doc_group_parent_key(*doc, g);
+        if (parent == 0) continue;
+        for (const auto& [from, to] : renamed)
+            if (from == parent) {
+                doc_group_set_parent_key(doc, g, to);
+                break;
+            }
+    }
+    std::vector<std::pair<int, int>> pairs;  // part, group
+    for (int g = 1; g <= n; ++g)
+        for (int k = 1; lists[g] && k <= counts[g]; ++k)
+            if (lists[g][k] >= 1 && lists[g][k] <= doc->parts.count) pairs.emplace_back(lists[g][k], g);
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < pairs.size();) {
+        const int part = pairs[i].first;
+        int group = pairs[i].second;
+        size_t j = i + 1;
+        for (; j < pairs.size() && pairs[j].first == part; ++j)
+            if (counts[pairs[j].second] < counts[group]) group = pairs[j].second;
+        doc_part_set_group_key(doc, part, doc_group_key(*doc, group));
+        i = j;
     }
 }

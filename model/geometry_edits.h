@@ -41,3 +41,15 @@ int doc_face_resize_index_list(Document* doc, int face, int new_count);
 // doc_edges_fill_default_pen_linetype (declared with the geometry tables) is
 // defined here: pen 0 and line type 0 become the current ones; other values
 // outside 1..10 (pens) and 1..20 (line types) become 1.
+
+// ---- group membership through a save and reload ------------------------------------------
+// For every group: (*counts)[g] its number of parts (subgroups included) and
+// (*lists)[g] a 1-based array of them. Both arrays are freed (with the part
+// arrays, which end at a null entry) and reallocated for group count + 2
+// entries; nothing without groups; both empty when allocation fails.
+void doc_groups_member_lists(Document* doc, int** counts, int*** lists);
+// Frees what doc_groups_member_lists made.
+void doc_groups_member_lists_free(int** counts, int*** lists);
+// Gives the groups fresh keys above the largest in use (parent keys follow)
+// and every listed part the key of the smallest group that lists it.
+void doc_groups_restore_membership(Document* doc, const int* counts, int* const* lists);

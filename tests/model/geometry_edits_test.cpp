@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "geometry_builder.h"
+#include "model/attribute_columns.h"
 #include "model/geometry_edits.h"
+#include "model/groups.h"
 #include "model/part_frame.h"
 #include "model/pens.h"
 #include "model/ref_points.h"
 #include "model_fixture.h"
+#include "part_fixture.h"
 #include "solid_fixture.h"
 
 namespace {
@@ -196,6 +199,35 @@ TEST_F(GeometryEdits, FillDefaultPenAndLineType) {
     EXPECT_EQ(d->edges.linetype[1], 1);
     EXPECT_EQ(d->edges.pen[2], 1);
     EXPECT_EQ(d->edges.linetype[2], doc_current_linetype(*d));
+}
+
+TEST_F(GeometryEdits, GroupMembershipSurvivesASaveAndReload) {
+    for (int i = 0; i < 10; ++i) add_part(d.doc, 1, 0, -1, 1, 0, 0, 0);
+    const int outer_parts[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const int inner_parts[] = {0, 8, 9, 10};
+    const int outer = doc_group_new(d.doc, 7, outer_parts);
+    const int inner = doc_group_new(d.doc, 3, inner_parts);
+    doc_group_set_parent_key(d.doc, inner, doc_group_key(*d, outer));
+    int* counts = nullptr;
+    int** lists = nullptr;
+    doc_groups_member_lists(d.doc, &counts, &lists);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(counts[outer], 10);
+    EXPECT_EQ(counts[inner], 3);
+
+    // A reload loses the parts' keys.
+    const int old_max = doc_group_update_max_key(d.doc);
+    for (int p = 1; p <= 10; ++p) doc_part_set_group_key(d.doc, p, 0);
+    doc_groups_restore_membership(d.doc, counts, lists);
+    EXPECT_EQ(doc_group_key(*d, outer), old_max + 1);
+    EXPECT_EQ(doc_group_key(*d, inner), old_max + 2);
+    EXPECT_EQ(doc_group_key_counter(*d), old_max + 2);
+    EXPECT_EQ(doc_group_parent_key(*d, inner), old_max + 1);
+    EXPECT_EQ(doc_part_group_key(*d, 1), old_max + 1);
+    EXPECT_EQ(doc_part_group_key(*d, 7), old_max + 1);
+    EXPECT_EQ(doc_part_group_key(*d, 9), old_max + 2);
+    doc_groups_member_lists_free(&counts, &lists);
+    EXPECT_EQ(lists, nullptr);
 }
 
 }  // namespace
