@@ -4,6 +4,7 @@
 // name and the final link resolves them.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -295,6 +296,16 @@ struct PickContext {
     Point3 snapped;              // the snapped 3D point
     Point3 snapped_ucs;          // the same in the user coordinate system
     double snapped_x, snapped_y; // its projection into the pane
+    // What the point input and the rubber band leave for their callers.
+    int shift = 0, ctrl = 0, alt = 0;  // modifier flags of the event
+    std::string typed_text;            // at most 256 characters
+    int option_index = 0;
+    int accelerator_command = 0;
+    std::vector<int> item_list;        // project-tree item of a tree event
+    int item_value = 0;
+    int drag_flag = 0, drag_start_flag = 0, typed_flag = 0;
+    int tree4_flag = 0, tree6_flag = 0;
+    double sheet_x = 0, sheet_y = 0;   // sheet coordinates in the plot view
 };
 
 // Bit 0x200000: only directed lights take part in picking and snapping.

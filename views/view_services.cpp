@@ -106,6 +106,14 @@ void view_redraw_all(Document* doc) { (void)doc; }
 void view_update_all() {}
 void view_edge_pan(void*, int, double, double, double) {}
 void view_marker_changed(void*, int) {}
+void view_overlay_set_corner(Document*) {}
+void view_drag_frame_set(Document*, double, double, double, double, int) {}
+void view_drag_frame_off(Document*) {}
+void* view_msg_get_plot_view(Document*) { return nullptr; }
+void view_map_normalised_point(void*, double x, double y, double* sx, double* sy) {
+    if (sx) *sx = x;
+    if (sy) *sy = y;
+}
 void view_refresh_cameras(Document* doc) { (void)doc; }
 namespace {
 int g_selected_view_type = 0;

@@ -41,6 +41,15 @@ void view_update_all();
 // the pane; dt: seconds since the previous poll).
 // The marker drawn at the mouse changed: the view redraws that pane.
 void view_marker_changed(void* view, int pane);
+// The overlay frame of point input, set up from the 3D view's camera.
+void view_overlay_set_corner(Document* doc);
+// The rubber-band frame: shown at (x, y) with a size and colour, moved, hidden.
+void view_drag_frame_set(Document* doc, double x, double y, double dx, double dy, int colour);
+void view_drag_frame_off(Document* doc);
+// The plot view's record (null when there is none), and a pointer position
+// mapped through it into sheet coordinates.
+void* view_msg_get_plot_view(Document* doc);
+void view_map_normalised_point(void* plot_view, double x, double y, double* sx, double* sy);
 void view_edge_pan(void* view, int pane, double x, double y, double dt);
 void view_refresh_cameras(Document* doc);
 void view_select_by_type(Document* doc, int type);

@@ -1,0 +1,244 @@
+// Point input and the rubber band: input contexts with ready-made
+// acceptance, waiting until an event the caller understands arrives.
+#include "app/point_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/input_context.h"
+#include "app/main_frame.h"
+#include "input/point_services.h"
+#include "ogl2/view_transform.h"
+#include "views/view_services.h"
+
+namespace {
+
+constexpr int kCommandToggleGrid = 41908;  // the G accelerator of point input
+constexpr int64_t kMouseKinds = 0x7FFC0;    // kinds in bits 6-18
+int g_feedback_mode = 0;
+
+bool is_mouse(int64_t kind) { return (kind & kMouseKinds) != 0 && kind <= 0xFFFFFFFFLL; }
+
+}  // namespace
+
+int ui2_cursor_feedback_mode(int mode) {
+    const int previous = g_feedback_mode;
+    if (mode != -1) g_feedback_mode = mode;
+    return previous;
+}
+
+void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick) {
+    if (!event || !pick) return;
+    pick->ctrl = (event->modifiers & 1) ? 1 : 0;
+    pick->shift = (event->modifiers & 2) ? 1 : 0;
+    pick->alt = (event->modifiers & 4) ? 1 : 0;
+}
+
+void ui2_pick_from_event(Document*, const InputEvent* event, PickContext* pick, void*) {
+    if (!event || !pick) return;
+    // Until the views pick through their cameras, the pane position is the point.
+    if (is_mouse(event->kind)) {
+        pick->cursor_x = event->x;
+        pick->cursor_y = event->y;
+    }
+    ui2_event_modifier_flags(event, pick);
+}
+
+int ui2_point_input_loop(Document* doc, PickContext* pick, SnapState* snap,
+                         PointInputSettings* settings, PickState* state, int flags,
+                         int /*feedback*/, int accel_count, const InputAccelerator* accels) {
+    InputContext ctx;
+    ui2_push_input_context(2, &ctx);
+    ui2_input_marker(settings && settings->marker_switch ? 5 : 3);
+    void* under = nullptr;
+    ui2_mouse_view(&under);
+    if (!under) view_overlay_set_corner(doc);
+
+    ui2_accept_mouse_move(1);
+    ui2_accept_button_up(1);
+    if (flags & 3) ui2_accept_button_down_or_drag(1, 0);
+    if (flags & 8) ui2_accept_button_up(2);
+    if (flags & 4) ui2_accept_typed_input(static_cast<int>(kAcceptTypedInput));
+    if (flags & 0x10) {
+        ui2_accept_option_command_events();
+        if (pick) pick->option_index = 0;
+    }
+    std::vector<InputAccelerator> table;
+    if (accels && accel_count > 0) table.assign(accels, accels + accel_count);
+    if (flags & 0x1000) {
+        table.push_back({0, 'G', kCommandToggleGrid});
+        table.push_back({kAccelControl, 'G', kCommandToggleGrid});
+    }
+    if (!table.empty()) ui2_set_input_accelerators(table.data(), static_cast<int>(table.size()));
+    if (flags & 0x20)
+        ui2_accept_tree_events(static_cast<int>(kAcceptTreeKind4), 0);
+    else if (flags & 0x40)
+        ui2_accept_tree_events(static_cast<int>(kAcceptTreeKind6), 0);
+
+    int result = 0;
+    for (;;) {
+        InputEvent event;
+        ui2_wait_input_event(&event);
+        ui2_pick_from_event(doc, &event, pick, snap);
+        if (is_mouse(event.kind)) {
+            snap_find(doc, pick, snap, settings, state);
+            snap_show_feedback(doc, pick, snap, settings, 0);
+        }
+        const int64_t k = event.kind;
+        bool done = true;
+        if (k == kInputEventAccept) {
+            result = 0;
+        } else if (k == kInputEventCancel) {
+            result = -1;
+        } else if (k == kInputEventTypedText) {
+            result = 7;
+            if (pick) pick->typed_text = event.typed_text.substr(0, 256);
+        } else if (k == kInputEventAccelerator) {
+            if (event.command == kCommandToggleGrid) {
+                result = 100;
+            } else {
+                result = 9;
+                if (pick) pick->accelerator_command = event.command;
+            }
+        } else if (k == kInputEventOption) {
+            result = 8;
+            if (pick) pick->option_index = event.command;
+        } else if (k == 128) {
+            result = (event.modifiers & 4) ? 4 : 1;
+        } else if (k == 256) {
+            result = 4;
+        } else if (k == 1024) {
+            result = (flags & 1) ? 2 : 3;
+        } else if (k == kInputEventTreeKind4 || k == kInputEventTreeKind6) {
+            result = k == kInputEventTreeKind4 ? 10 : 11;
+            if (pick) {
+                pick->item_list = std::move(event.item_list);
+                pick->item_value = event.item_value;
+            }
+        } else {
+            done = false;
+        }
+        ui2_free_input_event(&event);
+        if (!done) continue;
+        if (result >= 1 && result <= 4) snap_find(doc, pick, snap, settings, state);
+        break;
+    }
+    ui2_cursor_feedback_mode(0);
+    ui2_pop_input_context();
+    return result;
+}
+
+int ui2_point_input(Document* doc, PickContext* pick, SnapState* snap,
+                    PointInputSettings* settings, PickState* state, const PointOptions& options,
+                    int accel_count, const InputAccelerator* accels) {
+    pick_free_context_list(pick);
+    input_confirm_kind(0);
+    int flags = 0x10;
+    if (options.drag) flags |= 1;
+    if (options.drag_start) flags |= 2;
+    if (options.typed_values) flags |= 4;
+    if (options.tree_kind4) flags |= 0x20;
+    if (options.tree_kind6) flags |= 0x40;
+    if (state && (state->flags & 1)) flags |= 8;
+    if (settings && settings->mode_word == 1) flags |= 0x1000;
+    if (pick) {
+        pick->item_list.clear();
+        pick->drag_flag = pick->drag_start_flag = pick->typed_flag = 0;
+        pick->tree4_flag = pick->tree6_flag = 0;
+    }
+    const int r =
+        ui2_point_input_loop(doc, pick, snap, settings, state, flags, 0, accel_count, accels);
+    if (pick) {
+        if (r != 7) pick->typed_text.clear();
+        pick->drag_flag = r == 2;
+        pick->drag_start_flag = r == 3;
+        pick->typed_flag = r == 7;
+        pick->tree4_flag = r == 10;
+        pick->tree6_flag = r == 11;
+    }
+    ui2_abort_flag(r == -1 || r == 8 ? 1 : 0);
+    input_confirm_kind(r >= 1 && r <= 3 ? 1 : (r == 0 || r == 4) ? 2 : 0);
+    if (r == 100 && settings) settings->mode_word = 2;
+    return r;
+}
+
+void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0, double y0,
+                          double* dx, double* dy, int allow_reverse, int* reversed, int* shift) {
+    const double size = pick && pick->camera ? ogl2_camera_window_diagonal(pick->camera) / 100 : 0;
+    view_drag_frame_set(doc, x0, y0, size, size, 1);
+    if (shift) *shift = 0;
+    InputContext ctx;
+    ui2_push_input_context(1, &ctx);
+    void* view = nullptr;
+    const int pane = ui2_mouse_view(&view);
+    ui2_bind_input_view(view, pane, 1, 9, -1, -1);
+    ui2_accept_typed_input(static_cast<int>(kAcceptTypedInput));
+    for (;;) {
+        InputEvent event;
+        ui2_wait_input_event(&event);
+        const int64_t k = event.kind;
+        bool leave = false;
+        bool typed = false;
+        if (mode == 2 && k <= 0xFFFFFFFFLL && (k & 0x7FFE000)) {
+            void* plot = view_msg_get_plot_view(doc);
+            if (!plot) break;
+            if (pick) {
+                view_map_normalised_point(plot, event.x, event.y, &pick->sheet_x, &pick->sheet_y);
+                pick->cursor_x = pick->sheet_x;
+                pick->cursor_y = pick->sheet_y;
+                ui2_event_modifier_flags(&event, pick);
+            }
+        } else {
+            ui2_pick_from_event(doc, &event, pick, nullptr);
+        }
+        if (pick && pick->shift && shift) *shift = 1;
+        if (k == 0x2000) {
+            const double ddx = (pick ? pick->cursor_x : event.x) - x0;
+            const double ddy = (pick ? pick->cursor_y : event.y) - y0;
+            if (dx) *dx = ddx;
+            if (dy) *dy = ddy;
+            int colour = 1;
+            if (allow_reverse && ddx < 0) {
+                if (reversed) *reversed = 1;
+                colour = 2;
+            }
+            view_drag_frame_set(doc, x0, y0, ddx, ddy, colour);
+        } else if (k == kInputEventAccept) {
+            ctx.value = 0;
+        } else if (k == kInputEventTypedText || k == 0x10000) {
+            leave = true;
+            typed = k == kInputEventTypedText;
+        } else if (k == kInputEventCancel) {
+            ui2_abort_flag(1);
+            leave = true;
+        }
+        if (typed) {
+            double values[2] = {0, 0};
+            if (input_parse_values(event.typed_text.c_str(), values, 2) != 2) continue;
+            if (dx) *dx = values[0];
+            if (dy) *dy = values[1];
+        }
+        if (leave) break;
+    }
+    ui2_pop_input_context();
+    view_drag_frame_off(doc);
+    view_redraw_all(doc);
+    ui2_cursor_feedback_mode(0);
+}
+
+int ui2_drag_rectangle(Document* doc, double x0, double y0, double corner1[2], double corner2[2],
+                       int allow_reverse, int* reversed) {
+    PickContext pick{};
+    double dx = 0, dy = 0;
+    int shift = 0;
+    if (reversed) *reversed = 0;
+    ui2_abort_flag(0);
+    ui2_rubber_band_loop(doc, &pick, 1, x0, y0, &dx, &dy, allow_reverse, reversed, &shift);
+    if (ui2_abort_flag(-1)) return 0;
+    corner1[0] = std::min(x0, x0 + dx);
+    corner1[1] = std::min(y0, y0 + dy);
+    corner2[0] = corner1[0] + std::fabs(dx);
+    corner2[1] = corner1[1] + std::fabs(dy);
+    return 1;
+}
