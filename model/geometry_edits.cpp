@@ -295,3 +295,170 @@ void doc_groups_restore_membership(Document* doc, const int* counts, int* const*
         i = j;
     }
 }
+
+// ---- further moves, transforms and rotations -----------------------------------------------
+
+namespace {
+
+// Reference points of parts (kind 0) or object groups (kind 1), read and
+// written in user coordinates.
+int ref_count(Document* doc, int kind, int item) {
+    if (kind == 1) return doc_group_ref_point_count(doc, item, -1);
+    if (item < 1 || item > doc->parts.capacity || !doc->part_refpts.counts) return 0;
+    return doc->part_refpts.counts[item];
+}
+bool ref_get(Document* doc, int kind, int item, int k, double* p) {
+    return (kind == 1 ? doc_group_ref_point_ucs(doc, item, k, &p[0], &p[1], &p[2])
+                      : doc_part_ref_point_ucs(doc, item, k, &p[0], &p[1], &p[2])) == 0;
+}
+void ref_set(Document* doc, int kind, int item, int k, const double* p) {
+    if (kind == 1) doc_group_set_ref_point(doc, item, k, p[0], p[1], p[2], 1);
+    else doc_part_set_ref_point(doc, item, k, p[0], p[1], p[2], 1);
+}
+void ref_add(Document* doc, int kind, int item, int k, const double* delta, bool test_tol) {
+    if (test_tol && !beyond_tol(delta[0]) && !beyond_tol(delta[1]) && !beyond_tol(delta[2])) return;
+    double p[3];
+    if (!ref_get(doc, kind, item, k, p)) return;
+    for (int a = 0; a < 3; ++a) p[a] += delta[a];
+    ref_set(doc, kind, item, k, p);
+}
+void apply(const double* m, const double* p, double* out) {
+    for (int r = 1; r <= 3; ++r) out[r - 1] = m[3 * r + 1] * p[0] + m[3 * r + 2] * p[1] + m[3 * r + 3] * p[2];
+}
+void rotate_refs(Document* doc, int kind, const IntList* items, const double* m, const double* c) {
+    if (!items) return;
+    for (int i = 1; i <= items->count; ++i) {
+        const int item = items->items[i];
+        for (int k = 1; k <= ref_count(doc, kind, item); ++k) {
+            double p[3], q[3], out[3];
+            if (!ref_get(doc, kind, item, k, p)) continue;
+            for (int a = 0; a < 3; ++a) q[a] = p[a] - c[a + 1];
+            apply(m, q, out);
+            for (int a = 0; a < 3; ++a) out[a] += c[a + 1];
+            ref_set(doc, kind, item, k, out);
+        }
+    }
+}
+void transform_refs(Document* doc, int kind, int item, const double* offset, double cx, double cy,
+                    double cz, const double* m) {
+    const int n = ref_count(doc, kind, item);
+    if (n < 1) return;
+    std::vector<Point3> pts(static_cast<size_t>(n) + 1);
+    for (int k = 1; k <= n; ++k) {
+        double p[3] = {0, 0, 0};
+        ref_get(doc, kind, item, k, p);
+        pts[static_cast<size_t>(k)] = Point3{p[0], p[1], p[2]};
+    }
+    doc_transform_point_range(n, 0, pts.data(), offset, cx, cy, cz, m);
+    for (int k = 1; k <= n; ++k) {
+        const Point3& q = pts[static_cast<size_t>(k)];
+        const double p[3] = {q.x, q.y, q.z};
+        ref_set(doc, kind, item, k, p);
+    }
+}
+
+}  // namespace
+
+void doc_point_move_two_axes(Document* doc, int point, int axis_a, int axis_b, double delta_a,
+                             double delta_b) {
+    if (axis_a < 1 || axis_a > 3 || axis_b < 1 || axis_b > 3) return;
+    double p[3];
+    doc_point_ucs(*doc, 0, point, &p[0], &p[1], &p[2]);
+    p[axis_a - 1] += delta_a;
+    p[axis_b - 1] += delta_b;
+    doc_set_point(doc, 0, point, p[0], p[1], p[2], 1);
+}
+
+void doc_points_move_list(Document* doc, const IntList* points, double dx, double dy, double dz) {
+    if (!points || (!beyond_tol(dx) && !beyond_tol(dy) && !beyond_tol(dz))) return;
+    for (int i = 1; i <= points->count; ++i) {
+        double p[3];
+        doc_point_ucs(*doc, 0, points->items[i], &p[0], &p[1], &p[2]);
+        doc_set_point(doc, 0, points->items[i], p[0] + dx, p[1] + dy, p[2] + dz, 1);
+    }
+}
+
+void doc_part_move_ref_point(Document* doc, int part, int index, double dx, double dy, double dz) {
+    const double d[3] = {dx, dy, dz};
+    ref_add(doc, 0, part, index, d, true);
+}
+
+void doc_group_move_ref_point(Document* doc, int group, int index, double dx, double dy, double dz) {
+    const double d[3] = {dx, dy, dz};
+    ref_add(doc, 1, group, index, d, true);
+}
+
+void doc_part_move_ref_point_axis(Document* doc, int part, int index, int axis, double delta) {
+    if (axis < 1 || axis > 3) return;
+    double d[3] = {0, 0, 0};
+    d[axis - 1] = delta;
+    ref_add(doc, 0, part, index, d, false);
+}
+
+void doc_part_move_ref_point_two_axes(Document* doc, int part, int index, int axis_a, int axis_b,
+                                      double delta_a, double delta_b) {
+    if (axis_a < 1 || axis_a > 3 || axis_b < 1 || axis_b > 3) return;
+    double d[3] = {0, 0, 0};
+    d[axis_a - 1] += delta_a;
+    d[axis_b - 1] += delta_b;
+    ref_add(doc, 0, part, index, d, false);
+}
+
+void doc_parts_move_ref_points(Document* doc, const IntList* parts, double dx, double dy, double dz) {
+    const double d[3] = {dx, dy, dz};
+    for (int i = 1; parts && i <= parts->count; ++i)
+        for (int k = 1; k <= ref_count(doc, 0, parts->items[i]); ++k) ref_add(doc, 0, parts->items[i], k, d, false);
+}
+
+void doc_groups_move_ref_points(Document* doc, const IntList* groups, double dx, double dy,
+                                double dz) {
+    const double d[3] = {dx, dy, dz};
+    for (int i = 1; groups && i <= groups->count; ++i)
+        for (int k = 1; k <= ref_count(doc, 1, groups->items[i]); ++k) ref_add(doc, 1, groups->items[i], k, d, false);
+}
+
+void doc_transform_point_range(int count, int start, Point3* points, const double* offset,
+                               double cx, double cy, double cz, const double* m) {
+    for (int i = start + 1; i <= start + count; ++i) {
+        Point3& p = points[i];
+        const double q[3] = {p.x - cx, p.y - cy, p.z - cz};
+        double out[3];
+        apply(m, q, out);
+        p = Point3{out[0] + offset[1], out[1] + offset[2], out[2] + offset[3]};
+    }
+}
+
+void doc_part_transform_ref_points(Document* doc, int part, const double* offset, double cx,
+                                   double cy, double cz, const double* matrix) {
+    transform_refs(doc, 0, part, offset, cx, cy, cz, matrix);
+}
+
+void doc_group_transform_ref_points(Document* doc, int group, const double* offset, double cx,
+                                    double cy, double cz, const double* matrix) {
+    transform_refs(doc, 1, group, offset, cx, cy, cz, matrix);
+}
+
+void doc_part_rotate_points(Document* doc, int part, const double* centre, const double* matrix,
+                            int notify) {
+    const int first = doc_part_first_point(*doc, part);
+    const int last = doc_part_last_point(*doc, part);
+    if (first < 1 || last < first) return;
+    doc_points_rotate_range(doc, matrix, centre, first, last);
+    if (notify) announce(doc, part, 1);
+}
+
+void doc_parts_rotate_points(Document* doc, const IntList* parts, const double* centre,
+                             const double* matrix, int notify) {
+    for (int i = 1; parts && i <= parts->count; ++i)
+        doc_part_rotate_points(doc, parts->items[i], centre, matrix, notify);
+}
+
+void doc_parts_rotate_ref_points(Document* doc, const IntList* parts, const double* matrix,
+                                 const double* centre) {
+    rotate_refs(doc, 0, parts, matrix, centre);
+}
+
+void doc_groups_rotate_ref_points(Document* doc, const IntList* groups, const double* matrix,
+                                  const double* centre) {
+    rotate_refs(doc, 1, groups, matrix, centre);
+}

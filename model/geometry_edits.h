@@ -4,7 +4,10 @@
 // user coordinates while the user coordinate system is on. Prefix doc_.
 #pragma once
 
+#include "foundation/vec_matrix.h"
 #include "model/document.h"
+
+struct IntList;
 
 // Adds the offset to the point when a component exceeds geom_tolerance;
 // `ucs_mode` (0 world, 1 user coordinates) holds for the call while the
@@ -53,3 +56,34 @@ void doc_groups_member_lists_free(int** counts, int*** lists);
 // Gives the groups fresh keys above the largest in use (parent keys follow)
 // and every listed part the key of the smallest group that lists it.
 void doc_groups_restore_membership(Document* doc, const int* counts, int* const* lists);
+
+// ---- further moves, transforms and rotations -----------------------------------------------
+// Offsets, centres and matrices in user coordinates while that system is on;
+// centres and offsets 1-based (elements 1..3), matrices 1-based 3 x 3.
+void doc_point_move_two_axes(Document* doc, int point, int axis_a, int axis_b, double delta_a,
+                             double delta_b);
+void doc_points_move_list(Document* doc, const IntList* points, double dx, double dy, double dz);
+void doc_part_move_ref_point(Document* doc, int part, int index, double dx, double dy, double dz);
+void doc_group_move_ref_point(Document* doc, int group, int index, double dx, double dy, double dz);
+void doc_part_move_ref_point_axis(Document* doc, int part, int index, int axis, double delta);
+void doc_part_move_ref_point_two_axes(Document* doc, int part, int index, int axis_a, int axis_b,
+                                      double delta_a, double delta_b);
+void doc_parts_move_ref_points(Document* doc, const IntList* parts, double dx, double dy, double dz);
+void doc_groups_move_ref_points(Document* doc, const IntList* groups, double dx, double dy,
+                                double dz);
+// Points start + 1 .. start + count of the 1-based array: M (p - centre) + offset.
+void doc_transform_point_range(int count, int start, Point3* points, const double* offset,
+                               double cx, double cy, double cz, const double* matrix);
+void doc_part_transform_ref_points(Document* doc, int part, const double* offset, double cx,
+                                   double cy, double cz, const double* matrix);
+void doc_group_transform_ref_points(Document* doc, int group, const double* offset, double cx,
+                                    double cy, double cz, const double* matrix);
+// All points of the part: M (p - centre) + centre; with the flag change mask 1.
+void doc_part_rotate_points(Document* doc, int part, const double* centre, const double* matrix,
+                            int notify);
+void doc_parts_rotate_points(Document* doc, const IntList* parts, const double* centre,
+                             const double* matrix, int notify);
+void doc_parts_rotate_ref_points(Document* doc, const IntList* parts, const double* matrix,
+                                 const double* centre);
+void doc_groups_rotate_ref_points(Document* doc, const IntList* groups, const double* matrix,
+                                  const double* centre);

@@ -230,4 +230,57 @@ TEST_F(GeometryEdits, GroupMembershipSurvivesASaveAndReload) {
     EXPECT_EQ(lists, nullptr);
 }
 
+TEST_F(GeometryEdits, ReferencePointMovesTransformsAndRotations) {
+    const int part = build_square(d.doc, 0);
+    doc_part_add_ref_point(d.doc, part, 1, 0, 0, 0);
+    doc_part_add_ref_point(d.doc, part, 0, 2, 0, 0);
+    const int group = doc_group_new(d.doc, 1, std::vector<int>{0, part}.data());
+    if (!d->groups.refpts.counts) {
+        ASSERT_EQ(doc_refpts_resize_table(d->groups.capacity, &d->groups.refpts, 0), 0);
+    }
+    ASSERT_EQ(doc_refpts_append(d.doc, group, 5, 5, 5, &d->groups.refpts, 0), 1);
+    auto ref = [&](int k) {
+        double x, y, z;
+        doc_part_ref_point(*d, part, k, &x, &y, &z);
+        return std::vector<double>{x, y, z};
+    };
+    doc_part_move_ref_point(d.doc, part, 1, 1e-7, 0, 0);  // inside the tolerance
+    EXPECT_EQ(ref(1), (std::vector<double>{1, 0, 0}));
+    doc_part_move_ref_point_axis(d.doc, part, 1, 3, 4);
+    doc_part_move_ref_point_two_axes(d.doc, part, 1, 1, 2, 1, 1);
+    EXPECT_EQ(ref(1), (std::vector<double>{2, 1, 4}));
+
+    IntList parts{};
+    array_int_append(part, &parts);
+    doc_parts_move_ref_points(d.doc, &parts, 0, 0, -4);
+    EXPECT_EQ(ref(1), (std::vector<double>{2, 1, 0}));
+    EXPECT_EQ(ref(2), (std::vector<double>{0, 2, -4}));
+
+    // A quarter turn about z around (0, 0, 0), then about the same centre
+    // with an offset (10, 0, 0).
+    double rot[13] = {0};
+    rot[5] = -1, rot[7] = 1, rot[12] = 1;
+    const double centre[4] = {0, 0, 0, 0};
+    doc_parts_rotate_ref_points(d.doc, &parts, rot, centre);
+    EXPECT_EQ(ref(1), (std::vector<double>{-1, 2, 0}));
+    const double offset[4] = {0, 10, 0, 0};
+    doc_part_transform_ref_points(d.doc, part, offset, 0, 0, 0, rot);
+    EXPECT_EQ(ref(1), (std::vector<double>{8, -1, 0}));
+
+    IntList groups{};
+    array_int_append(group, &groups);
+    doc_groups_move_ref_points(d.doc, &groups, 1, 0, 0);
+    doc_groups_rotate_ref_points(d.doc, &groups, rot, centre);
+    double x, y, z;
+    doc_group_ref_point(*d, group, 1, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, -5);
+    EXPECT_DOUBLE_EQ(y, 6);
+
+    // The part's points turn with a notification.
+    doc_part_rotate_points(d.doc, part, centre, rot, 1);
+    expect_point(*d, 2, 0, 1, 0);
+    array_free(&parts);
+    array_free(&groups);
+}
+
 }  // namespace
