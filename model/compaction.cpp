@@ -228,6 +228,20 @@ struct Compactor {
         }
         return next_point - *first_point;
     }
+
+    // True when every kept element keeps its number and nothing is dropped:
+    // the tables are already compact and no move or renumbering is needed.
+    bool is_identity() const {
+        if (next_part - 1 != P || next_point - 1 != N || next_face - 1 != F ||
+            next_edge - 1 != E || next_index - 1 != U)
+            return false;
+        auto same = [](const std::vector<int>& map, int n) {
+            for (int i = 1; i <= n; ++i)
+                if (map[static_cast<std::size_t>(i)] != i) return false;
+            return true;
+        };
+        return same(pmap, P) && same(nmap, N) && same(fmap, F) && same(emap, E) && same(imap, U);
+    }
 };
 
 }  // namespace
@@ -487,6 +501,12 @@ int doc_compact(Document* doc) {
                                edges ? first_edge : 1, edges ? c.next_edge - 1 : 0);
             c.pmap[static_cast<std::size_t>(part)] = c.next_part++;
         }
+    }
+    if (leftovers == 0 && c.is_identity()) {
+        // A freshly read project is usually compact already: skip the moves.
+        for (int p = 1; p <= doc->parts.count; ++p)
+            doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, 0, 0);
+        return 0;
     }
     doc_compact_renumber_dim_parts(doc, c.pmap.data());
     doc_compact_renumber_points(doc, c.nmap.data());
