@@ -30,3 +30,67 @@ TEST_F(LastPartCleanup, RepeatedLoopPointsAreDroppedAndListsPacked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A last part of 10 points on a line and the given edges (absolute point
+// numbers of the part: 1..10; faces as given, absolute).
+std::vector<std::vector<int>> merged(Document* doc, const std::vector<std::vector<int>>& edges,
+                                     int flag, int* part_out = nullptr) {
+    std::vector<Point3> pts;
+    for (int i = 0; i < 10; ++i) pts.push_back(Point3{static_cast<double>(i), 0, 0});
+    std::vector<std::vector<int>> rel;
+    for (const auto& e : edges) rel.push_back({e[0], e[1], 0, 0});
+    const int part = build_part(doc, 28, pts, {}, rel);
+    const int e0 = doc_part_first_edge(*doc, part);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        doc_edge_set_faces(doc, 0, e0 + static_cast<int>(i), edges[i][2], edges[i][3]);
+        if (edges[i][0] == edges[i][1]) doc_edge_set_points(doc, 0, e0 + static_cast<int>(i), edges[i][0], edges[i][1]);
+    }
+    give_ids(doc);
+    doc_part_merge_duplicate_edges(doc, part, doc_part_first_point(*doc, part), flag);
+    if (part_out) *part_out = part;
+    std::vector<std::vector<int>> out;
+    for (int e = e0; e <= doc_part_last_edge(*doc, part); ++e) {
+        int a, b, f1, f2;
+        doc_edge_points(*doc, 0, e, &a, &b);
+        doc_edge_faces(*doc, 0, e, &f1, &f2);
+        out.push_back({a, b, f1, f2, doc_edge_id(*doc, 0, e)});
+    }
+    return out;
+}
+
+TEST_F(LastPartCleanup, OpenEdgePairsMergeAndDegenerateEdgesGo) {
+    int part = 0;
+    // Points 5 and 9 are absolute numbers 5 and 9 (the part starts at 1).
+    auto out = merged(d.doc, {{5, 9, 3, 0}, {1, 2, 1, 0}, {9, 5, 7, 0}, {2, 3, 1, 0}}, 1, &part);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], (std::vector<int>{5, 9, 3, 7, 2001}));
+    EXPECT_EQ(out[1], (std::vector<int>{1, 2, 1, 0, 2002}));
+    EXPECT_EQ(out[2], (std::vector<int>{2, 3, 1, 0, 2004}));  // moved down with its id
+    EXPECT_EQ(doc_edge_count(d.doc, -1), 3);
+    EXPECT_EQ(doc_part_last_edge(*d, part), 3);
+}
+
+TEST_F(LastPartCleanup, SameFaceTwiceFacelessEdgesAndLoops) {
+    struct Case {
+        std::vector<std::vector<int>> edges;
+        int flag;
+        size_t kept;
+    } cases[] = {
+        {{{5, 9, 3, 0}, {5, 9, 3, 0}}, 0, 1},
+        {{{5, 9, 0, 0}, {5, 9, 0, 0}}, 0, 2},
+        {{{5, 9, 0, 0}, {5, 9, 0, 0}}, 1, 1},
+        {{{4, 4, 1, 0}, {1, 2, 1, 0}}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        OwnedDocument doc;
+        const auto out = merged(doc.doc, c.edges, c.flag);
+        EXPECT_EQ(out.size(), c.kept);
+        if (!out.empty()) {
+            EXPECT_NE(out[0][0], out[0][1]);
+        }
+    }
+}
+
+}  // namespace
