@@ -20,6 +20,7 @@
 #include "app/script_program.h"
 #include "app/shell_services.h"
 #include "drawing2d/text_services.h"
+#include "foundation/file_watch.h"
 #include "foundation/image_file.h"
 #include "foundation/paths.h"
 #include "foundation/process_utils.h"
@@ -368,6 +369,8 @@ void ui2_module_cleanup(Document* doc) {
 
 int CDovudApp::ExitInstance() {
     ui2_module_cleanup(&theDocument);
+    // No file watch outlives the windows it posts to.
+    watch_shutdown_all();
     // stdout and stderr stay open: the sanitizers report there after exit.
     if (qApp) qApp->removeEventFilter(this);
     delete frame_;

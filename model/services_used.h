@@ -363,6 +363,14 @@ void dim_angle_refs_removed(Document* doc, int first, int last, int count, int s
 void dim_compact(Document* doc);
 // The type 0..18 of a dimension, -1 for a free slot (sheet 0: the model).
 int dim_type(Document* doc, int dimension, int sheet);
+// The angle rounded toward zero to four decimals, in 0..360, and turned by
+// 180 degrees when it lies in (90, 270], so that text along it reads upright.
+double dim_upright_text_angle(double angle);
+// The layer of a dimension (key 0: the model's own); a stored layer outside
+// 1..256 is replaced by the current layer, stored and answered.
+int dim_layer(Document* doc, int dimension, int key);
+// Stores the layer of a dimension (key 0: the model's own).
+void dim_set_layer(Document* doc, int dimension, int layer, int key);
 // The key of the section that owns a dimension; 0 for the model's own.
 int dim_section_key(Document* doc, int dimension);
 // Frees a dimension slot.
