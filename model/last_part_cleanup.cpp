@@ -10,6 +10,7 @@
 #include "model/element_moves.h"
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
+#include "model/point_clusters.h"
 
 int doc_part_remove_repeated_face_points(Document* doc, int part) {
     const int first = doc_part_first_face(*doc, part);
@@ -84,5 +85,63 @@ int doc_part_merge_duplicate_edges(Document* doc, int part, int /*first_point*/,
     for (int e = w; e <= e1; ++e) doc_edge_reset_slot(doc, e);
     doc_part_set_last_edge(doc, part, w - 1);
     doc_edge_count(doc, w - 1);
+    return 0;
+}
+
+int doc_last_part_drop_unused_points(Document* doc) {
+    const int part = doc->parts.count;
+    if (part < 1) return 0;
+    const int first = doc_part_first_point(*doc, part);
+    const int last = doc_part_last_point(*doc, part);
+    if (first < 1 || last < first) return 0;
+    const size_t n = static_cast<size_t>(last - first + 1);
+    std::vector<char> used(n, 0);
+    auto mark = [&](int p) {
+        p = std::abs(p);
+        if (p >= first && p <= last) used[static_cast<size_t>(p - first)] = 1;
+    };
+    const int e0 = doc_part_first_edge(*doc, part), e1 = doc_part_last_edge(*doc, part);
+    for (int e = e0; e >= 1 && e <= e1; ++e) {
+        int a = 0, b = 0;
+        doc_edge_points(*doc, 0, e, &a, &b);
+        mark(a);
+        mark(b);
+    }
+    const int f0 = doc_part_first_face(*doc, part), f1 = doc_part_last_face(*doc, part);
+    for (int f = f0; f >= 1 && f <= f1; ++f) {
+        int count = 0;
+        const int* list = doc_face_index_list_and_count(*doc, 0, f, &count);
+        for (int k = 0; list && k < count; ++k) mark(list[k]);
+    }
+    std::vector<int> map(n, 0);
+    int w = first;
+    for (int p = first; p <= last; ++p) {
+        if (!used[static_cast<size_t>(p - first)]) continue;
+        if (w != p) doc_point_carry(doc, w, p);
+        map[static_cast<size_t>(p - first)] = w++;
+    }
+    doc_part_set_last_point(doc, part, w - 1);
+    doc_point_count(doc, w - 1);
+    doc_part_remap_points(doc, part, map.data());
+    return 0;
+}
+
+int doc_last_part_clean_up(Document* doc, int open_flag) {
+    const int part = doc->parts.count;
+    if (part < 1) return 0;
+    const int first = doc_part_first_point(*doc, part);
+    const int last = doc_part_last_point(*doc, part);
+    if (first >= 1 && last >= first) {
+        const int n = last - first + 1;
+        std::vector<double> coords(3 * static_cast<size_t>(n) + 4, 0.0);
+        for (int j = 0; j < n; ++j)
+            doc_point_ucs(*doc, 0, first + j, &coords[3 * j + 1], &coords[3 * j + 2], &coords[3 * j + 3]);
+        std::vector<int> cluster(static_cast<size_t>(n), 0), map(static_cast<size_t>(n), 0);
+        if (geom_cluster_points(n, coords.data(), cluster.data(), 0.00001) != 0) return 0;
+        doc_part_merge_points_apply(doc, part, cluster.data(), map.data());
+        doc_part_remap_points(doc, part, map.data());
+    }
+    doc_part_merge_duplicate_edges(doc, part, first, open_flag);
+    doc_part_remove_repeated_face_points(doc, part);
     return 0;
 }

@@ -94,3 +94,41 @@ TEST_F(LastPartCleanup, SameFaceTwiceFacelessEdgesAndLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LastPartCleanup, UnusedPointsGoAndFaceUsedPointsStay) {
+    build_square(d.doc, 0);  // points 1..4
+    // Points 5..10: 6 and 9 unused; 10 only used by the face.
+    const int part = build_part(d.doc, 28,
+                                {{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {1, 1, 0}, {8, 8, 8}, {0, 1, 0}},
+                                {{1, 3, 4, 6}}, {{1, 3, 1, 0}, {3, 4, 1, 0}});
+    give_ids(d.doc);
+    EXPECT_EQ(doc_last_part_drop_unused_points(d.doc), 0);
+    EXPECT_EQ(doc_part_last_point(*d, part), 8);
+    EXPECT_EQ(doc_point_count(d.doc, -1), 8);
+    EXPECT_EQ(face_entries(*d, doc_part_first_face(*d, part)), (std::vector<int>{5, 6, 7, 8}));
+    EXPECT_EQ(doc_point_id(*d, 0, 6), 1007);  // point 7 moved down with its id
+    EXPECT_EQ(doc_point_id(*d, 0, 8), 1010);
+    int a, b;
+    doc_edge_points(*d, 0, doc_part_first_edge(*d, part) + 1, &a, &b);
+    EXPECT_EQ(a, 6);
+    EXPECT_EQ(b, 7);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
+TEST_F(LastPartCleanup, CleanUpMergesCoincidentPoints) {
+    // Two triangles sharing a side, each with its own copies of the side's points.
+    const int part = build_part(d.doc, 28,
+                                {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                {{1, 2, 3}, {4, 5, 6}},
+                                {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 1, 1, 0}, {4, 5, 2, 0}, {5, 6, 2, 0}, {6, 4, 2, 0}});
+    EXPECT_EQ(doc_last_part_clean_up(d.doc, 1), 0);
+    EXPECT_EQ(doc_last_part_drop_unused_points(d.doc), 0);
+    EXPECT_EQ(doc_part_last_point(*d, part), 4);
+    // The shared side is one edge with both faces.
+    EXPECT_EQ(doc_part_last_edge(*d, part), 5);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
+}  // namespace
