@@ -2,8 +2,10 @@
 // the view transform with its matrices and the plane frame of 2D work. The
 // foundation's view clipping and the model's part geometry read them; their
 // operations belong to the renderer (ogl2/view_transform.h,
-// ogl2/plane_frame.h), whose headers include this one. (The per-part
-// TriangleCache is held by the Document: model/services_used.h.)
+// ogl2/plane_frame.h), whose headers include this one. The Document holds
+// the display caches of its parts and groups, whose operations live in
+// ogl2/gpu_cache.h. (The per-part TriangleCache is held by the Document:
+// model/services_used.h.)
 #pragma once
 
 #include <cstdint>
@@ -50,4 +52,81 @@ struct PlaneFrame {
     TransformRecord edge_rotation_inverse;  // m3: inverse of the last step of R
     std::int32_t axis_aligned;              // 1: coordinates are two world axes
     std::int32_t first_axis, second_axis;   // world axes (1 x, 2 y, 3 z) when aligned
+};
+
+// A client array and the GL buffer it is uploaded into.
+struct GlBufferObject {
+    std::int32_t size;      // bytes of client data to upload
+    std::int32_t capacity;  // bytes allocated in the GL buffer store; 0 when none
+    std::uint32_t name;     // GL buffer name; 0 when none
+    void* data;             // client data (malloc'd), owned until uploaded with flag 1 or freed
+};
+
+// ---- display caches of parts and groups -------------------------------------------
+// A record of all zero bytes is a valid empty cache: not built, no GL
+// objects, no matrix in use.
+
+// One vertex of a point buffer; the pen number is drawn as the texture
+// coordinate into the pen colour texture.
+struct PointVertex {
+    float x, y, z;
+    float pen;
+};
+static_assert(sizeof(PointVertex) == 16, "PointVertex is uploaded byte for byte");
+
+// Point markers: run 1, run 2 and run 3 follow each other in the buffer.
+struct GpuVertexBuffer {
+    Matrix4 matrix;             // extra model transform of the cached vertices
+    std::int32_t valid;         // 1 when built
+    std::int32_t apply_matrix;  // 1: the matrix is multiplied onto the model-view
+    std::int32_t count1;        // vertices of the first run
+    std::int32_t count2;        // vertices of the second run
+    std::int32_t count3;        // vertices of the third run
+    GlBufferObject buffer;      // PointVertex records
+};
+
+// One draw call of an edge buffer. The three values are (pen, wider-line
+// flag, line type) in the fixed-function layout, or the widest pen first in
+// the pen-line layout.
+struct EdgeDrawRun {
+    std::int32_t flags;
+    std::int32_t value1;
+    std::int32_t value2;
+    std::int32_t value3;
+    std::int32_t first;  // first vertex
+    std::int32_t count;  // vertex count
+};
+static_assert(sizeof(EdgeDrawRun) == 24, "six int32 values");
+
+struct EdgeVertexBuffer {
+    Matrix4 matrix;
+    std::int32_t apply_matrix;
+    std::int32_t valid;
+    std::int32_t run_count;
+    EdgeDrawRun* runs;   // run_count records (malloc'd), owned by the record
+    std::int32_t kinds;  // OR of the low three flag bits of all runs
+    GlBufferObject buffer;
+};
+
+struct FaceVertexBuffer {
+    Matrix4 matrix;
+    std::int32_t valid;
+    std::int32_t apply_matrix;
+    std::int32_t mapping_kind;  // texture mapping kind (0..3) of the coordinates
+    std::int32_t vertex_count;  // three per triangle
+    GlBufferObject buffer;
+};
+
+struct DisplayMaterial;
+
+// What the 3D view draws of one part.
+struct PartGpuCache {
+    GpuVertexBuffer points;  // run 1 ordinary, run 2 reference, run 3 marked points
+    EdgeVertexBuffer edges;
+    EdgeVertexBuffer hidden_edges;  // in the style of lines hidden behind faces
+    FaceVertexBuffer faces;
+    DisplayMaterial* material;  // not owned; null = not assigned yet
+    // The line type most of the part's edges draw with; 0 = not computed.
+    // Kept by the model (doc_part_dominant_linetype), dropped with the edges.
+    int dominant_linetype;
 };

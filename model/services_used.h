@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "foundation/grow_array.h"
+#include "foundation/renderer_records.h"
 #include "model/document.h"
 #include "model/line_types.h"
 
@@ -180,12 +181,6 @@ struct TriangleCache {
     int* corners;
 };
 
-// Per-part GPU display cache. Holds no GL objects yet; the dominant line type
-// of the part's edges is cached here (0 = not known).
-struct PartGpuCache {
-    int dominant_linetype;
-};
-
 // ---- renderer (ogl2) --------------------------------------------------------
 
 // Frees both arrays of a triangle cache entry and zeroes it.
@@ -209,8 +204,8 @@ void ogl2_element_cache_move(PartGpuCache* target, PartGpuCache* source);
 void ogl2_element_caches_free_all(Document* doc);
 // Drops what the part mask calls for: point data for bits of 0x13, both edge
 // buffers and the dominant line type for 0x3B, the face buffer for 0x8F, the
-// material link for 0xA0.
-void ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
+// material link for 0xA0. Answers the part mask AND 0xA0.
+int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
                                    uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
                                    uint32_t fifth_mask);
 // Moves the part's cached display data by a translation without rebuilding.
@@ -409,11 +404,6 @@ void ogl2_group_cache_move(Document* doc, int target, int source);
 
 // ---- 3D views: camera block -----------------------------------------------------------
 int view_camera_block_flag(ViewParams* block, int value);
-
-// Per-group GPU display cache. Holds no GL objects yet.
-struct GpuVertexBuffer {
-    int built;
-};
 
 // ---- application shell: program menus ----------------------------------------------
 // Sets (any value but -1) and answers the current program menu number.

@@ -8,14 +8,6 @@
 
 #include "foundation/renderer_records.h"
 
-// A client array and the GL buffer it is uploaded into.
-struct GlBufferObject {
-    std::int32_t size;      // bytes of client data to upload
-    std::int32_t capacity;  // bytes allocated in the GL buffer store; 0 when none
-    std::uint32_t name;     // GL buffer name; 0 when none
-    void* data;             // client data (malloc'd), owned until uploaded with flag 1 or freed
-};
-
 // Flags of ogl2_buffer_upload.
 inline constexpr int kBufferFreeData = 1;  // free the client data after the upload
 inline constexpr int kBufferUnbind = 2;    // leave no buffer bound

@@ -1,0 +1,212 @@
+// Display caches of parts and groups (see gpu_cache.h).
+#include "ogl2/gpu_cache.h"
+
+#include <cstdlib>
+
+#include "model/services_used.h"
+#include "ogl2/gl_buffers.h"
+#include "ogl2/services_used.h"
+#include "ogl2/shared_context.h"
+#include "ogl2/view_transform.h"
+
+namespace {
+
+// Bits of a part's first change mask word and what they make stale.
+constexpr std::uint32_t kPointBits = 0x13;
+constexpr std::uint32_t kEdgeBits = 0x3B;
+constexpr std::uint32_t kFaceBits = 0x8F;
+constexpr std::uint32_t kMaterialBits = 0xA0;
+// Bits of a group's first change mask word that drop its markers.
+constexpr std::uint32_t kGroupBits = 0x8FFFFFFF;
+
+GpuVertexBuffer* group_cache(Document* doc, int group) {
+    if (doc->groups.gpu_caches == nullptr || group < 0 || group > doc->groups.capacity + 3)
+        return nullptr;
+    return &doc->groups.gpu_caches[group];
+}
+
+PartGpuCache* part_cache(Document* doc, int part) {
+    if (doc->gpu_caches == nullptr || part < 1 || part > doc->parts.capacity) return nullptr;
+    return &doc->gpu_caches[part];
+}
+
+void part_cache_free(PartGpuCache* c) {
+    ogl2_point_buffer_free(&c->points);
+    ogl2_edge_buffer_free(&c->edges);
+    ogl2_edge_buffer_free(&c->hidden_edges);
+    ogl2_face_buffer_free(&c->faces);
+    c->material = nullptr;
+    c->dominant_linetype = 0;
+}
+
+// A matrix applied after an earlier one; a record that never carried a
+// matrix (all zero bytes) counts as the identity.
+void transform_matrix(Matrix4* m, std::int32_t* apply, const Matrix4* t) {
+    if (*apply == 0) {
+        *m = *t;
+    } else {
+        ogl2_matrix_premultiply(m, t);
+    }
+    *apply = 1;
+}
+
+}  // namespace
+
+// ---- the three buffer kinds ---------------------------------------------------------
+
+void ogl2_point_buffer_free(GpuVertexBuffer* b) {
+    ogl2_buffer_free(&b->buffer);
+    ogl2_point_buffer_forget(b);
+}
+
+void ogl2_edge_buffer_free(EdgeVertexBuffer* b) {
+    std::free(b->runs);
+    ogl2_buffer_free(&b->buffer);
+    ogl2_edge_buffer_forget(b);
+}
+
+void ogl2_face_buffer_free(FaceVertexBuffer* b) {
+    ogl2_buffer_free(&b->buffer);
+    ogl2_face_buffer_forget(b);
+}
+
+void ogl2_point_buffer_forget(GpuVertexBuffer* b) {
+    *b = GpuVertexBuffer{};
+    b->matrix = ogl2_matrix_identity();
+}
+
+void ogl2_edge_buffer_forget(EdgeVertexBuffer* b) {
+    *b = EdgeVertexBuffer{};
+    b->matrix = ogl2_matrix_identity();
+}
+
+void ogl2_face_buffer_forget(FaceVertexBuffer* b) {
+    *b = FaceVertexBuffer{};
+    b->matrix = ogl2_matrix_identity();
+}
+
+// ---- group caches -------------------------------------------------------------------
+
+void ogl2_group_caches_free_all(Document* doc) {
+    if (doc->groups.gpu_caches == nullptr) return;
+    for (int g = 0; g <= doc->groups.count; ++g) ogl2_group_cache_free(doc, g);
+}
+
+void ogl2_group_cache_reset(Document* doc, int group) {
+    if (GpuVertexBuffer* c = group_cache(doc, group)) ogl2_point_buffer_forget(c);
+}
+
+void ogl2_group_cache_free(Document* doc, int group) {
+    GpuVertexBuffer* c = group_cache(doc, group);
+    if (c == nullptr) return;
+    ogl2_make_shared_context_current();
+    ogl2_point_buffer_free(c);
+}
+
+void ogl2_group_cache_on_change(Document* doc, int group, unsigned first_mask) {
+    if ((first_mask & kGroupBits) == 0) return;
+    ogl2_group_cache_free(doc, group);
+}
+
+void ogl2_group_cache_move(Document* doc, int target, int source) {
+    GpuVertexBuffer* t = group_cache(doc, target);
+    GpuVertexBuffer* s = group_cache(doc, source);
+    if (t == nullptr || s == nullptr || t == s) return;
+    *t = *s;
+    ogl2_point_buffer_forget(s);
+}
+
+// ---- part caches --------------------------------------------------------------------
+
+void ogl2_element_caches_free_all(Document* doc) {
+    if (doc->gpu_caches == nullptr) return;
+    ogl2_make_shared_context_current();
+    for (int p = 1; p <= doc->parts.count; ++p) part_cache_free(&doc->gpu_caches[p]);
+}
+
+void ogl2_element_cache_free(PartGpuCache* entry) {
+    ogl2_make_shared_context_current();
+    part_cache_free(entry);
+}
+
+void ogl2_element_cache_reset(PartGpuCache* entry) {
+    ogl2_point_buffer_forget(&entry->points);
+    ogl2_edge_buffer_forget(&entry->edges);
+    ogl2_edge_buffer_forget(&entry->hidden_edges);
+    ogl2_face_buffer_forget(&entry->faces);
+    entry->material = nullptr;
+    entry->dominant_linetype = 0;
+}
+
+void ogl2_element_cache_move(PartGpuCache* target, PartGpuCache* source) {
+    if (target == source) return;
+    *target = *source;
+    ogl2_element_cache_reset(source);
+}
+
+int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
+                                  uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
+                                  uint32_t fifth_mask) {
+    (void)group_mask;
+    (void)ngo_mask;
+    (void)doc_mask;
+    (void)fifth_mask;
+    const int result = static_cast<int>(part_mask & kMaterialBits);
+    PartGpuCache* c = part_cache(doc, part);
+    if (c == nullptr) return result;
+    ogl2_make_shared_context_current();
+    if (part_mask & kPointBits) ogl2_point_buffer_free(&c->points);
+    if (part_mask & kEdgeBits) {
+        ogl2_edge_buffer_free(&c->edges);
+        ogl2_edge_buffer_free(&c->hidden_edges);
+        c->dominant_linetype = 0;
+    }
+    if (part_mask & kFaceBits) ogl2_face_buffer_free(&c->faces);
+    if (part_mask & kMaterialBits) c->material = nullptr;
+    return result;
+}
+
+void ogl2_element_cache_transform(PartGpuCache* cache, const Matrix4* t) {
+    transform_matrix(&cache->edges.matrix, &cache->edges.apply_matrix, t);
+    transform_matrix(&cache->hidden_edges.matrix, &cache->hidden_edges.apply_matrix, t);
+    transform_matrix(&cache->faces.matrix, &cache->faces.apply_matrix, t);
+    transform_matrix(&cache->points.matrix, &cache->points.apply_matrix, t);
+}
+
+void ogl2_matrix_from_ucs(Document* doc, Matrix4* out, const Matrix4* in) {
+    if (input_ucs_enabled(doc, -1) <= 0) {
+        *out = *in;
+        return;
+    }
+    double o[3];
+    double r[9];  // world to UCS, row by row
+    double q[9];  // UCS to world, row by row
+    input_get_ucs_frame(*doc, o, r);
+    input_get_ucs_frame_to_world(*doc, o, q);
+    Matrix4 w2u = ogl2_matrix_identity();
+    Matrix4 u2w = ogl2_matrix_identity();
+    for (int row = 0; row < 3; ++row) {
+        double t = 0.0;
+        for (int col = 0; col < 3; ++col) {
+            w2u.m[4 * col + row] = r[3 * row + col];
+            u2w.m[4 * col + row] = q[3 * row + col];
+            t += r[3 * row + col] * o[col];
+        }
+        w2u.m[12 + row] = -t;
+        u2w.m[12 + row] = o[row];
+    }
+    Matrix4 tmp;
+    ogl2_matrix_multiply(&tmp, &u2w, in);
+    ogl2_matrix_multiply(out, &tmp, &w2u);
+}
+
+void ogl2_element_cache_translate(Document* doc, int part, double dx, double dy, double dz) {
+    PartGpuCache* c = part_cache(doc, part);
+    if (c == nullptr) return;
+    Matrix4 t = ogl2_matrix_identity();
+    t.m[12] = dx;
+    t.m[13] = dy;
+    t.m[14] = dz;
+    ogl2_matrix_from_ucs(doc, &t, &t);
+    ogl2_element_cache_transform(c, &t);
+}

@@ -1,0 +1,33 @@
+// The display caches of parts and groups (records in
+// foundation/renderer_records.h, held by the Document). Nothing is built ahead
+// of time: a buffer is built on first fetch and stays until a change of the
+// model drops it. Free releases GL objects and needs the shared context;
+// forget and move never touch GL. The Document's element life cycle calls the
+// hooks of model/services_used.h directly. Prefix ogl2_.
+#pragma once
+
+#include "foundation/renderer_records.h"
+
+struct Document;
+
+// Free: counts and flags 0, run array freed (edges), GL buffer deleted and
+// client data freed, matrix identity.
+void ogl2_point_buffer_free(GpuVertexBuffer* b);
+void ogl2_edge_buffer_free(EdgeVertexBuffer* b);
+void ogl2_face_buffer_free(FaceVertexBuffer* b);
+// Forget: the same, but nothing is deleted or freed; for a record whose
+// bytes were copied elsewhere.
+void ogl2_point_buffer_forget(GpuVertexBuffer* b);
+void ogl2_edge_buffer_forget(EdgeVertexBuffer* b);
+void ogl2_face_buffer_forget(FaceVertexBuffer* b);
+
+// Makes the shared context current, then drops the group's buffer when the
+// first mask word has any bit of 0x8FFFFFFF.
+void ogl2_group_cache_on_change(Document* doc, int group, unsigned first_mask);
+
+// For the edge, hidden-edge, face and point buffers: matrix := t x matrix,
+// apply matrix := 1. Valid flags and vertex data are untouched.
+void ogl2_element_cache_transform(PartGpuCache* cache, const Matrix4* t);
+// A matrix meant in the user coordinate system turned into one acting on
+// world coordinates (a copy while the UCS is off); out may be in.
+void ogl2_matrix_from_ucs(Document* doc, Matrix4* out, const Matrix4* in);

@@ -1,0 +1,76 @@
+// Display caches own their GL buffers: a move hands them over, forget
+// deletes nothing, free deletes them (in the shared context).
+#include "platform/gl_headers.h"
+
+#include "ogl2/gpu_cache.h"
+#include "ogl2/shared_context.h"
+
+#include <gtest/gtest.h>
+
+#include "model/services_used.h"
+#include "tests/model/model_fixture.h"
+#include "tests/model/part_fixture.h"
+
+namespace {
+
+class CacheGl : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(CreateDummyContext(), 0);
+        ogl2_make_shared_context_current();
+        for (int k = 1; k <= 3; ++k) ASSERT_EQ(add_part(d.doc, 1, k, k, k, k, k, k), k);
+    }
+    void TearDown() override {
+        ogl2_element_caches_free_all(d.doc);
+        ogl2_destroy_dummy_context();
+    }
+    static GLuint live_buffer() {
+        GLuint name = 0;
+        glGenBuffers(1, &name);
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return name;
+    }
+    PartGpuCache* cache(int p) { return &d.doc->gpu_caches[p]; }
+};
+
+}  // namespace
+
+TEST_F(CacheGl, MoveHandsOverTheGlBuffersAndForgetDeletesNothing) {
+    ogl2_element_cache_reset(cache(3));
+    const GLuint faces = live_buffer();
+    const GLuint edges = live_buffer();
+    cache(3)->faces.valid = 1;
+    cache(3)->faces.buffer.name = faces;
+    cache(3)->hidden_edges.valid = 1;
+    cache(3)->hidden_edges.buffer.name = edges;
+
+    ogl2_element_cache_free(cache(1));
+    ogl2_element_cache_move(cache(1), cache(3));
+    ogl2_element_cache_free(cache(3));
+    EXPECT_TRUE(glIsBuffer(faces)) << "the source owned nothing any more";
+    EXPECT_TRUE(glIsBuffer(edges));
+
+    PartGpuCache copy = *cache(1);
+    ogl2_edge_buffer_forget(&cache(1)->hidden_edges);
+    EXPECT_TRUE(glIsBuffer(edges)) << "forget deletes nothing";
+    cache(1)->hidden_edges = copy.hidden_edges;
+
+    ogl2_element_cache_free(cache(1));
+    EXPECT_FALSE(glIsBuffer(faces));
+    EXPECT_FALSE(glIsBuffer(edges));
+}
+
+TEST_F(CacheGl, InvalidationDeletesOnlyTheDroppedBuffers) {
+    ogl2_element_cache_reset(cache(2));
+    const GLuint points = live_buffer();
+    const GLuint faces = live_buffer();
+    cache(2)->points.valid = 1;
+    cache(2)->points.buffer.name = points;
+    cache(2)->faces.valid = 1;
+    cache(2)->faces.buffer.name = faces;
+    ogl2_element_cache_invalidate(d.doc, 2, 0x04, 0, 0, 0, 0);
+    EXPECT_TRUE(glIsBuffer(points));
+    EXPECT_FALSE(glIsBuffer(faces));
+}
