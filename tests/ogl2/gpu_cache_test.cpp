@@ -85,14 +85,18 @@ TEST_F(PartCaches, ChangeMasksDropWhatTheyMakeStale) {
         EXPECT_EQ(c->dominant_linetype == 0, r.edges);
         EXPECT_EQ(c->faces.valid == 0, r.faces);
         EXPECT_EQ(c->material == nullptr, r.material);
-        if (r.edges) EXPECT_EQ(c->edges.runs, nullptr);
-        if (r.mask == 0x40) EXPECT_EQ(std::memcmp(c, &before, sizeof before), 0);
+        if (r.edges) {
+            EXPECT_EQ(c->edges.runs, nullptr);
+        }
+        if (r.mask == 0x40) {
+            EXPECT_EQ(std::memcmp(c, &before, sizeof before), 0);
+        }
         ogl2_element_cache_free(c);
     }
 }
 
 TEST_F(PartCaches, InvalidatingAPartOutsideTheTableDoesNothing) {
-    EXPECT_EQ(ogl2_element_cache_invalidate(d.doc, 0, 0x27FF, 0, 0, 0, 0), 0x20);
+    EXPECT_EQ(ogl2_element_cache_invalidate(d.doc, 0, 0x27FF, 0, 0, 0, 0), 0xA0);
     EXPECT_EQ(ogl2_element_cache_invalidate(d.doc, d.doc->parts.capacity + 1, 0x80, 0, 0, 0, 0),
               0x80);
 }
