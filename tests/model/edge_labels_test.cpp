@@ -205,6 +205,12 @@ TEST_F(EdgeLabels, SharedRules) {
     EXPECT_EQ(doc_part_board_thickness(d.doc, 0), 0.0);
     const int board = add_solid(d.doc, box_spec(600, 400, 19));
     EXPECT_NEAR(doc_part_board_thickness(d.doc, board), 19.0, 1e-9);
+    // One flat panel face and nothing opposite it: no thickness to measure.
+    SolidSpec sheet;
+    sheet.points = {{0, 0, 0}, {600, 0, 0}, {600, 400, 0}, {0, 400, 0}};
+    sheet.faces = {{1, 2, 3, 4}};
+    const int lone_face = add_solid(d.doc, sheet);
+    EXPECT_EQ(doc_part_board_thickness(d.doc, lone_face), 0.0);
 }
 
 }  // namespace
