@@ -1,6 +1,8 @@
 // String utilities over UTF-8 texts (see string_utils.h).
 #include "foundation/string_utils.h"
 
+#include "foundation/text_codec.h"
+
 #include <clocale>
 #include <cstring>
 #include <locale.h>
@@ -36,23 +38,6 @@ char32_t decode(const char* p, std::size_t n) {
     return cp;
 }
 
-void encode(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -107,7 +92,7 @@ const char* string_upper_static(const char* text) {
             out.append(p, n);
         } else {
             const char32_t cp = decode(p, n);
-            encode(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)));
+            text_append_utf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)));
         }
         p += n;
     }

@@ -69,3 +69,6 @@ std::string text_from_utf16le_field(const char* field, int width_units);
 
 // UTF-8 cut to at most max_bytes bytes at a whole character.
 std::string_view text_cut_utf8(std::string_view utf8, std::size_t max_bytes);
+
+// Appends the UTF-8 form of one code point.
+void text_append_utf8(std::string& out, char32_t cp);
