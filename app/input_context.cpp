@@ -85,7 +85,7 @@ int post_code_event(InputContext* ctx, int64_t kind, int code, int modifiers) {
 }
 
 void close_handles(InputContext* ctx) {
-    for (WaitHandle h : ctx->handles) platform_wait_timer_on_signal(h, {});
+    for (WaitHandle h : ctx->handles) platform_wait_handle_close(h);
     ctx->handles.clear();
 }
 
@@ -651,15 +651,17 @@ int ui2_input_wait_handles(const WaitHandle* handles, int count) {
     if (count <= 0) return 0;
     if (!handles) return -2;
     for (int i = 0; i < count; ++i) {
-        if (!handles[i]) return -2;
+        if (handles[i] < 0) return -2;
     }
-    ctx->handles.assign(handles, handles + count);
-    // A timer that fires while this context waits ends the wait with its index.
+    // The context keeps descriptors of its own, so the caller may close its
+    // handles while the context still waits on them.
     for (int i = 0; i < count; ++i) {
-        platform_wait_timer_on_signal(ctx->handles[static_cast<size_t>(i)], [ctx, i] {
-            if (ctx != g_current || !ctx->waiting || ctx->waiting->kind != 0) return;
-            ui2_post_wait_handle_event(i);
-        });
+        const int copy = platform_wait_handle_dup(handles[i]);
+        if (copy < 0) {
+            close_handles(ctx);
+            return -2;
+        }
+        ctx->handles.push_back(copy);
     }
     return 0;
 }

@@ -4,11 +4,16 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 #include "app/dovud_app.h"
 #include "app/input_context.h"
 #include "app/main_frame.h"
+#include "platform/wait_timer.h"
 #include "views/view_services.h"
 
 namespace {
@@ -46,7 +51,7 @@ struct WaitScope {
 
 int signalled_handle(const WaitHandle* handles, int count) {
     for (int i = 0; i < count; ++i)
-        if (platform_wait_timer_signalled(handles[i])) return i;
+        if (platform_wait_handle_signalled(handles[i])) return i;
     return -1;
 }
 
@@ -76,12 +81,27 @@ int ui2_wait_for_input_event() {
 
 int ui2_wait_for_input_or_handles(const WaitHandle* handles, int count) {
     WaitScope scope;
+    // A handle that becomes readable wakes the blocked loop, also when another
+    // thread signals it. The notifier only wakes the loop: the check after
+    // each pass decides. It switches itself off, since a signalled handle
+    // stays readable and would otherwise wake the loop without end.
+    std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+    for (int i = 0; i < count; ++i) {
+        if (handles[i] < 0) continue;
+        auto n = std::make_unique<QSocketNotifier>(handles[i], QSocketNotifier::Read);
+        QSocketNotifier* raw = n.get();
+        QObject::connect(raw, &QSocketNotifier::activated, raw,
+                         [raw] { raw->setEnabled(false); });
+        notifiers.push_back(std::move(n));
+    }
     for (;;) {
         if (int r = after_pass(); r != 0) return r;
         if (int i = signalled_handle(handles, count); i >= 0) {
             ui2_post_wait_handle_event(i);
             return 1;
         }
+        // None is signalled now (one may have been reset since it woke us).
+        for (auto& n : notifiers) n->setEnabled(true);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }

@@ -30,7 +30,8 @@ void time_pause_or_cancel(double seconds, int* cancelled) {
     if (seconds != 0.0) {
         timer = platform_wait_timer_create();
         platform_wait_timer_arm(timer, kPauseFactor * seconds);
-        ui2_input_wait_handles(&timer, 1);
+        const WaitHandle handle = platform_wait_timer_handle(timer);
+        ui2_input_wait_handles(&handle, 1);
     }
     InputEvent event;
     ui2_wait_input_event(&event);

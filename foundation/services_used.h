@@ -39,8 +39,9 @@ const char* doc_workshop_separator(const Document& doc);
 
 // ---- application shell: input contexts ------------------------------------------------
 
-// A handle an input context can wait on beside its events.
-using WaitHandle = PlatformWaitTimer*;
+// A handle an input context can wait on beside its events: a descriptor that
+// becomes readable when signalled (platform/wait_timer.h).
+using WaitHandle = int;
 
 // Event kinds the waiting caller tells apart (only the low 32 bits are used).
 inline constexpr int64_t kInputEventAccept = 1;
@@ -92,7 +93,7 @@ struct InputContext {
     int pending = 0;                  // an event arrived since the last look
     int nesting = 0;                  // non-zero: waits take only what is queued
     uint64_t accept_mask = 0;         // which events the context takes
-    std::vector<WaitHandle> handles;  // waited on beside the events
+    std::vector<WaitHandle> handles;  // own copies, waited on beside the events
     int value = 0;                    // code of the last accept or cancel
     InputEvent* waiting = nullptr;    // the caller's record while it waits
     InputEvent pending_event;         // an accept or cancel that came while nobody waited

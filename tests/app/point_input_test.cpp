@@ -11,6 +11,7 @@
 #include "app/input_context.h"
 #include "app/main_frame.h"
 #include "app/point_input.h"
+#include "platform/wait_timer.h"
 #include "input/point_services.h"
 #include "model/document.h"
 
@@ -132,21 +133,92 @@ TEST(RubberBand, ParsedValues) {
     EXPECT_EQ(input_parse_values("", v, 2), 0);
 }
 
-TEST(Waiting, HandleSignalledDuringANonBlockingPass) {
+TEST(Waiting, HandleSignalledFromAnotherThreadDuringANonBlockingPass) {
+    PlatformWaitTimer* timer = platform_wait_timer_create();
+    ASSERT_NE(timer, nullptr);
+    platform_wait_timer_arm(timer, 100);
+    const int event_fd = platform_wait_event_create();
+    ASSERT_GE(event_fd, 0);
+    InputContext ctx;
+    ui2_push_input_context(2, &ctx);
+    const WaitHandle handles[2] = {platform_wait_timer_handle(timer), event_fd};
+    ASSERT_EQ(ui2_input_wait_handles(handles, 2), 0);
+    ui2_input_nesting_add(1);
+    InputEvent event;
+    ui2_wait_input_event(&event);
+    EXPECT_EQ(event.kind, 0);
+    std::thread signaller([event_fd] { platform_wait_event_signal(event_fd); });
+    signaller.join();
+    for (int i = 0; i < 100 && event.kind == 0; ++i) ui2_wait_input_event(&event);
+    EXPECT_EQ(event.kind, kInputEventWaitHandle);
+    EXPECT_EQ(event.handle_index, 1);
+    ui2_pop_input_context();
+    platform_wait_handle_close(event_fd);
+    platform_wait_timer_destroy(timer);
+}
+
+TEST(Waiting, BlockingWaitWakesOnAHandleSignalledFromAnotherThread) {
+    const int event_fd = platform_wait_event_create();
+    ASSERT_GE(event_fd, 0);
+    InputContext ctx;
+    ui2_push_input_context(2, &ctx);
+    ASSERT_EQ(ui2_input_wait_handles(&event_fd, 1), 0);
+    // The context waits on its own copy: the caller's descriptor may go.
+    platform_wait_handle_close(event_fd);
+    const WaitHandle copy = ctx.handles.at(0);
+    std::thread signaller([copy] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        platform_wait_event_signal(copy);
+    });
+    InputEvent event;
+    ui2_wait_input_event(&event);  // blocks in the event loop until the signal
+    signaller.join();
+    EXPECT_EQ(event.kind, kInputEventWaitHandle);
+    EXPECT_EQ(event.handle_index, 0);
+    ui2_pop_input_context();
+    EXPECT_TRUE(ctx.handles.empty());
+}
+
+TEST(Waiting, ExpiredTimerGivesItsIndex) {
     PlatformWaitTimer* timers[2] = {platform_wait_timer_create(), platform_wait_timer_create()};
     platform_wait_timer_arm(timers[0], 100);
     platform_wait_timer_arm(timers[1], 0.001);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(platform_wait_timer_signalled(timers[0]));
+    EXPECT_TRUE(platform_wait_timer_signalled(timers[1]));
     InputContext ctx;
     ui2_push_input_context(2, &ctx);
-    ASSERT_EQ(ui2_input_wait_handles(timers, 2), 0);
+    const WaitHandle handles[2] = {platform_wait_timer_handle(timers[0]),
+                                   platform_wait_timer_handle(timers[1])};
+    ASSERT_EQ(ui2_input_wait_handles(handles, 2), 0);
     ui2_input_nesting_add(1);
     InputEvent event;
     for (int i = 0; i < 100 && event.kind == 0; ++i) ui2_wait_input_event(&event);
     EXPECT_EQ(event.kind, kInputEventWaitHandle);
     EXPECT_EQ(event.handle_index, 1);
     ui2_pop_input_context();
+    // Arming again clears the signalled state.
+    platform_wait_timer_arm(timers[1], 100);
+    EXPECT_FALSE(platform_wait_timer_signalled(timers[1]));
     for (PlatformWaitTimer* t : timers) platform_wait_timer_destroy(t);
+}
+
+TEST(Waiting, EventStaysSignalledUntilReset) {
+    const int e = platform_wait_event_create();
+    ASSERT_GE(e, 0);
+    EXPECT_FALSE(platform_wait_handle_signalled(e));
+    EXPECT_EQ(platform_wait_event_signal(e), 0);
+    EXPECT_TRUE(platform_wait_handle_signalled(e));
+    EXPECT_TRUE(platform_wait_handle_signalled(e));
+    EXPECT_EQ(platform_wait_event_reset(e), 0);
+    EXPECT_FALSE(platform_wait_handle_signalled(e));
+    platform_wait_handle_close(e);
+    EXPECT_EQ(platform_wait_event_signal(-1), -1);
+    InputContext ctx;
+    ui2_push_input_context(2, &ctx);
+    const WaitHandle bad = -1;
+    EXPECT_EQ(ui2_input_wait_handles(&bad, 1), -2);
+    ui2_pop_input_context();
 }
 
 TEST(Waiting, NonBlockingWaitWithNothingQueuedReturnsEmpty) {
