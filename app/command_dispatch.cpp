@@ -39,6 +39,16 @@ void cmd_open_given(Document* doc, int, CommandArgs* args) {
     if (projfile_open_project(doc, path, 0) != 0) ui2_restore_menu_after_command(0);
 }
 
+// The open commands answer non-zero after showing a project of plot sheets;
+// the menu then stays as that command left it.
+void cmd_open_dialog(Document* doc, int, CommandArgs*) {
+    if (projfile_open_dialog_command(doc) != 0) ui2_restore_menu_after_command(0);
+}
+
+void cmd_open_recent(Document* doc, int id, CommandArgs*) {
+    if (projfile_open_recent_command(doc, id - 57616) != 0) ui2_restore_menu_after_command(0);
+}
+
 // Rows of the view, plot and parts-list commands. Operations of the views
 // and the plot layout that are not offered yet are rows without a handler:
 // the gate still switches the main window for them.
@@ -103,6 +113,8 @@ constexpr std::array kGeneralCommands = {
     CommandRow{43595, 43595, 1, cmd_open_given},
     // A dropped project opens like a given one.
     CommandRow{43438, 43438, 1, cmd_open_given},
+    CommandRow{57601, 57601, 1, cmd_open_dialog},
+    CommandRow{57616, 57631, 1, cmd_open_recent},
 };
 
 template <size_t N>
