@@ -1,5 +1,6 @@
 // The open commands through the command path: File Open with the dialog's
 // answer and the recent-file commands, on projects written by the writer.
+// A GUI test: the application object needs the QApplication of the program.
 #include "app/app_settings.h"
 #include "app/command_exec.h"
 #include "app/dovud_app.h"
