@@ -13,6 +13,7 @@
 #include "projectfile/undo.h"
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
+#include "tests/support/test_document.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,7 @@ namespace {
 constexpr int kOpenDialog = 57601;
 constexpr int kRecentFirst = 57616;
 
-struct Doc {
-    Document* d = new Document{};
-    Doc() {
-        doc_set_defaults(d);
-        ui2_read_settings(nullptr, d);
-        doc_reset(d);
-    }
-    ~Doc() {
-        doc_clear(d);
-        delete d;
-    }
-    Doc(const Doc&) = delete;
-    Doc& operator=(const Doc&) = delete;
-};
+using Doc = StartedDocument;
 
 std::string remembered_folder() {
     char folder[260] = {};

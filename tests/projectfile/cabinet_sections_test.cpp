@@ -16,16 +16,11 @@
 #include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
 #include "test_env.h"
+#include "tests/support/test_document.h"
 
 namespace {
 
-struct Doc {
-  Document* d = new Document{};
-  ~Doc() {
-    doc_clear(d);
-    delete d;
-  }
-};
+using Doc = TestDocument;
 
 // A configuration with two columns, ids and a drawer front.
 void add_config(Document* doc, const char* name, uint32_t first_id) {

@@ -32,27 +32,13 @@
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "views/view_services.h"
+#include "tests/support/test_document.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// A heap Document with the defaults and settings of a started program.
-struct Doc {
-  Document* d = new Document{};
-  Doc() {
-    doc_set_defaults(d);
-    ui2_read_settings(nullptr, d);
-    doc_reset(d);
-  }
-  ~Doc() {
-    doc_clear(d);
-    delete d;
-  }
-  Doc(const Doc&) = delete;
-  Doc& operator=(const Doc&) = delete;
-  Document* operator->() { return d; }
-};
+using Doc = StartedDocument;
 
 Bytes file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

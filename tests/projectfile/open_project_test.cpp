@@ -30,26 +30,13 @@
 #include "projectfile/undo.h"
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
+#include "tests/support/test_document.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Doc {
-  Document* d = new Document{};
-  Doc() {
-    doc_set_defaults(d);
-    ui2_read_settings(nullptr, d);
-    doc_reset(d);
-  }
-  ~Doc() {
-    doc_clear(d);
-    delete d;
-  }
-  Doc(const Doc&) = delete;
-  Doc& operator=(const Doc&) = delete;
-  Document* operator->() { return d; }
-};
+using Doc = StartedDocument;
 
 // Settings with the project lock switched on.
 class LockOnProfile : public Ui2Profile {

@@ -30,23 +30,13 @@
 #include "projectfile/section_container.h"
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
+#include "tests/support/test_document.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// A heap Document (the record is large), cleared on destruction.
-struct Doc {
-  Document* d = new Document{};
-  Doc() = default;
-  ~Doc() {
-    doc_clear(d);
-    delete d;
-  }
-  Doc(const Doc&) = delete;
-  Doc& operator=(const Doc&) = delete;
-  Document* operator->() { return d; }
-};
+using Doc = TestDocument;
 
 struct Reader {
   std::unique_ptr<ProjfileReader> r = std::make_unique<ProjfileReader>();
