@@ -49,16 +49,6 @@ class LockOnProfile : public Ui2Profile {
   }
 };
 
-Bytes file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void put_file(const std::string& path, const Bytes& b) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 void patch_int(const std::string& path, int tag, int64_t index, int32_t value) {
   Bytes b = file_bytes(path);
   auto r = std::make_unique<ProjfileReader>();

@@ -2,6 +2,8 @@
 #include "container_builder.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -147,4 +149,14 @@ std::string ContainerBuilder::write_file(const std::string& path) const {
 
 FILE* fixture_open(const std::vector<unsigned char>& bytes) {
   return fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb");
+}
+
+std::vector<unsigned char> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void put_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

@@ -72,3 +72,8 @@ class ContainerBuilder {
 
 // A read-only stream over a byte vector (fmemopen); the vector must outlive it.
 FILE* fixture_open(const std::vector<unsigned char>& bytes);
+
+// The whole content of a file (empty when it cannot be read), and a file
+// replaced by the given bytes.
+std::vector<unsigned char> file_bytes(const std::string& path);
+void put_file(const std::string& path, const std::vector<unsigned char>& bytes);
