@@ -20,18 +20,6 @@ namespace {
 
 using GeometryEdits = ModelTest;
 
-// A user coordinate system turned 90 degrees about z and moved to (10, 20, 30).
-void set_ucs_quarter_turn(Document* doc) {
-    doc->ucs.origin[0] = 10;
-    doc->ucs.origin[1] = 20;
-    doc->ucs.origin[2] = 30;
-    const double rot[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};  // user to world
-    const double inv[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // world to user
-    std::memcpy(doc->ucs.rotation, rot, sizeof rot);
-    std::memcpy(doc->ucs.inverse, inv, sizeof inv);
-    input_ucs_enabled(doc, 1);
-}
-
 void expect_point(const Document& doc, int n, double x, double y, double z) {
     double px, py, pz;
     doc_point(doc, 0, n, &px, &py, &pz);

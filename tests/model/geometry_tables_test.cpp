@@ -15,18 +15,6 @@ namespace {
 
 using GeometryTables = ModelTest;
 
-// A user coordinate system turned 90 degrees about z and moved to (10, 20, 30).
-void set_ucs_quarter_turn(Document* doc) {
-    doc->ucs.origin[0] = 10;
-    doc->ucs.origin[1] = 20;
-    doc->ucs.origin[2] = 30;
-    const double rot[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};  // user to world
-    const double inv[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // world to user
-    std::memcpy(doc->ucs.rotation, rot, sizeof rot);
-    std::memcpy(doc->ucs.inverse, inv, sizeof inv);
-    input_ucs_enabled(doc, 1);
-}
-
 // ---- points ------------------------------------------------------------------------
 
 TEST_F(GeometryTables, PointGrowthKeepsSixFreeNumbersAndGrowsEveryColumn) {
