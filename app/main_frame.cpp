@@ -17,6 +17,7 @@
 #include "foundation/services_used.h"
 #include "model/services_used.h"
 #include "model/document.h"
+#include "ogl2/services_used.h"
 #include "ogl2/shell_services.h"
 #include "partslist/list_window.h"
 #include "platform/window_message_qt.h"
@@ -242,6 +243,7 @@ void Ui2MainFrame::input_contexts_done() {
 // =============================================================================
 
 Ui2MainFrame* ui2_main_frame() { return g_frame; }
+void* ui2_main_frame_window() { return static_cast<QObject*>(g_frame); }
 QWidget* ui2_proj_view_hwnd(Ui2MainFrame* f) { return f ? f->proj_view() : nullptr; }
 QWidget* ui2_plot_view_hwnd(Ui2MainFrame* f) { return f ? f->plot_view() : nullptr; }
 QWidget* ui2_parts_list_window(Ui2MainFrame* f) { return f ? f->parts_list() : nullptr; }

@@ -12,7 +12,18 @@ std::vector<HighlightSegment>& segments() {
     return list;
 }
 
+int g_switch = 0;
+
 }  // namespace
+
+int ogl2_highlight_switch(int value) {
+    if (value >= 0) g_switch = value;
+    return g_switch;
+}
+
+void ogl2_highlight_draw(double, int) {}
+
+void ogl2_highlight_draw_shaded(ViewTransform*, double, int) {}
 
 int ogl2_highlight_add(const HighlightSegment* segment) {
     try {
@@ -23,7 +34,10 @@ int ogl2_highlight_add(const HighlightSegment* segment) {
     return static_cast<int>(segments().size());
 }
 
-void ogl2_highlight_clear() { std::vector<HighlightSegment>().swap(segments()); }
+void ogl2_highlight_clear() {
+    g_switch = 0;
+    std::vector<HighlightSegment>().swap(segments());
+}
 
 int ogl2_highlight_count() { return static_cast<int>(segments().size()); }
 

@@ -21,3 +21,114 @@ void view_axis_pens(const Document& doc, int pens[3]);
 void input_get_ucs_frame(const Document& doc, double* origin, double* rotation);
 // The origin and the user-to-world rotation (3x3, row by row).
 void input_get_ucs_frame_to_world(const Document& doc, double* origin, double* rotation);
+
+// ---- the application shell -------------------------------------------------------------
+
+// The main frame window, which file watches of the renderer notify.
+void* ui2_main_frame_window();
+
+// ---- 3D views: the GL window -------------------------------------------------------------
+
+class Ogl2RenderingContext;
+struct FrameTexture;
+struct GlCanvas;
+struct OffscreenBuffers;
+struct RenderTargetState;
+
+// What the bitmap renderer uses of a GL view window: its render targets,
+// its first canvas and its client size.
+struct Ogl2WindowTargets {
+    RenderTargetState* state;
+    OffscreenBuffers* buffers;
+    FrameTexture* accumulation;
+    FrameTexture* subframe;
+    GlCanvas* canvas;
+    int client_width;
+    int client_height;
+};
+// Fills the record; 0, or -1 for a null window (the record zeroed).
+int view_gl_window_targets(Ogl2RenderingContext* view, Ogl2WindowTargets* out);
+// Makes the window's GL context current unless it is already. 0.
+int view_gl_make_current(Ogl2RenderingContext* view);
+// Asks the window to redraw the panes of the mask (message 0x8004).
+void view_gl_redraw(Ogl2RenderingContext* view, unsigned pane_mask);
+
+// ---- 3D views: overlays ----------------------------------------------------------------
+
+struct GlTextParams;
+struct RenderPassArgs;
+struct ViewCamera;
+struct ViewTransform;
+
+// What every overlay of the 3D view is given: it draws through the line
+// batch and the GL texts; the renderer relies on nothing it returns.
+struct OverlayCall {
+    Document* doc;
+    ViewCamera* camera;
+    ViewTransform* view;
+    RenderPassArgs* args;
+    GlCanvas* canvas;
+    GlTextParams* text;
+};
+void view_overlay_axis_lines(const OverlayCall& c);
+void view_overlay_auxiliary_lines(const OverlayCall& c);
+void view_overlay_curves(const OverlayCall& c);
+void view_overlay_temp_points(const OverlayCall& c);
+void view_overlay_temp_lines(const OverlayCall& c);
+void view_overlay_pending_points(const OverlayCall& c);
+void view_overlay_section_edit(const OverlayCall& c);
+void view_overlay_sections(const OverlayCall& c);
+void view_overlay_markers(const OverlayCall& c);
+void view_overlay_polyline_buffer(const OverlayCall& c);
+void view_overlay_symbol_table(const OverlayCall& c);
+void view_overlay_point_numbers(const OverlayCall& c);
+void view_overlay_edge_numbers(const OverlayCall& c);
+void view_overlay_face_numbers(const OverlayCall& c);
+void view_overlay_part_numbers(const OverlayCall& c);
+void view_overlay_group_numbers(const OverlayCall& c);
+void view_overlay_part_names(const OverlayCall& c);
+void view_overlay_position_numbers(const OverlayCall& c);
+void view_overlay_part_point_numbers(const OverlayCall& c);
+void view_overlay_edge_end_numbers(const OverlayCall& c);
+void view_overlay_group_boxes(const OverlayCall& c);
+void view_overlay_curve_point_numbers(const OverlayCall& c);
+void view_overlay_camera(const OverlayCall& c);
+void view_overlay_view_frame_corners(const OverlayCall& c);
+void view_overlay_light_sources(const OverlayCall& c);
+void view_overlay_image_pane_border(const OverlayCall& c);
+void view_overlay_caption(const OverlayCall& c);
+void view_overlay_small_axes(const OverlayCall& c);
+void view_overlay_axes(const OverlayCall& c);
+void view_overlay_two_point_handle(const OverlayCall& c);
+void view_overlay_cross_lines(const OverlayCall& c);
+
+// ---- 2D drawing: the screen sink ------------------------------------------------------
+
+struct ScreenSink;
+struct ViewPaneRect;
+
+// Starts the screen sink of this pane on a line batch (scale factors,
+// suppress flags); the sink, or null when it cannot be made.
+ScreenSink* sink_gl_init(const RenderPassArgs* args, GlCanvas* canvas, const ViewPaneRect* rect,
+                         const ViewTransform* view);
+// Releases the sink's line batch.
+void sink_gl_free(ScreenSink* sink);
+// The 2D content of the pane's plane drawn into the sink.
+void annot_draw_dimensions(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                           const ViewTransform* view, int single_part);
+void annot_draw_section_markers(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                                const ViewTransform* view, int overlay_mode, int single_part);
+void annot_draw_symbols(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                        const ViewTransform* view);
+void annot_draw_texts(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                      const ViewTransform* view);
+void annot_draw_text_points(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                            const ViewTransform* view);
+void annot_draw_edge_labels(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                            const ViewTransform* view, double size);
+void annot_draw_edge_symbols(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                             const ViewTransform* view, double size);
+void annot_draw_milling_symbols(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+                                const ViewTransform* view, double size);
+// Non-zero when edge or milling attribute symbols are drawn for the camera type.
+int annot_edge_attributes_shown(Document* doc, int camera_type, int flag);

@@ -1,0 +1,21 @@
+// Cameras of the 3D view's panes: a fresh camera of a view type and its
+// completion before the set-up, which gives it a window around the model
+// as seen in that view plus a margin of a twelfth of the larger side.
+// Prefix view_camera_.
+#pragma once
+
+#include "ogl2/camera_setup.h"
+
+struct Document;
+
+// A zeroed default camera of the type: type 5 takes pitch and yaw and flag
+// 8; type 6 copies the nine-double perspective block (eye, target, view
+// angle, near limit, aspect; may be null) and adds flags 0x28; other types
+// add flag 8.
+void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
+                      const double* perspective_block);
+// Completes a camera for its type: standard views and axonometry (the
+// document's angles when pitch is below -91 or yaw below -1) get a window
+// around the model's extents in that view plus the margin and flags 4.
+// Perspective and other types are left as they are. flag is unused here.
+void view_camera_complete(Document* doc, ViewCamera* camera, int flag);
