@@ -55,8 +55,7 @@ void patch_int(const std::string& path, int tag, int64_t index, int32_t value) {
 }
 
 std::string sample_path() {
-  const std::string source = __FILE__;
-  return source.substr(0, source.rfind("/tests/")) + "/examples/sample.kvo";
+  return std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
 }
 
 void expect_same_geometry(Document* a, Document* b) {

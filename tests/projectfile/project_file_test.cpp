@@ -620,8 +620,7 @@ TEST_F(ProjectFile, PathThatCannotBeCreatedLeavesNoFile) {
 // ---- the sample --------------------------------------------------------------------
 
 TEST_F(ProjectFile, SampleProjectReadsBackAsTheKitchen) {
-  const std::string source = __FILE__;
-  const std::string sample = source.substr(0, source.rfind("/tests/")) + "/examples/sample.kvo";
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
   Doc kitchen_doc, back;
   ASSERT_TRUE(kitchen::build_kitchen(kitchen_doc.d));
   EXPECT_EQ(kitchen_doc->groups.count, 5);  // one a cabinet; groups reach the file with their sections
