@@ -13,6 +13,7 @@
 
 #include "foundation/program_log.h"
 #include "foundation/ui_texts.h"
+#include "ogl2/glsl_programs.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -49,7 +50,9 @@ void append_bounded(std::string* out, std::string_view text) {
     out->append(text);
 }
 
-QSurfaceFormat shared_format() {
+}  // namespace
+
+QSurfaceFormat ogl2_context_format() {
     QSurfaceFormat fmt;
     fmt.setRenderableType(QSurfaceFormat::OpenGL);
     fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -63,8 +66,6 @@ QSurfaceFormat shared_format() {
     return fmt;
 }
 
-}  // namespace
-
 Ogl2DummyContext::Ogl2DummyContext() = default;
 
 Ogl2DummyContext::~Ogl2DummyContext() {
@@ -77,11 +78,11 @@ int Ogl2DummyContext::create() {
     // A surface needs a GUI application's connection to the window system.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return -1;
     surface_ = std::make_unique<QOffscreenSurface>();
-    surface_->setFormat(shared_format());
+    surface_->setFormat(ogl2_context_format());
     surface_->create();
     if (!surface_->isValid()) return -1;
     context_ = std::make_unique<QOpenGLContext>();
-    context_->setFormat(shared_format());
+    context_->setFormat(ogl2_context_format());
     if (!context_->create()) return -1;
     if (!context_->makeCurrent(surface_.get())) return -1;
 
@@ -131,6 +132,8 @@ int ogl2_make_shared_context_current() {
 }
 
 void ogl2_destroy_dummy_context() {
+    // The programs go with the context that holds them.
+    if (g_shared != nullptr) ogl2_delete_programs();
     Ogl2DummyContext* shared = g_shared;
     g_shared = nullptr;
     delete shared;  // releases the context when it is current, then deletes it

@@ -14,6 +14,7 @@
 class CLoggen;
 class QOffscreenSurface;
 class QOpenGLContext;
+class QSurfaceFormat;
 
 // Owner of the shared context and its hidden surface. The format is the
 // views' (compatibility profile 2.1, depth 24, stencil 8): contexts share
@@ -39,6 +40,10 @@ private:
     std::unique_ptr<QOffscreenSurface> surface_;
     std::unique_ptr<QOpenGLContext> context_;
 };
+
+// The format of the shared context and of every view's context
+// (compatibility profile 2.1, RGBA 8 bits each, depth 24, stencil 8).
+QSurfaceFormat ogl2_context_format();
 
 // 1 when the shared context exists already (nothing done), 0 when it was
 // created now, -1 when the object cannot be allocated, -2 when no context

@@ -1,13 +1,11 @@
-// Renderer services of the shell (see shell_services.h). Nothing is cached on
-// the GPU yet, so there is nothing to make, free or reload.
+// Renderer services of the shell (see shell_services.h) that have no GPU
+// data yet, so there is nothing to make, free or reload.
 #include "ogl2/shell_services.h"
 
 #include <cstdint>
 
 #include "foundation/image_file.h"
 
-void ogl2_create_hard_coded_textures() {}
-void ogl2_delete_hard_coded_textures() {}
 void ogl2_init_normal_schraffur() {}
 void ogl2_free_shared_buffer() {}
 void ogl2_refresh_default_materials(Document*) {}

@@ -5,7 +5,8 @@
 
 struct Document;
 
-void ogl2_create_hard_coded_textures();
+// The built-in textures (ogl2/builtin_textures.h); create answers 0.
+int ogl2_create_hard_coded_textures();
 void ogl2_delete_hard_coded_textures();
 void ogl2_init_normal_schraffur();
 void ogl2_free_shared_buffer();

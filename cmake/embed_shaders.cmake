@@ -1,0 +1,23 @@
+# Turns every GLSL source of a folder into one C++ file of string literals,
+# looked up by file name through ogl2_shader_source (ogl2/shader_sources.h).
+# Run as: cmake -DDIR=<shader folder> -DOUT=<generated .cpp> -P embed_shaders.cmake
+file(GLOB files ${DIR}/*.glsl)
+list(SORT files)
+set(body "// Generated from the GLSL sources of ogl2/shaders; edit those, not this file.\n")
+string(APPEND body "#include \"ogl2/shader_sources.h\"\n\n#include <cstring>\n\nnamespace {\n\n")
+string(APPEND body "struct ShaderFile {\n    const char* name;\n    const char* text;\n};\n\n")
+string(APPEND body "const ShaderFile kShaderFiles[] = {\n")
+foreach(f IN LISTS files)
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} text)
+  string(APPEND body "    {\"${name}\", R\"kvglsl(${text})kvglsl\"},\n")
+endforeach()
+string(APPEND body "};\n\n}  // namespace\n\n")
+string(APPEND body "const char* ogl2_shader_source(const char* name) {\n")
+string(APPEND body "    if (name == nullptr) return nullptr;\n")
+string(APPEND body "    for (const ShaderFile& f : kShaderFiles)\n")
+string(APPEND body "        if (std::strcmp(f.name, name) == 0) return f.text;\n")
+string(APPEND body "    return nullptr;\n}\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

@@ -1,0 +1,174 @@
+// The canvas of a GL window (see canvas.h).
+#include "platform/gl_headers.h"
+
+#include "ogl2/canvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ogl2/offscreen.h"
+
+namespace {
+
+// Binds the canvas texture; GL_UNPACK_ROW_LENGTH is the caller's.
+void sub_image(const GlCanvas* c, const CanvasRect& r, const void* pixels) {
+    glBindTexture(GL_TEXTURE_2D, c->texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.top, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                    pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+bool ogl2_canvas_clip_rect(int canvas_width, int canvas_height, int x, int y, int width,
+                           int height, CanvasRect* out) {
+    if (x + width - 1 < 0 || x >= canvas_width || y + height - 1 < 0 || y >= canvas_height)
+        return false;
+    if (x < 0) {
+        width += x;
+        x = 0;
+    }
+    if (y < 0) {
+        height += y;
+        y = 0;
+    }
+    width = std::min(width, canvas_width - x);
+    height = std::min(height, canvas_height - y);
+    if (width < 1 || height < 1) return false;
+    *out = CanvasRect{x, y, width, height, canvas_height - y - height};
+    return true;
+}
+
+int ogl2_canvas_create(GlCanvas* c, int width, int height) {
+    *c = GlCanvas{};
+    c->width = width;
+    c->height = height;
+    const int npot = ogl2_has_npot_textures();
+    c->texture_width = ogl2_texture_size(width, npot);
+    c->texture_height = ogl2_texture_size(height, npot);
+
+    if (width < 1 || height < 1) {
+        c->image_status = c->graphics_status = kCanvasNotReady;
+        return -1;
+    }
+    c->image = new (std::nothrow) QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (c->image == nullptr || c->image->isNull()) {
+        delete c->image;
+        c->image = nullptr;
+        c->image_status = c->graphics_status = kCanvasOutOfMemory;
+        return -1;
+    }
+    c->graphics = new QPainter(c->image);
+    if (!c->graphics->isActive()) c->graphics_status = kCanvasNotReady;
+    c->graphics->setRenderHint(QPainter::Antialiasing, true);
+    c->graphics->setRenderHint(QPainter::TextAntialiasing, true);
+    c->graphics->setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    ogl2_canvas_clear_rect(c, 0, 0, c->texture_width, c->texture_height);
+
+    if (GLEW_ARB_pixel_buffer_object || GLEW_VERSION_2_1) {
+        glGenBuffersARB(1, &c->unpack_buffer);
+        c->unpack_size = width * height * 4;
+        glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, c->unpack_buffer);
+        glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, c->unpack_size, nullptr, GL_STREAM_DRAW_ARB);
+        glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+    }
+
+    glGenTextures(1, &c->texture);
+    glBindTexture(GL_TEXTURE_2D, c->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c->texture_width, c->texture_height, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    ogl2_canvas_upload_rect_copy(c, 0, 0, width, height);
+    return 0;
+}
+
+void ogl2_canvas_free(GlCanvas* c) {
+    delete c->graphics;  // ends painting before the image goes
+    delete c->image;
+    if (c->unpack_buffer != 0) glDeleteBuffersARB(1, &c->unpack_buffer);
+    if (c->texture != 0) glDeleteTextures(1, &c->texture);
+    *c = GlCanvas{};
+}
+
+void ogl2_canvas_clear_rect(GlCanvas* c, int x, int y, int width, int height) {
+    if (c->graphics == nullptr) return;
+    QPainter& p = *c->graphics;
+    p.resetTransform();
+    CanvasRect r;
+    if (!ogl2_canvas_clip_rect(c->width, c->height, x, y, width, height, &r)) return;
+    const QRect rect(r.x, r.top, r.width, r.height);
+    p.setClipRect(rect);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void ogl2_canvas_upload_rect(GlCanvas* c, int x, int y, int width, int height) {
+    if (c->image == nullptr || c->texture == 0) return;
+    CanvasRect r;
+    if (!ogl2_canvas_clip_rect(c->width, c->height, x, y, width, height, &r)) return;
+    const uchar* first = c->image->constScanLine(r.top) + static_cast<size_t>(r.x) * 4;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, c->image->bytesPerLine() / 4);
+    sub_image(c, r, first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void ogl2_canvas_upload_rect_copy(GlCanvas* c, int x, int y, int width, int height) {
+    if (c->image == nullptr || c->texture == 0) return;
+    if (c->unpack_buffer == 0) {
+        ogl2_canvas_upload_rect(c, x, y, width, height);
+        return;
+    }
+    CanvasRect r;
+    if (!ogl2_canvas_clip_rect(c->width, c->height, x, y, width, height, &r)) return;
+    const size_t row_bytes = static_cast<size_t>(r.width) * 4;
+    glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, c->unpack_buffer);
+    // A fresh store of the rectangle's size: the driver need not wait for
+    // the previous upload to finish reading.
+    glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(row_bytes * r.height),
+                    nullptr, GL_STREAM_DRAW_ARB);
+    auto* mapped = static_cast<uchar*>(glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB));
+    if (mapped == nullptr) {
+        glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+        ogl2_canvas_upload_rect(c, x, y, width, height);
+        return;
+    }
+    for (int row = 0; row < r.height; ++row)
+        std::memcpy(mapped + row * row_bytes,
+                    c->image->constScanLine(r.top + row) + static_cast<size_t>(r.x) * 4,
+                    row_bytes);
+    glUnmapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB);
+    sub_image(c, r, nullptr);
+    glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+}
+
+void ogl2_canvas_set_origin_clip(GlCanvas* c, int x, int y, int width, int height) {
+    if (c->graphics == nullptr) return;
+    QPainter& p = *c->graphics;
+    p.setWorldTransform(QTransform::fromTranslate(x, c->height - y));
+    p.setClipRect(QRect(0, -height, width, height));
+}
+
+void ogl2_canvas_draw(const GlCanvas* c, int quarter_turns) {
+    if (c->texture == 0 || c->texture_width < 1 || c->texture_height < 1) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Image row 0 is the top edge.
+    ogl2_draw_texture_over_viewport(c->texture, 0.0,
+                                    static_cast<double>(c->height) / c->texture_height,
+                                    static_cast<double>(c->width) / c->texture_width, 0.0,
+                                    quarter_turns, GL_REPLACE);
+}
+
+QPainter* ogl2_canvas_graphics(GlCanvas* c) { return c != nullptr ? c->graphics : nullptr; }
