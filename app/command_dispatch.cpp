@@ -3,13 +3,34 @@
 // every other id takes the general path, which asks the gate with class 1
 // and resets the display and interaction state around its operation.
 #include <array>
+#include <cstring>
 
 #include "app/command_exec.h"
 #include "app/cursors.h"
 #include "app/main_frame.h"
+#include "app/point_input.h"
+#include "app/selection_state.h"
 #include "app/shell_services.h"
+#include "dialogs/project_header_dialog.h"
+#include "dimensions/dimension_picking.h"
+#include "foundation/grow_array.h"
+#include "drawing2d/text_services.h"
+#include "input/measure_commands.h"
+#include "input/part_tool.h"
+#include "input/prompts.h"
+#include "input/selection_set.h"
+#include "input/snap_aux.h"
+#include "model/change_notify.h"
 #include "model/document.h"
+#include "model/groups.h"
+#include "model/layers.h"
+#include "model/lights.h"
+#include "model/part_table.h"
+#include "model/part_visibility.h"
+#include "model/unit_change_services.h"
+#include "plot/plot_view_commands.h"
 #include "projectfile/open_project.h"
+#include "views/view_menu_commands.h"
 #include "views/view_services.h"
 
 namespace {
@@ -49,15 +70,51 @@ void cmd_open_recent(Document* doc, int id, CommandArgs*) {
     if (projfile_open_recent_command(doc, id - 57616) != 0) ui2_restore_menu_after_command(0);
 }
 
-// Rows of the view, plot and parts-list commands. Operations of the views
-// and the plot layout that are not offered yet are rows without a handler:
-// the gate still switches the main window for them.
+// The parts of the display that a model update changes are rebuilt, then drawn.
+void cmd_update_and_redraw(Document* doc, int id, CommandArgs* args) {
+    doc_all_parts_update_and_notify(doc, 0, 0, 0, 0, 0);
+    cmd_redraw(doc, id, args);
+}
+
+void cmd_zoom_rectangle(Document* doc, int, CommandArgs*) { view_zoom_rectangle_command(doc); }
+void cmd_grid(Document* doc, int, CommandArgs*) { view_grid_command(doc); }
+void cmd_rotate_axonometry(Document* doc, int, CommandArgs*) { view_rotate_axonometry_auto(doc); }
+void cmd_reset_axonometry(Document* doc, int, CommandArgs*) { view_reset_axonometry(doc); }
+void cmd_show_numbers(Document* doc, int id, CommandArgs*) { view_show_numbers(doc, id); }
+void cmd_doc_switch(Document* doc, int id, CommandArgs*) { view_toggle_doc_switch(doc, id); }
+void cmd_open_manual(Document*, int id, CommandArgs*) { ui2_open_manual(id); }
+void cmd_sheets(Document* doc, int, CommandArgs*) { plot_command_sheets(doc); }
+void cmd_plot_zoom_rectangle(Document* doc, int, CommandArgs*) { plot_zoom_rectangle_command(doc); }
+void cmd_plot_fit_viewports(Document* doc, int, CommandArgs*) { plot_fit_viewports_command(doc); }
+void cmd_plot_refresh_active(Document* doc, int, CommandArgs*) { plot_refresh_active_sheet(doc); }
+
+void cmd_plot_refresh_current(Document* doc, int, CommandArgs*) {
+    plot_refresh_current_sheet(doc);
+    input_prompt3_clear();
+}
+
+void cmd_no_more_sheets(Document*, int, CommandArgs*) {
+    plot_no_more_sheets_message();
+    input_prompt3_clear();
+}
+
+// The zoom factor travels as one double in the args; without it nothing happens.
+void cmd_plot_fit(Document* doc, int, CommandArgs* args) {
+    if (!args || args->length < sizeof(double)) return;
+    double percent = 0;
+    std::memcpy(&percent, ui2_shared_blob_data(args), sizeof percent);
+    view_plot_fit_command(doc, percent);
+}
+
+// Rows of the view, plot and parts-list commands. Rows without a handler do
+// nothing beyond the gate, which still switches the main window for them.
 constexpr std::array kGatedCommands = {
     CommandRow{1011, 1016, 4, nullptr},
     CommandRow{43155, 43157, 4, nullptr},
-    CommandRow{1018, 1019, 4, nullptr},
-    CommandRow{1023, 1023, 4, nullptr},
-    CommandRow{1025, 1025, 4, cmd_redraw},
+    CommandRow{1018, 1018, 4, nullptr},
+    CommandRow{1019, 1019, 4, cmd_zoom_rectangle},
+    CommandRow{1023, 1023, 4, cmd_grid},
+    CommandRow{1025, 1025, 4, cmd_update_and_redraw},
     CommandRow{1026, 1026, 4, nullptr},
     CommandRow{1027, 1027, kNoGate, cmd_reference_points},
     CommandRow{40584, 40584, kNoGate, cmd_reference_points},
@@ -71,20 +128,20 @@ constexpr std::array kGatedCommands = {
     CommandRow{40565, 40565, 4, nullptr},
     CommandRow{40580, 40580, 4, nullptr},
     CommandRow{41916, 41917, 4, nullptr},
-    CommandRow{42169, 42169, 4, nullptr},
-    CommandRow{43117, 43117, 4, nullptr},
-    CommandRow{40370, 40375, 4, nullptr},
-    CommandRow{40385, 40385, 4, nullptr},
-    CommandRow{43866, 43866, 4, nullptr},
-    CommandRow{43916, 43916, 4, nullptr},
-    CommandRow{40842, 40842, 4, nullptr},
-    CommandRow{40851, 40851, 4, nullptr},
-    CommandRow{40462, 40462, 4, nullptr},
-    CommandRow{40466, 40466, 4, nullptr},
-    CommandRow{40468, 40468, 4, nullptr},
-    CommandRow{40537, 40538, 4, nullptr},
-    CommandRow{41567, 41567, 4, nullptr},
-    CommandRow{41790, 41790, 4, nullptr},
+    CommandRow{42169, 42169, 4, cmd_rotate_axonometry},
+    CommandRow{43117, 43117, 4, cmd_reset_axonometry},
+    CommandRow{40370, 40375, 4, cmd_show_numbers},
+    CommandRow{40385, 40385, 4, cmd_show_numbers},
+    CommandRow{43866, 43866, 4, cmd_show_numbers},
+    CommandRow{43916, 43916, 4, cmd_show_numbers},
+    CommandRow{40842, 40842, 4, cmd_doc_switch},
+    CommandRow{40851, 40851, 4, cmd_doc_switch},
+    CommandRow{40462, 40462, 4, cmd_doc_switch},
+    CommandRow{40466, 40466, 4, cmd_doc_switch},
+    CommandRow{40468, 40468, 4, cmd_doc_switch},
+    CommandRow{40537, 40538, 4, cmd_doc_switch},
+    CommandRow{41567, 41567, 4, cmd_doc_switch},
+    CommandRow{41790, 41790, 4, cmd_doc_switch},
     CommandRow{40398, 40398, 4, [](Document* d, int, CommandArgs*) { ui2_reset_dialog_placements(d); }},
     CommandRow{40406, 40407, 4, nullptr},
     CommandRow{40458, 40458, 4, nullptr},
@@ -95,31 +152,67 @@ constexpr std::array kGatedCommands = {
     CommandRow{40608, 40608, 4, nullptr},
     CommandRow{40651, 40651, 4, nullptr},
     CommandRow{40000, 40000, kNoGate, nullptr},
-    CommandRow{47282, 47282, kNoGate, nullptr},
-    CommandRow{40025, 40025, kNoGate, nullptr},
+    CommandRow{47282, 47282, kNoGate, cmd_open_manual},
+    CommandRow{40025, 40025, kNoGate, cmd_sheets},
     CommandRow{40415, 40415, 8, nullptr},
     CommandRow{47283, 47283, 8, nullptr},
     CommandRow{40417, 40417, 32, nullptr},
-    CommandRow{40718, 40718, 16, nullptr},
-    CommandRow{40720, 40720, 16, nullptr},
-    CommandRow{40724, 40724, 16, nullptr},
-    CommandRow{40725, 40725, 8, nullptr},
-    CommandRow{40734, 40734, 8, nullptr},
-    CommandRow{42146, 42146, 16, nullptr},
+    CommandRow{40718, 40718, 16, cmd_plot_zoom_rectangle},
+    CommandRow{40720, 40720, 16, cmd_plot_fit_viewports},
+    CommandRow{40724, 40724, 16, cmd_plot_refresh_active},
+    CommandRow{40725, 40725, 8, cmd_plot_refresh_current},
+    CommandRow{40734, 40734, 8, cmd_no_more_sheets},
+    CommandRow{42146, 42146, 16, cmd_plot_fit},
 };
+
+// A general command's handler also gets the dispatcher's scratch list of
+// parts, which is freed after the command.
+using GeneralHandler = void (*)(Document*, int, CommandArgs*, IntList*);
+
+struct GeneralRow {
+    int first;
+    int last;
+    GeneralHandler handler;  // null: nothing beyond the gate and the resets
+};
+
+void cmd_measure(Document* doc, int id, CommandArgs*, IntList*) {
+    switch (id) {
+    case 40329: measure_distance(doc); break;
+    case 40336: measure_angle_between_edges(doc); break;
+    case 40337: measure_angle_edge_face(doc); break;
+    case 40338: measure_angle_between_faces(doc); break;
+    case 40339: measure_angle_between_planes(doc); break;
+    case 40340: measure_angle_edge_axis(doc); break;
+    case 40341: measure_edge_plane_intersection(doc); break;
+    case 40342: measure_point_info(doc); break;
+    default: break;
+    }
+}
 
 // Rows of the general commands (gate class 1).
 constexpr std::array kGeneralCommands = {
-    CommandRow{43595, 43595, 1, cmd_open_given},
+    GeneralRow{40256, 40256, [](Document* d, int, CommandArgs*, IntList*) { view_params_refresh(d); }},
+    GeneralRow{40329, 40329, cmd_measure},
+    GeneralRow{40336, 40342, cmd_measure},
+    GeneralRow{40728, 40728, [](Document* d, int, CommandArgs*, IntList*) { doc_quick_layer_selection(d); }},
+    // Back to the main menu; the menu stays as that command leaves it.
+    GeneralRow{40733, 40733, nullptr},
+    GeneralRow{47284, 47284, nullptr},
+    GeneralRow{41607, 41607, [](Document* d, int, CommandArgs*, IntList*) { dlg_show_project_header(d); }},
+    GeneralRow{43595, 43595, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_given(d, id, a); }},
     // A dropped project opens like a given one.
-    CommandRow{43438, 43438, 1, cmd_open_given},
-    CommandRow{57601, 57601, 1, cmd_open_dialog},
-    CommandRow{57616, 57631, 1, cmd_open_recent},
+    GeneralRow{43438, 43438, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_given(d, id, a); }},
+    GeneralRow{45039, 45039, [](Document* d, int, CommandArgs*, IntList*) { doc_show_all_parts(d); }},
+    GeneralRow{45069, 45069, [](Document* d, int id, CommandArgs*, IntList* scratch) {
+                   pick_run_part_tool(d, id, scratch, 0);
+               }},
+    GeneralRow{57601, 57601, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_dialog(d, id, a); }},
+    GeneralRow{57616, 57631, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_recent(d, id, a); }},
 };
 
-template <size_t N>
-const CommandRow* find_row(const std::array<CommandRow, N>& table, int id) {
-    for (const CommandRow& r : table)
+template <typename Row, size_t N>
+const Row* find_row(const std::array<Row, N>& table, int id) {
+    for (const Row& r : table)
         if (id >= r.first && id <= r.last) return &r;
     return nullptr;
 }
@@ -143,18 +236,89 @@ int ui2_dispatch_command(Document* doc, int id, CommandArgs* args) {
         if (row->handler) row->handler(doc, id, args);
         return 1;
     }
-    if ((ui2_command_gate(1, id, args) & 0xFF) != 1) return 0;
+    if ((ui2_command_gate(1, id, args) & 0xFF) != 1) {
+        input_prompt3_clear();
+        return 0;
+    }
     ui2_reset_display_state(doc);
-    if (const CommandRow* row = find_row(kGeneralCommands, id); row && row->handler)
-        row->handler(doc, id, args);
+    IntList scratch{};
+    if (const GeneralRow* row = find_row(kGeneralCommands, id); row && row->handler)
+        row->handler(doc, id, args, &scratch);
+    array_free(&scratch);
     ui2_reset_interaction_state(doc);
     return 1;
 }
 
-void ui2_reset_display_state(Document* doc) { view_redraw_all(doc); }
+// Numbers and names shown by the view commands last until the next general
+// command; so do the markers, the selection and the prompts of the last one.
+void ui2_reset_display_state(Document* doc) {
+    if (!doc) return;
+    doc->shown_numbers = ShownNumbers{};
+    doc->thickness_face_part = 0;
+    doc_temp_objects_shown(doc, 0);
+    input_set_edit_default("");
+    input_set_selection_prompt("");
+    pick_free_selection_sets();
+    const int markers = view_markers_reset();
+    view_number_list_free();
+    doc_lights_deselect_all(doc);
+    doc_point_input_state(doc, 0);
+    if (markers > 0) view_redraw_all(doc);
+    input_prompt1_clear();
+    input_prompt2_clear();
+    input_refresh_command_ui();
+}
 
 void ui2_reset_interaction_state(Document* doc) {
+    if (!doc) return;
+    ui2_set_selection_state(0);
+    doc_cursor_feedback(doc, 1);
     ui2_push_arrow_cursor(doc);
+    ui2_cursor_feedback_mode(0);
+    ui2_cursor_feedback_text(0, nullptr, 0);
     ui2_abort_flag(0);
+    snap_aux_temp_points_clear();
+    snap_aux_temp_lines_clear();
+    snap_aux_marked_circles_free();
+    pick_clear_markers();
+    view_temp_lines_clear();
+    view_pending_points_clear();
+    view_drag_frame_off(doc);
+    pick_free_selection_sets();
+    dim_clear_highlight_all(doc);
+    text2d_clear_selection(doc);
+    pick_clear_selection_sets(doc);
+    doc_footer_input_settle(doc);
+    input_set_selection_prompt("");
+    input_prompt3_clear();
+    input_clear_edit_text();
+    view_redraw_all(doc);
+    projfile_undo_snapshots_armed(1);
+}
+
+// Part visibility commands on a list of parts: show all, isolate or hide
+// them; the selection and the markers are cleared and the views redrawn.
+void ui2_part_visibility_command(Document* doc, IntList* parts, int, int, int id) {
+    if (!doc) return;
+    switch (id) {
+    case 45039: doc_show_all_parts(doc); break;
+    case 45040: doc_isolate_parts(doc, parts); break;
+    case 45041: doc_hide_parts(doc, parts); break;
+    default: {
+        IntList groups{};
+        IntList points{};
+        doc_groups_covered_by_parts(*doc, &groups, parts);
+        doc_parts_collect_points_unique(*doc, parts, &points);
+        if (id == 45069) doc_isolate_parts(doc, parts);
+        array_free(&groups);
+        array_free(&points);
+        break;
+    }
+    }
+    pick_clear_selection_sets(doc);
+    pick_clear_markers();
+    view_redraw_all(doc);
+    pick_deselect_list(doc, parts);
+    text2d_clear_selection(doc);
     view_redraw_all(doc);
 }

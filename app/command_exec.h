@@ -54,6 +54,12 @@ void ui2_set_menu_item_kind(int id, int kind);
 void ui2_reset_display_state(Document* doc);
 void ui2_reset_interaction_state(Document* doc);
 
+// Part visibility commands on a list of parts: 45039 shows all parts, 45040
+// isolates the listed ones, 45041 hides them, 45069 isolates them too; then
+// the selection is cleared and the views redrawn. The two values are unused.
+struct IntList;
+void ui2_part_visibility_command(Document* doc, IntList* parts, int a, int b, int id);
+
 const char* ui2_toggle_status_text(const char* name, int on);
 const char* ui2_toggle_status_text_short(const char* name, int on);
 

@@ -28,6 +28,12 @@ int ui2_cursor_feedback_mode(int mode) {
     return previous;
 }
 
+// No feedback text is drawn yet: it always reads empty.
+int ui2_cursor_feedback_text(int op, char* text, size_t size) {
+    if (op == -1 && text && size > 0) text[0] = '\0';
+    return 0;
+}
+
 void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick) {
     if (!event || !pick) return;
     pick->ctrl = (event->modifiers & 1) ? 1 : 0;

@@ -2,6 +2,8 @@
 // that interactive commands build on. Prefix ui2_.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/services_used.h"
 #include "model/services_used.h"
 
@@ -48,3 +50,6 @@ void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pi
 void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick);
 // The cursor feedback drawn at the mouse (0 none); -1 only reads.
 int ui2_cursor_feedback_mode(int mode);
+// The text drawn with the cursor feedback: op -1 copies it into text (size
+// bytes), op 0 clears it, op 1 switches the feedback on and stores text.
+int ui2_cursor_feedback_text(int op, char* text, size_t size);

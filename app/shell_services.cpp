@@ -18,6 +18,8 @@ void ui2_setup_toolbar_images(QToolBar*) {}
 void ui2_free_command_images() {}
 void ui2_free_selection_listeners() {}
 int ui2_show_help(int, int) { return 0; }
+// The manuals are not installed with the viewer yet: nothing is opened.
+int ui2_open_manual(int) { return 0; }
 
 void ui2_reset_dialog_placements(Document* doc) {
     if (doc) doc->settings.dont_show_message = 0;

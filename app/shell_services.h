@@ -19,6 +19,9 @@ void ui2_free_command_images();
 void ui2_free_selection_listeners();
 // Opens the help at the page of `id` (0: the start page).
 int ui2_show_help(int id, int direct);
+// Opens the manual of a command (47282: the viewer's manual); 1 when a
+// viewer was started, else 0.
+int ui2_open_manual(int command);
 // Forgets stored dialog placements and the suppressed messages.
 void ui2_reset_dialog_placements(Document* doc);
 // Moves a window to a rectangle, kept inside its screen's work area.

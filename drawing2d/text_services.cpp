@@ -9,3 +9,6 @@ void text2d_font_cache_free() {}
 
 // Texts keep no corner boxes yet, so there is nothing to recompute.
 void text2d_update_boxes(Document*) {}
+
+// Texts carry no selection marks yet.
+void text2d_clear_selection(Document*) {}

@@ -6,3 +6,7 @@
 void startup_text_bounding_box_calculation();
 void text2d_gdiplus_surface_free();
 void text2d_font_cache_free();
+
+struct Document;
+// Clears the selection marks of all texts and text points.
+void text2d_clear_selection(Document* doc);

@@ -11,6 +11,10 @@
 namespace {
 
 char g_prompt[2][257];
+char g_prompt3[257];
+char g_prompt4[257];
+char g_edit_default[81];
+char g_selection_prompt[81];
 char g_edit_text[257];
 // Every text shown in prompt text 1 and in the edit window, oldest first,
 // until the shown-text log is reset.
@@ -27,6 +31,20 @@ void input_prompt1_set(const char* text) { set(0, text); }
 void input_prompt1_clear() { g_prompt[0][0] = '\0'; }
 void input_prompt2_set(const char* text) { set(1, text); }
 void input_prompt2_clear() { g_prompt[1][0] = '\0'; }
+
+void input_prompt3_set(const char* text) { string_copy_bounded(g_prompt3, text ? text : "", 257); }
+void input_prompt3_clear() { g_prompt3[0] = '\0'; }
+const char* input_prompt3_text() { return g_prompt3; }
+void input_prompt4_set(const char* text) { string_copy_bounded(g_prompt4, text ? text : "", 257); }
+
+void input_set_edit_default(const char* text) {
+    string_copy_bounded(g_edit_default, text ? text : "", 81);
+}
+const char* input_edit_default() { return g_edit_default; }
+void input_set_selection_prompt(const char* text) {
+    string_copy_bounded(g_selection_prompt, text ? text : "", 81);
+}
+const char* input_selection_prompt() { return g_selection_prompt; }
 
 const char* input_prompt_text(int which) { return which == 2 ? g_prompt[1] : g_prompt[0]; }
 

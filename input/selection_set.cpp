@@ -44,3 +44,31 @@ void pick_select_list(Document* doc, const IntList* parts, int state) {
 void input_refresh_command_ui() {
     // No main frame exists yet: nothing to bring up to date.
 }
+
+void pick_deselect_list(Document* doc, const IntList* parts) {
+    if (!parts || parts->count < 1 || !parts->items || g_selection.count < 1) return;
+    int kept = 0;
+    for (int i = 1; i <= g_selection.count; ++i) {
+        const int member = g_selection.items[i];
+        bool listed = false;
+        for (int j = 1; j <= parts->count && !listed; ++j)
+            listed = magnitude(parts->items[j]) == magnitude(member);
+        if (!listed) g_selection.items[++kept] = member;
+    }
+    g_selection.count = kept;
+    if (doc) doc_parts_update_and_notify(doc, parts, 0x10, 0, 0, 0, 0, 0);
+}
+
+void pick_clear_selection_sets(Document* doc) {
+    if (g_selection.count < 1) return;
+    IntList members{};
+    for (int i = 1; i <= g_selection.count; ++i) array_int_append(g_selection.items[i], &members);
+    g_selection.count = 0;
+    if (doc) doc_parts_update_and_notify(doc, &members, 0x10, 0, 0, 0, 0, 0);
+    array_free(&members);
+}
+
+void pick_free_selection_sets() { pick_selection_free(); }
+
+// The point markers of the picking loops come with those loops.
+void pick_clear_markers() {}

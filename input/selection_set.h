@@ -9,3 +9,12 @@
 const IntList* pick_selection_set();
 // Empties the set and frees it (program exit, tests).
 void pick_selection_free();
+struct Document;
+// Takes the listed parts out of the set and their highlight away.
+void pick_deselect_list(Document* doc, const IntList* parts);
+// Un-marks and empties the set (the parts are told of the change).
+void pick_clear_selection_sets(Document* doc);
+// Empties and frees the set without telling anyone (resets and exit).
+void pick_free_selection_sets();
+// Empties the list of point markers shown over the views.
+void pick_clear_markers();

@@ -29,3 +29,8 @@ void snap_aux_reset(Document* doc) {
     h.lines[2] = AuxLine{0.0, 0.0, 90.0, 0};
     h.line_count = 2;
 }
+
+// No command of the viewer draws transient construction geometry yet.
+void snap_aux_temp_lines_clear() {}
+void snap_aux_temp_points_clear() {}
+void snap_aux_marked_circles_free() {}

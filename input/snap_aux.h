@@ -18,3 +18,9 @@ struct AuxCircle {
     double radius;
     int pen;  // 0: the default hint pen
 };
+
+// The transient lists drawn while a command runs: temporary lines and points,
+// and the marked circles. The reset after a general command empties them.
+void snap_aux_temp_lines_clear();
+void snap_aux_temp_points_clear();
+void snap_aux_marked_circles_free();

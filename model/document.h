@@ -416,6 +416,20 @@ struct PenTable {
     double widths[21];          // pens 1..20, millimetres
 };
 
+// The switches of the numbers and names shown in the views (1 shown). The
+// show commands only set them; the reset before each general command clears them.
+struct ShownNumbers {
+    int point;
+    int edge;
+    int face;
+    int part;
+    int group;
+    int part_name;
+    int curve_point;
+    int position;
+    int group_box;
+};
+
 // A dimension settings block (dimensions complete it).
 struct DimensionSettings {
     int mass_in_ou;               // only in the block, never in its stored copy
@@ -716,6 +730,9 @@ struct Document {
     double grid_spacing[3];
     int grid_display;                 // the grid is shown (stored with the project)
     int temp_objects_shown;
+    // Numbers and names the views show until the next general command.
+    ShownNumbers shown_numbers;
+    int thickness_face_part;          // the part whose two thickness faces are numbered, 0 none
     int point_input_state;            // 0 idle, 1 picking, 2 picking with a line
     int abort_flag;
     int cursor_feedback;

@@ -94,6 +94,16 @@ void view_markers_free() {
     g_markers.resize(1);
 }
 
+int view_markers_reset() {
+    const int old = view_marker_count();
+    g_markers.resize(1);
+    return old;
+}
+
+void view_number_list_free() {}
+void view_temp_lines_clear() {}
+void view_pending_points_clear() {}
+
 int view_is_standard_type(int type) { return type > -4 && type < 4 ? 1 : 0; }
 
 int view_camera_block_flag(ViewParams* block, int value) {

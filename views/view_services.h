@@ -26,6 +26,15 @@ void view_marker_end(int marker, double* x, double* y, double* z);
 int view_marker_count();
 // Empty the list and free it; the program's exit calls it.
 void view_markers_free();
+// Empties the marker list (the next marker is number 1 again) and answers
+// how many markers it held.
+int view_markers_reset();
+// The other overlay lists that the reset before a general command empties:
+// the parts whose point numbers are shown, the temporary lines and the
+// pending points. No command of the viewer fills them yet.
+void view_number_list_free();
+void view_temp_lines_clear();
+void view_pending_points_clear();
 
 // True for the standard view types: |type| below 4 (top, front, side, their
 // reverses, and 0).
