@@ -119,6 +119,8 @@ void view_marker_changed(void*, int) {}
 void view_overlay_set_corner(Document*) {}
 void view_drag_frame_set(Document*, double, double, double, double, int) {}
 void view_drag_frame_off(Document*) {}
+// The plot view keeps no view record yet, so plot-mode rubber bands end at
+// their first plot event.
 void* view_msg_get_plot_view(Document*) { return nullptr; }
 void view_map_normalised_point(void*, double x, double y, double* sx, double* sy) {
     if (sx) *sx = x;

@@ -124,6 +124,21 @@ TEST(RubberBand, ReverseDragAndNormalisedCorners) {
     ui2_abort_flag(0);
 }
 
+// The plot view keeps no view record yet: a plot-mode band ends at its first
+// plot event without a size, and takes its context and frame away.
+TEST(RubberBand, PlotModeEndsWithoutAPlotViewRecord) {
+    later([] { ui2_post_drag_move(nullptr, 0x40000000, 0.7, 0.7, 0, 1); });
+    PickContext pick{};
+    double dx = 7, dy = 7;
+    int reversed = 0, shift = 1;
+    ui2_rubber_band_loop(&theDocument, &pick, 2, 0.5, 0.5, &dx, &dy, 1, &reversed, &shift);
+    EXPECT_EQ(dx, 7);
+    EXPECT_EQ(dy, 7);
+    EXPECT_EQ(reversed, 0);
+    EXPECT_EQ(shift, 0);
+    EXPECT_EQ(ui2_current_input_context(), nullptr);
+}
+
 TEST(RubberBand, ParsedValues) {
     double v[2] = {};
     EXPECT_EQ(input_parse_values("10 20", v, 2), 2);
