@@ -106,8 +106,9 @@ void cmd_plot_fit(Document* doc, int, CommandArgs* args) {
     view_plot_fit_command(doc, percent);
 }
 
-// Rows of the view, plot and parts-list commands. Rows without a handler do
-// nothing beyond the gate, which still switches the main window for them.
+// Rows of the view, plot and parts-list commands. Operations of the views
+// and the plot layout that are not offered yet are rows without a handler:
+// the gate still switches the main window for them.
 constexpr std::array kGatedCommands = {
     CommandRow{1011, 1016, 4, nullptr},
     CommandRow{43155, 43157, 4, nullptr},
@@ -165,17 +166,7 @@ constexpr std::array kGatedCommands = {
     CommandRow{42146, 42146, 16, cmd_plot_fit},
 };
 
-// A general command's handler also gets the dispatcher's scratch list of
-// parts, which is freed after the command.
-using GeneralHandler = void (*)(Document*, int, CommandArgs*, IntList*);
-
-struct GeneralRow {
-    int first;
-    int last;
-    GeneralHandler handler;  // null: nothing beyond the gate and the resets
-};
-
-void cmd_measure(Document* doc, int id, CommandArgs*, IntList*) {
+void cmd_measure(Document* doc, int id, CommandArgs*) {
     switch (id) {
     case 40329: measure_distance(doc); break;
     case 40336: measure_angle_between_edges(doc); break;
@@ -189,30 +180,37 @@ void cmd_measure(Document* doc, int id, CommandArgs*, IntList*) {
     }
 }
 
+void cmd_default_camera(Document* doc, int, CommandArgs*) { view_params_refresh(doc); }
+void cmd_quick_layers(Document* doc, int, CommandArgs*) { doc_quick_layer_selection(doc); }
+void cmd_project_header(Document* doc, int, CommandArgs*) { dlg_show_project_header(doc); }
+void cmd_show_all_parts(Document* doc, int, CommandArgs*) { doc_show_all_parts(doc); }
+
+// The part tool starts from an empty scratch list of parts: the user picks them.
+void cmd_part_tool(Document* doc, int id, CommandArgs*) {
+    IntList scratch{};
+    pick_run_part_tool(doc, id, &scratch, 0);
+    array_free(&scratch);
+}
+
 // Rows of the general commands (gate class 1).
 constexpr std::array kGeneralCommands = {
-    GeneralRow{40256, 40256, [](Document* d, int, CommandArgs*, IntList*) { view_params_refresh(d); }},
-    GeneralRow{40329, 40329, cmd_measure},
-    GeneralRow{40336, 40342, cmd_measure},
-    GeneralRow{40728, 40728, [](Document* d, int, CommandArgs*, IntList*) { doc_quick_layer_selection(d); }},
-    // Back to the main menu; the menu stays as that command leaves it.
-    GeneralRow{40733, 40733, nullptr},
-    GeneralRow{47284, 47284, nullptr},
-    GeneralRow{41607, 41607, [](Document* d, int, CommandArgs*, IntList*) { dlg_show_project_header(d); }},
-    GeneralRow{43595, 43595, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_given(d, id, a); }},
+    CommandRow{40256, 40256, 1, cmd_default_camera},
+    CommandRow{40329, 40329, 1, cmd_measure},
+    CommandRow{40336, 40342, 1, cmd_measure},
+    CommandRow{40728, 40728, 1, cmd_quick_layers},
+    CommandRow{41607, 41607, 1, cmd_project_header},
+    CommandRow{45039, 45039, 1, cmd_show_all_parts},
+    CommandRow{45069, 45069, 1, cmd_part_tool},
+    CommandRow{43595, 43595, 1, cmd_open_given},
     // A dropped project opens like a given one.
-    GeneralRow{43438, 43438, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_given(d, id, a); }},
-    GeneralRow{45039, 45039, [](Document* d, int, CommandArgs*, IntList*) { doc_show_all_parts(d); }},
-    GeneralRow{45069, 45069, [](Document* d, int id, CommandArgs*, IntList* scratch) {
-                   pick_run_part_tool(d, id, scratch, 0);
-               }},
-    GeneralRow{57601, 57601, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_dialog(d, id, a); }},
-    GeneralRow{57616, 57631, [](Document* d, int id, CommandArgs* a, IntList*) { cmd_open_recent(d, id, a); }},
+    CommandRow{43438, 43438, 1, cmd_open_given},
+    CommandRow{57601, 57601, 1, cmd_open_dialog},
+    CommandRow{57616, 57631, 1, cmd_open_recent},
 };
 
-template <typename Row, size_t N>
-const Row* find_row(const std::array<Row, N>& table, int id) {
-    for (const Row& r : table)
+template <size_t N>
+const CommandRow* find_row(const std::array<CommandRow, N>& table, int id) {
+    for (const CommandRow& r : table)
         if (id >= r.first && id <= r.last) return &r;
     return nullptr;
 }
@@ -241,10 +239,8 @@ int ui2_dispatch_command(Document* doc, int id, CommandArgs* args) {
         return 0;
     }
     ui2_reset_display_state(doc);
-    IntList scratch{};
-    if (const GeneralRow* row = find_row(kGeneralCommands, id); row && row->handler)
-        row->handler(doc, id, args, &scratch);
-    array_free(&scratch);
+    if (const CommandRow* row = find_row(kGeneralCommands, id); row && row->handler)
+        row->handler(doc, id, args);
     ui2_reset_interaction_state(doc);
     return 1;
 }
