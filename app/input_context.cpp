@@ -53,8 +53,14 @@ int effective_marker(const InputContext* c) {
     return c->marker_kind;
 }
 
-// Shows what a context asks for: a marker hides the cursor.
+// Shows the cursor and the marker a context asks for.
 void apply_effective(const InputContext* c) {
+    ui2_apply_cursor(effective_cursor(c));
+    ui2_apply_marker(effective_marker(c));
+}
+
+// A view drag that draws a marker at the mouse hides the cursor.
+void apply_bound(const InputContext* c) {
     const int marker = effective_marker(c);
     ui2_apply_marker(marker);
     ui2_apply_cursor(marker != 0 ? 0 : effective_cursor(c));
@@ -152,8 +158,7 @@ void ui2_pop_input_context() {
     ctx->waiting = nullptr;
     g_current = ctx->previous;
     ctx->previous = nullptr;
-    ui2_apply_cursor(effective_cursor(g_current));
-    ui2_apply_marker(effective_marker(g_current));
+    apply_effective(g_current);
     if (g_current && g_current->window) {
         QWidget* w = as_widget(g_current->window);
         w->setEnabled(true);
@@ -295,7 +300,7 @@ int ui2_bind_input_view(void* view, int pane, int drag_kind, int flags, int curs
     g_current->binding_flags = flags;
     g_current->cursor_override = cursor_override;
     g_current->marker_override = marker_override;
-    apply_effective(g_current);
+    apply_bound(g_current);
     g_last_poll = ui2_tick_count();
     return 1;
 }
@@ -348,7 +353,7 @@ int ui2_input_cursor(int kind) {
     const int previous = effective_cursor(g_current);
     if (kind < 0 || !g_current) return previous;
     g_current->cursor_kind = kind;
-    apply_effective(g_current);
+    ui2_apply_cursor(effective_cursor(g_current));
     return previous;
 }
 
@@ -356,7 +361,7 @@ int ui2_input_marker(int kind) {
     const int previous = effective_marker(g_current);
     if (kind < 0 || !g_current) return previous;
     g_current->marker_kind = kind;
-    apply_effective(g_current);
+    ui2_apply_marker(effective_marker(g_current));
     return previous;
 }
 

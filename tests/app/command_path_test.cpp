@@ -217,6 +217,7 @@ TEST(InputContexts, CursorAndMarkerInheritedOnlyByKindTwo) {
     ui2_push_input_context(2, &inner);
     EXPECT_EQ(ui2_input_cursor(-1), 7);
     EXPECT_EQ(ui2_input_marker(-1), 3);
+    EXPECT_EQ(ui2_shown_cursor_kind(), 7);
     EXPECT_EQ(ui2_shown_marker_kind(), 3);
     ui2_pop_input_context();
     ui2_push_input_context(1, &inner);
