@@ -1,0 +1,78 @@
+// The records shared by whoever starts a ray trace and the job, and the
+// job's control interface. The job here is the least one: a single control
+// thread that, on each refresh request, paints a fixed gradient into the
+// image, counts one more sample per pixel, notes the elapsed seconds and
+// posts the progress message. The image record and its reference count
+// are the real ones. Prefix rt_.
+#pragma once
+
+#include "foundation/renderer_records.h"
+#include "platform/window_message.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct Document;
+
+// Posted by the job after each refinement: wParam the job's RtImage,
+// lParam the value given with the refresh request.
+inline constexpr unsigned kRtProgressMessage = 0x8000 + 0x17;
+
+// What to render; copied whole into the job at start.
+struct RtSettings {
+    int32_t width;
+    int32_t height;
+    ViewTransform view;
+    float ambient[3];
+    int32_t ambient_occlusion_on;
+    float ambient_occlusion_distance;
+    char environment_image[260];
+    float zenith[3];
+    float nadir[3];
+    int32_t ground_plane_on;
+    int32_t backdrop_kind;
+    float backdrop_colours[4][4];
+    char backdrop_image[260];
+    int32_t linear_colour_on;
+};
+
+// The result image, shared by the job and the caller. Row 0 is the bottom
+// row of the view; each pixel is blue, green, red, alpha.
+struct alignas(64) RtImage {
+    int32_t width;
+    int32_t height;
+    uint8_t* pixels;
+    float brightness;
+    float gamma;
+    float contrast;
+    float saturation;
+    int32_t samples_per_pixel;
+    double elapsed_seconds;
+    std::atomic<int32_t> refs;
+};
+
+struct RtJob;
+// The caller's handle of a running job; zeroed when no job runs.
+struct RtJobHandle {
+    RtJob* thread;  // the control thread's state, shared with the thread
+    RtJob* port;    // the request queue; the caller's reference to it
+};
+
+// Count 1, adjustments at their defaults, pixels cleared; null when the
+// size is not positive or memory runs out.
+RtImage* rt_image_create(int width, int height);
+void rt_image_addref(RtImage* image);
+// Drops a reference; the last one frees the pixels and the record.
+void rt_image_release(RtImage* image);
+
+// Zeroes the handle and *image, then starts the job with its own image
+// reference and one for the caller in *image. 0; -1 when the image or the
+// job cannot be allocated (or the size is not positive); -2 when the
+// thread cannot be started. Nothing is left behind on failure.
+int rt_start_job(Document* doc, RtJobHandle* handle, RtImage** image, const RtSettings* settings);
+// Asks for the next refinement, answered by the progress message to
+// `window` with `value`. Non-zero when queued; 0 without a job.
+int rt_request_refresh(RtJobHandle* handle, WindowHandle window, int32_t value);
+// Stops the job, waiting at most 500 ms for its thread, and zeroes the
+// handle. Safe on a zeroed handle.
+void rt_stop_job(RtJobHandle* handle);
