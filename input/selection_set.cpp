@@ -3,14 +3,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "model/change_notify.h"
 #include "model/services_used.h"
+#include "ogl2/services_used.h"
 
 namespace {
 
 IntList g_selection{};
+
+// An element set with slot 0 unused in both columns, as the readers index
+// them from 1.
+struct ElementSet {
+    std::vector<int> items{0};
+    std::vector<int> owners{0};
+};
+ElementSet g_elements[4];  // by kind; slot 0 (parts) unused
+int g_edge_filter = 1;
 
 int magnitude(int v) { return v < 0 ? -v : v; }
 
@@ -19,6 +30,40 @@ int magnitude(int v) { return v < 0 ? -v : v; }
 const IntList* pick_selection_set() { return &g_selection; }
 
 void pick_selection_free() { array_free(&g_selection); }
+
+int pick_element_selection_set(int kind, int count, const int* items, const int* owners) {
+    if (kind < kSelectionPoints || kind > kSelectionFaces || count < 0) return -1;
+    std::vector<std::pair<int, int>> entries;  // (owner, item)
+    for (int i = 0; i < count; ++i) entries.emplace_back(owners[i], items[i]);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ElementSet& set = g_elements[kind];
+    set = ElementSet{};
+    for (const auto& [owner, item] : entries) {
+        set.owners.push_back(owner);
+        set.items.push_back(item);
+    }
+    return 0;
+}
+
+void pick_element_selection_free() {
+    for (ElementSet& set : g_elements) set = ElementSet{};
+}
+
+SelectionSet pick_selection_set_of(int kind) {
+    if (kind == kSelectionParts) {
+        return SelectionSet{g_selection.items ? g_selection.count : 0, g_selection.items, nullptr};
+    }
+    if (kind < kSelectionPoints || kind > kSelectionFaces) return SelectionSet{0, nullptr, nullptr};
+    const ElementSet& set = g_elements[kind];
+    return SelectionSet{static_cast<int>(set.items.size()) - 1, set.items.data(),
+                        set.owners.data()};
+}
+
+int pick_edge_visibility_filter(int value) {
+    if (value != -1) g_edge_filter = value;
+    return g_edge_filter;
+}
 
 void pick_select_list(Document* doc, const IntList* parts, int state) {
     if (!parts || parts->count < 1 || !parts->items) return;
@@ -68,7 +113,10 @@ void pick_clear_selection_sets(Document* doc) {
     array_free(&members);
 }
 
-void pick_free_selection_sets() { pick_selection_free(); }
+void pick_free_selection_sets() {
+    pick_selection_free();
+    pick_element_selection_free();
+}
 
 // The point markers of the picking loops come with those loops.
 void pick_clear_markers() {}

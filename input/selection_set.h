@@ -18,3 +18,12 @@ void pick_clear_selection_sets(Document* doc);
 void pick_free_selection_sets();
 // Empties the list of point markers shown over the views.
 void pick_clear_markers();
+
+// The element selection sets (kSelectionPoints, kSelectionEdges,
+// kSelectionFaces of ogl2/services_used.h): element numbers with the same
+// sign rule, each with its owning part. Replaces the set of that kind with
+// `count` entries of items and owners (0-based input); the entries are kept
+// sorted by owner. -1 for another kind.
+int pick_element_selection_set(int kind, int count, const int* items, const int* owners);
+// Empties the three element sets.
+void pick_element_selection_free();

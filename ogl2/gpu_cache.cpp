@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/services_used.h"
+#include "ogl2/geometry_upload.h"
 #include "ogl2/gl_buffers.h"
 #include "ogl2/services_used.h"
 #include "ogl2/shared_context.h"
@@ -108,6 +109,14 @@ void ogl2_group_cache_on_change(Document* doc, int group, unsigned first_mask) {
     ogl2_group_cache_free(doc, group);
 }
 
+GpuVertexBuffer* ogl2_group_cache_fetch(Document* doc, int group) {
+    if (group < 1 || group > doc->groups.count) return nullptr;
+    GpuVertexBuffer* c = group_cache(doc, group);
+    if (c == nullptr) return nullptr;
+    if (c->valid == 0 && ogl2_build_group_buffer(doc, group, c) < 0) return nullptr;
+    return c;
+}
+
 void ogl2_group_cache_move(Document* doc, int target, int source) {
     GpuVertexBuffer* t = group_cache(doc, target);
     GpuVertexBuffer* s = group_cache(doc, source);
@@ -164,6 +173,28 @@ int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
     if (part_mask & kFaceBits) ogl2_face_buffer_free(&c->faces);
     if (part_mask & kMaterialBits) c->material = nullptr;
     return result;
+}
+
+GpuVertexBuffer* ogl2_element_point_buffer(Document* doc, int part) {
+    PartGpuCache* c = part > doc->parts.count ? nullptr : part_cache(doc, part);
+    if (c == nullptr) return nullptr;
+    if (c->points.valid == 0 && ogl2_build_point_buffer(doc, part, &c->points) < 0) return nullptr;
+    return &c->points;
+}
+
+EdgeVertexBuffer* ogl2_element_edge_buffer(Document* doc, int part, int hidden) {
+    PartGpuCache* c = part > doc->parts.count ? nullptr : part_cache(doc, part);
+    if (c == nullptr) return nullptr;
+    EdgeVertexBuffer* b = hidden ? &c->hidden_edges : &c->edges;
+    if (b->valid == 0 && ogl2_build_edge_buffer(doc, part, b, hidden) < 0) return nullptr;
+    return b;
+}
+
+FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part) {
+    PartGpuCache* c = part > doc->parts.count ? nullptr : part_cache(doc, part);
+    if (c == nullptr) return nullptr;
+    if (c->faces.valid == 0 && ogl2_build_face_buffer(doc, part, &c->faces) < 0) return nullptr;
+    return &c->faces;
 }
 
 void ogl2_element_cache_transform(PartGpuCache* cache, const Matrix4* t) {

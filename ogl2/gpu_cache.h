@@ -21,6 +21,16 @@ void ogl2_point_buffer_forget(GpuVertexBuffer* b);
 void ogl2_edge_buffer_forget(EdgeVertexBuffer* b);
 void ogl2_face_buffer_forget(FaceVertexBuffer* b);
 
+// ---- fetch: built on first use ------------------------------------------------------
+// The cached buffer when valid, else built now from the Document (see
+// geometry_upload.h); null when the builder fails (tried again next time),
+// the part or group does not exist, or the Document has no cache array.
+GpuVertexBuffer* ogl2_element_point_buffer(Document* doc, int part);
+// hidden non-zero: the hidden-edge variant.
+EdgeVertexBuffer* ogl2_element_edge_buffer(Document* doc, int part, int hidden);
+FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part);
+GpuVertexBuffer* ogl2_group_cache_fetch(Document* doc, int group);
+
 // Makes the shared context current, then drops the group's buffer when the
 // first mask word has any bit of 0x8FFFFFFF.
 void ogl2_group_cache_on_change(Document* doc, int group, unsigned first_mask);

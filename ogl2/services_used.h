@@ -132,3 +132,31 @@ void annot_draw_milling_symbols(Document* doc, ScreenSink* sink, const ViewCamer
                                 const ViewTransform* view, double size);
 // Non-zero when edge or milling attribute symbols are drawn for the camera type.
 int annot_edge_attributes_shown(Document* doc, int camera_type, int flag);
+
+// ---- interactive input: selection sets and edge picking -----------------------------
+
+// A selection set as the renderer reads it: count and 1-based items, a
+// positive number selected, zero or negative selected in the second state;
+// the element sets carry a parallel 1-based column of owning part numbers in
+// ascending order (null for the part set).
+struct SelectionSet {
+    int count;
+    const int* items;
+    const int* owners;
+};
+// Kinds of selection set.
+inline constexpr int kSelectionParts = 0;
+inline constexpr int kSelectionPoints = 1;
+inline constexpr int kSelectionEdges = 2;
+inline constexpr int kSelectionFaces = 3;
+SelectionSet pick_selection_set_of(int kind);
+// The edge filter of edge picking: 1 all edges (at start), 2 visible only, 3
+// invisible only; -1 reads, another value stores it. Answers the filter.
+int pick_edge_visibility_filter(int value);
+
+// ---- plot output: the pens of a plot sheet row ---------------------------------------
+
+// Colour (0..1) of plot pen 1..20 of a plot sheet row (pen 1 for other numbers). 0.
+int plot_sheet_pen_colour(const Document& doc, int row, int pen, double* r, double* g, double* b);
+// Width in millimetres of plot pen 1..20 of a plot sheet row.
+double plot_sheet_pen_width(const Document& doc, int row, int pen);
