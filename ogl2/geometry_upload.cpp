@@ -94,7 +94,7 @@ int upload(GlBufferObject* buffer) {
     return 0;
 }
 
-// Sorts the records two at a time by `less` on the first record of each pair.
+// Sorts the records two at a time by `compare` on the first record of each pair.
 template <class Compare>
 bool sort_pairs(int count, EdgeVertexRecord* records, Compare compare) {
     const int pairs = count / 2;
@@ -107,7 +107,9 @@ bool sort_pairs(int count, EdgeVertexRecord* records, Compare compare) {
         return false;
     }
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    // Stable, so that equal edges keep the model's order (and the widest pen
+    // of a run, the first of equals, does not depend on the sort).
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return compare(&copy[static_cast<size_t>(2 * a)], &copy[static_cast<size_t>(2 * b)]) < 0;
     });
     for (int k = 0; k < pairs; ++k) {

@@ -1,0 +1,640 @@
+// The builders of the display caches without GL: buffer objects count as
+// missing, so every built buffer keeps its bytes in client memory, where the
+// tests read the layouts, runs, pens and selection highlight back.
+#include "ogl2/geometry_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/view_options.h"
+#include "input/selection_set.h"
+#include "model/edge_chains.h"
+#include "model/geometry_tables.h"
+#include "model/groups.h"
+#include "model/normals.h"
+#include "model/pens.h"
+#include "model/ref_points.h"
+#include "ogl2/face_tessellation.h"
+#include "ogl2/gl_buffers.h"
+#include "ogl2/gl_features.h"
+#include "ogl2/gpu_cache.h"
+#include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
+#include "tests/model/geometry_builder.h"
+#include "tests/model/model_fixture.h"
+#include "tests/model/solid_fixture.h"
+
+namespace {
+
+GlFeatures features(int gl_2_0) { return GlFeatures{gl_2_0, 1, 1, 1, 1}; }
+
+class Upload : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        doc_set_defaults(d.doc);
+        d->settings.UkpenSolid = 2;
+        d->settings.UkLtSolid = 4;
+        d->settings.line_program = 1;
+        ogl2_buffer_force_missing_entry_points(1);
+        const GlFeatures f = features(1);
+        ogl2_gl_features_override(&f);
+        ui2_view_selection_highlight(1, 0);
+        pick_edge_visibility_filter(1);
+        pick_selection_free();
+        pick_element_selection_free();
+        ogl2_selection_maps_free();
+    }
+    void TearDown() override {
+        ogl2_element_caches_free_all(d.doc);
+        ogl2_group_caches_free_all(d.doc);
+        ogl2_selection_maps_free();
+        pick_selection_free();
+        pick_element_selection_free();
+        pick_edge_visibility_filter(1);
+        ui2_view_selection_highlight(1, 0);
+        ogl2_gl_features_override(nullptr);
+        ogl2_buffer_force_missing_entry_points(0);
+    }
+    // Negative numbers select in the second state.
+    void select_parts(const std::vector<int>& parts) {
+        for (int p : parts) {
+            IntList one{};
+            array_int_append(p < 0 ? -p : p, &one);
+            pick_select_list(d.doc, &one, p < 0 ? 1 : 0);
+            array_free(&one);
+        }
+        ogl2_selection_maps_free();
+    }
+    void select_elements(int kind, const std::vector<int>& items, const std::vector<int>& owners) {
+        pick_element_selection_set(kind, static_cast<int>(items.size()), items.data(),
+                                   owners.data());
+        ogl2_selection_maps_free();
+    }
+};
+
+// Reads float k of a client array.
+float f32(const void* data, std::size_t byte) {
+    float v;
+    std::memcpy(&v, static_cast<const unsigned char*>(data) + byte, sizeof v);
+    return v;
+}
+std::int32_t i32(const void* data, std::size_t byte) {
+    std::int32_t v;
+    std::memcpy(&v, static_cast<const unsigned char*>(data) + byte, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+// ---- record layouts ------------------------------------------------------------------
+
+TEST(VertexRecords, BytesLieWhereGlReadsThem) {
+    const FaceVertex f{1, 2, 3, 4, 5, 6, 7, 8};
+    unsigned char b[32];
+    std::memcpy(b, &f, sizeof b);
+    EXPECT_EQ(f32(b, 0), 1.0f) << "s";
+    EXPECT_EQ(f32(b, 4), 2.0f) << "t";
+    EXPECT_EQ(f32(b, 8), 3.0f) << "normal x at 8";
+    EXPECT_EQ(f32(b, 16), 5.0f) << "normal z";
+    EXPECT_EQ(f32(b, 20), 6.0f) << "position x at 20";
+    EXPECT_EQ(f32(b, 28), 8.0f) << "position z";
+    const PointVertex p{1, 2, 3, 27};
+    unsigned char q[16];
+    std::memcpy(q, &p, sizeof q);
+    EXPECT_EQ(f32(q, 8), 3.0f);
+    EXPECT_EQ(f32(q, 12), 27.0f) << "pen last";
+}
+
+// ---- edge records --------------------------------------------------------------------
+
+namespace {
+
+// One flat part: two triangles over the unit square and four edges of the
+// kinds that matter: e1 always drawn (one face, line type 3, pen 5), e2
+// the diagonal between the two faces, drawn only where it outlines the part,
+// e3 never drawn, e4 without faces (pen 6).
+struct EdgePart {
+    int part;
+    int first_edge;
+    int first_face;
+};
+
+EdgePart add_edge_part(Document* doc) {
+    const int fe = doc->edges.count + 1;
+    const int ff = doc->faces.count + 1;
+    const int part = build_part(doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                {{1, 2, 3}, {1, 3, 4}},
+                                {{1, 2, 1, 0}, {-1, 3, 1, 2}, {-2, -3, 1, 0}, {3, 4, 0, 0}});
+    doc_edge_set_linetype_pen(doc, part, fe, 3, 5);
+    doc_edge_set_linetype_pen(doc, part, fe + 3, 1, 6);
+    return EdgePart{part, fe, ff};
+}
+
+struct Selection {
+    std::vector<int> parts = {};   // signed part numbers
+    std::vector<int> edges = {};   // signed part-relative edge numbers
+    std::vector<int> faces = {};   // signed part-relative face numbers
+    int filter = 1;
+    int gl_2_0 = 1;
+    int highlight = 1;
+};
+
+struct EdgeCase {
+    std::string name;
+    Selection sel;
+    int hidden;
+    int edge;  // 1..4 of EdgePart
+    // Expected: drawn (records present), record flags, display pen, own pen,
+    // line type, wider.
+    bool drawn;
+    int flags, display_pen, own_pen, linetype, wider;
+};
+
+const std::vector<EdgeCase> kEdgeCases = {
+    {"plain edge with one face", {}, 0, 1, true, 0, 5, 5, 3, 0},
+    {"edge without faces has flag 2", {}, 0, 4, true, 2, 6, 6, 1, 0},
+    {"outline-only edge has flag 8", {}, 0, 2, true, 8, 1, 1, 1, 0},
+    {"without GL 2.0 no record has bit 8", {.gl_2_0 = 0}, 0, 2, true, 0, 1, 1, 1, 0},
+    {"an edge of class 0 is not drawn", {}, 0, 3, false, 0, 0, 0, 0, 0},
+    {"selected part: highlighted with pen 27, solid and wider", {.parts = {1}}, 0, 1, true, 4,
+     27, 5, 1, 1},
+    {"second state takes pen 25", {.parts = {-1}}, 0, 1, true, 4, 25, 5, 1, 1},
+    {"a selected edge is highlighted", {.edges = {1}}, 0, 1, true, 4, 27, 5, 1, 1},
+    {"an edge in the second state", {.edges = {-1}}, 0, 1, true, 4, 25, 5, 1, 1},
+    {"an edge of a selected face", {.faces = {1}}, 0, 1, true, 4, 27, 5, 1, 1},
+    {"an edge away from the selected face", {.faces = {2}}, 0, 4, true, 2, 6, 6, 1, 0},
+    {"highlighted outline-only edge keeps class 1 under filter 1", {.parts = {1}}, 0, 2, true,
+     12, 27, 1, 1, 1},
+    {"highlighted outline-only edge is class 2 under filter 2", {.parts = {1}, .filter = 2}, 0,
+     2, true, 4, 27, 1, 1, 1},
+    {"highlighted outline-only edge is class 2 under filter 3", {.parts = {1}, .filter = 3}, 0,
+     2, true, 4, 27, 1, 1, 1},
+    {"highlight switched off", {.parts = {1}, .highlight = 0}, 0, 1, true, 0, 5, 5, 3, 0},
+    {"hidden variant draws with UkpenSolid and UkLtSolid", {}, 1, 1, true, 0, 2, 2, 4, 0},
+    {"hidden variant of a highlighted edge", {.parts = {1}}, 1, 1, true, 4, 27, 2, 4, 1},
+};
+
+}  // namespace
+
+class EdgeRecords : public Upload, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(EdgeRecords, CarryTheirFlagsPensAndLineTypes) {
+    const EdgeCase& c = GetParam();
+    const EdgePart ep = add_edge_part(d.doc);
+    const GlFeatures f = features(c.sel.gl_2_0);
+    ogl2_gl_features_override(&f);
+    pick_edge_visibility_filter(c.sel.filter);
+    ui2_view_selection_highlight(c.sel.highlight, 0);
+    if (!c.sel.parts.empty()) select_parts(c.sel.parts);
+    auto absolute = [](const std::vector<int>& rel, int first) {
+        std::vector<int> out;
+        for (int r : rel) out.push_back(r < 0 ? -(-r + first - 1) : r + first - 1);
+        return out;
+    };
+    if (!c.sel.edges.empty())
+        select_elements(kSelectionEdges, absolute(c.sel.edges, ep.first_edge),
+                        std::vector<int>(c.sel.edges.size(), ep.part));
+    if (!c.sel.faces.empty())
+        select_elements(kSelectionFaces, absolute(c.sel.faces, ep.first_face),
+                        std::vector<int>(c.sel.faces.size(), ep.part));
+
+    int count = 0;
+    EdgeVertexRecord* records = nullptr;
+    ASSERT_EQ(ogl2_build_edge_records(d.doc, ep.part, c.hidden, &count, &records), 0);
+    ASSERT_EQ(count % 2, 0);
+    // The edge's records are the pair that starts at its first point.
+    const int edge = ep.first_edge + c.edge - 1;
+    int a = 0, b = 0;
+    doc_edge_points(*d.doc, 0, edge, &a, &b);
+    double ax = 0, ay = 0, az = 0, bx = 0, by = 0, bz = 0;
+    doc_point(*d.doc, 0, a, &ax, &ay, &az);
+    doc_point(*d.doc, 0, b, &bx, &by, &bz);
+    const EdgeVertexRecord* found = nullptr;
+    for (int k = 0; k < count; k += 2) {
+        const EdgeVertexRecord& s = records[k];
+        const EdgeVertexRecord& e = records[k + 1];
+        if (s.x == ax && s.y == ay && e.x == bx && e.y == by) found = &s;
+    }
+    if (!c.drawn) {
+        EXPECT_EQ(found, nullptr);
+    } else {
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found[0].flags, c.flags);
+        EXPECT_EQ(found[1].flags, c.flags) << "both ends carry the same flags";
+        EXPECT_EQ(found[0].display_pen, c.display_pen);
+        EXPECT_EQ(found[0].own_pen, c.own_pen);
+        EXPECT_EQ(found[0].linetype, c.linetype);
+        EXPECT_EQ(found[0].wider, c.wider);
+        EXPECT_EQ(found[1].display_pen, c.display_pen);
+        if (c.flags & kEdgeOutline) {
+            // The normals of the first and the second face: both +z here.
+            EXPECT_FLOAT_EQ(found[0].nz, 1.0f);
+            EXPECT_FLOAT_EQ(found[1].nz, 1.0f);
+        } else {
+            EXPECT_EQ(found[0].nz, 0.0f);
+        }
+    }
+    std::free(records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EdgeRecords, ::testing::ValuesIn(kEdgeCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST_F(Upload, DashedEdgesCarryTheirChainsRunningLengths) {
+    const EdgePart ep = add_edge_part(d.doc);
+    int count = 0;
+    EdgeVertexRecord* records = nullptr;
+    ASSERT_EQ(ogl2_build_edge_records(d.doc, ep.part, 0, &count, &records), 0);
+    double start = -1, end = -1;
+    ASSERT_EQ(doc_part_edge_length_entry(d.doc, ep.part, ep.first_edge, &start, &end), 0);
+    bool seen = false;
+    for (int k = 0; k < count; k += 2) {
+        if (records[k].linetype == 3) {
+            EXPECT_FLOAT_EQ(records[k].running_length, static_cast<float>(start));
+            EXPECT_FLOAT_EQ(records[k + 1].running_length, static_cast<float>(end));
+            EXPECT_NE(start, end);
+            seen = true;
+        } else {
+            EXPECT_EQ(records[k].running_length, 0.0f) << "solid lines carry no length";
+        }
+    }
+    EXPECT_TRUE(seen);
+    std::free(records);
+}
+
+// ---- the two edge layouts --------------------------------------------------------------
+
+namespace {
+
+EdgeVertexRecord rec(int flags, float x, int pen, int lt, int own, int wider, float length,
+                     float nz = 0) {
+    return EdgeVertexRecord{flags, x, 0, 0, pen, own, wider, lt, length, 0, 0, nz};
+}
+
+// An edge as its two records, from (x, 0, 0) to (x + 1, 0, 0).
+void edge(std::vector<EdgeVertexRecord>* out, int flags, float x, int pen, int lt, int own,
+          int wider, float l0 = 0, float l1 = 0) {
+    out->push_back(rec(flags, x, pen, lt, own, wider, l0));
+    out->push_back(rec(flags, x + 1, pen, lt, own, wider, l1));
+}
+
+struct RunCase {
+    std::string name;
+    std::vector<EdgeVertexRecord> records;
+    std::vector<EdgeDrawRun> runs;  // fixed layout
+    int kinds;
+};
+
+std::vector<RunCase> run_cases() {
+    std::vector<RunCase> cases;
+    {
+        RunCase c{"edges differing only in running length share a run", {}, {}, 1};
+        edge(&c.records, 0, 0, 3, 2, 3, 0, 0.0f, 1.0f);
+        edge(&c.records, 0, 5, 3, 2, 3, 0, 1.0f, 2.0f);
+        c.runs = {{1, 3, 0, 2, 0, 4}};
+        cases.push_back(c);
+    }
+    {
+        RunCase c{"runs are cut by line type, pen, wider and flags in that order", {}, {}, 7};
+        edge(&c.records, 2, 0, 4, 1, 4, 0);  // no faces
+        edge(&c.records, 4, 1, 27, 1, 4, 1);  // highlighted, wider
+        edge(&c.records, 0, 2, 4, 1, 4, 0);   // ordinary
+        edge(&c.records, 0, 3, 9, 3, 9, 0);   // dashed
+        // Ascending: line type, own pen, wider, highlight, no-faces.
+        c.runs = {{1, 4, 0, 1, 0, 2}, {2, 4, 0, 1, 2, 2}, {4, 4, 1, 1, 4, 2}, {1, 9, 0, 3, 6, 2}};
+        cases.push_back(c);
+    }
+    {
+        RunCase c{"outline-only edges come last and add two vertices a record", {}, {}, 1};
+        edge(&c.records, 8, 0, 1, 1, 1, 0);
+        edge(&c.records, 0, 3, 1, 1, 1, 0);
+        c.runs = {{1, 1, 0, 1, 0, 2}, {9, 1, 0, 1, 2, 6}};
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+}  // namespace
+
+TEST(EdgeLayouts, FixedLayoutRunsFollowTheSortOrder) {
+    ogl2_buffer_force_missing_entry_points(1);
+    for (const RunCase& c : run_cases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<EdgeVertexRecord> records = c.records;
+        EdgeVertexBuffer b{};
+        ASSERT_EQ(ogl2_edge_buffer_fixed_layout(&b, static_cast<int>(records.size()),
+                                                records.data()),
+                  0);
+        ASSERT_EQ(b.run_count, static_cast<int>(c.runs.size()));
+        for (int r = 0; r < b.run_count; ++r) {
+            const EdgeDrawRun& got = b.runs[r];
+            const EdgeDrawRun& want = c.runs[static_cast<size_t>(r)];
+            EXPECT_EQ(got.flags, want.flags) << "run " << r;
+            EXPECT_EQ(got.value1, want.value1) << "run " << r;
+            EXPECT_EQ(got.value2, want.value2) << "run " << r;
+            EXPECT_EQ(got.value3, want.value3) << "run " << r;
+            EXPECT_EQ(got.first, want.first) << "run " << r;
+            EXPECT_EQ(got.count, want.count) << "run " << r;
+        }
+        EXPECT_EQ(b.kinds, c.kinds);
+        EXPECT_EQ(b.valid, 1);
+        ogl2_edge_buffer_free(&b);
+    }
+    ogl2_buffer_force_missing_entry_points(0);
+}
+
+TEST(EdgeLayouts, FixedLayoutIsPlanarWithOutlineTriangles) {
+    ogl2_buffer_force_missing_entry_points(1);
+    // One ordinary edge from (5,0,0) to (6,0,0) in pen 4 with lengths 1, 2;
+    // one outline-only edge from (0,0,0) to (1,0,0) whose start normal is +z
+    // and end normal -z.
+    std::vector<EdgeVertexRecord> r;
+    edge(&r, 0, 5, 4, 2, 4, 0, 1.0f, 2.0f);
+    r.push_back(rec(8, 0, 7, 1, 7, 0, 0, 1.0f));
+    r.push_back(rec(8, 1, 7, 1, 7, 0, 0, -1.0f));
+    EdgeVertexBuffer b{};
+    ASSERT_EQ(ogl2_edge_buffer_fixed_layout(&b, 4, r.data()), 0);
+    const std::size_t n = 2 + 6;
+    ASSERT_EQ(b.buffer.size, static_cast<int>(24 * n));
+    const void* data = b.buffer.data;
+    ASSERT_NE(data, nullptr);
+    // Vertex 0, 1: the ordinary edge.
+    EXPECT_EQ(f32(data, 0), 5.0f);
+    EXPECT_EQ(f32(data, 12), 6.0f);
+    EXPECT_EQ(f32(data, 12 * n), 4.0f) << "pen at 12n";
+    EXPECT_EQ(f32(data, 16 * n), 1.0f) << "running length at 16n";
+    EXPECT_EQ(f32(data, 16 * n + 4), 2.0f);
+    const auto* flags = static_cast<const unsigned char*>(data) + 20 * n;
+    EXPECT_EQ(flags[0], 255);
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(flags[2], 0);
+    EXPECT_EQ(flags[3], 0);
+    EXPECT_EQ(flags[4], 255);
+    // Vertices 2..4: the start record, the other end, and P + N x (Q - P)
+    // = (0,0,0) + z x (1,0,0) = (0, 1, 0).
+    EXPECT_EQ(f32(data, 12 * 2), 0.0f);
+    EXPECT_EQ(f32(data, 12 * 3), 1.0f);
+    EXPECT_EQ(f32(data, 12 * 4 + 4), 1.0f);
+    EXPECT_EQ(flags[4 * 2], 255);
+    EXPECT_EQ(flags[4 * 3], 0);
+    EXPECT_EQ(flags[4 * 4], 0);
+    EXPECT_EQ(f32(data, 12 * n + 4 * 4), 7.0f) << "the third point takes this record's pen";
+    // Vertices 5..7: the end record, the start, and P - N x (Q - P) with
+    // P = (1,0,0), N = -z, Q - P = -x: (-z) x (-x) = (0, 1, 0), so (1, -1, 0).
+    EXPECT_EQ(f32(data, 12 * 5), 1.0f);
+    EXPECT_EQ(f32(data, 12 * 6), 0.0f);
+    EXPECT_EQ(f32(data, 12 * 7), 1.0f);
+    EXPECT_EQ(f32(data, 12 * 7 + 4), -1.0f);
+    EXPECT_EQ(flags[4 * 5], 255);
+    ogl2_edge_buffer_free(&b);
+    ogl2_buffer_force_missing_entry_points(0);
+}
+
+TEST_F(Upload, ShaderLayoutRunsCarryTheirWidestPen) {
+    doc_set_pen_width(d.doc, 3, 0.5);
+    doc_set_pen_width(d.doc, 4, 0.7);
+    doc_set_pen_width(d.doc, 5, 0.7);
+    doc_set_pen_width(d.doc, 6, 0.1);
+    std::vector<EdgeVertexRecord> r;
+    edge(&r, 0, 0, 3, 2, 3, 0, 0.5f, 1.5f);
+    edge(&r, 0, 2, 4, 1, 4, 0);
+    edge(&r, 8, 4, 5, 1, 5, 0);  // as wide as pen 4: does not replace it
+    edge(&r, 4, 6, 6, 1, 6, 1);  // highlighted: its own run
+    EdgeVertexBuffer b{};
+    ASSERT_EQ(ogl2_edge_buffer_shader_layout(d.doc, &b, 8, r.data()), 0);
+    ASSERT_EQ(b.run_count, 2);
+    EXPECT_EQ(b.runs[0].flags, 1 | 8);
+    EXPECT_EQ(b.runs[0].value1, 4) << "the widest pen, the first of equals";
+    EXPECT_EQ(b.runs[0].first, 0);
+    EXPECT_EQ(b.runs[0].count, 6);
+    EXPECT_EQ(b.runs[1].flags, 4);
+    EXPECT_EQ(b.runs[1].value1, 6);
+    EXPECT_EQ(b.runs[1].first, 6);
+    EXPECT_EQ(b.kinds, 5);
+    const std::size_t n = 8;
+    ASSERT_EQ(b.buffer.size, static_cast<int>(44 * n));
+    const void* data = b.buffer.data;
+    EXPECT_EQ(f32(data, 12 * 1), 1.0f) << "positions at 0";
+    EXPECT_EQ(f32(data, 24 * n + 4), 1.5f) << "running lengths at 24n";
+    EXPECT_EQ(i32(data, 28 * n), 3) << "display pen";
+    EXPECT_EQ(i32(data, 28 * n + 4), 2) << "line type";
+    EXPECT_EQ(i32(data, 28 * n + 8), 3) << "own pen";
+    EXPECT_EQ(i32(data, 28 * n + 16 * 7 + 12), 1) << "wider of the last record";
+    ogl2_edge_buffer_free(&b);
+}
+
+TEST_F(Upload, ShaderLayoutNormalsFollowThePositions) {
+    std::vector<EdgeVertexRecord> r = {rec(8, 0, 1, 1, 1, 0, 0, 1.0f),
+                                       rec(8, 1, 1, 1, 1, 0, 0, -1.0f)};
+    EdgeVertexBuffer b{};
+    ASSERT_EQ(ogl2_edge_buffer_shader_layout(d.doc, &b, 2, r.data()), 0);
+    EXPECT_EQ(f32(b.buffer.data, 12 * 2 + 8), 1.0f) << "normals at 12n";
+    EXPECT_EQ(f32(b.buffer.data, 12 * 2 + 12 + 8), -1.0f);
+    ogl2_edge_buffer_free(&b);
+}
+
+TEST_F(Upload, TheLineProgramSwitchSelectsTheLayout) {
+    const EdgePart ep = add_edge_part(d.doc);
+    EdgeVertexBuffer* fixed = ogl2_element_edge_buffer(d.doc, ep.part, 0);
+    ASSERT_NE(fixed, nullptr);
+    // Three drawn edges, one of them outline-only: 6 + 2 * 2 vertices of 24 bytes.
+    EXPECT_EQ(fixed->buffer.size, 10 * 24);
+    ogl2_element_cache_invalidate(d.doc, ep.part, 0x08, 0, 0, 0, 0);
+    d->settings.line_program = 2;
+    EdgeVertexBuffer* shader = ogl2_element_edge_buffer(d.doc, ep.part, 0);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->buffer.size, 6 * 44);
+}
+
+TEST_F(Upload, EdgesAllOfClassZeroGiveAValidBufferWithoutRuns) {
+    const int part = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{1, 2, 3}},
+                                {{-1, -2, 1, 0}, {-2, -3, 1, 0}});
+    EdgeVertexBuffer* b = ogl2_element_edge_buffer(d.doc, part, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->valid, 1);
+    EXPECT_EQ(b->run_count, 0);
+    EXPECT_EQ(b->runs, nullptr);
+    EXPECT_EQ(b->kinds, 0);
+    EXPECT_EQ(b->buffer.name, 0u);
+    EXPECT_EQ(b->buffer.data, nullptr);
+    EdgeVertexBuffer fresh{};
+    EXPECT_EQ(ogl2_build_edge_buffer(d.doc, part, &fresh, 1), 1) << "nothing to draw";
+}
+
+TEST_F(Upload, APartWithoutEdgesFetchesNullEveryTime) {
+    const int part = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{1, 2, 3}}, {});
+    EXPECT_EQ(ogl2_element_edge_buffer(d.doc, part, 0), nullptr);
+    EXPECT_EQ(ogl2_element_edge_buffer(d.doc, part, 0), nullptr);
+    EXPECT_EQ(ogl2_element_edge_buffer(d.doc, part, 1), nullptr);
+    EXPECT_EQ(d->gpu_caches[part].edges.valid, 0) << "tried again at the next fetch";
+}
+
+// ---- points ---------------------------------------------------------------------------
+
+TEST_F(Upload, PointRunsHoldFreeReferenceAndMarkedPoints) {
+    const int part = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {}, {});
+    const int first = doc_part_first_point(*d.doc, part);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    doc_set_point_raw(d.doc, 0, first + 1, nan, 0, 0);       // left out of run 1
+    doc_set_point_raw(d.doc, 0, first + 2, 2, std::numeric_limits<double>::infinity(), 0);
+    ASSERT_GE(doc_part_add_ref_point(d.doc, part, 7, 0, 0, 0), 1);
+    ASSERT_GE(doc_part_add_ref_point(d.doc, part, 8, 0, 0, 0), 1);
+    ASSERT_GE(doc_part_add_ref_point(d.doc, part, 9, 0, 0, 0), 1);
+    // The NaN point is marked: it is drawn in run 3 all the same.
+    select_elements(kSelectionPoints, {first + 1}, {part});
+
+    GpuVertexBuffer* b = ogl2_element_point_buffer(d.doc, part);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->count1, 2) << "points 1 and 4; the infinite one is left out";
+    EXPECT_EQ(b->count2, 3);
+    EXPECT_EQ(b->count3, 1);
+    EXPECT_EQ(b->buffer.size, (4 + 3) * 16) << "the whole allocation is uploaded";
+    const auto* v = static_cast<const PointVertex*>(b->buffer.data);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v[0].x, 0.0f);
+    EXPECT_EQ(v[1].x, 3.0f);
+    EXPECT_EQ(v[0].pen, 27.0f) << "free points carry pen 27";
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(v[1 + i].x, static_cast<float>(6 + i));
+        EXPECT_EQ(v[1 + i].pen, static_cast<float>(doc_pen_cycle(i)));
+    }
+    EXPECT_TRUE(std::isnan(v[5].x)) << "a marked point is drawn without a finiteness test";
+    EXPECT_EQ(v[5].pen, 37.0f);
+}
+
+TEST_F(Upload, AGroupFetchedTwiceIsBuiltOnce) {
+    ASSERT_EQ(doc_grow_groups(d.doc, 4), 0);
+    doc_group_count(d.doc, 2);
+    ASSERT_EQ(doc_group_set_ref_point(d.doc, 2, 1, 1, 2, 3, 0), 0);
+    ASSERT_EQ(doc_group_set_ref_point(d.doc, 2, 2, 4, 5, 6, 0), 0);
+    doc_group_ref_point_count(d.doc, 2, 2);
+    GpuVertexBuffer* b = ogl2_group_cache_fetch(d.doc, 2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->count1, 0);
+    EXPECT_EQ(b->count2, 2);
+    EXPECT_EQ(b->count3, 0);
+    const auto* v = static_cast<const PointVertex*>(b->buffer.data);
+    EXPECT_EQ(v[1].z, 6.0f);
+    EXPECT_EQ(v[1].pen, static_cast<float>(doc_pen_cycle(2)));
+    const void* data = b->buffer.data;
+    // A third point without a change notice: the buffer is not rebuilt.
+    ASSERT_EQ(doc_group_set_ref_point(d.doc, 2, 3, 7, 8, 9, 0), 0);
+    doc_group_ref_point_count(d.doc, 2, 3);
+    EXPECT_EQ(ogl2_group_cache_fetch(d.doc, 2), b);
+    EXPECT_EQ(b->count2, 2);
+    EXPECT_EQ(b->buffer.data, data);
+    ogl2_group_cache_on_change(d.doc, 2, 0x1);
+    EXPECT_EQ(ogl2_group_cache_fetch(d.doc, 2)->count2, 3) << "rebuilt after the change";
+    EXPECT_EQ(ogl2_group_cache_fetch(d.doc, 7), nullptr) << "no such group";
+}
+
+// ---- faces ----------------------------------------------------------------------------
+
+TEST_F(Upload, FaceBufferHoldsThreeVerticesATriangleFromTheDocument) {
+    const int part = add_solid(d.doc, box_spec(2, 2, 2, 10, 0, 0));
+    FaceVertexBuffer* b = ogl2_element_face_buffer(d.doc, part);
+    ASSERT_NE(b, nullptr);
+    int triangles = 0;
+    const int* corners = nullptr;
+    ASSERT_EQ(ogl2_part_triangles_get(*d.doc, part, &triangles, &corners), 0);
+    ASSERT_EQ(triangles, 12);
+    EXPECT_EQ(b->vertex_count, 3 * triangles);
+    EXPECT_EQ(b->buffer.size, 3 * triangles * 32);
+    EXPECT_EQ(b->mapping_kind, 0);
+    const auto* v = static_cast<const FaceVertex*>(b->buffer.data);
+    ASSERT_NE(v, nullptr);
+    const int first = doc_part_first_point(*d.doc, part);
+    for (int t = 0; t < triangles; ++t) {
+        double cx = 0, cy = 0, cz = 0;
+        for (int c = 0; c < 3; ++c) {
+            const FaceVertex& fv = v[3 * t + c];
+            double x = 0, y = 0, z = 0;
+            doc_point(*d.doc, 0, first - 1 + corners[3 * (t + 1) + c], &x, &y, &z);
+            EXPECT_EQ(fv.x, static_cast<float>(x));
+            EXPECT_EQ(fv.y, static_cast<float>(y));
+            EXPECT_EQ(fv.z, static_cast<float>(z));
+            EXPECT_EQ(fv.s, 0.0f);
+            cx += x / 3;
+            cy += y / 3;
+            cz += z / 3;
+        }
+        // A box's corners are not smoothed: each corner carries its face's
+        // outward unit normal.
+        const FaceVertex& fv = v[3 * t];
+        EXPECT_NEAR(fv.nx * fv.nx + fv.ny * fv.ny + fv.nz * fv.nz, 1.0, 1e-6);
+        EXPECT_GT(fv.nx * (cx - 11) + fv.ny * (cy - 1) + fv.nz * (cz - 1), 0.0) << "outward";
+    }
+    EXPECT_EQ(ogl2_element_face_buffer(d.doc, part), b);
+}
+
+// ---- translation and rebuild -----------------------------------------------------------
+
+TEST_F(Upload, ATranslatedDisplayIsRebuiltAtTheDocumentsCoordinatesAfterAChange) {
+    const int part = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}}, {}, {});
+    GpuVertexBuffer* b = ogl2_element_point_buffer(d.doc, part);
+    ASSERT_NE(b, nullptr);
+    const void* data = b->buffer.data;
+    ogl2_element_cache_translate(d.doc, part, 1, 0, 0);
+    ogl2_element_cache_translate(d.doc, part, 0, 2, 0);
+    EXPECT_EQ(ogl2_element_point_buffer(d.doc, part)->buffer.data, data) << "no rebuild";
+    EXPECT_EQ(b->apply_matrix, 1);
+    EXPECT_EQ(b->matrix.m[12], 1.0);
+    EXPECT_EQ(b->matrix.m[13], 2.0);
+    const int first = doc_part_first_point(*d.doc, part);
+    doc_set_point_raw(d.doc, 0, first, 1, 2, 0);
+    doc_set_point_raw(d.doc, 0, first + 1, 2, 2, 0);
+    ogl2_element_cache_invalidate(d.doc, part, 0x01, 0, 0, 0, 0);
+    b = ogl2_element_point_buffer(d.doc, part);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->apply_matrix, 0);
+    const Matrix4 id = ogl2_matrix_identity();
+    EXPECT_EQ(std::memcmp(&b->matrix, &id, sizeof id), 0);
+    const auto* v = static_cast<const PointVertex*>(b->buffer.data);
+    EXPECT_EQ(v[0].x, 1.0f);
+    EXPECT_EQ(v[0].y, 2.0f);
+    EXPECT_EQ(v[1].x, 2.0f);
+}
+
+// ---- the selection lookup -----------------------------------------------------------
+
+TEST_F(Upload, TheSelectionLookupIsBuiltOncePerFrame) {
+    EXPECT_EQ(ogl2_selection_maps_build(d.doc), 0) << "no parts";
+    const EdgePart ep = add_edge_part(d.doc);
+    const EdgePart second = add_edge_part(d.doc);
+    EXPECT_EQ(ogl2_selection_maps_build(d.doc), 2);
+    EXPECT_EQ(ogl2_selection_maps_build(d.doc), 1);
+    ogl2_selection_maps_free();
+    ui2_view_selection_highlight(0, 0);
+    EXPECT_EQ(ogl2_selection_maps_build(d.doc), 0);
+    ui2_view_selection_highlight(1, 0);
+    // Faces of two parts in one set: each part finds only its own.
+    select_elements(kSelectionFaces, {second.first_face + 1, -ep.first_face},
+                    {second.part, ep.part});
+    PartSelectionFlags a{}, b{};
+    ASSERT_EQ(ogl2_part_edge_face_flags(d.doc, ep.part, &a), 0);
+    ASSERT_EQ(ogl2_part_edge_face_flags(d.doc, second.part, &b), 0);
+    ASSERT_NE(a.face_flags, nullptr);
+    EXPECT_EQ(a.face_flags[0], 2);
+    EXPECT_EQ(a.face_flags[1], 0);
+    EXPECT_EQ(b.face_flags[0], 0);
+    EXPECT_EQ(b.face_flags[1], 1);
+    EXPECT_EQ(a.edge_flags, nullptr);
+    // The diagonal lies on both faces of the second part; the first edge only on face 1.
+    EXPECT_EQ(ogl2_edge_selection_flags(d.doc, second.part, second.first_edge + 1, &b), 1);
+    EXPECT_EQ(ogl2_edge_selection_flags(d.doc, second.part, second.first_edge, &b), 0);
+    ogl2_part_selection_flags_free(&a);
+    ogl2_part_selection_flags_free(&b);
+}
