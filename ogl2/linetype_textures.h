@@ -29,6 +29,9 @@ unsigned ogl2_linetype_array_texture();
 unsigned ogl2_linetype_scale_texture();
 // The free of every line type.
 void ogl2_linetype_textures_free_all();
+// Program exit (and tests): frees every line type's textures and the array
+// textures; the next update starts again with nothing.
+void ogl2_linetype_textures_cleanup();
 // (ogl2_linetype_textures_free and _reset: model/services_used.h.)
 
 // The texture of a line width: width + 0.5 truncated, 1 below 2, 16 above 16.
