@@ -119,6 +119,31 @@ bool sort_pairs(int count, EdgeVertexRecord* records, Compare compare) {
     return true;
 }
 
+// The zeroed run array and vertex bytes of an edge layout; false (nothing
+// left allocated) when memory fails.
+bool allocate_edge_arrays(int run_count, int bytes, EdgeDrawRun** runs, unsigned char** data) {
+    *runs = static_cast<EdgeDrawRun*>(
+        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
+    *data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(std::max(bytes, 1)), 1));
+    if (*runs != nullptr && *data != nullptr) return true;
+    std::free(*runs);
+    std::free(*data);
+    *runs = nullptr;
+    *data = nullptr;
+    return false;
+}
+
+void finish_edge_buffer(EdgeVertexBuffer* buffer, EdgeDrawRun* runs, int run_count, int kinds,
+                        unsigned char* data, int bytes) {
+    buffer->runs = runs;
+    buffer->run_count = run_count;
+    buffer->kinds = kinds;
+    buffer->buffer.data = data;
+    buffer->buffer.size = bytes;
+    upload(&buffer->buffer);
+    buffer->valid = 1;
+}
+
 int cmp(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 }  // namespace
@@ -420,15 +445,10 @@ int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count,
         if (k == 0 || ogl2_edge_record_compare(&records[k], &records[k - 1]) != 0) ++run_count;
         vertices += (records[k].flags & kEdgeOutline) ? 3 : 1;
     }
-    auto* runs = static_cast<EdgeDrawRun*>(
-        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
-    auto* data = static_cast<unsigned char*>(
-        std::calloc(static_cast<size_t>(std::max(vertices, 1)), kEdgeFixedVertexBytes));
-    if (runs == nullptr || data == nullptr) {
-        std::free(runs);
-        std::free(data);
+    EdgeDrawRun* runs = nullptr;
+    unsigned char* data = nullptr;
+    if (!allocate_edge_arrays(run_count, vertices * kEdgeFixedVertexBytes, &runs, &data))
         return -1;
-    }
     const size_t nv = static_cast<size_t>(vertices);
     auto* positions = reinterpret_cast<float*>(data);
     auto* pens = reinterpret_cast<float*>(data + 12 * nv);
@@ -470,13 +490,7 @@ int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count,
                  static_cast<float>(rec.z + sign * c[2]), rec.display_pen, 0.0f, false);
         }
     }
-    buffer->runs = runs;
-    buffer->run_count = run_count;
-    buffer->kinds = kinds;
-    buffer->buffer.data = data;
-    buffer->buffer.size = vertices * kEdgeFixedVertexBytes;
-    upload(&buffer->buffer);
-    buffer->valid = 1;
+    finish_edge_buffer(buffer, runs, run_count, kinds, data, vertices * kEdgeFixedVertexBytes);
     return 0;
 }
 
@@ -488,15 +502,9 @@ int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int 
         if (k == 0 || ogl2_edge_record_compare_shader(&records[k], &records[k - 1]) != 0)
             ++run_count;
     }
-    auto* runs = static_cast<EdgeDrawRun*>(
-        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
-    auto* data = static_cast<unsigned char*>(
-        std::calloc(static_cast<size_t>(std::max(count, 1)), kEdgeShaderVertexBytes));
-    if (runs == nullptr || data == nullptr) {
-        std::free(runs);
-        std::free(data);
-        return -1;
-    }
+    EdgeDrawRun* runs = nullptr;
+    unsigned char* data = nullptr;
+    if (!allocate_edge_arrays(run_count, count * kEdgeShaderVertexBytes, &runs, &data)) return -1;
     const size_t n = static_cast<size_t>(count);
     auto* positions = reinterpret_cast<float*>(data);
     auto* normals = reinterpret_cast<float*>(data + 12 * n);
@@ -532,13 +540,7 @@ int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int 
         attributes[4 * k + 3] = rec.wider;
     }
     for (int i = 0; i < run_count; ++i) kinds |= runs[i].flags & 7;
-    buffer->runs = runs;
-    buffer->run_count = run_count;
-    buffer->kinds = kinds;
-    buffer->buffer.data = data;
-    buffer->buffer.size = count * kEdgeShaderVertexBytes;
-    upload(&buffer->buffer);
-    buffer->valid = 1;
+    finish_edge_buffer(buffer, runs, run_count, kinds, data, count * kEdgeShaderVertexBytes);
     return 0;
 }
 

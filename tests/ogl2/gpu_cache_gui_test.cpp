@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/services_used.h"
+#include "ogl2/geometry_upload.h"
+#include "tests/model/solid_fixture.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
@@ -73,4 +77,40 @@ TEST_F(CacheGl, InvalidationDeletesOnlyTheDroppedBuffers) {
     ogl2_element_cache_invalidate(d.doc, 2, 0x04, 0, 0, 0, 0);
     EXPECT_TRUE(glIsBuffer(points));
     EXPECT_FALSE(glIsBuffer(faces));
+}
+
+// Built buffers live in GL: the client copy is released, nothing stays
+// bound, and the GL buffer holds the bytes the builder wrote.
+TEST_F(CacheGl, FetchedBuffersAreUploadedAsStaticDrawAndReleasedFromClientMemory) {
+    const int box = add_solid(d.doc, box_spec(1, 2, 3));
+    FaceVertexBuffer* faces = ogl2_element_face_buffer(d.doc, box);
+    ASSERT_NE(faces, nullptr);
+    EdgeVertexBuffer* edges = ogl2_element_edge_buffer(d.doc, box, 0);
+    ASSERT_NE(edges, nullptr);
+    for (const GlBufferObject* b : {&faces->buffer, &edges->buffer}) {
+        ASSERT_NE(b->name, 0u);
+        EXPECT_EQ(b->data, nullptr) << "the client copy is freed";
+        glBindBuffer(GL_ARRAY_BUFFER, b->name);
+        GLint usage = 0, size = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(usage, GL_STATIC_DRAW);
+        EXPECT_EQ(size, b->size);
+    }
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(faces->vertex_count, 36);
+    // A corner read back from GL is a corner of the box.
+    std::vector<FaceVertex> v(36);
+    glBindBuffer(GL_ARRAY_BUFFER, faces->buffer.name);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, 36 * sizeof(FaceVertex), v.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (const FaceVertex& c : v) {
+        EXPECT_TRUE(c.x == 0 || c.x == 1);
+        EXPECT_TRUE(c.z == 0 || c.z == 3);
+    }
+    ogl2_element_cache_invalidate(d.doc, box, 0x8F, 0, 0, 0, 0);
+    EXPECT_EQ(faces->buffer.name, 0u);
 }
