@@ -6,6 +6,7 @@
 #pragma once
 
 struct Document;
+struct GlslProgram;
 
 inline constexpr int kPenTableSize = 40;   // pens 0..39
 inline constexpr int kPenTextureSize = 64;
@@ -47,3 +48,16 @@ float ogl2_pen_line_width(int pen, float extra);
 // (GL_REPLACE) and pushes a texture matrix that takes a pen number to the
 // centre of its texel: s' = s / 64 + 0.5 / 64.
 void ogl2_pen_texture_on();
+
+// ---- the pen-line program (its program in use) ---------------------------------------
+
+// Pen colour texture on unit 0, pen width texture on unit 1; the program's
+// colour and width samplers := 0 and 1.
+void ogl2_line_program_bind_pens(const GlslProgram* program);
+// Line-type array texture on unit 3 and scale texture on unit 2 (samplers
+// := 3 and 2), back to unit 0; the model-to-millimetre uniform := scale.
+// With multisampling on alpha-to-coverage and alpha-to-one with alpha offset
+// 0, otherwise the alpha test GL_EQUAL 1 with offset 0.5.
+void ogl2_line_program_bind_linetypes(const GlslProgram* program, double scale);
+// Unbinds units 3 and 2, back to unit 0, alpha-to-coverage or the alpha test off.
+void ogl2_line_program_textures_end();

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "model/pens.h"
 #include "ogl2/gl_features.h"
+#include "ogl2/glsl_programs.h"
 #include "ogl2/shared_context.h"
 #include "tests/model/model_fixture.h"
 
@@ -252,4 +254,40 @@ TEST_F(LineTextures, PlotPenWidthsStayFractionalAboveOnePixel) {
         }
     }
     EXPECT_FLOAT_EQ(ogl2_pen_line_width(1, 1.0f), 3.5f) << "20 x 0.1 + 0.5, one wider";
+}
+
+// The pen-line program's textures sit on their units. Mesa cannot link that
+// program: another one is in use, and the uniform locations are the
+// linker's "dropped" -1.
+TEST_F(LineTextures, ThePenLineProgramFindsItsTexturesOnUnitsZeroToThree) {
+    if (!GLEW_EXT_texture_array || !GLEW_ARB_texture_float) GTEST_SKIP() << "no array textures";
+    ogl2_linetype_textures_update();
+    ASSERT_EQ(ogl2_pen_colours_from_document(d.doc), 0);
+    GlslProgram in_use{};
+    if (ogl2_material_program(&in_use) != 0) GTEST_SKIP() << "no GLSL program links here";
+    ogl2_program_begin(&in_use, nullptr);
+    GlslProgram program{};
+    std::memset(&program, 0xFF, sizeof program);
+    glDisable(GL_MULTISAMPLE);
+    ogl2_line_program_bind_pens(&program);
+    ogl2_line_program_bind_linetypes(&program, 2.0);
+    EXPECT_EQ(bound_1d(GL_TEXTURE0), static_cast<GLint>(ogl2_pen_colour_texture()));
+    EXPECT_EQ(bound_1d(GL_TEXTURE1), static_cast<GLint>(ogl2_pen_width_texture()));
+    EXPECT_EQ(bound_1d(GL_TEXTURE2), static_cast<GLint>(ogl2_linetype_scale_texture()));
+    glActiveTexture(GL_TEXTURE3);
+    GLint array = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_1D_ARRAY_EXT, &array);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(array, static_cast<GLint>(ogl2_linetype_array_texture()));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST)) << "without multisampling: the alpha test";
+    ogl2_line_program_textures_end();
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(bound_1d(GL_TEXTURE2), 0);
+    glActiveTexture(GL_TEXTURE3);
+    glGetIntegerv(GL_TEXTURE_BINDING_1D_ARRAY_EXT, &array);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(array, 0);
+    ogl2_linetype_units_unbind();
+    ogl2_program_end(&in_use);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
