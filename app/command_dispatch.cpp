@@ -52,12 +52,14 @@ void cmd_reference_points(Document* doc, int, CommandArgs*) { ui2_cmd_reference_
 
 void cmd_redraw(Document* doc, int, CommandArgs*) { view_redraw_all(doc); }
 
-// A project path travels as the data bytes of the args, NUL-terminated.
+// A project path travels as the data bytes of the args, NUL-terminated. It
+// opens through the open procedure: the unsaved-changes question, the
+// remembered folder, the lock and the read-only question.
 void cmd_open_given(Document* doc, int, CommandArgs* args) {
     if (!args || args->length == 0) return;
     const char* path = static_cast<const char*>(ui2_shared_blob_data(args));
     if (path[args->length - 1] != '\0') return;  // not a text: refused
-    if (projfile_open_project(doc, path, 0) != 0) ui2_restore_menu_after_command(0);
+    if (projfile_open_given_command(doc, path) != 0) ui2_restore_menu_after_command(0);
 }
 
 // The open commands answer non-zero after showing a project of plot sheets;

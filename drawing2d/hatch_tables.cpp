@@ -2,10 +2,14 @@
 // style or pattern records yet: the tables stay empty, so a loaded project
 // brings none and the faces keep their hatch entries as read.
 #include "model/document.h"
+#include "model/geometry_tables.h"
 #include "projectfile/services_used.h"
 
 void hatch_face_entry_default(Document* doc, const FaceHatchEntry* source, int source_face, int face) {
-  if (!doc->faces.hatch || face < 1 || face > doc->faces.capacity) return;
+  if (face < 1 || face > doc->faces.capacity) return;
+  const bool keyed = source && source_face >= 1 && (source[source_face].hatchKey || source[source_face].coveringId);
+  // A default entry needs no hatch entries where the faces have none.
+  if (!doc->faces.hatch && (!keyed || doc_faces_alloc_hatch(doc) != 0)) return;
   doc->faces.hatch[face] = source && source_face >= 1 ? source[source_face] : FaceHatchEntry{};
   // The lookup hints name slots of the source's tables: look them up again.
   doc->faces.hatch[face].styleSlot = 0;
@@ -33,6 +37,7 @@ int hatch_face_hatch_key(const Document& doc, int face) {
 }
 
 void hatch_set_face_hatch_key(Document* doc, int face, int key) {
-  if (!doc->faces.hatch || face < 1 || face > doc->faces.count) return;
+  if (face < 1 || face > doc->faces.count) return;
+  if (!doc->faces.hatch && (key == 0 || doc_faces_alloc_hatch(doc) != 0)) return;
   doc->faces.hatch[face].hatchKey = key;
 }

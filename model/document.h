@@ -138,7 +138,7 @@ struct FaceTable {
     int* indices;             // shared point-index array, index_capacity + 1
     FaceRecord* records;      // per face: entry count and start position
     int* ids;                 // optional: persistent ids
-    FaceHatchEntry* hatch;    // per face hatch entries (2D drawing)
+    FaceHatchEntry* hatch;    // optional: per face hatch entries (2D drawing), capacity + 2
     AssocRecord* assoc;       // optional: association records
 };
 

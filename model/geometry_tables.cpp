@@ -162,8 +162,11 @@ int doc_grow_points(Document* doc, int n) {
     if (!room_ok(t.capacity, n)) return KV_FAIL;
     const int old_cap = t.capacity;
     const int new_cap = old_cap + n;
-    const size_t old_coords = t.coords ? coord_slots(old_cap) : 0;
-    if (!grow_column(t.coords, old_coords, coord_slots(new_cap))) return KV_FAIL;
+    // Coordinates are written when a point takes its number; the new room is
+    // not cleared, which would touch every page twice. Point 0 reads as zero.
+    const bool first = !t.coords;
+    if (!grow_column(t.coords, 0, coord_slots(new_cap), false)) return KV_FAIL;
+    if (first) std::fill_n(t.coords, 4, 0.0);
     if (t.ids && !grow_column(t.ids, old_cap + 1, new_cap + 1)) return KV_FAIL;
     if (t.assoc && !grow_column(t.assoc, old_cap + 1, new_cap + 1)) return KV_FAIL;
     t.capacity = new_cap;
@@ -199,10 +202,9 @@ int doc_add_point(Document* doc, int /*ignored*/, double x, double y, double z, 
     if (doc_points_need_growth(*doc, 1) && doc_grow_points(doc, kGrowStep) < 0) return KV_FAIL;
     PointTable& t = doc->points;
     const int n = ++t.count;
-    doc_set_point(doc, 0, n, x, y, z, ucs_flag);
+    doc_set_point(doc, 0, n, x, y, z, ucs_flag);  // marks the geometry changed
     if (t.ids) t.ids[n] = 0;
     if (t.assoc) t.assoc[n] = AssocRecord{0, 0};
-    mark_geometry_changed();
     return n;
 }
 
@@ -651,12 +653,12 @@ int doc_grow_faces(Document* doc, int /*ignored*/, int n) {
     if (!room_ok(t.capacity, n)) return KV_FAIL;
     const size_t old_slots = static_cast<size_t>(t.capacity) + 2;
     const size_t new_slots = static_cast<size_t>(t.capacity) + n + 2;
-    // Face records are written when a face takes its slot; only the hatch
-    // entries and the optional columns start zeroed.
+    // Face records are written when a face takes its slot; the hatch entries,
+    // once made, and the optional columns start zeroed.
     const bool first = !t.records;
     if (!grow_column(t.records, 0, new_slots, false)) return KV_FAIL;
     if (first) t.records[0] = FaceRecord{0, 0};
-    if (!grow_column(t.hatch, t.hatch ? old_slots : 0, new_slots)) return KV_FAIL;
+    if (t.hatch && !grow_column(t.hatch, old_slots, new_slots)) return KV_FAIL;
     // Optional columns made by the alloc functions hold capacity + 1 entries.
     const size_t old_opt = static_cast<size_t>(t.capacity) + 1;
     if (t.ids && !grow_column(t.ids, old_opt, new_slots)) return KV_FAIL;
@@ -688,6 +690,13 @@ int doc_faces_alloc_values(Document* doc) {
     return t.assoc ? KV_OK : KV_FAIL;
 }
 
+int doc_faces_alloc_hatch(Document* doc) {
+    FaceTable& t = doc->faces;
+    if (t.hatch) return KV_OK;
+    t.hatch = zeroed_column<FaceHatchEntry>(static_cast<size_t>(t.capacity) + 2);
+    return t.hatch ? KV_OK : KV_FAIL;
+}
+
 int doc_faces_alloc_ids(Document* doc) {
     FaceTable& t = doc->faces;
     if (t.ids) return KV_OK;
@@ -705,7 +714,8 @@ int doc_new_face_slot(Document* doc, int n) {
             return KV_FAIL;
     }
     ++t.count;
-    hatch_clear_face_entry(doc, t.count);
+    // Without hatch entries the new face has none to clear.
+    if (t.hatch) hatch_clear_face_entry(doc, t.count);
     return KV_OK;
 }
 

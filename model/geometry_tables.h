@@ -118,6 +118,10 @@ int doc_grow_faces(Document* doc, int ignored, int n);
 int doc_grow_face_indices(Document* doc, int n);
 int doc_faces_alloc_values(Document* doc);
 int doc_faces_alloc_ids(Document* doc);
+// The hatch entries are made on the first entry that is not the default, so
+// that unhatched models never write them; until then every face reads as not
+// hatched. Zeroed, capacity + 2 entries; 0 or -1.
+int doc_faces_alloc_hatch(Document* doc);
 void doc_face_set_index_count(Document* doc, int part, int face, int value);
 void doc_face_set_index_start(Document* doc, int part, int face, int value);
 int doc_face_store_indices(Document* doc, int part, int position, int n, const int* list);

@@ -1,5 +1,6 @@
 // The open commands through the command path: File Open with the dialog's
-// answer and the recent-file commands, on projects written by the writer.
+// answer, the recent-file commands and the command with a given path, on
+// projects written by the writer.
 // A GUI test: the application object needs the QApplication of the program.
 #include "app/app_settings.h"
 #include "app/command_exec.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kOpenDialog = 57601;
 constexpr int kRecentFirst = 57616;
+constexpr int kOpenGiven = 43595;
 
 using Doc = StartedDocument;
 
@@ -106,6 +108,43 @@ TEST_F(OpenCommands, RecentCommandOpensEntryN) {
     }
     ASSERT_EQ(app.recent_files().size(), 2u);
     EXPECT_EQ(app.recent_files()[0], second);
+    EXPECT_EQ(platform_file_dialog_shown_count(), 0);
+}
+
+// The path command asks about unsaved changes like the other open commands and
+// remembers the project's folder.
+TEST_F(OpenCommands, GivenPathRunsTheOpenProcedure) {
+    const std::string given = board_project("given.kvo", 70);
+    Doc doc;
+    kitchen::add_board(doc.d, 900, 900, 900, 5, 5, 5, 3);
+    doc_set_file_name(doc.d, "/old/place.kvo", nullptr);
+    projfile_modified_flag(1);
+    char elsewhere[] = "/elsewhere/x.kvo";
+    ui2_remembered_directory(elsewhere, 1, 0);
+    const struct {
+        int answer;
+        bool opened;
+    } cases[] = {{IDCANCEL, false}, {IDNO, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        platform_message_box_clear_shown();
+        platform_message_box_queue_answer(c.answer);
+        ui2_execute_command(doc.d, kOpenGiven, ui2_new_shared_blob(given.size() + 1, given.c_str()));
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_NE(platform_message_box_shown()[0].text.find("place.kvo"), std::string::npos);
+        ASSERT_GT(doc.d->points.count, 0);
+        // The folder is remembered before the question.
+        EXPECT_EQ(remembered_folder(), dir_ + "/");
+        if (c.opened) {
+            EXPECT_EQ(doc.d->file_path, given);
+            EXPECT_EQ(doc.d->points.coords[4], 70.0);
+            EXPECT_EQ(projfile_modified_flag(-1), 0);
+        } else {
+            EXPECT_EQ(doc.d->file_path, "/old/place.kvo");
+            EXPECT_EQ(doc.d->points.coords[4], 900.0);
+            EXPECT_EQ(projfile_modified_flag(-1), 1);
+        }
+    }
     EXPECT_EQ(platform_file_dialog_shown_count(), 0);
 }
 

@@ -226,6 +226,7 @@ TEST_F(Deletion, DeletedPartsTakeTheirDimensionsAndShiftTheOthers) {
 
 TEST_F(Deletion, MovedFacesKeepTheirHatchEntries) {
     for (int i = 0; i < 3; ++i) build_square(d.doc, 2.0 * i);
+    ASSERT_EQ(doc_faces_alloc_hatch(d.doc), 0);
     d->faces.hatch[3].hatchKey = 7;
     d->faces.hatch[3].coveringId = 9;
     doc_part_delete(d.doc, 1, 0);

@@ -349,6 +349,7 @@ TEST_F(GeometryTables, FaceRunsAndNewFacesClearTheirHatchEntry) {
     const int tri[4] = {0, 5, 6, -7};
     const int quad[5] = {0, 1, 2, 3, 4};
     doc_add_face(d.doc, 0, 3, tri);
+    ASSERT_EQ(doc_faces_alloc_hatch(d.doc), 0);
     d->faces.hatch[2].hatchKey = 9;  // left over in a free slot
     doc_add_face(d.doc, 0, 4, quad);
     EXPECT_EQ(d->faces.hatch[2].hatchKey, 0);
@@ -368,6 +369,32 @@ TEST_F(GeometryTables, FaceRunsAndNewFacesClearTheirHatchEntry) {
     EXPECT_EQ(doc_face_index_entry(*d, 0), 0);
     EXPECT_EQ(doc_face_index_list(*d, 0, 0), nullptr);
     EXPECT_EQ(doc_face_index_list(*d, 0, d->faces.capacity + 1), nullptr);
+}
+
+// Unhatched faces never make the hatch entries; the first key or covering
+// makes them zeroed for every face, and they grow with the table after that.
+TEST_F(GeometryTables, HatchEntriesAreMadeOnTheFirstKey) {
+    const int quad[5] = {0, 1, 2, 3, 4};
+    for (int f = 0; f < 3; ++f) doc_add_face(d.doc, 0, 4, quad);
+    hatch_set_face_covering_id(d.doc, 2, 0);
+    EXPECT_EQ(d->faces.hatch, nullptr);
+    EXPECT_EQ(hatch_face_covering_id(*d, 2), 0);
+
+    hatch_set_face_covering_id(d.doc, 4, 5);  // beyond the count: refused
+    EXPECT_EQ(d->faces.hatch, nullptr);
+    hatch_set_face_covering_id(d.doc, 2, 5);
+    ASSERT_NE(d->faces.hatch, nullptr);
+    EXPECT_EQ(hatch_face_covering_id(*d, 2), 5);
+    EXPECT_EQ(hatch_face_covering_id(*d, 1), 0);
+    EXPECT_EQ(hatch_face_covering_id(*d, 3), 0);
+
+    const int capacity = d->faces.capacity;
+    while (d->faces.capacity == capacity) doc_add_face(d.doc, 0, 4, quad);
+    EXPECT_EQ(hatch_face_covering_id(*d, 2), 5);
+    hatch_set_face_covering_id(d.doc, d->faces.count, 6);
+    EXPECT_EQ(hatch_face_covering_id(*d, d->faces.count), 6);
+    EXPECT_EQ(hatch_face_covering_id(*d, d->faces.count - 1), 0);
+    EXPECT_EQ(d->faces.hatch[d->faces.capacity + 1].coveringId, 0);  // last slot zeroed
 }
 
 TEST_F(GeometryTables, FaceIndicesReuseOrReallocateTheCallersBuffer) {
