@@ -240,10 +240,8 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
   for (int p = 1; p <= M; ++p) {
     const int n = t.counts[p];
     if (n < 1) continue;
-    t.coords[p] = fresh<double>(3 * (static_cast<size_t>(n) + 3));
-    t.types[p] = fresh<int>(static_cast<size_t>(n) + 1);
-    t.ids[p] = fresh<int>(static_cast<size_t>(n) + 1);
-    if (!t.coords[p] || !t.types[p] || !t.ids[p]) return KV_FAIL;
+    // In the table's own item layout, so that a load can hand the blocks on.
+    if (doc_refpts_alloc_item(p, n, &t) < 0) return KV_FAIL;
   }
   if (RP == 0) return KV_OK;
 

@@ -2,6 +2,7 @@
 #include "projectfile/load_project.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +128,7 @@ bool copy_faces(Document* doc, const Document& s) {
   return true;
 }
 
-bool copy_parts(Document* doc, const Document& s) {
+bool copy_parts(Document* doc, Document& s) {
   const int M = s.parts.count;
   if (M > 0 && doc->parts.capacity < M && doc_grow_parts(doc, M - doc->parts.capacity, doc->parts.count) != 0)
     return false;
@@ -136,11 +137,22 @@ bool copy_parts(Document* doc, const Document& s) {
   doc->parts.count = M;
   for (int p = 1; p <= M; ++p) doc_part_clear_slot(doc, p);
   copy_items(doc->parts.entries, s.parts.entries, M);
-  const RefPointTable& from = s.part_refpts;
+  RefPointTable& from = s.part_refpts;
   RefPointTable& to = doc->part_refpts;
   for (int p = 1; p <= M; ++p) {
     const int n = from.counts ? from.counts[p] : 0;
     if (n < 1 || !from.coords || !from.coords[p] || !to.counts) continue;
+    if (from.types && from.types[p] && from.ids && from.ids[p] && !to.coords[p]) {
+      // The reader made the item's three blocks in the table's own layout:
+      // they change hands instead of being allocated and copied again. The
+      // scratch keeps the empty slot.
+      std::swap(to.coords[p], from.coords[p]);
+      std::swap(to.types[p], from.types[p]);
+      std::swap(to.ids[p], from.ids[p]);
+      to.counts[p] = n;
+      from.counts[p] = 0;
+      continue;
+    }
     if (doc_refpts_resize_item(p, n, &to) < 0) return false;
     std::memcpy(to.coords[p] + 4, from.coords[p] + 4, sizeof(double) * 3 * static_cast<size_t>(n));
     if (from.types && from.types[p]) copy_items(to.types[p], from.types[p], n);
