@@ -22,7 +22,7 @@ int dim_plane_code(Document*, int) { return 0; }
 
 void dim_set_highlight(Document*, int, int) {}
 
-int dim_set_value(Document*, int, int, double value, int value_given, double* used) {
+int dim_set_value(Document*, int, int, int, double value, int value_given, double* used) {
     if (!value_given) {
         if (g_answers.empty()) return -2;
         value = g_answers.front();

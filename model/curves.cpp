@@ -334,6 +334,14 @@ int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
         input_world_to_ucs_safe(*doc, &context->snapped_ucs, &context->snapped, 1);
         geom_project_point_to_view(context->camera, hit.at.x, hit.at.y, hit.at.z,
                                    &context->snapped_x, &context->snapped_y);
+        // The plane coordinates: the view's axis plane through the point.
+        int a1 = 1, a2 = 2, normal = 3;
+        geom_plane_axes(context->view_type, &a1, &a2, &normal);
+        const Point3& u = context->snapped_ucs;
+        const double depth = normal == 1 ? u.x : normal == 2 ? u.y : u.z;
+        ogl2_view_point_to_plane_coords(doc, context->view_type, context->camera, context->snapped_x,
+                                        context->snapped_y, depth, &context->snapped_u,
+                                        &context->snapped_v);
         return 1;
     }
     return 0;

@@ -48,7 +48,7 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
         view_redraw_all(doc);
         projfile_undo_snapshots_armed(0);
         double used = known;
-        if (dim_set_value(doc, 2, d, known, found, &used) == -2) {
+        if (dim_set_value(doc, 2, d, last_old_dimension, known, found, &used) == -2) {
             free_lists();
             return -1;
         }
@@ -57,4 +57,13 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
     doc_variables_drop_unstarred();
     free_lists();
     return 0;
+}
+
+int doc_dimension_apply_value(const DimensionValueRequest& request) {
+    char name[64] = {};
+    projfile_parse_dimension_name(request.doc, request.dimension, 1, name,
+                                  static_cast<int>(sizeof name));
+    projfile_undo_snapshots_armed(0);
+    return dim_set_value(request.doc, 2, request.dimension, request.base, request.value,
+                         request.value_given, request.used);
 }

@@ -105,6 +105,21 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
 // Drops every variable without "*" among the first three characters of its
 // name (the last record takes its place).
 void doc_variables_drop_unstarred();
+// One parametric dimension's value to set: the dimension, the last dimension
+// before those considered with it, the value and whether it is given (else
+// the user is asked); *used receives the value set.
+struct DimensionValueRequest {
+    Document* doc = nullptr;
+    int dimension = 0;
+    int base = 0;
+    double value = 0;
+    int value_given = 1;
+    double* used = nullptr;
+};
+// Parses the dimension's name, disarms the undo snapshot and sets the value
+// in mode 2 (the model beyond the dimension's plane moves). The setter's
+// result: 0, or -2 when the user cancelled.
+int doc_dimension_apply_value(const DimensionValueRequest& request);
 
 // ---- part pairs ------------------------------------------------------------------
 // Get/set of the part-pair count (-1 only reads); 0 also frees the links.

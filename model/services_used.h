@@ -301,7 +301,20 @@ struct PickContext {
     int drag_flag = 0, drag_start_flag = 0, typed_flag = 0;
     int tree4_flag = 0, tree6_flag = 0;
     double sheet_x = 0, sheet_y = 0;   // sheet coordinates in the plot view
+    // The pane's camera type (1 top, 2 front, 3 side, -1 to -3 their
+    // reverses, 5 axonometric, 6 perspective) and the snapped point's two
+    // coordinates in the axis plane of that type.
+    int view_type = 0;
+    double snapped_u = 0, snapped_v = 0;
 };
+
+// Renderer: the pick ray through the view point (x, y) met with the axis
+// plane of the view type at `depth` along its normal axis (user coordinates
+// while that system is on); *u and *v are the hit's two in-plane
+// coordinates, 0 when the ray misses the plane. 0, or the negative code of
+// the miss.
+int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTransform* vt,
+                                    double x, double y, double depth, double* u, double* v);
 
 // Bit 0x200000: only directed lights take part in picking and snapping.
 // Curve snaps: curve_first is tried first, curve_skip is not tried.

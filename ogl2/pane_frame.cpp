@@ -7,6 +7,7 @@
 #include "model/pens.h"
 #include "model/services_used.h"
 #include "ogl2/services_used.h"
+#include "foundation/services_used.h"
 
 #include <cmath>
 #include <cstring>
@@ -119,6 +120,21 @@ void ogl2_axis_plane_at_depth(const Document& doc, AxisPlane* plane, int a1, int
     input_ucs_to_world(doc, &plane->second_axis, &e2, 0);
     input_ucs_to_world(doc, &plane->normal, &en, 0);
     plane->depth = depth;
+}
+
+int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTransform* vt,
+                                    double x, double y, double depth, double* u, double* v) {
+    int a1 = 1, a2 = 2, n = 3;
+    geom_plane_axes(view_type, &a1, &a2, &n);
+    AxisPlane plane{};
+    ogl2_axis_plane_at_depth(*doc, &plane, a1, a2, n, depth);
+    Point3 origin{}, direction{};
+    ogl2_camera_pick_ray(vt, &origin, &direction, x, y);
+    double st[2] = {0.0, 0.0};
+    const int rc = ogl2_ray_plane_coords(vt, &plane, &origin, &direction, st);
+    *u = rc == 0 ? st[0] : 0.0;
+    *v = rc == 0 ? st[1] : 0.0;
+    return rc;
 }
 
 void ogl2_clip_segment_by_plane(AxisSegment* negative, AxisSegment* positive,

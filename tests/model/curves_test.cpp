@@ -172,6 +172,30 @@ TEST_F(CurveTest, SnapKindsAndSearchOrder) {
     EXPECT_EQ(doc_curves_snap(d.doc, &context, &state, &result, nullptr), -1);
 }
 
+TEST_F(CurveTest, SnapGivesThePlaneCoordinatesOfTheView) {
+    d->curves_shown = 1;
+    add_curve(d.doc, {{0, 0, 0}, {100, 0, 7}}, {{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}});
+    context.view_type = 1;  // top: the plane's axes are x and y
+    const struct {
+        bool ucs;
+        double u, v;
+    } cases[] = {
+        {false, 100, 0},
+        // The user system turned a quarter about z from (10, 20, 30): world
+        // (100, 0, 7) is user (-20, -90, -23).
+        {true, -20, -90},
+    };
+    for (const auto& c : cases) {
+        if (c.ucs) set_ucs_quarter_turn(d.doc);
+        SnapResult result{};
+        PickState state{0x4000u, 0, 0};
+        cursor(100, 1);
+        ASSERT_EQ(doc_curves_snap(d.doc, &context, &state, &result, nullptr), 1);
+        EXPECT_NEAR(context.snapped_u, c.u, 1e-9) << c.ucs;
+        EXPECT_NEAR(context.snapped_v, c.v, 1e-9) << c.ucs;
+    }
+}
+
 std::vector<uint8_t> write_and_read(Document* doc, int* rc) {
     const std::string path = kv_test_fresh_dir("curves") + "/side.kun";
     FILE* f = std::fopen(path.c_str(), "wb");

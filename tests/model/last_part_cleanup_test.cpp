@@ -27,6 +27,7 @@ TEST_F(LastPartCleanup, RepeatedLoopPointsAreDroppedAndListsPacked) {
     EXPECT_EQ(d->faces.records[f + 2].start, d->faces.records[f + 1].start + 3);
     // The other part's face is untouched.
     EXPECT_EQ(face_entries(*d, 1).size(), 4u);
+    EXPECT_TRUE(tables_sound(d.doc));
 }
 
 }  // namespace
@@ -41,7 +42,9 @@ std::vector<std::vector<int>> merged(Document* doc, const std::vector<std::vecto
     for (int i = 0; i < 10; ++i) pts.push_back(Point3{static_cast<double>(i), 0, 0});
     std::vector<std::vector<int>> rel;
     for (const auto& e : edges) rel.push_back({e[0], e[1], 0, 0});
-    const int part = build_part(doc, 28, pts, {}, rel);
+    // Seven faces on the part's points, so that the faces the edges name exist.
+    const std::vector<std::vector<int>> faces(7, std::vector<int>{1, 2, 3});
+    const int part = build_part(doc, 28, pts, faces, rel);
     const int e0 = doc_part_first_edge(*doc, part);
     for (size_t i = 0; i < edges.size(); ++i) {
         doc_edge_set_faces(doc, 0, e0 + static_cast<int>(i), edges[i][2], edges[i][3]);
@@ -49,6 +52,7 @@ std::vector<std::vector<int>> merged(Document* doc, const std::vector<std::vecto
     }
     give_ids(doc);
     doc_part_merge_duplicate_edges(doc, part, doc_part_first_point(*doc, part), flag);
+    EXPECT_TRUE(tables_sound(doc));
     if (part_out) *part_out = part;
     std::vector<std::vector<int>> out;
     for (int e = e0; e <= doc_part_last_edge(*doc, part); ++e) {

@@ -10,6 +10,7 @@
 #include "foundation/drawing_units.h"
 #include "foundation/image_file.h"
 #include "model/scales_images.h"
+#include "model/unit_change_services.h"
 #include "model/variable_services.h"
 #include "model_fixture.h"
 #include "tests/support/test_env.h"
@@ -354,6 +355,34 @@ TEST_F(ApplyVariables, CancelledValueAnswersMinusOne) {
     // Stopped before the clean-up: nothing was dropped or added.
     EXPECT_EQ(doc_variable_find("plain", &v), 1);
     EXPECT_EQ(doc_variable_find("a*sked", &v), 0);
+}
+
+TEST_F(ApplyVariables, ApplyOneValueDisarmsTheSnapshotAndSetsIt) {
+    projfile_dimension_name_script(2, "depth");
+    const struct {
+        int given;
+        bool answer_queued;
+        int result;
+        double used;
+    } cases[] = {
+        {1, false, 0, 480},    // the value given is set as it stands
+        {0, true, 0, 515},     // no value: the user's answer is set
+        {0, false, -2, -1},    // no value and the user cancels
+    };
+    for (const auto& c : cases) {
+        dim_set_value_queue_clear();
+        if (c.answer_queued) dim_set_value_queue_answer(515);
+        projfile_undo_snapshots_armed(1);
+        double used = -1;
+        EXPECT_EQ(doc_dimension_apply_value(DimensionValueRequest{d.doc, 2, 1, 480, c.given, &used}),
+                  c.result);
+        EXPECT_EQ(projfile_undo_snapshots_armed(-1), 0);
+        EXPECT_DOUBLE_EQ(used, c.used);
+        int n = 0;
+        dim_set_value_calls(&n);
+        EXPECT_EQ(n, c.result == 0 ? 1 : 0);
+    }
+    projfile_undo_snapshots_armed(1);
 }
 
 }  // namespace
