@@ -54,6 +54,12 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(ImageFile, WriteThenReadEveryFormat) {
+    // The file writer stamps PNG files with the clock: two writes straddling a
+    // second would differ.
+    clock_set_fixed(1715000000);
+    struct SystemClockAtEnd {
+        ~SystemClockAtEnd() { clock_use_system(); }
+    } restore;
     const std::string dir = kv_test_fresh_dir("img_roundtrip");
     const int w = 37, h = 23;  // odd sizes exercise the row padding
     struct Case {

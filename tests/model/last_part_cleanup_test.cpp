@@ -81,18 +81,19 @@ TEST_F(LastPartCleanup, SameFaceTwiceFacelessEdgesAndLoops) {
         std::vector<std::vector<int>> edges;
         int flag;
         size_t kept;
+        std::vector<int> first;  // ends and faces of the first edge kept
     } cases[] = {
-        {{{5, 9, 3, 0}, {5, 9, 3, 0}}, 0, 1},
-        {{{5, 9, 0, 0}, {5, 9, 0, 0}}, 0, 2},
-        {{{5, 9, 0, 0}, {5, 9, 0, 0}}, 1, 1},
-        {{{4, 4, 1, 0}, {1, 2, 1, 0}}, 0, 1},
+        {{{5, 9, 3, 0}, {5, 9, 3, 0}}, 0, 1, {5, 9, 3, 0}},
+        {{{5, 9, 0, 0}, {5, 9, 0, 0}}, 0, 2, {5, 9, 0, 0}},
+        {{{5, 9, 0, 0}, {5, 9, 0, 0}}, 1, 1, {5, 9, 0, 0}},
+        {{{4, 4, 1, 0}, {1, 2, 1, 0}}, 0, 1, {1, 2, 1, 0}},
     };
     for (const auto& c : cases) {
         OwnedDocument doc;
         const auto out = merged(doc.doc, c.edges, c.flag);
         EXPECT_EQ(out.size(), c.kept);
         if (!out.empty()) {
-            EXPECT_NE(out[0][0], out[0][1]);
+            EXPECT_EQ(std::vector<int>(out[0].begin(), out[0].begin() + 4), c.first);
         }
     }
 }
