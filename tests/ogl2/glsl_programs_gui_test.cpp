@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "gl_test_window.h"
 #include "model/document.h"
 #include "test_document.h"
@@ -209,6 +211,64 @@ TEST_F(Programs, MaterialProgramLightsAFaceTurnedToTheEye) {
     EXPECT_NEAR(px[1], 0.5 * 255, 2);
     EXPECT_NEAR(px[2], 0.235 * 255, 2);
     EXPECT_EQ(px[3], 255);
+}
+
+}  // namespace
+
+namespace {
+
+// A plane of 4 x 4 grid cells over 64 x 64 pixels: the checkerboard's
+// fields alternate by cell, and grid lines darken the cell borders only.
+TEST_F(Programs, RasterProgramDrawsCheckerboardAndLines) {
+    GlTestWindow window(32, 32);
+    ASSERT_TRUE(window.ok());
+    OffscreenBuffers buffers{};
+    ogl2_offscreen_create(&buffers);
+    if ((buffers.flags & kOffscreenSingle) == 0) GTEST_SKIP() << "no framebuffer objects";
+    GlslProgram raster{};
+    ASSERT_EQ(ogl2_raster_program(&raster), 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, buffers.framebuffer);
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const auto draw = [&](float line_alpha) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ogl2_program_begin(&raster, nullptr);
+        const float fields[8] = {1, 0, 0, 1, 0, 0, 1, 1};  // red, blue
+        glUniform4fvARB(raster.FieldColors, 2, fields);
+        glUniform4fARB(raster.LineColor, 0, 0, 0, line_alpha);
+        glUniform2fARB(raster.RasterSizeInv, 1, 1);
+        glUniform1fARB(raster.LineWidth, 2);
+        glBegin(GL_QUADS);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            glVertexAttrib4fARB(raster.texcoord, (c[0] + 1) * 2, (c[1] + 1) * 2, 0, 1);
+            glVertex2f(c[0], c[1]);
+        }
+        glEnd();
+        ogl2_program_end(&raster);
+    };
+    const auto pixel = [](int x, int y) {
+        std::array<unsigned char, 4> px{};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+
+    draw(0.0f);
+    EXPECT_EQ(pixel(8, 8)[0], 255);   // cell (0, 0): the first field colour
+    EXPECT_EQ(pixel(24, 8)[2], 255);  // cell (1, 0): the second
+    EXPECT_EQ(pixel(24, 8)[0], 0);
+    EXPECT_EQ(pixel(24, 24)[0], 255);  // cell (1, 1): the first again
+
+    draw(1.0f);
+    EXPECT_EQ(pixel(8, 8)[0], 255);  // cell centres untouched
+    EXPECT_LT(pixel(16, 8)[0] + pixel(16, 8)[2], 128);  // the border between two cells darkens
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    ogl2_offscreen_free(&buffers);
 }
 
 }  // namespace
