@@ -1,11 +1,11 @@
-// Start and exit services of the 2D texts: no font data is cached yet.
+// Start and exit services of the 2D texts.
 #include "drawing2d/text_services.h"
 
 #include "model/services_used.h"
 
 void startup_text_bounding_box_calculation() {}
 void text2d_gdiplus_surface_free() {}
-void text2d_font_cache_free() {}
+void text2d_font_cache_free() { text2d_font_cache_clear(); }
 
 // Texts keep no corner boxes yet, so there is nothing to recompute.
 void text2d_update_boxes(Document*) {}

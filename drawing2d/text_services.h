@@ -6,6 +6,8 @@
 void startup_text_bounding_box_calculation();
 void text2d_gdiplus_surface_free();
 void text2d_font_cache_free();
+// Forgets the cached font metrics (text_draw_gdiplus.cpp).
+void text2d_font_cache_clear();
 
 struct Document;
 // Clears the selection marks of all texts and text points.

@@ -160,3 +160,41 @@ int pick_edge_visibility_filter(int value);
 int plot_sheet_pen_colour(const Document& doc, int row, int pen, double* r, double* g, double* b);
 // Width in millimetres of plot pen 1..20 of a plot sheet row.
 double plot_sheet_pen_width(const Document& doc, int row, int pen);
+
+// ---- 2D drawing: true-type texts ------------------------------------------------------
+
+class QPainter;
+struct FontMetrics;  // the 2D texts' metrics of one face and style
+
+// Where a text lands on a canvas: pixel position ((x - x0) x scale,
+// -(y - y0) x scale) relative to the painter's origin.
+struct TextPlacement {
+    double minus_x0;
+    double minus_y0;
+    double pixels_per_unit;
+};
+
+// A text as the renderer hands it to the 2D text code (other fields 0).
+struct DrawTextSpec {
+    double angle;      // degrees
+    int alignment;     // anchor code of the 2D texts
+    const char* text;  // UTF-8
+    int pen;           // 0: nothing is drawn
+    const char* font;  // face name
+    double height;     // model units
+    int bold;
+};
+
+// The colour of a pen as red, green and blue in 0..1.
+using PenColourSource = void (*)(int pen, double* red, double* green, double* blue);
+
+// Draws the text at model point (x, y); box (may be null) receives the
+// drawn pixel box (left, top, right, bottom; y up from the pane's lower left
+// corner). 0, or the painter's failure status; a pen of 0 draws nothing and
+// leaves the box untouched.
+int text2d_draw_gdiplus(QPainter* graphics, const TextPlacement* placement, double x, double y,
+                        const DrawTextSpec* item, PenColourSource colour, int box[4]);
+// The box of the text (left, right, top, bottom) in the units of its height.
+void text2d_measure(const DrawTextSpec* item, double box[4]);
+// The cached metrics of a face and style, made on a miss.
+const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic);
