@@ -20,6 +20,7 @@
 #include "ogl2/services_used.h"
 #include "ogl2/shell_services.h"
 #include "partslist/list_window.h"
+#include "platform/window_message.h"
 #include "platform/window_message_qt.h"
 #include "views/view_services.h"
 #include "views/view_windows.h"
@@ -67,6 +68,8 @@ void Ui2PaneFirst::resizeEvent(QResizeEvent* event) {
 
 Ui2MainFrame::Ui2MainFrame() {
     setObjectName("KAVRO_Ui2MainFrame");
+    // Messages may be posted to the frame from other threads.
+    platform_window_track(static_cast<QObject*>(this));
     // The frame, its bars and buttons show no context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
 }

@@ -397,16 +397,24 @@ struct ProjectHeader {
     int shown;
 };
 
-// The camera block (3D views complete it).
+// The camera block: the project's perspective camera and the image
+// rectangle its symbol shows (views/view_params.h). The nine doubles from
+// eye to aspect are one run, copied as the perspective block of a camera.
 struct ViewParams {
-    int saved;
-    int use_switch_inverted;  // the use switch, stored inverted (view_camera_block_flag)
-    // master camera settings
-    double b_zu_h;            // width-to-height ratio
+    double eye[3];
+    double target[3];
     double aperture;          // view angle in degrees (stored positive)
-    double eye_distance;
-    int muster;
-    int typ_von_abstand;
+    double distance;          // image-plane distance
+    double b_zu_h;            // aspect ratio, width to height
+    double image_width;       // image size at the image-plane distance
+    double image_height;
+    double corners[4][3];     // lower left, lower right, upper right, upper left
+    int32_t muster;           // the value carried with the project file
+    int32_t typ_von_abstand;  // focus mode: how setting eye or target moves the image plane
+    int32_t use_switch_inverted;  // the fit switch, stored inverted (view_camera_block_flag)
+    // beside the block
+    double eye_distance;      // setting EyeDistance
+    int saved;                // the project holds a saved camera
 };
 
 struct PenTable {

@@ -5,12 +5,27 @@
 #include <QObject>
 
 #include <atomic>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/window_message_qt.h"
 
 namespace {
+
 std::atomic<int> g_live_texts{0};
+
+// Addresses of tracked windows that have been destroyed. Posts come from any
+// thread, so the set is locked. An address leaves the set when a new tracked
+// window is made there.
+std::mutex g_dead_mutex;
+std::unordered_set<const void*> g_dead;
+
+bool is_dead(WindowHandle w) {
+    std::lock_guard<std::mutex> lock(g_dead_mutex);
+    return g_dead.count(w) != 0;
 }
+
+}  // namespace
 
 PlatformMessageEvent::PlatformMessageEvent(unsigned m, uintptr_t w, intptr_t l)
     : QEvent(event_type()), message(m), wparam(w), lparam(l) {}
@@ -22,8 +37,20 @@ PlatformMessageEvent::PlatformMessageEvent(unsigned m, uintptr_t w, std::string 
     ++g_live_texts;
 }
 
+PlatformMessageEvent::PlatformMessageEvent(unsigned m, uintptr_t w, void* payload,
+                                           void (*release)(void*))
+    : QEvent(event_type()), message(m), wparam(w), lparam(reinterpret_cast<intptr_t>(payload)),
+      payload_(payload), release_(release) {}
+
 PlatformMessageEvent::~PlatformMessageEvent() {
     if (text_) --g_live_texts;
+    if (payload_ && release_) release_(payload_);
+}
+
+void* PlatformMessageEvent::take_payload() {
+    void* p = payload_;
+    payload_ = nullptr;
+    return p;
 }
 
 QEvent::Type PlatformMessageEvent::event_type() {
@@ -33,7 +60,7 @@ QEvent::Type PlatformMessageEvent::event_type() {
 
 intptr_t platform_send_message(WindowHandle target, unsigned message, uintptr_t wparam,
                                intptr_t lparam) {
-    if (target == nullptr) return 0;
+    if (!platform_window_alive(target)) return 0;
     PlatformMessageEvent e(message, wparam, lparam);
     QCoreApplication::sendEvent(static_cast<QObject*>(target), &e);
     return e.result;
@@ -41,7 +68,7 @@ intptr_t platform_send_message(WindowHandle target, unsigned message, uintptr_t 
 
 int platform_post_message(WindowHandle target, unsigned message, uintptr_t wparam,
                           intptr_t lparam) {
-    if (target == nullptr) return 0;
+    if (!platform_window_alive(target)) return 0;
     QCoreApplication::postEvent(static_cast<QObject*>(target),
                                 new PlatformMessageEvent(message, wparam, lparam));
     return 1;
@@ -49,10 +76,40 @@ int platform_post_message(WindowHandle target, unsigned message, uintptr_t wpara
 
 int platform_post_message_text(WindowHandle target, unsigned message, uintptr_t wparam,
                                std::string_view text) {
-    if (target == nullptr) return 0;
+    if (!platform_window_alive(target)) return 0;
     QCoreApplication::postEvent(static_cast<QObject*>(target),
                                 new PlatformMessageEvent(message, wparam, std::string(text)));
     return 1;
 }
 
+int platform_post_message_owned(WindowHandle target, unsigned message, uintptr_t wparam,
+                                void* payload, void (*release)(void*)) {
+    if (!platform_window_alive(target)) {
+        if (payload && release) release(payload);
+        return 0;
+    }
+    // Qt deletes the events still queued for a receiver that is destroyed,
+    // and with them their payloads.
+    QCoreApplication::postEvent(static_cast<QObject*>(target),
+                                new PlatformMessageEvent(message, wparam, payload, release));
+    return 1;
+}
+
 int platform_message_live_texts() { return g_live_texts.load(); }
+
+void platform_window_track(WindowHandle window) {
+    if (window == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(g_dead_mutex);
+        g_dead.erase(window);
+    }
+    auto* object = static_cast<QObject*>(window);
+    QObject::connect(object, &QObject::destroyed, [window] {
+        std::lock_guard<std::mutex> lock(g_dead_mutex);
+        g_dead.insert(window);
+    });
+}
+
+int platform_window_alive(WindowHandle window) {
+    return window != nullptr && !is_dead(window) ? 1 : 0;
+}
