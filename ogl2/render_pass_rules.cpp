@@ -7,7 +7,7 @@
 #include "model/pens.h"
 
 int ogl2_edge_run_requested(int run_flags, int request) {
-    const int kinds = run_flags & (kEdgeOrdinary | kEdgeFree | kEdgeHighlighted);
+    const int kinds = run_flags & (kEdgeOrdinary | kEdgeNoFaces | kEdgeHighlighted);
     return (kinds & ~request) == 0 ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ogl2/camera_setup.h"
+#include "ogl2/geometry_upload.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/render_pass_args.h"
 
@@ -31,10 +32,7 @@ struct PaneAxisLines {
 // Requested edge kinds: a run is drawn when its kind bits all lie within
 // the request; kEdgeHidden asks for the hidden-edge variant and a GREATER
 // depth test.
-inline constexpr int kEdgeOrdinary = 0x1;
-inline constexpr int kEdgeFree = 0x2;       // no face on either side
-inline constexpr int kEdgeHighlighted = 0x4;
-inline constexpr int kEdgeOutlineOnly = 0x8;
+// (kEdgeOrdinary, kEdgeNoFaces, kEdgeHighlighted, kEdgeOutline: geometry_upload.h)
 inline constexpr int kEdgeHidden = 0x10;
 
 // Point kinds of a point buffer: its three runs.

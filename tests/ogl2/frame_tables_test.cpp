@@ -124,12 +124,12 @@ TEST(EdgeRequests, RunsWhoseKindsLieWithinTheRequest) {
         int run, request, drawn;
     };
     const Case cases[] = {
-        {kEdgeOrdinary, kEdgeFree | kEdgeHighlighted, 0},  // edges bit off
-        {kEdgeOrdinary, kEdgeOrdinary | kEdgeFree | kEdgeHighlighted, 1},
-        {kEdgeFree, kEdgeFree | kEdgeHighlighted, 1},
-        {kEdgeFree | kEdgeHighlighted, kEdgeFree, 0},
-        {kEdgeOrdinary | kEdgeOutlineOnly, kEdgeOrdinary, 1},  // outline-only is a flag
-        {kEdgeHighlighted, kEdgeHidden | kEdgeFree | kEdgeHighlighted, 1},
+        {kEdgeOrdinary, kEdgeNoFaces | kEdgeHighlighted, 0},  // edges bit off
+        {kEdgeOrdinary, kEdgeOrdinary | kEdgeNoFaces | kEdgeHighlighted, 1},
+        {kEdgeNoFaces, kEdgeNoFaces | kEdgeHighlighted, 1},
+        {kEdgeNoFaces | kEdgeHighlighted, kEdgeNoFaces, 0},
+        {kEdgeOrdinary | kEdgeOutline, kEdgeOrdinary, 1},  // outline-only is a flag
+        {kEdgeHighlighted, kEdgeHidden | kEdgeNoFaces | kEdgeHighlighted, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ogl2_edge_run_requested(c.run, c.request), c.drawn)

@@ -1,0 +1,1026 @@
+// The render passes of a pane (see render_passes.h).
+#include "platform/gl_headers.h"
+
+#include "ogl2/render_passes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/renderer_records.h"
+#include "model/document.h"
+#include "model/groups.h"
+#include "model/layers.h"
+#include "model/part_table.h"
+#include "model/pens.h"
+#include "model/services_used.h"
+#include "ogl2/builtin_textures.h"
+#include "ogl2/gl_buffers.h"
+#include "ogl2/gl_hatching.h"
+#include "ogl2/glsl_programs.h"
+#include "ogl2/gpu_cache.h"
+#include "ogl2/highlights.h"
+#include "ogl2/line_batch.h"
+#include "ogl2/lights.h"
+#include "ogl2/materials.h"
+#include "ogl2/geometry_upload.h"
+#include "ogl2/linetype_textures.h"
+#include "ogl2/pen_textures.h"
+#include "ogl2/services_used.h"
+#include "ogl2/shared_context.h"
+#include "ogl2/view_transform.h"
+
+namespace {
+
+// The geometric kernel's tolerance: a plane whose eye value is smaller is
+// seen edge-on.
+constexpr double kTolerance = 1.0 / (1 << 20);
+
+// The pen whose colour the grid lines take.
+constexpr int kGridPen = 29;
+
+// Stencil bits.
+constexpr GLuint kStencilShadow = 4;
+constexpr GLuint kStencilGround = 8;
+constexpr GLuint kStencilLines = 16;
+
+// Everything one run of the passes needs, so the passes stay small.
+struct Pass {
+    Document* doc;
+    RenderPassArgs* args;
+    GlCanvas* canvas;
+    ViewCamera* camera;
+    const ViewPaneRect* rect;
+    ViewTransform* view;
+    ViewPaneFrame* frame;
+    PaneAxisLines* axes;
+    int row, col;
+
+    bool has(std::uint32_t bits) const { return (args->flags & bits) != 0; }
+    bool objects() const { return has(kRenderObjects); }
+    bool ground_wanted() const { return objects() && has(kRenderGrid | kRenderShadowPlane); }
+    // The ground plane is the UCS XY plane; skipped when seen edge-on.
+    bool ground_seen() const { return std::fabs(frame->xy_facing) >= kTolerance; }
+    bool view_plane_seen() const { return std::fabs(frame->working_facing) >= kTolerance; }
+    bool principal() const { return std::abs(camera->type) <= 3; }
+    bool pane_axes() const { return has(kRenderAllAxes | kRenderSmallAxes) && principal(); }
+    bool all_axes() const { return has(kRenderAllAxes) && !pane_axes(); }
+    bool view_grid() const {
+        return has(kRenderGrid) && args->overlay_mode == kOverlayWindow && principal();
+    }
+    double depth_span() const {
+        const double d = axes->depth_span;
+        return std::isfinite(d) && d > 0 ? d : 1.0;
+    }
+
+    // Visits the drawn parts in ascending order: the single part only when
+    // one is set, parts on visible layers only.
+    template <class F>
+    void each_part(F&& f) const {
+        const int n = doc_part_count(*doc);
+        for (int p = 1; p <= n; ++p) {
+            if (args->single_part != 0 && p != args->single_part) continue;
+            if (!doc_part_is_visible(*doc, p, row, col)) continue;
+            f(p);
+        }
+    }
+};
+
+void load_view(ViewTransform* vt) { ogl2_camera_load_gl(vt); }
+
+void load_overlay_copy(const ViewTransform* view) {
+    ViewTransform copy = *view;
+    ogl2_camera_overlay_projection(&copy);
+    ogl2_camera_load_gl(&copy);
+}
+
+void multiply_matrix(int apply, const Matrix4& m) {
+    if (apply) glMultMatrixd(m.m);
+}
+
+const GLvoid* buffer_base(const GlBufferObject& b) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.name);
+    return b.name ? nullptr : b.data;
+}
+
+const GLvoid* offset(const GLvoid* base, std::size_t bytes) {
+    return static_cast<const char*>(base) + bytes;
+}
+
+bool face_buffer_drawable(const FaceVertexBuffer* fb) {
+    return fb && fb->vertex_count > 0 && (fb->buffer.name != 0 || fb->buffer.data != nullptr);
+}
+
+// Positions only, with the part's matrix.
+void draw_face_positions(const FaceVertexBuffer* fb) {
+    glPushMatrix();
+    multiply_matrix(fb->apply_matrix, fb->matrix);
+    const GLvoid* base = buffer_base(fb->buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 32, offset(base, 20));
+    glDrawArrays(GL_TRIANGLES, 0, fb->vertex_count);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopMatrix();
+}
+
+void blend_plane() {
+    glEnable(GL_BLEND);
+    if (GLEW_EXT_blend_func_separate)
+        glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void grid_line_colour(float out[4]) {
+    unsigned char bgra[4] = {0, 0, 0, 255};
+    ogl2_pen_colour_rgba(kGridPen, bgra);
+    out[0] = bgra[2] / 255.0f;
+    out[1] = bgra[1] / 255.0f;
+    out[2] = bgra[0] / 255.0f;
+    out[3] = bgra[3] / 255.0f;
+}
+
+// ---- planes ----------------------------------------------------------------------
+
+// A fan of six homogeneous vertices covering the whole infinite plane, the
+// origin lifted a little towards the eye side so the plane does not fight
+// with faces lying in it.
+void draw_plane(const AxisPlane& plane, double eye_value, double depth_span,
+                const GlslProgram* raster) {
+    const double lift = std::max(kTolerance, depth_span) / 65536.0;
+    const double s = eye_value > 0 ? -lift : lift;
+    const Point3& o = plane.origin;
+    const Point3& n = plane.normal;
+    const Point3& u = plane.first_axis;
+    const Point3& v = plane.second_axis;
+    const float vertices[24] = {
+        float(o.x + s * n.x), float(o.y + s * n.y), float(o.z + s * n.z), 1,
+        float(u.x), float(u.y), float(u.z), 0,
+        float(v.x), float(v.y), float(v.z), 0,
+        float(-u.x), float(-u.y), float(-u.z), 0,
+        float(-v.x), float(-v.y), float(-v.z), 0,
+        float(u.x), float(u.y), float(u.z), 0};
+    const float coords[24] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0,
+                              -1, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(4, GL_FLOAT, 0, vertices);
+    const bool with_coords = raster && raster->handle != 0 && raster->texcoord >= 0;
+    if (with_coords) {
+        glEnableVertexAttribArrayARB(raster->texcoord);
+        glVertexAttribPointerARB(raster->texcoord, 4, GL_FLOAT, GL_FALSE, 0, coords);
+    }
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 6);
+    if (with_coords) glDisableVertexAttribArrayARB(raster->texcoord);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void raster_uniforms(const GlslProgram& p, const Document& doc, const float* field0,
+                     const float* field1, const float* line) {
+    const float fields[8] = {field0[0], field0[1], field0[2], field0[3],
+                             field1[0], field1[1], field1[2], field1[3]};
+    if (p.FieldColors >= 0) glUniform4fvARB(p.FieldColors, 2, fields);
+    if (p.LineColor >= 0) glUniform4fvARB(p.LineColor, 1, line);
+    if (p.LineWidth >= 0) glUniform1fARB(p.LineWidth, 1.0f);
+    const double gx = doc.grid_spacing[0], gy = doc.grid_spacing[1];
+    if (p.RasterSizeInv >= 0)
+        glUniform2fARB(p.RasterSizeInv, gx > kTolerance ? float(1 / gx) : 1.0f,
+                       gy > kTolerance ? float(1 / gy) : 1.0f);
+}
+
+float polygon_offset_factor(const Document& doc) {
+    const double axis = ogl2_axis_cross_line_width(doc);
+    return float(0.5 * std::max<double>(axis, ogl2_pen_width(1)));
+}
+
+// The ground plane drawn where the stencil says, first in the shadow
+// colours, then (in an interactive window) in the plane colours.
+void ground_plane_draws(const Pass& ps, GLint shadow_ref, GLint plane_ref) {
+    float plane[4], shadow[4], transparent[4] = {0, 0, 0, 0};
+    ogl2_ground_plane_colour(*ps.doc, plane);
+    ogl2_shadow_colour(*ps.doc, ps.args->overlay_mode, shadow);
+    const bool checker = ps.has(kRenderGrid) && ps.has(kRenderCheckerboard);
+    float line[4] = {0, 0, 0, 0};
+    if (ps.has(kRenderGrid) && !ps.view_grid()) grid_line_colour(line);
+    else std::copy(transparent, transparent + 4, line);
+
+    GlslProgram raster{};
+    const bool program = ogl2_raster_program(&raster) == 0;
+    blend_plane();
+    if (program) ogl2_program_begin(&raster, nullptr);
+    const AxisPlane& g = ps.frame->ucs_xy_plane;
+
+    glStencilFunc(GL_EQUAL, shadow_ref, 12);
+    if (program) raster_uniforms(raster, *ps.doc, shadow, checker ? plane : shadow, line);
+    else glColor4fv(shadow);
+    draw_plane(g, ps.frame->xy_facing, ps.depth_span(), program ? &raster : nullptr);
+
+    if (ps.args->overlay_mode == kOverlayWindow) {
+        glStencilFunc(GL_EQUAL, plane_ref, 12);
+        if (program) raster_uniforms(raster, *ps.doc, plane, checker ? shadow : plane, line);
+        else glColor4fv(plane);
+        draw_plane(g, ps.frame->xy_facing, ps.depth_span(), program ? &raster : nullptr);
+    }
+    if (program) ogl2_program_end(&raster);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+void stencil_off() {
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(~0u);
+    glDisable(GL_STENCIL_TEST);
+}
+
+// Beyond the depth range: only where the background still lies at the far depth.
+void ground_beyond(const Pass& ps) {
+    if (!ps.ground_wanted() || !ps.ground_seen()) return;
+    load_overlay_copy(ps.view);
+    const double clip[4] = {0, 0, -1, -ps.view->near_depth};
+    ogl2_set_clip_plane(0, clip);
+    glEnable(GL_CLIP_PLANE0);
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDepthRange(1, 1);
+    glDepthFunc(GL_EQUAL);
+    glEnable(GL_DEPTH_TEST);
+    ground_plane_draws(ps, 4, 0);
+    glDepthRange(0, 1);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CLIP_PLANE0);
+    stencil_off();
+    load_view(ps.view);
+}
+
+void ground_within(const Pass& ps) {
+    if (!ps.ground_wanted() || !ps.ground_seen()) return;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(polygon_offset_factor(*ps.doc), 2);
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    ground_plane_draws(ps, 12, 8);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_TEST);
+    stencil_off();
+}
+
+void ground_in_front(const Pass& ps) {
+    if (!ps.ground_wanted() || !ps.ground_seen()) return;
+    load_overlay_copy(ps.view);
+    const double clip[4] = {0, 0, 1, ps.view->near_depth};
+    ogl2_set_clip_plane(0, clip);
+    glEnable(GL_CLIP_PLANE0);
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    ground_plane_draws(ps, 4, 0);
+    glDisable(GL_CLIP_PLANE0);
+    stencil_off();
+    load_view(ps.view);
+}
+
+// Bit 3 where the ground plane lies within the depth range.
+void ground_stencil(const Pass& ps) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(kStencilGround);
+    glStencilFunc(GL_ALWAYS, kStencilGround, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(polygon_offset_factor(*ps.doc), 2);
+    draw_plane(ps.frame->ucs_xy_plane, ps.frame->xy_facing, ps.depth_span(), nullptr);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    stencil_off();
+}
+
+// Where the shaded model hides the ground plane, its bit goes again.
+void ground_clear_hidden(const Pass& ps) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(kStencilGround);
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_REPLACE, GL_KEEP);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(polygon_offset_factor(*ps.doc), 2);
+    draw_plane(ps.frame->ucs_xy_plane, ps.frame->xy_facing, ps.depth_span(), nullptr);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    stencil_off();
+}
+
+// The model's shadow on the ground plane, thrown by a fixed light from
+// above, into stencil bit 2.
+void shadow_stencil(const Pass& ps) {
+    glStencilMask(kStencilShadow);
+    glStencilFunc(GL_NEVER, kStencilShadow, ~0u);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glEnable(GL_STENCIL_TEST);
+
+    double light[4];
+    ogl2_light_direction_default(light);
+    const AxisPlane& g = ps.frame->ucs_xy_plane;
+    const Point3 n = g.normal, o = g.origin;
+    const double t = n.x * (light[0] - light[3] * o.x) + n.y * (light[1] - light[3] * o.y) +
+                     n.z * (light[2] - light[3] * o.z);
+    if (std::fabs(t) > kTolerance) {
+        // Keep only the side of the plane towards the light (in model
+        // coordinates: the view's model-view is loaded).
+        const double s = t > 0 ? 1 : -1;
+        const double eq[4] = {s * n.x, s * n.y, s * n.z,
+                              ps.depth_span() * 0.0001 - s * (n.x * o.x + n.y * o.y + n.z * o.z)};
+        glMatrixMode(GL_MODELVIEW);
+        glClipPlane(GL_CLIP_PLANE0, eq);
+    }
+    glEnable(GL_CLIP_PLANE0);
+
+    ViewTransform copy = *ps.view;
+    ogl2_camera_overlay_projection(&copy);
+    ogl2_camera_update_matrices(&copy);
+    // Light, plane origin and normal in eye coordinates.
+    double le[4] = {light[0], light[1], light[2], light[3]};
+    double oe[4] = {o.x, o.y, o.z, 1};
+    double ne[4] = {n.x, n.y, n.z, 0};
+    ogl2_vec4_transform(le, &copy.model_view);
+    ogl2_vec4_transform(oe, &copy.model_view);
+    ogl2_vec4_transform(ne, &copy.model_view);
+    const double plane[4] = {ne[0], ne[1], ne[2], -(ne[0] * oe[0] + ne[1] * oe[1] + ne[2] * oe[2])};
+    const double dot = plane[0] * le[0] + plane[1] * le[1] + plane[2] * le[2] + plane[3] * le[3];
+    Matrix4 shadow{};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) shadow.m[4 * c + r] = (r == c ? dot : 0) - le[r] * plane[c];
+    Matrix4 projection{};
+    ogl2_matrix_multiply(&projection, &copy.projection, &shadow);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(copy.model_view.m);
+
+    ps.each_part([&](int p) {
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
+        if (face_buffer_drawable(fb)) draw_face_positions(fb);
+    });
+
+    glDisable(GL_CLIP_PLANE0);
+    load_view(ps.view);
+    stencil_off();
+}
+
+// ---- all-axes lines ---------------------------------------------------------------
+
+void draw_axis_segments(const Document& doc, const AxisCross& cross, int first, int count) {
+    float vertices[6 * 8];
+    unsigned char colours[6 * 8];
+    int n = 0;
+    for (int i = first; i < first + count; ++i) {
+        const AxisSegment& s = cross.segments[i];
+        if (s.axis < 1 || s.axis > 3) continue;
+        unsigned char rgba[4];
+        std::memcpy(rgba, &cross.colours[s.axis - 1], 4);
+        for (int e = 0; e < 2; ++e) {
+            const double* p = e == 0 ? s.start : s.end;
+            for (int k = 0; k < 4; ++k) {
+                vertices[4 * n + k] = float(p[k]);
+                colours[4 * n + k] = rgba[k];
+            }
+            ++n;
+        }
+    }
+    if (n == 0) return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glLineWidth(ogl2_axis_cross_line_width(doc));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(4, GL_FLOAT, 0, vertices);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
+    glDrawArrays(GL_LINES, 0, n);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glLineWidth(1);
+    glPopMatrix();
+    glColor4f(1, 1, 1, 1);
+}
+
+// Group g of three lines (1 beyond the far plane behind the ground, 2 in
+// front of it, 3 and 4 between the eye and the near plane).
+void axes_group(const Pass& ps, int g) {
+    if (!ps.all_axes()) return;
+    static constexpr int kFirst[5] = {0, kAxisBehindBeyondFar, kAxisFrontBeyondFar,
+                                      kAxisBehindNearer, kAxisFrontNearer};
+    load_overlay_copy(ps.view);
+    draw_axis_segments(*ps.doc, ps.axes->cross, 3 * kFirst[g], 3);
+    load_view(ps.view);
+}
+
+void axes_six(const Pass& ps) {
+    if (!ps.all_axes()) return;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(kStencilLines);
+    glStencilFunc(GL_ALWAYS, kStencilLines, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    draw_axis_segments(*ps.doc, ps.axes->cross, 3 * kAxisBehindInside, 6);
+    stencil_off();
+    glDisable(GL_DEPTH_TEST);
+    load_view(ps.view);
+}
+
+// ---- faces ---------------------------------------------------------------------------
+
+void shaded_faces(const Pass& ps) {
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    GlslProgram program{};
+    const bool with_program = ogl2_material_program(&program) == 0;
+    if (with_program) ogl2_program_begin(&program, nullptr);
+    ogl2_lights_setup(ps.view, with_program ? &program : nullptr);
+    ogl2_material_texture_begin(ps.args, &program);
+    ps.each_part([&](int p) {
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
+        if (!face_buffer_drawable(fb)) return;
+        glPushMatrix();
+        multiply_matrix(fb->apply_matrix, fb->matrix);
+        ogl2_apply_part_material(ps.doc, ps.args, &program, p, 1.0);
+        const GLvoid* base = buffer_base(fb->buffer);
+        if (with_program) {
+            glEnableVertexAttribArrayARB(program.vertex);
+            glVertexAttribPointerARB(program.vertex, 3, GL_FLOAT, GL_FALSE, 32, offset(base, 20));
+            if (program.normal >= 0) {
+                glEnableVertexAttribArrayARB(program.normal);
+                glVertexAttribPointerARB(program.normal, 3, GL_FLOAT, GL_FALSE, 32,
+                                         offset(base, 8));
+            }
+            if (program.texcoord >= 0) {
+                glEnableVertexAttribArrayARB(program.texcoord);
+                glVertexAttribPointerARB(program.texcoord, 2, GL_FLOAT, GL_FALSE, 32, base);
+            }
+        } else {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 32, offset(base, 20));
+            glNormalPointer(GL_FLOAT, 32, offset(base, 8));
+            glTexCoordPointer(2, GL_FLOAT, 32, base);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, fb->vertex_count);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glPopMatrix();
+    });
+    ogl2_material_texture_end(&program);
+    ogl2_lights_off(with_program ? &program : nullptr);
+    if (with_program) {
+        glDisableVertexAttribArrayARB(program.vertex);
+        if (program.normal >= 0) glDisableVertexAttribArrayARB(program.normal);
+        if (program.texcoord >= 0) glDisableVertexAttribArrayARB(program.texcoord);
+        ogl2_program_end(&program);
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+}
+
+// The widest whole-pixel width of the pens of a part's hidden edges.
+double hidden_edge_width(Document* doc, int part) {
+    double widest = ogl2_pen_width(1);
+    const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(doc, part, 1);
+    if (!eb) return widest;
+    for (int i = 0; i < eb->run_count; ++i)
+        widest = std::max(widest, std::floor(double(ogl2_pen_width(eb->runs[i].value1))));
+    return widest;
+}
+
+// The depth buffer again, with polygon offset, so edges behind faces fail.
+void solid_depth(const Pass& ps) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    const bool shaded = ps.has(kRenderShaded);
+    if (shaded) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    else glColor4f(0, 0, 0, 0);
+    ps.each_part([&](int p) {
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
+        if (!face_buffer_drawable(fb)) return;
+        glPolygonOffset(float(0.8 * hidden_edge_width(ps.doc, p)), 2);
+        draw_face_positions(fb);
+    });
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// ---- edges ---------------------------------------------------------------------------
+
+enum class StencilMode { None, Line, Outline };
+
+struct EdgeStencil {
+    StencilMode mode = StencilMode::None;
+    bool two_side_ext = false;
+
+    void line() {
+        leave_outline();
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(24);
+        glStencilFunc(GL_ALWAYS, 24, ~0u);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        mode = StencilMode::Line;
+    }
+    void outline() {
+        if (mode == StencilMode::Outline) return;
+        glEnable(GL_STENCIL_TEST);
+        if (GLEW_VERSION_2_0) {
+            glStencilMask(27);
+            glStencilFuncSeparate(GL_FRONT, GL_LESS, 25, 3);
+            glStencilOpSeparate(GL_FRONT, GL_INCR, GL_DECR, GL_REPLACE);
+            glStencilFuncSeparate(GL_BACK, GL_GREATER, 25, 3);
+            glStencilOpSeparate(GL_BACK, GL_DECR, GL_INCR, GL_REPLACE);
+        } else if (GLEW_EXT_stencil_two_side) {
+            glEnable(GL_STENCIL_TEST_TWO_SIDE_EXT);
+            glActiveStencilFaceEXT(GL_BACK);
+            glStencilMask(27);
+            glStencilFunc(GL_GREATER, 25, 3);
+            glStencilOp(GL_DECR, GL_INCR, GL_REPLACE);
+            glActiveStencilFaceEXT(GL_FRONT);
+            glStencilMask(27);
+            glStencilFunc(GL_LESS, 25, 3);
+            glStencilOp(GL_INCR, GL_DECR, GL_REPLACE);
+            two_side_ext = true;
+        } else {
+            glStencilMask(16);
+            glStencilFunc(GL_ALWAYS, 16, ~0u);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        }
+        mode = StencilMode::Outline;
+    }
+    void leave_outline() {
+        if (two_side_ext) {
+            glActiveStencilFaceEXT(GL_FRONT);
+            glDisable(GL_STENCIL_TEST_TWO_SIDE_EXT);
+            two_side_ext = false;
+        }
+    }
+    void end() {
+        leave_outline();
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilMask(~0u);
+        glDisable(GL_STENCIL_TEST);
+        mode = StencilMode::None;
+    }
+};
+
+bool buffer_has_requested(const EdgeVertexBuffer* b, int kinds) {
+    for (int i = 0; i < b->run_count; ++i)
+        if (ogl2_edge_run_requested(b->runs[i].flags, kinds)) return true;
+    return false;
+}
+
+void edges_pass(const Pass& ps, int kinds) {
+    const bool hidden = (kinds & kEdgeHidden) != 0;
+    glEnable(GL_DEPTH_TEST);
+    if (hidden) {
+        glDepthFunc(GL_GREATER);
+        glDepthMask(GL_FALSE);
+    }
+    const bool program_path = ps.doc->settings.line_program == kLinePathProgram;
+    GlslProgram program{};
+    if (program_path && ogl2_line_program(&program) == 0) {
+        double eye[4];
+        ogl2_camera_eye_homogeneous(ps.view, eye);
+        ogl2_line_program_begin(&program, ps.args->model_to_mm);
+        ps.each_part([&](int p) {
+            const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
+            if (eb && eb->run_count > 0) ogl2_draw_edge_buffer_program(&program, eye, eb, kinds);
+        });
+        glDisableClientState(GL_VERTEX_ARRAY);
+        ogl2_line_program_textures_end();
+        ogl2_linetype_units_unbind();
+        ogl2_program_end(&program);
+    } else {
+        ps.each_part([&](int p) {
+            const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
+            if (eb && eb->run_count > 0)
+                ogl2_draw_edge_buffer_fixed(ps.args->model_to_mm, eb, kinds);
+        });
+    }
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// ---- points ----------------------------------------------------------------------------
+
+void points_pass(const Pass& ps, int kinds) {
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glStencilMask(24);
+    glStencilFunc(GL_ALWAYS, 24, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glEnable(GL_STENCIL_TEST);
+    ogl2_pen_texture_on();
+    ogl2_point_sprites_on(9.0f);
+    ps.each_part([&](int p) {
+        const GpuVertexBuffer* b = ogl2_element_point_buffer(ps.doc, p);
+        if (b) ogl2_draw_point_buffer(b, kinds);
+    });
+    const int groups = doc_group_count(ps.doc, -1);
+    for (int g = 1; g <= groups; ++g) {
+        if (!doc_group_any_member_on_visible_layer(ps.doc, g, ps.row, ps.col)) continue;
+        const GpuVertexBuffer* b = ogl2_group_cache_fetch(ps.doc, g);
+        if (b) ogl2_draw_point_buffer(b, kinds);
+    }
+    ogl2_point_sprites_off();
+    ogl2_linetype_texture_off();
+    stencil_off();
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+}
+
+// ---- grid in the view plane ---------------------------------------------------------
+
+void view_plane_grid(const Pass& ps) {
+    GlslProgram raster{};
+    if (ps.view_plane_seen() && ogl2_raster_program(&raster) == 0) {
+        load_overlay_copy(ps.view);
+        ogl2_program_begin(&raster, nullptr);
+        const float transparent[4] = {0, 0, 0, 0};
+        float line[4];
+        grid_line_colour(line);
+        raster_uniforms(raster, *ps.doc, transparent, transparent, line);
+        blend_plane();
+        draw_plane(ps.frame->working_plane, ps.frame->working_facing, ps.depth_span(), &raster);
+        ogl2_program_end(&raster);
+        glDisable(GL_BLEND);
+    }
+    load_view(ps.view);
+}
+
+// ---- 2D drawing and overlays ---------------------------------------------------------
+
+void drawing_2d(const Pass& ps) {
+    ScreenSink* sink = sink_gl_init(ps.args, ps.canvas, ps.rect, ps.view);
+    const int single = ps.args->single_part;
+    annot_draw_dimensions(ps.doc, sink, ps.camera, ps.view, single);
+    annot_draw_section_markers(ps.doc, sink, ps.camera, ps.view, ps.args->overlay_mode, single);
+    if (single == 0) {
+        annot_draw_symbols(ps.doc, sink, ps.camera, ps.view);
+        annot_draw_texts(ps.doc, sink, ps.camera, ps.view);
+        annot_draw_text_points(ps.doc, sink, ps.camera, ps.view);
+        annot_draw_edge_labels(ps.doc, sink, ps.camera, ps.view, 5.5);
+        if (annot_edge_attributes_shown(ps.doc, ps.camera->type, 0)) {
+            annot_draw_edge_symbols(ps.doc, sink, ps.camera, ps.view, 5.5);
+            annot_draw_milling_symbols(ps.doc, sink, ps.camera, ps.view, 5.5);
+        }
+    }
+    sink_gl_free(sink);
+}
+
+void overlays(const Pass& ps, GlTextParams* text) {
+    OverlayCall c{ps.doc, ps.camera, ps.view, ps.args, ps.canvas, text};
+    const bool ucs_off = input_ucs_enabled(ps.doc, -1) == 0;
+    const bool objects = ps.objects();
+    ogl2_batch_switch(ps.rect->height);
+    view_overlay_auxiliary_lines(c);
+    view_overlay_curves(c);
+    if (objects) view_overlay_temp_points(c);
+    view_overlay_temp_lines(c);
+    view_overlay_pending_points(c);
+    if (ucs_off) {
+        view_overlay_section_edit(c);
+        view_overlay_sections(c);
+    }
+    view_overlay_markers(c);
+    view_overlay_polyline_buffer(c);
+    view_overlay_symbol_table(c);
+    if (objects) view_overlay_point_numbers(c);
+    if (objects && ps.has(kRenderEdges)) view_overlay_edge_numbers(c);
+    if (objects && ps.has(kRenderShaded | kRenderEdges)) {
+        view_overlay_face_numbers(c);
+        view_overlay_part_numbers(c);
+        view_overlay_group_numbers(c);
+        view_overlay_part_names(c);
+        view_overlay_position_numbers(c);
+    }
+    if (objects && ps.has(kRenderRefPoints)) view_overlay_part_point_numbers(c);
+    if (objects) view_overlay_edge_end_numbers(c);
+    view_overlay_group_boxes(c);
+    view_overlay_curve_point_numbers(c);
+    if (ucs_off) {
+        view_overlay_camera(c);
+        view_overlay_view_frame_corners(c);
+    }
+    view_overlay_light_sources(c);
+    if (ps.camera->type == kCameraPerspective) view_overlay_image_pane_border(c);
+    view_overlay_caption(c);
+    if (ps.has(kRenderAllAxes | kRenderSmallAxes)) {
+        view_overlay_small_axes(c);
+        view_overlay_axes(c);
+    }
+    view_overlay_two_point_handle(c);
+    view_overlay_cross_lines(c);
+}
+
+}  // namespace
+
+// ---- public --------------------------------------------------------------------------
+
+int ogl2_draw_edge_buffer_fixed(double model_to_mm, const EdgeVertexBuffer* buffer, int kinds) {
+    if (!buffer_has_requested(buffer, kinds)) return 1;
+    ogl2_pen_texture_on();
+    ogl2_linetype_texture_begin();
+    glPushMatrix();
+    multiply_matrix(buffer->apply_matrix, buffer->matrix);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const int n = buffer->buffer.size / 24;
+    const GLvoid* base = buffer_base(buffer->buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, base);
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(1, GL_FLOAT, 0, offset(base, 12 * std::size_t(n)));
+    if (GLEW_ARB_multitexture) {
+        glClientActiveTexture(GL_TEXTURE1);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(1, GL_FLOAT, 0, offset(base, 16 * std::size_t(n)));
+        glClientActiveTexture(GL_TEXTURE0);
+    }
+    glEdgeFlagPointer(4, offset(base, 20 * std::size_t(n)));
+    EdgeStencil stencil;
+    for (int i = 0; i < buffer->run_count; ++i) {
+        const EdgeDrawRun& run = buffer->runs[i];
+        if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
+        const float width = ogl2_pen_line_width(run.value1, float(run.value2));
+        ogl2_linetype_texture_select(run.value3, model_to_mm, width);
+        if (run.flags & kEdgeOutline) {
+            stencil.outline();
+            glEnableClientState(GL_EDGE_FLAG_ARRAY);
+            glDrawArrays(GL_TRIANGLES, run.first, run.count);
+            glDisableClientState(GL_EDGE_FLAG_ARRAY);
+        } else {
+            if (stencil.mode != StencilMode::Line) stencil.line();
+            glDrawArrays(GL_LINES, run.first, run.count);
+        }
+    }
+    stencil.end();
+    if (GLEW_ARB_multitexture) {
+        glClientActiveTexture(GL_TEXTURE1);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glClientActiveTexture(GL_TEXTURE0);
+    }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPopMatrix();
+    glLineWidth(1);
+    ogl2_linetype_texture_end();
+    ogl2_linetype_texture_off();
+    return 0;
+}
+
+void ogl2_line_program_begin(const GlslProgram* program, double model_to_mm) {
+    ogl2_program_begin(program, nullptr);
+    ogl2_line_program_bind_pens(program);
+    ogl2_line_program_bind_linetypes(program, model_to_mm);
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (program->ViewportSizePx >= 0)
+        glUniform2fARB(program->ViewportSizePx, float(viewport[2]), float(viewport[3]));
+    glEnableClientState(GL_VERTEX_ARRAY);
+}
+
+int ogl2_draw_edge_buffer_program(const GlslProgram* program, const double* eye,
+                                  const EdgeVertexBuffer* buffer, int kinds) {
+    if (!buffer_has_requested(buffer, kinds)) return 1;
+    glPushMatrix();
+    multiply_matrix(buffer->apply_matrix, buffer->matrix);
+    const std::size_t n = std::size_t(buffer->buffer.size / 44);
+    const GLvoid* base = buffer_base(buffer->buffer);
+    glVertexPointer(3, GL_FLOAT, 0, base);
+    if (program->StiftIndizes >= 0) {
+        glEnableVertexAttribArrayARB(program->StiftIndizes);
+        glVertexAttribIPointerEXT(program->StiftIndizes, 4, GL_INT, 0, offset(base, 28 * n));
+    }
+    if (program->FaceNormal >= 0) {
+        glEnableVertexAttribArrayARB(program->FaceNormal);
+        glVertexAttribPointerARB(program->FaceNormal, 3, GL_FLOAT, GL_FALSE, 0,
+                                 offset(base, 12 * n));
+    }
+    if (program->PatternU >= 0) {
+        glEnableVertexAttribArrayARB(program->PatternU);
+        glVertexAttribPointerARB(program->PatternU, 1, GL_FLOAT, GL_FALSE, 0,
+                                 offset(base, 24 * n));
+    }
+    for (int i = 0; i < buffer->run_count; ++i) {
+        const EdgeDrawRun& run = buffer->runs[i];
+        if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
+        if ((run.flags & kEdgeOutline) && program->TransformedEye >= 0) {
+            // The eye in the part's own coordinates: the inverse of its
+            // rigid matrix applied to the eye.
+            double e[4] = {eye[0], eye[1], eye[2], eye[3]};
+            if (buffer->apply_matrix) {
+                const double* m = buffer->matrix.m;
+                const double t[3] = {e[0] - e[3] * m[12], e[1] - e[3] * m[13],
+                                     e[2] - e[3] * m[14]};
+                for (int r = 0; r < 3; ++r)
+                    e[r] = m[4 * r] * t[0] + m[4 * r + 1] * t[1] + m[4 * r + 2] * t[2];
+            }
+            glUniform4fARB(program->TransformedEye, float(e[0]), float(e[1]), float(e[2]),
+                           float(e[3]));
+        }
+        glDrawArrays(GL_LINES, run.first, run.count);
+    }
+    if (program->StiftIndizes >= 0) glDisableVertexAttribArrayARB(program->StiftIndizes);
+    if (program->FaceNormal >= 0) glDisableVertexAttribArrayARB(program->FaceNormal);
+    if (program->PatternU >= 0) glDisableVertexAttribArrayARB(program->PatternU);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopMatrix();
+    return 0;
+}
+
+void ogl2_point_sprites_on(float point_size) {
+    glPointSize(point_size);
+    if (!(GLEW_ARB_point_sprite && GLEW_ARB_multitexture)) return;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, ogl2_point_sprite_texture());
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_POINT_SPRITE_ARB);
+    glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+    if (GLEW_VERSION_2_0) glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, ogl2_point_sprite_origin());
+    if (glIsEnabled(GL_MULTISAMPLE)) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glEnable(GL_SAMPLE_ALPHA_TO_ONE);
+    } else {
+        if (GLEW_ARB_texture_env_combine) {
+            const float half[4] = {0, 0, 0, 0.5f};
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_ADD);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, half);
+        } else {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        }
+        glAlphaFunc(GL_EQUAL, 1.0f);
+        glEnable(GL_ALPHA_TEST);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void ogl2_point_sprites_off() {
+    glPointSize(1);
+    if (!(GLEW_ARB_point_sprite && GLEW_ARB_multitexture)) return;
+    glActiveTexture(GL_TEXTURE1);
+    glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_FALSE);
+    glDisable(GL_POINT_SPRITE_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_SAMPLE_ALPHA_TO_ONE);
+    glDisable(GL_ALPHA_TEST);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void ogl2_draw_point_buffer(const GpuVertexBuffer* buffer, int kinds) {
+    if (!buffer->valid) return;
+    const int counts[3] = {buffer->count1, buffer->count2, buffer->count3};
+    if (counts[0] + counts[1] + counts[2] <= 0) return;
+    glPushMatrix();
+    multiply_matrix(buffer->apply_matrix, buffer->matrix);
+    const GLvoid* base = buffer_base(buffer->buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 16, base);
+    glTexCoordPointer(1, GL_FLOAT, 16, offset(base, 12));
+    int first = 0;
+    for (int k = 0; k < 3; ++k) {
+        if ((kinds & (1 << k)) && counts[k] > 0) glDrawArrays(GL_POINTS, first, counts[k]);
+        first += counts[k];
+    }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopMatrix();
+}
+
+int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, ViewCamera* camera,
+                       const ViewPaneRect* rect, ViewTransform* view, ViewPaneFrame* frame,
+                       PaneAxisLines* axes, int viewport_row, int viewport_col) {
+    const Pass ps{doc, args, canvas, camera, rect, view, frame, axes, viewport_row, viewport_col};
+    const bool objects = ps.objects();
+    const bool shaded = ps.has(kRenderShaded);
+    const bool solid = ps.has(kRenderSolid);
+    const bool marks = ps.has(kRenderHighlight | kRenderEdges | kRenderPoints | kRenderRefPoints);
+    glMatrixMode(GL_MODELVIEW);
+
+    // 1, 2: the axis cross of this pane. (The overlays' text parameters
+    // come with the GL texts; until then the overlays get none.)
+    GlTextParams* text = nullptr;
+    if (ps.all_axes()) ogl2_axis_cross_build(*doc, &axes->cross, view, frame);
+
+    // 3: stencils of the shadow and of the ground plane.
+    if (objects && ps.has(kRenderShadowPlane) && ps.ground_seen()) shadow_stencil(ps);
+    if (ps.ground_wanted() && ps.ground_seen()) ground_stencil(ps);
+
+    // 4: without shaded faces (or with solid ones) the far parts come first.
+    if (!shaded || solid) {
+        axes_group(ps, 1);
+        ground_beyond(ps);
+        axes_group(ps, 2);
+    }
+
+    // 5: shaded faces.
+    if (objects && shaded) {
+        shaded_faces(ps);
+        if (!solid) {
+            axes_group(ps, 1);
+            ground_beyond(ps);
+            axes_group(ps, 2);
+        }
+        if (!solid || marks) {
+            if (ps.ground_wanted() && ps.ground_seen()) ground_clear_hidden(ps);
+            glEnable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+
+    // 6: the solid depth pass.
+    if (objects && solid && marks) solid_depth(ps);
+
+    // 7, 8: the grid in the view plane; the pane's own axes.
+    if (ps.view_grid()) view_plane_grid(ps);
+    if (ps.pane_axes()) {
+        OverlayCall c{doc, camera, view, args, canvas, text};
+        view_overlay_axis_lines(c);
+    }
+
+    // 9: hidden edges.
+    const int edge_bit = ps.has(kRenderEdges) ? kEdgeOrdinary : 0;
+    if (objects && solid && ps.has(kRenderHiddenEdges))
+        edges_pass(ps, kEdgeHidden | kEdgeNoFaces | kEdgeHighlighted | edge_bit);
+
+    // 10: hatching.
+    if (objects && ps.has(kRenderEdges) && ps.has(kRenderHatching))
+        ogl2_hatching_pass(doc, args, camera, view, viewport_row, viewport_col);
+
+    // 11: visible edges; without the edges bit only free-standing and highlighted ones.
+    if (objects) edges_pass(ps, kEdgeNoFaces | kEdgeHighlighted | edge_bit);
+
+    // 12: highlight segments.
+    const bool line_program = doc->settings.line_program == kLinePathProgram;
+    for (const int kinds : {kEdgeHidden | kEdgeNoFaces, kEdgeNoFaces}) {
+        if (!ogl2_highlight_switch(-1)) break;
+        if (line_program) ogl2_highlight_draw_shaded(view, args->model_to_mm, kinds);
+        else ogl2_highlight_draw(args->model_to_mm, kinds);
+    }
+
+    // 13: points.
+    if (objects && ps.has(kRenderHighlight | kRenderPoints | kRenderRefPoints)) {
+        const int kinds = kPointHighlighted | (ps.has(kRenderPoints) ? kPointFree : 0) |
+                          (ps.has(kRenderRefPoints) ? kPointReference : 0);
+        points_pass(ps, kinds);
+    }
+
+    // 14..18: the axes inside the depth range, the ground plane and the near parts.
+    axes_six(ps);
+    ground_within(ps);
+    axes_group(ps, 3);
+    ground_in_front(ps);
+    axes_group(ps, 4);
+
+    // 19: the 2D drawing of the pane's plane.
+    if (input_ucs_enabled(doc, -1) == 0) drawing_2d(ps);
+
+    // 20, 21: overlays in interactive windows.
+    if (args->overlay_mode == kOverlayWindow) overlays(ps, text);
+
+    load_view(view);
+    return 0;
+}
