@@ -208,6 +208,7 @@ TEST_F(Extrusion, FacesBecomeSlabsAndTheListNamesThem) {
     build_square(d.doc, 0);
     add_solid(d.doc, box_spec(2, 2, 2, 5, 0, 0));
     const int hatched = doc_part_first_face(*d, 2) + 1;  // the box's top
+    ASSERT_EQ(doc_faces_alloc_hatch(d.doc), 0);  // hatch entries exist only once a face is hatched
     d->faces.hatch[1].hatchKey = 71;
     d->faces.hatch[hatched].hatchKey = 72;
     IntList* parts = list({1, 2});
@@ -436,6 +437,7 @@ TEST_F(Extrusion, FaceWithoutLoopEdgesIsPassedOver) {
 
 TEST_F(Extrusion, CopyAndSelectAndFaceCopyAsPart) {
     build_square(d.doc, 0);
+    ASSERT_EQ(doc_faces_alloc_hatch(d.doc), 0);
     d->faces.hatch[1].hatchKey = 9;
     projfile_undo_snapshots_armed(0);
     IntList* faces = list({1});
