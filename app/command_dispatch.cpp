@@ -7,6 +7,8 @@
 
 #include "app/command_exec.h"
 #include "app/cursors.h"
+#include "app/display_switch_commands.h"
+#include "app/view_options.h"
 #include "app/main_frame.h"
 #include "app/point_input.h"
 #include "app/selection_state.h"
@@ -46,9 +48,56 @@ struct CommandRow {
     Handler handler;  // null: nothing beyond the gate
 };
 
-int g_reference_points = 0;
-
 void cmd_reference_points(Document* doc, int, CommandArgs*) { ui2_cmd_reference_points(doc); }
+
+// The standard views: 1011..1016 and the opposite sides 43155..43157.
+void cmd_view_type(Document* doc, int id, CommandArgs*) {
+    if (id == 1014) ui2_view_four_pane_layout(doc);
+    else if (id >= 43155) ui2_set_view_type(doc, 43154 - id, 0);
+    else ui2_set_view_type(doc, id - 1010, 0);
+}
+
+void cmd_view_flag(Document* doc, int id, CommandArgs*) {
+    switch (id) {
+    case 1018: ui2_cmd_shadow_plane(); break;
+    case 1026: ui2_cmd_points(doc); break;
+    case 1028: ui2_cmd_edges(); break;
+    case 1029: ui2_cmd_shaded(); break;
+    case 1030: ui2_cmd_solid(); break;
+    case 40412: ui2_cmd_objects(); break;
+    case 40465: ui2_cmd_hidden_edges(); break;
+    case 40467: ui2_cmd_hatching(doc); break;
+    case 40476: ui2_cmd_materials(doc); break;
+    case 40512: ui2_cmd_all_axes(); break;
+    case 40559: ui2_cmd_hatching_islands(doc); break;
+    case 40565: ui2_cmd_antialiasing(); break;
+    case 40580: ui2_cmd_small_axes(); break;
+    case 41916: ui2_cmd_previous_view(); break;
+    case 41917: ui2_cmd_next_view(); break;
+    default: break;
+    }
+}
+
+void cmd_doc_display(Document* doc, int id, CommandArgs*) {
+    switch (id) {
+    case 40406: ui2_toggle_auxiliary_lines(doc); break;
+    case 40407: ui2_toggle_curve(doc); break;
+    case 40458: ui2_toggle_position_numbers(doc); break;
+    case 40460: ui2_toggle_light_sources(doc); break;
+    case 40461: ui2_toggle_point_numbers(doc); break;
+    case 40463: ui2_toggle_2d_text(doc); break;
+    case 40484: ui2_toggle_camera(doc); break;
+    case 40520: ui2_toggle_image_pane_border(doc); break;
+    case 40608:
+    case 40651: ui2_toolbar_command(); break;
+    default: break;
+    }
+}
+
+void cmd_back_to_main_menu(Document* doc, int, CommandArgs*) {
+    ui2_back_to_main_menu(doc);
+    ui2_restore_menu_after_command(0);
+}
 
 void cmd_redraw(Document* doc, int, CommandArgs*) { view_redraw_all(doc); }
 
@@ -112,25 +161,25 @@ void cmd_plot_fit(Document* doc, int, CommandArgs* args) {
 // and the plot layout that are not offered yet are rows without a handler:
 // the gate still switches the main window for them.
 constexpr std::array kGatedCommands = {
-    CommandRow{1011, 1016, 4, nullptr},
-    CommandRow{43155, 43157, 4, nullptr},
-    CommandRow{1018, 1018, 4, nullptr},
+    CommandRow{1011, 1016, 4, cmd_view_type},
+    CommandRow{43155, 43157, 4, cmd_view_type},
+    CommandRow{1018, 1018, 4, cmd_view_flag},
     CommandRow{1019, 1019, 4, cmd_zoom_rectangle},
     CommandRow{1023, 1023, 4, cmd_grid},
     CommandRow{1025, 1025, 4, cmd_update_and_redraw},
-    CommandRow{1026, 1026, 4, nullptr},
+    CommandRow{1026, 1026, 4, cmd_view_flag},
     CommandRow{1027, 1027, kNoGate, cmd_reference_points},
     CommandRow{40584, 40584, kNoGate, cmd_reference_points},
-    CommandRow{1028, 1030, 4, nullptr},
-    CommandRow{40412, 40412, 4, nullptr},
-    CommandRow{40465, 40465, 4, nullptr},
-    CommandRow{40467, 40467, 4, nullptr},
-    CommandRow{40476, 40476, 4, nullptr},
-    CommandRow{40512, 40512, 4, nullptr},
-    CommandRow{40559, 40559, 4, nullptr},
-    CommandRow{40565, 40565, 4, nullptr},
-    CommandRow{40580, 40580, 4, nullptr},
-    CommandRow{41916, 41917, 4, nullptr},
+    CommandRow{1028, 1030, 4, cmd_view_flag},
+    CommandRow{40412, 40412, 4, cmd_view_flag},
+    CommandRow{40465, 40465, 4, cmd_view_flag},
+    CommandRow{40467, 40467, 4, cmd_view_flag},
+    CommandRow{40476, 40476, 4, cmd_view_flag},
+    CommandRow{40512, 40512, 4, cmd_view_flag},
+    CommandRow{40559, 40559, 4, cmd_view_flag},
+    CommandRow{40565, 40565, 4, cmd_view_flag},
+    CommandRow{40580, 40580, 4, cmd_view_flag},
+    CommandRow{41916, 41917, 4, cmd_view_flag},
     CommandRow{42169, 42169, 4, cmd_rotate_axonometry},
     CommandRow{43117, 43117, 4, cmd_reset_axonometry},
     CommandRow{40370, 40375, 4, cmd_show_numbers},
@@ -146,15 +195,15 @@ constexpr std::array kGatedCommands = {
     CommandRow{41567, 41567, 4, cmd_doc_switch},
     CommandRow{41790, 41790, 4, cmd_doc_switch},
     CommandRow{40398, 40398, 4, [](Document* d, int, CommandArgs*) { ui2_reset_dialog_placements(d); }},
-    CommandRow{40406, 40407, 4, nullptr},
-    CommandRow{40458, 40458, 4, nullptr},
-    CommandRow{40460, 40461, 4, nullptr},
-    CommandRow{40463, 40463, 4, nullptr},
-    CommandRow{40484, 40484, 4, nullptr},
-    CommandRow{40520, 40520, 4, nullptr},
-    CommandRow{40608, 40608, 4, nullptr},
-    CommandRow{40651, 40651, 4, nullptr},
-    CommandRow{40000, 40000, kNoGate, nullptr},
+    CommandRow{40406, 40407, 4, cmd_doc_display},
+    CommandRow{40458, 40458, 4, cmd_doc_display},
+    CommandRow{40460, 40461, 4, cmd_doc_display},
+    CommandRow{40463, 40463, 4, cmd_doc_display},
+    CommandRow{40484, 40484, 4, cmd_doc_display},
+    CommandRow{40520, 40520, 4, cmd_doc_display},
+    CommandRow{40608, 40608, 4, cmd_doc_display},
+    CommandRow{40651, 40651, 4, cmd_doc_display},
+    CommandRow{40000, 40000, kNoGate, [](Document*, int, CommandArgs*) { ui2_show_about(); }},
     CommandRow{47282, 47282, kNoGate, cmd_open_manual},
     CommandRow{40025, 40025, kNoGate, cmd_sheets},
     CommandRow{40415, 40415, 8, nullptr},
@@ -208,6 +257,8 @@ constexpr std::array kGeneralCommands = {
     CommandRow{43438, 43438, 1, cmd_open_given},
     CommandRow{57601, 57601, 1, cmd_open_dialog},
     CommandRow{57616, 57631, 1, cmd_open_recent},
+    CommandRow{40733, 40733, 1, cmd_back_to_main_menu},
+    CommandRow{47284, 47284, 1, cmd_back_to_main_menu},
 };
 
 template <size_t N>
@@ -219,13 +270,7 @@ const CommandRow* find_row(const std::array<CommandRow, N>& table, int id) {
 
 }  // namespace
 
-int ui2_cmd_reference_points(Document* doc) {
-    g_reference_points = !g_reference_points;
-    view_redraw_all(doc);
-    return g_reference_points;
-}
-
-int ui2_reference_points_shown() { return g_reference_points; }
+int ui2_reference_points_shown() { return ui2_view_reference_points(nullptr, -1, 0); }
 
 int ui2_dispatch_command(Document* doc, int id, CommandArgs* args) {
     ui2_restore_menu_after_command(1);

@@ -71,6 +71,5 @@ int ui2_run_deferred_command();
 void ui2_clear_deferred_command();
 int ui2_deferred_command_id();
 
-// Reference points shown on or off (switches and answers the new state).
-int ui2_cmd_reference_points(Document* doc);
+// Whether the 3D view shows reference points.
 int ui2_reference_points_shown();

@@ -14,7 +14,7 @@
 
 #include "app/cursors.h"
 #include "app/main_frame.h"
-#include "app/menus.h"
+#include "app/menu_table.h"
 #include "app/message_boxes.h"
 #include "app/platform_helpers.h"
 #include "app/script_program.h"

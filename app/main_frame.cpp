@@ -2,6 +2,7 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -11,6 +12,9 @@
 #include <string>
 
 #include "app/app_settings.h"
+#include "app/cmd_ui_updater.h"
+#include "app/command_images.h"
+#include "app/viewer_menu.h"
 #include "app/dovud_app.h"
 #include "app/script_program.h"
 #include "app/shell_services.h"
@@ -123,6 +127,9 @@ int Ui2MainFrame::create(const QString& title) {
     header_bar_plot_->hide();
 
     if (g_frame == nullptr) g_frame = this;
+
+    ui2_build_viewer_menu(menuBar(), &theDocument);
+    ui2_install_command_ui_idle_hook();
 
     // The companion script program starts beside the frame when installed.
     proc_script_helper(1);
@@ -252,12 +259,6 @@ QWidget* ui2_plot_view_hwnd(Ui2MainFrame* f) { return f ? f->plot_view() : nullp
 QWidget* ui2_parts_list_window(Ui2MainFrame* f) { return f ? f->parts_list() : nullptr; }
 int ui2_main_view_mode(Ui2MainFrame* f) { return f ? f->mode() : 0; }
 void* ui2_prompt_edit_window() { return nullptr; }
-void ui2_refresh_command_ui(Ui2MainFrame* f) {
-    if (f) input_refresh_command_ui();
-}
-int ui2_is_model_mode() { return g_frame && g_frame->mode() == 1; }
-int ui2_is_plot_mode() { return g_frame && g_frame->mode() == 2; }
-int ui2_is_list_mode() { return g_frame && g_frame->mode() == 3; }
 
 void ui2_frame_input_contexts_done() {
     if (g_frame) g_frame->input_contexts_done();

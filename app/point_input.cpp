@@ -16,40 +16,10 @@ namespace {
 
 constexpr int kCommandToggleGrid = 41908;  // the G accelerator of point input
 constexpr int64_t kMouseKinds = 0x7FFC0;    // kinds in bits 6-18
-int g_feedback_mode = 0;
 
 bool is_mouse(int64_t kind) { return (kind & kMouseKinds) != 0 && kind <= 0xFFFFFFFFLL; }
 
 }  // namespace
-
-int ui2_cursor_feedback_mode(int mode) {
-    const int previous = g_feedback_mode;
-    if (mode != -1) g_feedback_mode = mode;
-    return previous;
-}
-
-// No feedback text is drawn yet: it always reads empty.
-int ui2_cursor_feedback_text(int op, char* text, size_t size) {
-    if (op == -1 && text && size > 0) text[0] = '\0';
-    return 0;
-}
-
-void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick) {
-    if (!event || !pick) return;
-    pick->ctrl = (event->modifiers & 1) ? 1 : 0;
-    pick->shift = (event->modifiers & 2) ? 1 : 0;
-    pick->alt = (event->modifiers & 4) ? 1 : 0;
-}
-
-void ui2_pick_from_event(Document*, const InputEvent* event, PickContext* pick, void*) {
-    if (!event || !pick) return;
-    // Until the views pick through their cameras, the pane position is the point.
-    if (is_mouse(event->kind)) {
-        pick->cursor_x = event->x;
-        pick->cursor_y = event->y;
-    }
-    ui2_event_modifier_flags(event, pick);
-}
 
 int ui2_point_input_loop(Document* doc, PickContext* pick, SnapState* snap,
                          PointInputSettings* settings, PickState* state, int flags,

@@ -6,6 +6,7 @@
 
 #include "foundation/services_used.h"
 #include "model/services_used.h"
+#include "app/frame_access.h"
 
 // The caller's settings record: the marker switch (marker 5 at the mouse
 // instead of 3) and the mode word (1: G gives command 41908; set to 2 when it did).
@@ -44,12 +45,3 @@ void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0,
 int ui2_drag_rectangle(Document* doc, double x0, double y0, double corner1[2], double corner2[2],
                        int allow_reverse, int* reversed);
 
-// ---- from the frame and view access ----
-// Fills the pick record from an event's position and modifiers.
-void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pick, void* snap);
-void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick);
-// The cursor feedback drawn at the mouse (0 none); -1 only reads.
-int ui2_cursor_feedback_mode(int mode);
-// The text drawn with the cursor feedback: op -1 copies it into text (size
-// bytes), op 0 clears it, op 1 switches the feedback on and stores text.
-int ui2_cursor_feedback_text(int op, char* text, size_t size);

@@ -1,7 +1,13 @@
-// The selection state of the running command, which the menus and bars
-// follow. Prefix ui2_.
+// The shared selection state (0 nothing selected; 4 after a selection has
+// been built) and the listeners told of its changes. Prefix ui2_.
 #pragma once
 
-// Stores the state (0: nothing is being selected); the previous one.
+using Ui2SelectionListener = void (*)(int value, void* data);
+// -2 without callback, -1 when memory is short; else the current value.
+int ui2_add_selection_listener(Ui2SelectionListener callback, void* data);
+// Tells the listeners (newest first) when the value changes, then stores
+// it; answers the previous value.
 int ui2_set_selection_state(int value);
 int ui2_selection_state();
+void ui2_free_selection_listeners();
+

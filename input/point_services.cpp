@@ -2,6 +2,8 @@
 // no objects to find yet: the picked point stays as it is.
 #include "input/point_services.h"
 
+#include "app/services_used.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -37,4 +39,8 @@ int input_parse_values(const char* text, double* values, int max) {
     // Trailing text that is no value makes the input unreadable.
     while (*p == ' ' || *p == '\t') ++p;
     return *p ? -1 : n;
+}
+
+double snap_depth(const void* snap) {
+    return snap ? static_cast<const SnapState*>(snap)->depth : 0.0;
 }

@@ -3,7 +3,11 @@
 
 #include "model/services_used.h"
 
-struct SnapState;
+// The snap settings of a point input; so far the depth of the working plane
+// along its normal axis.
+struct SnapState {
+    double depth = 0;
+};
 struct PointInputSettings;
 
 // Object snap for the picked point of the pick record, and its feedback text.

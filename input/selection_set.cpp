@@ -1,6 +1,8 @@
 // The part selection set. See selection_set.h.
 #include "input/selection_set.h"
 
+#include "app/frame_access.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -86,9 +88,8 @@ void pick_select_list(Document* doc, const IntList* parts, int state) {
     doc_parts_update_and_notify(doc, parts, 0x10, 0, 0, 0, 0, 0);
 }
 
-void input_refresh_command_ui() {
-    // No main frame exists yet: nothing to bring up to date.
-}
+// Menu checks and button texts follow at once.
+void input_refresh_command_ui() { ui2_refresh_main_frame_command_ui(); }
 
 void pick_deselect_list(Document* doc, const IntList* parts) {
     if (!parts || parts->count < 1 || !parts->items || g_selection.count < 1) return;

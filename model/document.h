@@ -760,6 +760,19 @@ struct Document {
     int view_state;                   // written with the project
     CurveTable curves;
     int curves_shown;                 // the curve display switch
+    // Display switches of annotations the views draw (0 off, 1 on); the
+    // dimensions, 2D texts, curve and edge attributes keep theirs above.
+    struct DisplaySwitches {
+        int point_numbers;
+        int position_numbers;
+        int symbols;
+        int section_symbols;
+        int auxiliary_lines;
+        int light_sources;
+        int camera;
+        int show_sun;
+    } display;
+    double pick_aperture;             // pick tolerance as a share of the view's width
     int bezier_pair[3];               // count, first and second point number
     AuxHintTables hints;
     ImageTable images;

@@ -306,6 +306,17 @@ struct PickContext {
     // coordinates in the axis plane of that type.
     int view_type = 0;
     double snapped_u = 0, snapped_v = 0;
+    // What a pick from a view point fills (the window point goes to
+    // cursor_x/y, the model point to snapped/snapped_ucs, the tolerance to
+    // pick_radius, and camera points at `view`).
+    int camera_type = 0;
+    int plane_axes[3] = {0, 0, 0};     // the pane's working plane: two axes and the normal
+    double pitch = 0, yaw = 0;         // the camera's axonometric angles
+    double perspective[9] = {};        // the camera's eye, target, angle, near limit, aspect
+    double raw_x = 0, raw_y = 0;       // the window point before any snap
+    double plane_s = 0, plane_t = 0;   // the point on the working plane
+    double raw_plane_s = 0, raw_plane_t = 0;
+    ViewTransform view{};              // a copy of the pane's view transform
 };
 
 // Renderer: the pick ray through the view point (x, y) met with the axis

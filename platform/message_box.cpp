@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +65,7 @@ int show(std::string_view text, std::string_view title, unsigned flags,
         }
         if (checked) *checked = check;
         if (g_scripted) {
-            g_shown.push_back({std::string(text), std::string(title), flags, answer});
+            g_shown.push_back({std::string(text), std::string(title), flags, answer, {}, 0});
         } else {
             std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
                          static_cast<int>(text.size()), text.data());
@@ -132,3 +133,34 @@ bool platform_scripted_answer_take(int* answer) {
 }
 const std::vector<ShownMessageBox>& platform_message_box_shown() { return g_shown; }
 void platform_message_box_clear_shown() { g_shown.clear(); }
+
+int platform_message_box_choice(std::string_view title, const std::vector<std::string>& buttons,
+                                int default_index) {
+    const int n = static_cast<int>(buttons.size());
+    if (default_index < 0 || default_index >= n) default_index = 0;
+    const bool headless = qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr;
+    if (g_scripted || headless) {
+        int answer = n > 0 ? default_index + 1 : 0;
+        if (g_scripted && !g_queue.empty()) {
+            answer = g_queue.front().answer;
+            g_queue.pop_front();
+        }
+        if (g_scripted) {
+            ShownMessageBox shown{std::string(title), std::string(title), 0, answer, buttons,
+                                  default_index};
+            g_shown.push_back(std::move(shown));
+        }
+        return answer;
+    }
+    QMessageBox box;
+    box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    box.setText(box.windowTitle());
+    std::vector<QPushButton*> added;
+    for (const std::string& b : buttons)
+        added.push_back(box.addButton(QString::fromStdString(b), QMessageBox::ActionRole));
+    if (n > 0) box.setDefaultButton(added[static_cast<size_t>(default_index)]);
+    box.exec();
+    for (int i = 0; i < n; ++i)
+        if (box.clickedButton() == added[static_cast<size_t>(i)]) return i + 1;
+    return 0;
+}

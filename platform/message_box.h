@@ -49,12 +49,20 @@ int platform_message_box(std::string_view text, std::string_view title, unsigned
 int platform_message_box_with_check(std::string_view text, std::string_view title,
                                     unsigned flags, std::string_view check_text, bool* checked);
 
+// A question titled `title` with buttons of our own texts, the button at
+// default_index (from 0) preselected; answers the chosen button's index + 1,
+// 0 when the box is closed without one.
+int platform_message_box_choice(std::string_view title, const std::vector<std::string>& buttons,
+                                int default_index);
+
 // ---- test support -------------------------------------------------------
 struct ShownMessageBox {
     std::string text;
     std::string title;
     unsigned flags = 0;
     int answer = 0;
+    std::vector<std::string> buttons;  // the buttons of a choice
+    int default_button = 0;            // of a choice: the preselected index
 };
 
 // Scripted mode on or off; switching clears the queue and the record.

@@ -2,6 +2,7 @@
 // flags that decide whether the next change takes one.
 #include "projectfile/undo.h"
 
+#include "foundation/call_journal.h"
 #include "model/services_used.h"
 
 namespace {
@@ -25,4 +26,8 @@ int projfile_modified_flag(int value) {
     return modified_flag;
 }
 
-int projfile_undo_checkpoint(Document* /*doc*/, int /*flag*/) { return 0; }
+// Snapshots are not written yet: the checkpoint is only noted.
+int projfile_undo_checkpoint(Document* /*doc*/, int flag) {
+    call_journal_note("projfile_undo_checkpoint", flag);
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/main_frame.h"
+#include "fake_view.h"
 #include "model/document.h"
 #include "model/services_used.h"
 
@@ -191,6 +192,7 @@ TEST(Executor, CurrentAndRunningCommandRestored) {
 }
 
 TEST(Executor, ReferencePointsToggleWhileAPointInputWaits) {
+    FakeFrame frame;
     ContextStack stack({2});
     const int before = ui2_reference_points_shown();
     ui2_execute_command(&theDocument, 1027, nullptr);

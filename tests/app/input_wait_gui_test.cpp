@@ -23,22 +23,15 @@
 #include "model/document.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "started_app.h"
 
 namespace {
 
-class Waits : public testing::Test {
+class Waits : public StartedApp {
 protected:
-    void SetUp() override {
-        platform_message_box_set_scripted(true);
-        platform_reg_write_string(RegHive::CurrentUser, "SOFTWARE\\Velmora", "LangID", "9");
-        app_ = std::make_unique<CDovudApp>(std::vector<std::string>{});
-        ASSERT_TRUE(app_->InitInstance());
-        frame_ = app_->main_window();
-    }
     void TearDown() override {
         EXPECT_EQ(ui2_current_input_context(), nullptr);
-        app_->ExitInstance();
-        app_.reset();
+        StartedApp::TearDown();
         ui2_abort_flag(0);
     }
     int point_input() {
@@ -46,8 +39,6 @@ protected:
         PointInputSettings settings;
         return ui2_point_input(&theDocument, &pick, nullptr, &settings, nullptr, {});
     }
-    std::unique_ptr<CDovudApp> app_;
-    Ui2MainFrame* frame_ = nullptr;
 };
 
 TEST_F(Waits, QuitEndsThePointInputAndThenTheMainLoop) {

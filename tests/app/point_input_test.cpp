@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "fake_view.h"
 #include "app/input_context.h"
 #include "app/main_frame.h"
 #include "app/point_input.h"
@@ -102,6 +103,9 @@ TEST(PointInput, TreeItemsMoveIntoThePickRecord) {
 }
 
 TEST(RubberBand, ReverseDragAndNormalisedCorners) {
+    // A 3D view whose window is the unit square: window points are the fractions.
+    FakeFrame frame;
+    ogl2_camera_set_window(&frame.view.transforms[0], kViewOrthographic, 0, 1, 0, 1, -1, 1);
     later([] {
         ui2_post_drag_move(nullptr, -2, 0.2, 0.9, 0, 1);  // dx < 0
         QTimer::singleShot(2, [] { ui2_finish_view_drag(0.2, 0.9, 0, 0, 2); });

@@ -1,0 +1,211 @@
+// Command-UI updates (see cmd_ui_updater.h).
+#include "app/cmd_ui_updater.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/command_exec.h"
+#include "app/frame_access.h"
+#include "app/main_frame.h"
+#include "foundation/ui_texts.h"
+#include "model/document.h"
+#include "model/geometry_tables.h"
+#include "model/groups.h"
+#include "model/part_table.h"
+#include "model/scales_images.h"
+#include "model/services_used.h"
+
+namespace {
+
+enum class Kind { Check, MenuText, Text, Disabled };
+
+// A row's value: 0/1 (or a count); -1 when its source is missing (no view).
+using Source = int (*)(Document*);
+
+struct UpdateRow {
+    int command;
+    Kind kind;
+    Source value;
+    int name_id;  // the name of text kinds
+};
+
+template <uint32_t Bit>
+int view_bit(Document*) {
+    const uint32_t* flags = ui2_view_display_flags();
+    if (!flags) return -1;
+    return (*flags & Bit) ? 1 : 0;
+}
+
+#define DOC(expr) [](Document* d) -> int { return d ? ((expr) ? 1 : 0) : -1; }
+#define COUNT(fn) [](Document* d) -> int { return d ? fn(d, -1) : -1; }
+
+const UpdateRow kRows[] = {
+    {40412, Kind::Check, view_bit<0x1>, 0},
+    {40465, Kind::Check, view_bit<0x80>, 0},
+    {40512, Kind::Check, view_bit<0x400>, 0},
+    {40559, Kind::Check, view_bit<0x4000>, 0},
+    {40565, Kind::Check, view_bit<0x800>, 0},
+    {40580, Kind::Check, view_bit<0x8000>, 0},
+    {40584, Kind::Check, view_bit<0x10>, 0},
+    {40467, Kind::MenuText, view_bit<0x2000>, 24075},
+    {40476, Kind::MenuText, view_bit<0x10000>, 24262},
+    {40466, Kind::MenuText, DOC(d->dimension_switch), 24077},
+    {40463, Kind::MenuText, DOC(d->text2d_switch), 24076},
+    {1023, Kind::Text, view_bit<0x1000>, 16967},
+    {1026, Kind::Text, view_bit<0x8>, 16974},
+    {1027, Kind::Text, view_bit<0x10>, 16976},
+    {1028, Kind::Text, view_bit<0x4>, 16971},
+    {1029, Kind::Text, view_bit<0x100>, 16972},
+    {1030, Kind::Text, view_bit<0x40>, 16975},
+    {1018, Kind::Text, view_bit<0x200>, 24060},
+    {40406, Kind::Check, DOC(d->display.auxiliary_lines), 0},
+    {40407, Kind::Check, DOC(d->curves_shown), 0},
+    {40458, Kind::Check, DOC(d->display.position_numbers), 0},
+    {40460, Kind::Check, DOC(d->display.light_sources), 0},
+    {40461, Kind::Check, DOC(d->display.point_numbers), 0},
+    {40484, Kind::Check, DOC(d->display.camera), 0},
+    {40520, Kind::Check, DOC(d->settings.Zeige_bildplattenrand), 0},
+    {40462, Kind::Check, DOC(d->display.section_symbols), 0},
+    {40468, Kind::Check, DOC(d->display.symbols), 0},
+    {40537, Kind::Check, DOC(d->edge_banding_switch), 0},
+    {40538, Kind::Check, DOC(d->settings.ansicht_text_unten_zeichnen), 0},
+    {41567, Kind::Check, DOC(d->settings.text_zu_label_zeichnen), 0},
+    {41790, Kind::Check, DOC(d->edge_router_switch), 0},
+    {40842, Kind::Check, DOC(d->settings.AchsenFarbig), 0},
+    {40851, Kind::Check, DOC(d->settings.achslabel_continuous), 0},
+    {40274, Kind::Check, DOC(d->display.show_sun), 0},
+    {41468, Kind::Check, DOC(d->settings.axo_masstext_3d), 0},
+    {40669, Kind::Check, DOC(d->settings.add_touching_faces), 0},
+    {41765, Kind::Check, DOC(d->settings.vmenu_fett), 0},
+    {41822, Kind::Check, DOC(d->settings.kleine_dialoge), 0},
+    {43130, Kind::Check, DOC(doc_background_image_shown(d, -1) > 0), 0},
+    {40585, Kind::Check, DOC(doc_gizmo_enabled(d, -1)), 0},
+    {40543, Kind::Check, DOC(doc_perma_mode(d, -1)), 0},
+    {40614, Kind::Check, DOC(input_ucs_enabled(d, -1)), 0},
+    {41015, Kind::Check, DOC(doc_footer_input_active(*d)), 0},
+    // The number pad window is never shown by the viewer.
+    {43731, Kind::Check, [](Document*) { return 0; }, 0},
+    {41870, Kind::Text, COUNT(doc_part_count), 0},
+    {41871, Kind::Text, COUNT(doc_face_count), 0},
+    {41872, Kind::Text, COUNT(doc_edge_count), 0},
+    {41873, Kind::Text, COUNT(doc_point_count), 0},
+    {41874, Kind::Text, COUNT(doc_group_count), 0},
+    {41979, Kind::Disabled, nullptr, 0},
+};
+#undef DOC
+#undef COUNT
+
+std::vector<QPointer<QToolBar>> g_update_bars;
+int g_passes = 0;
+
+class ActionTarget : public Ui2CmdUiTarget {
+public:
+    ActionTarget(QAction* a, bool menu) : action_(a), menu_(menu) {}
+    int command() const override { return ui2_action_command(action_); }
+    bool is_menu_item() const override { return menu_; }
+    void enable(bool on) override { action_->setEnabled(on); }
+    void set_check(int state) override {
+        action_->setCheckable(true);
+        action_->setChecked(state != 0);
+    }
+    void set_text(const std::string& text) override {
+        action_->setText(QString::fromStdString(text));
+    }
+
+private:
+    QAction* action_;
+    bool menu_;
+};
+
+}  // namespace
+
+int ui2_update_command_ui(Document* doc, Ui2CmdUiTarget& target) {
+    const int id = target.command();
+    const auto* row = std::find_if(std::begin(kRows), std::end(kRows),
+                                   [id](const UpdateRow& r) { return r.command == id; });
+    if (row == std::end(kRows)) return 0;
+    if (row->kind == Kind::Disabled) {
+        target.enable(false);
+        return 1;
+    }
+    const int value = row->value(doc);
+    if (value < 0) return 1;  // its source is missing: the item keeps its state
+    const char* name = row->name_id ? string_load_resource(row->name_id, nullptr, 0) : "";
+    switch (row->kind) {
+    case Kind::Check: target.set_check(value); break;
+    case Kind::MenuText:
+        if (target.is_menu_item()) target.set_check(value);
+        else target.set_text(ui2_toggle_status_text_short(name, value));
+        break;
+    case Kind::Text:
+        if (row->name_id) target.set_text(ui2_toggle_status_text_short(name, value));
+        else target.set_text(std::to_string(value));
+        break;
+    case Kind::Disabled: break;
+    }
+    return 1;
+}
+
+int ui2_action_command(const QAction* action) {
+    return action ? action->property("kv_command").toInt() : 0;
+}
+
+void ui2_set_action_command(QAction* action, int command) {
+    if (action) action->setProperty("kv_command", command);
+}
+
+void ui2_update_menu_command_ui(Document* doc, QMenu* menu) {
+    if (!menu) return;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->menu() || ui2_action_command(a) == 0) continue;
+        ActionTarget t(a, true);
+        ui2_update_command_ui(doc, t);
+    }
+}
+
+void ui2_update_bar_command_ui(Document* doc, QToolBar* bar) {
+    if (!bar) return;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || ui2_action_command(a) == 0) continue;
+        ActionTarget t(a, false);
+        ui2_update_command_ui(doc, t);
+    }
+}
+
+void ui2_register_update_bar(QToolBar* bar) {
+    if (bar) g_update_bars.emplace_back(bar);
+}
+
+void ui2_unregister_update_bar(QToolBar* bar) {
+    std::erase_if(g_update_bars, [bar](const QPointer<QToolBar>& p) { return p.isNull() || p == bar; });
+}
+
+int ui2_command_ui_pass_count() { return g_passes; }
+
+void ui2_refresh_command_ui(Ui2MainFrame* frame) {
+    (void)frame;
+    ++g_passes;
+    for (const QPointer<QToolBar>& bar : g_update_bars)
+        if (bar) ui2_update_bar_command_ui(&theDocument, bar);
+}
+
+void ui2_refresh_main_frame_command_ui() {
+    if (ui2_main_frame() || ui2_active_view_window()) ui2_refresh_command_ui(ui2_main_frame());
+}
+
+void ui2_install_command_ui_idle_hook() {
+    static bool installed = false;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (installed || !dispatcher) return;
+    installed = true;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] {
+        if (!g_update_bars.empty()) ui2_refresh_command_ui(ui2_main_frame());
+    });
+}

@@ -1,0 +1,75 @@
+// How the C-style code reaches the main frame and its 3D view: the three
+// main-window modes and their switch, the view's flag word, pane cameras and
+// types, cursor feedback beside the mouse, pick records from events, and the
+// axis question. Everything degrades to 0, null or nothing without a frame
+// or a view. (The mode queries, the title and the abort flag are declared
+// in main_frame.h.) Prefix ui2_. UI thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/window_message.h"
+
+struct Document;
+struct InputEvent;
+struct PickContext;
+struct SnapState;
+struct ViewCamera;
+
+// ---- a stand-in for the frame (tests) -----------------------------------------------------
+// While one is installed the access functions below take its windows and
+// mode in place of the main frame's, and a mode switch is recorded in it.
+struct Ui2FrameLink {
+    WindowHandle proj_view = nullptr;
+    WindowHandle plot_view = nullptr;
+    WindowHandle list_window = nullptr;
+    int mode = 1;
+    int show_calls = 0;  // ShowMainView calls that changed the mode
+};
+void ui2_set_frame_link(Ui2FrameLink* link);  // null: the real frame again
+
+// Runs the command-UI pass when a frame (or its stand-in) exists.
+void ui2_refresh_main_frame_command_ui();
+
+// ---- modes -----------------------------------------------------------------------------
+void ui2_switch_main_view(Document* doc, int mode, int index);
+
+// ---- the 3D view ---------------------------------------------------------------------------
+WindowHandle ui2_active_view_window();
+uint32_t* ui2_view_display_flags();
+int ui2_view_is_four_pane();
+ViewCamera* ui2_view_camera();
+ViewCamera* ui2_view_pane_camera(int pane);
+int ui2_view_pane_camera_type_msg(int pane);
+void ui2_view_camera_type(int* type, int* four);
+int ui2_single_view_camera_type();
+int ui2_pane_camera_type(const InputEvent* event);
+int ui2_four_view_uses_opposite_side();
+// A view and pane pair as the views bind them.
+struct Ui2ViewPane {
+    WindowHandle view;
+    int pane;
+};
+int ui2_bind_active_view(Ui2ViewPane* record);
+
+// ---- cursor feedback -----------------------------------------------------------------------
+// The cursor feedback mode (0 off, 1 on); negative only reads. The previous mode.
+int ui2_cursor_feedback_mode(int mode);
+// op -1 copies the text into text (size bytes, cut at a whole character);
+// op 0 clears it; op 1 switches the feedback on and stores text; any other
+// positive op only redraws. 0, or -1 for a null text where one is needed.
+int ui2_cursor_feedback_text(int op, char* text, size_t size);
+// The stored text (the views draw it).
+const char* ui2_cursor_feedback_current();
+
+// ---- pick records ----------------------------------------------------------------------------
+void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick);
+void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pick, void* snap);
+void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type,
+                              double x, double y, PickContext* pick, void* snap);
+
+// ---- keys and questions ------------------------------------------------------------------------
+int ui2_app_command_event(int command);
+// 1..3 for X, Y, Z; 0 for cancel. A default above 3 asks with X.
+int ui2_ask_axis(const char* title, int default_axis);

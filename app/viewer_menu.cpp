@@ -1,0 +1,86 @@
+// The viewer's menu 209 (see viewer_menu.h).
+#include "app/viewer_menu.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <string>
+#include <vector>
+
+#include "app/cmd_ui_updater.h"
+#include "app/command_images.h"
+#include "app/dovud_app.h"
+#include "foundation/ui_texts.h"
+
+namespace {
+
+constexpr int kRecentFirst = 57616;
+
+QString text(int id) { return QString::fromUtf8(string_load_resource(id, nullptr, 0)); }
+
+QAction* add_item(QMenu* menu, int text_id, int command) {
+    QAction* a = menu->addAction(text(text_id));
+    ui2_set_action_command(a, command);
+    QObject::connect(a, &QAction::triggered, [command] { ui2_frame_command(command); });
+    return a;
+}
+
+// The recent files between the open and the exit item: "&<k+1> <name>" with
+// id 57616 + k, or a disabled "Last file" while the list is empty.
+void fill_recent(QMenu* menu, QAction* before) {
+    for (QAction* a : menu->actions()) {
+        const int c = ui2_action_command(a);
+        if (c >= kRecentFirst && c < kRecentFirst + 16) {
+            menu->removeAction(a);
+            delete a;
+        }
+    }
+    std::vector<std::string> files;
+    if (CDovudApp* app = ui2_app()) files = app->recent_files();
+    if (files.empty()) {
+        auto* a = new QAction(text(61009), menu);
+        ui2_set_action_command(a, kRecentFirst);
+        a->setEnabled(false);
+        menu->insertAction(before, a);
+        return;
+    }
+    for (size_t k = 0; k < files.size() && k < 16; ++k) {
+        const QString name = QFileInfo(QString::fromStdString(files[k])).fileName();
+        auto* a = new QAction(QString("&%1 %2").arg(k + 1).arg(name), menu);
+        const int command = kRecentFirst + static_cast<int>(k);
+        ui2_set_action_command(a, command);
+        QObject::connect(a, &QAction::triggered, [command] { ui2_frame_command(command); });
+        menu->insertAction(before, a);
+    }
+}
+
+}  // namespace
+
+void ui2_build_viewer_menu(QMenuBar* bar, Document* doc) {
+    if (!bar) return;
+    bar->clear();
+    bar->setProperty("kv_menu_id", kViewerMenuId);
+
+    QMenu* file = bar->addMenu(text(61001));
+    add_item(file, 61004, 57601);
+    QAction* exit = add_item(file, 61005, 57665);
+    fill_recent(file, exit);
+
+    QMenu* measure = bar->addMenu(text(61002));
+    add_item(measure, 61006, 40329);
+    add_item(measure, 61007, 40342);
+
+    QMenu* info = bar->addMenu(text(61003));
+    add_item(info, 61008, 41607);
+    add_item(info, 40000, 40000);
+
+    for (QMenu* menu : {file, measure, info}) {
+        QObject::connect(menu, &QMenu::aboutToShow, [menu, exit, file, doc] {
+            if (menu == file) fill_recent(file, exit);
+            ui2_update_menu_command_ui(doc, menu);
+        });
+    }
+    ui2_add_accelerator_names_to_menu_bar(bar);
+}

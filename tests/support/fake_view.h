@@ -1,0 +1,80 @@
+// A stand-in for the main frame's 3D view: a plain QObject that answers the
+// view's private messages from records (no window, no GL), and a frame
+// link that puts it in the frame's place while the object lives.
+#pragma once
+
+#include <QObject>
+
+#include <vector>
+
+#include "app/frame_access.h"
+#include "ogl2/camera_setup.h"
+#include "ogl2/pane_frame.h"
+#include "ogl2/render_pass_args.h"
+#include "platform/window_message_qt.h"
+#include "views/view_messages.h"
+
+class FakeView : public QObject {
+public:
+    RenderPassArgs args{0xEF45};
+    bool answers_flags = true;
+    int four = 0;                  // answer of the four-pane query
+    int pane_types[5] = {0, 0, 0, 0, 0};
+    ViewCamera cameras[5]{};
+    ViewTransform transforms[5]{};
+    ViewPaneFrame frames[5]{};
+    bool has_pane[5] = {true, false, false, false, false};
+    int redraws = 0;
+    std::vector<unsigned> redraw_panes;
+    std::vector<int> commands;     // WM_COMMAND ids received
+
+    FakeView() {
+        for (int i = 0; i < 5; ++i) {
+            ogl2_camera_record_init(&cameras[i]);
+            transforms[i] = ogl2_view_transform_default();
+            ogl2_pane_frame_init(&frames[i]);
+        }
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() != PlatformMessageEvent::event_type()) return QObject::event(e);
+        auto* m = static_cast<PlatformMessageEvent*>(e);
+        const size_t pane = m->wparam < 5 ? m->wparam : 0;
+        const bool has = m->wparam < 5 && has_pane[pane];
+        switch (m->message) {
+        case kViewMsgRedraw:
+            ++redraws;
+            redraw_panes.push_back(static_cast<unsigned>(m->wparam));
+            break;
+        case kViewMsgDisplayFlags:
+            m->result = answers_flags ? reinterpret_cast<intptr_t>(&args) : 0;
+            break;
+        case kViewMsgPaneCamera: m->result = has ? reinterpret_cast<intptr_t>(&cameras[pane]) : 0; break;
+        case kViewMsgPaneTransform:
+            m->result = has ? reinterpret_cast<intptr_t>(&transforms[pane]) : 0;
+            break;
+        case kViewMsgPaneFrame: m->result = has ? reinterpret_cast<intptr_t>(&frames[pane]) : 0; break;
+        case kViewMsgIsFourPane: m->result = four; break;
+        case kViewMsgPaneCameraType: m->result = pane_types[pane]; break;
+        case kViewMsgCommand: commands.push_back(static_cast<int>(m->wparam)); break;
+        default: break;
+        }
+        return true;
+    }
+};
+
+// The fake view (and optionally a fake plot view) in the frame's place.
+struct FakeFrame {
+    FakeView view;
+    FakeView plot;
+    Ui2FrameLink link;
+    explicit FakeFrame(int mode = 1) {
+        link.proj_view = &view;
+        link.plot_view = &plot;
+        link.mode = mode;
+        ui2_set_frame_link(&link);
+    }
+    ~FakeFrame() { ui2_set_frame_link(nullptr); }
+    FakeFrame(const FakeFrame&) = delete;
+    FakeFrame& operator=(const FakeFrame&) = delete;
+};
