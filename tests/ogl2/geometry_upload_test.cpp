@@ -1,6 +1,7 @@
 // The builders of the display caches without GL: buffer objects count as
 // missing, so every built buffer keeps its bytes in client memory, where the
 // tests read the layouts, runs, pens and selection highlight back.
+#include "fake_view.h"
 #include "ogl2/geometry_upload.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ protected:
         ogl2_buffer_force_missing_entry_points(1);
         const GlFeatures f = features(1);
         ogl2_gl_features_override(&f);
+        // The highlight switch is a bit of the 3D view's flag word.
         ui2_view_selection_highlight(1, 0);
         pick_edge_visibility_filter(1);
         pick_selection_free();
@@ -63,6 +65,7 @@ protected:
         ogl2_gl_features_override(nullptr);
         ogl2_buffer_force_missing_entry_points(0);
     }
+    FakeFrame frame_;  // a 3D view in the frame's place, flags as at start
     // Negative numbers select in the second state.
     void select_parts(const std::vector<int>& parts) {
         for (int p : parts) {
