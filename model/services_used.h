@@ -67,7 +67,7 @@ void ogl2_camera_eye_homogeneous(const ViewTransform* vt, double* out4);
 
 // ---- 3D views -------------------------------------------------------------------
 // Redraws every registered view window, all panes.
-void view_redraw_all(Document* doc);
+intptr_t view_redraw_all(Document* doc);
 
 // ---- dimensions and 2D drawing ------------------------------------------------------
 // Clears the display caches of all dimensions (the drawing scale changed).
@@ -107,7 +107,7 @@ int dim_copy_from(Document* doc, int target_number, int source_number,
 
 // ---- 3D views -------------------------------------------------------------------
 // Redraws every registered view window.
-void view_redraw_all(Document* doc);
+intptr_t view_redraw_all(Document* doc);
 
 // ---- plot layout ----------------------------------------------------------------
 // The viewport's own layer string (position n: '1' when layer n is visible);

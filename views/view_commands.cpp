@@ -3,6 +3,7 @@
 
 #include "app/services_used.h"
 #include "foundation/call_journal.h"
+#include "views/services_used.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ int record(int op, WindowHandle view, int a, int b, const double* window) {
 int view_set_view_type(Document*, WindowHandle view, int type, int flag) {
     return record(1, view, type, flag, nullptr);
 }
+
+// One pane of the four-pane layout takes a camera type: the four-pane view
+// does not exist yet, so nothing changes.
+int view_set_four_pane_type(Document*, WindowHandle, int, int) { return -1; }
 
 int view_set_four_pane_layout(Document*, WindowHandle view, int side_type, int fourth_type) {
     return record(2, view, side_type, fourth_type, nullptr);

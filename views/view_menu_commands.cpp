@@ -9,7 +9,6 @@ void view_zoom_rectangle_command(Document*) {}
 void view_grid_command(Document*) {}
 void view_rotate_axonometry_auto(Document*) {}
 void view_reset_axonometry(Document*) {}
-void view_params_refresh(Document*) {}
 void view_plot_fit_command(Document*, double) {}
 
 int* view_shown_numbers_switch(Document* doc, int command) {

@@ -106,14 +106,6 @@ void view_pending_points_clear() {}
 
 int view_is_standard_type(int type) { return type > -4 && type < 4 ? 1 : 0; }
 
-int view_camera_block_flag(ViewParams* block, int value) {
-    if (!block) return 0;
-    if (value != -1) block->use_switch_inverted = value == 0 ? 1 : 0;
-    return block->use_switch_inverted == 0 ? 1 : 0;
-}
-
-void view_redraw_all(Document* doc) { (void)doc; }
-void view_update_all() {}
 void view_edge_pan(void*, int, double, double, double) {}
 void view_marker_changed(void*, int) {}
 void view_overlay_set_corner(Document*) {}
@@ -126,7 +118,6 @@ void view_map_normalised_point(void*, double x, double y, double* sx, double* sy
     if (sx) *sx = x;
     if (sy) *sy = y;
 }
-void view_refresh_cameras(Document* doc) { (void)doc; }
 namespace {
 int g_selected_view_type = 0;
 }
@@ -142,14 +133,5 @@ int view_selected_type(int value) {
     return g_selected_view_type;
 }
 
-void view_params_copy_from(Document* doc, const Document& source) {
-    if (source.camera.b_zu_h == 0.0 && source.camera.aperture == 0.0 && source.camera.eye_distance == 0.0) return;
-    doc->camera = source.camera;
-    view_camera_block_flag(&doc->camera, 1);
-}
 void view_overlay_position_numbers(const Document& doc) { (void)doc; }
 
-int view_refresh_after_change(Document*) {
-    ++unit_change_calls().view_refreshes;
-    return 0;
-}

@@ -4,6 +4,8 @@
 // requests. Qt-free. Prefix view_.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/services_used.h"
 
 struct Document;
@@ -43,8 +45,9 @@ int view_is_standard_type(int type);
 // The camera block's use switch (kept inverted in the block): -1 only reads.
 int view_camera_block_flag(ViewParams* block, int value);
 
-// Redraw and refresh requests; no view windows exist yet, so they change nothing.
-void view_redraw_all(Document* doc);
+// Redraw requests to every registered view (views/view_registry.h):
+// WM_APP+0x04 for all panes (the last answer), and paint what is pending.
+intptr_t view_redraw_all(Document* doc);
 void view_update_all();
 // Pans a pane while a drag holds the pointer outside it (x, y: fractions of
 // the pane; dt: seconds since the previous poll).
@@ -60,11 +63,12 @@ void view_drag_frame_off(Document* doc);
 void* view_msg_get_plot_view(Document* doc);
 void view_map_normalised_point(void* plot_view, double x, double y, double* sx, double* sy);
 void view_edge_pan(void* view, int pane, double x, double y, double dt);
+// The 3D view's current view applied again after the document changed.
 void view_refresh_cameras(Document* doc);
 void view_select_by_type(Document* doc, int type);
 // The view type chosen last (value -1 only reads; another value sets it).
 int view_selected_type(int value);
-// Copies the source's camera block when its sizes are not zero, and
-// switches it on.
+// Takes over the source's camera block when its view angle and aspect are
+// usable (views/view_params.h).
 void view_params_copy_from(Document* doc, const Document& source);
 void view_overlay_position_numbers(const Document& doc);
