@@ -156,7 +156,9 @@ TEST(CameraBlock, AnEmptyDocumentFitsTheAxisMarkBox) {
 TEST(CameraBlock, TheSunFollowsTheFit) {
     StartedDocument d;
     add_box_part(d.d, {0, 0, 0}, {100, 10, 10});
-    ASSERT_EQ(doc_light_add(d.d, 1), 1);
+    // A started project has one light, the default sun.
+    ASSERT_EQ(d->lights.count, 1);
+    ASSERT_EQ(d->lights.lights[1].type, 1);
     double* v = d->lights.lights[1].direction;
     v[0] = 3;
     v[1] = 4;
