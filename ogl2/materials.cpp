@@ -80,6 +80,11 @@ void ogl2_face_buffers_check_mapping(Document* doc) {
     }
 }
 
+void ogl2_clear_element_materials(Document* doc) {
+    if (!doc || !doc->gpu_caches) return;
+    for (int p = doc_part_count(*doc); p >= 1; --p) doc->gpu_caches[p].material = nullptr;
+}
+
 DisplayMaterial* ogl2_element_material(Document* doc, int part) {
     if (!doc->gpu_caches || part < 1 || part > doc_part_count(*doc)) return nullptr;
     return doc->gpu_caches[part].material;

@@ -30,6 +30,9 @@ int ogl2_assign_materials(Document* doc);
 // Drops face buffers whose texture coordinates were built for another
 // mapping kind than their material's.
 void ogl2_face_buffers_check_mapping(Document* doc);
+// Drops every part's material link (last part first); the next assignment
+// links them again.
+void ogl2_clear_element_materials(Document* doc);
 // The part's material, or null.
 DisplayMaterial* ogl2_element_material(Document* doc, int part);
 

@@ -3,6 +3,8 @@
 // regeneration. They resolve at the final link.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/window_message.h"
 
 struct Document;
@@ -10,6 +12,8 @@ struct Document;
 // ---- application shell -------------------------------------------------------------------
 // The main frame's 3D view window, or null.
 WindowHandle ui2_active_view_window();
+// The flag word of the main frame's 3D view, or null.
+uint32_t* ui2_view_display_flags();
 // The points display bit of the 3D view: -1 reads, another value sets it.
 int ui2_view_points(int value, int redraw);
 // The view commands of the 3D view: one pane of a view type, four panes.
@@ -24,3 +28,5 @@ int view_set_four_pane_type(Document* doc, WindowHandle view, int pane, int type
 // ---- 2D drawing ------------------------------------------------------------------------------
 // Regenerates the associative sections after a model change when that is on.
 int section_regenerate_if_enabled(Document* doc, int flag);
+// Number of symbol objects (-1 only reads).
+int annot_symbol_count(Document* doc, int n);

@@ -2,7 +2,10 @@
 // views' camera changes and navigation; until then they change nothing.
 #include "views/view_menu_commands.h"
 
+#include <cstddef>
+
 #include "model/document.h"
+#include "views/display_toggles.h"
 #include "views/view_services.h"
 
 void view_zoom_rectangle_command(Document*) {}
@@ -28,20 +31,43 @@ int* view_shown_numbers_switch(Document* doc, int command) {
     }
 }
 
-int view_show_numbers(Document* doc, int command) {
-    int* on = view_shown_numbers_switch(doc, command);
-    if (!on) return 0;
-    *on = 1;
-    view_redraw_all(doc);
-    return 1;
+namespace {
+
+struct SwitchCommand {
+    int id;
+    void (*run)(Document*);
+};
+
+constexpr SwitchCommand kShowCommands[] = {
+    {40370, view_show_point_numbers},    {40371, view_show_edge_numbers},
+    {40372, view_show_face_numbers},     {40373, view_show_part_numbers},
+    {40374, view_show_group_numbers},    {40375, view_show_part_names},
+    {40385, view_show_curve_point_numbers}, {43866, view_show_position_numbers},
+    {43916, view_show_group_boxes},
+};
+
+constexpr SwitchCommand kDocSwitchCommands[] = {
+    {40842, view_toggle_axes_rgb},       {40851, view_toggle_extended_axis_labels},
+    {40462, view_toggle_section_symbols}, {40466, view_toggle_dimensions},
+    {40468, view_toggle_symbols},        {40537, view_toggle_edge_banding},
+    {40538, view_toggle_text_below_flat}, {41567, view_toggle_text_on_flat},
+    {41790, view_toggle_router_path},
+};
+
+template <size_t N>
+int run(const SwitchCommand (&table)[N], Document* doc, int command) {
+    for (const SwitchCommand& c : table) {
+        if (c.id != command) continue;
+        c.run(doc);
+        return 1;
+    }
+    return 0;
 }
 
-// The Document's switches of these annotations come with the views that draw
-// them; until then the commands change nothing.
-int view_toggle_doc_switch(Document*, int command) {
-    switch (command) {
-    case 40842: case 40851: case 40462: case 40466: case 40468:
-    case 40537: case 40538: case 41567: case 41790: return 1;
-    default: return 0;
-    }
+}  // namespace
+
+int view_show_numbers(Document* doc, int command) { return run(kShowCommands, doc, command); }
+
+int view_toggle_doc_switch(Document* doc, int command) {
+    return run(kDocSwitchCommands, doc, command);
 }

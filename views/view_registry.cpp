@@ -53,10 +53,10 @@ WindowHandle view_registry_window(int index) {
 int view_registry_capacity() { return static_cast<int>(g_views.capacity()); }
 
 intptr_t view_redraw_all(Document* doc) {
-    // A model of bare points is shown with its points (unless the curve is
-    // shown).
-    if (doc && doc->points.count > 0 && doc->edges.count == 0 && doc->curves_shown == 0 &&
-        ui2_view_points(-1, 0) == 0)
+    // A model of bare points is shown with its points, unless the auxiliary
+    // lines or the curve are what it is drawn for.
+    if (doc && doc->points.count > 0 && doc->edges.count == 0 && doc->display.auxiliary_lines == 0 &&
+        doc->curves_shown == 0 && ui2_view_points(-1, 0) == 0)
         ui2_view_points(1, 0);
     intptr_t result = 0;
     // A window may unregister while it handles the message: walk a copy.

@@ -8,20 +8,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "fake_view.h"
+#include "model/geometry_tables.h"
 #include "platform/window_message.h"
 #include "platform/window_message_qt.h"
 #include "views/view_messages.h"
 #include "views/view_registry.h"
 #include "views/view_services.h"
+#include "test_document.h"
 
 namespace {
 
 // Every message goes into one shared log, so that the order across views shows.
 std::vector<std::pair<const void*, uintptr_t>> g_log;
 
-class FakeView : public QObject {
+class LoggingView : public QObject {
 public:
-    FakeView() { platform_window_track(static_cast<QObject*>(this)); }
+    LoggingView() { platform_window_track(static_cast<QObject*>(this)); }
     bool event(QEvent* e) override {
         if (e->type() != PlatformMessageEvent::event_type()) return QObject::event(e);
         auto* m = static_cast<PlatformMessageEvent*>(e);
@@ -41,7 +44,7 @@ protected:
 
 TEST_F(RegistryTest, GrowsFromSixteenToThirtyTwo) {
     EXPECT_EQ(view_registry_capacity(), 0);
-    std::array<FakeView, 17> views;
+    std::array<LoggingView, 17> views;
     for (size_t i = 0; i < views.size(); ++i) {
         ASSERT_EQ(view_register_window(&views[i]), 0);
         EXPECT_EQ(view_registry_capacity(), i < 16 ? 16 : 32) << i;
@@ -50,8 +53,8 @@ TEST_F(RegistryTest, GrowsFromSixteenToThirtyTwo) {
 }
 
 TEST_F(RegistryTest, UnregisteringKeepsTheOrderAndFreesWhenEmpty) {
-    FakeView a, b, c;
-    for (FakeView* v : {&a, &b, &a, &c}) view_register_window(v);
+    LoggingView a, b, c;
+    for (LoggingView* v : {&a, &b, &a, &c}) view_register_window(v);
     view_unregister_window(&a);
     ASSERT_EQ(view_registry_count(), 2);
     EXPECT_EQ(view_registry_window(0), &b);
@@ -63,7 +66,7 @@ TEST_F(RegistryTest, UnregisteringKeepsTheOrderAndFreesWhenEmpty) {
 }
 
 TEST_F(RegistryTest, RedrawAllSendsToEveryViewInOrder) {
-    FakeView a, b;
+    LoggingView a, b;
     view_register_window(&b);
     view_register_window(&a);
     view_redraw_all(nullptr);
@@ -75,6 +78,38 @@ TEST_F(RegistryTest, RedrawAllSendsToEveryViewInOrder) {
     g_log.clear();
     view_redraw_all(nullptr);
     EXPECT_TRUE(g_log.empty());
+}
+
+// A model of bare points shows its points at the next redraw of all views,
+// unless the auxiliary lines or the curve are what it is drawn for.
+TEST_F(RegistryTest, BarePointsSwitchThePointsOn) {
+    struct Row {
+        const char* name;
+        int points;
+        int edges;
+        int auxiliary_lines;
+        int curve;
+        bool points_on;
+    };
+    const Row rows[] = {
+        {"bare points", 2, 0, 0, 0, true},
+        {"with edges", 2, 1, 0, 0, false},
+        {"auxiliary lines shown", 2, 0, 1, 0, false},
+        {"curve shown", 2, 0, 0, 1, false},
+        {"empty", 0, 0, 0, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeFrame frame;
+        frame.view.args.flags = 0x1 | 0x4;  // points off
+        TestDocument doc;
+        for (int i = 0; i < row.points; ++i) doc_add_point_xyz(doc.d, 0, i, 0, 0);
+        if (row.edges) doc_add_edge(doc.d, 0, 1, 2, 0, 0, 1, 1);
+        doc->display.auxiliary_lines = row.auxiliary_lines;
+        doc->curves_shown = row.curve;
+        view_redraw_all(doc.d);
+        EXPECT_EQ((frame.view.args.flags & 0x8u) != 0, row.points_on);
+    }
 }
 
 }  // namespace
