@@ -6,8 +6,14 @@
 #pragma once
 
 struct Document;
+struct ViewCamera;
 
 // ---- 3D views -------------------------------------------------------------------------
+
+// A zeroed default camera of a view type: pitch and yaw for type 5, the
+// nine-double perspective block (may be null) for type 6.
+void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
+                      const double* perspective_block);
 
 // The pens of the x, y and z axis: the UCS pen for all three while a user
 // coordinate system is on, three pens when the axes are drawn in colour,

@@ -3,6 +3,8 @@
 
 #include "foundation/geometry.h"
 #include "model/services_used.h"
+#include "ogl2/camera_setup.h"
+#include "ogl2/services_used.h"
 
 int ogl2_view_point_to_model_on_plane(const Document& doc, const ViewTransform* vt, double vx,
                                       double vy, const Point3* point, const Point3* normal,
@@ -29,4 +31,12 @@ int ogl2_view_point_to_model_at_depth(const Document& doc, int type, const ViewT
     n[axis - 1] = 1;
     const Point3 point{p[0], p[1], p[2]}, normal{n[0], n[1], n[2]};
     return ogl2_view_point_to_model_on_plane(doc, vt, vx, vy, &point, &normal, out);
+}
+
+int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double pitch,
+                              double yaw, const double* block) {
+    ViewCamera camera;
+    view_camera_init(&camera, type, pitch, yaw, block);
+    *vt = ogl2_view_transform_default();
+    return ogl2_camera_fit_model(doc, vt, &camera, 1.0);
 }

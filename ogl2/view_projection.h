@@ -14,3 +14,11 @@ int ogl2_view_point_to_model_on_plane(const Document& doc, const ViewTransform* 
 // The same on the axis plane of the view type at `depth` along its normal axis.
 int ogl2_view_point_to_model_at_depth(const Document& doc, int type, const ViewTransform* vt,
                                       double vx, double vy, double depth, Point3* out);
+
+// The transform of a view type with the depth range fitted to the model:
+// a default camera of the type (pitch and yaw for type 5, the nine-double
+// perspective block for type 6, may be null) set up by the model fit with
+// aspect 1. Its window plays no part for callers that only project points.
+// Returns the set-up's result (0).
+int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double pitch,
+                              double yaw, const double* block);

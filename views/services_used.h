@@ -25,6 +25,15 @@ void input_refresh_command_ui();
 int view_set_view_type(Document* doc, WindowHandle view, int type, int flag);
 int view_set_four_pane_type(Document* doc, WindowHandle view, int pane, int type);
 
+// ---- plot layout ---------------------------------------------------------------------------
+// The drawing's extents as a view sees them: min x, max x, min y, max y,
+// min z, max z for a view type; x0, x1, y0, y1 in the axonometry of the
+// angles a and b. camera_box may be null.
+int plot_drawing_extents_3d(Document* doc, int view_type, double out[6], int mode,
+                            const double* camera_box);
+int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], int mode,
+                            const double* camera_box);
+
 // ---- 2D drawing ------------------------------------------------------------------------------
 // Regenerates the associative sections after a model change when that is on.
 int section_regenerate_if_enabled(Document* doc, int flag);

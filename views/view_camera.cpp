@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/geometry.h"
 #include "model/document.h"
-#include "model/part_boxes.h"
-#include "ogl2/view_transform.h"
+#include "views/services_used.h"
+#include "views/view_params.h"
+#include "views/view_services.h"
 
 void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
                       const double* perspective_block) {
@@ -26,35 +28,55 @@ void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
     }
 }
 
-void view_camera_complete(Document* doc, ViewCamera* camera, int /*flag*/) {
+void view_camera_complete(Document* doc, ViewCamera* camera, int flag) {
     const int type = camera->type;
-    if (type != kCameraAxonometric && std::abs(type) > 3) return;
-    ViewTransform vt = ogl2_view_transform_default();
+    if (type == kCameraPerspective) {
+        if (view_camera_block_flag(&doc->camera, -1) == 1) projfile_perspective_zoom_extents(doc);
+        // The block's nine values in the camera's order: eye, target, view
+        // angle, image-plane distance as the near limit, aspect.
+        const ViewParams& b = doc->camera;
+        camera->eye = Point3{b.eye[0], b.eye[1], b.eye[2]};
+        camera->target = Point3{b.target[0], b.target[1], b.target[2]};
+        camera->view_angle = b.aperture;
+        camera->near_limit = b.distance;
+        camera->aspect = b.b_zu_h;
+        camera->flags = kCameraFitInside | kCameraAspectGiven;
+        return;
+    }
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     if (type == kCameraAxonometric) {
         if (camera->pitch < -91 || camera->yaw < -1) {
-            double alpha = 0, beta = 0;
-            doc_axo_angles(*doc, &alpha, &beta);
-            camera->pitch = alpha;
-            camera->yaw = beta;
+            camera->pitch = doc->settings.AxoAlpha;
+            camera->yaw = doc->settings.AxoBeta;
         }
-        ogl2_camera_set_axonometry(doc, &vt, camera->pitch, camera->yaw);
+        doc_set_axo_angles(doc, camera->pitch, camera->yaw);
+        double box[4];
+        plot_drawing_extents_2d(doc, camera->pitch, camera->yaw, box, flag, nullptr);
+        x0 = box[0];
+        x1 = box[1];
+        y0 = box[2];
+        y1 = box[3];
+    } else if (type != 0 && std::abs(type) <= 3) {
+        // The extents along the view's horizontal and vertical axes; the
+        // opposite side sees the horizontal axis mirrored.
+        double ext[6];
+        plot_drawing_extents_3d(doc, type, ext, flag, nullptr);
+        int h = 0, v = 0, n = 0;
+        geom_plane_axes(type, &h, &v, &n);
+        const double h_min = ext[2 * (h - 1)], h_max = ext[2 * (h - 1) + 1];
+        if (type > 0) {
+            x0 = h_min;
+            x1 = h_max;
+        } else {
+            x0 = -h_max;
+            x1 = -h_min;
+        }
+        y0 = ext[2 * (v - 1)];
+        y1 = ext[2 * (v - 1) + 1];
     } else {
-        ogl2_camera_set_standard_view(&vt, type, nullptr, nullptr);
+        return;
     }
-    // The model's box seen in the view: its corners in eye coordinates.
-    Point3 lo{}, hi{};
-    doc_model_extents(doc, &lo, &hi);
-    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
-    for (int c = 0; c < 8; ++c) {
-        double p[4] = {c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z, 1};
-        ogl2_vec4_transform(p, &vt.model_view);
-        x0 = std::min(x0, p[0]);
-        x1 = std::max(x1, p[0]);
-        y0 = std::min(y0, p[1]);
-        y1 = std::max(y1, p[1]);
-    }
-    double e = std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) / 12;
-    if (e <= 0) e = 1;
+    const double e = std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) / 12;
     camera->x0 = x0 - e;
     camera->x1 = x1 + e;
     camera->y0 = y0 - e;

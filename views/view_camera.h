@@ -14,8 +14,12 @@ struct Document;
 // add flag 8.
 void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
                       const double* perspective_block);
-// Completes a camera for its type: standard views and axonometry (the
-// document's angles when pitch is below -91 or yaw below -1) get a window
-// around the model's extents in that view plus the margin and flags 4.
-// Perspective and other types are left as they are. flag is unused here.
+// Completes a camera for its type. Standard views and axonometry get a
+// window around the drawing's extents in that view plus the margin, and
+// flags 4; an axonometry whose pitch is below -91 or yaw below -1 takes
+// the default angles AxoAlpha / AxoBeta, and its angles become the
+// document's current ones. A perspective takes the document's camera block
+// (fitted first when the block still asks for it; the image-plane distance
+// becomes the near limit) and flags 0x24. Other types are left as they are.
+// flag goes on to the extents functions (callers here pass 0).
 void view_camera_complete(Document* doc, ViewCamera* camera, int flag);

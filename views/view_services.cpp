@@ -2,9 +2,11 @@
 // sheets exist, the marker list, and requests that no window answers yet.
 #include "views/view_services.h"
 
+#include "app/command_exec.h"
 #include "model/document.h"
 #include "projectfile/services_used.h"
 #include "model/unit_change_services.h"
+#include "views/view_commands.h"
 
 #include <cstdlib>
 #include <new>
@@ -122,10 +124,11 @@ namespace {
 int g_selected_view_type = 0;
 }
 
-// No view windows exist yet: the choice is only remembered.
+// The type is remembered and its view command runs as the user's would.
 void view_select_by_type(Document* doc, int type) {
-    (void)doc;
     g_selected_view_type = type;
+    const int id = view_command_for_type(type);
+    if (id != 0) ui2_execute_command(doc, id, nullptr);
 }
 
 int view_selected_type(int value) {

@@ -65,6 +65,8 @@ void view_map_normalised_point(void* plot_view, double x, double y, double* sx, 
 void view_edge_pan(void* view, int pane, double x, double y, double dt);
 // The 3D view's current view applied again after the document changed.
 void view_refresh_cameras(Document* doc);
+// Runs the view command of a stored view type (view_command_for_type,
+// views/view_commands.h; nothing for another type) and remembers the type.
 void view_select_by_type(Document* doc, int type);
 // The view type chosen last (value -1 only reads; another value sets it).
 int view_selected_type(int value);

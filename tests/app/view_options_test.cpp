@@ -138,26 +138,26 @@ TEST(ViewSwitches, NothingWithoutFrameViewOrFlagWord) {
 TEST(ViewCommands, ThroughTheExecutor) {
     struct Row {
         int id;
-        int op;  // 1 view type, 2 four panes
-        int a, b;
+        int layout;            // 1 one pane, 2 four panes
+        std::vector<int> types;  // of the cameras handed over
     } rows[] = {
-        {1011, 1, 1, 0}, {1016, 1, 6, 0}, {43156, 1, -2, 0}, {1014, 2, 3, 5},
+        {1011, 1, {1}}, {1016, 1, {6}}, {43156, 1, {-2}}, {1014, 2, {1, 2, 3, 5}},
     };
     FakeFrame f;
     for (const Row& r : rows) {
-        view_commands_reset_record();
+        f.view.layout_calls.clear();
         ui2_execute_command(&theDocument, r.id, nullptr);
-        const ViewCommandCall& c = view_commands_last_call();
-        EXPECT_EQ(c.count, 1) << r.id;
-        EXPECT_EQ(c.op, r.op) << r.id;
-        EXPECT_EQ(c.view, &f.view) << r.id;
-        EXPECT_EQ(c.a, r.a) << r.id;
-        EXPECT_EQ(c.b, r.b) << r.id;
+        ASSERT_EQ(f.view.layout_calls.size(), 1u) << r.id;
+        const auto& call = f.view.layout_calls[0];
+        EXPECT_EQ(call.layout, r.layout) << r.id;
+        std::vector<int> types;
+        for (const ViewCamera& c : call.cameras) types.push_back(c.type);
+        EXPECT_EQ(types, r.types) << r.id;
     }
     const int start = ui2_start_view_type(-1, 0);
     ui2_start_view_type(1, 7);
     ui2_execute_command(&theDocument, 1014, nullptr);
-    EXPECT_EQ(view_commands_last_call().a, -3);
+    EXPECT_EQ(f.view.layout_calls.back().cameras[2].type, -3);
     ui2_start_view_type(1, start);
 
     ui2_execute_command(&theDocument, 41916, nullptr);
@@ -181,10 +181,10 @@ TEST(ViewCommands, PointsOffClearPointNumbersAndRefreshes) {
 }
 
 TEST(ViewCommands, NothingWithoutAView) {
-    view_commands_reset_record();
+    EXPECT_EQ(ui2_set_view_type(&theDocument, 1, 0), 0);
+    EXPECT_EQ(ui2_view_four_pane_layout(&theDocument), 0);
     ui2_execute_command(&theDocument, 1011, nullptr);
     ui2_execute_command(&theDocument, 1014, nullptr);
-    EXPECT_EQ(view_commands_last_call().count, 0);
     theDocument.display.point_numbers = 1;
     ui2_execute_command(&theDocument, 1026, nullptr);
     EXPECT_EQ(theDocument.display.point_numbers, 1);

@@ -31,6 +31,7 @@
 #include "platform/registry.h"
 #include "projectfile/open_project.h"
 #include "started_app.h"
+#include "fake_view.h"
 #include "views/view_commands.h"
 
 namespace {
@@ -164,9 +165,9 @@ TEST_F(ViewerFrame, SemiModalLetsViewCommandsRunAndGeneralOnesEndIt) {
     TestDialog dialog;
     bool stayed = false;
     later(20, [&dialog, &stayed] {
-        view_commands_reset_record();
+        FakeFrame fake;  // a view that shows what the command handed over
         ui2_execute_command(&theDocument, 1011, nullptr);
-        stayed = dialog.in_modal_loop() && view_commands_last_call().count == 1;
+        stayed = dialog.in_modal_loop() && fake.view.layout_calls.size() == 1;
         ui2_execute_command(&theDocument, 40329, nullptr);
     });
     EXPECT_EQ(dialog.DoModal(), 2);

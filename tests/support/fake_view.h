@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <utility>
 #include <vector>
 
 #include "app/frame_access.h"
@@ -27,12 +28,43 @@ public:
     int redraws = 0;
     std::vector<unsigned> redraw_panes;
     std::vector<int> commands;     // WM_COMMAND ids received
+    // Layouts and cameras handed over (WM_APP+0x0B, 0x0D): what was sent, in
+    // order, and the answers given (1 takes them; anything else refuses).
+    struct LayoutCall {
+        int layout;
+        std::vector<ViewCamera> cameras;
+    };
+    std::vector<LayoutCall> layout_calls;
+    std::vector<std::pair<int, ViewCamera>> pane_camera_calls;
+    int layout_answer = 1;
+    int pane_camera_answer = 1;
+    int history_pushes = 0;        // WM_APP+0x0C received
+    ViewPaneRect rects[5]{};       // pane 0, then panes 1..4 as the view lays them out
 
     FakeView() {
         for (int i = 0; i < 5; ++i) {
             ogl2_camera_record_init(&cameras[i]);
             transforms[i] = ogl2_view_transform_default();
             ogl2_pane_frame_init(&frames[i]);
+        }
+        set_client_size(803, 603, 3);
+    }
+
+    void set_client_size(int width, int height, int gap) { ogl2_pane_layout(width, height, gap, rects); }
+
+    // The layout a WM_APP+0x0B took: 1 pane 0, 2 panes 1..4.
+    void take_layout(int layout, const ViewCamera* given) {
+        const bool four_panes = layout == 2;
+        four = four_panes ? 1 : 0;
+        for (int i = 0; i < 5; ++i) has_pane[i] = (i == 0) != four_panes;
+        if (four_panes) {
+            for (int i = 1; i <= 4; ++i) {
+                cameras[i] = given[i - 1];
+                pane_types[i] = given[i - 1].type;
+            }
+        } else {
+            cameras[0] = given[0];
+            for (int i = 1; i <= 4; ++i) pane_types[i] = 0;
         }
     }
 
@@ -57,6 +89,27 @@ public:
         case kViewMsgIsFourPane: m->result = four; break;
         case kViewMsgPaneCameraType: m->result = pane_types[pane]; break;
         case kViewMsgCommand: commands.push_back(static_cast<int>(m->wparam)); break;
+        case kViewMsgSetLayout: {
+            const auto* given = reinterpret_cast<const ViewCamera*>(m->lparam);
+            const int layout = static_cast<int>(m->wparam);
+            layout_calls.push_back({layout, std::vector<ViewCamera>(given, given + (layout == 2 ? 4 : 1))});
+            if (layout_answer == 1) take_layout(layout, given);
+            m->result = layout_answer == 1 ? 1 : -2;
+            break;
+        }
+        case kViewMsgSetPaneCamera: {
+            const auto* given = reinterpret_cast<const ViewCamera*>(m->lparam);
+            pane_camera_calls.emplace_back(static_cast<int>(m->wparam), *given);
+            const bool taken = has && pane_camera_answer == 1;
+            if (taken) {
+                cameras[pane] = *given;
+                if (pane >= 1) pane_types[pane] = given->type;
+            }
+            m->result = taken ? 1 : -1;
+            break;
+        }
+        case kViewMsgPushHistory: ++history_pushes; break;
+        case kViewMsgViewRect: m->result = m->wparam < 5 ? reinterpret_cast<intptr_t>(&rects[pane]) : 0; break;
         default: break;
         }
         return true;
