@@ -29,7 +29,7 @@ bool frame_exists() { return g_link || ui2_main_frame(); }
 
 WindowHandle proj_view() {
     if (g_link) return g_link->proj_view;
-    return ui2_main_frame() ? ui2_main_frame()->proj_view() : nullptr;
+    return ui2_main_frame() ? ui2_main_frame()->proj_view_hwnd() : nullptr;
 }
 
 WindowHandle plot_view() {

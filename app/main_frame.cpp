@@ -27,6 +27,7 @@
 #include "platform/window_message.h"
 #include "platform/window_message_qt.h"
 #include "views/view_services.h"
+#include "views/proj_display.h"
 #include "views/view_windows.h"
 
 namespace {
@@ -110,8 +111,12 @@ int Ui2MainFrame::create(const QString& title) {
     pane_ = new Ui2PaneFirst(this);
     setCentralWidget(pane_);
 
-    proj_view_ = new Ogl2ProjDisplay(pane_);
+    // The 3D view is a GL window; the container places it in the pane.
+    proj_display_ = new Ogl2ProjDisplay(&theDocument);
+    proj_view_ = QWidget::createWindowContainer(proj_display_, pane_);
+    proj_view_->setObjectName("KAVRO_Ogl2ProjDisplay");
     proj_view_->setProperty("kv_window_id", kIdProjView);
+    proj_view_->setFocusPolicy(Qt::NoFocus);
     plot_view_ = new Ogl2PlotDisplay(pane_);
     plot_view_->setProperty("kv_window_id", kIdPlotView);
     plot_view_->hide();
@@ -253,8 +258,11 @@ void Ui2MainFrame::input_contexts_done() {
 // =============================================================================
 
 Ui2MainFrame* ui2_main_frame() { return g_frame; }
+WindowHandle Ui2MainFrame::proj_view_hwnd() const {
+    return proj_display_ ? static_cast<QObject*>(proj_display_) : nullptr;
+}
 void* ui2_main_frame_window() { return static_cast<QObject*>(g_frame); }
-QWidget* ui2_proj_view_hwnd(Ui2MainFrame* f) { return f ? f->proj_view() : nullptr; }
+WindowHandle ui2_proj_view_hwnd(Ui2MainFrame* f) { return f ? f->proj_view_hwnd() : nullptr; }
 QWidget* ui2_plot_view_hwnd(Ui2MainFrame* f) { return f ? f->plot_view() : nullptr; }
 QWidget* ui2_parts_list_window(Ui2MainFrame* f) { return f ? f->parts_list() : nullptr; }
 int ui2_main_view_mode(Ui2MainFrame* f) { return f ? f->mode() : 0; }

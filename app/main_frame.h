@@ -8,7 +8,10 @@
 
 #include <QMainWindow>
 
+#include "platform/window_message.h"
+
 struct Document;
+class Ogl2ProjDisplay;
 class QToolBar;
 
 // Private messages the frame receives from the file watcher: wparam is the
@@ -50,7 +53,11 @@ public:
     // A command from a menu, toolbar or accelerator.
     void OnCommand(int id);
 
+    // The 3D view's container in the client pane, and the view window inside
+    // (the target of the view messages).
     QWidget* proj_view() const { return proj_view_; }
+    Ogl2ProjDisplay* proj_display() const { return proj_display_; }
+    WindowHandle proj_view_hwnd() const;
     QWidget* plot_view() const { return plot_view_; }
     QWidget* parts_list() const { return parts_list_; }
     QToolBar* header_bar() const { return header_bar_; }
@@ -77,6 +84,7 @@ private:
 
     Ui2PaneFirst* pane_ = nullptr;
     QWidget* proj_view_ = nullptr;
+    Ogl2ProjDisplay* proj_display_ = nullptr;  // owned by proj_view_
     QWidget* plot_view_ = nullptr;
     QWidget* parts_list_ = nullptr;
     QToolBar* viewer_toolbar_ = nullptr;
@@ -90,7 +98,7 @@ private:
 
 // ---- access for the C-style code -------------------------------------------------------
 Ui2MainFrame* ui2_main_frame();
-QWidget* ui2_proj_view_hwnd(Ui2MainFrame* frame);
+WindowHandle ui2_proj_view_hwnd(Ui2MainFrame* frame);
 QWidget* ui2_plot_view_hwnd(Ui2MainFrame* frame);
 QWidget* ui2_parts_list_window(Ui2MainFrame* frame);
 int ui2_main_view_mode(Ui2MainFrame* frame);

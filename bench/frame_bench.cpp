@@ -27,14 +27,14 @@
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
 #include "ogl2/viewport.h"
-#include "views/proj_gl_window.h"
+#include "views/proj_display.h"
 #include "views/view_camera.h"
 
 namespace {
 
 constexpr int kSize = 512;
 
-Ogl2ProjWindow* g_window = nullptr;
+Ogl2ProjDisplay* g_window = nullptr;
 
 Document* model() {
     static Document* doc = [] {
@@ -57,16 +57,16 @@ void frame(benchmark::State& state, std::uint32_t flags) {
     RenderPassArgs* args = g_window->pass_args();
     args->flags = flags;
     args->overlay_mode = kOverlayImage;
-    ViewCamera* camera = g_window->camera();
+    ViewCamera* camera = g_window->camera(0);
     view_camera_init(camera, kCameraAxonometric, -360, -360, nullptr);
     view_camera_complete(doc, camera, 0);
     const ViewPaneRect pane{0, 0, kSize, kSize, 1.0};
-    ViewTransform* view = g_window->view_transform();
+    ViewTransform* view = g_window->view_transform(0);
     ogl2_camera_fit_model(doc, view, camera, 1.0);
     for (auto _ : state) {
         ogl2_render_frame(doc, args, g_window->render_target_state(), g_window->offscreen(),
-                          g_window->accumulation(), g_window->canvas(0), g_window->subframe(),
-                          &pane, camera, view, g_window->pane_frame(), 0, 0);
+                          g_window->accumulation(), g_window->model_canvas(), g_window->subframe(),
+                          &pane, camera, view, g_window->pane_frame(0), 0, 0);
         glFinish();
     }
 }
@@ -99,7 +99,7 @@ void BM_OneDrawOfTheSameTriangles(benchmark::State& state) {
     const GLsizei vertices = GLsizei(all.size() / 32);
 
     const ViewPaneRect pane{0, 0, kSize, kSize, 1.0};
-    ViewTransform* view = g_window->view_transform();
+    ViewTransform* view = g_window->view_transform(0);
     ogl2_set_viewport(&pane);
     ogl2_camera_load_gl(view);
     GlslProgram program{};
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (CreateDummyContext() < 0) return 0;
     {
-        auto window = std::make_unique<Ogl2ProjWindow>(model());
+        auto window = std::make_unique<Ogl2ProjDisplay>(model());
         window->resize(kSize, kSize);
         window->show();
         QElapsedTimer timer;

@@ -1,6 +1,7 @@
 // Picking: highlight lists and selection sets.
 #include "model/face_copy_services.h"
 #include "model/services_used.h"
+#include "views/services_used.h"
 
 void pick_clear_highlights() {
     // No highlight lists exist yet.
@@ -37,3 +38,6 @@ void pick_deselect_faces(Document*, const IntList* faces, int) {
     ++c.face_deselections;
     c.deselected_faces = faces ? faces->count : 0;
 }
+
+// The picking loops do not exist yet: no part is ever under the pointer.
+int pick_part_under_cursor(Document*, PickContext*) { return 0; }

@@ -203,6 +203,8 @@ int ogl2_render_to_bitmap(Document* doc, Ogl2RenderingContext* view, BitmapSize*
     ogl2_canvas_create(win.canvas, win.client_width, win.client_height);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     ogl2_make_shared_context_current();
-    view_gl_redraw(view, 1);
+    // The tiles went through the window's frame texture and canvas: every
+    // pane is rendered again.
+    view_gl_redraw(view, 0x8FFFFFFFu);
     return 0;
 }

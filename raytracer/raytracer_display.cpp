@@ -3,8 +3,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/main_frame.h"
 #include "platform/window_message_qt.h"
 #include "views/rt2_display.h"
+#include "views/services_used.h"
 
 RaytracerDisplay::RaytracerDisplay(const QString& title, QWidget* parent) : QDialog(parent) {
     setModal(false);
@@ -72,4 +74,18 @@ bool RaytracerDisplay::event(QEvent* e) {
         return true;
     }
     return QDialog::event(e);
+}
+
+int rt_open_trace_window(Document* doc, const RtSettings* settings, const char* title) {
+    if (!settings) return -1;
+    // The window deletes itself when closed.
+    auto* window = new RaytracerDisplay(QString::fromUtf8(title ? title : ""), ui2_main_frame());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    const int rc = window->Start(doc, *settings);
+    if (rc < 0) {
+        delete window;
+        return rc;
+    }
+    window->show();
+    return 0;
 }

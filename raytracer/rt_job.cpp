@@ -1,6 +1,7 @@
 #include "raytracer/rt_job.h"
 
 #include "foundation/image_file.h"
+#include "views/services_used.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,13 +3,12 @@
 // thread that, on each refresh request, paints a fixed gradient into the
 // image, counts one more sample per pixel, notes the elapsed seconds and
 // posts the progress message. The image record and its reference count
-// are the real ones. Prefix rt_.
+// are the real ones (the records: foundation/raytrace_records.h). Prefix rt_.
 #pragma once
 
-#include "foundation/renderer_records.h"
+#include "foundation/raytrace_records.h"
 #include "platform/window_message.h"
 
-#include <atomic>
 #include <cstdint>
 
 struct Document;
@@ -17,46 +16,6 @@ struct Document;
 // Posted by the job after each refinement: wParam the job's RtImage,
 // lParam the value given with the refresh request.
 inline constexpr unsigned kRtProgressMessage = 0x8000 + 0x17;
-
-// What to render; copied whole into the job at start.
-struct RtSettings {
-    int32_t width;
-    int32_t height;
-    ViewTransform view;
-    float ambient[3];
-    int32_t ambient_occlusion_on;
-    float ambient_occlusion_distance;
-    char environment_image[260];
-    float zenith[3];
-    float nadir[3];
-    int32_t ground_plane_on;
-    int32_t backdrop_kind;
-    float backdrop_colours[4][4];
-    char backdrop_image[260];
-    int32_t linear_colour_on;
-};
-
-// The result image, shared by the job and the caller. Row 0 is the bottom
-// row of the view; each pixel is blue, green, red, alpha.
-struct alignas(64) RtImage {
-    int32_t width;
-    int32_t height;
-    uint8_t* pixels;
-    float brightness;
-    float gamma;
-    float contrast;
-    float saturation;
-    int32_t samples_per_pixel;
-    double elapsed_seconds;
-    std::atomic<int32_t> refs;
-};
-
-struct RtJob;
-// The caller's handle of a running job; zeroed when no job runs.
-struct RtJobHandle {
-    RtJob* thread;  // the control thread's state, shared with the thread
-    RtJob* port;    // the request queue; the caller's reference to it
-};
 
 // Count 1, adjustments at their defaults, pixels cleared; null when the
 // size is not positive or memory runs out.

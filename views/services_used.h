@@ -1,6 +1,6 @@
 // What the views call in the layers above and beside them: the shell's view
-// switches and commands, the view commands of the 3D view, and the section
-// regeneration. They resolve at the final link.
+// switches and commands, the view commands of the 3D view, picking, the
+// section regeneration and the ray tracer. They resolve at the final link.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,10 @@
 #include "platform/window_message.h"
 
 struct Document;
+struct PickContext;
+struct RtImage;
+struct RtJobHandle;
+struct RtSettings;
 
 // ---- application shell -------------------------------------------------------------------
 // The main frame's 3D view window, or null.
@@ -39,3 +43,22 @@ int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], in
 int section_regenerate_if_enabled(Document* doc, int flag);
 // Number of symbol objects (-1 only reads).
 int annot_symbol_count(Document* doc, int n);
+
+// ---- interactive input -----------------------------------------------------------------------
+// The part under the pointer (the pick context is filled on the way); 0 when none.
+int pick_part_under_cursor(Document* doc, PickContext* pick);
+
+// ---- ray tracer ------------------------------------------------------------------------------
+// A progressive trace of the description: the job's progress messages go to
+// the window named with each refresh request; *image receives the caller's
+// reference. 0, or negative when nothing could be started.
+int rt_start_job(Document* doc, RtJobHandle* handle, RtImage** image, const RtSettings* settings);
+// Non-zero when the request was queued.
+int rt_request_refresh(RtJobHandle* handle, WindowHandle window, int32_t value);
+// Waits at most 500 ms for the job's thread; zeroes the handle.
+void rt_stop_job(RtJobHandle* handle);
+void rt_image_release(RtImage* image);
+// Opens a ray-trace window (modeless, under the main window, titled with the
+// file title) that traces the description. 0, or negative when it could not
+// be started.
+int rt_open_trace_window(Document* doc, const RtSettings* settings, const char* title);

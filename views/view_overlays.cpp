@@ -2,6 +2,7 @@
 // captions...). None is drawn yet: each is called in its place by the
 // render passes and draws nothing.
 #include "ogl2/services_used.h"
+#include "views/view_overlays.h"
 
 void view_overlay_axis_lines(const OverlayCall&) {}
 void view_overlay_auxiliary_lines(const OverlayCall&) {}
@@ -34,3 +35,11 @@ void view_overlay_small_axes(const OverlayCall&) {}
 void view_overlay_axes(const OverlayCall&) {}
 void view_overlay_two_point_handle(const OverlayCall&) {}
 void view_overlay_cross_lines(const OverlayCall&) {}
+
+// The cursor overlays of the running input are not drawn yet.
+int view_overlay_pane_cursor(Document*, RenderPassArgs*, RenderTargetState*, GlCanvas*,
+                             WindowHandle, int, const ViewPaneRect*, ViewCamera*, ViewTransform*,
+                             ViewPaneFrame*, ViewDirtyRect*) {
+    return 0;
+}
+int view_pane_needs_overlay_redraw(WindowHandle, int) { return 0; }

@@ -1,0 +1,435 @@
+// The 3D view window under Xvfb: its records and messages (layout and
+// camera changes under the veto of the input contexts, the queries, the
+// history commands), the pending mask observed through the panes each
+// paint renders, and the progressive ray trace of a pane.
+#include "platform/gl_headers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/input_context.h"
+#include "model/part_table.h"
+#include "ogl2/shared_context.h"
+#include "platform/window_message.h"
+#include "tests/model/mesh_fixture.h"
+#include "tests/support/test_document.h"
+#include "views/proj_display.h"
+#include "views/view_camera.h"
+#include "views/view_messages.h"
+
+namespace {
+
+constexpr unsigned kAllPaneBits = 0x1E;  // panes 1..4
+
+// An input context bound to a pane of a window, as a navigation loop
+// binds it; binding flags: bit 0 window changes allowed, bit 1 turning.
+struct BoundContext {
+    InputContext ctx;
+    BoundContext(WindowHandle view, int pane, int flags) {
+        ui2_push_input_context(4, &ctx);
+        ctx.drag_kind = 1;
+        ctx.bound_view = view;
+        ctx.bound_pane = pane;
+        ctx.binding_flags = flags;
+    }
+    ~BoundContext() { ui2_pop_input_context(); }
+    BoundContext(const BoundContext&) = delete;
+    BoundContext& operator=(const BoundContext&) = delete;
+};
+
+ViewCamera top_camera(double x0) {
+    ViewCamera c{};
+    view_camera_init(&c, kCameraTop, -360, -360, nullptr);
+    c.x0 = x0;
+    return c;
+}
+
+ViewCamera axo_camera(double pitch, double yaw) {
+    ViewCamera c{};
+    view_camera_init(&c, kCameraAxonometric, pitch, yaw, nullptr);
+    return c;
+}
+
+class ProjDisplayMessages : public ::testing::Test {
+protected:
+    // The window is shown for its client size; without the shared context
+    // it paints nothing.
+    void SetUp() override {
+        view_ = std::make_unique<Ogl2ProjDisplay>(doc_.d);
+        resize(803, 603);
+    }
+    void resize(int w, int h) {
+        view_->resize(w, h);
+        if (!view_->isVisible()) {
+            view_->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        }
+        QElapsedTimer t;
+        t.start();
+        while ((view_->client_width() != w || view_->client_height() != h) && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(view_->client_width(), w);
+        ASSERT_EQ(view_->client_height(), h);
+    }
+    void TearDown() override {
+        view_.reset();
+        while (ui2_current_input_context()) ui2_pop_input_context();
+    }
+    WindowHandle h() { return view_->msg_handle(); }
+    intptr_t send(unsigned message, uintptr_t wparam, intptr_t lparam = 0) {
+        return platform_send_message(h(), message, wparam, lparam);
+    }
+    template <typename T>
+    T* ask(unsigned message, uintptr_t wparam) {
+        return reinterpret_cast<T*>(send(message, wparam));
+    }
+    intptr_t set_layout(int layout, const ViewCamera* cameras) {
+        return send(kViewMsgSetLayout, static_cast<uintptr_t>(layout),
+                    reinterpret_cast<intptr_t>(cameras));
+    }
+    intptr_t four_panes() {
+        const ViewCamera cams[4] = {top_camera(1), top_camera(2), top_camera(3), top_camera(4)};
+        return set_layout(2, cams);
+    }
+
+    StartedDocument doc_;
+    std::unique_ptr<Ogl2ProjDisplay> view_;
+};
+
+TEST_F(ProjDisplayMessages, StartsWithTheStartOptionsInOnePane) {
+    auto* args = ask<RenderPassArgs>(kViewMsgDisplayFlags, 0);
+    ASSERT_EQ(args, view_->pass_args());
+    EXPECT_EQ(args->flags, 0xEF45u);
+    EXPECT_EQ(args->overlay_mode, 1);
+    EXPECT_EQ(args->subframe_count, 0);
+    EXPECT_EQ(send(kViewMsgIsFourPane, 0), 0);
+    EXPECT_EQ(view_->layout(), 1);
+    EXPECT_EQ(view_->objectName(), "KAVRO_Ogl2ProjDisplay");
+}
+
+TEST_F(ProjDisplayMessages, PaneRectanglesAndHitTest) {
+    ASSERT_EQ(four_panes(), 1);
+    auto* r = ask<ViewRect>(kViewMsgViewRect, 3);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->x, 403);
+    EXPECT_EQ(r->y, 303);
+    EXPECT_EQ(r->width, 400);
+    EXPECT_EQ(r->height, 300);
+    EXPECT_EQ(ask<ViewRect>(kViewMsgViewRect, 5), nullptr);
+    EXPECT_EQ(ask<ViewRect>(kViewMsgViewRect, static_cast<uintptr_t>(-1)), nullptr);
+    EXPECT_EQ(view_->HitTestView(500, 100), std::make_pair(h(), 3));
+    EXPECT_EQ(view_->HitTestView(401, 100).second, -1);
+    EXPECT_EQ(view_->HitTestView(900, 5).second, -2);
+    ASSERT_EQ(set_layout(1, nullptr), 1);
+    EXPECT_EQ(view_->HitTestView(401, 100).second, 0);
+
+    // Narrower than the separator: the left panes have no width, their
+    // aspect ratio is 1 where they have no height.
+    resize(2, 603);
+    EXPECT_LE(view_->GetViewRect(1)->width, 0);
+    resize(803, 2);
+    EXPECT_EQ(view_->GetViewRect(2)->aspect, 1.0);
+}
+
+TEST_F(ProjDisplayMessages, AMoveOverTheSeparatorPostsNothing) {
+    ASSERT_EQ(four_panes(), 1);
+    InputContext ctx;
+    InputEvent event;
+    ui2_push_input_context(2, &ctx);
+    ui2_accept_mouse_move(1);
+    ctx.waiting = &event;
+    QTest::mouseMove(view_.get(), QPoint(500, 100), 1);
+    EXPECT_EQ(event.kind, kInputEventMouseMove) << "a move over a pane is posted";
+    event = InputEvent{};
+    QTest::mouseMove(view_.get(), QPoint(401, 100), 1);
+    EXPECT_EQ(event.kind, 0);
+    ctx.waiting = nullptr;
+    ui2_pop_input_context();
+}
+
+TEST_F(ProjDisplayMessages, LayoutChangesUnderTheVeto) {
+    {
+        // A loop bound to pane 0 forbids leaving the one-pane layout.
+        BoundContext loop(h(), 0, 3);
+        EXPECT_EQ(four_panes(), -2);
+        EXPECT_EQ(view_->layout(), 1);
+        EXPECT_EQ(send(kViewMsgIsFourPane, 0), 0);
+    }
+    EXPECT_EQ(four_panes(), 1);
+    EXPECT_EQ(view_->pending_mask() & kAllPaneBits, kAllPaneBits);
+    EXPECT_DOUBLE_EQ(view_->camera(3)->x0, 3);
+    {
+        BoundContext loop(h(), 2, 3);
+        ViewCamera one = top_camera(9);
+        EXPECT_EQ(set_layout(1, &one), -2) << "leaving four panes needs all four free";
+    }
+    EXPECT_EQ(set_layout(0, nullptr), 1) << "0 toggles";
+    EXPECT_EQ(view_->layout(), 1);
+}
+
+// Within the same layout each changed camera is offered to the contexts
+// with the kind of its change.
+TEST_F(ProjDisplayMessages, CameraChangesUnderTheVeto) {
+    ViewCamera start = axo_camera(30, 40);
+    ASSERT_EQ(set_layout(1, &start), 1);
+    struct Case {
+        const char* what;
+        ViewCamera camera;
+        int flags;  // of the loop bound to pane 0
+        intptr_t result;
+    } cases[] = {
+        {"equal camera asks no one", axo_camera(30, 40), 0, 1},
+        {"another view type (kind 2)", top_camera(-1), 1, -2},
+        {"another type with turning allowed", top_camera(-1), 2, 1},
+        {"new axonometry angles (kind 4)", axo_camera(31, 40), 1, -2},
+        {"only the window (kind 8)", [] {
+             ViewCamera c = axo_camera(30, 40);
+             c.x1 = 5;
+             return c;
+         }(), 2, -2},
+        {"only the window, zoom allowed", [] {
+             ViewCamera c = axo_camera(30, 40);
+             c.x1 = 5;
+             return c;
+         }(), 1, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(set_layout(1, &start), 1);
+        BoundContext loop(h(), 0, c.flags);
+        EXPECT_EQ(set_layout(1, &c.camera), c.result) << c.what;
+        EXPECT_TRUE(ogl2_camera_records_equal(view_->camera(0),
+                                              c.result == 1 ? &c.camera : &start))
+            << c.what;
+    }
+    // Four panes: a loop in pane 2 refuses only pane 2's change.
+    ASSERT_EQ(four_panes(), 1);
+    BoundContext loop(h(), 2, 0);
+    const ViewCamera same[4] = {top_camera(1), top_camera(2), top_camera(3), top_camera(4)};
+    EXPECT_EQ(set_layout(2, same), 1);
+    const ViewCamera pane2_moved[4] = {top_camera(1), top_camera(7), top_camera(3), top_camera(4)};
+    EXPECT_EQ(set_layout(2, pane2_moved), -2);
+    EXPECT_DOUBLE_EQ(view_->camera(2)->x0, 2);
+}
+
+TEST_F(ProjDisplayMessages, PaneCameraAndQueries) {
+    const ViewCamera c = top_camera(5);
+    // One pane: only pane 0 exists.
+    EXPECT_EQ(send(kViewMsgSetPaneCamera, 1, reinterpret_cast<intptr_t>(&c)), -1);
+    EXPECT_EQ(ask<ViewCamera>(kViewMsgPaneCamera, 1), nullptr);
+    EXPECT_EQ(ask<ViewTransform>(kViewMsgPaneTransform, 1), nullptr);
+    EXPECT_EQ(ask<ViewPaneFrame>(kViewMsgPaneFrame, 1), nullptr);
+    EXPECT_EQ(ask<ViewCamera>(kViewMsgPaneCamera, static_cast<uintptr_t>(-1)), nullptr);
+    EXPECT_EQ(ask<ViewCamera>(kViewMsgPaneCamera, 0), view_->camera(0));
+    EXPECT_EQ(send(kViewMsgPaneInLayout, 0), 1);
+    EXPECT_EQ(send(kViewMsgPaneInLayout, 1), 0);
+    EXPECT_EQ(send(kViewMsgPaneCameraType, 1), 0) << "one pane answers 0";
+    view_->PaintNow();  // without GL nothing paints, the mask stays
+    const unsigned before = view_->pending_mask();
+    EXPECT_EQ(send(kViewMsgSetPaneCamera, 0, reinterpret_cast<intptr_t>(&c)), 1);
+    EXPECT_DOUBLE_EQ(view_->camera(0)->x0, 5);
+    EXPECT_EQ(view_->pending_mask(), before | 1u);
+
+    ASSERT_EQ(four_panes(), 1);
+    EXPECT_EQ(send(kViewMsgIsFourPane, 0), 1);
+    EXPECT_EQ(ask<ViewCamera>(kViewMsgPaneCamera, 0), nullptr);
+    EXPECT_EQ(ask<ViewTransform>(kViewMsgPaneTransform, 4), view_->view_transform(4));
+    EXPECT_EQ(send(kViewMsgSetPaneCamera, 0, reinterpret_cast<intptr_t>(&c)), -1);
+    ViewCamera axo = axo_camera(20, 30);
+    EXPECT_EQ(send(kViewMsgSetPaneCamera, 3, reinterpret_cast<intptr_t>(&axo)), 1);
+    EXPECT_EQ(send(kViewMsgPaneCameraType, 3), kCameraAxonometric);
+    EXPECT_EQ(send(kViewMsgPaneCameraType, 1), kCameraTop);
+    EXPECT_EQ(send(kViewMsgPaneCameraType, 0), 0);
+    {
+        BoundContext loop(h(), 3, 0);
+        ViewCamera turned = axo_camera(25, 30);
+        EXPECT_EQ(send(kViewMsgSetPaneCamera, 3, reinterpret_cast<intptr_t>(&turned)), -1);
+    }
+}
+
+TEST_F(ProjDisplayMessages, PreviousAndNextViewWalkTheHistory) {
+    unsigned now = 1000;
+    ui2_set_tick_source([&now] { return now; });
+    for (int i = 1; i <= 3; ++i) {
+        const ViewCamera c = top_camera(i);
+        ASSERT_EQ(set_layout(1, &c), 1);
+        ASSERT_EQ(send(kViewMsgPushHistory, 0), 0);
+        now += 1000;
+    }
+    send(kViewMsgCommand, 41916);
+    EXPECT_DOUBLE_EQ(view_->camera(0)->x0, 2);
+    send(kViewMsgCommand, 41916);
+    EXPECT_DOUBLE_EQ(view_->camera(0)->x0, 1);
+    send(kViewMsgCommand, 41917);
+    EXPECT_DOUBLE_EQ(view_->camera(0)->x0, 2);
+    EXPECT_EQ(view_history_count(view_->history()), 3);
+    ui2_set_tick_source(nullptr);
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+// The window with the panes rendered by each of its paints.
+class CountingView : public Ogl2ProjDisplay {
+public:
+    using Ogl2ProjDisplay::Ogl2ProjDisplay;
+    std::vector<unsigned> paints;
+
+protected:
+    void OnPaint() override {
+        const int before = paint_count();
+        Ogl2ProjDisplay::OnPaint();
+        if (paint_count() > before) paints.push_back(rendered_last_paint());
+    }
+};
+
+class ProjDisplayPaint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(CreateDummyContext(), 0);
+        add_box_part(doc_.d, {0, 0, 0}, {10, 10, 5});
+        view_ = std::make_unique<CountingView>(doc_.d);
+        view_->resize(163, 123);
+        view_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_EQ(view_->Setup(), 0);
+        paint();
+    }
+    void TearDown() override {
+        view_.reset();
+        QCoreApplication::sendPostedEvents();
+        ogl2_destroy_dummy_context();
+    }
+    WindowHandle h() { return view_->msg_handle(); }
+    intptr_t send(unsigned message, uintptr_t wparam, intptr_t lparam = 0) {
+        return platform_send_message(h(), message, wparam, lparam);
+    }
+    // Paints what is pending now, as the window system's update would.
+    unsigned paint() {
+        const int before = view_->paint_count();
+        view_update_window(h());
+        return view_->paint_count() > before ? view_->rendered_last_paint() : 0xDEAD;
+    }
+    void four_panes() {
+        ViewCamera cams[4];
+        const int types[4] = {kCameraTop, kCameraFront, kCameraSide, kCameraAxonometric};
+        for (int i = 0; i < 4; ++i) {
+            view_camera_init(&cams[i], types[i], -360, -360, nullptr);
+            view_camera_complete(doc_.d, &cams[i], 0);
+        }
+        ASSERT_EQ(send(kViewMsgSetLayout, 2, reinterpret_cast<intptr_t>(cams)), 1);
+    }
+    // The frame-copy texture's pixels (BGRA, rows from the bottom).
+    std::vector<std::uint8_t> frame_copy(int* row_length) {
+        const FrameTexture* t = view_->accumulation();
+        view_->MakeCurrent();
+        std::vector<std::uint8_t> px(std::size_t(t->texture_width) * t->texture_height * 4);
+        glBindTexture(GL_TEXTURE_2D, t->name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ogl2_make_shared_context_current();
+        *row_length = t->texture_width;
+        return px;
+    }
+    // Whether the pane shows the trace's gradient: red grows to the right,
+    // green upwards, opaque.
+    bool pane_has_gradient(int pane) {
+        int row = 0;
+        const std::vector<std::uint8_t> px = frame_copy(&row);
+        const ViewRect& r = *view_->GetViewRect(pane);
+        const auto at = [&](int x, int y) { return &px[4 * (std::size_t(y) * row + x)]; };
+        const std::uint8_t* lower_left = at(r.x, r.y);
+        const std::uint8_t* upper_right = at(r.x + r.width - 1, r.y + r.height - 1);
+        return lower_left[2] < 8 && lower_left[1] < 8 && lower_left[3] == 255 &&
+               upper_right[2] > 247 && upper_right[1] > 247;
+    }
+    // Runs the event loop until the condition holds (at most 5 s).
+    template <typename F>
+    bool wait_for(F done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+
+    StartedDocument doc_;
+    std::unique_ptr<CountingView> view_;
+};
+
+TEST_F(ProjDisplayPaint, OnlyPendingPanesAreRendered) {
+    EXPECT_EQ(send(kViewMsgRedraw, kViewAllPanes), 0);
+    EXPECT_EQ(paint(), 1u) << "one pane: pane 0";
+    send(kViewMsgRedraw, 0);
+    EXPECT_EQ(paint(), 0u) << "a redraw without panes renders none";
+    four_panes();
+    EXPECT_EQ(paint(), kAllPaneBits);
+    send(kViewMsgRedraw, 1u << 2);
+    EXPECT_EQ(paint(), 1u << 2);
+    view_->paints.clear();
+    view_->resize(203, 153);
+    ASSERT_TRUE(wait_for([&] { return view_->client_width() == 203; }));
+    send(kViewMsgRedraw, 0);
+    paint();
+    ASSERT_FALSE(view_->paints.empty());
+    EXPECT_EQ(view_->paints.front(), kAllPaneBits) << "a resize renders all";
+    EXPECT_EQ(view_->pass_args()->model_to_mm, 1.0);
+    EXPECT_EQ(view_->separator_width(), 3);
+}
+
+TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
+    four_panes();
+    paint();
+    EXPECT_EQ(send(kViewMsgRtStart, 2, 0), 0);
+    RtImage* image = view_->pane_image(2);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, view_->GetViewRect(2)->width);
+    EXPECT_TRUE(view_->rt_timer_running());
+    EXPECT_EQ(view_->rt_timer_interval(), kViewRtFirstRefreshMs);
+
+    // The timer asks for a refinement, the job posts its progress, the
+    // window uploads the image into the pane.
+    ASSERT_TRUE(wait_for([&] { return image->samples_per_pixel >= 1 && !view_->pane_waiting(2) &&
+                                      !view_->progress_text().empty(); }));
+    EXPECT_TRUE(pane_has_gradient(2));
+    EXPECT_EQ(view_->progress_text().find("1 samples per pixel in"), 0u) << view_->progress_text();
+    paint();
+    // Step 9 of the paint keeps the trace going.
+    EXPECT_TRUE(view_->rt_timer_running());
+    EXPECT_EQ(view_->rt_timer_interval(), kViewRtRefreshMs);
+
+    send(kViewMsgRedraw, kViewAllPanes);
+    EXPECT_EQ(paint(), (1u << 1) | (1u << 3) | (1u << 4));
+    EXPECT_TRUE(pane_has_gradient(2)) << "the pane keeps the image";
+
+    // Progress of another image, or for another pane, changes nothing.
+    RtImage other{};
+    EXPECT_EQ(send(kViewMsgRtProgress, reinterpret_cast<uintptr_t>(&other), 2), 1);
+    EXPECT_EQ(send(kViewMsgRtProgress, reinterpret_cast<uintptr_t>(image), 3), 1);
+    EXPECT_EQ(send(kViewMsgRtProgress, reinterpret_cast<uintptr_t>(image), -1), 1);
+
+    // A second start stops the trace and renders the pane again.
+    EXPECT_EQ(send(kViewMsgRtStart, 2, 0), 0);
+    EXPECT_EQ(view_->pane_image(2), nullptr);
+    EXPECT_TRUE(view_->pending_mask() & (1u << 2));
+    EXPECT_EQ(paint() & (1u << 2), 1u << 2);
+    EXPECT_FALSE(pane_has_gradient(2));
+}
+
+TEST_F(ProjDisplayPaint, ClosingTheViewWhileATraceRuns) {
+    EXPECT_EQ(send(kViewMsgRtStart, 0, 0), 0);
+    ASSERT_NE(view_->pane_image(0), nullptr);
+    ASSERT_TRUE(wait_for([&] { return view_->pane_waiting(0); }));
+    view_.reset();
+    // Progress still on its way finds no window.
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The overlays the 3D view lays over a pane after its model image: the
+// cursor marks, rubber bands and feedback of the running input, drawn into
+// the view's overlay canvas and GL overlay pass. Prefix view_.
+#pragma once
+
+#include "platform/window_message.h"
+
+struct Document;
+struct GlCanvas;
+struct RenderPassArgs;
+struct RenderTargetState;
+struct ViewCamera;
+struct ViewPaneFrame;
+struct ViewPaneRect;
+struct ViewTransform;
+
+// The part of the overlay canvas that holds drawing (window pixels from the
+// bottom left, x1 and y1 exclusive); kViewDirtyEmpty when nothing is drawn.
+struct ViewDirtyRect {
+    int x0, y0, x1, y1;
+};
+inline constexpr ViewDirtyRect kViewDirtyEmpty = {0x7FFFFFFF, 0x7FFFFFFF, 0, 0};
+
+// The overlay pass of one pane: draws into the overlay canvas (origin and
+// clip on the pane) and GL, widening `dirty` by what it drew. Non-zero when
+// the pane must be repainted after the next mouse move.
+int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetState* state,
+                             GlCanvas* canvas, WindowHandle window, int pane,
+                             const ViewPaneRect* rect, ViewCamera* camera, ViewTransform* view,
+                             ViewPaneFrame* frame, ViewDirtyRect* dirty);
+// Whether a pane's overlays changed with the last mouse move.
+int view_pane_needs_overlay_redraw(WindowHandle window, int pane);
