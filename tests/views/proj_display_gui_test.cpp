@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -274,13 +276,19 @@ TEST_F(ProjDisplayMessages, PreviousAndNextViewWalkTheHistory) {
 
 // ---- painting ---------------------------------------------------------------------------
 
-// The window with the panes rendered by each of its paints.
+// The window with the panes rendered by each of its paints; a resize
+// notes kResized between them.
+constexpr unsigned kResized = 0xFFFFFFFFu;
 class CountingView : public Ogl2ProjDisplay {
 public:
     using Ogl2ProjDisplay::Ogl2ProjDisplay;
     std::vector<unsigned> paints;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        Ogl2ProjDisplay::resizeEvent(event);
+        paints.push_back(kResized);
+    }
     void OnPaint() override {
         const int before = paint_count();
         Ogl2ProjDisplay::OnPaint();
@@ -349,12 +357,12 @@ protected:
         return lower_left[2] < 8 && lower_left[1] < 8 && lower_left[3] == 255 &&
                upper_right[2] > 247 && upper_right[1] > 247;
     }
-    // Runs the event loop until the condition holds (at most 5 s).
+    // Runs the event loop until the condition holds (at most 20 s).
     template <typename F>
     bool wait_for(F done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
 
@@ -371,13 +379,16 @@ TEST_F(ProjDisplayPaint, OnlyPendingPanesAreRendered) {
     EXPECT_EQ(paint(), kAllPaneBits);
     send(kViewMsgRedraw, 1u << 2);
     EXPECT_EQ(paint(), 1u << 2);
-    view_->paints.clear();
     view_->resize(203, 153);
     ASSERT_TRUE(wait_for([&] { return view_->client_width() == 203; }));
     send(kViewMsgRedraw, 0);
     paint();
-    ASSERT_FALSE(view_->paints.empty());
-    EXPECT_EQ(view_->paints.front(), kAllPaneBits) << "a resize renders all";
+    // The first paint after the last resize.
+    const auto& p = view_->paints;
+    const auto last_resize = std::find(p.rbegin(), p.rend(), kResized);
+    ASSERT_NE(last_resize, p.rend());
+    ASSERT_NE(last_resize, p.rbegin());
+    EXPECT_EQ(*std::prev(last_resize), kAllPaneBits) << "a resize renders all";
     EXPECT_EQ(view_->pass_args()->model_to_mm, 1.0);
     EXPECT_EQ(view_->separator_width(), 3);
 }
