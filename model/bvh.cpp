@@ -530,6 +530,8 @@ void doc_part_bvh_free(Document* doc, int part) {
 }
 
 void doc_part_bvh_entry_free(PartBvh* entry) {
+    // Nothing built: leave the page alone.
+    if (!entry->nodes && !entry->index && entry->node_count == 0 && entry->state == 0) return;
     std::free(entry->nodes);
     std::free(entry->index);
     *entry = PartBvh{};

@@ -66,6 +66,41 @@ void permute_buffered(int count, int* map, Get get, Put put) {
     for (int j = 1; j <= top; ++j) put(j, moved[static_cast<std::size_t>(j)]);
 }
 
+// The loops of a face's run: a positive entry after a negative one (or at
+// the start) opens a loop.
+int loop_count(const int* idx, const FaceRecord& r) {
+    int loops = 0;
+    bool in_loop = false;
+    for (int k = r.start; k < r.start + r.count; ++k) {
+        if (idx[k] > 0 && !in_loop) ++loops;
+        in_loop = idx[k] > 0;
+    }
+    return loops;
+}
+
+// The entries of a face's run, scanned in order: none is 0 or the one
+// value without a magnitude, each passes entry_ok (position, value), every
+// negative entry comes after at least three points of its loop, and the last
+// loop has at least three points.
+template <class EntryOk>
+bool loops_valid(const int* idx, const FaceRecord& r, EntryOk entry_ok) {
+    bool in_loop = false;
+    int loop_points = 0;
+    for (int k = r.start; k < r.start + r.count; ++k) {
+        const int v = idx[k];
+        if (v == 0 || v == INT32_MIN || !entry_ok(k, v)) return false;
+        if (v > 0) {
+            if (!in_loop) loop_points = 0;
+            in_loop = true;
+            ++loop_points;
+        } else {
+            if (!in_loop || loop_points < 3) return false;
+            in_loop = false;
+        }
+    }
+    return !in_loop || loop_points >= 3;
+}
+
 struct Compactor {
     Document* doc;
     int P, N, F, U, E;
@@ -80,21 +115,8 @@ struct Compactor {
     bool face_valid(int f, Accept accept) const {
         const FaceRecord r = doc->faces.records[f];
         if (r.start < 1 || r.count < 3 || static_cast<long long>(r.start) + r.count - 1 > U) return false;
-        bool in_loop = false;
-        int loop_points = 0;
-        for (int k = r.start; k < r.start + r.count; ++k) {
-            const int v = doc->faces.indices[k];
-            if (imap[k] != 0 || v == 0 || v == INT32_MIN || !accept(magnitude(v))) return false;
-            if (v > 0) {
-                if (!in_loop) loop_points = 0;
-                in_loop = true;
-                ++loop_points;
-            } else {
-                if (!in_loop || loop_points < 3) return false;
-                in_loop = false;
-            }
-        }
-        return !in_loop || loop_points >= 3;
+        return loops_valid(doc->faces.indices, r,
+                           [&](int k, int v) { return imap[k] == 0 && accept(magnitude(v)); });
     }
 
     // Closing entries become minus their loop's first point; a face of one
@@ -102,15 +124,10 @@ struct Compactor {
     void take_face(int f) {
         FaceRecord& r = doc->faces.records[f];
         int* idx = doc->faces.indices;
-        int loops = 0;
-        bool in_loop = false;
-        for (int k = r.start; k < r.start + r.count; ++k) {
-            if (idx[k] > 0 && !in_loop) ++loops;
-            in_loop = idx[k] > 0;
-        }
+        const int loops = loop_count(idx, r);
         const int first_new = next_index;
         int loop_first = 0;
-        in_loop = false;
+        bool in_loop = false;
         for (int k = r.start; k < r.start + r.count; ++k) {
             if (idx[k] > 0) {
                 if (!in_loop) loop_first = idx[k];
@@ -243,6 +260,107 @@ struct Compactor {
         return same(pmap, P) && same(nmap, N) && same(fmap, F) && same(emap, E) && same(imap, U);
     }
 };
+
+// Whether the maps of the Compactor would all come out as the identity,
+// decided without building them: the parts follow each other in order, each
+// one's points, faces and edges in one run starting where the previous
+// part's ended; every face is valid for its part and keeps all its entries,
+// starting where the previous face ended; every edge's ends lie in its
+// part; and nothing is left over. Reads only.
+bool already_compact(const Document* doc, int P, int N, int F, int U, int E) {
+    const int* idx = doc->faces.indices;
+    int next_point = 1, next_face = 1, next_edge = 1, next_index = 1;
+    for (int p = 1; p <= P; ++p) {
+        const PartEntry& pe = doc->parts.entries[p];
+        const int fp = pe.first_point, lp = pe.last_point;
+        if (fp != next_point || lp < fp || lp > N) return false;
+        next_point = lp + 1;
+        if (!faces_absent(pe)) {
+            if (pe.first_face != next_face || pe.last_face > F) return false;
+            for (int f = pe.first_face; f <= pe.last_face; ++f) {
+                const FaceRecord r = doc->faces.records[f];
+                if (r.start != next_index || r.count < 3 || static_cast<long long>(r.start) + r.count - 1 > U)
+                    return false;
+                bool closed = false;
+                const bool valid = loops_valid(idx, r, [&](int, int v) {
+                    closed = closed || v < 0;
+                    return magnitude(v) >= fp && magnitude(v) <= lp;
+                });
+                // A face of one loop would lose its closing entry.
+                if (!valid || (closed && loop_count(idx, r) == 1)) return false;
+                next_index += r.count;
+            }
+            next_face = pe.last_face + 1;
+        }
+        if (!edges_absent(pe)) {
+            if (pe.first_edge != next_edge || pe.last_edge > E) return false;
+            for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
+                const int a = magnitude(doc->edges.start[e]), b = magnitude(doc->edges.end[e]);
+                if (a < fp || a > lp || b < fp || b > lp) return false;
+            }
+            next_edge = pe.last_edge + 1;
+        }
+    }
+    return next_point - 1 == N && next_face - 1 == F && next_edge - 1 == E && next_index - 1 == U;
+}
+
+// What the Compactor writes even when every map is the identity: closing
+// entries of faces of several loops name their loop's first point, an
+// edge drops faces outside its part, and part entries without faces or
+// edges hold the runs (1, 0). Answers whether the part's faces or edges
+// changed.
+bool normalise_part(Document* doc, int p) {
+    int* idx = doc->faces.indices;
+    EdgeTable& t = doc->edges;
+    PartEntry& pe = doc->parts.entries[p];
+    bool changed = false;
+    if (!faces_absent(pe)) {
+        for (int f = pe.first_face; f <= pe.last_face; ++f) {
+            const FaceRecord r = doc->faces.records[f];
+            if (loop_count(idx, r) < 2) continue;
+            int loop_first = 0;
+            bool in_loop = false;
+            for (int k = r.start; k < r.start + r.count; ++k) {
+                if (idx[k] > 0) {
+                    if (!in_loop) loop_first = idx[k];
+                    in_loop = true;
+                } else {
+                    in_loop = false;
+                    if (idx[k] != -loop_first) {
+                        idx[k] = -loop_first;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    }
+    if (!edges_absent(pe)) {
+        const int ff = pe.first_face, lf = pe.last_face;
+        auto keep = [ff, lf](int f) { return f >= ff && f <= lf; };
+        for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
+            int f1 = t.face1[e], f2 = t.face2[e];
+            if (f1 != 0 && !keep(f1)) f1 = 0;
+            if (f2 != 0 && !keep(f2)) f2 = 0;
+            if (f1 == 0) {
+                f1 = f2;
+                f2 = 0;
+            }
+            if (f1 != t.face1[e] || f2 != t.face2[e]) {
+                t.face1[e] = f1;
+                t.face2[e] = f2;
+                changed = true;
+            }
+        }
+    } else {
+        pe.first_edge = 1;
+        pe.last_edge = 0;
+    }
+    if (faces_absent(pe)) {
+        pe.first_face = 1;
+        pe.last_face = 0;
+    }
+    return changed;
+}
 
 }  // namespace
 
@@ -479,6 +597,15 @@ int doc_compact(Document* doc) {
     if (c.F == 0) c.U = 0;
     else if (c.U < 0) return 0;
     if (c.P < 0 || c.N < 0 || c.E < 0) return 0;
+    if (already_compact(doc, c.P, c.N, c.F, c.U, c.E)) {
+        // A freshly read project is usually compact already: no maps, no
+        // moves. No part moves either, so only a part whose faces or edges
+        // were rewritten is announced; the caches of the others stay as they
+        // are (after a load, untouched).
+        for (int p = 1; p <= c.P; ++p)
+            if (normalise_part(doc, p)) doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, 0, 0);
+        return 0;
+    }
     try {
         c.pmap.assign(static_cast<std::size_t>(c.P) + 2, 0);
         c.nmap.assign(static_cast<std::size_t>(c.N) + 1, 0);

@@ -107,6 +107,7 @@ void doc_part_edge_lengths_free(Document* doc, int part) {
 }
 
 void doc_part_edge_lengths_free_entry(EdgeLengthCache* entry) {
+    if (entry->lengths == nullptr && entry->count == 0) return;  // nothing built: leave the page alone
     std::free(entry->lengths);
     *entry = EdgeLengthCache{};
 }
@@ -319,6 +320,8 @@ void doc_part_free_adjacency(Document* doc, int part) {
 }
 
 void doc_adjacency_free(EdgeAdjacencyTable* entry) {
+    // Nothing built: leave the page alone.
+    if (!entry->hash && !entry->keys && !entry->edges && entry->mask == 0) return;
     std::free(entry->hash);
     std::free(entry->keys);
     std::free(entry->edges);

@@ -243,6 +243,7 @@ void doc_part_face_centres_free(Document* doc, int part) {
 }
 
 void doc_part_face_centres_free_entry(FaceCentreCache* entry) {
+    if (entry->centres == nullptr && entry->count == 0) return;  // nothing built: leave the page alone
     std::free(entry->centres);
     *entry = FaceCentreCache{};
 }

@@ -264,13 +264,17 @@ int doc_part_face_vertex_normal(Document* doc, int part, int face, int k, int co
 // ---- entries --------------------------------------------------------------------------
 
 void doc_part_face_normals_invalidate(Document* doc, int part) {
-    if (doc->normals != nullptr && part >= 1 && part <= doc->parts.capacity) {
+    // Written only when set, like every cache drop: the entries of a loaded
+    // project are untouched zero pages until first used.
+    if (doc->normals != nullptr && part >= 1 && part <= doc->parts.capacity &&
+        (doc->normals[part].flags & kFaceNormalsValid) != 0) {
         doc->normals[part].flags &= ~kFaceNormalsValid;
     }
 }
 
 void doc_part_vertex_normals_invalidate(Document* doc, int part) {
-    if (doc->normals != nullptr && part >= 1 && part <= doc->parts.capacity) {
+    if (doc->normals != nullptr && part >= 1 && part <= doc->parts.capacity &&
+        (doc->normals[part].flags & kCornerNormalsValid) != 0) {
         doc->normals[part].flags &= ~kCornerNormalsValid;
     }
 }

@@ -268,8 +268,10 @@ int doc_model_extents(Document* doc, Point3* min, Point3* max) {
 }
 
 void doc_part_boxes_invalidate(Document* doc, int part) {
-    if (BoxCacheEntry* r = refs_entry(doc, part)) r->flags = 0;
-    if (BoxCacheEntry* p = points_entry(doc, part)) p->flags = 0;
+    // Written only when set: the entries of a loaded project are untouched
+    // zero pages until first used.
+    if (BoxCacheEntry* r = refs_entry(doc, part); r && r->flags != 0) r->flags = 0;
+    if (BoxCacheEntry* p = points_entry(doc, part); p && p->flags != 0) p->flags = 0;
     doc_model_extents_invalidate(doc);
 }
 

@@ -35,6 +35,25 @@ bool grow_array(T*& array, int entries) {
     return true;
 }
 
+// The same for a derived-cache array. An array made here (there was none)
+// comes zero-filled: a zero entry is an empty cache of every kind, and a
+// large zero-filled block comes from the system without being written.
+template <typename T>
+bool grow_cache_array(T*& array, int entries) {
+    if (array != nullptr) return grow_array(array, entries);
+    array = static_cast<T*>(std::calloc(static_cast<size_t>(entries), sizeof(T)));
+    return array != nullptr;
+}
+
+// True when the Document has none of the derived-cache arrays (a new or
+// reset Document): the next growth makes them all zero-filled.
+bool no_cache_arrays(const Document* doc) {
+    return doc->triangles == nullptr && doc->normals == nullptr && doc->box_cache == nullptr &&
+           doc->box_cache_2 == nullptr && doc->gpu_caches == nullptr && doc->face_centres == nullptr &&
+           doc->edge_lengths == nullptr && doc->adjacency == nullptr && doc->part_bvhs == nullptr &&
+           doc->thickness == nullptr;
+}
+
 template <typename T>
 void free_array(T*& array) {
     std::free(array);
@@ -92,18 +111,18 @@ int doc_grow_parts(Document* doc, int n, int current_count) {
 int doc_grow_part_caches(Document* doc, int n) {
     const int room = doc->parts.capacity + n + 4;
     const bool adjacency_new = doc->adjacency == nullptr;
-    if (!grow_array(doc->triangles, room)) return -1;
-    if (!grow_array(doc->normals, room)) return -1;
-    if (!grow_array(doc->box_cache, room)) return -1;
-    if (!grow_array(doc->box_cache_2, room)) return -1;
-    if (!grow_array(doc->gpu_caches, room)) return -1;
-    if (!grow_array(doc->face_centres, room)) return -1;
-    if (!grow_array(doc->edge_lengths, room)) return -1;
-    if (!grow_array(doc->adjacency, room)) return -1;
+    if (!grow_cache_array(doc->triangles, room)) return -1;
+    if (!grow_cache_array(doc->normals, room)) return -1;
+    if (!grow_cache_array(doc->box_cache, room)) return -1;
+    if (!grow_cache_array(doc->box_cache_2, room)) return -1;
+    if (!grow_cache_array(doc->gpu_caches, room)) return -1;
+    if (!grow_cache_array(doc->face_centres, room)) return -1;
+    if (!grow_cache_array(doc->edge_lengths, room)) return -1;
+    if (!grow_cache_array(doc->adjacency, room)) return -1;
     // Entry 0 of the adjacency array is freed with the others: it must
     // never hold stale pointers.
     if (adjacency_new) doc->adjacency[0] = EdgeAdjacencyTable{};
-    if (!grow_array(doc->part_bvhs, room)) return -1;
+    if (!grow_cache_array(doc->part_bvhs, room)) return -1;
     if (doc->thickness != nullptr && !grow_array(doc->thickness, room)) return -1;
     doc->parts.capacity += n;
     return 0;
@@ -111,15 +130,42 @@ int doc_grow_part_caches(Document* doc, int n) {
 
 // ---- one slot ----------------------------------------------------------------------
 
-void doc_part_clear_slot(Document* doc, int part) {
+namespace {
+
+// doc_part_clear_slot without the derived caches.
+void clear_columns(Document* doc, int part) {
     doc_refpts_clear_item(part, &doc->part_refpts);
     doc_own_coos_clear(part, doc->own_coos);
     doc_part_info_defaults(doc, part);
     doc_attr_defaults(part, doc->parts.capacity, &doc->part_attributes);
-    doc_part_invalidate_caches(doc, part);
     if (pair_table_in_use(doc)) {
         std::memset(&doc->part_pair_links[kPairLinkWords * part], 0, kPairLinkWords * sizeof(int));
     }
+}
+
+}  // namespace
+
+void doc_part_clear_slot(Document* doc, int part) {
+    clear_columns(doc, part);
+    doc_part_invalidate_caches(doc, part);
+}
+
+int doc_parts_open_slots(Document* doc, int n) {
+    if (n < 0) return -1;
+    const bool caches_new = no_cache_arrays(doc);
+    if (doc->parts.capacity < n && doc_grow_parts(doc, n - doc->parts.capacity, doc->parts.count) != 0) {
+        return -1;
+    }
+    doc->parts.count = n;
+    for (int p = 1; p <= n; ++p) {
+        if (caches_new) {
+            clear_columns(doc, p);
+        } else {
+            doc_part_clear_slot(doc, p);
+        }
+    }
+    doc_model_extents_invalidate(doc);
+    return 0;
 }
 
 void doc_part_invalidate_caches(Document* doc, int part) {

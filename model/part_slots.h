@@ -15,7 +15,8 @@
 #include "model/document.h"
 
 // Grows the part table and every per-part table by n slots (to capacity +
-// n + 4 entries each); new entries are not zeroed. 0, or -1 at the first
+// n + 4 entries each); new entries are not zeroed, except in a cache array
+// made by this growth (the Document had none), which comes zero-filled. 0, or -1 at the first
 // failed reallocation (the capacity then stays; tables grown before keep
 // their larger room).
 int doc_grow_parts(Document* doc, int n, int current_count);
@@ -25,6 +26,14 @@ int doc_grow_part_caches(Document* doc, int n);
 // Makes a new or reused slot empty in every per-part table without freeing
 // anything (its memory may be stale).
 void doc_part_clear_slot(Document* doc, int part);
+// Gives a Document that holds no parts (its slots freed or released) n
+// parts, every slot cleared: doc_grow_parts when the room is short, then
+// doc_part_clear_slot for each. When the Document has no cache arrays yet
+// (a new or reset Document), the growth makes them zero-filled, which is the
+// empty state of every cache, and only the slots' columns are cleared: a
+// large project does not write every cache record up front. 0, or -1 when
+// the tables cannot grow (the count then stays).
+int doc_parts_open_slots(Document* doc, int n);
 // Forgets every cache entry of the slot without freeing it and drops the
 // model extents.
 void doc_part_invalidate_caches(Document* doc, int part);

@@ -403,6 +403,6 @@ void ogl2_all_triangles_free(Document* doc) {
 
 void ogl2_part_triangles_invalidate(Document* doc, int part) {
     if (part < 1 || part > doc->parts.capacity) return;
-    if (doc->triangles != nullptr) doc->triangles[part].valid = 0;
+    if (doc->triangles != nullptr && doc->triangles[part].valid != 0) doc->triangles[part].valid = 0;
     doc_part_vertex_normals_invalidate(doc, part);
 }

@@ -36,12 +36,30 @@ void part_cache_free(PartGpuCache* c) {
     ogl2_edge_buffer_free(&c->edges);
     ogl2_edge_buffer_free(&c->hidden_edges);
     ogl2_face_buffer_free(&c->faces);
-    c->material = nullptr;
-    c->dominant_linetype = 0;
+    if (c->material) c->material = nullptr;
+    if (c->dominant_linetype != 0) c->dominant_linetype = 0;
 }
 
 // A matrix applied after an earlier one; a record that never carried a
 // matrix (all zero bytes) counts as the identity.
+// A buffer that holds nothing needs no free. Such a record is left as it is:
+// a freed record differs from it only in its matrix, which is not in use. The
+// caches of a loaded project are untouched zero pages until first drawn,
+// and every part's caches are dropped at least once on the way there.
+bool holds_nothing(const GlBufferObject& b) { return b.size == 0 && b.capacity == 0 && b.name == 0 && !b.data; }
+bool holds_nothing(const GpuVertexBuffer& b) {
+    return b.valid == 0 && b.apply_matrix == 0 && b.count1 == 0 && b.count2 == 0 && b.count3 == 0 &&
+           holds_nothing(b.buffer);
+}
+bool holds_nothing(const EdgeVertexBuffer& b) {
+    return b.valid == 0 && b.apply_matrix == 0 && b.run_count == 0 && !b.runs && b.kinds == 0 &&
+           holds_nothing(b.buffer);
+}
+bool holds_nothing(const FaceVertexBuffer& b) {
+    return b.valid == 0 && b.apply_matrix == 0 && b.mapping_kind == 0 && b.vertex_count == 0 &&
+           holds_nothing(b.buffer);
+}
+
 void transform_matrix(Matrix4* m, std::int32_t* apply, const Matrix4* t) {
     if (*apply == 0) {
         *m = *t;
@@ -56,17 +74,20 @@ void transform_matrix(Matrix4* m, std::int32_t* apply, const Matrix4* t) {
 // ---- the three buffer kinds ---------------------------------------------------------
 
 void ogl2_point_buffer_free(GpuVertexBuffer* b) {
+    if (holds_nothing(*b)) return;
     ogl2_buffer_free(&b->buffer);
     ogl2_point_buffer_forget(b);
 }
 
 void ogl2_edge_buffer_free(EdgeVertexBuffer* b) {
+    if (holds_nothing(*b)) return;
     std::free(b->runs);
     ogl2_buffer_free(&b->buffer);
     ogl2_edge_buffer_forget(b);
 }
 
 void ogl2_face_buffer_free(FaceVertexBuffer* b) {
+    if (holds_nothing(*b)) return;
     ogl2_buffer_free(&b->buffer);
     ogl2_face_buffer_forget(b);
 }
@@ -168,10 +189,10 @@ int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
     if (part_mask & kEdgeBits) {
         ogl2_edge_buffer_free(&c->edges);
         ogl2_edge_buffer_free(&c->hidden_edges);
-        c->dominant_linetype = 0;
+        if (c->dominant_linetype != 0) c->dominant_linetype = 0;
     }
     if (part_mask & kFaceBits) ogl2_face_buffer_free(&c->faces);
-    if (part_mask & kMaterialBits) c->material = nullptr;
+    if ((part_mask & kMaterialBits) && c->material) c->material = nullptr;
     return result;
 }
 

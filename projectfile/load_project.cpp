@@ -66,34 +66,89 @@ int fail_reset(Document* doc) {
 // A layer value outside first..last becomes `current`.
 int within_or(int value, int last, int current) { return value >= 1 && value <= last ? value : current; }
 
-bool copy_points(Document* doc, const Document& s) {
+// The Document's table holds no column: the reset before the load emptied it.
+bool no_columns(const PointTable& t) { return t.capacity == 0 && !t.coords && !t.ids && !t.assoc; }
+bool no_columns(const EdgeTable& t) {
+  return t.capacity == 0 && !t.start && !t.end && !t.face1 && !t.face2 && !t.pen && !t.linetype && !t.ids &&
+         !t.attributes && !t.assoc;
+}
+bool no_columns(const FaceTable& t) {
+  return t.capacity == 0 && t.index_capacity == 0 && !t.indices && !t.records && !t.ids && !t.hatch && !t.assoc;
+}
+
+template <class T>
+T* take(T*& from) {
+  return std::exchange(from, nullptr);
+}
+
+// Into an empty table the scratch's main columns move instead of being
+// copied: the reader made them in the table's own layout. The scratch keeps
+// its optional columns, which are copied as before, and its count, which the
+// caller sets to 0 once they are copied. True when the columns moved.
+bool move_point_block(PointTable& to, PointTable& from) {
+  if (from.count < 1 || !from.coords || !no_columns(to)) return false;
+  to.coords = take(from.coords);
+  to.capacity = std::exchange(from.capacity, 0);
+  return true;
+}
+
+bool move_edge_block(EdgeTable& to, EdgeTable& from) {
+  if (from.count < 1 || !from.start || !from.end || !from.face1 || !from.face2 || !from.pen || !from.linetype ||
+      !no_columns(to))
+    return false;
+  to.start = take(from.start);
+  to.end = take(from.end);
+  to.face1 = take(from.face1);
+  to.face2 = take(from.face2);
+  to.pen = take(from.pen);
+  to.linetype = take(from.linetype);
+  to.capacity = std::exchange(from.capacity, 0);
+  return true;
+}
+
+bool move_face_block(FaceTable& to, FaceTable& from) {
+  if (from.count < 1 || !from.records || !from.indices || !no_columns(to)) return false;
+  to.records = take(from.records);
+  to.indices = take(from.indices);
+  to.capacity = std::exchange(from.capacity, 0);
+  to.index_capacity = std::exchange(from.index_capacity, 0);
+  return true;
+}
+
+bool copy_points(Document* doc, Document& s) {
   const int P = s.points.count;
+  const bool moved = move_point_block(doc->points, s.points);
   if (P > 0 && doc->points.capacity < P + 6 && doc_grow_points(doc, P + 6 - doc->points.capacity) != 0) return false;
   doc->points.count = P;
   if (P < 1) return true;
-  std::memcpy(doc->points.coords + 4, s.points.coords + 4, sizeof(double) * 3 * static_cast<size_t>(P));
+  if (!moved)
+    std::memcpy(doc->points.coords + 4, s.points.coords + 4, sizeof(double) * 3 * static_cast<size_t>(P));
   // Persistent point ids and values belong to the sections' references: a
   // project without sections does not bring them.
   if (s.section_count != 0) {
     if (s.points.ids && doc_points_alloc_ids(doc) == 0) copy_items(doc->points.ids, s.points.ids, P);
     if (s.points.assoc && doc_points_alloc_values(doc) == 0) copy_items(doc->points.assoc, s.points.assoc, P);
   }
+  if (moved) s.points.count = 0;
   return true;
 }
 
-bool copy_edges(Document* doc, const Document& s) {
+bool copy_edges(Document* doc, Document& s) {
   doc->edge_banding_switch = s.edge_banding_switch;
   doc->edge_router_switch = s.edge_router_switch;
   const int E = s.edges.count;
+  const bool moved = move_edge_block(doc->edges, s.edges);
   if (E > 0 && doc->edges.capacity < E && doc_grow_edges(doc, E - doc->edges.capacity) != 0) return false;
   doc->edges.count = E;
   if (E < 1) return true;
-  copy_items(doc->edges.start, s.edges.start, E);
-  copy_items(doc->edges.end, s.edges.end, E);
-  copy_items(doc->edges.face1, s.edges.face1, E);
-  copy_items(doc->edges.face2, s.edges.face2, E);
-  copy_items(doc->edges.linetype, s.edges.linetype, E);
-  copy_items(doc->edges.pen, s.edges.pen, E);
+  if (!moved) {
+    copy_items(doc->edges.start, s.edges.start, E);
+    copy_items(doc->edges.end, s.edges.end, E);
+    copy_items(doc->edges.face1, s.edges.face1, E);
+    copy_items(doc->edges.face2, s.edges.face2, E);
+    copy_items(doc->edges.linetype, s.edges.linetype, E);
+    copy_items(doc->edges.pen, s.edges.pen, E);
+  }
   if ((doc->edge_banding_switch || doc->edge_router_switch || s.edges.attributes) &&
       doc_edges_alloc_attributes(doc) != 0)
     return false;
@@ -110,32 +165,38 @@ bool copy_edges(Document* doc, const Document& s) {
     for (int e = E; e >= 1; --e) doc_edge_coating_from_attributes(doc, e);
   if (s.edges.ids && doc_edges_alloc_ids(doc) == 0) copy_items(doc->edges.ids, s.edges.ids, E);
   if (s.edges.assoc && doc_edges_alloc_values(doc) == 0) copy_items(doc->edges.assoc, s.edges.assoc, E);
+  if (moved) s.edges.count = 0;
   return true;
 }
 
-bool copy_faces(Document* doc, const Document& s) {
+bool copy_faces(Document* doc, Document& s) {
   const int F = s.faces.count, FI = s.faces.index_used;
+  const bool moved = move_face_block(doc->faces, s.faces);
   if (F > 0 && doc->faces.capacity < F && doc_grow_faces(doc, 0, F - doc->faces.capacity) != 0) return false;
   if (FI > 0 && doc->faces.index_capacity < FI && doc_grow_face_indices(doc, FI - doc->faces.index_capacity) != 0)
     return false;
   doc->faces.count = F;
   doc->faces.index_used = FI;
-  copy_items(doc->faces.indices, s.faces.indices, FI);
-  copy_items(doc->faces.records, s.faces.records, F);
+  if (!moved) {
+    copy_items(doc->faces.indices, s.faces.indices, FI);
+    copy_items(doc->faces.records, s.faces.records, F);
+  }
   if (F < 1) return true;
   if (s.faces.ids && doc_faces_alloc_ids(doc) == 0) copy_items(doc->faces.ids, s.faces.ids, F);
   if (s.faces.assoc && doc_faces_alloc_values(doc) == 0) copy_items(doc->faces.assoc, s.faces.assoc, F);
+  // The hatch entries stay in the scratch until the hatch step copies them.
+  if (moved) {
+    s.faces.count = 0;
+    s.faces.index_used = 0;
+  }
   return true;
 }
 
 bool copy_parts(Document* doc, Document& s) {
   const int M = s.parts.count;
-  if (M > 0 && doc->parts.capacity < M && doc_grow_parts(doc, M - doc->parts.capacity, doc->parts.count) != 0)
-    return false;
   // Parts the Document still holds give their memory back first.
   for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
-  doc->parts.count = M;
-  for (int p = 1; p <= M; ++p) doc_part_clear_slot(doc, p);
+  if (doc_parts_open_slots(doc, M) != 0) return false;
   copy_items(doc->parts.entries, s.parts.entries, M);
   RefPointTable& from = s.part_refpts;
   RefPointTable& to = doc->part_refpts;
@@ -208,7 +269,7 @@ int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int k
 
   if (!copy_points(doc, s) || !copy_edges(doc, s) || !copy_faces(doc, s) || !copy_parts(doc, s))
     return fail_reset(doc);
-  const int F = s.faces.count, M = s.parts.count;
+  const int F = doc->faces.count, M = s.parts.count;
 
   doc_set_ref_point_id_max(doc, doc_ref_point_id_max(*doc));
   doc_check_consistency(doc);

@@ -11,6 +11,7 @@
 
 #include "geometry_builder.h"
 #include "model/compaction.h"
+#include "model/part_boxes.h"
 #include "model/services_used.h"
 #include "model_fixture.h"
 #include "part_fixture.h"
@@ -203,6 +204,44 @@ TEST_F(Compaction, APartReachingPastThePointsIsDroppedAndItsElementsGathered) {
     EXPECT_EQ(doc_point_id(*d, 0, 9), 1005);   // the dropped part's points at the end
     EXPECT_EQ(doc_part_last_edge(*d, 3), 12);
     EXPECT_EQ(d->faces.ids[3], 3002);
+    expect_ids_kept(before, *d);
+    EXPECT_TRUE(tables_sound(d.doc));
+}
+
+// A compact document keeps every element in place. What compaction writes
+// all the same is written: closing entries of a face of two loops name their
+// loop's first point, an edge loses a face of another part, a part without
+// faces or edges holds the runs (1, 0). Only a part so rewritten has its
+// derived data dropped.
+TEST_F(Compaction, ACompactDocumentIsOnlyNormalisedInPlace) {
+    build_part(d.doc, 1,
+               {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}},
+               {{1, 2, 3, 4, -2, 5, 6, 7, 8, -6}}, {{1, 2, 1, 0}});
+    build_square(d.doc, 20);
+    build_square(d.doc, 40);
+    build_part(d.doc, 1, {{60, 0, 0}, {61, 0, 0}}, {}, {});
+    give_ids(d.doc);
+    d->edges.face2[2] = 1;  // the second square's first edge names the first part's face
+    ASSERT_EQ(d->parts.entries[4].first_edge, 0);
+    double box[6];
+    for (int p = 1; p <= 3; ++p)
+        doc_part_bounding_box(d.doc, p, &box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
+    const std::vector<double> coords(d->points.coords, d->points.coords + 3 * d->points.count + 4);
+    const Snapshot before = snapshot(*d);
+
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    EXPECT_EQ(doc_part_count(*d), 4);
+    EXPECT_EQ(std::vector<double>(d->points.coords, d->points.coords + 3 * d->points.count + 4), coords);
+    EXPECT_EQ(face_entries(*d, 1), (std::vector<int>{1, 2, 3, 4, -1, 5, 6, 7, 8, -5}));
+    EXPECT_EQ(d->edges.face1[2], 2);
+    EXPECT_EQ(d->edges.face2[2], 0);
+    EXPECT_EQ(d->parts.entries[4].first_edge, 1);
+    EXPECT_EQ(d->parts.entries[4].last_edge, 0);
+    EXPECT_EQ(d->parts.entries[4].first_face, 1);
+    EXPECT_EQ(d->parts.entries[4].last_face, 0);
+    EXPECT_EQ(d->box_cache_2[1].flags | d->box_cache[1].flags, 0) << "rewritten face";
+    EXPECT_EQ(d->box_cache_2[2].flags | d->box_cache[2].flags, 0) << "rewritten edge";
+    EXPECT_NE(d->box_cache_2[3].flags | d->box_cache[3].flags, 0) << "untouched part";
     expect_ids_kept(before, *d);
     EXPECT_TRUE(tables_sound(d.doc));
 }

@@ -2,8 +2,10 @@
 // clearing, release, copy, move and freeing. One table of rows, one row per
 // per-part table: each row can give a slot contents that own memory (tag
 // n), and read back the tag a slot holds (0 for an empty slot).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,37 @@ TEST_F(PartSlots, RemoveLastPartAnnouncesWhileThePartIsStillCounted) {
     EXPECT_EQ(seen.elements, std::vector<int>{3});
     EXPECT_EQ(seen.mask, 0x800u);
     EXPECT_EQ(doc_part_count(theDocument), 2);
+}
+
+// Opening slots in a Document without parts: with the tables of released
+// parts still there, every slot is cleared of what it held (stale words
+// included); in a reset Document the cache arrays come zero-filled and read
+// empty without a slot being cleared.
+TEST_F(PartSlots, OpenedSlotsReadEmptyInEveryTable) {
+    SlotDocument s(3);
+    for (int k = 1; k <= 3; ++k) s.fill(k, k);
+    for (int k = 3; k >= 1; --k) doc_part_release(s.doc, k);
+    s.doc->parts.count = 0;
+    s.doc->gpu_caches[2].dominant_linetype = 77;
+    s.doc->box_cache[3].flags = 1;
+    s.doc->own_coos[6 * 3 + 5] = 77;
+    ASSERT_EQ(doc_parts_open_slots(s.doc, 3), 0);
+    for (int k = 1; k <= 3; ++k) expect_all(*s.doc, k, 0, "released slots opened");
+
+    OwnedDocument fresh;
+    ASSERT_EQ(doc_parts_open_slots(fresh.doc, 1000), 0);
+    EXPECT_EQ(fresh->parts.count, 1000);
+    EXPECT_GE(fresh->parts.capacity, 1000);
+    for (const Row& row : kRows) {
+        // A new Document has no pair table and no thickness cache.
+        if (row.fill == kRows[4].fill || row.fill == kRows[std::size(kRows) - 1].fill) continue;
+        for (int k : {1, 500, 1000}) EXPECT_EQ(row.read(*fresh, k), 0) << row.table << ", slot " << k;
+    }
+    for (int k : {1, 1000}) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&fresh->gpu_caches[k]);
+        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PartGpuCache), [](unsigned char b) { return b == 0; }))
+            << "GPU cache of slot " << k;
+    }
 }
 
 TEST_F(PartSlots, FreeingTablesWhoseCacheArraysWereNeverMade) {

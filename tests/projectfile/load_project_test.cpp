@@ -164,6 +164,37 @@ TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
   EXPECT_EQ(projfile_modified_flag(-1), 0);
 }
 
+// The scratch's tables move into tables that the reset emptied and are
+// copied into tables that still hold elements (a load without the reset).
+// Either way the written geometry and its ids come back, and the tables
+// grow on from there.
+TEST_F(LoadProject, GeometryComesBackIntoEmptiedAndFilledTables) {
+  Doc source;
+  ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
+  ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 4, 6), 0);
+  ASSERT_EQ(doc_faces_alloc_ids(source.d), 0);
+  ASSERT_EQ(doc_edges_alloc_ids(source.d), 0);
+  for (int f = 1; f <= source->faces.count; ++f) source->faces.ids[f] = 3000 + f;
+  for (int e = 1; e <= source->edges.count; ++e) source->edges.ids[e] = 2000 + e;
+  const std::string p = write(source.d);
+  for (const bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "emptied tables" : "filled tables");
+    Doc doc;
+    make_modified(doc.d);
+    if (reset) doc_reset(doc.d);
+    ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
+    expect_same_geometry(source.d, doc.d);
+    ASSERT_NE(doc->faces.ids, nullptr);
+    ASSERT_NE(doc->edges.ids, nullptr);
+    for (int f = 1; f <= source->faces.count; ++f) EXPECT_EQ(doc->faces.ids[f], 3000 + f);
+    for (int e = 1; e <= source->edges.count; ++e) EXPECT_EQ(doc->edges.ids[e], 2000 + e);
+    const int faces = doc->faces.count;
+    for (int k = 0; k < 3; ++k) ASSERT_GT(kitchen::add_board(doc.d, 100.0 * k, 300, 0, 10, 10, 10, 1), 0);
+    EXPECT_EQ(doc->faces.count, faces + 18);
+    EXPECT_EQ(doc_part_count(*doc.d), 5);
+  }
+}
+
 // ---- fix-ups ------------------------------------------------------------------
 
 TEST_F(LoadProject, FixUps) {
