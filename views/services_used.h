@@ -38,6 +38,12 @@ int plot_drawing_extents_3d(Document* doc, int view_type, double out[6], int mod
 int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], int mode,
                             const double* camera_box);
 
+// ---- interactive input ---------------------------------------------------------------------
+// Prompt text 1 of the prompt line, and the text of its edit window.
+void input_prompt1_set(const char* text);
+void input_prompt1_clear();
+void input_set_edit_text(const char* text);
+
 // ---- 2D drawing ------------------------------------------------------------------------------
 // Regenerates the associative sections after a model change when that is on.
 int section_regenerate_if_enabled(Document* doc, int flag);

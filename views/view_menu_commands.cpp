@@ -10,7 +10,6 @@
 
 void view_zoom_rectangle_command(Document*) {}
 void view_grid_command(Document*) {}
-void view_rotate_axonometry_auto(Document*) {}
 void view_reset_axonometry(Document*) {}
 void view_plot_fit_command(Document*, double) {}
 

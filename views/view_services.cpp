@@ -108,7 +108,6 @@ void view_pending_points_clear() {}
 
 int view_is_standard_type(int type) { return type > -4 && type < 4 ? 1 : 0; }
 
-void view_edge_pan(void*, int, double, double, double) {}
 void view_marker_changed(void*, int) {}
 void view_overlay_set_corner(Document*) {}
 void view_drag_frame_set(Document*, double, double, double, double, int) {}

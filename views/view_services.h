@@ -49,8 +49,6 @@ int view_camera_block_flag(ViewParams* block, int value);
 // WM_APP+0x04 for all panes (the last answer), and paint what is pending.
 intptr_t view_redraw_all(Document* doc);
 void view_update_all();
-// Pans a pane while a drag holds the pointer outside it (x, y: fractions of
-// the pane; dt: seconds since the previous poll).
 // The marker drawn at the mouse changed: the view redraws that pane.
 void view_marker_changed(void* view, int pane);
 // The overlay frame of point input, set up from the 3D view's camera.
@@ -62,7 +60,11 @@ void view_drag_frame_off(Document* doc);
 // mapped through it into sheet coordinates.
 void* view_msg_get_plot_view(Document* doc);
 void view_map_normalised_point(void* plot_view, double x, double y, double* sx, double* sy);
-void view_edge_pan(void* view, int pane, double x, double y, double dt);
+// Pans a pane while a drag holds the pointer outside it (x, y: fractions of
+// the pane; dt: seconds since the previous poll), the faster the further
+// out; views/view_navigation.cpp. 0 when the point is inside the pane or
+// the pan is not allowed.
+int view_edge_pan(void* view, int pane, double x, double y, double dt);
 // The 3D view's current view applied again after the document changed.
 void view_refresh_cameras(Document* doc);
 // Runs the view command of a stored view type (view_command_for_type,
