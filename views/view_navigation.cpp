@@ -121,29 +121,39 @@ private:
     bool done_ = false;
 };
 
-// Runs the loop of a mode that reacts to drag moves only: `on_move` gets the
-// pointer's move since the last position (dx, dy).
-template <typename OnMove>
-int run_drag_loop(WindowHandle window, int pane, int button, double x, double y, bool paint,
-                  OnMove on_move) {
-    NavigationLoop loop(window, pane, button, false);
-    double last_x = x, last_y = y;
+// Runs a loop until a cancel, or until `on_step` (called with the loop and
+// every step that is no cancel) answers false. 1.
+template <typename OnStep>
+int run_loop(WindowHandle window, int pane, int button, bool animated, OnStep on_step) {
+    NavigationLoop loop(window, pane, button, animated);
     for (;;) {
         const Step s = loop.next();
         if (s == Step::Cancel) {
             loop.finish(true);
             return 1;
         }
-        if (s == Step::End) break;
-        if (s != Step::Move) continue;
+        if (!on_step(loop, s)) break;
+    }
+    loop.finish(false);
+    return 1;
+}
+
+// The loop of a mode that reacts to drag moves only: `on_move` gets the
+// pointer's move since the last position (dx, dy); the drag end ends it.
+template <typename OnMove>
+int run_drag_loop(WindowHandle window, int pane, int button, double x, double y, bool paint,
+                  OnMove on_move) {
+    double last_x = x, last_y = y;
+    return run_loop(window, pane, button, false, [&](NavigationLoop& loop, Step s) {
+        if (s == Step::End) return false;
+        if (s != Step::Move) return true;
         const double dx = loop.event().x - last_x, dy = loop.event().y - last_y;
         last_x = loop.event().x;
         last_y = loop.event().y;
         on_move(dx, dy);
         loop.redraw(paint);
-    }
-    loop.finish(false);
-    return 1;
+        return true;
+    });
 }
 
 // The mouse grab of a view window, taken again by the turn mode.
@@ -440,21 +450,14 @@ int view_turn_about_target(Document*, WindowHandle window, int pane, int button,
     if (!ui2_view_input_allowed(window, pane, kKindDirection)) return 0;
     ViewCamera* camera = view_msg_get_camera(window, pane);
     if (!camera) return 0;
-    NavigationLoop loop(window, pane, button, true);
     LoopClock clock;
     double offset = 0;
     bool released_outside = false;
-    for (;;) {
-        const Step s = loop.next();
-        if (s == Step::Cancel) {
-            release_mouse(window);
-            loop.finish(true);
-            return 1;
-        }
+    const int r = run_loop(window, pane, button, true, [&](NavigationLoop& loop, Step s) {
         if (s == Step::End) {
             const double ex = loop.event().x, ey = loop.event().y;
             const bool outside = !(ex >= 0 && ex <= 1 && ey >= 0 && ey <= 1);
-            if (!outside || released_outside) break;
+            if (!outside || released_outside) return false;
             // Released beside the pane: the turn goes on until the next click.
             released_outside = true;
             loop.rebind(2);
@@ -467,27 +470,22 @@ int view_turn_about_target(Document*, WindowHandle window, int pane, int button,
             view_turn_step(camera, offset, dt);
             loop.redraw(true);
         }
-    }
+        return true;
+    });
+    // Only a grab of the turn's own, and only while its window lives.
     release_mouse(window);
-    loop.finish(false);
-    return 1;
+    return r;
 }
 
 int view_fly(Document*, WindowHandle window, int pane, int button, double x, double y) {
     if (!ui2_view_input_allowed(window, pane, kKindDirection)) return 0;
     ViewCamera* camera = view_msg_get_camera(window, pane);
     if (!camera) return 0;
-    NavigationLoop loop(window, pane, button, true);
     LoopClock clock;
     ViewTickRing<16> ring;
     double ox = 0, oy = 0;
-    for (;;) {
-        const Step s = loop.next();
-        if (s == Step::Cancel) {
-            loop.finish(true);
-            return 1;
-        }
-        if (s == Step::End) break;
+    return run_loop(window, pane, button, true, [&](NavigationLoop& loop, Step s) {
+        if (s == Step::End) return false;
         if (s == Step::Move) {
             ox = loop.event().x - x;
             oy = loop.event().y - y;
@@ -495,14 +493,13 @@ int view_fly(Document*, WindowHandle window, int pane, int button, double x, dou
         // A step only when time went on: the speed follows the clock, not
         // how often the loop turns.
         const unsigned elapsed = clock.tick();
-        if (elapsed == 0) continue;
+        if (elapsed == 0) return true;
         ring.add(elapsed);
-        if (ox == 0.0 && oy == 0.0) continue;
+        if (ox == 0.0 && oy == 0.0) return true;
         view_fly_step(camera, ox, oy, ring.mean() / 1000.0);
         loop.redraw(true);
-    }
-    loop.finish(false);
-    return 1;
+        return true;
+    });
 }
 
 int view_drag_dispatch(Document* doc, WindowHandle window, int pane, int button, int modifiers,
