@@ -26,7 +26,6 @@ public:
     ViewPaneFrame frames[5]{};
     bool has_pane[5] = {true, false, false, false, false};
     int redraws = 0;
-    int history_pushes = 0;        // WM_APP+0x0C received
     std::vector<unsigned> redraw_panes;
     std::vector<int> commands;     // WM_COMMAND ids received
     // Layouts and cameras handed over (WM_APP+0x0B, 0x0D): what was sent, in
@@ -89,7 +88,6 @@ public:
         case kViewMsgPaneFrame: m->result = has ? reinterpret_cast<intptr_t>(&frames[pane]) : 0; break;
         case kViewMsgIsFourPane: m->result = four; break;
         case kViewMsgPaneCameraType: m->result = pane_types[pane]; break;
-        case kViewMsgPushHistory: ++history_pushes; break;
         case kViewMsgCommand: commands.push_back(static_cast<int>(m->wparam)); break;
         case kViewMsgSetLayout: {
             const auto* given = reinterpret_cast<const ViewCamera*>(m->lparam);

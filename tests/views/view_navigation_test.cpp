@@ -742,12 +742,25 @@ TEST_F(Navigation, AutomaticRotationTurnsUntilAccepted) {
     EXPECT_EQ(ui2_current_input_context(), nullptr);
 }
 
-TEST_F(Navigation, AutomaticRotationNeedsAnAxonometricPane) {
+TEST_F(Navigation, AutomaticRotationSwitchesToOneAxonometricPaneFirst) {
     camera() = window_camera(1, 0, 0, 100, 100);
-    const ViewCamera before = camera();
-    view_rotate_axonometry_auto(doc.d);  // the fake view keeps its top view
-    EXPECT_TRUE(ogl2_camera_records_equal(&before, &camera()));
-    EXPECT_EQ(view().history_pushes, 0);
+    int redraws = 0;
+    Script script;
+    script
+        .then([&] {
+            redraws = view().redraws;
+            clock_ += 100;
+        })
+        .then([&] { ui2_post_accept_event(2, 0); }, redrawn_after(&redraws));
+    script.start();
+    view_rotate_axonometry_auto(doc.d);
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(view().layout_calls.size(), 1u);
+    ASSERT_EQ(view().layout_calls[0].layout, 1);
+    const ViewCamera& switched = view().layout_calls[0].cameras[0];
+    EXPECT_EQ(switched.type, kCameraAxonometric);
+    EXPECT_EQ(camera().type, kCameraAxonometric);
+    EXPECT_NEAR(camera().yaw, switched.yaw + 3.6, 1e-9);
     EXPECT_EQ(ui2_current_input_context(), nullptr);
 }
 
