@@ -31,6 +31,7 @@
 #include "views/view_camera.h"
 #include "views/view_menu_commands.h"
 #include "views/view_messages.h"
+#include "views/view_navigation.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -226,14 +227,17 @@ ViewRect* Ogl2ProjDisplay::GetViewRect(int view_index) {
 }
 
 // A pane that shows a traced image is not navigated.
-int Ogl2ProjDisplay::OnViewDrag(WindowHandle, int view_index, int, int, double, double) {
+int Ogl2ProjDisplay::OnViewDrag(WindowHandle window, int view_index, int button, int modifiers,
+                                double x, double y) {
     if (pane_image(view_index)) return 0;
-    return 0;
+    return view_drag_dispatch(doc_, window, view_index, button, modifiers, x, y);
 }
 
-int Ogl2ProjDisplay::OnViewWheel(WindowHandle, int view_index, double, double, double) {
+int Ogl2ProjDisplay::OnViewWheel(WindowHandle window, int view_index, double x, double y,
+                                 double amount) {
     if (pane_image(view_index)) return 0;
-    return 0;
+    view_wheel_zoom(doc_, window, view_index, x, y, amount);
+    return 1;
 }
 
 void Ogl2ProjDisplay::RedrawIfNeeded(int view_index) {

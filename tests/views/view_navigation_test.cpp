@@ -1,9 +1,6 @@
 // Navigation of the 3D view's panes: the maths of every mode as tables, and
 // the loops against a fake view on the shell's real input contexts, fed from
 // timers that run inside the loops' own waits, on an injected clock.
-#include <QObject>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "fake_view.h"
+#include "loop_script.h"
 #include "test_document.h"
 #include "app/command_exec.h"
 #include "app/frame_access.h"
@@ -73,35 +71,6 @@ ViewTransform top_view_0_100() {
     return vt;
 }
 
-// Feeds a running loop: each step waits until its condition holds, then
-// acts. Timers die with the script, so a loop that never ran leaves none.
-class Script : public QObject {
-public:
-    using Ready = std::function<bool()>;
-    Script& then(std::function<void()> act, Ready ready = [] { return true; }) {
-        steps_.push_back({std::move(ready), std::move(act)});
-        return *this;
-    }
-    void start() {
-        QTimer::singleShot(0, this, [this] { poll(); });
-        // A loop that ignores its events must not hang the test.
-        QTimer::singleShot(10000, this, [] { ui2_post_cancel_event(512, 0); });
-    }
-    bool finished() const { return next_ == steps_.size(); }
-
-private:
-    struct Step {
-        Ready ready;
-        std::function<void()> act;
-    };
-    void poll() {
-        if (next_ < steps_.size() && steps_[next_].ready()) steps_[next_++].act();
-        if (next_ < steps_.size()) QTimer::singleShot(1, this, [this] { poll(); });
-    }
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-};
-
 class Navigation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,7 +91,7 @@ protected:
     void move(double x, double y) { ui2_post_drag_move(win(), 0, x, y, 0, clock_); }
     void end(double x, double y, int button) { ui2_end_view_drag(win(), 0, x, y, button, 0, clock_); }
     // Ready once the view was redrawn more often than `n`.
-    Script::Ready redrawn_after(const int* n) {
+    LoopScript::Ready redrawn_after(const int* n) {
         return [this, n] { return view().redraws > *n; };
     }
 
@@ -505,7 +474,7 @@ TEST_F(Navigation, DragDispatch) {
         const int pushes = view().history_pushes;
         ui2_cursor_feedback_mode(1);
         int bound_kind = -1, context_kind = -1, redraws = 0;
-        Script script;
+        LoopScript script;
         script.then([&] {
                   bound_kind = ui2_bound_drag_kind();
                   context_kind = ui2_current_input_context()->kind;
@@ -549,7 +518,7 @@ TEST_F(Navigation, NothingMovesWhileTheGateRefusesViewCommands) {
 TEST_F(Navigation, PanLoopFollowsEveryMoveAndIgnoresAccepts) {
     camera() = window_camera(1, 0, 0, 100, 100);
     int redraws = 0, edge_pan = -1;
-    Script script;
+    LoopScript script;
     script.then([&] { move(0.75, 0.5); })
         .then([&] {
                   redraws = view().redraws;
@@ -577,7 +546,7 @@ TEST_F(Navigation, PanLoopFollowsEveryMoveAndIgnoresAccepts) {
 TEST_F(Navigation, ACancelledLoopLeavesTheWindowAlone) {
     camera() = window_camera(1, 0, 0, 100, 100);
     int redraws_at_cancel = -1;
-    Script script;
+    LoopScript script;
     script.then([&] { move(0.75, 0.5); })
         .then(
             [&] {
@@ -616,7 +585,7 @@ TEST_F(Navigation, OrbitLoopTurnsAboutThePivotOfTheModel) {
     ASSERT_NEAR(pivot.sx, 0.3, kEps);
     ASSERT_NEAR(pivot.sy, 0.6, kEps);
     int redraws = 0;
-    Script script;
+    LoopScript script;
     script.then([&] { move(0.6, 0.45); })
         .then([&] { end(0.6, 0.45, 4); }, redrawn_after(&redraws));
     script.start();
@@ -639,7 +608,7 @@ TEST_F(Navigation, PerspectivePanShowsTheEyeHeight) {
     camera() = perspective_camera({0, -100, 0}, {0, 0, 0});  // window extents 2 x 2
     std::string during;
     int redraws = 0;
-    Script script;
+    LoopScript script;
     script.then([&] { move(0.6, 0.55); })
         .then([&] { during = ui2_cursor_feedback_current(); }, redrawn_after(&redraws))
         .then([&] { end(0.6, 0.55, 2); });
@@ -659,7 +628,7 @@ TEST_F(Navigation, TurnGoesOnAfterAReleaseBesideThePane) {
     camera() = perspective_camera({10, 0, 3}, {0, 0, 3});
     int redraws = 0, kind_after = -1;
     void* capture = nullptr;
-    Script script;
+    LoopScript script;
     script.then([&] { move(0.6, 0.5); })  // offset 0.1: -72 degrees a second
         .then([&] {
             redraws = view().redraws;
@@ -690,7 +659,7 @@ TEST_F(Navigation, TurnGoesOnAfterAReleaseBesideThePane) {
 TEST_F(Navigation, FlyTakesTheMeanOfItsRecentFrames) {
     camera() = perspective_camera({0, 0, 2}, {10, 0, 2});
     int redraws = 0;
-    Script script;
+    LoopScript script;
     script.then([&] { move(0.5, 0.6); })  // straight ahead
         .then([&] {
             redraws = view().redraws;
@@ -716,7 +685,7 @@ TEST_F(Navigation, AutomaticRotationTurnsUntilAccepted) {
     std::string prompt;
     double yaw1 = 0;
     int redraws = 0;
-    Script script;
+    LoopScript script;
     script.then([&] {
               prompt = input_prompt_text(1);
               clock_ += 100;
@@ -745,7 +714,7 @@ TEST_F(Navigation, AutomaticRotationTurnsUntilAccepted) {
 TEST_F(Navigation, AutomaticRotationSwitchesToOneAxonometricPaneFirst) {
     camera() = window_camera(1, 0, 0, 100, 100);
     int redraws = 0;
-    Script script;
+    LoopScript script;
     script
         .then([&] {
             redraws = view().redraws;
