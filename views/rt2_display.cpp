@@ -1,52 +1,48 @@
+// The ray-trace image view (see rt2_display.h).
 #include "views/rt2_display.h"
 
-#include <QExposeEvent>
-#include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QResizeEvent>
-#include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "model/document.h"
+#include "ogl2/background.h"
 #include "ogl2/shared_context.h"
+#include "views/view_messages.h"
 
-Ogl2Rt2Display::Ogl2Rt2Display(QWindow* parent) : QWindow(parent) {
-    setSurfaceType(QSurface::OpenGLSurface);
-    setFormat(ogl2_context_format());
+namespace {
+
+constexpr int kViewCommandClass = 4;
+constexpr int kWindowChange = 8;      // the input kind of zoom and pan
+constexpr int kPanContextKind = 4;    // the pan loop's own context
+constexpr int kMiddleButton = 2;      // also the drag kind it binds
+constexpr int64_t kDragMoves = 0x2000 | 0x4000 | 0x8000;
+constexpr int64_t kDragEnds = 0x10000 | 0x20000 | 0x40000;
+
+}  // namespace
+
+Ogl2Rt2Display::Ogl2Rt2Display(QWindow* parent) : Ogl2DisplayBase(parent) {
+    setObjectName(QStringLiteral("KAVRO_Ogl2Rt2Display"));
 }
 
-Ogl2Rt2Display::~Ogl2Rt2Display() {
-    free_tiles();
-    context_.reset();
-}
+Ogl2Rt2Display::~Ogl2Rt2Display() { free_tiles(); }
 
 void Ogl2Rt2Display::SetImageSize(int width, int height) {
     state_.image_width = std::max(1, width);
     state_.image_height = std::max(1, height);
 }
 
-void Ogl2Rt2Display::device_client_size(int* w, int* h) const {
-    const double r = devicePixelRatio();
-    *w = static_cast<int>(std::lround(width() * r));
-    *h = static_cast<int>(std::lround(height() * r));
+void Ogl2Rt2Display::set_client_size(int width, int height) {
+    rect_ = ViewRect{0, 0, width, height, height >= 1 ? double(width) / height : 1.0};
 }
 
 int Ogl2Rt2Display::Create() {
-    Ogl2DummyContext* shared = ogl2_shared_context();
-    if (!shared || !shared->context()) return -3;
-    create();
-    auto ctx = std::make_unique<QOpenGLContext>();
-    ctx->setFormat(ogl2_context_format());
-    ctx->setShareContext(shared->context());
-    if (!ctx->create()) return -1;
-    context_ = std::move(ctx);
-    if (!context_->makeCurrent(this)) {
-        ogl2_make_shared_context_current();
-        return -1;
-    }
+    const int made = Ogl2DisplayBase::Create();
+    if (made != 0) return made;
+    MakeCurrent();
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
     tiles_ = rt2_tile_layout(state_.image_width, state_.image_height, limit > 0 ? limit : 1024);
@@ -74,10 +70,11 @@ int Ogl2Rt2Display::Create() {
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    int w, h;
-    device_client_size(&w, &h);
+    const double ratio = devicePixelRatio();
+    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
     state_.client_width = w;
     state_.client_height = h;
+    set_client_size(w, h);
     state_.centre_x = 0.5;
     state_.centre_y = 0.5;
     state_.zoom = rt2_fit_zoom(state_);
@@ -86,11 +83,12 @@ int Ogl2Rt2Display::Create() {
 }
 
 void Ogl2Rt2Display::free_tiles() {
-    if (textures_.empty() || !context_) return;
-    if (context_->makeCurrent(this)) {
+    if (textures_.empty() || !gl_context()) return;
+    // The textures belong to the shared object space: any of its contexts
+    // frees them.
+    if (gl_context()->makeCurrent(this)) {
         glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     } else if (ogl2_shared_context()) {
-        // The textures belong to the shared group: any of its contexts frees them.
         ogl2_make_shared_context_current();
         glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     }
@@ -99,8 +97,8 @@ void Ogl2Rt2Display::free_tiles() {
 }
 
 int Ogl2Rt2Display::UploadImageTiles(const uint8_t* pixels, int width, int height) {
-    if (!pixels || width < 1 || height < 1 || textures_.empty() || !context_) return -1;
-    if (!context_->makeCurrent(this)) return -1;
+    if (!pixels || width < 1 || height < 1 || textures_.empty() || !gl_context()) return -1;
+    if (!gl_context()->makeCurrent(this)) return -1;
     // Never read past the image: the tiles cover min(view, image) pixels.
     const int w = std::min(state_.image_width, width);
     const int h = std::min(state_.image_height, height);
@@ -115,8 +113,7 @@ int Ogl2Rt2Display::UploadImageTiles(const uint8_t* pixels, int width, int heigh
             y1 = std::min(y1, h);
             if (x1 <= x0 || y1 <= y0) continue;
             glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(row) * tiles_.columns + col]);
-            const uint8_t* first =
-                pixels + (static_cast<size_t>(y0) * width + x0) * 4;
+            const uint8_t* first = pixels + (static_cast<size_t>(y0) * width + x0) * 4;
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE,
                             first);
             if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
@@ -125,16 +122,20 @@ int Ogl2Rt2Display::UploadImageTiles(const uint8_t* pixels, int width, int heigh
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     ogl2_make_shared_context_current();
-    requestUpdate();
+    Invalidate();
     return 0;
 }
 
-void Ogl2Rt2Display::paint() {
-    if (!context_ || !isExposed()) return;
-    if (!context_->makeCurrent(this)) return;
+void Ogl2Rt2Display::OnPaint() {
+    if (!gl_context() || !isExposed()) return;
+    if (!gl_context()->makeCurrent(this)) return;
     glViewport(0, 0, state_.client_width, state_.client_height);
-    glClearColor(0.35f, 0.35f, 0.38f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    // Where the image does not cover the window, the document's background shows.
+    ogl2_draw_background_gradient(&theDocument, nullptr);
     double l, r, b, t;
     rt2_projection(state_, &l, &r, &b, &t);
     glMatrixMode(GL_PROJECTION);
@@ -142,9 +143,6 @@ void Ogl2Rt2Display::paint() {
     glOrtho(l, r, b, t, 1.0, -1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -168,7 +166,7 @@ void Ogl2Rt2Display::paint() {
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
-    context_->swapBuffers(this);
+    SwapBuffers();
     ogl2_make_shared_context_current();
     ++paints_;
     if (notify_)
@@ -176,97 +174,64 @@ void Ogl2Rt2Display::paint() {
                               reinterpret_cast<uintptr_t>(msg_handle()), 0);
 }
 
-bool Ogl2Rt2Display::event(QEvent* e) {
-    if (e->type() == QEvent::UpdateRequest) {
-        paint();
-        return true;
-    }
-    return QWindow::event(e);
-}
-
-void Ogl2Rt2Display::exposeEvent(QExposeEvent*) {
-    if (isExposed()) paint();
-}
-
-void Ogl2Rt2Display::resizeEvent(QResizeEvent*) {
-    int w, h;
-    device_client_size(&w, &h);
+void Ogl2Rt2Display::resizeEvent(QResizeEvent* e) {
+    Ogl2DisplayBase::resizeEvent(e);
+    const int w = client_width(), h = client_height();
     if (w < 1 || h < 1) return;
+    set_client_size(w, h);
     rt2_resize(&state_, w, h);
-    requestUpdate();
+    Invalidate();
 }
 
-int Ogl2Rt2Display::view_allowed() {
-    if (!(ui2_command_gate(4, 0, nullptr) & 0xFF)) return 0;
-    return ui2_view_input_allowed(msg_handle(), 0, 8) ? 1 : 0;
+std::pair<WindowHandle, int> Ogl2Rt2Display::HitTestView(int, int) { return {msg_handle(), 0}; }
+
+ViewRect* Ogl2Rt2Display::GetViewRect(int) { return &rect_; }
+
+bool Ogl2Rt2Display::view_change_allowed() {
+    if ((ui2_command_gate(kViewCommandClass, 0, nullptr) & 0xFF) != 1) return false;
+    return ui2_view_input_allowed(msg_handle(), 0, kWindowChange) != 0;
 }
 
-void Ogl2Rt2Display::to_view_point(const QPointF& p, double* u, double* v) const {
-    const double w = std::max(1.0, static_cast<double>(width()));
-    const double h = std::max(1.0, static_cast<double>(height()));
-    *u = p.x() / w;
-    *v = 1.0 - p.y() / h;
-}
-
-int Ogl2Rt2Display::OnViewClick(double u, double v) {
-    if (!view_allowed()) return 1;
-    rt2_double_click(&state_, u, v);
-    requestUpdate();
+int Ogl2Rt2Display::OnViewClick(WindowHandle, int, int, double x, double y) {
+    if (!view_change_allowed()) return 1;
+    rt2_double_click(&state_, x, y);
+    Invalidate();
     return 1;
 }
 
-int Ogl2Rt2Display::OnViewWheel(double u, double v, double amount) {
-    if (!view_allowed()) return 1;
-    rt2_wheel(&state_, u, v, amount, theDocument.settings.scroll_richtung);
-    requestUpdate();
+int Ogl2Rt2Display::OnViewWheel(WindowHandle, int, double x, double y, double amount) {
+    if (!view_change_allowed()) return 1;
+    rt2_wheel(&state_, x, y, amount, theDocument.settings.scroll_richtung);
+    Invalidate();
     return 1;
 }
 
-int Ogl2Rt2Display::OnViewDragMove(double du, double dv) {
-    rt2_drag(&state_, du, dv);
-    requestUpdate();
-    return 1;
-}
-
-void Ogl2Rt2Display::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::MiddleButton && view_allowed()) {
-        panning_ = true;
-        pan_last_ = e->position();
-        setMouseGrabEnabled(true);
+int Ogl2Rt2Display::OnViewDrag(WindowHandle window, int view_index, int button, int, double x,
+                               double y) {
+    if (button != kMiddleButton) return 0;
+    if (!view_change_allowed()) return 1;
+    InputContext context;
+    ui2_push_input_context(kPanContextKind, &context);
+    ui2_bind_input_view(window, view_index, kMiddleButton, 0, -1, -1);
+    double last_x = x, last_y = y;
+    for (;;) {
+        InputEvent event;
+        ui2_wait_input_event(&event);
+        const int64_t kind = event.kind & 0xFFFFFFFF;
+        if (kind == kInputEventCancel || (kind & kDragEnds)) break;
+        if (kind == kInputEventAccept) {
+            // A confirmation does not end a drag.
+            ui2_input_context_value(&context, 0);
+            continue;
+        }
+        if (!(kind & kDragMoves)) continue;
+        rt2_drag(&state_, event.x - last_x, event.y - last_y);
+        last_x = event.x;
+        last_y = event.y;
+        Invalidate();
     }
-    e->accept();
-}
-
-void Ogl2Rt2Display::mouseMoveEvent(QMouseEvent* e) {
-    if (!panning_) return;
-    const QPointF d = e->position() - pan_last_;
-    pan_last_ = e->position();
-    const double w = std::max(1.0, static_cast<double>(width()));
-    const double h = std::max(1.0, static_cast<double>(height()));
-    OnViewDragMove(d.x() / w, -d.y() / h);
-}
-
-void Ogl2Rt2Display::mouseReleaseEvent(QMouseEvent* e) {
-    if (panning_ && e->button() == Qt::MiddleButton) {
-        panning_ = false;
-        setMouseGrabEnabled(false);
-        requestUpdate();
-    }
-    e->accept();
-}
-
-void Ogl2Rt2Display::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    double u, v;
-    to_view_point(e->position(), &u, &v);
-    OnViewClick(u, v);
-}
-
-void Ogl2Rt2Display::wheelEvent(QWheelEvent* e) {
-    const int delta = e->angleDelta().y();
-    if (delta == 0) return;
-    const double amount = std::clamp(delta / 120.0, -1.0, 1.0);
-    double u, v;
-    to_view_point(e->position(), &u, &v);
-    OnViewWheel(u, v, amount);
+    ui2_pop_input_context();
+    // A cancel from the window's destruction reaches a loop whose window is gone.
+    if (platform_window_alive(window)) Invalidate();
+    return 1;
 }
