@@ -238,8 +238,8 @@ void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int ca
     pick->view = *transform;
     pick->camera = &pick->view;
     ogl2_camera_window_point(transform, x, y, &pick->cursor_x, &pick->cursor_y);
-    pick->raw_x = pick->cursor_x;
-    pick->raw_y = pick->cursor_y;
+    pick->snapped_x = pick->cursor_x;
+    pick->snapped_y = pick->cursor_y;
 
     const double depth = snap_depth(snap);
     if (const auto* frame = ask<ViewPaneFrame>(view, kViewMsgPaneFrame, static_cast<uintptr_t>(pane))) {
@@ -248,13 +248,14 @@ void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int ca
             AxisPlane plane{};
             ogl2_axis_plane_at_depth(*doc, &plane, frame->plane_axes[0], frame->plane_axes[1],
                                      frame->plane_axes[2], depth);
-            ogl2_camera_point_on_plane(transform, &plane, x, y, &pick->plane_s, &pick->plane_t);
-            pick->raw_plane_s = pick->plane_s;
-            pick->raw_plane_t = pick->plane_t;
+            ogl2_camera_point_on_plane(transform, &plane, x, y, &pick->cursor_plane_s,
+                                       &pick->cursor_plane_t);
+            pick->snapped_plane_s = pick->cursor_plane_s;
+            pick->snapped_plane_t = pick->cursor_plane_t;
         }
     }
 
-    pick->camera_type = camera_type;
+    pick->view_type = camera_type;
     const double aperture = doc ? doc->pick_aperture : 0.0;
     pick->pick_radius = (transform->x1 - transform->x0) * aperture * 0.5;
     if (camera) {

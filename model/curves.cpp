@@ -340,8 +340,8 @@ int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
         const Point3& u = context->snapped_ucs;
         const double depth = normal == 1 ? u.x : normal == 2 ? u.y : u.z;
         ogl2_view_point_to_plane_coords(doc, context->view_type, context->camera, context->snapped_x,
-                                        context->snapped_y, depth, &context->snapped_u,
-                                        &context->snapped_v);
+                                        context->snapped_y, depth, &context->snapped_plane_s,
+                                        &context->snapped_plane_t);
         return 1;
     }
     return 0;

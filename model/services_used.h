@@ -282,41 +282,38 @@ void hatch_clear_part_face_cache(Document* doc, int part);
 
 struct ViewTransform;
 
-// The view context carried through picking: the fields the model's light
-// selection and light snap read and write.
+// The view context of one pick: where the user pointed, in which pane, and
+// where the snap moved the point. Filled from a view point or an event
+// (cleared first); the snaps move the snapped fields.
 struct PickContext {
-    double pick_radius;          // pixels
-    double cursor_x, cursor_y;   // cursor in the pane
-    const ViewTransform* camera; // projects model points into the pane
-    Point3 snapped;              // the snapped 3D point
-    Point3 snapped_ucs;          // the same in the user coordinate system
-    double snapped_x, snapped_y; // its projection into the pane
-    // What the point input and the rubber band leave for their callers.
+    // The pane's camera type (1 top, 2 front, 3 side, -1 to -3 their
+    // reverses, 5 axonometric, 6 perspective).
+    int view_type = 0;
+    int plane_axes[3] = {0, 0, 0};     // the pane's working plane: two axes and the normal
+    double pick_radius = 0;            // aperture in view coordinates
+    double pitch = 0, yaw = 0;         // the camera's axonometric angles
+    double perspective[9] = {};        // the camera's eye, target, angle, near limit, aspect
     int shift = 0, ctrl = 0, alt = 0;  // modifier flags of the event
+    double cursor_x = 0, cursor_y = 0;  // the pointer in view coordinates
+    double cursor_plane_s = 0, cursor_plane_t = 0;  // the pointer ray on the working plane
+    // The snapped point in view coordinates (the cursor while nothing
+    // snapped) and in the working plane's coordinates.
+    double snapped_x = 0, snapped_y = 0;
+    double snapped_plane_s = 0, snapped_plane_t = 0;
+    Point3 snapped{};                  // the snapped 3D point
+    Point3 snapped_ucs{};              // the same in the user coordinate system
+    ViewTransform view{};              // a copy of the pane's view transform
+    const ViewTransform* camera = nullptr;  // projects model points into the pane
     std::string typed_text;            // at most 256 characters
     int option_index = 0;
     int accelerator_command = 0;
     std::vector<int> item_list;        // project-tree item of a tree event
     int item_value = 0;
+    // How the input ended: a press that starts a rectangle, a press that
+    // picks, typed text, tree items of either kind.
     int drag_flag = 0, drag_start_flag = 0, typed_flag = 0;
     int tree4_flag = 0, tree6_flag = 0;
     double sheet_x = 0, sheet_y = 0;   // sheet coordinates in the plot view
-    // The pane's camera type (1 top, 2 front, 3 side, -1 to -3 their
-    // reverses, 5 axonometric, 6 perspective) and the snapped point's two
-    // coordinates in the axis plane of that type.
-    int view_type = 0;
-    double snapped_u = 0, snapped_v = 0;
-    // What a pick from a view point fills (the window point goes to
-    // cursor_x/y, the model point to snapped/snapped_ucs, the tolerance to
-    // pick_radius, and camera points at `view`).
-    int camera_type = 0;
-    int plane_axes[3] = {0, 0, 0};     // the pane's working plane: two axes and the normal
-    double pitch = 0, yaw = 0;         // the camera's axonometric angles
-    double perspective[9] = {};        // the camera's eye, target, angle, near limit, aspect
-    double raw_x = 0, raw_y = 0;       // the window point before any snap
-    double plane_s = 0, plane_t = 0;   // the point on the working plane
-    double raw_plane_s = 0, raw_plane_t = 0;
-    ViewTransform view{};              // a copy of the pane's view transform
 };
 
 // Renderer: the pick ray through the view point (x, y) met with the axis

@@ -296,13 +296,17 @@ TEST(FrameAccess, PickFromAnEvent) {
     ui2_pick_from_event(doc.d, &event, &pick, &snap);
     EXPECT_DOUBLE_EQ(pick.cursor_x, 25);
     EXPECT_DOUBLE_EQ(pick.cursor_y, 25);
-    EXPECT_DOUBLE_EQ(pick.raw_x, 25);
-    EXPECT_DOUBLE_EQ(pick.raw_y, 25);
+    EXPECT_DOUBLE_EQ(pick.snapped_x, 25);  // the snapped point starts at the cursor
+    EXPECT_DOUBLE_EQ(pick.snapped_y, 25);
+    EXPECT_NEAR(pick.cursor_plane_s, 25, 1e-9);  // the top plane's x and y
+    EXPECT_NEAR(pick.cursor_plane_t, 25, 1e-9);
+    EXPECT_EQ(pick.snapped_plane_s, pick.cursor_plane_s);
+    EXPECT_EQ(pick.snapped_plane_t, pick.cursor_plane_t);
     EXPECT_DOUBLE_EQ(pick.pick_radius, 1.0);
     EXPECT_NEAR(pick.snapped.x, 25, 1e-9);
     EXPECT_NEAR(pick.snapped.y, 25, 1e-9);
     EXPECT_NEAR(pick.snapped.z, 10, 1e-9);
-    EXPECT_EQ(pick.camera_type, 1);
+    EXPECT_EQ(pick.view_type, 1);
     EXPECT_TRUE(pick.typed_text.empty());  // cleared first
     EXPECT_EQ(pick.ctrl, 1);
     EXPECT_EQ(pick.alt, 1);

@@ -191,8 +191,8 @@ TEST_F(CurveTest, SnapGivesThePlaneCoordinatesOfTheView) {
         PickState state{0x4000u, 0, 0};
         cursor(100, 1);
         ASSERT_EQ(doc_curves_snap(d.doc, &context, &state, &result, nullptr), 1);
-        EXPECT_NEAR(context.snapped_u, c.u, 1e-9) << c.ucs;
-        EXPECT_NEAR(context.snapped_v, c.v, 1e-9) << c.ucs;
+        EXPECT_NEAR(context.snapped_plane_s, c.u, 1e-9) << c.ucs;
+        EXPECT_NEAR(context.snapped_plane_t, c.v, 1e-9) << c.ucs;
     }
 }
 
