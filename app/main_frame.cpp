@@ -126,6 +126,9 @@ int Ui2MainFrame::create(const QString& title) {
     viewer_toolbar_ = make_bar(this, "Ui2ViewerToolBar", kIdViewerToolbar);
     viewer_toolbar_->setIconSize(QSize(icon_size_, icon_size_));
     ui2_setup_toolbar_images(viewer_toolbar_);
+    // The bar's own update pass does nothing: its buttons follow the
+    // system state through the command-UI updater on idle.
+    ui2_register_update_bar(viewer_toolbar_);
     addToolBarBreak(Qt::TopToolBarArea);
     header_bar_ = make_bar(this, "Ui2ViewerKopfBar", kIdHeaderBar);
     header_bar_plot_ = make_bar(this, "Ui2ViewerKopfBarPlot", kIdHeaderBarPlot);

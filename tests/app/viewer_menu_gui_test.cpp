@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -111,6 +112,32 @@ TEST_F(ViewerFrame, PopupShowsTheViewFlagsAsItOpens) {
     EXPECT_FALSE(objects->isChecked());
 }
 
+// The viewer toolbar takes the idle updates: a button follows the view's
+// flags once the loop has waited.
+TEST_F(ViewerFrame, ToolbarButtonsFollowTheStateOnIdle) {
+    QToolBar* bar = frame_->viewer_toolbar();
+    ASSERT_NE(bar, nullptr);
+    auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    QAction* objects = bar->addAction("Objects");
+    ui2_set_action_command(objects, 40412);
+    const int passes = ui2_command_ui_pass_count();
+    idle();
+    EXPECT_GT(ui2_command_ui_pass_count(), passes);
+    EXPECT_TRUE(objects->isChecked());
+    ui2_execute_command(&theDocument, 40412, nullptr);
+    idle();
+    EXPECT_FALSE(objects->isChecked());
+    ui2_execute_command(&theDocument, 40412, nullptr);
+    // The viewer's own buttons have no state to show: they stay enabled.
+    for (QAction* a : bar->actions()) EXPECT_TRUE(a->isEnabled()) << ui2_action_command(a);
+    bar->removeAction(objects);
+    delete objects;
+}
+
 TEST_F(ViewerFrame, AboutOpensAndAQueuedOkClosesIt) {
     std::string title;
     later(50, [&title] {
@@ -190,18 +217,24 @@ TEST_F(ViewerFrame, SemiModalEndsOnQuitAndTheMainLoopStillExits) {
 
 TEST_F(ViewerFrame, NestedInputDisablesTheDialogUntilItsPop) {
     TestDialog dialog;
-    bool disabled = false, enabled_again = false;
+    bool disabled = false, enabled_again = false, lost_focus = false, focused_again = false;
     later(20, [&] {
         InputContext point_input;
         ui2_push_input_context(1, &point_input);
         disabled = !dialog.isEnabled();
+        lost_focus = dialog.focusWidget() == nullptr;
         ui2_pop_input_context();
         enabled_again = dialog.isEnabled();
+        // Without a window manager the window is never activated; the
+        // focus it takes back shows as its focus widget.
+        focused_again = dialog.focusWidget() == &dialog;
         dialog.ok->click();
     });
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_TRUE(disabled);
+    EXPECT_TRUE(lost_focus);
     EXPECT_TRUE(enabled_again);
+    EXPECT_TRUE(focused_again);
 }
 
 TEST_F(ViewerFrame, FailedCreationLeavesNoContext) {
