@@ -45,6 +45,11 @@ int ogl2_linetype_width_index(float width);
 // on, alpha-to-coverage; otherwise fragments whose dash coverage is below
 // one half fail the alpha test.
 void ogl2_linetype_texture_begin();
+// The active unit's texture alpha cuts fragments away (dashes, round point
+// sprites): with multisampling on, alpha-to-coverage (answer 1); otherwise
+// the colour comes from the previous unit and only fragments whose texture
+// alpha is at least one half pass the alpha test (answer 2).
+int ogl2_texture_alpha_cut_begin();
 // Unit 1: the texture of a dashed line type for the width, texture matrix
 // scaled by the line type's scale times `scale`; line type 1 (or one not
 // built) switches dashing off. Back to unit 0.

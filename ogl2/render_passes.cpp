@@ -869,26 +869,8 @@ void ogl2_point_sprites_on(float point_size) {
     glEnable(GL_POINT_SPRITE_ARB);
     glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
     if (GLEW_VERSION_2_0) glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, ogl2_point_sprite_origin());
-    if (glIsEnabled(GL_MULTISAMPLE)) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-        glEnable(GL_SAMPLE_ALPHA_TO_ONE);
-    } else {
-        if (GLEW_ARB_texture_env_combine) {
-            const float half[4] = {0, 0, 0, 0.5f};
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_ADD);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
-            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, half);
-        } else {
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        }
-        glAlphaFunc(GL_EQUAL, 1.0f);
-        glEnable(GL_ALPHA_TEST);
-    }
+    // The sprite's round alpha cuts the square point.
+    ogl2_texture_alpha_cut_begin();
     glActiveTexture(GL_TEXTURE0);
 }
 
