@@ -251,16 +251,16 @@ int Ogl2ProjDisplay::OnViewClick(WindowHandle window, int view_index, int, doubl
     PickContext pick{};
     pick.cursor_x = x;
     pick.cursor_y = y;
-    if (const ViewCamera* c = camera(view_index)) pick.camera_type = c->type;
+    if (const ViewCamera* c = camera(view_index)) pick.view_type = c->type;
     const int part = pick_part_under_cursor(doc_, &pick);
     if (part > 0) {
         CommandArgs* args = ui2_new_shared_blob(sizeof part, &part);
         ui2_execute_command(doc_, kCmdOpenPart, args);
         return 1;
     }
-    if (pick.camera_type == kCameraAxonometric)
+    if (pick.view_type == kCameraAxonometric)
         view_pane_menu_command(doc_, window, view_index, kCmdResetAxo);
-    else if (pick.camera_type == kCameraPerspective)
+    else if (pick.view_type == kCameraPerspective)
         ui2_execute_command(doc_, kCmdDefaultCamera, nullptr);
     return 0;
 }
