@@ -2,6 +2,7 @@
 #include "input/prompts.h"
 
 #include "foundation/string_utils.h"
+#include "foundation/ui_texts.h"
 #include "model/services_used.h"
 
 #include <cstring>
@@ -28,6 +29,7 @@ void set(int which, const char* text) {
 }  // namespace
 
 void input_prompt1_set(const char* text) { set(0, text); }
+void input_prompt1_set_id(int id) { set(0, string_load_resource(id, nullptr, 0)); }
 void input_prompt1_clear() { g_prompt[0][0] = '\0'; }
 void input_prompt2_set(const char* text) { set(1, text); }
 void input_prompt2_clear() { g_prompt[1][0] = '\0'; }

@@ -3,6 +3,8 @@
 #pragma once
 
 void input_prompt1_set(const char* text);
+// The text of string-table id `id` in the current UI language.
+void input_prompt1_set_id(int id);
 void input_prompt1_clear();
 void input_prompt2_set(const char* text);
 void input_prompt2_clear();

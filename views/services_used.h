@@ -29,6 +29,28 @@ void input_refresh_command_ui();
 int view_set_view_type(Document* doc, WindowHandle view, int type, int flag);
 int view_set_four_pane_type(Document* doc, WindowHandle view, int pane, int type);
 
+// ---- interactive input ------------------------------------------------------------------
+struct PopupMenu;
+// The part items of the 3D view's context menu, and the part command chosen there.
+void pick_menu_add_items(Document* doc, PopupMenu* menu);
+void pick_menu_execute(Document* doc, int id);
+// Un-marks and empties the part selection set.
+void pick_clear_selection_sets(Document* doc);
+struct PickContext;
+// The first corner of a zoom rectangle in a pane (view kind 1: the 3D view):
+// 0 with the context filled and the pane; -1 when cancelled.
+int input_pick_zoom_rectangle(Document* doc, PickContext* pick, int view_kind, int* pane);
+// Prompt text 1: the text of a string-table id; empty.
+void input_prompt1_set_id(int id);
+void input_prompt1_clear();
+
+// ---- dialogs -------------------------------------------------------------------------------
+// The grid spacing dialog on the document: 1 OK, 2 Cancel.
+int dlg_grid_params(Document* doc);
+
+// ---- dimensions ----------------------------------------------------------------------------
+void dim_clear_highlight_all(Document* doc);
+
 // ---- plot layout ---------------------------------------------------------------------------
 // The drawing's extents as a view sees them: min x, max x, min y, max y,
 // min z, max z for a view type; x0, x1, y0, y1 in the axonometry of the
@@ -37,6 +59,8 @@ int plot_drawing_extents_3d(Document* doc, int view_type, double out[6], int mod
                             const double* camera_box);
 int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], int mode,
                             const double* camera_box);
+// Saves what the view shows as an image file.
+void plot_save_view_image(Document* doc, WindowHandle view);
 
 // ---- interactive input ---------------------------------------------------------------------
 // Prompt text 1 of the prompt line, and the text of its edit window.

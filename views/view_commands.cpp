@@ -3,16 +3,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "app/command_exec.h"
+#include "app/frame_access.h"
+#include "app/input_context.h"
+#include "app/main_frame.h"
+#include "app/message_boxes.h"
+#include "app/point_input.h"
+#include "app/selection_state.h"
 #include "app/services_used.h"
+#include "app/view_options.h"
 #include "foundation/call_journal.h"
+#include "foundation/degree_math.h"
+#include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "ogl2/camera_setup.h"
+#include "platform/popup_menu.h"
+#include "views/display_toggles.h"
 #include "views/services_used.h"
 #include "views/view_camera.h"
+#include "views/view_menu_commands.h"
 #include "views/view_messages.h"
+#include "views/view_params.h"
 #include "views/view_services.h"
 
 namespace {
@@ -214,7 +229,124 @@ void view_align_four_cameras(ViewCamera cameras[4], const ViewPaneRect rects[4])
     }
 }
 
-// ---- commands ------------------------------------------------------------------------------
+// ---- zoom rectangle ------------------------------------------------------------------------
+
+int view_zoom_steps(int smooth, int tenths, int shift, double frame_ms) {
+    if (shift || smooth == 0) return 1;
+    if (std::fabs(frame_ms) < geom_tolerance) return 40;
+    return std::max(1, static_cast<int>(std::floor(tenths * 100.0 / frame_ms)));
+}
+
+namespace {
+
+constexpr int kZoomRectanglePrompt = 17825;
+
+// One window of the animation, painted at once: 1 when the view took it.
+int show_window(WindowHandle view, bool four, int pane, int type, const double w[4]) {
+    const int r = four ? ui2_view_set_four_pane_window(pane, w)
+                       : ui2_view_set_single_pane_window(type, w);
+    view_update_window(view);
+    return r;
+}
+
+void zoom_rectangle(Document* doc) {
+    PickContext pick;
+    int pane = 0;
+    if (input_pick_zoom_rectangle(doc, &pick, 1, &pane) == -1) return;
+    WindowHandle view = ui2_active_view_window();
+    if (!view) return;
+    const bool four = four_panes_shown(view);
+    if (!four) pane = 0;
+    else if (pane < 1 || pane > 4) return;
+    const ViewCamera* camera = view_msg_get_camera(view, pane);
+    if (!camera || camera->type == kCameraPerspective) return;
+    const int type = camera->type;
+    const double start[4] = {camera->x0, camera->x1, camera->y0, camera->y1};
+
+    const int shift_at_first = pick.shift;
+    const double x0 = pick.cursor_x, y0 = pick.cursor_y;
+    double dx = 0, dy = 0;
+    int shift_at_second = 0;
+    ui2_rubber_band_loop(doc, &pick, 1, x0, y0, &dx, &dy, 0, nullptr, &shift_at_second);
+    if (ui2_abort_flag(-1) || std::fabs(dx) < geom_tolerance || std::fabs(dy) < geom_tolerance)
+        return;
+    const double target[4] = {std::min(x0, x0 + dx), std::max(x0, x0 + dx), std::min(y0, y0 + dy),
+                              std::max(y0, y0 + dy)};
+
+    const AppSettings& s = doc->settings;
+    const bool shift = shift_at_first || shift_at_second;
+    double frame_ms = 0;
+    if (!shift && s.lupen_einsteller_lupe_smooth != 0) {
+        // One frame of the current window tells how long a step takes.
+        const unsigned t0 = ui2_tick_count();
+        if (show_window(view, four, pane, type, start) != 1) return;
+        frame_ms = static_cast<double>(ui2_tick_count() - t0);
+    }
+    const int steps = view_zoom_steps(s.lupen_einsteller_lupe_smooth,
+                                      s.lupen_einsteller_lupe_zehntel, shift ? 1 : 0, frame_ms);
+    for (int k = 1; k <= steps; ++k) {
+        double w[4];
+        for (int i = 0; i < 4; ++i)
+            w[i] = k == steps ? target[i] : start[i] + (target[i] - start[i]) * k / steps;
+        if (show_window(view, four, pane, type, w) != 1) return;
+    }
+}
+
+}  // namespace
+
+void view_zoom_rectangle_command(Document* doc) {
+    input_prompt1_set_id(kZoomRectanglePrompt);
+    zoom_rectangle(doc);
+    input_prompt1_clear();
+}
+
+// ---- grid ----------------------------------------------------------------------------------
+
+void view_grid_command(Document* doc) {
+    if (ui2_view_grid(-1, 0)) {
+        ui2_toggle_grid();
+        return;
+    }
+    const int checkerboard = ui2_view_checkerboard_grid(-1, 0);
+    double spacing[3];
+    std::copy(doc->grid_spacing, doc->grid_spacing + 3, spacing);
+    ui2_toggle_grid();
+    const int answer = dlg_grid_params(doc);
+    if (answer != 1 || std::fabs(doc->grid_spacing[0]) < geom_tolerance) {
+        std::copy(spacing, spacing + 3, doc->grid_spacing);
+        doc->settings.snap_raster = 0;
+        ui2_view_checkerboard_grid(checkerboard, 1);
+        if (ui2_view_grid(-1, 0)) ui2_toggle_grid();
+    } else {
+        std::copy(doc->grid_spacing, doc->grid_spacing + 3, doc->settings.grid_spacing_saved);
+        doc->settings.snap_raster = 1;
+    }
+}
+
+// ---- reset -----------------------------------------------------------------------------------
+
+namespace {
+
+// Back to the camera defaults in place, drawn, then the former type again.
+int reset_pane(Document* doc, WindowHandle view, int pane) {
+    ViewCamera* c = view_msg_get_camera(view, pane);
+    if (!c) return -1;
+    const int type = c->type;
+    *c = default_camera(1);
+    view_redraw_all(doc);
+    return view_set_pane_type(doc, view, pane, type);
+}
+
+}  // namespace
+
+void view_reset_axonometry(Document* doc) {
+    WindowHandle view = ui2_active_view_window();
+    if (!view) return;
+    if (four_panes_shown(view)) view_reset_four_cameras(doc, view);
+    else reset_pane(doc, view, 0);
+}
+
+// ---- the view of a stored type ---------------------------------------------------------------
 
 int view_command_for_type(int type) {
     switch (type) {
@@ -228,6 +360,129 @@ int view_command_for_type(int type) {
     case -1: return 43155;
     case -2: return 43156;
     case -3: return 43157;
+    default: return 0;
+    }
+}
+
+// ---- the 3D view's context menu -----------------------------------------------------------
+
+namespace {
+
+struct MenuItem {
+    int id;
+    int text;  // string-table id
+};
+constexpr MenuItem kViewTypeItems[] = {
+    {41807, 13713}, {41808, 13714}, {41809, 13715}, {43155, 13724},
+    {43156, 13725}, {43157, 13726}, {41810, 13716}, {41811, 13717},
+};
+// The pane types of the view-type items, in the same order.
+constexpr int kViewTypeItemTypes[] = {1, 2, 3, -1, -2, -3, 5, 6};
+struct DisplayItem {
+    int id;
+    int text;
+    uint32_t flag;
+};
+constexpr DisplayItem kDisplayItems[] = {
+    {41812, 16971, 0x4}, {41813, 16975, 0x40}, {41814, 16972, 0x100}, {41821, 24060, 0x200}};
+
+void append(PopupMenu* menu, int id, int text, bool checkable, bool checked) {
+    platform_popup_menu_append(menu, id, string_load_resource(text, nullptr, 0), checkable, checked);
+}
+
+uint32_t display_flags(WindowHandle view) {
+    const auto* flags =
+        reinterpret_cast<const uint32_t*>(platform_send_message(view, kViewMsgDisplayFlags, 0, 0));
+    return flags ? *flags : 0;
+}
+
+int side_type() { return ui2_four_view_uses_opposite_side() ? -3 : 3; }
+
+// The camera block takes the pane's perspective (command 42077).
+void camera_block_from_pane(Document* doc, WindowHandle view, int pane) {
+    const ViewCamera* c = view_msg_get_camera(view, pane);
+    if (!c || ui2_yes_no_question(string_load_resource(24150, nullptr, 0)) != 1) return;
+    ViewParams& b = doc->camera;
+    const double eye[3] = {c->eye.x, c->eye.y, c->eye.z};
+    const double target[3] = {c->target.x, c->target.y, c->target.z};
+    std::memcpy(b.eye, eye, sizeof eye);
+    std::memcpy(b.target, target, sizeof target);
+    b.aperture = c->view_angle;
+    b.b_zu_h = c->aspect;
+    b.distance = c->near_limit;
+    view_params_frame(&b);
+    view_redraw_all(doc);
+}
+
+}  // namespace
+
+void view_context_menu_build(Document* doc, WindowHandle view, int pane, PopupMenu* menu) {
+    pick_menu_add_items(doc, menu);
+    const ViewCamera* camera = view_msg_get_camera(view, pane);
+    const int type = camera ? camera->type : 0;
+    for (size_t i = 0; i < std::size(kViewTypeItems); ++i)
+        append(menu, kViewTypeItems[i].id, kViewTypeItems[i].text, true,
+               type == kViewTypeItemTypes[i]);
+    if (four_panes_shown(view)) append(menu, 41956, 16961, true, true);
+    else append(menu, 41816, 16961, true, false);
+    append(menu, 41823, 16993, true, false);
+    if (type == kCameraAxonometric) {
+        platform_popup_menu_append_separator(menu);
+        append(menu, 41985, 24091, false, false);
+    } else if (type == kCameraPerspective) {
+        platform_popup_menu_append_separator(menu);
+        append(menu, 40256, 23876, false, false);
+    }
+    platform_popup_menu_append_separator(menu);
+    const uint32_t flags = display_flags(view);
+    for (const DisplayItem& d : kDisplayItems) append(menu, d.id, d.text, true, (flags & d.flag) != 0);
+    platform_popup_menu_append_separator(menu);
+    append(menu, 421, 25020, false, false);
+}
+
+int view_context_menu(Document* doc, WindowHandle view, int pane, int client_x, int client_y) {
+    if (pane < 0) return -1;
+    PopupMenu menu;
+    view_context_menu_build(doc, view, pane, &menu);
+    const int id = platform_popup_menu_track(view, menu, client_x, client_y);
+    if (id == 0 || view_pane_menu_command(doc, view, pane, id)) {
+        // The part picked for the menu is no longer the subject.
+        pick_clear_selection_sets(doc);
+        dim_clear_highlight_all(doc);
+        ui2_set_selection_state(0);
+    } else {
+        pick_menu_execute(doc, id);
+    }
+    return id;
+}
+
+int view_pane_menu_command(Document* doc, WindowHandle view, int pane, int id) {
+    for (size_t i = 0; i < std::size(kViewTypeItems); ++i) {
+        if (kViewTypeItems[i].id == id) {
+            view_set_pane_type(doc, view, pane, kViewTypeItemTypes[i]);
+            return 1;
+        }
+    }
+    switch (id) {
+    case 41956:
+        if (const ViewCamera* c = view_msg_get_camera(view, pane)) {
+            const ViewCamera camera = *c;
+            view_set_one_pane_camera(view, &camera);
+        }
+        return 1;
+    case 41816: view_set_four_pane_layout(doc, view, side_type(), kCameraAxonometric); return 1;
+    case 41823: view_set_four_pane_layout(doc, view, side_type(), kCameraPerspective); return 1;
+    case 41985: reset_pane(doc, view, pane); return 1;
+    case 42077: camera_block_from_pane(doc, view, pane); return 1;
+    case 421: plot_save_view_image(doc, view); return 1;
+    case 41812: view_toggle_edges(view, 1); return 1;
+    case 41813: view_toggle_solid(view, 1); return 1;
+    case 41814: view_toggle_shaded(view, 1); return 1;
+    case 41821: view_toggle_shadow_plane(view, 1); return 1;
+    case 43443:
+    case 43455:
+        platform_send_message(view, kViewMsgRtStart, static_cast<uintptr_t>(pane), id == 43455);
+        return 1;
     default: return 0;
     }
 }

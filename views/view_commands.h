@@ -54,10 +54,40 @@ void view_align_four_cameras(ViewCamera cameras[4], const ViewPaneRect rects[4])
 
 // ---- commands ------------------------------------------------------------------------------
 
+// (The commands 1019 zoom rectangle, 1023 grid and 43117 reset view are
+// declared for the dispatcher in views/view_menu_commands.h.)
+
 // The view command of a stored view type: 1 1011, 2 1012, 3 1013, 4 and 7
 // 1014, 5 1015, 6 1016, -1 43155, -2 43156, -3 43157; 0 for any other.
 int view_command_for_type(int type);
 // (view_select_by_type: views/view_services.h.)
+
+// The steps of the zoom animation: 1 with Shift held or without smooth
+// zooms; else as many frames of frame_ms as fill `tenths` tenths of a
+// second (at least 1), 40 when a frame took no time.
+int view_zoom_steps(int smooth, int tenths, int shift, double frame_ms);
+
+// ---- the 3D view's context menu -----------------------------------------------------------
+
+struct PopupMenu;
+
+// The menu of a pane: the part items of the pick menu, the view types (the
+// pane's checked), the layouts, the pane's reset, the display switches
+// (checked as the view's flags say) and "Save view".
+void view_context_menu_build(Document* doc, WindowHandle view, int pane, PopupMenu* menu);
+// WM_CONTEXTMENU at a client point (device pixels) that hit `pane`: shows
+// the pane's menu and runs the choice. A view or display command (or no
+// choice) is followed by clearing the selection; any other id goes to the
+// pick menu. Answers the id chosen, 0 for none; -1 for a negative pane.
+int view_context_menu(Document* doc, WindowHandle view, int pane, int client_x, int client_y);
+// The view-menu commands for the pane under the click: view types (41807 ..
+// 41811, 43155 .. 43157), one pane of this camera (41956), four panes
+// (41816, 41823 with a perspective), the pane's reset (41985), the camera
+// block from the pane (42077, after asking), "Save view" (421), the edges,
+// solid, shaded and shadow switches (41812, 41813, 41814, 41821) and the
+// pane's ray trace (43443 in the pane, 43455 in a window). 1 when the id is
+// one of them, else 0.
+int view_pane_menu_command(Document* doc, WindowHandle view, int pane, int id);
 
 // ---- grid and axis helpers ----------------------------------------------------------------
 

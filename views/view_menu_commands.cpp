@@ -8,9 +8,6 @@
 #include "views/display_toggles.h"
 #include "views/view_services.h"
 
-void view_zoom_rectangle_command(Document*) {}
-void view_grid_command(Document*) {}
-void view_reset_axonometry(Document*) {}
 void view_plot_fit_command(Document*, double) {}
 
 int* view_shown_numbers_switch(Document* doc, int command) {

@@ -3,6 +3,8 @@
 // numbers last, and the part visibility commands.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <vector>
 
 #include "app/command_exec.h"
@@ -51,7 +53,9 @@ TEST_F(GeneralPath, ShownNumbersLastUntilTheNextGeneralCommand) {
         ui2_execute_command(&theDocument, id, nullptr);  // never switches off
         EXPECT_EQ(shown(id), 1);
     }
-    // A view command leaves them; a general command (measure distance) clears all.
+    // A view command leaves them (the zoom rectangle, cancelled at its first
+    // corner); a general command (measure distance) clears all.
+    QTimer::singleShot(0, [] { ui2_post_cancel_event(256, 0); });
     ui2_execute_command(&theDocument, 1019, nullptr);
     EXPECT_EQ(shown(40370), 1);
     theDocument.thickness_face_part = 3;

@@ -39,6 +39,7 @@ public:
     int layout_answer = 1;
     int pane_camera_answer = 1;
     int history_pushes = 0;        // WM_APP+0x0C received
+    std::vector<std::pair<uintptr_t, intptr_t>> ray_traces;  // WM_APP+0x18: pane, new window
     ViewPaneRect rects[5]{};       // pane 0, then panes 1..4 as the view lays them out
 
     FakeView() {
@@ -109,6 +110,7 @@ public:
             break;
         }
         case kViewMsgPushHistory: ++history_pushes; break;
+        case kViewMsgRtStart: ray_traces.emplace_back(m->wparam, m->lparam); break;
         case kViewMsgViewRect: m->result = m->wparam < 5 ? reinterpret_cast<intptr_t>(&rects[pane]) : 0; break;
         default: break;
         }

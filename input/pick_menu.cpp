@@ -1,0 +1,8 @@
+// The pick context menu (see pick_menu.h).
+#include "input/pick_menu.h"
+
+#include "app/command_exec.h"
+
+void pick_menu_add_items(Document*, PopupMenu*) {}
+
+void pick_menu_execute(Document* doc, int id) { ui2_execute_command(doc, id, nullptr); }
