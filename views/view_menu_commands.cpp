@@ -1,5 +1,6 @@
-// View commands of the central dispatcher. The camera commands wait for the
-// views' camera changes and navigation; until then they change nothing.
+// View commands of the central dispatcher: the Document's display switches
+// of numbers, names and annotations. The plot view's fit waits for the plot
+// view; until then it changes nothing.
 #include "views/view_menu_commands.h"
 
 #include <cstddef>
