@@ -29,6 +29,7 @@
 #include "ogl2/viewport.h"
 #include "views/services_used.h"
 #include "views/view_camera.h"
+#include "views/view_commands.h"
 #include "views/view_menu_commands.h"
 #include "views/view_messages.h"
 #include "views/view_navigation.h"
@@ -265,7 +266,10 @@ int Ogl2ProjDisplay::OnViewClick(WindowHandle window, int view_index, int, doubl
     return 0;
 }
 
-void Ogl2ProjDisplay::OnContextMenu(QPoint) {}
+void Ogl2ProjDisplay::OnContextMenu(QPoint p) {
+    const auto [window, pane] = HitTestView(p.x(), p.y());
+    view_context_menu(doc_, window, pane, p.x(), p.y());
+}
 
 // =============================================================================
 // Layout and cameras under the veto of the input contexts

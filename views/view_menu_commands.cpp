@@ -68,6 +68,3 @@ int view_show_numbers(Document* doc, int command) { return run(kShowCommands, do
 int view_toggle_doc_switch(Document* doc, int command) {
     return run(kDocSwitchCommands, doc, command);
 }
-
-// The view's context menu has no commands yet.
-int view_pane_menu_command(Document*, void*, int, int) { return 0; }

@@ -38,7 +38,4 @@ int* view_shown_numbers_switch(Document* doc, int command);
 // Commands 40842, 40851, 40462, 40466, 40468, 40537, 40538, 41567 and 41790:
 // flips one Document display switch and redraws. 1, or 0 for another command.
 int view_toggle_doc_switch(Document* doc, int command);
-
-// A command of the 3D view's context menu for a pane (41985 resets the
-// pane's axonometry). 1 when it ran, 0 otherwise.
-int view_pane_menu_command(Document* doc, void* view, int pane, int command);
+// (view_pane_menu_command, the view-menu commands of a pane: views/view_commands.h.)
