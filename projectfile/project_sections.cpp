@@ -1,14 +1,189 @@
-// Layer, pen, camera, light, project header and version sections. Not stored
-// yet: each reader reports its sections as missing, so the Document keeps its
-// defaults, and each writer writes nothing.
+// Layer, layer set, pen, camera, light, project header and version
+// sections of a project file (see project_sections.h).
 #include "projectfile/project_sections.h"
 
-#include "foundation/return_codes.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
-int projfile_read_layers(FILE*, int, LayerTable*, int, ProjfileReader*) { return KV_FAIL; }
-int projfile_write_layers(FILE*, LayerTable*, int) { return KV_OK; }
-int projfile_read_layer_sets(FILE*, LayerSetList*, ProjfileReader*) { return KV_FAIL; }
-int projfile_write_layer_sets(FILE*, LayerSetList*) { return KV_OK; }
+#include "foundation/return_codes.h"
+#include "foundation/text_codec.h"
+#include "model/layers.h"
+
+namespace {
+
+enum Tag : int {
+  kLayer1 = 52,
+  kLayer2 = 53,
+  kLayName = 60,
+  kLayer3 = 94,
+  kLayer4 = 106,
+  kLayerSetsChar = 286,
+  kLayerSetsInt = 287,
+};
+
+constexpr int kOldNameLength = 32;
+constexpr int kLayerSetFormat = 2;
+constexpr int kSetNameUnits = 64;                // UTF-16 units of a set's stored name
+constexpr int kSetNameBytes = 2 * kSetNameUnits;
+constexpr int kSetRepeats = 256;                 // each set's switches are stored this often
+constexpr int64_t kSetSwitchBytes = int64_t{3} * kLayerCount * kSetRepeats;
+
+bool has_columns(const LayerTable& t) {
+  return t.flags.visible && t.flags.selectable && t.flags.changeable && t.names && t.pens && t.linetypes;
+}
+
+int write_layer_columns(FILE* stream, const LayerTable& t, int count) {
+  const int64_t n = count;
+  if (projfile_write_section(stream, t.flags.visible + 1, n, PROJFILE_CHAR, kLayer1) != 0 ||
+      projfile_write_elements(stream, t.flags.selectable + 1, n, PROJFILE_CHAR, kLayer1) != 0 ||
+      projfile_write_section(stream, t.flags.changeable + 1, n, PROJFILE_CHAR, kLayer3) != 0 ||
+      projfile_write_section(stream, t.names[1], n * kLayerNameLength, PROJFILE_CHAR, kLayName) != 0 ||
+      projfile_write_section(stream, t.pens + 1, n, PROJFILE_INT32, kLayer4) != 0 ||
+      projfile_write_elements(stream, t.linetypes + 1, n, PROJFILE_INT32, kLayer4) != 0)
+    return KV_FAIL;
+  const int32_t layers = count;
+  return projfile_write_section(stream, &layers, 1, PROJFILE_INT32, kLayer2) == 0 ? KV_OK : KV_FAIL;
+}
+
+// The three switch strings of a set in the order the file keeps them.
+char* stored_switches(LayerSet& s, int k) {
+  char* const order[3] = {s.flags.selectable, s.flags.visible, s.flags.changeable};
+  return order[k];
+}
+
+}  // namespace
+
+// ---- layers -----------------------------------------------------------------------
+
+int projfile_read_layers(FILE* stream, int current_format, LayerTable* layers, int count, ProjfileReader* reader) {
+  if (!layers || count < 1 || count > kLayerCount) return KV_FAIL;
+  if (doc_reset_layer_table(layers) != 0) return KV_FAIL;
+  const int64_t n = count;
+  // A missing or short switch or pen section leaves the defaults it did not reach.
+  if (projfile_read_section(stream, layers->flags.visible, 1, n, PROJFILE_CHAR, kLayer1, reader) == 0)
+    projfile_read_elements(stream, layers->flags.selectable, 1, n, PROJFILE_CHAR, kLayer1, reader);
+  projfile_read_section(stream, layers->flags.changeable, 1, n, PROJFILE_CHAR, kLayer3, reader);
+  if (projfile_read_section(stream, layers->pens, 1, n, PROJFILE_INT32, kLayer4, reader) == 0)
+    projfile_read_elements(stream, layers->linetypes, 1, n, PROJFILE_INT32, kLayer4, reader);
+  int rc;
+  if (current_format) {
+    rc = projfile_read_section(stream, layers->names[1], 0, n * kLayerNameLength - 1, PROJFILE_CHAR, kLayName,
+                               reader);
+  } else {
+    std::vector<char> rows(static_cast<size_t>(n) * kOldNameLength);
+    rc = projfile_read_section(stream, rows.data(), 0, n * kOldNameLength - 1, PROJFILE_CHAR, kLayName, reader);
+    if (rc == 0) {
+      for (int l = 1; l <= count; ++l) {
+        std::memset(layers->names[l], 0, kLayerNameLength);
+        std::memcpy(layers->names[l], &rows[static_cast<size_t>(l - 1) * kOldNameLength], kOldNameLength);
+      }
+    }
+  }
+  // Every name ends inside its row, whatever the file held.
+  for (int l = 1; l <= count; ++l) layers->names[l][kLayerNameLength - 1] = '\0';
+  return rc;
+}
+
+int projfile_write_layers(FILE* stream, LayerTable* layers, int count) {
+  if (!stream || count < 1 || count > kLayerCount) return KV_FAIL;
+  if (layers && has_columns(*layers)) return write_layer_columns(stream, *layers, count);
+  // A Document without a layer table writes the default one.
+  LayerTable defaults{};
+  defaults.state = -1;
+  if (doc_reset_layer_table(&defaults) != 0) return KV_FAIL;
+  const int rc = write_layer_columns(stream, defaults, count);
+  doc_layer_table_free(&defaults);
+  return rc;
+}
+
+// ---- layer sets ---------------------------------------------------------------------
+
+int projfile_read_layer_sets(FILE* stream, LayerSetList* sets, ProjfileReader* reader) {
+  if (!sets) return KV_FAIL;
+  int32_t head[4] = {};
+  if (projfile_read_section(stream, head, 0, 3, PROJFILE_INT32, kLayerSetsInt, reader) != 0) return KV_FAIL;
+  if (head[0] != kLayerSetFormat) return KV_FAIL;
+  if (head[3] != kLayerCount) return -66;
+  const int k = head[2];
+  // The count must fit what both sections hold before anything is made from it.
+  if (k < 0 || !projfile_elements_fit(reader, kLayerSetsInt, PROJFILE_INT32, 4 + int64_t{k}) ||
+      !projfile_elements_fit(reader, kLayerSetsChar, PROJFILE_CHAR, k * (kSetNameBytes + kSetSwitchBytes)))
+    return KV_FAIL;
+  if (doc_layer_sets_resize(sets, k) != 0) {
+    doc_layer_sets_free(sets);
+    return KV_FAIL;
+  }
+  sets->current = head[1];
+  if (k == 0) return KV_OK;
+  std::vector<int32_t> ids(4 + static_cast<size_t>(k));
+  std::vector<char> block(static_cast<size_t>(kSetSwitchBytes));
+  char name[kSetNameBytes];
+  bool ok = projfile_read_section(stream, ids.data(), 0, 3 + k, PROJFILE_INT32, kLayerSetsInt, reader) == 0 &&
+            projfile_seek_section(stream, kLayerSetsChar, reader) == 0;
+  for (int i = 1; ok && i <= k; ++i) {
+    LayerSet& s = sets->sets[i];
+    s.status = ids[3 + static_cast<size_t>(i)];
+    ok = projfile_read_elements(stream, name, 0, kSetNameBytes - 1, PROJFILE_CHAR, kLayerSetsChar, reader) == 0 &&
+         projfile_read_elements(stream, block.data(), 0, kSetSwitchBytes - 1, PROJFILE_CHAR, kLayerSetsChar,
+                                reader) == 0;
+    if (!ok) break;
+    const std::string text = text_from_utf16le_field(name, kSetNameUnits);
+    const std::string_view cut = text_cut_utf8(text, kLayerNameLength - 1);
+    std::memset(s.name, 0, sizeof s.name);
+    std::memcpy(s.name, cut.data(), cut.size());
+    // Every repetition is read; the last one stands.
+    for (int rep = 0; rep < kSetRepeats; ++rep)
+      for (int c = 0; c < 3; ++c)
+        if (char* to = stored_switches(s, c))
+          std::memcpy(to + 1, &block[(static_cast<size_t>(rep) * 3 + c) * kLayerCount], kLayerCount);
+  }
+  if (ok) return KV_OK;
+  // Half-read sets are no sets.
+  doc_layer_sets_free(sets);
+  return KV_FAIL;
+}
+
+int projfile_write_layer_sets(FILE* stream, LayerSetList* sets) {
+  if (!sets || !sets->sets || sets->count < 1) return KV_OK;
+  std::vector<int32_t> ints{kLayerSetFormat, sets->current, 0, kLayerCount};
+  for (int i = 1; i <= sets->count; ++i)
+    if (sets->sets[i].status != -1) ints.push_back(sets->sets[i].status);
+  const int k = static_cast<int>(ints.size()) - 4;
+  if (k == 0) return KV_OK;
+  ints[2] = k;
+  if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()), PROJFILE_INT32,
+                             kLayerSetsInt) != 0 ||
+      projfile_end_section(stream, PROJFILE_INT32, kLayerSetsInt) < 0)
+    return KV_FAIL;
+  if (projfile_begin_section(stream, kSetNameBytes, PROJFILE_CHAR, kLayerSetsChar) != 0) return KV_FAIL;
+  std::vector<char> block(static_cast<size_t>(kSetSwitchBytes));
+  for (int i = 1; i <= sets->count; ++i) {
+    LayerSet& s = sets->sets[i];
+    if (s.status == -1) continue;
+    char name[kSetNameBytes];
+    text_to_utf16le_field(std::string_view(s.name, strnlen(s.name, sizeof s.name)), name, kSetNameUnits);
+    for (int rep = 0; rep < kSetRepeats; ++rep) {
+      for (int c = 0; c < 3; ++c) {
+        char* to = &block[(static_cast<size_t>(rep) * 3 + c) * kLayerCount];
+        const char* from = stored_switches(s, c);
+        // A set whose switches could not be made holds every layer off.
+        if (from) std::memcpy(to, from + 1, kLayerCount);
+        else std::memset(to, '0', kLayerCount);
+      }
+    }
+    if (projfile_write_elements(stream, name, kSetNameBytes, PROJFILE_CHAR, kLayerSetsChar) != 0 ||
+        projfile_write_elements(stream, block.data(), kSetSwitchBytes, PROJFILE_CHAR, kLayerSetsChar) != 0)
+      return KV_FAIL;
+  }
+  return projfile_end_section(stream, PROJFILE_CHAR, kLayerSetsChar) < 0 ? KV_FAIL : KV_OK;
+}
+
+// ---- not stored yet ---------------------------------------------------------------
+// The reader finds none of these tables and the writer writes nothing.
+
 int projfile_read_plotter_pens(FILE*, Document*, ProjfileReader*) { return KV_FAIL; }
 int projfile_write_plotter_pens(Document*, FILE*) { return KV_OK; }
 int projfile_read_camera(FILE*, Document*, ProjfileReader*) { return KV_FAIL; }

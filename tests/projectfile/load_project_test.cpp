@@ -136,6 +136,11 @@ TEST_F(LoadProject, SampleLoadsOverAModifiedDocument) {
   ASSERT_EQ(platform_message_box_shown().size(), 1u);
   EXPECT_EQ(doc->parts.count, 27);
   expect_same_geometry(kitchen_doc.d, doc.d);
+  // The kitchen's named layers with their pens.
+  for (int l = 1; l <= 256; ++l) {
+    EXPECT_STREQ(doc->layers.names[l], kitchen_doc->layers.names[l]) << "layer " << l;
+    EXPECT_EQ(doc_layer_pen(*doc.d, l), doc_layer_pen(*kitchen_doc.d, l)) << "layer " << l;
+  }
   EXPECT_STREQ(doc->unit_name, "mm");
   EXPECT_EQ(projfile_modified_flag(-1), 0);
   EXPECT_EQ(doc->file_name, "sample.kvo");
@@ -204,6 +209,26 @@ TEST_F(LoadProject, FixUps) {
     void (*patch)(const std::string&);
     void (*check)(Document*, int pen_before, int linetype_before);
   } cases[] = {
+      {"layer pens and line types 1..20 stay; others become the current ones",
+       [](Document* d) {
+         kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1);
+         ASSERT_EQ(doc_reset_layer_table(&d->layers), 0);
+         d->layers.pens[3] = 7;
+         d->layers.linetypes[3] = 7;
+         d->layers.pens[4] = 25;
+         d->layers.linetypes[4] = 0;
+         d->layers.pens[5] = 20;
+         d->layers.linetypes[5] = 21;
+       },
+       nullptr,
+       [](Document* d, int pen, int linetype) {
+         EXPECT_EQ(doc_layer_pen(*d, 3), 7);
+         EXPECT_EQ(doc_layer_linetype(*d, 3), 7);
+         EXPECT_EQ(doc_layer_pen(*d, 4), pen);
+         EXPECT_EQ(doc_layer_linetype(*d, 4), linetype);
+         EXPECT_EQ(doc_layer_pen(*d, 5), 20);
+         EXPECT_EQ(doc_layer_linetype(*d, 5), linetype);
+       }},
       {"a stored line type of 53 becomes 5; a stored pen of 0 leaves the current pen",
        [](Document* d) { kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1); },
        [](const std::string& p) {

@@ -19,6 +19,7 @@
 #include "container_builder.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
+#include "model/layers.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "model/scales_images.h"
@@ -26,6 +27,7 @@
 #include "platform/message_box.h"
 #include "projectfile/geometry_sections.h"
 #include "projectfile/project_reader.h"
+#include "projectfile/project_sections.h"
 #include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
 #include "test_env.h"
@@ -269,8 +271,8 @@ TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
   std::vector<int> order;
   for (const auto& blk : blocks) order.push_back(blk.second);
   // The user coordinate system (295, 297) is written for every project.
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5, 26, 9, 6, 7, 216, 8, 10, 11, 12, 233, 234, 235, 332, 58, 61, 62,
-                                     295, 297, 173}));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5, 26, 9, 6, 7, 216, 8, 10, 11, 12, 233, 234, 235, 332, 52, 94, 60,
+                                     106, 53, 58, 61, 62, 295, 297, 173}));
 }
 
 TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
@@ -470,6 +472,150 @@ TEST_F(ProjectFile, ProgramVersionComesFromItsSection) {
     ASSERT_EQ(read_bytes(c.bytes(), doc.d, r, &version), 0);
     EXPECT_EQ(version, k.version);
   }
+}
+
+// ---- layers and layer sets ---------------------------------------------------------
+
+void set_switches(LayerFlags& f, int layer, const char* vsc) {
+  f.visible[layer] = vsc[0];
+  f.selectable[layer] = vsc[1];
+  f.changeable[layer] = vsc[2];
+}
+
+void expect_same_switches(const LayerFlags& a, const LayerFlags& b, const std::string& what) {
+  EXPECT_EQ(std::string(a.visible + 1, kLayerCount), std::string(b.visible + 1, kLayerCount)) << what;
+  EXPECT_EQ(std::string(a.selectable + 1, kLayerCount), std::string(b.selectable + 1, kLayerCount)) << what;
+  EXPECT_EQ(std::string(a.changeable + 1, kLayerCount), std::string(b.changeable + 1, kLayerCount)) << what;
+}
+
+// A layer table with names (one of the full 63 bytes, one not ASCII),
+// switches, pens and line types of every kind, and three layer sets of which
+// the middle one (-1) is not stored.
+void layered(Document* d) {
+  ASSERT_EQ(doc_reset_layer_table(&d->layers), 0);
+  LayerTable& t = d->layers;
+  std::snprintf(t.names[3], kLayerNameLength, "%s", "Küche – Fronten");
+  std::memset(t.names[256], 'n', kLayerNameLength - 1);
+  set_switches(t.flags, 3, "001");
+  set_switches(t.flags, 200, "100");
+  t.pens[3] = 7;
+  t.linetypes[3] = 7;
+  t.pens[4] = 25;
+  t.linetypes[4] = 0;
+  ASSERT_EQ(doc_layer_sets_resize(&d->layer_sets, 3), 0);
+  const struct {
+    int status;
+    const char* name;
+    int layer;
+  } sets[3] = {{0, "Erdgeschoss", 5}, {-1, "nicht gespeichert", 6}, {1, "Küche ✓", 9}};
+  for (int i = 1; i <= 3; ++i) {
+    LayerSet& s = d->layer_sets.sets[i];
+    s.status = sets[i - 1].status;
+    std::snprintf(s.name, sizeof s.name, "%s", sets[i - 1].name);
+    std::memset(s.flags.visible + 1, '1', kLayerCount);
+    std::memset(s.flags.selectable + 1, '1', kLayerCount);
+    std::memset(s.flags.changeable + 1, '0', kLayerCount);
+    set_switches(s.flags, sets[i - 1].layer, "011");
+  }
+  d->layer_sets.current = 3;
+}
+
+TEST_F(ProjectFile, LayersAndLayerSetsSurviveARoundTrip) {
+  Doc source, back;
+  layered(source.d);
+  const Bytes b = file_bytes(write(source.d));
+  Reader r;
+  ASSERT_EQ(read_bytes(b, back.d, r), 0);
+  const LayerTable &a = source->layers, &t = back->layers;
+  expect_same_switches(a.flags, t.flags, "layer table");
+  for (int l = 1; l <= kLayerCount; ++l) {
+    EXPECT_STREQ(t.names[l], a.names[l]) << "layer " << l;
+    EXPECT_EQ(t.pens[l], a.pens[l]) << "layer " << l;
+    EXPECT_EQ(t.linetypes[l], a.linetypes[l]) << "layer " << l;
+  }
+  // The set of status -1 is not stored; the others keep their order.
+  ASSERT_EQ(back->layer_sets.count, 2);
+  EXPECT_EQ(back->layer_sets.current, 3);
+  for (const auto& [from, to] : {std::pair{1, 1}, std::pair{3, 2}}) {
+    const LayerSet &x = source->layer_sets.sets[from], &y = back->layer_sets.sets[to];
+    EXPECT_EQ(y.status, x.status) << "set " << to;
+    EXPECT_STREQ(y.name, x.name) << "set " << to;
+    expect_same_switches(x.flags, y.flags, "set " + std::to_string(to));
+  }
+  // The name as 64 UTF-16 units, then the three switch strings 256 times.
+  EXPECT_EQ(projfile_section_count(286, r.get()), 2 * (128 + 196608));
+  const auto head = read_run<int32_t>(b, 287, PROJFILE_INT32, 6);
+  EXPECT_EQ(head, (std::vector<int32_t>{2, 3, 2, 256, 0, 1}));
+  const auto chars = read_run<char>(b, 286, PROJFILE_CHAR, 128 + 3 * 256);
+  EXPECT_EQ(std::string(chars.data(), 4), std::string("E\0r\0", 4));
+  // Layer 5 of the first set is hidden and selectable.
+  EXPECT_EQ(chars[128 + 4], '1') << "the selectable string comes first";
+  EXPECT_EQ(chars[128 + 256 + 4], '0') << "then the visible one";
+}
+
+TEST_F(ProjectFile, DocumentsWithoutLayersWriteTheDefaultTableAndNoSets) {
+  Doc source, back;
+  one_board(source.d);
+  const Bytes b = file_bytes(write(source.d));
+  EXPECT_EQ(block_offset(b, 287), 0);
+  EXPECT_EQ(block_offset(b, 286), 0);
+  Reader r;
+  ASSERT_EQ(read_bytes(b, back.d, r), 0);
+  EXPECT_STREQ(back->layers.names[12], "012");
+  EXPECT_EQ(back->layers.pens[12], 1);
+  EXPECT_EQ(back->layers.flags.visible[12], '1');
+  EXPECT_EQ(back->layer_sets.count, 0);
+}
+
+TEST_F(ProjectFile, DamagedLayerSetSectionsLoadNoSets) {
+  Doc source;
+  layered(source.d);
+  const Bytes good = file_bytes(write(source.d));
+  struct Case {
+    const char* name;
+    int index;
+    int32_t value;
+    int rc;
+  } cases[] = {
+      {"another format", 0, 3, -1},
+      {"another layer count", 3, 255, -66},
+      {"more sets than the sections hold", 2, 3, -1},
+      {"a negative set count", 2, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = good;
+    patch_int(b, 287, c.index, c.value);
+    Reader r;
+    FILE* f = fixture_open(b);
+    ASSERT_EQ(projfile_read_header(f, r.get()), 0);
+    LayerSetList sets{};
+    EXPECT_EQ(projfile_read_layer_sets(f, &sets, r.get()), c.rc);
+    std::fclose(f);
+    EXPECT_EQ(sets.count, 0);
+    doc_layer_sets_free(&sets);
+    Doc back;
+    Reader r2;
+    ASSERT_EQ(read_bytes(b, back.d, r2), 0);
+    EXPECT_EQ(back->layer_sets.count, 0);
+  }
+}
+
+TEST_F(ProjectFile, OldLayerNamesAreRowsOf32Characters) {
+  std::string rows(256 * 32, '\0');
+  rows.replace(2 * 32, 5, "Decke");
+  rows.replace(255 * 32, 32, std::string(32, 'x'));
+  ContainerBuilder c;
+  std::vector<int32_t> info = info_block(0, 0, 0, 0, 0);
+  info[18] = 255;
+  c.standard_header().section<int32_t>("INFO", 4, info).section<char>("LAYNAME", 1, {rows.begin(), rows.end()});
+  Doc doc;
+  Reader r;
+  ASSERT_EQ(read_bytes(c.bytes(), doc.d, r), 0);
+  EXPECT_STREQ(doc->layers.names[3], "Decke");
+  EXPECT_EQ(std::string(doc->layers.names[256]), std::string(32, 'x'));
+  EXPECT_STREQ(doc->layers.names[4], "");
+  EXPECT_EQ(doc->layers.pens[4], 1) << "the other columns keep their defaults";
 }
 
 // ---- damaged files ----------------------------------------------------------------
