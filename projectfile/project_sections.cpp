@@ -11,6 +11,7 @@
 #include "foundation/return_codes.h"
 #include "foundation/text_codec.h"
 #include "model/layers.h"
+#include "model/lights.h"
 
 namespace {
 
@@ -20,9 +21,21 @@ enum Tag : int {
   kLayName = 60,
   kLayer3 = 94,
   kLayer4 = 106,
+  kPenCounts = 186,
+  kPenWidths = 187,
+  kPenColours = 188,
+  kLightsInt = 241,
+  kLightsDouble = 242,
+  kCameraInt = 243,
+  kCameraDouble = 244,
   kLayerSetsChar = 286,
   kLayerSetsInt = 287,
 };
+
+constexpr int kPrintPens = 20;
+constexpr int kScreenPens = 39;
+constexpr int kCameraDoubles = 23;
+constexpr int kLightDoubles = 11;
 
 constexpr int kOldNameLength = 32;
 constexpr int kLayerSetFormat = 2;
@@ -181,15 +194,155 @@ int projfile_write_layer_sets(FILE* stream, LayerSetList* sets) {
   return projfile_end_section(stream, PROJFILE_CHAR, kLayerSetsChar) < 0 ? KV_FAIL : KV_OK;
 }
 
+// ---- pens ---------------------------------------------------------------------------
+
+int projfile_read_plotter_pens(FILE* stream, Document* doc, ProjfileReader* reader) {
+  if (!doc) return KV_FAIL;
+  int32_t counts[2] = {};
+  // Without the counts the caller puts in the default colours.
+  if (projfile_read_section(stream, counts, 0, 1, PROJFILE_INT32, kPenCounts, reader) != 0) return KV_FAIL;
+  const int S = counts[0], N = counts[1];
+  // Counts the sections cannot hold are damage: nothing is allocated from them.
+  if (S < 0 || N < 0 || !projfile_elements_fit(reader, kPenWidths, PROJFILE_DOUBLE, N) ||
+      !projfile_elements_fit(reader, kPenColours, PROJFILE_DOUBLE, 3 * (int64_t{N} + S)))
+    return KV_FAIL;
+  PenTable& t = doc->pens;
+  int sum = 0;
+  if (N > 0) {
+    std::vector<double> widths(static_cast<size_t>(N));
+    const int r = projfile_read_section(stream, widths.data(), 0, N - 1, PROJFILE_DOUBLE, kPenWidths, reader);
+    if (r == 0)
+      for (int pen = 1; pen <= std::min(N, kPrintPens); ++pen) t.widths[pen] = widths[static_cast<size_t>(pen - 1)];
+    sum += r;
+  }
+  std::vector<double> colours(3 * static_cast<size_t>(std::max(N, S)) + 3);
+  int r = projfile_seek_section(stream, kPenColours, reader);
+  if (r == 0 && N > 0) {
+    r = projfile_read_elements(stream, colours.data(), 0, 3 * int64_t{N} - 1, PROJFILE_DOUBLE, kPenColours, reader);
+    if (r == 0)
+      for (int pen = 1; pen <= std::min(N, kPrintPens); ++pen)
+        for (int c = 0; c < 3; ++c) t.print[pen][c] = colours[3 * static_cast<size_t>(pen - 1) + c];
+  }
+  if (r == 0 && S > 0) {
+    r = projfile_read_elements(stream, colours.data(), 0, 3 * int64_t{S} - 1, PROJFILE_DOUBLE, kPenColours, reader);
+    if (r == 0)
+      for (int pen = 1; pen <= std::min(S, kScreenPens); ++pen)
+        for (int c = 0; c < 3; ++c) t.screen[pen][c] = colours[3 * static_cast<size_t>(pen - 1) + c];
+  }
+  return sum + r;
+}
+
+int projfile_write_plotter_pens(Document* doc, FILE* stream) {
+  if (!doc) return KV_FAIL;
+  const PenTable& t = doc->pens;
+  const int32_t counts[2] = {kScreenPens, kPrintPens};
+  int sum = projfile_write_section(stream, counts, 2, PROJFILE_INT32, kPenCounts);
+  sum += projfile_write_section(stream, t.widths + 1, kPrintPens, PROJFILE_DOUBLE, kPenWidths);
+  sum += projfile_write_section(stream, t.print[1], 3 * kPrintPens, PROJFILE_DOUBLE, kPenColours);
+  sum += projfile_write_elements(stream, t.screen[1], 3 * kScreenPens, PROJFILE_DOUBLE, kPenColours);
+  return sum;
+}
+
+// ---- camera --------------------------------------------------------------------------
+
+int projfile_read_camera(FILE* stream, Document* doc, ProjfileReader* reader) {
+  if (!doc) return KV_FAIL;
+  int32_t head[3] = {};
+  if (projfile_read_section(stream, head, 0, 2, PROJFILE_INT32, kCameraInt, reader) != 0 || head[0] != 1)
+    return KV_FAIL;
+  double v[kCameraDoubles] = {};
+  if (projfile_read_section(stream, v, 0, kCameraDoubles - 1, PROJFILE_DOUBLE, kCameraDouble, reader) != 0)
+    return KV_FAIL;
+  ViewParams& c = doc->camera;
+  c.muster = head[1];
+  c.typ_von_abstand = 0;
+  std::copy(v, v + 3, c.eye);
+  std::copy(v + 3, v + 6, c.target);
+  c.aperture = v[6];
+  // The stored image-plane distance is not taken: a read camera starts at 0.01.
+  c.distance = 0.01;
+  c.b_zu_h = v[8];
+  c.image_width = v[9];
+  c.image_height = v[10];
+  for (int k = 0; k < 12; ++k) c.corners[k / 3][k % 3] = v[11 + k];
+  c.saved = 1;
+  return KV_OK;
+}
+
+int projfile_write_camera(FILE* stream, Document* doc) {
+  if (!doc || !doc->camera.saved) return KV_OK;
+  const ViewParams& c = doc->camera;
+  const int32_t head[3] = {1, c.muster, c.typ_von_abstand};
+  if (projfile_write_section(stream, head, 3, PROJFILE_INT32, kCameraInt) != 0) return -3;
+  const double view[9] = {c.eye[0],    c.eye[1],     c.eye[2],   c.target[0], c.target[1],
+                          c.target[2], c.aperture, c.distance, c.b_zu_h};
+  if (projfile_write_section(stream, view, 9, PROJFILE_DOUBLE, kCameraDouble) != 0) return -1;
+  double further[14] = {c.image_width, c.image_height};
+  for (int k = 0; k < 12; ++k) further[2 + k] = c.corners[k / 3][k % 3];
+  if (projfile_write_elements(stream, further, 14, PROJFILE_DOUBLE, kCameraDouble) != 0) return -2;
+  return KV_OK;
+}
+
+// ---- lights --------------------------------------------------------------------------
+
+int projfile_read_lights(FILE* stream, Document* doc, ProjfileReader* reader) {
+  if (!doc) return KV_FAIL;
+  int32_t head[2] = {};
+  if (projfile_read_section(stream, head, 0, 1, PROJFILE_INT32, kLightsInt, reader) != 0) return KV_FAIL;
+  if (head[0] != 1) return -2;
+  const int n = head[1];
+  if (n == 0) return KV_OK;
+  if (n < 0 || !projfile_elements_fit(reader, kLightsInt, PROJFILE_INT32, 2 + int64_t{n}) ||
+      !projfile_elements_fit(reader, kLightsDouble, PROJFILE_DOUBLE, int64_t{kLightDoubles} * n))
+    return KV_FAIL;
+  std::vector<int32_t> types(2 + static_cast<size_t>(n));
+  if (projfile_read_section(stream, types.data(), 0, 1 + n, PROJFILE_INT32, kLightsInt, reader) != 0)
+    return KV_FAIL;
+  doc_lights_free(doc);
+  for (int i = 1; i <= n; ++i)
+    if (doc_light_add(doc, types[1 + static_cast<size_t>(i)]) != i) return KV_FAIL;
+  double v[kLightDoubles];
+  for (int i = 1; i <= n; ++i) {
+    const int r = i == 1 ? projfile_read_section(stream, v, 0, kLightDoubles - 1, PROJFILE_DOUBLE, kLightsDouble,
+                                                 reader)
+                         : projfile_read_elements(stream, v, 0, kLightDoubles - 1, PROJFILE_DOUBLE, kLightsDouble,
+                                                  reader);
+    if (r != 0) break;
+    doc_light_set_position(doc, i, v[0], v[1], v[2]);
+    doc_light_set_colour(doc, i, v[3], v[4], v[5]);
+    doc_light_set_direction(doc, i, v[6], v[7], v[8]);
+    doc_light_set_cone_angle(doc, i, v[9]);
+    doc_light_set_intensity(doc, i, v[10]);
+  }
+  return KV_OK;
+}
+
+int projfile_write_lights(FILE* stream, Document* doc) {
+  const int n = doc ? doc_light_count(doc, -1) : 0;
+  if (n < 1 || !doc->lights.lights) return KV_OK;
+  std::vector<int32_t> ints{1, n};
+  std::vector<double> doubles;
+  for (int i = 1; i <= n; ++i) {
+    const LightSource& l = doc->lights.lights[i];
+    ints.push_back(l.type);
+    doubles.insert(doubles.end(), {l.position[0], l.position[1], l.position[2], l.colour[0], l.colour[1],
+                                   l.colour[2], l.direction[0], l.direction[1], l.direction[2], l.cone_angle,
+                                   l.intensity});
+  }
+  if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()), PROJFILE_INT32, kLightsInt) !=
+          0 ||
+      projfile_end_section(stream, PROJFILE_INT32, kLightsInt) < 0)
+    return KV_FAIL;
+  if (projfile_write_section(stream, doubles.data(), static_cast<int64_t>(doubles.size()), PROJFILE_DOUBLE,
+                             kLightsDouble) != 0 ||
+      projfile_end_section(stream, PROJFILE_DOUBLE, kLightsDouble) < 0)
+    return -2;
+  return KV_OK;
+}
+
 // ---- not stored yet ---------------------------------------------------------------
 // The reader finds none of these tables and the writer writes nothing.
 
-int projfile_read_plotter_pens(FILE*, Document*, ProjfileReader*) { return KV_FAIL; }
-int projfile_write_plotter_pens(Document*, FILE*) { return KV_OK; }
-int projfile_read_camera(FILE*, Document*, ProjfileReader*) { return KV_FAIL; }
-int projfile_write_camera(FILE*, Document*) { return KV_OK; }
-int projfile_read_lights(FILE*, Document*, ProjfileReader*) { return KV_FAIL; }
-int projfile_write_lights(FILE*, Document*) { return KV_OK; }
 int projfile_read_project_header(FILE*, ProjectHeader*, ProjfileReader*) { return KV_FAIL; }
 int projfile_write_project_header(Document*, FILE*) { return KV_OK; }
 int projfile_read_project_multiplier(FILE*, Document*, ProjfileReader*) { return KV_OK; }

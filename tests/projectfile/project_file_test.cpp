@@ -20,6 +20,7 @@
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
+#include "model/lights.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "model/scales_images.h"
@@ -270,9 +271,10 @@ TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
   std::sort(blocks.begin(), blocks.end());
   std::vector<int> order;
   for (const auto& blk : blocks) order.push_back(blk.second);
-  // The user coordinate system (295, 297) is written for every project.
+  // The layer table (52 to 53), the pens (186 to 188) and the user coordinate
+  // system (295, 297) are written for every project.
   EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5, 26, 9, 6, 7, 216, 8, 10, 11, 12, 233, 234, 235, 332, 52, 94, 60,
-                                     106, 53, 58, 61, 62, 295, 297, 173}));
+                                     106, 53, 58, 61, 62, 186, 187, 188, 295, 297, 173}));
 }
 
 TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
@@ -302,13 +304,11 @@ TEST_F(ProjectFile, HeaderValuesReachTheReadDocument) {
   EXPECT_EQ(back->grid_spacing[1], 20);
   EXPECT_EQ(back->grid_spacing[2], 2.5);
   EXPECT_EQ(projfile_info_is_current_format(), 1);
+
+  // The grid switch is word 4 of INTINFOS; a file without it leaves 0.
   // Without the plotter pen sections the screen pens get their defaults.
   double defaults[40][3];
   doc_monitor_pen_colours_defaults(defaults);
-  for (int pen = 0; pen <= 20; ++pen)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(back->pens.screen[pen][c], defaults[pen][c]) << pen;
-
-  // The grid switch is word 4 of INTINFOS; a file without it leaves 0.
   for (int shown : {1, 0}) {
     ContainerBuilder c;
     c.standard_header().section<int32_t>(
@@ -318,6 +318,8 @@ TEST_F(ProjectFile, HeaderValuesReachTheReadDocument) {
     Reader gr;
     ASSERT_EQ(read_bytes(c.bytes(), grid.d, gr), 0);
     EXPECT_EQ(grid->grid_display, shown);
+    for (int pen = 0; pen <= 20; ++pen)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(grid->pens.screen[pen][c], defaults[pen][c]) << pen;
   }
 }
 
@@ -616,6 +618,72 @@ TEST_F(ProjectFile, OldLayerNamesAreRowsOf32Characters) {
   EXPECT_EQ(std::string(doc->layers.names[256]), std::string(32, 'x'));
   EXPECT_STREQ(doc->layers.names[4], "");
   EXPECT_EQ(doc->layers.pens[4], 1) << "the other columns keep their defaults";
+}
+
+// ---- pens, camera and lights -------------------------------------------------------
+
+TEST_F(ProjectFile, PensCameraAndLightsSurviveARoundTrip) {
+  Doc source, back;
+  one_board(source.d);
+  PenTable& p = source->pens;
+  for (int pen = 1; pen <= 39; ++pen)
+    for (int c = 0; c < 3; ++c) p.screen[pen][c] = (pen * 3 + c) / 200.0;
+  for (int pen = 1; pen <= 20; ++pen) {
+    p.widths[pen] = 0.05 * pen;
+    for (int c = 0; c < 3; ++c) p.print[pen][c] = 1.0 - (pen * 3 + c) / 100.0;
+  }
+  ViewParams& cam = source->camera;
+  cam = ViewParams{{1, 2, 3}, {4, 5, 6}, 40, 17, 1.5, 300, 200, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}, 6, 2, 0,
+                   0, 1};
+  ASSERT_EQ(doc_light_add(source.d, 1), 1);
+  ASSERT_EQ(doc_light_add(source.d, 4), 2);
+  doc_light_set_position(source.d, 2, 10, 20, 30);
+  doc_light_set_colour(source.d, 2, 0.5, 0.25, 1);
+  doc_light_set_direction(source.d, 2, 0, 0, -1);
+  doc_light_set_cone_angle(source.d, 2, 35);
+  doc_light_set_intensity(source.d, 2, 80);
+  Reader r;
+  ASSERT_EQ(read_bytes(file_bytes(write(source.d)), back.d, r), 0);
+
+  // All 39 screen colours come back, besides the 20 print pens.
+  for (int pen = 1; pen <= 39; ++pen)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(back->pens.screen[pen][c], p.screen[pen][c]) << "screen pen " << pen;
+  for (int pen = 1; pen <= 20; ++pen) {
+    EXPECT_EQ(back->pens.widths[pen], p.widths[pen]) << pen;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(back->pens.print[pen][c], p.print[pen][c]) << "print pen " << pen;
+  }
+  // A read camera keeps its first integer; its second is 0 and its image
+  // plane starts at 0.01.
+  const ViewParams& c = back->camera;
+  EXPECT_EQ(c.saved, 1);
+  EXPECT_EQ(c.muster, 6);
+  EXPECT_EQ(c.typ_von_abstand, 0);
+  EXPECT_EQ(c.distance, 0.01);
+  EXPECT_EQ(c.eye[2], 3);
+  EXPECT_EQ(c.target[0], 4);
+  EXPECT_EQ(c.aperture, 40);
+  EXPECT_EQ(c.b_zu_h, 1.5);
+  EXPECT_EQ(c.image_height, 200);
+  EXPECT_EQ(c.corners[3][2], 4);
+  ASSERT_EQ(doc_light_count(back.d, -1), 2);
+  EXPECT_EQ(doc_light_type(*back.d, 2), 4);
+  EXPECT_EQ(doc_light_intensity(*back.d, 2), 80);
+  EXPECT_EQ(doc_light_cone_angle(*back.d, 2), 35);
+  double x, y, z;
+  doc_light_position(*back.d, 2, &x, &y, &z);
+  EXPECT_EQ(z, 30);
+  doc_light_colour(*back.d, 2, &x, &y, &z);
+  EXPECT_EQ(y, 0.25);
+  doc_light_direction(*back.d, 2, &x, &y, &z);
+  EXPECT_EQ(z, -1);
+}
+
+TEST_F(ProjectFile, WithoutLightsOrASavedCameraNeitherIsWritten) {
+  Doc source;
+  one_board(source.d);
+  const Bytes b = file_bytes(write(source.d));
+  for (int tag : {241, 242, 243, 244}) EXPECT_EQ(block_offset(b, tag), 0) << tag;
+  EXPECT_GT(block_offset(b, 186), 0) << "the pens are always written";
 }
 
 // ---- damaged files ----------------------------------------------------------------
