@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/clock.h"
 #include "foundation/return_codes.h"
 #include "foundation/text_codec.h"
 #include "model/layers.h"
@@ -21,9 +24,13 @@ enum Tag : int {
   kLayName = 60,
   kLayer3 = 94,
   kLayer4 = 106,
+  kHeaderTexts = 134,
+  kHeaderInts = 135,
+  kHeaderLabels = 136,
   kPenCounts = 186,
   kPenWidths = 187,
   kPenColours = 188,
+  kProgramVersion = 189,
   kLightsInt = 241,
   kLightsDouble = 242,
   kCameraInt = 243,
@@ -36,6 +43,9 @@ constexpr int kPrintPens = 20;
 constexpr int kScreenPens = 39;
 constexpr int kCameraDoubles = 23;
 constexpr int kLightDoubles = 11;
+constexpr int kHeaderLines = 12;
+constexpr int kHeaderTextLength = 64;   // stored characters of a header line
+constexpr int kHeaderLabelLength = 32;
 
 constexpr int kOldNameLength = 32;
 constexpr int kLayerSetFormat = 2;
@@ -340,11 +350,71 @@ int projfile_write_lights(FILE* stream, Document* doc) {
   return KV_OK;
 }
 
-// ---- not stored yet ---------------------------------------------------------------
-// The reader finds none of these tables and the writer writes nothing.
+// ---- project header ---------------------------------------------------------------
 
-int projfile_read_project_header(FILE*, ProjectHeader*, ProjfileReader*) { return KV_FAIL; }
-int projfile_write_project_header(Document*, FILE*) { return KV_OK; }
+int projfile_read_project_header(FILE* stream, ProjectHeader* header, ProjfileReader* reader) {
+  if (!header) return KV_FAIL;
+  char texts[kHeaderLines * kHeaderTextLength];
+  if (projfile_read_section(stream, texts, 0, sizeof texts - 1, PROJFILE_CHAR, kHeaderTexts, reader) != 0)
+    return KV_FAIL;
+  char labels[kHeaderLines * kHeaderLabelLength] = {};
+  const bool have_labels =
+      projfile_read_section(stream, labels, 0, sizeof labels - 1, PROJFILE_CHAR, kHeaderLabels, reader) == 0;
+  int32_t ints[3 * kHeaderLines];
+  if (projfile_read_section(stream, ints, 0, 3 * kHeaderLines - 1, PROJFILE_INT32, kHeaderInts, reader) != 0)
+    return KV_FAIL;
+  for (int i = 0; i < kHeaderLines; ++i) {
+    ProjectHeaderLine& line = header->lines[i];
+    for (int k = 0; k < 3; ++k) line.flags[k] = ints[k * kHeaderLines + i];
+    std::memset(line.text, 0, sizeof line.text);
+    std::memcpy(line.text, &texts[i * kHeaderTextLength], kHeaderTextLength);
+    if (have_labels) {
+      std::memcpy(line.label, &labels[i * kHeaderLabelLength], kHeaderLabelLength);
+      line.label[kHeaderLabelLength - 1] = '\0';
+    }
+  }
+  return KV_OK;
+}
+
+int projfile_write_project_header(Document* doc, FILE* stream) {
+  if (!doc) return KV_FAIL;
+  char texts[kHeaderLines * kHeaderTextLength] = {};
+  char labels[kHeaderLines * kHeaderLabelLength] = {};
+  int32_t ints[3 * kHeaderLines];
+  for (int i = 0; i < kHeaderLines; ++i) {
+    const ProjectHeaderLine& line = doc->project_header.lines[i];
+    // A text is stored in 64 characters with its end inside them.
+    std::memcpy(&texts[i * kHeaderTextLength], line.text, strnlen(line.text, kHeaderTextLength - 1));
+    std::memcpy(&labels[i * kHeaderLabelLength], line.label, strnlen(line.label, kHeaderLabelLength - 1));
+    for (int k = 0; k < 3; ++k) ints[k * kHeaderLines + i] = line.flags[k];
+  }
+  if (projfile_write_section(stream, texts, sizeof texts, PROJFILE_CHAR, kHeaderTexts) != 0 ||
+      projfile_write_section(stream, ints, 3 * kHeaderLines, PROJFILE_INT32, kHeaderInts) != 0 ||
+      projfile_write_section(stream, labels, sizeof labels, PROJFILE_CHAR, kHeaderLabels) != 0)
+    return KV_FAIL;
+  return KV_OK;
+}
+
+// ---- program version ---------------------------------------------------------------
+
+int projfile_write_program_version(FILE* stream) {
+  const std::time_t now = clock_now();
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%02d %4s %4d-%02d-%02d %10s ", 1, "22.0", local.tm_year + 1900,
+                              local.tm_mon + 1, local.tm_mday, "2015-07-08");
+  char length[8];
+  std::snprintf(length, sizeof length, "%04d", n);
+  int sum = projfile_write_section(stream, length, 4, PROJFILE_BYTE, kProgramVersion);
+  sum += projfile_write_elements(stream, text, n, PROJFILE_BYTE, kProgramVersion);
+  sum += projfile_end_section(stream, PROJFILE_BYTE, kProgramVersion) < 0 ? KV_FAIL : 0;
+  return sum;
+}
+
+// ---- not stored yet ---------------------------------------------------------------
+// The project's own attribute set and the command history: the reader finds
+// nothing and the writer writes nothing.
+
 int projfile_read_project_multiplier(FILE*, Document*, ProjfileReader*) { return KV_OK; }
-int projfile_write_program_version(FILE*) { return KV_OK; }
 int projfile_write_command_history(FILE*) { return KV_OK; }

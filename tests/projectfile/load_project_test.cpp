@@ -309,7 +309,7 @@ TEST_F(LoadProject, CorruptFilesLeaveANewEmptyProject) {
       {"edge end beyond P", 6, 12 + 4, -9},
       {"edge face beyond F", 6, 36 + 1, 7},
       {"part range past its table", 10, 4, 7},
-      {"point count larger than its section", 4, 1, 1000},
+      {"point count larger than the file holds", 4, 1, 100000},
       {"negative edge count", 4, 2, -1},
       {"negative reference point count", 11, 0, -2},
   };

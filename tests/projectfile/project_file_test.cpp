@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "container_builder.h"
+#include "foundation/clock.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
@@ -271,10 +272,11 @@ TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
   std::sort(blocks.begin(), blocks.end());
   std::vector<int> order;
   for (const auto& blk : blocks) order.push_back(blk.second);
-  // The layer table (52 to 53), the pens (186 to 188) and the user coordinate
-  // system (295, 297) are written for every project.
+  // The layer table (52 to 53), the project header (134 to 136), the pens
+  // (186 to 188), the program version (189) and the user coordinate system
+  // (295, 297) are written for every project.
   EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5, 26, 9, 6, 7, 216, 8, 10, 11, 12, 233, 234, 235, 332, 52, 94, 60,
-                                     106, 53, 58, 61, 62, 186, 187, 188, 295, 297, 173}));
+                                     106, 53, 58, 61, 62, 134, 135, 136, 186, 187, 188, 189, 295, 297, 173}));
 }
 
 TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
@@ -678,6 +680,35 @@ TEST_F(ProjectFile, PensCameraAndLightsSurviveARoundTrip) {
   EXPECT_EQ(z, -1);
 }
 
+TEST_F(ProjectFile, HeaderLinesAndProgramVersionSurviveARoundTrip) {
+  Doc source, back;
+  for (int i = 0; i < 12; ++i) {
+    ProjectHeaderLine& line = source->project_header.lines[i];
+    std::snprintf(line.text, sizeof line.text, "Zeile %d – Küche", i + 1);
+    std::snprintf(line.label, sizeof line.label, "Feld %d", i + 1);
+    for (int k = 0; k < 3; ++k) line.flags[k] = (i + k) % 2;
+  }
+  // A text longer than its 63 stored characters is cut.
+  std::memset(source->project_header.lines[11].text, 't', 71);
+  clock_set_fixed(1767268800);  // 2026-01-01 12:00 UTC
+  const Bytes b = file_bytes(write(source.d));
+  clock_use_system();
+  Reader r;
+  double version = 0;
+  ASSERT_EQ(read_bytes(b, back.d, r, &version), 0);
+  EXPECT_EQ(version, 22.0);
+  for (int i = 0; i < 11; ++i) {
+    const ProjectHeaderLine &a = source->project_header.lines[i], &c = back->project_header.lines[i];
+    EXPECT_STREQ(c.text, a.text) << "line " << i + 1;
+    EXPECT_STREQ(c.label, a.label) << "line " << i + 1;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(c.flags[k], a.flags[k]) << "line " << i + 1;
+  }
+  EXPECT_EQ(std::string(back->project_header.lines[11].text), std::string(63, 't'));
+  const auto stored = read_run<char>(b, 189, PROJFILE_BYTE, 34);
+  EXPECT_EQ(std::string(stored.begin(), stored.end()).substr(0, 4), "0030");
+  EXPECT_EQ(std::string(stored.begin() + 4, stored.end()).substr(0, 19), "01 22.0 2026-01-01 ");
+}
+
 TEST_F(ProjectFile, WithoutLightsOrASavedCameraNeitherIsWritten) {
   Doc source;
   one_board(source.d);
@@ -708,7 +739,7 @@ TEST_F(ProjectFile, DamagedFilesFailWithADetailRecord) {
       {"edge end beyond P", 6, 12 + 4, -9, 6, ProjfileFailure::bad_reference},
       {"edge face beyond F", 6, 36 + 1, 7, 6, ProjfileFailure::bad_reference},
       {"part range past its table", 10, 4, 7, 10, ProjfileFailure::bad_reference},
-      {"point count larger than its section", 4, 1, 1000, 9, ProjfileFailure::bad_count},
+      {"point count larger than the file holds", 4, 1, 100000, 9, ProjfileFailure::bad_count},
       {"negative edge count", 4, 2, -1, 4, ProjfileFailure::bad_count},
       {"negative reference point count", 11, 0, -2, 11, ProjfileFailure::bad_count},
   };

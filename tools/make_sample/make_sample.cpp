@@ -4,6 +4,7 @@
 // compared with a fresh run.
 #include <cstdio>
 
+#include "foundation/clock.h"
 #include "model/document.h"
 #include "projectfile/project_writer.h"
 #include "tools/make_sample/kitchen_model.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_sample <output.kvo>\n");
     return 2;
   }
+  // The file carries the date it was written: a fixed noon keeps the bytes
+  // the same on every day.
+  clock_set_fixed(1767268800);  // 2026-01-01 12:00 UTC
   Document* doc = new Document{};
   int rc = kitchen::build_kitchen(doc) ? projfile_write_project_body(doc, argv[1]) : -1;
   if (rc != 0) std::fprintf(stderr, "make_sample: writing %s failed (%d)\n", argv[1], rc);
