@@ -1,0 +1,180 @@
+// The program started with the sample project on its command line, as
+// `main` starts it, in a small main window under Xvfb: the 3D view shows
+// the model in one pane and, after the four-pane command, in each of four
+// panes with the separator cross in its pen's colour. The view's pixels
+// are read back after its paints.
+#include "platform/gl_headers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_exec.h"
+#include "app/dovud_app.h"
+#include "app/main_frame.h"
+#include "foundation/services_used.h"
+#include "model/document.h"
+#include "model/part_boxes.h"
+#include "model/pens.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "ogl2/shared_context.h"
+#include "views/proj_display.h"
+
+namespace {
+
+constexpr int kCmdObjects = 40412;
+constexpr int kCmdFourPanes = 1014;
+
+class SampleInTheView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform_message_box_set_scripted(true);
+        platform_reg_write_string(RegHive::CurrentUser, "SOFTWARE\\Velmora", "LangID", "9");
+        const std::string sample = std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
+        app_ = std::make_unique<CDovudApp>(std::vector<std::string>{sample});
+        ASSERT_TRUE(app_->InitInstance());
+        frame_ = app_->main_window();
+        ASSERT_NE(frame_, nullptr);
+        frame_->resize(640, 480);
+        view_ = frame_->proj_display();
+        ASSERT_NE(view_, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        ASSERT_GT(theDocument.parts.count, 0) << "the sample is open";
+        settle();
+    }
+    void TearDown() override {
+        if (app_) app_->ExitInstance();
+        app_.reset();
+    }
+
+    // Runs the event loop until the view has painted with nothing left to
+    // paint and its size no longer changes.
+    void settle() {
+        QElapsedTimer t;
+        t.start();
+        int last_paints = -1, quiet = 0;
+        while (t.elapsed() < 20000 && quiet < 5) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(20);
+            const bool idle = view_->paint_count() > 0 && view_->paint_count() == last_paints &&
+                              view_->pending_mask() == 0;
+            quiet = idle ? quiet + 1 : 0;
+            last_paints = view_->paint_count();
+        }
+        ASSERT_GE(quiet, 5) << "the view did not settle";
+    }
+    void run(int command) {
+        ui2_execute_command(&theDocument, command, nullptr);
+        settle();
+    }
+    // What the window shows: its front buffer, read back.
+    QImage grab() {
+        const int w = view_->client_width(), h = view_->client_height();
+        QImage img(w, h, QImage::Format_RGB32);
+        view_->MakeCurrent();
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+        ogl2_make_shared_context_current();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(img.scanLine(h - 1 - y), &px[std::size_t(y) * w * 4], std::size_t(w) * 4);
+        return img;
+    }
+    // The pixel box (client pixels, rows from the top) where the model's
+    // box projects in a pane, clipped to the pane.
+    QRect model_box(int pane) {
+        ViewTransform* vt = view_->view_transform(pane);
+        const ViewRect* r = view_->GetViewRect(pane);
+        Point3 lo{}, hi{};
+        doc_model_extents(&theDocument, &lo, &hi);
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (int c = 0; c < 8; ++c) {
+            const Point3 p{c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z};
+            Point3 e{};
+            ogl2_camera_project_point(vt, &e, &p);
+            const double px = r->x + (e.x - vt->x0) / (vt->x1 - vt->x0) * r->width;
+            const double py = r->y + (e.y - vt->y0) / (vt->y1 - vt->y0) * r->height;
+            x0 = std::min(x0, px);
+            x1 = std::max(x1, px);
+            y0 = std::min(y0, py);
+            y1 = std::max(y1, py);
+        }
+        const int h = view_->client_height();
+        const QRect box(QPoint(int(std::floor(x0)), h - 1 - int(std::ceil(y1))),
+                        QPoint(int(std::ceil(x1)), h - 1 - int(std::floor(y0))));
+        const QRect pane_rect(QPoint(r->x, h - r->y - r->height), QSize(r->width, r->height));
+        return box.intersected(pane_rect);
+    }
+    static double differing_share(const QImage& a, const QImage& b, const QRect& box) {
+        int differ = 0, all = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                ++all;
+                if (a.pixel(x, y) != b.pixel(x, y)) ++differ;
+            }
+        return all ? double(differ) / all : 0;
+    }
+
+    std::unique_ptr<CDovudApp> app_;
+    Ui2MainFrame* frame_ = nullptr;
+    Ogl2ProjDisplay* view_ = nullptr;
+};
+
+TEST_F(SampleInTheView, OnePaneAndFourPanesShowTheModel) {
+    ASSERT_EQ(view_->layout(), 1);
+    ASSERT_GT(view_->client_width(), 100);
+    const QImage one = grab();
+    const QRect box = model_box(0);
+    ASSERT_GT(box.width() * box.height(), 100) << "the model lies in the pane";
+    run(kCmdObjects);
+    ASSERT_EQ(view_->pass_args()->flags & kRenderObjects, 0u);
+    const QImage one_empty = grab();
+    EXPECT_GE(differing_share(one, one_empty, box), 0.2);
+    run(kCmdObjects);
+
+    run(kCmdFourPanes);
+    ASSERT_EQ(view_->layout(), 2);
+    const QImage four = grab();
+    QRect boxes[5];
+    for (int p = 1; p <= 4; ++p) {
+        boxes[p] = model_box(p);
+        ASSERT_GT(boxes[p].width() * boxes[p].height(), 25) << "pane " << p;
+    }
+    run(kCmdObjects);
+    const QImage four_empty = grab();
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_GE(differing_share(four, four_empty, boxes[p]), 0.2) << "pane " << p;
+
+    // The separator cross in the screen colour of its pen (29).
+    double r = 0, g = 0, b = 0;
+    doc_pen_colour(theDocument, theDocument.display_pen[9], 1, &r, &g, &b);
+    const QColor pen(int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255)));
+    const ViewRect* lower_left = view_->GetViewRect(1);
+    const int h = view_->client_height();
+    const int gap = view_->separator_width();
+    ASSERT_GT(gap, 0);
+    const auto near_pen = [&](QRgb c) {
+        return std::abs(qRed(c) - pen.red()) <= 2 && std::abs(qGreen(c) - pen.green()) <= 2 &&
+               std::abs(qBlue(c) - pen.blue()) <= 2;
+    };
+    for (int i = 0; i < gap; ++i) {
+        EXPECT_TRUE(near_pen(four.pixel(lower_left->width + i, h / 4))) << "vertical, " << i;
+        EXPECT_TRUE(near_pen(four.pixel(lower_left->width / 2, h - 1 - (lower_left->height + i))))
+            << "horizontal, " << i;
+    }
+}
+
+}  // namespace
