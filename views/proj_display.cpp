@@ -335,8 +335,9 @@ intptr_t Ogl2ProjDisplay::set_pane_camera(uintptr_t pane, const ViewCamera* came
 
 void Ogl2ProjDisplay::screen_to_pane(uintptr_t pane, double* point) {
     if (!point) return;
+    // The point is a screen position as the cursor reports it.
     const qreal ratio = devicePixelRatio();
-    const QPointF local = mapFromGlobal(QPointF(point[0] / ratio, point[1] / ratio));
+    const QPointF local = mapFromGlobal(QPointF(point[0], point[1]));
     PixelToViewPoint(static_cast<int>(local.x() * ratio), static_cast<int>(local.y() * ratio),
                      client_height(), GetViewRect(static_cast<int>(pane)), &point[0], &point[1]);
 }

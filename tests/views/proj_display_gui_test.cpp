@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/command_exec.h"
 #include "app/input_context.h"
 #include "model/part_table.h"
 #include "ogl2/shared_context.h"
@@ -129,6 +130,12 @@ TEST_F(ProjDisplayMessages, PaneRectanglesAndHitTest) {
     EXPECT_EQ(view_->HitTestView(500, 100), std::make_pair(h(), 3));
     EXPECT_EQ(view_->HitTestView(401, 100).second, -1);
     EXPECT_EQ(view_->HitTestView(900, 5).second, -2);
+    // A screen point becomes a 0..1 position of the pane it is given.
+    const QPoint screen = view_->mapToGlobal(QPoint(603, 153));
+    double point[2] = {double(screen.x()), double(screen.y())};
+    EXPECT_EQ(send(kViewMsgScreenToPane, 3, reinterpret_cast<intptr_t>(point)), 1);
+    EXPECT_NEAR(point[0], 200.5 / 400, 1e-9);
+    EXPECT_NEAR(point[1], (603 - 153 - 1 + 0.5 - 303) / 300.0, 1e-9);
     ASSERT_EQ(set_layout(1, nullptr), 1);
     EXPECT_EQ(view_->HitTestView(401, 100).second, 0);
 
@@ -272,6 +279,20 @@ TEST_F(ProjDisplayMessages, PreviousAndNextViewWalkTheHistory) {
     EXPECT_DOUBLE_EQ(view_->camera(0)->x0, 2);
     EXPECT_EQ(view_history_count(view_->history()), 3);
     ui2_set_tick_source(nullptr);
+}
+
+// A double click that hits no part: a perspective pane goes back to the
+// default camera; a negative pane is ignored.
+TEST_F(ProjDisplayMessages, DoubleClickWithoutAPart) {
+    ViewCamera persp{};
+    view_camera_init(&persp, kCameraPerspective, -360, -360, nullptr);
+    ASSERT_EQ(set_layout(1, &persp), 1);
+    const int before = ui2_command_history_count();
+    EXPECT_EQ(view_->OnViewClick(h(), -1, 0, 0.5, 0.5), 0);
+    EXPECT_EQ(ui2_command_history_count(), before);
+    EXPECT_EQ(view_->OnViewClick(h(), 0, 0, 0.5, 0.5), 0);
+    ASSERT_EQ(ui2_command_history_count(), before + 1);
+    EXPECT_EQ(ui2_command_history_at(ui2_command_history_index()), 40256);
 }
 
 // ---- painting ---------------------------------------------------------------------------

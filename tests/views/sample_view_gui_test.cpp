@@ -22,6 +22,7 @@
 
 #include "app/command_exec.h"
 #include "app/dovud_app.h"
+#include "app/frame_access.h"
 #include "app/main_frame.h"
 #include "foundation/services_used.h"
 #include "model/document.h"
@@ -134,6 +135,11 @@ protected:
 };
 
 TEST_F(SampleInTheView, OnePaneAndFourPanesShowTheModel) {
+    // The frame's 3D view: the window in its container with id 42147.
+    EXPECT_EQ(ui2_active_view_window(), view_->msg_handle());
+    EXPECT_EQ(ui2_proj_view_hwnd(frame_), view_->msg_handle());
+    EXPECT_EQ(frame_->proj_view()->property("kv_window_id").toInt(), 42147);
+    EXPECT_TRUE(frame_->proj_view()->isVisible());
     ASSERT_EQ(view_->layout(), 1);
     ASSERT_GT(view_->client_width(), 100);
     const QImage one = grab();
