@@ -18,7 +18,9 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
+#include "foundation/drawing_units.h"
 #include "model/part_table.h"
+#include "model/scales_images.h"
 #include "ogl2/shared_context.h"
 #include "platform/window_message.h"
 #include "tests/model/mesh_fixture.h"
@@ -353,6 +355,17 @@ protected:
         }
         ASSERT_EQ(send(kViewMsgSetLayout, 2, reinterpret_cast<intptr_t>(cams)), 1);
     }
+    // What the window shows (BGRA, rows from the bottom).
+    std::vector<std::uint8_t> front() {
+        const int w = view_->client_width(), h = view_->client_height();
+        std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+        view_->MakeCurrent();
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+        ogl2_make_shared_context_current();
+        return px;
+    }
     // The frame-copy texture's pixels (BGRA, rows from the bottom).
     std::vector<std::uint8_t> frame_copy(int* row_length) {
         const FrameTexture* t = view_->accumulation();
@@ -398,6 +411,13 @@ TEST_F(ProjDisplayPaint, OnlyPendingPanesAreRendered) {
     EXPECT_EQ(paint(), 0u) << "a redraw without panes renders none";
     four_panes();
     EXPECT_EQ(paint(), kAllPaneBits);
+    // Without pending panes the same picture comes from the textures.
+    const std::vector<std::uint8_t> rendered = front();
+    send(kViewMsgRedraw, 0);
+    EXPECT_EQ(paint(), 0u);
+    EXPECT_TRUE(rendered == front());
+    EXPECT_FALSE(std::all_of(rendered.begin(), rendered.end(),
+                             [&](std::uint8_t b) { return b == rendered[0]; }));
     send(kViewMsgRedraw, 1u << 2);
     EXPECT_EQ(paint(), 1u << 2);
     view_->resize(203, 153);
@@ -410,8 +430,18 @@ TEST_F(ProjDisplayPaint, OnlyPendingPanesAreRendered) {
     ASSERT_NE(last_resize, p.rend());
     ASSERT_NE(last_resize, p.rbegin());
     EXPECT_EQ(*std::prev(last_resize), kAllPaneBits) << "a resize renders all";
-    EXPECT_EQ(view_->pass_args()->model_to_mm, 1.0);
     EXPECT_EQ(view_->separator_width(), 3);
+
+    // Scale and separator width are read at every paint; a new width lays
+    // the panes out again.
+    ASSERT_EQ(doc_set_drawing_scale(doc_.d, 20, 0), 0);
+    doc_->settings.globale_zeichendicken_trennkreuz = 5;
+    send(kViewMsgRedraw, 0);
+    EXPECT_EQ(paint(), kAllPaneBits);
+    EXPECT_DOUBLE_EQ(view_->pass_args()->model_to_mm, 1 / unit_document_scale_factor(*doc_));
+    EXPECT_NE(view_->pass_args()->model_to_mm, 1.0);
+    EXPECT_EQ(view_->separator_width(), 5);
+    EXPECT_EQ(view_->GetViewRect(3)->x, view_->GetViewRect(1)->width + 5);
 }
 
 TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
