@@ -4,6 +4,7 @@
 // paint renders, and the progressive ray trace of a pane.
 #include "platform/gl_headers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "model/scales_images.h"
 #include "ogl2/shared_context.h"
 #include "platform/window_message.h"
+#include "raytracer/raytracer_display.h"
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 #include "views/proj_display.h"
@@ -481,6 +483,27 @@ TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
     EXPECT_TRUE(view_->pending_mask() & (1u << 2));
     EXPECT_EQ(paint() & (1u << 2), 1u << 2);
     EXPECT_FALSE(pane_has_gradient(2));
+}
+
+// A start with a non-zero lParam traces the pane's camera in a ray-trace
+// window of its own; the pane keeps its model image.
+TEST_F(ProjDisplayPaint, ARayTraceInAWindow) {
+    const auto trace_windows = [] {
+        std::vector<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<RaytracerDisplay*>(w)) found.push_back(w);
+        return found;
+    };
+    ASSERT_TRUE(trace_windows().empty());
+    EXPECT_EQ(send(kViewMsgRtStart, 0, 1), 0);
+    EXPECT_EQ(view_->pane_image(0), nullptr);
+    const std::vector<QWidget*> opened = trace_windows();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]->windowTitle().toStdString(), doc_file_title(*doc_));
+    EXPECT_TRUE(opened[0]->isVisible());
+    opened[0]->close();  // deletes itself
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(trace_windows().empty());
 }
 
 TEST_F(ProjDisplayPaint, ClosingTheViewWhileATraceRuns) {
