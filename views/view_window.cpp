@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStyleHints>
+#include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -51,6 +52,15 @@ unsigned event_time(const QInputEvent* e) { return static_cast<unsigned>(e->time
 
 constexpr int kMaxClickArea = 20;   // pixels
 constexpr unsigned kClickTime = 100;  // ms a press stays a click
+
+// The surface format of one pixel-format attempt.
+QSurfaceFormat attempt_format(const ViewFormatAttempt& a) {
+    QSurfaceFormat f = ogl2_context_format();
+    f.setSamples(a.samples);
+    f.setDepthBufferSize(a.depth);
+    f.setStencilBufferSize(a.stencil);
+    return f;
+}
 
 }  // namespace
 
@@ -112,6 +122,12 @@ bool view_left_click_area(int dx, int dy, unsigned elapsed, int drag_distance) {
 
 Ogl2RenderingContext::Ogl2RenderingContext(QWindow* parent) : QWindow(parent) {
     setSurfaceType(QSurface::OpenGLSurface);
+    // The native window takes its pixel format when it is made, and a window
+    // container or winId() may make it before Create(): from the start it
+    // asks for the format of the first attempt, which Create() then finds.
+    ViewFormatAttempt attempts[8];
+    view_format_attempts(kViewMultisampleCount, attempts);
+    setFormat(attempt_format(attempts[0]));
     setCursor(Qt::ArrowCursor);
     platform_window_track(msg_handle());
 }
@@ -122,15 +138,19 @@ int Ogl2RenderingContext::Create() {
     Ogl2DummyContext* shared = ogl2_shared_context();
     if (shared == nullptr || shared->context() == nullptr) return -3;
 
+    // A native window that exists already keeps the pixel format it was made
+    // with: the context is made for that one format, since a context of
+    // another format draws into buffers the window never shows.
+    const bool native = handle() != nullptr;
+    bool native_tried = false;
     std::unique_ptr<QOpenGLContext> made;
     QSurfaceFormat chosen;
     const ViewFormatChoice choice = view_choose_format(
         GetMultisampleCount(),
         [&](const ViewFormatAttempt& a) {
-            QSurfaceFormat f = ogl2_context_format();
-            f.setSamples(a.samples);
-            f.setDepthBufferSize(a.depth);
-            f.setStencilBufferSize(a.stencil);
+            if (native && native_tried) return -1;
+            native_tried = true;
+            const QSurfaceFormat f = native ? requestedFormat() : attempt_format(a);
             auto context = std::make_unique<QOpenGLContext>();
             context->setFormat(f);
             context->setShareContext(shared->context());
@@ -143,8 +163,10 @@ int Ogl2RenderingContext::Create() {
         nullptr);
     if (choice.attempt < 0 || !made) return -1;
 
-    setFormat(chosen);
-    create();
+    if (!native) {
+        setFormat(chosen);
+        create();
+    }
     context_ = std::move(made);
     target_state_ = RenderTargetState{};
     if (choice.multisampled) target_state_.flags |= kWindowMultisampled;

@@ -4,6 +4,8 @@
 // QOpenGLContext, made multisampled where the driver offers it and sharing
 // its GPU objects with the renderer's shared context (ogl2/shared_context.h).
 // Create() makes the context: -3 while the shared context does not exist.
+// When the native window exists before Create() (a window container made
+// it), the context is made for the format the window was made with.
 // Handlers that make the window's context current make the shared one
 // current again before they return.
 //
@@ -42,6 +44,9 @@ class QWheelEvent;
 
 // A view's pixel rectangle is the renderer's pane rectangle.
 using ViewRect = ViewPaneRect;
+
+// The samples every view window asks for.
+inline constexpr int kViewMultisampleCount = 4;
 
 // One pixel-format attempt: samples (0 none), depth and stencil bits.
 struct ViewFormatAttempt {
@@ -95,7 +100,7 @@ public:
     // Requests a paint.
     void Invalidate();
 
-    virtual int GetMultisampleCount() const { return 4; }
+    virtual int GetMultisampleCount() const { return kViewMultisampleCount; }
 
     // The window as a message target.
     WindowHandle msg_handle() { return static_cast<QObject*>(this); }

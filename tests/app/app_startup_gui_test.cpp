@@ -13,10 +13,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
+#include <QTest>
 #include <QToolBar>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +37,7 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/window_message.h"
+#include "views/proj_display.h"
 #include "test_env.h"
 
 namespace {
@@ -98,6 +105,43 @@ TEST_F(Startup, NoArgumentShowsTheUntitledProjectIn3DView) {
     doc_set_file_name(&theDocument, "", "");
     ui2_update_main_title(&theDocument);
     EXPECT_EQ(title(f), "KAVRO Viewer");
+}
+
+// The 3D view's picture is read through the window system: a view whose
+// context does not fit its native window draws where nothing is shown, and
+// the screen stays black.
+TEST_F(Startup, The3DViewsBackgroundReachesTheScreen) {
+    Ui2MainFrame* f = start({});
+    ASSERT_NE(f, nullptr);
+    Ogl2ProjDisplay* view = f->proj_display();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->paint_count() > 0 && view->pending_mask() == 0; }, 10000));
+
+    // The background's corners: 0 bottom left, 1 bottom right, 2 top right,
+    // 3 top left.
+    const double* bg = theDocument.settings.background;
+    const auto corner = [&](int i) {
+        return qRgb(int(std::lround(bg[3 * i] * 255)), int(std::lround(bg[3 * i + 1] * 255)),
+                    int(std::lround(bg[3 * i + 2] * 255)));
+    };
+    ASSERT_NE(corner(3) & 0xffffff, 0u) << "the test needs a background that is not black";
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 8;
+    };
+    QRgb top_left = 0, bottom_right = 0;
+    const auto shown = [&] {
+        const QImage shot = view->screen()->grabWindow(view->winId()).toImage();
+        if (shot.width() < 10 || shot.height() < 10) return false;
+        top_left = shot.pixel(3, 3);
+        bottom_right = shot.pixel(shot.width() - 4, shot.height() - 4);
+        return near(top_left, corner(3)) && near(bottom_right, corner(1));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown, 3000))
+        << std::hex << "top left " << top_left << " (background " << corner(3)
+        << "), bottom right " << bottom_right << " (background " << corner(1) << ")";
 }
 
 TEST_F(Startup, FirstPlainArgumentOpensTheProject) {

@@ -1,14 +1,20 @@
 // The view window base under Xvfb: the shared-context rule and the format
-// choice, and a two-pane window driven by QTest mouse events against the
-// real input contexts.
+// choice, what a view draws reaching the screen, and a two-pane window
+// driven by QTest mouse events against the real input contexts.
 #include "platform/gl_headers.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QStyleHints>
+#include <QSurfaceFormat>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -270,6 +276,78 @@ TEST(ViewContext, CreationNeedsTheSharedContext) {
     }
     // The views' destruction made the shared context current again.
     EXPECT_EQ(QOpenGLContext::currentContext(), ogl2_shared_context()->context());
+    ogl2_destroy_dummy_context();
+}
+
+// Fills its window with one colour at every paint; like the 3D view it
+// makes its context at its first paint, when the native window exists.
+class FilledView : public Ogl2DisplayBase {
+public:
+    static constexpr QRgb kColour = 0x3399e6;
+
+    std::pair<WindowHandle, int> HitTestView(int, int) override { return {msg_handle(), 0}; }
+    ViewRect* GetViewRect(int) override { return nullptr; }
+    int paints = 0;
+
+protected:
+    void OnPaint() override {
+        if (gl_context() == nullptr && Create() != 0) return;
+        MakeCurrent();
+        glViewport(0, 0, client_width(), client_height());
+        glClearColor(qRed(kColour) / 255.0f, qGreen(kColour) / 255.0f, qBlue(kColour) / 255.0f,
+                     1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (SwapBuffers() == 0) ++paints;
+        ogl2_make_shared_context_current();
+    }
+};
+
+// The screen is read through the window system, not through the context:
+// a context whose format the native window was not made with draws into
+// buffers that never reach the window.
+TEST(ViewContext, WhatTheViewDrawsReachesTheScreen) {
+    ASSERT_GE(CreateDummyContext(), 0);
+    struct Case {
+        const char* name;
+        bool other_format;  // the window was given another format before it was made
+        bool create_first;  // the context is made before the container
+    };
+    const Case cases[] = {
+        {"the container makes the native window, the first paint the context", false, false},
+        {"a window made with another format keeps it", true, false},
+        {"the context makes the native window", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(160, 120);
+        auto* view = new FilledView;
+        if (c.other_format) view->setFormat(QSurfaceFormat());
+        if (c.create_first) {
+            ASSERT_EQ(view->Create(), 0);
+        }
+        QWidget* container = QWidget::createWindowContainer(view, &host);
+        container->setGeometry(0, 0, 160, 120);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->paints > 0; }, 5000));
+
+        const auto on_screen = [&](QRgb* seen) {
+            const QImage shot = view->screen()->grabWindow(view->winId()).toImage();
+            if (shot.isNull()) return false;
+            *seen = shot.pixel(shot.width() / 2, shot.height() / 2);
+            const QRgb corner = shot.pixel(2, 2);
+            const auto near = [](QRgb a, QRgb b) {
+                return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+                       std::abs(qBlue(a) - qBlue(b)) <= 2;
+            };
+            return near(*seen, FilledView::kColour) && near(corner, FilledView::kColour);
+        };
+        QRgb seen = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return on_screen(&seen); }, 3000))
+            << "the screen shows " << std::hex << seen;
+    }
+    QCoreApplication::processEvents();
     ogl2_destroy_dummy_context();
 }
 
