@@ -585,16 +585,15 @@ void view_rotate_axonometry_auto(Document* doc) {
     double speed = 0.1;
     LoopClock clock;
     ViewTickRing<4> ring;
-    bool cancelled = false;
     for (;;) {
         InputEvent event;
         ui2_wait_input_event(&event);
         const int64_t kind = event.kind & 0xFFFFFFFF;
-        if (kind == kInputEventCancel) {
-            cancelled = true;
-            break;
-        }
-        if (kind == kInputEventAccept) break;
+        // Esc stops the rotation as Enter does: the view stays as it turned.
+        if (kind == kInputEventCancel || kind == kInputEventAccept) break;
+        // The rotation is bound to no window, so nothing cancels it when
+        // the window goes: it looks itself.
+        if (!platform_window_alive(window)) break;
         if (kind == kInputEventAccelerator) speed += event.command == 1 ? 0.01 : -0.01;
         const unsigned elapsed = clock.tick();
         if (elapsed == 0) continue;
@@ -604,6 +603,7 @@ void view_rotate_axonometry_auto(Document* doc) {
         view_update_window(window);
     }
     ui2_pop_input_context();
-    if (!cancelled) view_msg_push_history(window);
+    // A send to a window that is gone answers 0 and touches nothing.
+    view_msg_push_history(window);
     input_prompt1_clear();
 }

@@ -680,35 +680,47 @@ TEST_F(Navigation, FlyTakesTheMeanOfItsRecentFrames) {
     EXPECT_EQ(view().history_pushes, 1);
 }
 
-TEST_F(Navigation, AutomaticRotationTurnsUntilAccepted) {
-    camera() = axo_camera(30, 40);
-    std::string prompt;
-    double yaw1 = 0;
-    int redraws = 0;
-    LoopScript script;
-    script.then([&] {
-              prompt = input_prompt_text(1);
-              clock_ += 100;
-          })
-        .then(
-            [&] {
-                yaw1 = camera().yaw;
-                ui2_post_accelerator_event(1);  // '+'
-                redraws = view().redraws;
-            },
-            [&] { return view().redraws >= 1; })
-        .then([&] { clock_ += 100; })
-        .then([&] { ui2_post_accept_event(2, 0); }, redrawn_after(&redraws));
-    script.start();
-    view_rotate_axonometry_auto(doc.d);
-    EXPECT_TRUE(script.finished());
-    EXPECT_EQ(prompt, "Rotate faster: '+', slower: '-'");
-    EXPECT_NEAR(yaw1, 43.6, 1e-9);
-    EXPECT_NEAR(camera().yaw, 43.6 + 3.96, 1e-9);
-    EXPECT_EQ(view().redraws, 2);
-    EXPECT_EQ(view().history_pushes, 1);
-    EXPECT_STREQ(input_prompt_text(1), "");
-    EXPECT_EQ(ui2_current_input_context(), nullptr);
+TEST_F(Navigation, AutomaticRotationTurnsUntilEnterOrEsc) {
+    const struct {
+        const char* what;
+        std::function<void()> stop;
+    } cases[] = {
+        {"Enter", [] { ui2_post_accept_event(2, 0); }},
+        {"Esc", [] { ui2_post_cancel_event(512, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera() = axo_camera(30, 40);
+        view().redraws = 0;
+        view().history_pushes = 0;
+        std::string prompt;
+        double yaw1 = 0;
+        int redraws = 0;
+        LoopScript script;
+        script.then([&] {
+                  prompt = input_prompt_text(1);
+                  clock_ += 100;
+              })
+            .then(
+                [&] {
+                    yaw1 = camera().yaw;
+                    ui2_post_accelerator_event(1);  // '+'
+                    redraws = view().redraws;
+                },
+                [&] { return view().redraws >= 1; })
+            .then([&] { clock_ += 100; })
+            .then(c.stop, redrawn_after(&redraws));
+        script.start();
+        view_rotate_axonometry_auto(doc.d);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(prompt, "Rotate faster: '+', slower: '-'");
+        EXPECT_NEAR(yaw1, 43.6, 1e-9);  // 36 degrees a second at 0.1
+        EXPECT_NEAR(camera().yaw, 43.6 + 3.96, 1e-9);
+        EXPECT_EQ(view().redraws, 2);
+        EXPECT_EQ(view().history_pushes, 1);
+        EXPECT_STREQ(input_prompt_text(1), "");
+        EXPECT_EQ(ui2_current_input_context(), nullptr);
+    }
 }
 
 TEST_F(Navigation, AutomaticRotationSwitchesToOneAxonometricPaneFirst) {
