@@ -328,6 +328,25 @@ TEST_F(Navigation, EdgePanPastThePanesBorder) {
     }
 }
 
+TEST_F(Navigation, EdgePanUnderARubberBandFollowsItsRights) {
+    // A command's rubber band binds the pane with the pan right (flags 9);
+    // without it (flags 8) the pane stays.
+    const struct {
+        int flags;
+        int moved;
+    } cases[] = {{9, 1}, {8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        camera() = window_camera(1, 0, 0, 100, 100);
+        InputContext band;
+        ui2_push_input_context(1, &band);
+        ui2_bind_input_view(win(), 0, 1, c.flags, -1, -1);
+        EXPECT_EQ(view_edge_pan(win(), 0, 1.5, 0.5, 0.1), c.moved);
+        ui2_pop_input_context();
+        EXPECT_NEAR(camera().x0, c.moved * 22.5, kEps);
+    }
+}
+
 TEST_F(Navigation, LookAroundTurnsTheTargetAboutTheEye) {
     const struct {
         const char* what;
