@@ -146,6 +146,17 @@ TEST_F(LoadProject, SampleLoadsOverAModifiedDocument) {
   EXPECT_EQ(doc->file_name, "sample.kvo");
   EXPECT_EQ(doc->file_path, sample);
   EXPECT_GE(doc->lights.count, 1);
+  // The sample carries the default pens: pens of zero would draw its model black.
+  double screen[40][3], print[20][3], widths[20];
+  doc_monitor_pen_colours_defaults(screen);
+  doc_plot_pens_defaults(widths, print);
+  for (int pen = 1; pen <= 20; ++pen) {
+    EXPECT_DOUBLE_EQ(doc->pens.widths[pen], widths[pen - 1]) << "pen " << pen;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_DOUBLE_EQ(doc->pens.screen[pen][c], screen[pen][c]) << "pen " << pen;
+      EXPECT_DOUBLE_EQ(doc->pens.print[pen][c], print[pen - 1][c]) << "pen " << pen;
+    }
+  }
 }
 
 TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
