@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,46 @@ TEST_F(SampleInTheView, OnePaneAndFourPanesShowTheModel) {
         EXPECT_TRUE(near_pen(four.pixel(lower_left->width / 2, h - 1 - (lower_left->height + i))))
             << "horizontal, " << i;
     }
+}
+
+// The window system's copy of the window: the shaded faces show in their
+// pens' colours. A project whose pen table reached the view as zeroes drew
+// every face black, which the grey background and shadow do not tell apart
+// from an empty pane by brightness alone, so the test looks for colour.
+TEST_F(SampleInTheView, FacesShowInTheirPenColoursOnTheScreen) {
+    ASSERT_EQ(view_->layout(), 1);
+    const std::uint32_t flags = view_->pass_args()->flags;
+    ASSERT_NE(flags & kRenderShaded, 0u);
+    ASSERT_NE(flags & kRenderSolid, 0u);
+    const QRect box = model_box(0);
+    ASSERT_GT(box.width() * box.height(), 100) << "the model lies in the pane";
+
+    // Share of the box's pixels with a clear hue, and of those near the
+    // carcass pen's own hue (red, its pen 2 in the sample).
+    double r = 0, g = 0, b = 0;
+    doc_pen_colour(theDocument, 2, 1, &r, &g, &b);
+    EXPECT_GT(r, 0.5) << "the sample's carcass pen is red";
+    EXPECT_LT(std::max(g, b), 0.25);
+    double coloured = 0, carcass = 0;
+    const auto measure = [&]() {
+        const QImage shot = view_->screen()->grabWindow(view_->winId()).toImage();
+        if (shot.isNull() || !shot.rect().contains(box)) return false;
+        int all = 0, hue = 0, red = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+                const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+                ++all;
+                if (hi - lo >= 48) ++hue;
+                if (qRed(c) >= 96 && qRed(c) - std::max(qGreen(c), qBlue(c)) >= 64) ++red;
+            }
+        coloured = double(hue) / all;
+        carcass = double(red) / all;
+        return coloured >= 0.2 && carcass >= 0.02;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(measure, 3000))
+        << "coloured share " << coloured << ", carcass red share " << carcass;
 }
 
 }  // namespace
