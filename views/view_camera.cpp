@@ -5,11 +5,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "model/document.h"
 #include "views/services_used.h"
 #include "views/view_params.h"
 #include "views/view_services.h"
+
+namespace {
+// The image-plane distance of a camera block read from a project file.
+constexpr double kReadImagePlaneDistance = 0.01;
+}  // namespace
 
 void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
                       const double* perspective_block) {
@@ -38,7 +44,10 @@ void view_camera_complete(Document* doc, ViewCamera* camera, int flag) {
         camera->eye = Point3{b.eye[0], b.eye[1], b.eye[2]};
         camera->target = Point3{b.target[0], b.target[1], b.target[2]};
         camera->view_angle = b.aperture;
-        camera->near_limit = b.distance;
+        // A block that never came from a project file has no image plane
+        // yet; a near limit of 0 would leave the projection without depth,
+        // so it takes the distance a project's camera is read with.
+        camera->near_limit = b.distance > geom_tolerance ? b.distance : kReadImagePlaneDistance;
         camera->aspect = b.b_zu_h;
         camera->flags = kCameraFitInside | kCameraAspectGiven;
         return;

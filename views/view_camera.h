@@ -20,6 +20,7 @@ void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
 // the default angles AxoAlpha / AxoBeta, and its angles become the
 // document's current ones. A perspective takes the document's camera block
 // (fitted first when the block still asks for it; the image-plane distance
-// becomes the near limit) and flags 0x24. Other types are left as they are.
-// flag goes on to the extents functions (callers here pass 0).
+// becomes the near limit, 0.01 when the block has none) and flags 0x24.
+// Other types are left as they are. flag goes on to the extents functions
+// (callers here pass 0).
 void view_camera_complete(Document* doc, ViewCamera* camera, int flag);

@@ -187,6 +187,12 @@ TEST(ViewCamera, PerspectiveTakesTheCameraBlockFittedWhenItAsks) {
     EXPECT_EQ(camera.aspect, 1.5);
     EXPECT_EQ(camera.flags, 0x24);
     EXPECT_EQ(d->camera.eye[1], before.eye[1]);
+
+    // A block without an image plane (no camera in the project) still gives
+    // the perspective a near limit above 0.
+    d->camera.distance = 0;
+    view_camera_complete(d.d, &camera, 0);
+    EXPECT_EQ(camera.near_limit, 0.01);
 }
 
 TEST(ViewCamera, OtherTypesAreLeftAsTheyAre) {
