@@ -15,6 +15,7 @@
 #include "foundation/text_codec.h"
 #include "model/layers.h"
 #include "model/lights.h"
+#include "projectfile/services_used.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ enum Tag : int {
   kPenWidths = 187,
   kPenColours = 188,
   kProgramVersion = 189,
+  kCommandHistory = 240,
   kLightsInt = 241,
   kLightsDouble = 242,
   kCameraInt = 243,
@@ -412,9 +414,25 @@ int projfile_write_program_version(FILE* stream) {
   return sum;
 }
 
+// ---- command history ----------------------------------------------------------------
+
+int projfile_write_command_history(FILE* stream) {
+  constexpr int kRing = 32767;
+  const int count = std::max(ui2_command_history_count(), 0);
+  const int current = ui2_current_command_id(-1);
+  const int c = std::min(count, kRing);
+  std::vector<int32_t> ints{1, count, current > 0 ? current : -1, c};
+  // The c latest commands, the oldest first.
+  const int last = ui2_command_history_index();
+  for (int j = c - 1; j >= 0; --j) ints.push_back(ui2_command_history_at(((last - j) % kRing + kRing) % kRing));
+  if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()), PROJFILE_INT32,
+                             kCommandHistory) != 0)
+    return KV_FAIL;
+  return projfile_end_section(stream, PROJFILE_INT32, kCommandHistory) < 0 ? KV_FAIL : KV_OK;
+}
+
 // ---- not stored yet ---------------------------------------------------------------
-// The project's own attribute set and the command history: the reader finds
-// nothing and the writer writes nothing.
+// The project's own attribute set with its multiplier and weight: the reader
+// finds nothing.
 
 int projfile_read_project_multiplier(FILE*, Document*, ProjfileReader*) { return KV_OK; }
-int projfile_write_command_history(FILE*) { return KV_OK; }

@@ -148,6 +148,16 @@ int ogl2_background_image_load(const char* path, void* reserved);
 // Parts list: the largest list and column ids in use.
 void pl_update_max_ids(Document* doc);
 
+// ---- used by the command-history section ----------------------------------------
+
+// Application shell: the current command id (a negative argument only reads;
+// 0 when none), the number of commands run, the ring's last written slot and
+// the id in a slot (0..32766) of the history ring.
+int ui2_current_command_id(int id);
+int ui2_command_history_count();
+int ui2_command_history_index();
+int ui2_command_history_at(int slot);
+
 // ---- used by the open procedure -------------------------------------------------
 
 // Application shell: the restore-menu-after-command flag (-1 only reads);

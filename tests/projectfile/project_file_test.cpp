@@ -18,6 +18,7 @@
 
 #include "container_builder.h"
 #include "foundation/clock.h"
+#include "app/command_exec.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
@@ -273,10 +274,11 @@ TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
   std::vector<int> order;
   for (const auto& blk : blocks) order.push_back(blk.second);
   // The layer table (52 to 53), the project header (134 to 136), the pens
-  // (186 to 188), the program version (189) and the user coordinate system
-  // (295, 297) are written for every project.
+  // (186 to 188), the program version (189), the command history (240) and
+  // the user coordinate system (295, 297) are written for every project.
   EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5, 26, 9, 6, 7, 216, 8, 10, 11, 12, 233, 234, 235, 332, 52, 94, 60,
-                                     106, 53, 58, 61, 62, 134, 135, 136, 186, 187, 188, 189, 295, 297, 173}));
+                                     106, 53, 58, 61, 62, 134, 135, 136, 186, 187, 188, 189, 240, 295, 297,
+                                     173}));
 }
 
 TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
@@ -707,6 +709,21 @@ TEST_F(ProjectFile, HeaderLinesAndProgramVersionSurviveARoundTrip) {
   const auto stored = read_run<char>(b, 189, PROJFILE_BYTE, 34);
   EXPECT_EQ(std::string(stored.begin(), stored.end()).substr(0, 4), "0030");
   EXPECT_EQ(std::string(stored.begin() + 4, stored.end()).substr(0, 19), "01 22.0 2026-01-01 ");
+}
+
+TEST_F(ProjectFile, CommandHistoryIsWrittenOldestFirst) {
+  ui2_command_history_reset();
+  Doc source;
+  // Ids that name no command: the executor records them and the dispatcher
+  // does nothing.
+  for (int id : {7, 8, 9}) ui2_execute_command(source.d, id, nullptr);
+  const Bytes b = file_bytes(write(source.d));
+  ui2_command_history_reset();
+  const auto words = read_run<int32_t>(b, 240, PROJFILE_INT32, 7);
+  EXPECT_EQ(words[0], 1);
+  EXPECT_EQ(words[1], 3);
+  EXPECT_EQ(words[3], 3);
+  EXPECT_EQ(std::vector<int32_t>(words.begin() + 4, words.end()), (std::vector<int32_t>{7, 8, 9}));
 }
 
 TEST_F(ProjectFile, WithoutLightsOrASavedCameraNeitherIsWritten) {
