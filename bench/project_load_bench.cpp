@@ -1,6 +1,6 @@
 // Loading a project of about a million faces into the open Document, beside
 // the project reader alone on the same file in the same run: load_vs_read is
-// the ratio (target: within 2x, the geometry moving as block copies).
+// the ratio (target: within 2x, the geometry moving as blocks).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "model/document.h"
@@ -25,6 +26,14 @@ constexpr int kBoards = 166'667;  // 6 faces each: 1,000,002 faces
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The thread's processor time, page faults included: on a shared machine the
+// wall clock also counts the time other programs held the processor.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 void BM_ProjectLoad(benchmark::State& state) {
   char folder[] = "/tmp/kv_load_bench_XXXXXX";
@@ -45,25 +54,34 @@ void BM_ProjectLoad(benchmark::State& state) {
   auto reader = std::make_unique<ProjfileReader>();
   auto doc = std::make_unique<Document>();
   doc_set_defaults(doc.get());
-  double read_s = 0, load_s = 0;
+  double read_s = 0, load_s = 0, read_cpu = 0, load_cpu = 0;
   int faces = 0;
   for (auto _ : state) {
+    // Both runs start with the previous load given back: the allocator then
+    // holds the same free memory for each of them.
+    doc_reset(doc.get());
     auto t0 = Clock::now();
+    double c0 = cpu_seconds();
     FILE* f = std::fopen(path.c_str(), "rb");
     projfile_reader_init(reader.get());
     auto scratch = std::make_unique<Document>();
     if (projfile_read_object_file(f, scratch.get(), 0, nullptr, reader.get()) != 0) std::abort();
     std::fclose(f);
     read_s += seconds_since(t0);
+    read_cpu += cpu_seconds() - c0;
     doc_clear(scratch.get());
 
-    doc_reset(doc.get());
     t0 = Clock::now();
+    c0 = cpu_seconds();
     if (projfile_load_project(doc.get(), path.c_str(), 0) != 0) std::abort();
     load_s += seconds_since(t0);
+    load_cpu += cpu_seconds() - c0;
     faces = doc->faces.count;
   }
   state.counters["load_vs_read"] = load_s / read_s;
+  state.counters["load_vs_read_cpu"] = load_cpu / read_cpu;
+  state.counters["read_ms"] = 1000 * read_s / static_cast<double>(state.iterations());
+  state.counters["load_ms"] = 1000 * load_s / static_cast<double>(state.iterations());
   state.counters["faces"] = faces;
   doc_clear(doc.get());
   std::remove(path.c_str());
