@@ -12,7 +12,6 @@
 #include "model/layers.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
-#include "model/pens.h"
 #include "model/scales_images.h"
 
 namespace kitchen {
@@ -138,17 +137,7 @@ inline bool add_wall_cabinet(Document* doc, double x, double width) {
 // and two wall cabinets, in millimetres at scale 1:1, carcasses, fronts and
 // worktop each on a layer of their own, each cabinet a group. False when the model
 // could not grow.
-// The project's pen table with the default screen and print pens: the file
-// carries it, and a viewer that opens the sample draws the boards in these
-// colours rather than in the zeroes of a fresh record.
-inline void add_default_pens(Document* doc) {
-  doc_monitor_pen_colours_defaults(doc->pens.screen);
-  doc_plot_pens_defaults(doc->pens.widths + 1, doc->pens.print + 1);
-  doc_plot_pens_defaults(nullptr, doc->pens.print_edited + 1);
-}
-
 inline bool build_kitchen(Document* doc) {
-  add_default_pens(doc);
   unit_set_drawing_unit(doc, "mm", 0);
   doc_set_drawing_scale(doc, 1.0, 1);
   if (!add_layers(doc)) return false;
