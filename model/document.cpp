@@ -128,6 +128,8 @@ void doc_free_contents(Document* doc) {
     free_and_null(doc->part_pair_links);
     free_and_null(doc->edge_pair_values);
     free_and_null(doc->point_pair_values);
+    doc->edge_pair_slots = 0;
+    doc->point_pair_slots = 0;
     free_and_null(doc->parts_lists);
     doc->parts_list_count = 0;
     free_and_null(doc->plot_sheets);
@@ -151,6 +153,9 @@ void doc_free_contents(Document* doc) {
     doc->text_point_count = 0;
     doc->plot_sheet_count = 0;
     doc->part_pair_counter = 0;
+    // A new project has no Bezier pair: a pair kept from the project before
+    // would stop the next load from taking its own.
+    doc->bezier_pair[0] = doc->bezier_pair[1] = doc->bezier_pair[2] = 0;
     doc->section_count = 0;
     doc->cabinet_config_count = 0;
     doc->foop_count = 0;
@@ -420,6 +425,30 @@ int doc_alloc_ucs_records(Document* doc) {
     const size_t slots = static_cast<size_t>(n + 1 > 2 ? n + 1 : 2);
     doc->ucs.list = static_cast<UcsEntry*>(std::calloc(slots, sizeof(UcsEntry)));
     return doc->ucs.list ? KV_OK : KV_BAD_ARG;
+}
+
+int doc_alloc_part_pair_tables(Document* doc) {
+    free_and_null(doc->part_pair_links);
+    free_and_null(doc->edge_pair_values);
+    free_and_null(doc->point_pair_values);
+    doc->edge_pair_slots = 0;
+    doc->point_pair_slots = 0;
+    constexpr size_t kLinkWords = 4;
+    const size_t parts = static_cast<size_t>(doc->parts.capacity > 0 ? doc->parts.capacity : 0) + 4;
+    const int edges = (doc->edges.capacity > 0 ? doc->edges.capacity : 0) + 4;
+    const int points = (doc->points.capacity > 0 ? doc->points.capacity : 0) + 4;
+    doc->part_pair_links = static_cast<int*>(std::calloc(parts * kLinkWords, sizeof(int)));
+    doc->edge_pair_values = static_cast<int64_t*>(std::calloc(static_cast<size_t>(edges), sizeof(int64_t)));
+    doc->point_pair_values = static_cast<int64_t*>(std::calloc(static_cast<size_t>(points), sizeof(int64_t)));
+    if (!doc->part_pair_links || !doc->edge_pair_values || !doc->point_pair_values) {
+        free_and_null(doc->part_pair_links);
+        free_and_null(doc->edge_pair_values);
+        free_and_null(doc->point_pair_values);
+        return KV_FAIL;
+    }
+    doc->edge_pair_slots = edges;
+    doc->point_pair_slots = points;
+    return KV_OK;
 }
 
 int doc_alloc_value_array(double** column, int n) {

@@ -681,6 +681,8 @@ struct Document {
     int* part_pair_links;             // per part slot
     int64_t* edge_pair_values;        // per edge, two words
     int64_t* point_pair_values;       // per point, two words
+    int edge_pair_slots;              // entries of edge_pair_values (0..slots-1)
+    int point_pair_slots;             // entries of point_pair_values
 
     int section_count;
     Section* sections;
@@ -866,6 +868,10 @@ void doc_part_columns_used(int flags[kPartColumnFlagCount], int part_count,
 // Sets all 38 flags to one value.
 void doc_column_flags_init(int flags[kPartColumnFlagCount], int value);
 int doc_alloc_ucs_records(Document* doc);
+// Zeroed part-pair tables for a stored pair count: links for the part
+// capacity + 4 slots, two-word values for the edge capacity + 4 and the point
+// capacity + 4 slots (the old ones are freed). 0, or -1 with none of them.
+int doc_alloc_part_pair_tables(Document* doc);
 // n + 4 zeroed doubles into a column that is still null; 0 when already set.
 int doc_alloc_value_array(double** column, int n);
 

@@ -23,6 +23,7 @@
 #include "model/part_visibility.h"
 #include "model/persistent_ids.h"
 #include "model/compaction.h"
+#include "model/curves.h"
 #include "model/ref_points.h"
 #include "model/scales_images.h"
 #include "model/services_used.h"
@@ -243,9 +244,31 @@ void copy_layers(Document* doc, const Document& s) {
   doc_layer_list_dirty(1);
 }
 
+// The two-word pair values of the edges and points belong to the part
+// pairs: the elements kept their numbers, so they are copied as blocks.
+void copy_pair_values(Document* doc, const Document& s) {
+  if (!s.edge_pair_values && !s.point_pair_values) return;
+  if (!doc->edge_pair_values && !doc->point_pair_values) {
+    // The pair links the part-pair step made stay; only the value arrays are
+    // new.
+    int* links = std::exchange(doc->part_pair_links, nullptr);
+    const int rc = doc_alloc_part_pair_tables(doc);
+    std::free(doc->part_pair_links);
+    doc->part_pair_links = links;
+    if (rc != 0) return;
+  }
+  const int E = std::min({doc->edges.count, s.edge_pair_slots - 1, doc->edge_pair_slots - 1});
+  const int P = std::min({doc->points.count, s.point_pair_slots - 1, doc->point_pair_slots - 1});
+  if (s.edge_pair_values) copy_items(doc->edge_pair_values, s.edge_pair_values, E);
+  if (s.point_pair_values) copy_items(doc->point_pair_values, s.point_pair_values, P);
+}
+
 void copy_header_and_pens(Document* doc, const Document& s) {
   doc->project_header = s.project_header;
   doc->project_header.shown = 1;
+  // The project's own attribute set comes with its header.
+  doc_attr_free(&doc->project_attributes);
+  doc_attr_copy_item(0, 3, &doc->project_attributes, 1, &s.project_attributes, 1, 0);
   // A file without a pen table gave the scratch the default colours.
   for (int pen = 1; pen <= 20; ++pen) {
     doc->pens.widths[pen] = s.pens.widths[pen];
@@ -320,7 +343,8 @@ int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int k
     annot_symbols_append_from(doc, s, 0);
     doc->symbol_count = s.symbol_count;
   }
-  projfile_merge_part_pairs(doc, s, 0);
+  projfile_merge_bezier_pairs(doc, s, 0);
+  if (projfile_merge_part_pairs(doc, s, 0) > 0) copy_pair_values(doc, s);
   doc->section_count = 0;
   projfile_merge_sections(doc, s, 0, 0, version);
   if (s.lights.count > 0) {

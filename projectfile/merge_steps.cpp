@@ -8,6 +8,7 @@
 
 #include "model/attribute_columns.h"
 #include "model/change_notify.h"
+#include "model/curves.h"
 #include "model/groups.h"
 #include "model/ngo_table.h"
 #include "model/part_info_columns.h"
@@ -129,6 +130,14 @@ int projfile_merge_ngos(Document* doc, const Document& src, int ngo_id_offset, i
   }
   doc_ngo_update_max_id(doc);
   return N;
+}
+
+int projfile_merge_bezier_pairs(Document* doc, const Document& src, int offset) {
+  if (doc_bezier_pair_count(src) < 1 || doc_bezier_pair_count(*doc) > 0) return 0;
+  doc_set_bezier_pair_count(doc, doc_bezier_pair_count(src));
+  doc_set_bezier_pair_a(doc, doc_bezier_pair_a(src) + offset);
+  doc_set_bezier_pair_b(doc, doc_bezier_pair_b(src) + offset);
+  return 1;
 }
 
 int projfile_merge_part_pairs(Document* doc, const Document& src, int part_offset) {

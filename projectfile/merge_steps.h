@@ -27,6 +27,11 @@ int projfile_merge_groups(Document* doc, const Document& src, int group_key_offs
 // added, -1 when the table cannot grow (nothing added).
 int projfile_merge_ngos(Document* doc, const Document& src, int ngo_id_offset, int group_key_offset);
 
+// The scratch's Bezier pair block, when it has one and the Document has
+// none: its count, and its two values each plus `offset`. Answers 1 when the
+// block was taken, else 0.
+int projfile_merge_bezier_pairs(Document* doc, const Document& src, int offset);
+
 // The scratch's part pairs onto parts part_offset + 1 ..; a partner number
 // above 0 is shifted by part_offset. Answers the number of parts done, -1
 // when the pair table cannot be made.

@@ -3,6 +3,7 @@
 #include "projectfile/project_sections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -11,10 +12,13 @@
 #include <vector>
 
 #include "foundation/clock.h"
+#include "foundation/degree_math.h"
 #include "foundation/return_codes.h"
 #include "foundation/text_codec.h"
+#include "model/attribute_columns.h"
 #include "model/layers.h"
 #include "model/lights.h"
+#include "projectfile/ngo_sections.h"
 #include "projectfile/services_used.h"
 
 namespace {
@@ -39,6 +43,9 @@ enum Tag : int {
   kCameraDouble = 244,
   kLayerSetsChar = 286,
   kLayerSetsInt = 287,
+  kProjectMultiplier = 306,
+  kProjectWeight = 309,
+  kProjectAttributes = 311,
 };
 
 constexpr int kPrintPens = 20;
@@ -394,6 +401,41 @@ int projfile_write_project_header(Document* doc, FILE* stream) {
       projfile_write_section(stream, ints, 3 * kHeaderLines, PROJFILE_INT32, kHeaderInts) != 0 ||
       projfile_write_section(stream, labels, sizeof labels, PROJFILE_CHAR, kHeaderLabels) != 0)
     return KV_FAIL;
+  // The project's own attribute set, one item, with its weight and multiplier.
+  AttributeColumns& project = doc->project_attributes;
+  if (projfile_write_attr_texts(stream, &project, 1, kProjectAttributes) != 0) return KV_FAIL;
+  if (project.weight && (projfile_write_section(stream, &project.weight[1], 1, PROJFILE_DOUBLE, kProjectWeight) != 0 ||
+                         projfile_end_section(stream, PROJFILE_DOUBLE, kProjectWeight) < 0))
+    return KV_FAIL;
+  if (project.multiplier &&
+      (projfile_write_section(stream, &project.multiplier[1], 1, PROJFILE_DOUBLE, kProjectMultiplier) != 0 ||
+       projfile_end_section(stream, PROJFILE_DOUBLE, kProjectMultiplier) < 0))
+    return KV_FAIL;
+  return KV_OK;
+}
+
+// ---- attribute sets ------------------------------------------------------------------
+
+int projfile_write_text_column(FILE* stream, const char* column, int row_width, int item_count, int tag) {
+  if (!column || row_width < 1 || item_count < 1) return KV_FAIL;
+  if (projfile_write_bytes_section(stream, column + row_width, item_count, row_width, PROJFILE_CHAR, tag) != 0 ||
+      projfile_end_section(stream, PROJFILE_CHAR, tag) < 0)
+    return KV_FAIL;
+  return KV_OK;
+}
+
+int projfile_write_attr_texts(FILE* stream, AttributeColumns* set, int item_count, int base_tag) {
+  if (!set) return KV_FAIL;
+  const int32_t head[2] = {1, item_count};
+  if (projfile_write_section(stream, head, 2, PROJFILE_INT32, base_tag) != 0) return KV_FAIL;
+  for (int k = 0; k < PROJFILE_ATTR_TEXT_COLUMNS; ++k) {
+    const ProjfileAttrTextColumn c = projfile_attr_text_column(*set, k);
+    if (!c.rows) continue;
+    bool any = false;
+    for (int i = 1; i <= item_count && !any; ++i) any = c.rows[int64_t{i} * c.width] != '\0';
+    if (any && projfile_write_text_column(stream, c.rows, c.width, item_count, base_tag + 1 + k) != 0)
+      return KV_FAIL;
+  }
   return KV_OK;
 }
 
@@ -431,8 +473,20 @@ int projfile_write_command_history(FILE* stream) {
   return projfile_end_section(stream, PROJFILE_INT32, kCommandHistory) < 0 ? KV_FAIL : KV_OK;
 }
 
-// ---- not stored yet ---------------------------------------------------------------
-// The project's own attribute set with its multiplier and weight: the reader
-// finds nothing.
+// ---- project attribute set -------------------------------------------------------------
 
-int projfile_read_project_multiplier(FILE*, Document*, ProjfileReader*) { return KV_OK; }
+int projfile_read_project_multiplier(FILE* stream, Document* doc, ProjfileReader* reader) {
+  // The file's set replaces the Document's, whose columns may be sized for
+  // fewer items than the file holds.
+  doc_attr_free(&doc->project_attributes);
+  projfile_read_ngo_texts(stream, &doc->project_attributes, kProjectAttributes, reader);
+  double value = 0.0;
+  const bool has_multiplier =
+      projfile_read_section(stream, &value, 0, 0, PROJFILE_DOUBLE, kProjectMultiplier, reader) == 0 &&
+      std::fabs(value) > geom_tolerance;
+  doc_project_set_multiplier(doc, 1, has_multiplier ? value : 1.0);
+  if (projfile_read_section(stream, &value, 0, 0, PROJFILE_DOUBLE, kProjectWeight, reader) == 0 &&
+      value > geom_tolerance)
+    doc_project_set_weight(doc, 1, value);
+  return KV_OK;
+}

@@ -2,7 +2,10 @@
 // and the declaration of all project sections (types and directory counts).
 #include "projectfile/section_catalogue.h"
 
+#include <algorithm>
+
 #include "foundation/return_codes.h"
+#include "model/curves.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "projectfile/services_used.h"
@@ -911,7 +914,7 @@ int projfile_declare_all_sections(Document* doc, FILE* stream, int row_width, in
   c.ngos = doc->ngos.count;
   c.local_systems = doc->ucs.stored_count;
   c.background_images = doc->images.count;
-  c.curve_pairs = 0;  // the Document keeps no curve pairs yet
+  c.curve_pairs = std::max(doc_bezier_pair_count(*doc), 0);
   c.part_ref_points = part_ref_points;
   c.group_ref_points = group_ref_points;
   c.utf16_total = utf16_total;
