@@ -1,6 +1,10 @@
 // Loading a project of about a million faces into the open Document, beside
 // the project reader alone on the same file in the same run: load_vs_read is
-// the ratio (target: within 2x, the geometry moving as blocks).
+// the ratio. Target: within 2x with memory fresh from the system (cold:1),
+// where a load that copied the geometry instead of moving it as blocks would
+// pay for every page twice. The warm run (cold:0) shows the processor work of
+// the load's passes over the tables against a read whose memory is already
+// in place.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,44 +40,74 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Writes the board project once for every benchmark of this program.
+const std::string& project_path() {
+  static std::string path;
+  if (!path.empty()) return path;
+  static char folder[] = "/tmp/kv_load_bench_XXXXXX";
+  if (!mkdtemp(folder)) std::abort();
+  path = std::string(folder) + "/boards.kvo";
+  auto source = std::make_unique<Document>();
+  unit_set_drawing_unit(source.get(), "mm", 0);
+  for (int i = 0; i < kBoards; ++i)
+    if (kitchen::add_board(source.get(), (i % 1000) * 700.0, (i / 1000) * 700.0, 0, 600, 19, 720, 1 + i % 20) < 0)
+      std::abort();
+  if (projfile_write_project_body(source.get(), path.c_str()) != 0) std::abort();
+  doc_clear(source.get());
+  std::atexit([] {
+    std::remove(path.c_str());
+    rmdir(folder);
+  });
+  return path;
+}
+
+// Reads the project into a scratch Document and gives it back; the time
+// and processor time of the read alone.
+void read_once(const std::string& path, ProjfileReader* reader, double* wall, double* cpu) {
+  const auto t0 = Clock::now();
+  const double c0 = cpu_seconds();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  projfile_reader_init(reader);
+  auto scratch = std::make_unique<Document>();
+  if (projfile_read_object_file(f, scratch.get(), 0, nullptr, reader) != 0) std::abort();
+  std::fclose(f);
+  if (wall) *wall = seconds_since(t0);
+  if (cpu) *cpu = cpu_seconds() - c0;
+  doc_clear(scratch.get());
+}
+
+// One iteration measures the read alone and then the load, and both start
+// from the same allocator state, so that neither finds memory the other has
+// prepared for it:
+//   cold (argument 1): every block given back to the system before each
+//     call, as when a freshly started viewer opens a project; every page the
+//     call uses is new to it;
+//   warm (argument 0): before each call the allocator holds the blocks of a
+//     read that were just given back (an untimed read runs before the timed
+//     one), as when projects are opened one after another.
+// Each repetition is one iteration, so the median row is the median ratio.
 void BM_ProjectLoad(benchmark::State& state) {
-  char folder[] = "/tmp/kv_load_bench_XXXXXX";
-  if (!mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string path = std::string(folder) + "/boards.kvo";
-  {
-    auto source = std::make_unique<Document>();
-    unit_set_drawing_unit(source.get(), "mm", 0);
-    for (int i = 0; i < kBoards; ++i)
-      if (kitchen::add_board(source.get(), (i % 1000) * 700.0, (i / 1000) * 700.0, 0, 600, 19, 720, 1 + i % 20) < 0)
-        std::abort();
-    if (projfile_write_project_body(source.get(), path.c_str()) != 0) std::abort();
-    doc_clear(source.get());
-  }
+  const bool cold = state.range(0) != 0;
+  const std::string& path = project_path();
   auto reader = std::make_unique<ProjfileReader>();
   auto doc = std::make_unique<Document>();
   doc_set_defaults(doc.get());
   double read_s = 0, load_s = 0, read_cpu = 0, load_cpu = 0;
   int faces = 0;
   for (auto _ : state) {
-    // Both runs start with the previous load given back: the allocator then
-    // holds the same free memory for each of them.
     doc_reset(doc.get());
-    auto t0 = Clock::now();
-    double c0 = cpu_seconds();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    projfile_reader_init(reader.get());
-    auto scratch = std::make_unique<Document>();
-    if (projfile_read_object_file(f, scratch.get(), 0, nullptr, reader.get()) != 0) std::abort();
-    std::fclose(f);
-    read_s += seconds_since(t0);
-    read_cpu += cpu_seconds() - c0;
-    doc_clear(scratch.get());
+    if (cold)
+      malloc_trim(0);
+    else
+      read_once(path, reader.get(), nullptr, nullptr);
+    double wall = 0, cpu = 0;
+    read_once(path, reader.get(), &wall, &cpu);
+    read_s += wall;
+    read_cpu += cpu;
+    if (cold) malloc_trim(0);
 
-    t0 = Clock::now();
-    c0 = cpu_seconds();
+    const auto t0 = Clock::now();
+    const double c0 = cpu_seconds();
     if (projfile_load_project(doc.get(), path.c_str(), 0) != 0) std::abort();
     load_s += seconds_since(t0);
     load_cpu += cpu_seconds() - c0;
@@ -84,10 +119,14 @@ void BM_ProjectLoad(benchmark::State& state) {
   state.counters["load_ms"] = 1000 * load_s / static_cast<double>(state.iterations());
   state.counters["faces"] = faces;
   doc_clear(doc.get());
-  std::remove(path.c_str());
-  rmdir(folder);
 }
 
-BENCHMARK(BM_ProjectLoad)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectLoad)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

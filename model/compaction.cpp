@@ -261,15 +261,56 @@ struct Compactor {
     }
 };
 
+// Whether normalise_part would write anything for part p: a closing entry
+// of a face of several loops that does not repeat its loop's first point, an
+// edge face outside the part or a face only in the second place, or the
+// ranges of an absent face or edge run not in their empty form. Reads only.
+bool normalise_needed(const Document* doc, int p) {
+    const int* idx = doc->faces.indices;
+    const EdgeTable& t = doc->edges;
+    const PartEntry& pe = doc->parts.entries[p];
+    if (!faces_absent(pe)) {
+        for (int f = pe.first_face; f <= pe.last_face; ++f) {
+            const FaceRecord r = doc->faces.records[f];
+            if (loop_count(idx, r) < 2) continue;
+            int loop_first = 0;
+            bool in_loop = false;
+            for (int k = r.start; k < r.start + r.count; ++k) {
+                if (idx[k] > 0) {
+                    if (!in_loop) loop_first = idx[k];
+                    in_loop = true;
+                } else {
+                    in_loop = false;
+                    if (idx[k] != -loop_first) return true;
+                }
+            }
+        }
+    } else if (pe.first_face != 1 || pe.last_face != 0) {
+        return true;
+    }
+    if (edges_absent(pe)) return pe.first_edge != 1 || pe.last_edge != 0;
+    const int ff = pe.first_face, lf = pe.last_face;
+    for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
+        const int f1 = t.face1[e], f2 = t.face2[e];
+        if ((f1 != 0 && (f1 < ff || f1 > lf)) || (f2 != 0 && (f2 < ff || f2 > lf)) || (f1 == 0 && f2 != 0))
+            return true;
+    }
+    return false;
+}
+
 // Whether the maps of the Compactor would all come out as the identity,
 // decided without building them: the parts follow each other in order, each
 // one's points, faces and edges in one run starting where the previous
 // part's ended; every face is valid for its part and keeps all its entries,
 // starting where the previous face ended; every edge's ends lie in its
-// part; and nothing is left over. Reads only.
-bool already_compact(const Document* doc, int P, int N, int F, int U, int E) {
+// part; and nothing is left over. With `edge_faces` every edge's faces must
+// also lie in its part, so that the range repair has nothing to remove.
+// `rewrite` gets the parts that normalise_part would change. Reads only.
+bool already_compact(const Document* doc, int P, int N, int F, int U, int E, bool edge_faces,
+                     std::vector<int>* rewrite) {
     const int* idx = doc->faces.indices;
     int next_point = 1, next_face = 1, next_edge = 1, next_index = 1;
+    rewrite->clear();
     for (int p = 1; p <= P; ++p) {
         const PartEntry& pe = doc->parts.entries[p];
         const int fp = pe.first_point, lp = pe.last_point;
@@ -297,18 +338,18 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E) {
             for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
                 const int a = magnitude(doc->edges.start[e]), b = magnitude(doc->edges.end[e]);
                 if (a < fp || a > lp || b < fp || b > lp) return false;
+                if (!edge_faces) continue;
+                for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
+                    if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) return false;
             }
             next_edge = pe.last_edge + 1;
         }
+        // The part's elements are still in the cache: this costs little here.
+        if (normalise_needed(doc, p)) rewrite->push_back(p);
     }
     return next_point - 1 == N && next_face - 1 == F && next_edge - 1 == E && next_index - 1 == U;
 }
 
-// What the Compactor writes even when every map is the identity: closing
-// entries of faces of several loops name their loop's first point, an
-// edge drops faces outside its part, and part entries without faces or
-// edges hold the runs (1, 0). Answers whether the part's faces or edges
-// changed.
 bool normalise_part(Document* doc, int p) {
     int* idx = doc->faces.indices;
     EdgeTable& t = doc->edges;
@@ -590,6 +631,27 @@ void doc_compact_apply_part_perm(Document* doc, int* part_map) {
 // Compaction
 // =============================================================================
 
+namespace {
+
+// The compaction of tables that are already compact: no maps, no moves. No
+// part moves either, so only a part whose faces or edges were rewritten is
+// announced; the caches of the others stay as they are (after a load,
+// untouched). False, with nothing changed, when the tables are not compact
+// (or, with `edge_faces`, an edge's face lies outside its part).
+bool compact_in_place(Document* doc, int P, int N, int F, int U, int E, bool edge_faces) {
+    std::vector<int> rewrite;
+    try {
+        if (!already_compact(doc, P, N, F, U, E, edge_faces, &rewrite)) return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int p : rewrite)
+        if (normalise_part(doc, p)) doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, 0, 0);
+    return true;
+}
+
+}  // namespace
+
 int doc_compact(Document* doc) {
     Compactor c{doc, doc->parts.count, doc->points.count, doc->faces.count,
                 doc->faces.index_used, doc->edges.count, {}, {}, {}, {}, {}};
@@ -597,15 +659,7 @@ int doc_compact(Document* doc) {
     if (c.F == 0) c.U = 0;
     else if (c.U < 0) return 0;
     if (c.P < 0 || c.N < 0 || c.E < 0) return 0;
-    if (already_compact(doc, c.P, c.N, c.F, c.U, c.E)) {
-        // A freshly read project is usually compact already: no maps, no
-        // moves. No part moves either, so only a part whose faces or edges
-        // were rewritten is announced; the caches of the others stay as they
-        // are (after a load, untouched).
-        for (int p = 1; p <= c.P; ++p)
-            if (normalise_part(doc, p)) doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, 0, 0);
-        return 0;
-    }
+    if (compact_in_place(doc, c.P, c.N, c.F, c.U, c.E, false)) return 0;
     try {
         c.pmap.assign(static_cast<std::size_t>(c.P) + 2, 0);
         c.nmap.assign(static_cast<std::size_t>(c.N) + 1, 0);
@@ -665,8 +719,42 @@ int doc_compact(Document* doc) {
 // Repair
 // =============================================================================
 
+namespace {
+
+// Whether the repair leaves part p alone: every face of its face run names
+// only points of its point run, every edge of its edge run ends at points
+// of the part, and the faces an edge names lie in the part. Reads only.
+bool part_inside_ranges(const Document* doc, const PartEntry& pe, int F, int E) {
+    const int fp = pe.first_point, lp = pe.last_point;
+    if (!faces_absent(pe)) {
+        for (int f = std::max(1, pe.first_face); f <= std::min(F, pe.last_face); ++f) {
+            int n = 0;
+            const int* list = doc_face_index_list_and_count(*doc, 0, f, &n);
+            for (int k = 0; list && k < n; ++k) {
+                const int v = magnitude(list[k]);
+                if (v < fp || v > lp) return false;
+            }
+        }
+    }
+    if (edges_absent(pe)) return true;
+    for (int e = std::max(1, pe.first_edge); e <= std::min(E, pe.last_edge); ++e) {
+        const int s = magnitude(doc->edges.start[e]), t = magnitude(doc->edges.end[e]);
+        if (s < fp || s > lp || t < fp || t > lp) return false;
+        for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
+            if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void doc_repair_part_ranges(Document* doc) {
     const int F = doc->faces.count, E = doc->edges.count, P = doc->parts.count;
+    // Usually nothing reaches outside its part: find that out before making
+    // the work arrays.
+    bool outside = false;
+    for (int p = P; p >= 1 && !outside; --p) outside = !part_inside_ranges(doc, doc->parts.entries[p], F, E);
+    if (!outside) return;
     std::vector<char> face_flag, edge_flag;
     try {
         face_flag.assign(static_cast<std::size_t>(F) + 1, 0);
@@ -773,4 +861,14 @@ void doc_repair_part_ranges(Document* doc) {
     doc->faces.count = F - removed_faces;
     for (int e = E - removed_edges + 1; e <= E; ++e) doc_edge_reset_slot(doc, e);
     doc->edges.count = E - removed_edges;
+}
+
+void doc_repair_and_compact(Document* doc) {
+    const int P = doc->parts.count, N = doc->points.count, F = doc->faces.count, E = doc->edges.count;
+    const int U = F == 0 ? 0 : doc->faces.index_used;
+    // Tables that are compact, with every edge's faces in its part, give the
+    // repair nothing to remove: one pass decides both.
+    if (P > 0 && N >= 0 && E >= 0 && U >= 0 && compact_in_place(doc, P, N, F, U, E, true)) return;
+    doc_repair_part_ranges(doc);
+    doc_compact(doc);
 }

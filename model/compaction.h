@@ -16,6 +16,9 @@ int doc_compact(Document* doc);
 // Removes faces and edges that refer to points or faces outside their own
 // part; changes nothing when its work arrays cannot be had.
 void doc_repair_part_ranges(Document* doc);
+// doc_repair_part_ranges, then doc_compact; tables that need neither (a
+// freshly read project, usually) are only read once.
+void doc_repair_and_compact(Document* doc);
 
 // The steps of doc_compact, each on one renumbering map indexed by old
 // number (0 unassigned, -1 dropped, else the new number).

@@ -78,7 +78,8 @@ bool doc_part_id_renumbering_build(const Document& doc, PartIdRenumbering* table
         rows.reserve(static_cast<std::size_t>(n));
         for (int part = 1; part <= n; ++part)
             rows.emplace_back(static_cast<uint32_t>(doc_part_id(doc, part)), part);
-        std::sort(rows.begin(), rows.end());
+        // Parts usually carry their ids in ascending order already.
+        if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
         table->by_old_id.reserve(rows.size());
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const int32_t new_id = static_cast<int32_t>(k + 1);

@@ -119,7 +119,11 @@ bool move_face_block(FaceTable& to, FaceTable& from) {
 bool copy_points(Document* doc, Document& s) {
   const int P = s.points.count;
   const bool moved = move_point_block(doc->points, s.points);
-  if (P > 0 && doc->points.capacity < P + 6 && doc_grow_points(doc, P + 6 - doc->points.capacity) != 0) return false;
+  // A moved block already holds every point: growing it only for the spare
+  // room would copy the whole block once more (the point adders grow the
+  // table when they need room).
+  const int needed = moved ? P : P + 6;
+  if (P > 0 && doc->points.capacity < needed && doc_grow_points(doc, needed - doc->points.capacity) != 0) return false;
   doc->points.count = P;
   if (P < 1) return true;
   if (!moved)
@@ -304,7 +308,9 @@ int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int k
   projfile_merge_groups(doc, s, 0);
   projfile_merge_ngos(doc, s, 0, 0);
 
-  for (int face = 1; face <= F; ++face) hatch_face_entry_default(doc, s.faces.hatch, face, face);
+  // Faces without hatch entries on either side keep none: nothing to copy.
+  if (s.faces.hatch || doc->faces.hatch)
+    for (int face = 1; face <= F; ++face) hatch_face_entry_default(doc, s.faces.hatch, face, face);
   projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count, s.hatch_patterns);
   projfile_merge_hatch_styles(doc, 1, 0, F, 0, M, s.hatch_style_count, s.hatch_styles, nullptr);
   hatch_release_pattern_displays(doc);
@@ -366,8 +372,7 @@ int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int k
   if (doc->lights.count < 1) doc_light_add_default(doc);
   ogl2_init_default_materials(doc);
   projfile_after_load_fixups(doc);
-  doc_repair_part_ranges(doc);
-  doc_compact(doc);
+  doc_repair_and_compact(doc);
 
   if (keep_view == 0) {
     int type = intinfos[kIntViewType];

@@ -214,7 +214,9 @@ void projfile_merge_hatch_styles(Document* doc, int mode, int face_start, int fa
   for (int k = 1; k <= doc->hatch_style_count; ++k)
     map.largest = std::max(map.largest, hatch_style_key(hatch_style_at(doc->hatch_styles, k)));
   if (mode == 1) {
-    for (int f = face_start + 1; f <= face_start + face_count; ++f) {
+    // Faces without hatch entries read key 0, which maps to 0 and is stored
+    // nowhere: only faces with entries can change.
+    for (int f = face_start + 1; doc->faces.hatch && f <= face_start + face_count; ++f) {
       hatch_set_face_hatch_key(doc, f, map.map(hatch_face_hatch_key(*doc, f)));
       hatch_set_face_covering_id(doc, f, map.map(hatch_face_covering_id(*doc, f)));
     }

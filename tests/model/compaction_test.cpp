@@ -270,4 +270,90 @@ TEST_F(Compaction, RepairKeepsAPartsGoodFace) {
     EXPECT_TRUE(tables_sound(d.doc));
 }
 
+// The geometry tables and part runs, as the repair and compaction leave them.
+struct Tables {
+    std::vector<double> coords;
+    std::vector<int> indices, face_runs, edges, parts, ids;
+};
+
+Tables tables(const Document& doc) {
+    Tables t;
+    t.coords.assign(doc.points.coords + 4, doc.points.coords + 4 + 3 * doc.points.count);
+    t.indices.assign(doc.faces.indices + 1, doc.faces.indices + 1 + doc.faces.index_used);
+    for (int f = 1; f <= doc.faces.count; ++f) {
+        t.face_runs.insert(t.face_runs.end(), {doc.faces.records[f].start, doc.faces.records[f].count});
+        t.ids.push_back(doc.faces.ids[f]);
+    }
+    for (int e = 1; e <= doc.edges.count; ++e) {
+        t.edges.insert(t.edges.end(), {doc.edges.start[e], doc.edges.end[e], doc.edges.face1[e], doc.edges.face2[e]});
+        t.ids.push_back(doc.edges.ids[e]);
+    }
+    for (int p = 1; p <= doc.parts.count; ++p) {
+        const PartEntry& e = doc.parts.entries[p];
+        t.parts.insert(t.parts.end(), {e.first_point, e.last_point, e.first_face, e.last_face, e.first_edge, e.last_edge});
+    }
+    return t;
+}
+
+// The combined step reads tables that need neither repair nor moves only
+// once; every other document must come out exactly as the repair followed
+// by the compaction leaves it.
+TEST_F(Compaction, RepairAndCompactLeaveWhatTheTwoStepsLeave) {
+    struct Case {
+        const char* name;
+        void (*build)(Document*);
+    } cases[] = {
+        {"dense squares",
+         [](Document* doc) {
+             for (int i = 0; i < 3; ++i) build_square(doc, 2.0 * i);
+         }},
+        {"compact, to be normalised",
+         [](Document* doc) {
+             build_part(doc, 1,
+                        {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}},
+                        {{1, 2, 3, 4, -2, 5, 6, 7, 8, -6}}, {{1, 2, 1, 0}, {2, 3, 0, 1}});
+             build_square(doc, 20);
+             build_part(doc, 1, {{60, 0, 0}, {61, 0, 0}}, {}, {});
+         }},
+        {"compact, an edge names another part's face",
+         [](Document* doc) {
+             build_square(doc, 0);
+             build_square(doc, 20);
+             doc->edges.face2[5] = 1;
+         }},
+        {"compact, a face reaches into the next part",
+         [](Document* doc) {
+             build_part(doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 4}},
+                        {{1, 2, 1, 0}, {3, 4, 2, 0}});
+             build_square(doc, 5);
+             doc->faces.indices[doc->faces.records[2].start + 2] = 6;
+         }},
+        {"parts out of order",
+         [](Document* doc) {
+             build_square(doc, 0);
+             build_square(doc, 5);
+             std::swap(doc->parts.entries[1], doc->parts.entries[2]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedDocument two_steps, combined;
+        for (Document* doc : {two_steps.doc, combined.doc}) {
+            c.build(doc);
+            give_ids(doc);
+        }
+        doc_repair_part_ranges(two_steps.doc);
+        EXPECT_EQ(doc_compact(two_steps.doc), 0);
+        doc_repair_and_compact(combined.doc);
+        const Tables got = tables(*combined), want = tables(*two_steps);
+        EXPECT_EQ(got.coords, want.coords);
+        EXPECT_EQ(got.indices, want.indices);
+        EXPECT_EQ(got.face_runs, want.face_runs);
+        EXPECT_EQ(got.edges, want.edges);
+        EXPECT_EQ(got.parts, want.parts);
+        EXPECT_EQ(got.ids, want.ids);
+        EXPECT_TRUE(tables_sound(combined.doc));
+    }
+}
+
 }  // namespace
