@@ -1,59 +1,148 @@
-// The dimension table of the Document: adding slots and copying records
-// between documents.
+// The dimension table of the Document: counting, growing, appending seeded
+// slots, deleting and trimming; and copying records between documents.
+#include "dimensions/dimension_table.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "dimensions/dimension_accessors.h"
 #include "foundation/return_codes.h"
 #include "model/services_used.h"
+#include "model/variable_services.h"
+#include "projectfile/services_used.h"
 
 namespace {
 
 constexpr int kGrowStep = 50;
 constexpr int kMinFree = 10;
 
-enum RefKind { kPointRef = 1, kPartRef = 2 };
-
 void shift_ref(DimensionRef* r, const DimensionMergeOffsets* off) {
     if (!off) return;
-    if (r->v[0] == kPointRef) r->v[1] += off->point_offset;
-    if (r->v[0] == kPartRef) r->v[2] += off->part_offset;
+    if (r->kind == 1) r->point += off->point_offset;
+    if (r->kind == 2) r->part += off->part_offset;
 }
 
 }  // namespace
 
+int dim_count(Document* doc, int n) {
+    if (!doc) return 0;
+    if (n != -1) doc->dims.count = n;
+    return doc->dims.count;
+}
+
+int dim_capacity(Document* doc, int n) {
+    if (!doc) return 0;
+    if (n != -1) doc->dims.capacity = n;
+    return doc->dims.capacity;
+}
+
+int dim_grow(Document* doc, int n) {
+    DimensionTable& t = doc->dims;
+    // A table the reader allocated for its stored count may hold more
+    // records than the recorded capacity.
+    const int cap = std::max(t.capacity, t.count);
+    const size_t slots = static_cast<size_t>(cap) + static_cast<size_t>(n) + 2;
+    void* p = std::realloc(static_cast<void*>(t.records), slots * sizeof(Dimension));
+    if (!p) return KV_FAIL;
+    t.records = static_cast<Dimension*>(p);
+    t.capacity = cap + n;
+    return KV_OK;
+}
+
 int dim_add(Document* doc) {
     DimensionTable& t = doc->dims;
-    // A reader may have stored more records than the recorded capacity.
-    const int cap = std::max(t.capacity, t.count);
-    if (!t.records || cap - t.count < kMinFree) {
-        const int new_cap = cap + kGrowStep;
-        const size_t old_slots = t.records ? static_cast<size_t>(cap) + 2 : 0;
-        const size_t new_slots = static_cast<size_t>(new_cap) + 2;
-        void* p = std::realloc(static_cast<void*>(t.records), new_slots * sizeof(DimensionRecord));
-        if (!p) return KV_FAIL;
-        t.records = static_cast<DimensionRecord*>(p);
-        std::memset(static_cast<void*>(t.records + old_slots), 0,
-                    (new_slots - old_slots) * sizeof(DimensionRecord));
-        t.capacity = new_cap;
-    } else {
-        t.capacity = cap;
+    if (!t.records || t.count >= t.capacity - kMinFree) {
+        const bool fresh = t.records == nullptr;
+        if (dim_grow(doc, kGrowStep) != 0) return KV_FAIL;
+        // Slot 0 is never a dimension, but keep it defined.
+        if (fresh) std::memset(static_cast<void*>(&t.records[0]), 0, sizeof(Dimension));
     }
     const int n = ++t.count;
-    t.records[n] = DimensionRecord{};
-    t.records[n].layer = doc->current_layer;
+    dim_init_from_style(doc, n, 0, &doc->dim_model);
+    return n;
+}
+
+void dim_clear_record(Document* doc, int index, int sheet) {
+    if (Dimension* r = dim_record(doc, index, sheet)) std::memset(static_cast<void*>(r), 0, sizeof *r);
+}
+
+void dim_init_from_style(Document* doc, int index, int sheet, const DimensionStyle* style) {
+    dim_clear_record(doc, index, sheet);
+    dim_set_type(doc, index, kDimFree, sheet);
+    const DimensionStyle& s = *style;
+    dim_set_decimals(doc, index, s.decimals, sheet);
+    dim_set_architectural(doc, index, s.architectural, sheet);
+    dim_set_text_pen(doc, index, s.text_pen, sheet);
+    dim_set_line_pen(doc, index, s.line_pen, sheet);
+    dim_set_extension_pen(doc, index, s.extension_pen, sheet);
+    dim_set_terminator_pen(doc, index, s.terminator_pen, sheet);
+    dim_set_text_height(doc, index, s.text_height, sheet);
+    dim_set_text_width_ratio(doc, index, s.text_bzuh, sheet);
+    dim_set_extension_linetype(doc, index, s.extension_kind, sheet);
+    dim_set_terminator_kind(doc, index, s.terminator_kind, sheet);
+    dim_set_terminator_size(doc, index, s.terminator_size, sheet);
+    dim_set_layer(doc, index, s.layer > 0 ? s.layer : doc_current_layer(*doc), sheet);
+    dim_set_text_ratio(doc, index, 0.5, sheet);
+    dim_set_font_name(doc, index, s.font_name, sheet);
+    dim_set_in_object_units(doc, index, s.mass_in_ou, sheet);
+    // The settings block keeps no tolerances and no diameter prefix: both
+    // start at 0, which the cleared record already holds.
+    dim_set_tolerance_plus(doc, index, 0.0, sheet);
+    dim_set_tolerance_minus(doc, index, 0.0, sheet);
+    const double length = std::fabs(s.length_offset);
+    dim_set_extension_lengths(doc, index, length, length, s.length_offset_kind, sheet);
+    dim_set_diameter_prefix(doc, index, 0, sheet);
+    dim_set_text_position(doc, index, s.text_distance, s.position, s.mass_in_ou, sheet);
+    dim_set_architectural_factor(doc, index, s.archi_decimal_factor, sheet);
+    dim_set_tolerance_factor1(doc, index, s.tolerance_factor1, sheet);
+    dim_set_tolerance_factor2(doc, index, s.tolerance_factor2, sheet);
+}
+
+void dim_delete(Document* doc, int index) {
+    if (!doc->dims.records || index < 1 || index > doc->dims.count) return;
+    if (doc->dims.records[index].type == kDimRadial) dim_delete_dependents(doc, index);
+    // The dependants may have dropped slots at the end, this one among them.
+    if (index > doc->dims.count) return;
+    if (index == doc->dims.count) --doc->dims.count;
+    else doc->dims.records[index].type = kDimFree;
+}
+
+void dim_delete_dependents(Document* doc, int index) {
+    if (!doc->dims.records || doc->dims.records[index].referenced == 0) return;
+    for (int i = doc->dims.count; i >= 1; --i) {
+        if (i > doc->dims.count || i == index) continue;
+        const Dimension& d = doc->dims.records[i];
+        if (!dim_is_linear_type(doc, i, 0)) continue;
+        const bool names = (d.ref1.kind == 3 && d.ref1.dimension == index) ||
+                           (d.ref2.kind == 3 && d.ref2.dimension == index);
+        if (names) dim_delete(doc, i);
+    }
+}
+
+void dim_compact(Document* doc) {
+    while (doc->dims.count > 0 && doc->dims.records &&
+           doc->dims.records[doc->dims.count].type == kDimFree)
+        --doc->dims.count;
+}
+
+int dim_used_count(Document* doc) {
+    int n = 0;
+    for (int i = 1; doc->dims.records && i <= doc->dims.count; ++i)
+        if (doc->dims.records[i].type != kDimFree) ++n;
     return n;
 }
 
 int dim_copy_from(Document* doc, int target_number, int source_number,
-                  const DimensionMergeOffsets* offsets, const DimensionRecord* source_records,
+                  const DimensionMergeOffsets* offsets, const Dimension* source_records,
                   const DimensionRemap* /*remap*/) {
     DimensionTable& t = doc->dims;
     if (!source_records || target_number < 1 || target_number > t.count || !t.records)
         return KV_FAIL;
-    DimensionRecord r = source_records[source_number];
-    shift_ref(&r.refs[0], offsets);
-    shift_ref(&r.refs[1], offsets);
+    Dimension r = source_records[source_number];
+    for (DimensionRef* ref : {&r.ref1, &r.ref2, &r.ref3, &r.ref4}) shift_ref(ref, offsets);
+    r.highlight = 0;
     t.records[target_number] = r;
     return KV_OK;
 }

@@ -20,8 +20,6 @@ int dim_is_linear_type(Document* doc, int dimension, int) {
 
 int dim_plane_code(Document*, int) { return 0; }
 
-void dim_set_highlight(Document*, int, int) {}
-
 int dim_set_value(Document*, int, int, int, double value, int value_given, double* used) {
     if (!value_given) {
         if (g_answers.empty()) return -2;

@@ -115,8 +115,10 @@ double unit_scale_length(const Document& doc, int already_scaled, double length,
 double unit_unscale_length(const Document& doc, int scaled, double length,
                            const DimensionKey& key) {
     if (scaled == 0) return length;
-    const int sheet = key.second_sheet != 0 ? key.second_sheet : key.sheet;
-    const double scale =
-        sheet == 0 ? doc_drawing_scale(doc) : view_drawing_scale(doc, sheet, key.viewport);
+    // A dimension shown on a sheet takes that sheet's viewport; a sheet's own
+    // dimension the viewport that holds it.
+    const int sheet = key.view_sheet != 0 ? key.view_sheet : key.sheet;
+    const int viewport = key.view_sheet != 0 ? key.view_viewport : key.index;
+    const double scale = sheet == 0 ? doc_drawing_scale(doc) : view_drawing_scale(doc, sheet, viewport);
     return unscale(length, factor(doc, scale));
 }

@@ -418,12 +418,12 @@ void doc_compact_renumber_dim_parts(Document* doc, const int* part_map) {
         dim_get_refs(doc, d, &r[0], &r[1], 0);
         bool dropped = false, changed = false;
         for (DimensionRef& ref : r) {
-            if (ref.v[0] != 2) continue;
-            const int p = ref.v[2];
+            if (ref.kind != 2) continue;
+            const int p = ref.part;
             const int to = p >= 1 && p <= P ? part_map[p] : -1;
             if (to < 1) dropped = true;
             else if (to != p) {
-                ref.v[2] = to;
+                ref.part = to;
                 changed = true;
             }
         }
@@ -451,7 +451,7 @@ void doc_compact_renumber_points(Document* doc, const int* point_map) {
         DimensionRef r[2];
         dim_get_refs(doc, d, &r[0], &r[1], 0);
         for (DimensionRef& ref : r)
-            if (ref.v[0] == 1) ref.v[1] = mapped(ref.v[1]);
+            if (ref.kind == 1) ref.point = mapped(ref.point);
         dim_set_refs(doc, d, &r[0], &r[1], 0);
     }
 }

@@ -411,11 +411,11 @@ int doc_merge_dimensions(Document* target, const Document& source, int base,
 int doc_alloc_dimensions(Document* doc) {
     const int n = doc->dims.count;
     if (n < 0) return KV_FAIL;
-    auto* p = static_cast<DimensionRecord*>(
-        std::calloc(static_cast<size_t>(n) + 2, sizeof(DimensionRecord)));
+    auto* p = static_cast<Dimension*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(Dimension)));
     if (!p) return KV_FAIL;
     std::free(doc->dims.records);
     doc->dims.records = p;
+    doc->dims.capacity = n;
     return KV_OK;
 }
 

@@ -277,24 +277,84 @@ struct LayerSetList {
 
 // ---- dimensions -------------------------------------------------------------
 
-// A reference of a dimension: kind (1 a point, 2 a part), point number,
-// part number and two values passed through unchanged.
+// A reference of a dimension to a measured element.
 struct DimensionRef {
-    int v[5];
+    int kind;       // 0 none, 1 a point, 2 a reference point of a part, 3 the
+                    // circle centre of another (radial) dimension
+    int point;      // point number (kind 1)
+    int part;       // part number (kind 2)
+    int ref_point;  // reference point within that part (kind 2)
+    int dimension;  // dimension number (kind 3)
 };
 
-// One dimension slot (the dimensions module completes the record).
-struct DimensionRecord {
-    int type;              // 0..18, -1 for a free slot
-    int layer;
-    DimensionRef refs[2];  // the two main references
+// One dimension: a slot of the Document's table, or the record a plot
+// viewport owns. The first 27 fields are the style head that new dimensions
+// are seeded with. Texts hold their terminating NUL within the size.
+struct Dimension {
+    int32_t decimals;
+    int32_t text_pen;              // pens 1..20
+    int32_t line_pen;
+    int32_t extension_pen;
+    int32_t terminator_pen;
+    int32_t terminator_kind;
+    int32_t extension_linetype;
+    int32_t layer;                 // 1..256
+    int32_t text_position;         // 1 above the line, 2 centred on it, 3 below
+    int32_t architectural;         // value in feet, inches and fractions
+    int32_t in_object_units;       // sizes are model lengths, not paper mm
+    int32_t extension_length_kind;  // 3: model lengths never scaled
+    int32_t diameter_prefix;
+    double text_height;
+    double text_width_ratio;       // 0: the font's own
+    double text_offset;            // of the text from the dimension line
+    double terminator_size;
+    double extension_length;       // style blocks only
+    double architectural_factor;
+    double tolerance_factor1;
+    double tolerance_factor2;
+    char font_name[32];
+    double tolerance_plus;         // never negative
+    double tolerance_minus;        // never negative
+    char text_before[128];
+    char text_after[128];
+    char text_below[128];
+    char name[60];                 // may hold a parametric expression
+    int32_t type;                  // 0..18, -1 a free slot
+    int32_t plane;                 // view type: +-1 xy, +-2 xz, +-3 yz
+    double text_ratio;             // text position along the line (0.5 the middle)
+    DimensionRef ref1;             // first measured element
+    DimensionRef ref2;             // second measured element
+    DimensionRef ref3;             // direction elements of the aligned and
+    DimensionRef ref4;             // true-distance types (2, 5, 12-14, 18)
+    int32_t direction_points[2];   // types 5, 15-17; read as absolute values
+    double line_distance;          // of the dimension line from the first point
+    double extension_length1;
+    double extension_length2;
+    double arc_radius;             // angular
+    int32_t angle_edges[2];        // angular
+    int32_t angle_variant;         // 1 below 180 degrees, 2 above, 10 special
+    int32_t arc_end_mode;          // radial: 2 at the centre, 3 through it
+    double arc_factor;             // radial
+    int32_t arc_variant;           // radial: 0 radius, 1 centre mark, 2 arc length
+    int32_t arc_points[3];         // radial: start, middle, end
+    double leader_angle;           // radial, degrees
+    int32_t referenced;            // a kind-3 reference of another names it
+    int32_t section_owner_key;     // 0: no section
+    double section_offsets[4][2];  // (u, v) of measured points of a section dimension
+    double section_offsets2[2][2];  // (u, v) of its direction points
+    int32_t cut_ref_count;
+    int32_t cut_refs[4];
+    int32_t cut_ref_kinds[4];
+    int32_t cut_refs2[2];
+    int32_t cut_ref_kinds2[2];
+    int32_t highlight;             // 1 while selected or picked
 };
 
 struct DimensionTable {
     int count;
     int capacity;
     int current_format;         // read in the current format
-    DimensionRecord* records;   // 1-based
+    Dimension* records;         // 1-based
     DimensionDisplay* display;  // display caches
 };
 

@@ -222,7 +222,7 @@ int doc_layer_has_parts(const Document& doc, int layer) {
 }
 
 int doc_layer_used_by_dimensions(const Document& doc, int layer) {
-    const DimensionRecord* r = doc.dims.records;
+    const Dimension* r = doc.dims.records;
     for (int i = 1; r && i <= doc.dims.count; ++i) {
         if (r[i].type != -1 && r[i].layer == layer) return 1;
     }

@@ -102,7 +102,7 @@ int dim_add(Document* doc);
 // Copies source dimension `source_number` of `source` into slot `target_number`
 // of `doc`, shifting its references by the offsets.
 int dim_copy_from(Document* doc, int target_number, int source_number,
-                  const DimensionMergeOffsets* offsets, const DimensionRecord* source_records,
+                  const DimensionMergeOffsets* offsets, const Dimension* source_records,
                   const DimensionRemap* remap);
 
 // ---- 3D views -------------------------------------------------------------------

@@ -21,4 +21,4 @@ const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader) {
   return unit_name;
 }
 
-int projfile_read_new_dimensions(Document*, FILE*, int, DimensionRecord*, ProjfileReader*) { return KV_FAIL; }
+int projfile_read_new_dimensions(Document*, FILE*, int, Dimension*, ProjfileReader*) { return KV_FAIL; }

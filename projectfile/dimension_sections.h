@@ -12,5 +12,5 @@
 const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader);
 // The current-format dimension runs into dims[1..N]; 0, or -1 when they are
 // missing or a read failed (the caller then takes the old-format path).
-int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, DimensionRecord* dims,
+int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* dims,
                                  ProjfileReader* reader);

@@ -109,9 +109,9 @@ TEST(DrawingUnits, ViewportFactorsAndScaledLengths) {
     EXPECT_DOUBLE_EQ(unit_scale_length(*doc, 0, 7.0, 0, 0), 350.0);
     EXPECT_DOUBLE_EQ(unit_scale_length(*doc, 0, 7.0, 3, 1), 7.0);
 
-    DimensionKey model{0, 0, 0};
-    DimensionKey viewport{4, 0, 1};
-    DimensionKey second{0, 4, 1};
+    DimensionKey model{0, 0, 3, 0};
+    DimensionKey viewport{4, 0, 1, 0};
+    DimensionKey second{0, 4, 3, 1};
     EXPECT_DOUBLE_EQ(unit_unscale_length(*doc, 0, 350.0, model), 350.0);
     EXPECT_DOUBLE_EQ(unit_unscale_length(*doc, 1, 350.0, model), 7.0);
     EXPECT_DOUBLE_EQ(unit_unscale_length(*doc, 1, 350.0, viewport), 350.0);

@@ -153,8 +153,10 @@ TEST_F(MessyDocument, DimensionsFollowTheRenumbering) {
     auto add = [&](int type, int kind, int number) {
         const int n = dim_add(d.doc);
         d->dims.records[n].type = type;
-        d->dims.records[n].refs[0].v[0] = kind;
-        d->dims.records[n].refs[0].v[kind] = number;
+        DimensionRef& ref = d->dims.records[n].ref1;
+        ref.kind = kind;
+        if (kind == 1) ref.point = number;
+        if (kind == 2) ref.part = number;
         return n;
     };
     const int on_dropped_part = add(0, 2, 3);
@@ -165,12 +167,13 @@ TEST_F(MessyDocument, DimensionsFollowTheRenumbering) {
     dim_set_angle_refs(d.doc, angle_on_dropped, 3, 4, 0);
     doc_compact(d.doc);
     EXPECT_EQ(dim_type(d.doc, on_dropped_part, 0), -1);
-    EXPECT_EQ(d->dims.records[on_point].refs[0].v[1], 9);
+    EXPECT_EQ(d->dims.records[on_point].ref1.point, 9);
     int a = 0, b = 0;
     dim_get_angle_refs(d.doc, angle, &a, &b, 0);
     EXPECT_EQ(a, 3);
     EXPECT_EQ(b, 4);
-    EXPECT_EQ(dim_type(d.doc, angle_on_dropped, 0), -1);
+    // The last slot is dropped rather than freed.
+    EXPECT_LT(d->dims.count, angle_on_dropped);
 }
 
 TEST_F(MessyDocument, PartsOutOfOrderAreRenumberedInPartOrder) {

@@ -33,8 +33,9 @@ protected:
     int add_dimension(int kind, int number) {
         const int n = dim_add(d.doc);
         d->dims.records[n].type = 0;
-        d->dims.records[n].refs[0].v[0] = kind;
-        d->dims.records[n].refs[0].v[kind] = number;
+        DimensionRef& ref = d->dims.records[n].ref1;
+        ref.kind = kind;
+        (kind == 1 ? ref.point : ref.part) = number;
         return n;
     }
 };
@@ -136,7 +137,8 @@ TEST_F(Deletion, AngleDimensionsFollowDeletedEdges) {
     dim_get_angle_refs(d.doc, shifted, &a, &b, 0);
     EXPECT_EQ(a, 5);
     EXPECT_EQ(b, 6);
-    EXPECT_EQ(dim_type(d.doc, gone, 0), -1);
+    // The last slot is dropped rather than freed.
+    EXPECT_LT(d->dims.count, gone);
 }
 
 // ---- deleting parts -----------------------------------------------------------------
@@ -216,9 +218,9 @@ TEST_F(Deletion, DeletedPartsTakeTheirDimensionsAndShiftTheOthers) {
     const int on_part_inside = add_dimension(2, 2);
     const int below = add_dimension(1, 2);
     doc_part_range_delete_with_groups(d.doc, 2, 2);
-    EXPECT_EQ(d->dims.records[on_point_above].refs[0].v[1], 6);
-    EXPECT_EQ(d->dims.records[on_part_above].refs[0].v[2], 2);
-    EXPECT_EQ(d->dims.records[below].refs[0].v[1], 2);
+    EXPECT_EQ(d->dims.records[on_point_above].ref1.point, 6);
+    EXPECT_EQ(d->dims.records[on_part_above].ref1.part, 2);
+    EXPECT_EQ(d->dims.records[below].ref1.point, 2);
     EXPECT_EQ(dim_type(d.doc, on_point_inside, 0), -1);
     EXPECT_EQ(dim_type(d.doc, on_part_inside, 0), -1);
     EXPECT_TRUE(tables_sound(d.doc));

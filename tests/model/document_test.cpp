@@ -327,13 +327,13 @@ TEST_F(DocumentLife, MergeDimensionsShiftsReferences) {
     auto add = [&](Document* doc, int type, int kind1, int n1, int kind2, int n2) {
         const int i = dim_add(doc);
         ASSERT_GT(i, 0);
-        DimensionRecord& r = doc->dims.records[i];
+        Dimension& r = doc->dims.records[i];
         r.type = type;
-        r.refs[0].v[0] = kind1;
-        r.refs[0].v[kind1] = n1;
-        r.refs[1].v[0] = kind2;
-        r.refs[1].v[kind2] = n2;
-        r.refs[1].v[3] = 77;  // passes through
+        r.ref1.kind = kind1;
+        (kind1 == 1 ? r.ref1.point : r.ref1.part) = n1;
+        r.ref2.kind = kind2;
+        (kind2 == 1 ? r.ref2.point : r.ref2.part) = n2;
+        r.ref2.ref_point = 77;  // passes through
     };
     add(source.doc, 0, 1, 3, 1, 4);
     add(source.doc, 5, 2, 2, 1, 9);
@@ -341,23 +341,23 @@ TEST_F(DocumentLife, MergeDimensionsShiftsReferences) {
     const DimensionMergeOffsets off{100, 10, 0, 0};
     ASSERT_EQ(doc_merge_dimensions(d.doc, *source, 1, &off, nullptr), 0);
     ASSERT_EQ(d->dims.count, 3);
-    const DimensionRecord& a = d->dims.records[2];
+    const Dimension& a = d->dims.records[2];
     EXPECT_EQ(a.type, 0);
-    EXPECT_EQ(a.refs[0].v[1], 103);
-    EXPECT_EQ(a.refs[1].v[1], 104);
-    EXPECT_EQ(a.refs[1].v[3], 77);
-    const DimensionRecord& b = d->dims.records[3];
+    EXPECT_EQ(a.ref1.point, 103);
+    EXPECT_EQ(a.ref2.point, 104);
+    EXPECT_EQ(a.ref2.ref_point, 77);
+    const Dimension& b = d->dims.records[3];
     EXPECT_EQ(b.type, 5);
-    EXPECT_EQ(b.refs[0].v[2], 12);
-    EXPECT_EQ(b.refs[1].v[1], 109);
+    EXPECT_EQ(b.ref1.part, 12);
+    EXPECT_EQ(b.ref2.point, 109);
     // The first dimension is untouched.
-    EXPECT_EQ(d->dims.records[1].refs[0].v[1], 1);
+    EXPECT_EQ(d->dims.records[1].ref1.point, 1);
 }
 
 TEST_F(DocumentLife, DimensionTableGrowsByFiftyWhenFewerThanTenFree) {
-    for (int i = 1; i <= 41; ++i) ASSERT_EQ(dim_add(d.doc), i);
+    for (int i = 1; i <= 40; ++i) ASSERT_EQ(dim_add(d.doc), i);
     EXPECT_EQ(d->dims.capacity, 50);
-    ASSERT_EQ(dim_add(d.doc), 42);  // 9 free before: grows
+    ASSERT_EQ(dim_add(d.doc), 41);  // 10 left before: grows
     EXPECT_EQ(d->dims.capacity, 100);
     // A read table whose stored count exceeds the recorded capacity.
     OwnedDocument read;
@@ -365,7 +365,7 @@ TEST_F(DocumentLife, DimensionTableGrowsByFiftyWhenFewerThanTenFree) {
     ASSERT_EQ(doc_alloc_dimensions(read.doc), 0);
     ASSERT_EQ(dim_add(read.doc), 71);
     EXPECT_GE(read->dims.capacity, 71);
-    EXPECT_EQ(read->dims.records[71].type, 0);
+    EXPECT_EQ(read->dims.records[71].type, -1);  // seeded, not yet used
 }
 
 TEST_F(DocumentLife, LargeDocumentsFillClearResetAndFreeClean) {

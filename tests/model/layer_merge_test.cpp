@@ -110,9 +110,11 @@ TEST_F(LayerMerge, AUserNamedLayerWhoseOwnNumberIsFreeKeepsNameAndElementsTogeth
 TEST_F(LayerMerge, ArrivedPartsAreAnnouncedAndDimensionsMoved) {
     const int old_last = add_parts({1});
     const int old_dim = dim_add(doc);
+    doc->dims.records[old_dim].type = 0;
     dim_set_layer(doc, old_dim, 2, 0);
     add_parts({4, 5});
     const int new_dim = dim_add(doc);
+    doc->dims.records[new_dim].type = 0;
     dim_set_layer(doc, new_dim, 4, 0);
     const int free_dim = dim_add(doc);
     doc->dims.records[free_dim].type = -1;
@@ -151,6 +153,7 @@ TEST(LayerMergeFlags, UsedFlagsIgnoreFreeDimensionsAndLayersOutOfRange) {
         d->part_info.layer[part] = static_cast<int16_t>(layer);
     }
     const int used = dim_add(d.doc);
+    d->dims.records[used].type = 0;
     dim_set_layer(d.doc, used, 8, 0);
     const int unused = dim_add(d.doc);
     d->dims.records[unused].type = -1;

@@ -196,8 +196,10 @@ TEST_F(Layers, LayerChangesOfPartsAreAnnounced) {
 TEST_F(Layers, DimensionsOnALayerCountUnlessTheirSlotIsFree) {
     d->dims.count = 2;
     ASSERT_EQ(doc_alloc_dimensions(d.doc), 0);
-    d->dims.records[1] = DimensionRecord{-1, 4, {}};
-    d->dims.records[2] = DimensionRecord{3, 6, {}};
+    d->dims.records[1].type = -1;
+    d->dims.records[1].layer = 4;
+    d->dims.records[2].type = 3;
+    d->dims.records[2].layer = 6;
     EXPECT_EQ(doc_layer_used_by_dimensions(*d, 4), 0);
     EXPECT_EQ(doc_layer_used_by_dimensions(*d, 6), 1);
     EXPECT_EQ(doc_layer_used_by_texts(d.doc, 6), 0);

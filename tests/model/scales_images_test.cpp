@@ -315,7 +315,7 @@ protected:
         doc_variables_free(0);
         dim_set_value_queue_clear();
         projfile_dimension_name_script(0, nullptr);
-        d->dims.records = static_cast<DimensionRecord*>(std::calloc(6, sizeof(DimensionRecord)));
+        d->dims.records = static_cast<Dimension*>(std::calloc(6, sizeof(Dimension)));
         d->dims.capacity = 5;
         d->dims.count = 4;
         d->dims.records[3].type = 4;  // radial: not linear
