@@ -6,9 +6,3 @@
 void startup_text_bounding_box_calculation() {}
 void text2d_gdiplus_surface_free() {}
 void text2d_font_cache_free() { text2d_font_cache_clear(); }
-
-// Texts keep no corner boxes yet, so there is nothing to recompute.
-void text2d_update_boxes(Document*) {}
-
-// Texts carry no selection marks yet.
-void text2d_clear_selection(Document*) {}

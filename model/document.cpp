@@ -122,9 +122,11 @@ void doc_free_contents(Document* doc) {
     doc->dims.count = 0;
     doc->dims.capacity = 0;
     doc->dims.current_format = 0;
-    free_and_null(doc->texts);
-    free_and_null(doc->text_block);
-    free_and_null(doc->text_points);
+    text2d_free_table(doc->text_count, doc->text_columns);
+    doc->text_columns = nullptr;
+    text2d_free_point_table(1, doc->leader_columns);
+    doc->leader_columns = nullptr;
+    text2d_free_texts(doc);
     free_and_null(doc->part_pair_links);
     free_and_null(doc->edge_pair_values);
     free_and_null(doc->point_pair_values);
@@ -150,7 +152,10 @@ void doc_free_contents(Document* doc) {
     // Remaining counters.
     doc->symbol_count = 0;
     doc->text_count = 0;
+    doc->text_capacity = 0;
+    doc->text_serial_max = 0;
     doc->text_point_count = 0;
+    doc->text_point_capacity = 0;
     doc->plot_sheet_count = 0;
     doc->part_pair_counter = 0;
     // A new project has no Bezier pair: a pair kept from the project before

@@ -39,8 +39,10 @@ struct GpuVertexBuffer;     // per-group display cache (renderer)
 struct HatchStyle;          // hatch style (2D drawing)
 struct Drawing2D;           // hatch pattern / 2D drawing (2D drawing)
 struct DimensionDisplay;    // display cache of a dimension (dimensions)
-struct Text2D;              // 2D text (2D drawing)
-struct TextPoint;           // 2D text reference point (2D drawing)
+struct TextObject;          // 2D text (2D drawing)
+struct TextPoint;           // leader of a 2D text (2D drawing)
+struct TextColumns;         // texts as the project reader holds them (2D drawing)
+struct LeaderColumns;       // leaders as the project reader holds them (2D drawing)
 struct PartsListDef;        // parts-list definition (parts list)
 struct PlotSheet;           // plot sheet (plot layout)
 struct Section;             // associative section (2D drawing)
@@ -718,12 +720,20 @@ struct Document {
 
     DimensionTable dims;
 
-    // texts
+    // 2D texts and their leaders (1-based). A scratch Document of the
+    // project reader holds its texts in the two column blocks instead, with
+    // text_count and text_point_count giving their sizes, until the load
+    // appends them.
     int text_count;
-    Text2D* texts;
-    void* text_block;                 // the reader's text block
+    int text_capacity;
+    int text_serial_max;              // highest serial issued so far
+    TextObject* texts;
     int text_point_count;
+    int text_point_capacity;
     TextPoint* text_points;
+    TextColumns* text_columns;
+    LeaderColumns* leader_columns;
+    LeaderSettings leader_settings;   // pen, line type and lengths of new leaders
 
     // parts lists
     int parts_list_count;

@@ -476,3 +476,8 @@ void text2d_set_owner_key(Document* doc, int text, int key);
 // part id).
 int text2d_point_text(const Document& doc, int point);
 void text2d_set_point_text(Document* doc, int point, int value);
+// Frees the texts with their strings and the leaders (counts 0), and the
+// project reader's column blocks of texts (count entries) and leaders.
+void text2d_free_texts(Document* doc);
+void text2d_free_table(int count, TextColumns* block);
+void text2d_free_point_table(int flag, LeaderColumns* block);

@@ -30,8 +30,6 @@ struct UnitChangeCalls {
     double dim_factor = 0;
     int dim_inch_changed = 0;
     int style_conversions = 0;
-    int texts_scaled = 0;
-    int text_points_scaled = 0;
     int view_refreshes = 0;
 };
 UnitChangeCalls& unit_change_calls();

@@ -15,3 +15,13 @@ int projfile_read_symbols(FILE*, Document* doc, ProjfileReader*) {
 }
 
 int projfile_write_symbols(Document*, FILE*) { return KV_OK; }
+
+int projfile_read_text_version(FILE* stream, int* value, ProjfileReader* reader) {
+  constexpr int kTextVersion = 161;
+  int32_t v[2] = {190, 0};
+  const int rc = projfile_section_count(kTextVersion, reader) >= 1
+                     ? projfile_read_section(stream, v, 0, 0, PROJFILE_INT32, kTextVersion, reader)
+                     : KV_FAIL;
+  if (value) *value = rc == 0 ? v[0] : 190;
+  return rc;
+}

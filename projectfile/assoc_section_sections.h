@@ -16,3 +16,6 @@ int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t generated
 int projfile_read_symbols(FILE* stream, Document* doc, ProjfileReader* reader);
 // 0, or -1 on failure; nothing for no symbol objects.
 int projfile_write_symbols(Document* doc, FILE* stream);
+// The first value of TEXT_VERSION into *value, 190 when the section is
+// missing or unreadable; answers the container's result (0 or negative).
+int projfile_read_text_version(FILE* stream, int* value, ProjfileReader* reader);

@@ -346,11 +346,14 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
     }
   }
 
-  // 17: texts, old records when the file has them.
-  text2d_read_header(stream, doc, r);
-  const int old_texts = projfile_read_int_section(stream, 0, kNeuTexts, r);
-  text2d_read_table(stream, doc, old_texts >= 1 ? 1 : 0, r);
-  text2d_read_leaders(stream, doc, old_texts >= 1 ? 1 : 0, r);
+  // 17: texts, old records when the file has them. Dropped annotations are
+  // not read at all: the older layouts take their count from their own
+  // sections and would bring the texts back.
+  if (!drop_annotations && text2d_read_header(stream, doc, r) == 0) {
+    const int old_texts = projfile_read_int_section(stream, 0, kNeuTexts, r);
+    text2d_read_table(stream, doc, old_texts >= 1 ? 1 : 0, r);
+    text2d_read_leaders(stream, doc, old_texts >= 1 ? 1 : 0, r);
+  }
 
   // 18: every further table.
   projfile_read_ngo(stream, doc, r);

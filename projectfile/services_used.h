@@ -116,11 +116,13 @@ void section_copy_record(Section* target, const Section* source);
 // Adds an offset to the section's number, and a non-zero owner part id's.
 void section_shift_number(Section* section, int offset);
 void section_shift_owner(Section* section, int offset);
-// 2D drawing: texts and their points of a loaded project, behind the
-// Document's (first_text); *out_count receives the number of texts appended.
-int text2d_remap_points(Document* doc, int text_count, int first_text, int point_offset, int part_id_max,
-                        int* out_count, const Document& source);
-int text2d_append_points(Document* doc, int point_count, int count, int point_offset, const Document& source);
+// 2D drawing: the texts of a loaded project behind the Document's first
+// `existing` ones, their serials moved above the largest there (*serial_base);
+// then their leaders, moved by that base. With shift_owners above 0 owner
+// part ids move as well.
+int text2d_remap_points(Document* doc, int n, int existing, int shift_owners, int part_id_offset,
+                        int* serial_base, const Document& source);
+int text2d_append_points(Document* doc, int k, int serial_base, int shift_owners, const Document& source);
 // 2D drawing: copies of the source's symbol objects behind `start`.
 void annot_symbols_append_from(Document* doc, const Document& source, int start);
 

@@ -14,6 +14,11 @@
 
 namespace {
 
+// A free text in the top plane owned by the part of that id.
+void add_text(Document* doc, int owner_id) {
+    text2d_create(doc, "", 1, 1, 0, owner_id, 0, 0, 0, 0, 1, 1, 0, 400, 0, 10, 0, "Arial");
+}
+
 // Tests on theDocument, where announcements reach the observers.
 class PartVisibility : public ModelTest {
 protected:
@@ -81,10 +86,10 @@ TEST_F(PartVisibility, RenumberingRewritesEveryReference) {
     section_add_part_ref(doc, s, 0);
     section_add_part_ref(doc, s, 99);
     section_add(doc, 0);
-    text2d_add(doc, 5);   // no part has id 5
-    text2d_add(doc, 3);
-    text2d_add(doc, 0);
-    text2d_point_add(doc, 12);
+    add_text(doc, 5);   // no part has id 5
+    add_text(doc, 3);
+    add_text(doc, 0);
+    text2d_point_add(doc, text2d_serial(*doc, 1), 1, 12, 0, 0, 1, nullptr);
     FoopRecord r = foop(5, 3, 7, 12);
     r.third_part = 0;
     add_foop(doc, r);
@@ -119,7 +124,7 @@ TEST_F(PartVisibility, SharedOldIdsGoToTheLowestPartNumber) {
     add_kind_part(doc, 12, 9);
     add_kind_part(doc, 12, 4);
     add_kind_part(doc, 12, 9);
-    text2d_add(doc, 9);
+    add_text(doc, 9);
     PartIdRenumbering table;
     ASSERT_TRUE(doc_part_id_renumbering_build(*doc, &table));
     EXPECT_EQ(table.new_ids, (std::vector<int32_t>{0, 2, 1, 3}));
@@ -137,7 +142,7 @@ TEST_F(PartVisibility, PartsKeepingTheirIdsAreNotAnnounced) {
 }
 
 TEST_F(PartVisibility, NoPartsNoChange) {
-    text2d_add(doc, 5);
+    add_text(doc, 5);
     doc_set_part_id_max(doc, 8);
     doc_renumber_part_ids(doc);
     EXPECT_EQ(text2d_owner_key(*doc, 1), 5);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "drawing2d/texts.h"
 #include "foundation/drawing_units.h"
 #include "geometry_builder.h"
 #include "model/cabinet_configs.h"
@@ -34,8 +35,11 @@ protected:
 
 TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     add_model();
-    d->text_count = 2;
-    d->text_point_count = 3;
+    // Two texts, the second with three leaders.
+    for (int t = 1; t <= 2; ++t)
+        text2d_create(d.doc, "T", 1, 1, 0, 0, 100.0 * t, 50, 0, 0, 1, 1, 0, 400, 0, 10, 0, "Arial");
+    LeaderSettings leader{3.0, 10.0, 1, 3};
+    for (int j = 1; j <= 3; ++j) text2d_point_add(d.doc, text2d_serial(*d, 2), 0, 0, 10.0 * j, 20, 1, &leader);
     platform_message_box_queue_answer(IDYES);
     doc_change_unit(d.doc, "mm", "cm");
     ASSERT_EQ(platform_message_box_shown().size(), 1u);
@@ -52,14 +56,20 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     const UnitChangeCalls& c = unit_change_calls();
     EXPECT_EQ(c.undo_checkpoints, 1);
     EXPECT_STREQ(c.undo_unit, "mm");
-    EXPECT_EQ(c.texts_scaled, 2);
-    EXPECT_EQ(c.text_points_scaled, 3);
+    for (int t = 1; t <= 2; ++t) {
+        text2d_position(*d, t, &x, &y);
+        EXPECT_DOUBLE_EQ(x, 10.0 * t);
+        EXPECT_DOUBLE_EQ(y, 5);
+    }
+    for (int j = 1; j <= 3; ++j) {
+        text2d_point_raw(*d, j, &x, &y);
+        EXPECT_DOUBLE_EQ(x, 1.0 * j);
+        EXPECT_DOUBLE_EQ(y, 2);
+    }
     EXPECT_EQ(c.dim_rescales, 1);
     EXPECT_DOUBLE_EQ(c.dim_factor, 0.1);
     EXPECT_EQ(c.dim_inch_changed, 0);
     EXPECT_EQ(c.view_refreshes, 1);
-    d->text_count = 0;
-    d->text_point_count = 0;
 }
 
 TEST_F(UnitChange, NoGivesTheCabinetConfigurationsTheNewUnit) {
