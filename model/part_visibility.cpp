@@ -73,24 +73,39 @@ bool doc_part_id_renumbering_build(const Document& doc, PartIdRenumbering* table
         table->by_old_id.clear();
         table->new_ids.assign(static_cast<std::size_t>(n) + 1, 0);
         // Rows (old id, part), in the unsigned order of the old ids and
-        // among equal ids by part number.
-        std::vector<std::pair<uint32_t, int32_t>> rows;
-        rows.reserve(static_cast<std::size_t>(n));
-        for (int part = 1; part <= n; ++part)
-            rows.emplace_back(static_cast<uint32_t>(doc_part_id(doc, part)), part);
-        // Parts usually carry their ids in ascending order already.
-        if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
-        table->by_old_id.reserve(rows.size());
-        for (std::size_t k = 0; k < rows.size(); ++k) {
+        // among equal ids by part number; the k-th row's part gets id k.
+        // The first row of an old id is its lowest part number.
+        auto take_row = [table](std::size_t k, uint32_t id, int32_t part, bool first_of_id) {
             const int32_t new_id = static_cast<int32_t>(k + 1);
-            table->new_ids[static_cast<std::size_t>(rows[k].second)] = new_id;
-            // The first row of an old id is its lowest part number.
-            const int32_t old_id = static_cast<int32_t>(rows[k].first);
-            if (k == 0 || rows[k].first != rows[k - 1].first)
-                table->by_old_id.emplace_back(old_id, new_id);
+            table->new_ids[static_cast<std::size_t>(part)] = new_id;
+            if (first_of_id) table->by_old_id.emplace_back(static_cast<int32_t>(id), new_id);
+        };
+        bool ascending = true;
+        for (int part = 2; part <= n && ascending; ++part)
+            ascending = static_cast<uint32_t>(doc_part_id(doc, part - 1)) <=
+                        static_cast<uint32_t>(doc_part_id(doc, part));
+        table->by_old_id.reserve(static_cast<std::size_t>(n));
+        if (ascending) {
+            // Parts usually carry their ids in ascending order already: the
+            // rows are the parts in order.
+            uint32_t previous = 0;
+            for (int part = 1; part <= n; ++part) {
+                const uint32_t id = static_cast<uint32_t>(doc_part_id(doc, part));
+                take_row(static_cast<std::size_t>(part - 1), id, part, part == 1 || id != previous);
+                previous = id;
+            }
+        } else {
+            std::vector<std::pair<uint32_t, int32_t>> rows;
+            rows.reserve(static_cast<std::size_t>(n));
+            for (int part = 1; part <= n; ++part)
+                rows.emplace_back(static_cast<uint32_t>(doc_part_id(doc, part)), part);
+            std::sort(rows.begin(), rows.end());
+            for (std::size_t k = 0; k < rows.size(); ++k)
+                take_row(k, rows[k].first, rows[k].second, k == 0 || rows[k].first != rows[k - 1].first);
         }
         // Looked up by the signed value the references store.
-        std::sort(table->by_old_id.begin(), table->by_old_id.end());
+        if (!std::is_sorted(table->by_old_id.begin(), table->by_old_id.end()))
+            std::sort(table->by_old_id.begin(), table->by_old_id.end());
     } catch (const std::bad_alloc&) {
         table->by_old_id.clear();
         table->new_ids.clear();

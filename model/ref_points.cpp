@@ -256,11 +256,12 @@ double doc_part_ref_point_coordinate(Document* doc, int part, int n, int axis) {
 int doc_resize_own_coos(int n, double** array) {
     if (n < 0) return -1;
     const std::size_t doubles = kOwnCoosDoubles * static_cast<std::size_t>(n < 1 ? 1 : n);
-    const bool fresh = *array == nullptr;
-    void* grown = std::realloc(*array, doubles * sizeof(double));
+    // A new array comes zero-filled from calloc: a large one is not written
+    // until its entries are used.
+    void* grown = *array == nullptr ? std::calloc(doubles, sizeof(double))
+                                    : std::realloc(*array, doubles * sizeof(double));
     if (!grown) return -1;
     *array = static_cast<double*>(grown);
-    if (fresh) std::memset(grown, 0, doubles * sizeof(double));
     return 0;
 }
 

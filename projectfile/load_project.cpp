@@ -225,9 +225,15 @@ bool copy_parts(Document* doc, Document& s) {
     if (from.ids && from.ids[p]) copy_items(to.ids[p], from.ids[p], n);
     to.counts[p] = n;
   }
-  // The parts' own coordinate systems travel with them.
-  if (s.own_coos && doc->own_coos)
-    std::memcpy(doc->own_coos + 6, s.own_coos + 6, sizeof(double) * 6 * static_cast<size_t>(M));
+  // The parts' own coordinate systems travel with them. The reader's block
+  // holds entries 0..M, all a Document of part capacity M uses: it changes
+  // hands, and the scratch frees the Document's unused one.
+  if (s.own_coos && doc->own_coos) {
+    if (doc->parts.capacity == M)
+      std::swap(doc->own_coos, s.own_coos);
+    else
+      std::memcpy(doc->own_coos + 6, s.own_coos + 6, sizeof(double) * 6 * static_cast<size_t>(M));
+  }
   return true;
 }
 

@@ -133,6 +133,31 @@ TEST_F(PartVisibility, SharedOldIdsGoToTheLowestPartNumber) {
     EXPECT_EQ(doc_part_id(*doc, 3), 3);
 }
 
+// Ids that already ascend (in unsigned order) are taken in part order
+// without sorting; the table must be the one the sorted rows give.
+TEST_F(PartVisibility, RenumberingTableWhetherIdsAscendOrNot) {
+    using Row = std::pair<int32_t, int32_t>;
+    struct Case {
+        std::vector<int> ids;
+        std::vector<int32_t> new_ids;
+        std::vector<Row> by_old_id;
+    } cases[] = {
+        {{4, 4, 9}, {0, 1, 2, 3}, {{4, 1}, {9, 3}}},
+        {{5, -3}, {0, 1, 2}, {{-3, 2}, {5, 1}}},  // -3 is above 5 unsigned
+        {{9, 4, 9}, {0, 2, 1, 3}, {{4, 1}, {9, 2}}},
+        {{-3, 5}, {0, 2, 1}, {{-3, 2}, {5, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.ids));
+        OwnedDocument d;
+        for (int id : c.ids) add_kind_part(d.doc, 12, id);
+        PartIdRenumbering table;
+        ASSERT_TRUE(doc_part_id_renumbering_build(*d, &table));
+        EXPECT_EQ(table.new_ids, c.new_ids);
+        EXPECT_EQ(table.by_old_id, c.by_old_id);
+    }
+}
+
 TEST_F(PartVisibility, PartsKeepingTheirIdsAreNotAnnounced) {
     add_kind_part(doc, 12, 1);
     add_kind_part(doc, 12, 5);
