@@ -98,16 +98,22 @@ int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
 
   const int D = dim_count(doc, -1);
   if (D > 0) {
-    // The two compatibility fields of every slot; the dimension records of
-    // this Document carry none of them, so both runs are zero.
+    // The compatibility pairs: the point numbers of every slot's direction
+    // references, which older readers take as the pair of an old record.
     std::vector<int32_t> words;
     try {
-      words.assign(static_cast<size_t>(D) + 2, 0);
+      words.assign(2 * static_cast<size_t>(D), 0);
     } catch (const std::bad_alloc&) {
       return KV_FAIL;
     }
-    if (projfile_write_section(f, words.data() + 1, D, PROJFILE_INT32, kNeumass1) != 0 ||
-        projfile_write_elements(f, words.data() + 1, D, PROJFILE_INT32, kNeumass1) != 0)
+    for (int i = 1; i <= D; ++i) {
+      DimensionRef third{}, fourth{};
+      dim_get_ref3(doc, i, &third, &fourth, 0);
+      words[static_cast<size_t>(i - 1)] = third.point;
+      words[static_cast<size_t>(D + i - 1)] = fourth.point;
+    }
+    if (projfile_write_section(f, words.data(), D, PROJFILE_INT32, kNeumass1) != 0 ||
+        projfile_write_elements(f, words.data() + D, D, PROJFILE_INT32, kNeumass1) != 0)
       return KV_FAIL;
     dim_write_sections(doc, f);
   }

@@ -28,6 +28,11 @@ int plot_sheet_count(Document* doc, int n);
 
 struct ProjfileReader;
 
+struct DimensionRef;
+
+// Dimensions: the third and fourth references of a dimension (sheet 0: the
+// model's own).
+void dim_get_ref3(Document* doc, int dimension, DimensionRef* third, DimensionRef* fourth, int sheet);
 // Dimensions: writes the current-format dimension runs; 0, or -1 at the
 // first failed write; nothing below one slot.
 int dim_write_sections(Document* doc, FILE* stream);
