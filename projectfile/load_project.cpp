@@ -11,6 +11,7 @@
 #include "foundation/drawing_units.h"
 #include "foundation/program_log.h"
 #include "model/attribute_columns.h"
+#include "model/cabinet_configs.h"
 #include "model/change_notify.h"
 #include "model/edge_attributes.h"
 #include "model/geometry_tables.h"
@@ -359,6 +360,7 @@ int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int k
   if (projfile_merge_part_pairs(doc, s, 0) > 0) copy_pair_values(doc, s);
   doc->section_count = 0;
   projfile_merge_sections(doc, s, 0, 0, version);
+  doc_cabinet_configs_append(doc, s, 0, doc->cabinet_config_count);
   if (s.lights.count > 0) {
     doc_lights_free(doc);
     doc_lights_append_from(doc, s);

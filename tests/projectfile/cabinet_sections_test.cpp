@@ -12,10 +12,13 @@
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "platform/message_box.h"
+#include "projectfile/open_project.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
+#include "projectfile/undo.h"
 #include "test_env.h"
+#include "tools/make_sample/kitchen_model.h"
 #include "tests/support/test_document.h"
 
 namespace {
@@ -84,6 +87,28 @@ TEST(CabinetSections, ConfigurationsSurviveAProjectFile) {
       EXPECT_EQ(back.d->cabinet_configs[0].spalten[1].ids.griff_s_per_id.ids[1], 110u);
     }
   }
+}
+
+// Opening the project brings the configurations into the open Document in
+// place of the ones it had.
+TEST(CabinetSections, OpenedProjectBringsItsConfigurations) {
+  doc_geometry_cleanup();
+  doc_document_cleanup();
+  platform_message_box_set_scripted(true);
+  projfile_modified_flag(0);
+  const std::string path = kv_test_fresh_dir("cabinet_sections") + "/open.kvo";
+  Doc source;
+  add_config(source.d, "Base 60", 10);
+  add_config(source.d, "Wall 80", 50);
+  ASSERT_EQ(projfile_write_project_body(source.d, path.c_str()), 0);
+  StartedDocument doc;
+  ASSERT_GT(kitchen::add_board(doc.d, 0, 0, 0, 19, 500, 700, 2), 0);
+  add_config(doc.d, "Tall 60", 500);
+  projfile_open_project_command(doc.d, path.c_str(), 0);
+  ASSERT_EQ(doc->cabinet_config_count, 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(text_of(doc->cabinet_configs[i]), text_of(source->cabinet_configs[i])) << i;
+  projfile_modified_flag(0);
 }
 
 }  // namespace
