@@ -132,11 +132,14 @@ int doc_grow_part_caches(Document* doc, int n) {
 
 namespace {
 
-// doc_part_clear_slot without the derived caches. `coos_zero`: the own
-// coordinate systems were just made zero-filled and need no clearing.
-void clear_columns(Document* doc, int part, bool coos_zero = false) {
-    doc_refpts_clear_item(part, &doc->part_refpts);
-    if (!coos_zero) doc_own_coos_clear(part, doc->own_coos);
+// doc_part_clear_slot without the derived caches. `made_empty`: the
+// reference-point table and the own coordinate systems were just made
+// zero-filled and need no clearing.
+void clear_columns(Document* doc, int part, bool made_empty = false) {
+    if (!made_empty) {
+        doc_refpts_clear_item(part, &doc->part_refpts);
+        doc_own_coos_clear(part, doc->own_coos);
+    }
     doc_part_info_defaults(doc, part);
     doc_attr_defaults(part, doc->parts.capacity, &doc->part_attributes);
     if (pair_table_in_use(doc)) {
@@ -154,14 +157,14 @@ void doc_part_clear_slot(Document* doc, int part) {
 int doc_parts_open_slots(Document* doc, int n) {
     if (n < 0) return -1;
     const bool caches_new = no_cache_arrays(doc);
-    const bool coos_new = doc->own_coos == nullptr;
+    const bool columns_new = doc->own_coos == nullptr && doc->part_refpts.counts == nullptr;
     if (doc->parts.capacity < n && doc_grow_parts(doc, n - doc->parts.capacity, doc->parts.count) != 0) {
         return -1;
     }
     doc->parts.count = n;
     for (int p = 1; p <= n; ++p) {
         if (caches_new) {
-            clear_columns(doc, p, coos_new);
+            clear_columns(doc, p, columns_new);
         } else {
             doc_part_clear_slot(doc, p);
         }

@@ -46,6 +46,20 @@ bool part_in_table(const Document& doc, int part) {
 int doc_refpts_resize_table(int n, RefPointTable* t, int from) {
     if (n < 0) return -1;
     const std::size_t items = static_cast<std::size_t>(n) + 1;
+    if (!t->counts && !t->coords && !t->types && !t->ids) {
+        // A new table comes zero-filled from calloc, every item empty: a
+        // large one is not written until its items are used.
+        RefPointTable made{static_cast<int*>(std::calloc(items, sizeof(int))),
+                           static_cast<double**>(std::calloc(items, sizeof(double*))),
+                           static_cast<int**>(std::calloc(items, sizeof(int*))),
+                           static_cast<int**>(std::calloc(items, sizeof(int*)))};
+        if (!has_table(&made)) {
+            doc_refpts_free_table(0, &made);
+            return -1;
+        }
+        *t = made;
+        return 0;
+    }
     // Grow all four first: a failure leaves every array usable at its old size.
     RefPointTable grown = *t;
     bool ok = resize(grown.counts, items);

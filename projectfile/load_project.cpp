@@ -198,14 +198,19 @@ bool copy_faces(Document* doc, Document& s) {
   return true;
 }
 
-bool copy_parts(Document* doc, Document& s) {
-  const int M = s.parts.count;
-  // Parts the Document still holds give their memory back first.
-  for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
-  if (doc_parts_open_slots(doc, M) != 0) return false;
-  copy_items(doc->parts.entries, s.parts.entries, M);
-  RefPointTable& from = s.part_refpts;
-  RefPointTable& to = doc->part_refpts;
+// Each item of the reader's table either empty or with all three blocks,
+// as the reader makes them: the table can stand for the Document's.
+bool whole_refpt_table(const RefPointTable& t, int M) {
+  if (M < 1 || !t.counts || !t.coords || !t.types || !t.ids) return false;
+  for (int p = 1; p <= M; ++p) {
+    const bool blocks = t.coords[p] && t.types[p] && t.ids[p];
+    if (t.counts[p] < 0 || (t.counts[p] > 0 ? !blocks : t.coords[p] || t.types[p] || t.ids[p])) return false;
+  }
+  return true;
+}
+
+// The reference points of parts 1..M one by one; false when memory is short.
+bool copy_refpt_items(RefPointTable& to, RefPointTable& from, int M) {
   for (int p = 1; p <= M; ++p) {
     const int n = from.counts ? from.counts[p] : 0;
     if (n < 1 || !from.coords || !from.coords[p] || !to.counts) continue;
@@ -225,6 +230,25 @@ bool copy_parts(Document* doc, Document& s) {
     if (from.types && from.types[p]) copy_items(to.types[p], from.types[p], n);
     if (from.ids && from.ids[p]) copy_items(to.ids[p], from.ids[p], n);
     to.counts[p] = n;
+  }
+  return true;
+}
+
+bool copy_parts(Document* doc, Document& s) {
+  const int M = s.parts.count;
+  // Parts the Document still holds give their memory back first.
+  for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
+  if (doc_parts_open_slots(doc, M) != 0) return false;
+  copy_items(doc->parts.entries, s.parts.entries, M);
+  RefPointTable& from = s.part_refpts;
+  RefPointTable& to = doc->part_refpts;
+  if (doc->parts.capacity == M && whole_refpt_table(from, M)) {
+    // The reader's table holds items 0..M, all a Document of part capacity
+    // M uses, each in the table's own layout: it changes hands as a whole,
+    // and the scratch frees the Document's empty one.
+    std::swap(to, from);
+  } else if (!copy_refpt_items(to, from, M)) {
+    return false;
   }
   // The parts' own coordinate systems travel with them. The reader's block
   // holds entries 0..M, all a Document of part capacity M uses: it changes

@@ -86,6 +86,13 @@ void expect_same_geometry(Document* a, Document* b) {
       for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(a->part_refpts.coords[p][3 * j + k], b->part_refpts.coords[p][3 * j + k]) << p << "/" << j;
     for (int k = 0; k < 6; ++k) EXPECT_EQ(a->own_coos[6 * p + k], b->own_coos[6 * p + k]) << "system of part " << p;
+    if (n < 1) continue;
+    ASSERT_NE(b->part_refpts.types[p], nullptr) << "part " << p;
+    ASSERT_NE(b->part_refpts.ids[p], nullptr) << "part " << p;
+    for (int j = 1; j <= n; ++j) {
+      EXPECT_EQ(a->part_refpts.types[p][j], b->part_refpts.types[p][j]) << p << "/" << j;
+      EXPECT_EQ(a->part_refpts.ids[p][j], b->part_refpts.ids[p][j]) << p << "/" << j;
+    }
   }
 }
 
