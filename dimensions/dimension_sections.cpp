@@ -3,7 +3,6 @@
 // in the file: pens outside 1..20 are written as 1, an invalid layer as the
 // current layer. Columns over all slots 1..N, free slots included, so slot
 // numbers and the references between dimensions survive a save and load.
-// Old-format records are not imported yet.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -195,15 +194,4 @@ int dim_write_sections(Document* doc, FILE* stream) {
   } catch (const std::bad_alloc&) {
     return KV_FAIL;
   }
-}
-
-int dim_legacy_read(FILE* /*stream*/, Document* /*doc*/, const int /*info*/[22], int* count,
-                    ProjfileReader* /*reader*/) {
-  if (count) *count = 0;
-  return 0;
-}
-
-int dim_legacy_import(FILE* /*stream*/, Document* /*doc*/, const unsigned char* /*part_ref_points*/,
-                      ProjfileReader* /*reader*/) {
-  return 0;
 }

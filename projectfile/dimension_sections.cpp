@@ -18,7 +18,12 @@
 namespace {
 
 enum Tag : int {
-  kUnitNameTag = 26,  // BEMASSUNG4
+  kOldRecords = 16,      // BEMASSUNG1
+  kOldStyleInts = 17,    // BEMASSUNG2
+  kOldStyleDoubles = 18, // BEMASSUNG3
+  kUnitNameTag = 26,     // BEMASSUNG4
+  kOldTexts = 27,        // BEMASSUNG5
+  kOldRefs = 39,         // BEMASSUNG6
   kNeumass1 = 70,
   kPlotterdaten1 = 95,
   kNeumass2 = 96,
@@ -286,4 +291,63 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
     d.tolerance_factor2 = style.tolerance_factor2;
   }
   return KV_OK;
+}
+
+// ---- old-format dimension records ---------------------------------------------
+
+int projfile_read_dimensions1(FILE* stream, int N, const int info[22], double (*records)[25],
+                              ProjfileReader* reader) {
+  if (N < 1) return KV_OK;
+  const int R = info[17];
+  if (R > 25) return 1;
+  const int rc_fail = R == 25 ? -1 : -2;
+  if (R < 1) return rc_fail;
+  std::vector<double> values;
+  try {
+    values.assign(static_cast<size_t>(R) * static_cast<size_t>(N), 0.0);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  if (read_run(stream, kOldRecords, PROJFILE_DOUBLE, static_cast<int64_t>(R) * N, &values, reader) != 0)
+    return rc_fail;
+  // Records narrower than 25 fill their first R doubles; the rest stay 0.
+  for (int i = 1; i <= N; ++i)
+    for (int k = 0; k < 25; ++k)
+      records[i][k] = k < R ? values[static_cast<size_t>(i - 1) * R + static_cast<size_t>(k)] : 0.0;
+  return KV_OK;
+}
+
+int projfile_read_dimensions2(FILE* stream, const int info[22], ProjfileOldDimensionStyle* style,
+                              ProjfileReader* reader) {
+  *style = ProjfileOldDimensionStyle{};
+  std::vector<int32_t> ints;
+  std::vector<double> doubles;
+  const int64_t ni = info[11], nd = info[12];
+  if (ni < 1 || nd < 1) return KV_FAIL;
+  if (read_run(stream, kOldStyleInts, PROJFILE_INT32, ni, &ints, reader) != 0) return KV_FAIL;
+  if (read_run(stream, kOldStyleDoubles, PROJFILE_DOUBLE, nd, &doubles, reader) != 0) return KV_FAIL;
+  for (size_t k = 0; k < 5; ++k) {
+    if (k < ints.size()) style->values[k] = ints[k];
+    if (k < doubles.size()) style->sizes[k] = doubles[k];
+  }
+  return KV_OK;
+}
+
+int projfile_read_dimensions5(FILE* stream, int N, const int info[22], ProjfileOldDimensionStyle* style,
+                              double (*records)[25], int32_t (*blocks)[38], char (*texts)[60],
+                              ProjfileReader* reader) {
+  const int first = projfile_read_dimensions1(stream, N, info, records, reader);
+  if (first != 0 || N < 1) return first;
+  int sum = first;
+  std::vector<char> rows;
+  if (read_run(stream, kOldTexts, PROJFILE_CHAR, 60 * static_cast<int64_t>(N), &rows, reader) == 0)
+    std::memcpy(texts[1], rows.data(), rows.size());
+  else
+    sum += KV_FAIL;
+  std::vector<int32_t> words;
+  if (read_run(stream, kOldRefs, PROJFILE_INT32, 38 * static_cast<int64_t>(N), &words, reader) == 0)
+    std::memcpy(blocks[1], words.data(), words.size() * sizeof(int32_t));
+  else
+    sum += KV_FAIL;
+  return sum + projfile_read_dimensions2(stream, info, style, reader);
 }

@@ -23,3 +23,30 @@ int projfile_read_neumass1(FILE* stream, int N, int (*pairs)[2], ProjfileReader*
 // was read left in the records. N below 1 reads nothing.
 int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* dims,
                                  ProjfileReader* reader);
+
+// ---- old-format dimension records (read only) ----------------------------------
+
+// The first five values of the old global style: decimal places, terminator
+// type, text position, extension-line type, dimension-line pen; text
+// height, width-to-height ratio, text distance, extension length,
+// terminator size.
+struct ProjfileOldDimensionStyle {
+  int values[5];
+  double sizes[5];
+};
+
+// BEMASSUNG1 into records[1..N]: R doubles a record (INFO word 17), the rest
+// of each 25 left 0. 0; -1 (R = 25) or -2 (R < 25) when the read failed; 1
+// when R exceeds 25 or memory is short (nothing read).
+int projfile_read_dimensions1(FILE* stream, int N, const int info[22], double (*records)[25],
+                              ProjfileReader* reader);
+// BEMASSUNG2 and BEMASSUNG3 (INFO words 11 and 12 values) into the style,
+// cleared first; 0, or -1 when either is missing.
+int projfile_read_dimensions2(FILE* stream, const int info[22], ProjfileOldDimensionStyle* style,
+                              ProjfileReader* reader);
+// All old sections: BEMASSUNG1, then (when that succeeded) the texts of
+// BEMASSUNG5 into texts[1..N], the reference blocks of BEMASSUNG6 into
+// blocks[1..N] and the style; the sum of the results (0 when all were read).
+int projfile_read_dimensions5(FILE* stream, int N, const int info[22], ProjfileOldDimensionStyle* style,
+                              double (*records)[25], int32_t (*blocks)[38], char (*texts)[60],
+                              ProjfileReader* reader);
