@@ -75,9 +75,10 @@ TEST_F(LoadTexts, TextsAndLeadersComeBack) {
     EXPECT_STREQ(b.fontName, a.fontName);
     EXPECT_EQ(b.selected, 0);
   }
-  // The owner part ids of texts and leader ends are read as written (the
-  // section tests compare them); the load's part-id renumbering then maps
-  // them to the parts' ids, which this file does not store yet.
+  // The owner part ids follow the parts through the load's renumbering of
+  // the part ids: id 30 was the second board's.
+  EXPECT_EQ(doc_part_index_by_id(*doc, text2d_owner_key(*doc, 1)), 2);
+  EXPECT_EQ(text2d_owner_key(*doc, 2), 0);
 
   ASSERT_EQ(text2d_point_count(doc.d, -1), 3);
   const char* owners[] = {"free\ntwo lines", "on the board", "free\ntwo lines"};
@@ -97,6 +98,7 @@ TEST_F(LoadTexts, TextsAndLeadersComeBack) {
     EXPECT_EQ(text2d_point_arrow_length(*doc, j), 2.5);
   }
   EXPECT_EQ(text2d_point_text(*doc, 1), 0);
+  EXPECT_EQ(doc_part_index_by_id(*doc, text2d_point_text(*doc, 2)), 2);
 }
 
 TEST_F(LoadTexts, BrokenDimensionSettingDropsTheTexts) {
