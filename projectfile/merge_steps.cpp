@@ -101,6 +101,10 @@ int projfile_merge_groups(Document* doc, const Document& src, int group_key_offs
     if (src.groups.origin_file) doc_group_set_origin_file(doc, g, doc_group_origin_file(src, i));
     if (src.groups.oft_text) doc_group_set_oft_text(doc, g, doc_group_oft_text(src, i));
     if (src.groups.lft_text) doc_group_set_lft_text(doc, g, doc_group_lft_text(src, i));
+    // So does its own coordinate system, as a part's does.
+    if (src.groups.own_coos && doc->groups.own_coos)
+      std::memcpy(doc->groups.own_coos + kOwnCoosDoubles * g, src.groups.own_coos + kOwnCoosDoubles * i,
+                  sizeof(double) * kOwnCoosDoubles);
     const int id_base = doc_group_ref_point_id_max(*doc);
     int highest = id_base;
     copy_ref_points(src.groups.refpts, i, &doc->groups.refpts, g, [&](int id) {
