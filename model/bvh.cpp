@@ -444,6 +444,7 @@ int doc_model_bvh(Document* doc, int* counter, BvhNode** nodes, int** index) {
 int doc_part_bvh_build(Document* doc, int part) {
     PartBvh* e = part_entry(doc, part);
     if (e == nullptr) return -1;
+    doc->part_bvhs_built = 1;
     doc_part_bvh_entry_free(e);
     const int ensured = ogl2_part_triangles_ensure(doc, part);
     if (ensured < 0) return ensured;
@@ -525,7 +526,7 @@ void doc_model_bvh_free(Document* doc) {
 }
 
 void doc_part_bvh_free(Document* doc, int part) {
-    if (doc->part_bvhs == nullptr || part < 1 || part > doc->parts.capacity) return;
+    if (doc->part_bvhs == nullptr || !doc->part_bvhs_built || part < 1 || part > doc->parts.capacity) return;
     doc_part_bvh_entry_free(&doc->part_bvhs[part]);
 }
 

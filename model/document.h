@@ -701,6 +701,10 @@ struct Document {
     PartGpuCache* gpu_caches;
     ModelBvh* model_bvh;
     PartBvh* part_bvhs;
+    // 0 while no part hierarchy was built into part_bvhs since the array was
+    // made zero-filled: every entry is then empty, and dropping one need not
+    // read it (a large untouched array stays unread).
+    int part_bvhs_built;
     PartThicknessCache* thickness;
 
     // persistent-id maxima

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "model/attribute_columns.h"
 #include "model/bvh.h"
@@ -95,11 +96,15 @@ T* copy_block(const T* source, size_t room, size_t n) {
 
 // ---- growth ------------------------------------------------------------------------
 
-int doc_grow_parts(Document* doc, int n, int current_count) {
+namespace {
+
+// doc_grow_parts; `keep_taken`: the reference-point table and the own
+// coordinate systems were handed over at their size and are left as they are.
+int grow_parts(Document* doc, int n, int current_count, bool keep_taken) {
     const int room = doc->parts.capacity + n + 4;
     if (!grow_array(doc->parts.entries, room)) return -1;
-    if (doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0) return -1;
-    if (doc_resize_own_coos(room, &doc->own_coos) < 0) return -1;
+    if (!keep_taken && doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0) return -1;
+    if (!keep_taken && doc_resize_own_coos(room, &doc->own_coos) < 0) return -1;
     if (doc_info_resize_present(&doc->part_info, room, 0) < 0) return -1;
     if (doc_attr_resize_present(&doc->part_attributes, room, 0) < 0) return -1;
     if (pair_table_in_use(doc) && !grow_array(doc->part_pair_links, kPairLinkWords * room)) {
@@ -107,6 +112,28 @@ int doc_grow_parts(Document* doc, int n, int current_count) {
     }
     return doc_grow_part_caches(doc, n);
 }
+
+// Each item either empty or with all three blocks, as a reader makes them.
+bool whole_refpt_table(const RefPointTable& t, int n) {
+    if (n < 1 || !t.counts || !t.coords || !t.types || !t.ids) return false;
+    for (int p = 1; p <= n; ++p) {
+        const bool blocks = t.coords[p] && t.types[p] && t.ids[p];
+        if (t.counts[p] < 0 || (t.counts[p] > 0 ? !blocks : t.coords[p] || t.types[p] || t.ids[p])) return false;
+    }
+    return true;
+}
+
+// The Document holds no part table of any kind (new or reset).
+bool no_part_tables(const Document* doc) {
+    const RefPointTable& t = doc->part_refpts;
+    return doc->parts.capacity == 0 && doc->parts.count == 0 && doc->parts.entries == nullptr &&
+           !t.counts && !t.coords && !t.types && !t.ids && doc->own_coos == nullptr &&
+           doc->part_pair_links == nullptr && no_cache_arrays(doc);
+}
+
+}  // namespace
+
+int doc_grow_parts(Document* doc, int n, int current_count) { return grow_parts(doc, n, current_count, false); }
 
 int doc_grow_part_caches(Document* doc, int n) {
     const int room = doc->parts.capacity + n + 4;
@@ -122,7 +149,10 @@ int doc_grow_part_caches(Document* doc, int n) {
     // Entry 0 of the adjacency array is freed with the others: it must
     // never hold stale pointers.
     if (adjacency_new) doc->adjacency[0] = EdgeAdjacencyTable{};
+    const bool bvhs_new = doc->part_bvhs == nullptr;
     if (!grow_cache_array(doc->part_bvhs, room)) return -1;
+    // A new hierarchy array holds no hierarchy.
+    if (bvhs_new) doc->part_bvhs_built = 0;
     if (doc->thickness != nullptr && !grow_array(doc->thickness, room)) return -1;
     doc->parts.capacity += n;
     return 0;
@@ -152,6 +182,30 @@ void clear_columns(Document* doc, int part, bool made_empty = false) {
 void doc_part_clear_slot(Document* doc, int part) {
     clear_columns(doc, part);
     doc_part_invalidate_caches(doc, part);
+}
+
+int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
+    if (n < 1 || from == nullptr || from->parts.count != n || from->parts.capacity != n ||
+        from->own_coos == nullptr || !no_part_tables(doc) || !whole_refpt_table(from->part_refpts, n)) {
+        return doc_parts_open_slots(doc, n) == 0 ? 0 : -1;
+    }
+    // Entries 0..n of both blocks, all a Document of part capacity n uses,
+    // in the layouts the Document keeps: they change hands, and `from` keeps
+    // none.
+    doc->part_refpts = std::exchange(from->part_refpts, RefPointTable{});
+    doc->own_coos = std::exchange(from->own_coos, nullptr);
+    if (grow_parts(doc, n, 0, true) != 0) {
+        // Given back, so that `from` frees them.
+        from->part_refpts = std::exchange(doc->part_refpts, RefPointTable{});
+        from->own_coos = std::exchange(doc->own_coos, nullptr);
+        return -1;
+    }
+    doc->parts.count = n;
+    // The cache arrays were made zero-filled; the taken blocks hold their
+    // parts' data.
+    for (int p = 1; p <= n; ++p) clear_columns(doc, p, true);
+    doc_model_extents_invalidate(doc);
+    return 1;
 }
 
 int doc_parts_open_slots(Document* doc, int n) {

@@ -198,17 +198,6 @@ bool copy_faces(Document* doc, Document& s) {
   return true;
 }
 
-// Each item of the reader's table either empty or with all three blocks,
-// as the reader makes them: the table can stand for the Document's.
-bool whole_refpt_table(const RefPointTable& t, int M) {
-  if (M < 1 || !t.counts || !t.coords || !t.types || !t.ids) return false;
-  for (int p = 1; p <= M; ++p) {
-    const bool blocks = t.coords[p] && t.types[p] && t.ids[p];
-    if (t.counts[p] < 0 || (t.counts[p] > 0 ? !blocks : t.coords[p] || t.types[p] || t.ids[p])) return false;
-  }
-  return true;
-}
-
 // The reference points of parts 1..M one by one; false when memory is short.
 bool copy_refpt_items(RefPointTable& to, RefPointTable& from, int M) {
   for (int p = 1; p <= M; ++p) {
@@ -238,27 +227,15 @@ bool copy_parts(Document* doc, Document& s) {
   const int M = s.parts.count;
   // Parts the Document still holds give their memory back first.
   for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
-  if (doc_parts_open_slots(doc, M) != 0) return false;
+  const int opened = doc_parts_open_slots_from(doc, M, &s);
+  if (opened < 0) return false;
   copy_items(doc->parts.entries, s.parts.entries, M);
-  RefPointTable& from = s.part_refpts;
-  RefPointTable& to = doc->part_refpts;
-  if (doc->parts.capacity == M && whole_refpt_table(from, M)) {
-    // The reader's table holds items 0..M, all a Document of part capacity
-    // M uses, each in the table's own layout: it changes hands as a whole,
-    // and the scratch frees the Document's empty one.
-    std::swap(to, from);
-  } else if (!copy_refpt_items(to, from, M)) {
-    return false;
-  }
-  // The parts' own coordinate systems travel with them. The reader's block
-  // holds entries 0..M, all a Document of part capacity M uses: it changes
-  // hands, and the scratch frees the Document's unused one.
-  if (s.own_coos && doc->own_coos) {
-    if (doc->parts.capacity == M)
-      std::swap(doc->own_coos, s.own_coos);
-    else
-      std::memcpy(doc->own_coos + 6, s.own_coos + 6, sizeof(double) * 6 * static_cast<size_t>(M));
-  }
+  // Reference points and own coordinate systems that did not change hands
+  // with the slots are copied.
+  if (opened == 1) return true;
+  if (!copy_refpt_items(doc->part_refpts, s.part_refpts, M)) return false;
+  if (s.own_coos && doc->own_coos)
+    std::memcpy(doc->own_coos + 6, s.own_coos + 6, sizeof(double) * 6 * static_cast<size_t>(M));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "model/change_notify.h"
 #include "model/part_boxes.h"
 #include "model/part_slots.h"
+#include "model/part_table.h"
 #include "model/services_used.h"
 #include "mesh_fixture.h"
 #include "model_fixture.h"
@@ -396,6 +397,21 @@ TEST_F(DocBvh, MaskOneFreesTheModelHierarchyAndThatPartsOnly) {
     EXPECT_EQ(d->part_bvhs[2].nodes, nullptr);
     EXPECT_EQ(d->part_bvhs[1].state, 1) << "another part keeps its hierarchy";
     EXPECT_NE(d->part_bvhs[1].nodes, nullptr);
+}
+
+TEST_F(DocBvh, AHierarchyBuiltBeforeTheTableGrewIsStillDropped) {
+    build_model(d.doc);
+    int counter = 0;
+    BvhNode* nodes = nullptr;
+    int* index = nullptr;
+    ASSERT_EQ(doc_part_bvh(d.doc, 1, &counter, &nodes, &index), 0);
+    // The growth keeps the array's entries: the built one must still be
+    // found and dropped.
+    const int capacity = d->parts.capacity;
+    while (d->parts.capacity == capacity) ASSERT_GT(doc_add_part(d.doc, 0), 0);
+    doc_part_update_and_notify(d.doc, 1, 0x800, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(d->part_bvhs[1].nodes, nullptr);
+    EXPECT_EQ(d->part_bvhs[1].state, 0);
 }
 
 TEST_F(DocBvh, HierarchiesMoveWithTheirSlots) {
