@@ -155,6 +155,9 @@ void doc_renumber_part_ids(Document* doc) {
         text2d_set_point_text(doc, p, value);
     }
     doc_cabinet_configs_renumber_ids(doc, table);
+    // A part linked to another names it by its id: the link must follow it.
+    if (int32_t* linked = doc->part_info.linked_id)
+        for (int part = 1; part <= n; ++part) doc_part_id_remap(*doc, &linked[part], table);
 
     // Then the parts themselves; a changed id is announced before and after.
     for (int part = n; part >= 1; --part)

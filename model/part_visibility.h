@@ -42,6 +42,7 @@ bool doc_part_id_renumbering_build(const Document& doc, PartIdRenumbering* table
 // A stored id that is not 0 becomes the new id of the part that has it
 // (the lowest part number when several have it), or 0 when no part has it.
 void doc_part_id_remap(const Document& doc, int32_t* id, const PartIdRenumbering& table);
-// Renumbers the persistent part ids and every stored reference to them;
-// nothing without parts, and nothing at all when the table cannot be made.
+// Renumbers the persistent part ids and every stored reference to them
+// (the parts' links to other parts among them); nothing without parts, and
+// nothing at all when the table cannot be made.
 void doc_renumber_part_ids(Document* doc);

@@ -430,4 +430,26 @@ TEST_F(PartAttributeSections, LoadedProjectKeepsItsPartsAttributes) {
   }
 }
 
+TEST_F(PartAttributeSections, LinksBetweenPartsFollowTheLoadsRenumbering) {
+  StartedDocument source;
+  build_parts(source.d);
+  const int ids[] = {0, 30, 10, 20};
+  for (int p = 1; p <= kParts; ++p) doc_part_set_id(source.d, p, ids[p]);
+  doc_part_set_linked_id(source.d, 1, 20);  // part 3
+  doc_part_set_linked_id(source.d, 3, 30);  // part 1
+  doc_part_set_linked_id(source.d, 2, 99);  // no part has it
+  doc_set_part_id_max(source.d, 30);
+  const std::string path = dir_ + "/links.kvo";
+  ASSERT_EQ(projfile_write_project_body(source.d, path.c_str()), 0);
+
+  StartedDocument doc;
+  ASSERT_EQ(projfile_load_project(doc.d, path.c_str(), 0), 0);
+  EXPECT_EQ(doc_part_id(*doc, 1), 3);
+  EXPECT_EQ(doc_part_id(*doc, 2), 1);
+  EXPECT_EQ(doc_part_id(*doc, 3), 2);
+  EXPECT_EQ(doc_part_linked_part(*doc, 1), 3);
+  EXPECT_EQ(doc_part_linked_part(*doc, 3), 1);
+  EXPECT_EQ(doc->part_info.linked_id[2], 0);
+}
+
 }  // namespace
