@@ -113,6 +113,18 @@ void doc_foop_copy_record(FoopRecord* target, const FoopRecord* source) {
     if (target != source) std::memcpy(target, source, sizeof *target);
 }
 
+int doc_alloc_foop_records(Document* doc) {
+    std::free(doc->foop_records);
+    doc->foop_records = nullptr;
+    const int n = std::max(doc->foop_count, 0);
+    doc->foop_records = static_cast<FoopRecord*>(std::calloc(static_cast<std::size_t>(n) + 2, sizeof(FoopRecord)));
+    if (doc->foop_records == nullptr) {
+        doc->foop_count = 0;
+        return -1;
+    }
+    return 0;
+}
+
 int doc_foop_append(Document* doc, const FoopRecord* record) {
     const int n = doc->foop_count + 1;
     void* p = std::realloc(static_cast<void*>(doc->foop_records),

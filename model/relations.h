@@ -54,6 +54,10 @@ int doc_foop_count(Document* doc, int count);
 // Copies record `number` into target; 0, or -1 (target untouched) out of range.
 int doc_foop_get_record(const Document& doc, int number, FoopRecord* target);
 void doc_foop_copy_record(FoopRecord* target, const FoopRecord* source);
+// A fresh table for the stored count: count + 2 zeroed records in place of
+// the old array (freed). 0, or -1 when memory is short (the table is then
+// empty, its count 0).
+int doc_alloc_foop_records(Document* doc);
 // Appends a copy of the record; its number, or -1 when the table cannot grow.
 int doc_foop_append(Document* doc, const FoopRecord* record);
 // Type -1; numbers outside 1..count are ignored.

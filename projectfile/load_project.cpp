@@ -362,6 +362,7 @@ int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int k
   doc->section_count = 0;
   projfile_merge_sections(doc, s, 0, 0, version);
   doc_cabinet_configs_append(doc, s, 0, doc->cabinet_config_count);
+  projfile_merge_foop(doc, s, 0);
   if (s.lights.count > 0) {
     doc_lights_free(doc);
     doc_lights_append_from(doc, s);

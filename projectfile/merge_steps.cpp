@@ -14,6 +14,7 @@
 #include "model/part_info_columns.h"
 #include "model/persistent_ids.h"
 #include "model/ref_points.h"
+#include "model/relations.h"
 #include "model/scales_images.h"
 #include "projectfile/services_used.h"
 
@@ -161,6 +162,28 @@ int projfile_merge_part_pairs(Document* doc, const Document& src, int part_offse
     if (to[1] > 0) to[1] += part_offset;
   }
   return M;
+}
+
+int projfile_merge_foop(Document* doc, const Document& src, int part_id_offset) {
+  const int F = src.foop_records ? src.foop_count : 0;
+  if (F < 1) return 0;
+  const int old = doc->foop_records ? doc->foop_count : 0;
+  void* grown = std::realloc(static_cast<void*>(doc->foop_records),
+                             (static_cast<size_t>(old) + F + 2) * sizeof(FoopRecord));
+  if (!grown) return -1;
+  doc->foop_records = static_cast<FoopRecord*>(grown);
+  if (old == 0) std::memset(static_cast<void*>(&doc->foop_records[0]), 0, sizeof(FoopRecord));
+  std::memset(static_cast<void*>(&doc->foop_records[old + F + 1]), 0, sizeof(FoopRecord));
+  for (int i = 1; i <= F; ++i) {
+    FoopRecord* r = &doc->foop_records[old + i];
+    doc_foop_copy_record(r, &src.foop_records[i]);
+    r->first_part += part_id_offset;
+    r->second_part = shifted(r->second_part, part_id_offset);
+    r->third_part = shifted(r->third_part, part_id_offset);
+    r->owner_part += part_id_offset;
+  }
+  doc->foop_count = old + F;
+  return F;
 }
 
 int projfile_merge_sections(Document* doc, const Document& src, int section_number_offset, int part_id_offset,

@@ -37,6 +37,12 @@ int projfile_merge_bezier_pairs(Document* doc, const Document& src, int offset);
 // when the pair table cannot be made.
 int projfile_merge_part_pairs(Document* doc, const Document& src, int part_offset);
 
+// The scratch's relation records behind the Document's, their tied part
+// ids shifted by part_id_offset: the first and the owner always, the
+// second and third when not 0. Answers the number added, -1 when the table
+// cannot grow (nothing added).
+int projfile_merge_foop(Document* doc, const Document& src, int part_id_offset);
+
 // The scratch's associative sections behind the Document's: section numbers
 // shifted by section_number_offset, part ids by part_id_offset. The version
 // value has no effect. Answers the number added, -1 when the section table

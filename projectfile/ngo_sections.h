@@ -8,6 +8,13 @@
 #include "model/document.h"
 #include "projectfile/section_container.h"
 
+// The objects of the file in place of the Document's: count and capacity
+// from NGO_ANZAHL, then texts, ids and group keys, multipliers (all 1.0 when
+// the file holds none above the tolerance), weights, further ints and
+// layers, each as far as the file has them. Answers the sum of the text
+// column reads (0 = all there; the caller may ignore it), 0 without objects,
+// -1 when the stored count is more than any of the sections can hold (the
+// table stays empty) or memory is short.
 int projfile_read_ngo(FILE* stream, Document* doc, ProjfileReader* reader);
 // 0 or -1; nothing when there are no objects.
 int projfile_write_ngo(FILE* stream, Document* doc);

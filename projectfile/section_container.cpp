@@ -574,6 +574,19 @@ bool projfile_elements_fit(const ProjfileReader* reader, int tag, int type, int6
   return avail >= 0 && count <= avail / size;
 }
 
+int64_t projfile_elements_in_block(const ProjfileReader* reader, int tag, int type) {
+  const ProjfileReader* r = state_of(reader);
+  const int size = projfile_type_size(type);
+  if (!tag_ok(tag) || size == 0) return 0;
+  const ProjfileDirEntry& e = r->slots[tag];
+  if (e.type != type || e.offset <= 0 || r->file_size <= 0) return 0;
+  int64_t end = r->file_size;
+  for (int t = 1; t < PROJFILE_MAX_TAGS; ++t)
+    if (r->slots[t].offset > e.offset) end = std::min(end, r->slots[t].offset);
+  const int64_t avail = end - e.offset - r->name_len;
+  return avail > 0 ? avail / size : 0;
+}
+
 // ============================================================================
 // Writer primitives
 // ============================================================================

@@ -152,6 +152,11 @@ int projfile_section_count(int tag, const ProjfileReader* reader);
 // the block's first element and the end of the file. Check a count read from
 // a file with this before allocating from it.
 bool projfile_elements_fit(const ProjfileReader* reader, int tag, int type, int64_t count);
+// Whole elements of `type` between the section's first element and the next
+// data block (or the end of the file): how much a section written in runs
+// really holds, so that a run it lacks is not taken from the block behind
+// it. 0 for a section without a data block or of another type.
+int64_t projfile_elements_in_block(const ProjfileReader* reader, int tag, int type);
 
 // --- Writer primitives --------------------------------------------------------
 // They use the shared state unless a state is given last. Order: file header,
