@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "projectfile/project_reader.h"
 #include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
+#include "section_probe.h"
 #include "test_env.h"
 #include "tests/support/test_document.h"
 
@@ -57,13 +57,6 @@ enum Tag : int {
   kNgoIntAttrs = 328,
   kNgoCount = 370,
   kNgoIds = 371,
-};
-
-struct Reader {
-  std::unique_ptr<ProjfileReader> r = std::make_unique<ProjfileReader>();
-  Reader() { projfile_reader_init(r.get()); }
-  ProjfileReader* get() { return r.get(); }
-  ProjfileReader* operator->() { return r.get(); }
 };
 
 // ---- relation records -------------------------------------------------------------
@@ -177,7 +170,7 @@ class RelationNgoSections : public ::testing::Test {
   }
 
   static void read(const Bytes& b, Document* into) {
-    Reader r;
+    ProbeReader r;
     FILE* f = fixture_open(b);
     EXPECT_EQ(projfile_read_object_file(f, into, 0, nullptr, r.get()), 0);
     std::fclose(f);
@@ -186,38 +179,12 @@ class RelationNgoSections : public ::testing::Test {
   // One reader of the container alone; its result.
   template <class Fn>
   static int read_one(const Bytes& b, Document* into, Fn fn) {
-    Reader r;
+    ProbeReader r;
     FILE* f = fixture_open(b);
     EXPECT_EQ(projfile_read_header(f, r.get()), 0);
     const int rc = fn(f, into, r.get());
     std::fclose(f);
     return rc;
-  }
-
-  static int64_t offset_of(const Bytes& b, int tag) {
-    Reader r;
-    FILE* f = fixture_open(b);
-    EXPECT_EQ(projfile_read_header(f, r.get()), 0);
-    std::fclose(f);
-    return r->slots[tag].offset;
-  }
-
-  template <class T>
-  static std::vector<T> run(const Bytes& b, int tag, int type, int64_t n) {
-    Reader r;
-    std::vector<T> v(static_cast<size_t>(n));
-    FILE* f = fixture_open(b);
-    EXPECT_EQ(projfile_read_header(f, r.get()), 0);
-    EXPECT_EQ(projfile_read_section(f, v.data(), 0, n - 1, type, tag, r.get()), 0) << tag;
-    std::fclose(f);
-    return v;
-  }
-
-  // Integer k (0-based) of a section's data.
-  static void patch_int(Bytes& b, int tag, int k, int32_t value) {
-    const int64_t at = offset_of(b, tag);
-    ASSERT_GT(at, 0) << tag;
-    std::memcpy(&b[static_cast<size_t>(at + 20 + 4 * k)], &value, 4);
   }
 
   std::string path_;
@@ -246,7 +213,7 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
   Doc source;
   three_records(source.d);
   const Bytes b = write(source.d);
-  EXPECT_EQ(run<int32_t>(b, kFoopCount, PROJFILE_INT32, 1), std::vector<int32_t>{F});
+  EXPECT_EQ(section_run<int32_t>(b, kFoopCount, PROJFILE_INT32, 1), std::vector<int32_t>{F});
 
   struct IntColumn {
     int tag, column, field;
@@ -258,13 +225,13 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
       {kFoopInts2, 2, 34},  {kFoopInts2, 3, 35}, {kFoopInts3, 0, 31}, {kFoopInts4, 0, 40},
   };
   for (const IntColumn& c : int_columns) {
-    const auto v = run<int32_t>(b, c.tag, PROJFILE_INT32, int64_t{F} * (c.column + 1));
+    const auto v = section_run<int32_t>(b, c.tag, PROJFILE_INT32, int64_t{F} * (c.column + 1));
     for (int r = 1; r <= F; ++r)
       EXPECT_EQ(v[static_cast<size_t>(c.column * F + r - 1)], int_value(r, c.field))
           << "tag " << c.tag << " column " << c.column << " record " << r;
   }
   // The type code of the deleted record leads the first column.
-  EXPECT_EQ(run<int32_t>(b, kFoopInts, PROJFILE_INT32, F), (std::vector<int32_t>{1000, -1, 3000}));
+  EXPECT_EQ(section_run<int32_t>(b, kFoopInts, PROJFILE_INT32, F), (std::vector<int32_t>{1000, -1, 3000}));
 
   struct DoubleColumn {
     int tag, column, field;
@@ -275,7 +242,7 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
       {kFoopDoubles3, 0, 4},
   };
   for (const DoubleColumn& c : double_columns) {
-    const auto v = run<double>(b, c.tag, PROJFILE_DOUBLE, int64_t{F} * (c.column + 1));
+    const auto v = section_run<double>(b, c.tag, PROJFILE_DOUBLE, int64_t{F} * (c.column + 1));
     for (int r = 1; r <= F; ++r)
       EXPECT_EQ(v[static_cast<size_t>(c.column * F + r - 1)], double_value(r, c.field))
           << "tag " << c.tag << " column " << c.column << " record " << r;
@@ -293,7 +260,7 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
   };
   for (const TextRun& t : text_runs) {
     const int w = width_of(t.text);
-    const auto v = run<char>(b, t.tag, PROJFILE_CHAR, t.start + int64_t{F} * w);
+    const auto v = section_run<char>(b, t.tag, PROJFILE_CHAR, t.start + int64_t{F} * w);
     // Record 1's T2 and T9 fill their rows: records 2 and 3 show the layout.
     for (int r = 2; r <= F; ++r) {
       std::string expected = text_value(r, t.text);
@@ -307,10 +274,10 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
 TEST_F(RelationNgoSections, NoRecordsWriteOnlyTheirCount) {
   Doc source, back;
   const Bytes b = write(source.d);
-  EXPECT_EQ(run<int32_t>(b, kFoopCount, PROJFILE_INT32, 1), std::vector<int32_t>{0});
+  EXPECT_EQ(section_run<int32_t>(b, kFoopCount, PROJFILE_INT32, 1), std::vector<int32_t>{0});
   for (int tag : {kFoopInts, kFoopDoubles, kFoopTexts, kFoopInts1, kFoopDoubles1, kFoopTexts1, kFoopTexts2, kFoopInts2,
                   kFoopTexts3, kFoopDoubles2, kFoopInts3, kFoopInts4, kFoopDoubles3})
-    EXPECT_EQ(offset_of(b, tag), 0) << tag;
+    EXPECT_EQ(section_offset(b, tag), 0) << tag;
   FoopRecord old = numbered_record(9);
   ASSERT_EQ(doc_foop_append(back.d, &old), 1);
   EXPECT_EQ(read_one(b, back.d, projfile_read_foop_data), 0);
@@ -426,18 +393,18 @@ TEST_F(RelationNgoSections, ObjectsSurviveAProjectFile) {
   make_objects(source.d, kObjects, 3);
   const Bytes b = write(source.d);
 
-  EXPECT_EQ(run<int32_t>(b, kNgoCount, PROJFILE_INT32, 1), std::vector<int32_t>{3});
-  EXPECT_EQ(run<int32_t>(b, kNgoInt, PROJFILE_INT32, 2), (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(run<int32_t>(b, kNgoIds, PROJFILE_INT32, 6), (std::vector<int32_t>{11, 12, 13, 0, 5, 7}));
-  EXPECT_EQ(run<int32_t>(b, kNgoIntAttrs, PROJFILE_INT32, 6), (std::vector<int32_t>{4, 5, 6, 2, 3, 9}));
-  EXPECT_EQ(run<double>(b, kNgoMultiplier, PROJFILE_DOUBLE, 3), (std::vector<double>{2.5, 0.0, 4.0}));
-  EXPECT_EQ(run<double>(b, kNgoWeight, PROJFILE_DOUBLE, 3), (std::vector<double>{0.5, 0.0, 1.25}));
+  EXPECT_EQ(section_run<int32_t>(b, kNgoCount, PROJFILE_INT32, 1), std::vector<int32_t>{3});
+  EXPECT_EQ(section_run<int32_t>(b, kNgoInt, PROJFILE_INT32, 2), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(section_run<int32_t>(b, kNgoIds, PROJFILE_INT32, 6), (std::vector<int32_t>{11, 12, 13, 0, 5, 7}));
+  EXPECT_EQ(section_run<int32_t>(b, kNgoIntAttrs, PROJFILE_INT32, 6), (std::vector<int32_t>{4, 5, 6, 2, 3, 9}));
+  EXPECT_EQ(section_run<double>(b, kNgoMultiplier, PROJFILE_DOUBLE, 3), (std::vector<double>{2.5, 0.0, 4.0}));
+  EXPECT_EQ(section_run<double>(b, kNgoWeight, PROJFILE_DOUBLE, 3), (std::vector<double>{0.5, 0.0, 1.25}));
   // Only the text columns in which some object has a text.
   for (int tag = kNgoInt + 1; tag <= kNgoInt + 15; ++tag) {
     const bool written = tag == kNgoName || tag == kNgoPrice || tag == kNgoAttri6 || tag == kNgoTags;
-    EXPECT_EQ(offset_of(b, tag) > 0, written) << tag;
+    EXPECT_EQ(section_offset(b, tag) > 0, written) << tag;
   }
-  const auto prices = run<char>(b, kNgoPrice, PROJFILE_CHAR, 3 * 40);
+  const auto prices = section_run<char>(b, kNgoPrice, PROJFILE_CHAR, 3 * 40);
   EXPECT_STREQ(&prices[0], "12.50");
   EXPECT_STREQ(&prices[40], "");
 
@@ -469,8 +436,8 @@ TEST_F(RelationNgoSections, ObjectsSurviveAProjectFile) {
 TEST_F(RelationNgoSections, ProjectWithoutObjectsWritesNoneOfTheirSections) {
   Doc source, back;
   const Bytes b = write(source.d);
-  for (int tag = kNgoInt; tag <= kNgoInt + 15; ++tag) EXPECT_EQ(offset_of(b, tag), 0) << tag;
-  for (int tag : {kNgoMultiplier, kNgoWeight, kNgoIntAttrs, kNgoCount, kNgoIds}) EXPECT_EQ(offset_of(b, tag), 0) << tag;
+  for (int tag = kNgoInt; tag <= kNgoInt + 15; ++tag) EXPECT_EQ(section_offset(b, tag), 0) << tag;
+  for (int tag : {kNgoMultiplier, kNgoWeight, kNgoIntAttrs, kNgoCount, kNgoIds}) EXPECT_EQ(section_offset(b, tag), 0) << tag;
   make_objects(back.d, kObjects, 2);
   EXPECT_EQ(read_one(b, back.d, projfile_read_ngo), 0);
   EXPECT_EQ(back->ngos.count, 0);
@@ -488,7 +455,7 @@ TEST_F(RelationNgoSections, ObjectsWithoutTextsAndMultipliers) {
   Doc source, back;
   make_objects(source.d, plain, 2);
   const Bytes b = write(source.d);
-  for (int tag = kNgoInt + 1; tag <= kNgoInt + 15; ++tag) EXPECT_EQ(offset_of(b, tag), 0) << tag;
+  for (int tag = kNgoInt + 1; tag <= kNgoInt + 15; ++tag) EXPECT_EQ(section_offset(b, tag), 0) << tag;
   read(b, back.d);
   ASSERT_EQ(back->ngos.count, 2);
   EXPECT_EQ(doc_ngo_id(*back.d, 2), 22);
@@ -523,7 +490,7 @@ TEST_F(RelationNgoSections, DamagedObjectCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes b = good;
-    patch_int(b, c.tag, c.word, c.value);
+    patch_section_int(b, c.tag, c.word, c.value);
     Doc back;
     const int rc = read_one(b, back.d, projfile_read_ngo);
     if (c.objects == 0) {
