@@ -1,6 +1,7 @@
 // Associative sections: their owner parts.
 #include "drawing2d/sections.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/attribute_columns.h"
@@ -41,7 +42,7 @@ void section_set_group(Document* doc, int section, int id) {
 int section_add_part_ref(Document* doc, int section, int id) {
     if (doc->sections == nullptr || section < 1 || section > doc->section_count) return -1;
     Section& s = doc->sections[section];
-    const int n = s.part_ref_count + 1;
+    const int n = (s.part_ref_count > 0 ? s.part_ref_count : 0) + 1;
     void* p = std::realloc(static_cast<void*>(s.part_refs), static_cast<std::size_t>(n + 1) * sizeof(int));
     if (p == nullptr) return -1;
     s.part_refs = static_cast<int*>(p);
@@ -90,12 +91,31 @@ Section* section_record(Document* doc, int i) { return doc->sections ? &doc->sec
 const Section* section_record_of(const Document& doc, int i) { return doc.sections ? &doc.sections[i] : nullptr; }
 
 void section_copy_record(Section* target, const Section* source) {
-    if (target && source) *target = *source;
+    if (!target || !source || target == source) return;
+    const int legacy = target->legacyPartIndex;
+    const int count = target->part_ref_count;
+    int* refs = target->part_refs;
+    *target = *source;
+    target->legacyPartIndex = legacy;
+    target->part_ref_count = count;
+    target->part_refs = refs;
+}
+
+int section_max_number(const Document& doc) {
+    int best = 0;
+    for (int i = 1; doc.sections && i <= doc.section_count; ++i) best = std::max(best, doc.sections[i].number);
+    return best;
+}
+
+int section_generated_count(Document* doc, int index) {
+    if (!doc->sections || index < 1 || index > doc->section_count) return 0;
+    return doc->sections[index].part_ref_count;
 }
 
 void section_shift_owner(Section* section, int offset) {
     if (section && section->owner_id != 0) section->owner_id += offset;
 }
 
-// Sections carry no number of their own yet.
-void section_shift_number(Section* /*section*/, int /*offset*/) {}
+void section_shift_number(Section* section, int offset) {
+    if (section) section->number += offset;
+}

@@ -1,15 +1,11 @@
-// Associative sections, as far as the model asks of them: each section
-// holds the persistent id of its owner part and a counted list of the
-// persistent ids of the parts it cuts. Prefix section_.
+// Associative sections: the table of Section records (model/section_record.h)
+// with the owner part's persistent id, the counted list of the persistent
+// ids of the parts each one cuts, its number and the settings the project
+// file carries. Prefix section_.
 #pragma once
 
 #include "model/document.h"
-
-struct Section {
-    int owner_id;        // persistent part id of the owner, 0 none
-    int part_ref_count;  // entries of part_refs
-    int* part_refs;      // persistent part ids, 1-based (malloc block, null when empty)
-};
+#include "model/section_record.h"
 
 // Appends a section owned by the part with that persistent id; its number,
 // or -1 when the table cannot grow.
@@ -21,3 +17,11 @@ int section_owner_id(const Document& doc, int section);
 int section_add_part_ref(Document* doc, int section, int id);
 // Frees the section table with every section's list.
 void section_free_all(Document* doc);
+// Copies every field but the legacy part index and the list with its count
+// (a merge copies the list itself, moving the ids).
+void section_copy_record(Section* target, const Section* source);
+// The highest section number in use, 0 without sections.
+int section_max_number(const Document& doc);
+// Entries of a section's list of persistent part ids (-1: all parts); 0 for
+// a section that does not exist.
+int section_generated_count(Document* doc, int index);

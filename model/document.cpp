@@ -139,7 +139,7 @@ void doc_free_contents(Document* doc) {
     free_and_null(doc->foop_records);
     doc_lights_free(doc);
     doc_cabinet_configs_free(doc);
-    free_and_null(doc->symbols);
+    annot_symbols_free_all(doc);
     free_and_null(doc->ucs.list);
 
     // The user coordinate system block, thumbnails, curves, hints, images.

@@ -797,7 +797,7 @@ struct Document {
     LightTable lights;
 
     int symbol_count;
-    SymbolObject* symbols;
+    SymbolObject** symbols;           // 2D drawing: entries 0..count, null after the last
 
     UcsState ucs;
 

@@ -466,6 +466,8 @@ int section_part_ref(const Document& doc, int section, int k);
 void section_set_part_ref(Document* doc, int section, int k, int id);
 // Frees the section table with every section's list.
 void section_free_all(Document* doc);
+// Frees every symbol object and the list; the symbol count becomes 0.
+void annot_symbols_free_all(Document* doc);
 // Number of 2D texts / of text reference points (-1 only reads).
 int text2d_count(Document* doc, int n);
 int text2d_point_count(Document* doc, int n);

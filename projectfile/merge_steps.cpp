@@ -16,6 +16,7 @@
 #include "model/ref_points.h"
 #include "model/relations.h"
 #include "model/scales_images.h"
+#include "model/section_record.h"
 #include "projectfile/services_used.h"
 
 namespace {
@@ -194,9 +195,23 @@ int projfile_merge_sections(Document* doc, const Document& src, int section_numb
   if (section_table_reserve(doc, old + S + 2) != 0) return -1;
   for (int i = 1; i <= S; ++i) {
     Section* s = section_record(doc, old + i);
-    section_copy_record(s, section_record_of(src, i));
+    const Section* from = section_record_of(src, i);
+    section_copy_record(s, from);
     section_shift_number(s, section_number_offset);
     section_shift_owner(s, part_id_offset);
+    // The list is the section's own: a copy, its ids moved like the owner's.
+    s->part_ref_count = from->part_ref_count;
+    s->part_refs = nullptr;
+    const int n = from->part_ref_count;
+    if (n < 0) continue;
+    s->part_refs = static_cast<int*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(int)));
+    if (!s->part_refs) {
+      *s = Section{};
+      doc->section_count = old + i - 1;
+      return -1;
+    }
+    for (int k = 1; k <= n && from->part_refs; ++k)
+      s->part_refs[k] = from->part_refs[k] != 0 ? from->part_refs[k] + part_id_offset : 0;
   }
   doc->section_count = old + S;
   return S;

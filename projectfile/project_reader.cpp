@@ -361,10 +361,12 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
   projfile_read_project_multiplier(stream, doc, r);
   plot_read_album(stream, doc, r);
   int milled = 0, edged = 0;
-  if (projfile_read_edge_attribute_ids(stream, doc_edge_count(doc, -1), doc->edges.attributes, &milled, &edged,
-                                       &doc->fbl_count, &doc->fbl_records, r) == 0) {
-    doc->edge_router_switch = milled;
-    doc->edge_banding_switch = edged;
+  if (projfile_read_edge_attribute_ids(stream, &doc->edges, &milled, &edged, &doc->fbl_count, &doc->fbl_records,
+                                       r) == 0) {
+    // The first group of an edge's record is its banding, the second its
+    // router path.
+    doc->edge_banding_switch = milled;
+    doc->edge_router_switch = edged;
   }
   projfile_read_part_pairs(stream, doc, r);
   projfile_read_bezier(stream, doc, r);

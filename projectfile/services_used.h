@@ -4,8 +4,11 @@
 // include that points up.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
+
+#include "foundation/vec_matrix.h"
 
 struct Document;
 
@@ -130,6 +133,35 @@ int text2d_remap_points(Document* doc, int n, int existing, int shift_owners, in
 int text2d_append_points(Document* doc, int k, int serial_base, int shift_owners, const Document& source);
 // 2D drawing: copies of the source's symbol objects behind `start`.
 void annot_symbols_append_from(Document* doc, const Document& source, int start);
+
+// ---- used by the symbol sections ------------------------------------------------
+
+struct SymbolObject;
+// 2D drawing: the symbol object at entry i (1..count), null outside.
+SymbolObject* annot_symbol_at(Document* doc, int i);
+// 2D drawing: the values the symbol sections need (see annot_symbols_from_arrays).
+void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t* items, int64_t* colours);
+// 2D drawing: builds the Document's count symbols from the section arrays:
+// per symbol its kind, format word, segment count and text count, then pen
+// and line type per segment, then pen per text item; four doubles of the
+// placement, four per segment, five per text item; one text and one font
+// row of 256 bytes per text item (UTF-8, terminated). A symbol running past
+// the arrays ends the building; the count becomes the symbols built.
+int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints, const double* doubles,
+                              int64_t n_doubles, const char* texts, const char* fonts, int64_t n_items);
+// 2D drawing: what the symbol writer reads of one object (segment and text
+// item numbers 1-based).
+int annot_symbol_kind(const SymbolObject* s);
+int annot_symbol_format_word(const SymbolObject* s);
+int annot_symbol_segment_count(const SymbolObject* s);
+int annot_symbol_text_count(const SymbolObject* s);
+int annot_symbol_segment_pen(const SymbolObject* s, int i);
+int annot_symbol_segment_linetype(const SymbolObject* s, int i);
+Point3 annot_symbol_segment_point(const SymbolObject* s, int i, int end);
+Point3 annot_symbol_frame_vector(const SymbolObject* s, int which);
+bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anchor, double* angle, double* height,
+                            double* width_factor, const char** text, const char** font, int* anchor_code,
+                            double* spacing);
 
 // Plot layout: plot sheets of a loaded project.
 void plot_append_sheets(Document* doc, int count, const Document& source);
