@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "container_builder.h"
+#include "section_probe.h"
 #include "drawing2d/sections.h"
 #include "drawing2d/symbol_objects.h"
 #include "model/attribute_columns.h"
@@ -202,21 +203,6 @@ class AssocSymbolSections : public ::testing::Test {
     std::fclose(f);
   }
 
-  static int64_t offset_of(const Bytes& b, int tag) {
-    Reader r;
-    FILE* f = fixture_open(b);
-    EXPECT_EQ(projfile_read_header(f, r.get()), 0);
-    std::fclose(f);
-    return r.get()->slots[tag].offset;
-  }
-
-  // Overwrites element k of a written int section.
-  static void patch_int(Bytes& b, int tag, int k, int32_t value) {
-    const int64_t at = offset_of(b, tag);
-    ASSERT_GT(at, 0) << tag;
-    std::memcpy(&b[static_cast<size_t>(at + 20 + 4 * k)], &value, 4);
-  }
-
   std::string path_;
 };
 
@@ -238,8 +224,8 @@ TEST_F(AssocSymbolSections, SectionsSurviveAProjectFile) {
 TEST_F(AssocSymbolSections, NoSectionsWriteOnlyTheCount) {
   Doc source, back;
   const Bytes b = write(source.d);
-  EXPECT_GT(offset_of(b, 117), 0);
-  for (int tag : {118, 119, 120, 162, 164, 165, 192, 282, 283}) EXPECT_LE(offset_of(b, tag), 0) << tag;
+  EXPECT_GT(section_offset(b, 117), 0);
+  for (int tag : {118, 119, 120, 162, 164, 165, 192, 282, 283}) EXPECT_LE(section_offset(b, tag), 0) << tag;
   read(b, back.d);
   EXPECT_EQ(back->section_count, 0);
 }
@@ -312,7 +298,7 @@ TEST_F(AssocSymbolSections, DamagedCountsAllocateNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes b = written;
-    patch_int(b, c.tag, c.k, c.value);
+    patch_section_int(b, c.tag, c.k, c.value);
     Doc back;
     read(b, back.d);
     EXPECT_EQ(back->section_count, c.sections);

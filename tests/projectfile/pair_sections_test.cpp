@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "container_builder.h"
+#include "section_probe.h"
 #include "model/attribute_columns.h"
 #include "model/curves.h"
 #include "model/document.h"
@@ -86,32 +87,6 @@ class PairSections : public ::testing::Test {
     std::fclose(f);
   }
 
-  // The data offset of a section (0: declared, never written).
-  static int64_t offset_of(const Bytes& b, int tag) {
-    Reader r;
-    FILE* f = fixture_open(b);
-    EXPECT_EQ(projfile_read_header(f, r.get()), 0);
-    std::fclose(f);
-    return r->slots[tag].offset;
-  }
-
-  template <class T>
-  static std::vector<T> run(const Bytes& b, int tag, int type, int64_t n) {
-    Reader r;
-    std::vector<T> v(static_cast<size_t>(n));
-    FILE* f = fixture_open(b);
-    EXPECT_EQ(projfile_read_header(f, r.get()), 0);
-    EXPECT_EQ(projfile_read_section(f, v.data(), 0, n - 1, type, tag, r.get()), 0) << tag;
-    std::fclose(f);
-    return v;
-  }
-
-  static void patch_int(Bytes& b, int tag, int32_t value) {
-    const int64_t at = offset_of(b, tag);
-    ASSERT_GT(at, 0) << tag;
-    std::memcpy(&b[static_cast<size_t>(at + 20)], &value, 4);
-  }
-
   std::string path_;
 };
 
@@ -125,7 +100,7 @@ TEST_F(PairSections, PartPairsSurviveAProjectFile) {
   const Bytes b = write(source.d);
 
   // The words of the entries are stored one run per word.
-  EXPECT_EQ(run<int32_t>(b, kPairWords, PROJFILE_INT32, 12),
+  EXPECT_EQ(section_run<int32_t>(b, kPairWords, PROJFILE_INT32, 12),
             (std::vector<int32_t>{1, 0, 2, 3, 0, 1, 71, 0, 73, 72, 0, 74}));
 
   read(b, back.d);
@@ -152,7 +127,7 @@ TEST_F(PairSections, ProjectWithoutPairsWritesNoPairSection) {
   // Pair tables without a pair count are not written either.
   ASSERT_EQ(doc_alloc_part_pair_tables(source.d), 0);
   const Bytes b = write(source.d);
-  for (int tag : {kPairCount, kPairWords, kEdgeValues, kPointValues}) EXPECT_EQ(offset_of(b, tag), 0) << tag;
+  for (int tag : {kPairCount, kPairWords, kEdgeValues, kPointValues}) EXPECT_EQ(section_offset(b, tag), 0) << tag;
   read(b, back.d);
   EXPECT_EQ(doc_part_pair_count(back.d, -1), 0);
   EXPECT_EQ(back->part_pair_links, nullptr);
@@ -166,7 +141,7 @@ TEST_F(PairSections, CountNotBelowThePartsDropsAllPairs) {
     Doc source, back;
     three_boards_with_a_pair(source.d);
     Bytes b = write(source.d);
-    patch_int(b, kPairCount, stored);
+    patch_section_int(b, kPairCount, 0, stored);
     read(b, back.d);
     EXPECT_EQ(doc_part_pair_count(back.d, -1), 0);
     EXPECT_EQ(back->part_pair_links, nullptr);
@@ -213,11 +188,11 @@ TEST_F(PairSections, BezierPairBlock) {
     doc_set_bezier_pair_a(source.d, c.a);
     doc_set_bezier_pair_b(source.d, c.b);
     const Bytes b = write(source.d);
-    EXPECT_EQ(run<int32_t>(b, kBezierCount, PROJFILE_INT32, 1), std::vector<int32_t>{c.count});
+    EXPECT_EQ(section_run<int32_t>(b, kBezierCount, PROJFILE_INT32, 1), std::vector<int32_t>{c.count});
     if (c.pairs.empty())
-      EXPECT_EQ(offset_of(b, kBezierPairs), 0);
+      EXPECT_EQ(section_offset(b, kBezierPairs), 0);
     else
-      EXPECT_EQ(run<int32_t>(b, kBezierPairs, PROJFILE_INT32, static_cast<int64_t>(c.pairs.size())), c.pairs);
+      EXPECT_EQ(section_run<int32_t>(b, kBezierPairs, PROJFILE_INT32, static_cast<int64_t>(c.pairs.size())), c.pairs);
     read(b, back.d);
     EXPECT_EQ(doc_bezier_pair_count(*back.d), c.count);
     EXPECT_EQ(doc_bezier_pair_a(*back.d), c.a);
@@ -233,7 +208,7 @@ TEST_F(PairSections, BezierCountBeyondItsPairsIsCut) {
   doc_set_bezier_pair_a(source.d, 7);
   doc_set_bezier_pair_b(source.d, 8);
   Bytes b = write(source.d);
-  patch_int(b, kBezierCount, 50000000);
+  patch_section_int(b, kBezierCount, 0, 50000000);
   read(b, back.d);
   EXPECT_EQ(doc_bezier_pair_count(*back.d), 1);
   EXPECT_EQ(doc_bezier_pair_a(*back.d), 7);
@@ -253,11 +228,11 @@ TEST_F(PairSections, ProjectAttributesSurviveAProjectFile) {
   doc_project_set_multiplier(source.d, 1, 2.5);
   doc_project_set_weight(source.d, 1, 12.75);
   const Bytes b = write(source.d);
-  EXPECT_EQ(run<int32_t>(b, kProjectInt, PROJFILE_INT32, 2), (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(section_run<int32_t>(b, kProjectInt, PROJFILE_INT32, 2), (std::vector<int32_t>{1, 1}));
   // Only the columns with a text are written.
-  EXPECT_GT(offset_of(b, kProjectName), 0);
-  EXPECT_GT(offset_of(b, kProjectTags), 0);
-  EXPECT_EQ(offset_of(b, kProjectName + 1), 0);
+  EXPECT_GT(section_offset(b, kProjectName), 0);
+  EXPECT_GT(section_offset(b, kProjectTags), 0);
+  EXPECT_EQ(section_offset(b, kProjectName + 1), 0);
 
   read(b, back.d);
   const AttributeColumns& got = back->project_attributes;
@@ -291,8 +266,8 @@ TEST_F(PairSections, ProjectMultiplierAndWeightRules) {
     if (!std::isnan(c.multiplier)) doc_project_set_multiplier(source.d, 1, c.multiplier);
     if (!std::isnan(c.weight)) doc_project_set_weight(source.d, 1, c.weight);
     const Bytes b = write(source.d);
-    EXPECT_EQ(offset_of(b, kProjectMultiplier) > 0, !std::isnan(c.multiplier));
-    EXPECT_EQ(offset_of(b, kProjectWeight) > 0, !std::isnan(c.weight));
+    EXPECT_EQ(section_offset(b, kProjectMultiplier) > 0, !std::isnan(c.multiplier));
+    EXPECT_EQ(section_offset(b, kProjectWeight) > 0, !std::isnan(c.weight));
     read(b, back.d);
     ASSERT_NE(back->project_attributes.multiplier, nullptr);
     EXPECT_EQ(back->project_attributes.multiplier[1], c.read_multiplier);
