@@ -29,26 +29,43 @@ bool preferred(const InputAccelerator& a) {
 // The Qt key of an entry's key; 0 when none is known.
 int qt_key(const InputAccelerator& a) {
     const int k = a.key;
-    if (!(a.flags & kAccelVirtKey)) return k > 0 && k < 0x110000 ? QChar::toUpper(static_cast<char32_t>(k)) : 0;
+    if (!(a.flags & kAccelVirtKey))
+        return k > 0 && k < 0x110000 ? QChar::toUpper(static_cast<char32_t>(k)) : 0;
     if ((k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z')) return k;
     if (k >= 0x70 && k <= 0x87) return Qt::Key_F1 + (k - 0x70);
     switch (k) {
-    case 0x08: return Qt::Key_Backspace;
-    case 0x09: return Qt::Key_Tab;
-    case 0x0D: return Qt::Key_Return;
-    case 0x1B: return Qt::Key_Escape;
-    case 0x20: return Qt::Key_Space;
-    case 0x21: return Qt::Key_PageUp;
-    case 0x22: return Qt::Key_PageDown;
-    case 0x23: return Qt::Key_End;
-    case 0x24: return Qt::Key_Home;
-    case 0x25: return Qt::Key_Left;
-    case 0x26: return Qt::Key_Up;
-    case 0x27: return Qt::Key_Right;
-    case 0x28: return Qt::Key_Down;
-    case 0x2D: return Qt::Key_Insert;
-    case 0x2E: return Qt::Key_Delete;
-    default: return 0;
+        case 0x08:
+            return Qt::Key_Backspace;
+        case 0x09:
+            return Qt::Key_Tab;
+        case 0x0D:
+            return Qt::Key_Return;
+        case 0x1B:
+            return Qt::Key_Escape;
+        case 0x20:
+            return Qt::Key_Space;
+        case 0x21:
+            return Qt::Key_PageUp;
+        case 0x22:
+            return Qt::Key_PageDown;
+        case 0x23:
+            return Qt::Key_End;
+        case 0x24:
+            return Qt::Key_Home;
+        case 0x25:
+            return Qt::Key_Left;
+        case 0x26:
+            return Qt::Key_Up;
+        case 0x27:
+            return Qt::Key_Right;
+        case 0x28:
+            return Qt::Key_Down;
+        case 0x2D:
+            return Qt::Key_Insert;
+        case 0x2E:
+            return Qt::Key_Delete;
+        default:
+            return 0;
     }
 }
 
@@ -86,14 +103,15 @@ void add_names(QMenu* menu) {
 
 void ui2_set_accelerator_list(const std::vector<InputAccelerator>& list) {
     g_accelerators = list;
-    std::stable_sort(g_accelerators.begin(), g_accelerators.end(),
-                     [](const InputAccelerator& a, const InputAccelerator& b) { return a.command < b.command; });
+    std::stable_sort(
+        g_accelerators.begin(), g_accelerators.end(),
+        [](const InputAccelerator& a, const InputAccelerator& b) { return a.command < b.command; });
 }
 
 const InputAccelerator* ui2_find_accelerator(int command) {
-    const auto first = std::lower_bound(
-        g_accelerators.begin(), g_accelerators.end(), command,
-        [](const InputAccelerator& a, int c) { return a.command < c; });
+    const auto first =
+        std::lower_bound(g_accelerators.begin(), g_accelerators.end(), command,
+                         [](const InputAccelerator& a, int c) { return a.command < c; });
     if (first == g_accelerators.end() || first->command != command) return nullptr;
     for (auto it = first; it != g_accelerators.end() && it->command == command; ++it)
         if (preferred(*it)) return &*it;
@@ -113,7 +131,9 @@ int ui2_accelerator_key_name(const InputAccelerator* entry, int size, char* text
     return 0;
 }
 
-void ui2_add_accelerator_names_to_menu(QMenu* menu) { add_names(menu); }
+void ui2_add_accelerator_names_to_menu(QMenu* menu) {
+    add_names(menu);
+}
 
 void ui2_add_accelerator_names_to_menu_bar(QMenuBar* bar) {
     if (!bar) return;

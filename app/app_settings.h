@@ -23,11 +23,9 @@ public:
     virtual std::string get_string(std::string_view section, std::string_view key,
                                    std::string_view def);
     // `flag` is the getter's fourth argument; it never changes the value.
-    virtual double get_double(std::string_view section, std::string_view key, double def,
-                              int flag);
+    virtual double get_double(std::string_view section, std::string_view key, double def, int flag);
     // False and no data when nothing is stored.
-    virtual bool get_binary(std::string_view section, std::string_view key,
-                            std::string* data);
+    virtual bool get_binary(std::string_view section, std::string_view key, std::string* data);
     virtual bool write_int(std::string_view section, std::string_view key, int value);
 };
 

@@ -139,16 +139,23 @@ int ui2_update_command_ui(Document* doc, Ui2CmdUiTarget& target) {
     if (value < 0) return 1;  // its source is missing: the item keeps its state
     const char* name = row->name_id ? string_load_resource(row->name_id, nullptr, 0) : "";
     switch (row->kind) {
-    case Kind::Check: target.set_check(value); break;
-    case Kind::MenuText:
-        if (target.is_menu_item()) target.set_check(value);
-        else target.set_text(ui2_toggle_status_text_short(name, value));
-        break;
-    case Kind::Text:
-        if (row->name_id) target.set_text(ui2_toggle_status_text_short(name, value));
-        else target.set_text(std::to_string(value));
-        break;
-    case Kind::Disabled: break;
+        case Kind::Check:
+            target.set_check(value);
+            break;
+        case Kind::MenuText:
+            if (target.is_menu_item())
+                target.set_check(value);
+            else
+                target.set_text(ui2_toggle_status_text_short(name, value));
+            break;
+        case Kind::Text:
+            if (row->name_id)
+                target.set_text(ui2_toggle_status_text_short(name, value));
+            else
+                target.set_text(std::to_string(value));
+            break;
+        case Kind::Disabled:
+            break;
     }
     return 1;
 }
@@ -184,10 +191,13 @@ void ui2_register_update_bar(QToolBar* bar) {
 }
 
 void ui2_unregister_update_bar(QToolBar* bar) {
-    std::erase_if(g_update_bars, [bar](const QPointer<QToolBar>& p) { return p.isNull() || p == bar; });
+    std::erase_if(g_update_bars,
+                  [bar](const QPointer<QToolBar>& p) { return p.isNull() || p == bar; });
 }
 
-int ui2_command_ui_pass_count() { return g_passes; }
+int ui2_command_ui_pass_count() {
+    return g_passes;
+}
 
 void ui2_refresh_command_ui(Ui2MainFrame* frame) {
     (void)frame;

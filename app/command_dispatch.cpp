@@ -44,53 +44,108 @@ using Handler = void (*)(Document*, int, CommandArgs*);
 struct CommandRow {
     int first;
     int last;
-    int gate_class;  // kNoGate: runs without asking the gate
+    int gate_class;   // kNoGate: runs without asking the gate
     Handler handler;  // null: nothing beyond the gate
 };
 
-void cmd_reference_points(Document* doc, int, CommandArgs*) { ui2_cmd_reference_points(doc); }
+void cmd_reference_points(Document* doc, int, CommandArgs*) {
+    ui2_cmd_reference_points(doc);
+}
 
 // The standard views: 1011..1016 and the opposite sides 43155..43157.
 void cmd_view_type(Document* doc, int id, CommandArgs*) {
-    if (id == 1014) ui2_view_four_pane_layout(doc);
-    else if (id >= 43155) ui2_set_view_type(doc, 43154 - id, 0);
-    else ui2_set_view_type(doc, id - 1010, 0);
+    if (id == 1014)
+        ui2_view_four_pane_layout(doc);
+    else if (id >= 43155)
+        ui2_set_view_type(doc, 43154 - id, 0);
+    else
+        ui2_set_view_type(doc, id - 1010, 0);
 }
 
 void cmd_view_flag(Document* doc, int id, CommandArgs*) {
     switch (id) {
-    case 1018: ui2_cmd_shadow_plane(); break;
-    case 1026: ui2_cmd_points(doc); break;
-    case 1028: ui2_cmd_edges(); break;
-    case 1029: ui2_cmd_shaded(); break;
-    case 1030: ui2_cmd_solid(); break;
-    case 40412: ui2_cmd_objects(); break;
-    case 40465: ui2_cmd_hidden_edges(); break;
-    case 40467: ui2_cmd_hatching(doc); break;
-    case 40476: ui2_cmd_materials(doc); break;
-    case 40512: ui2_cmd_all_axes(); break;
-    case 40559: ui2_cmd_hatching_islands(doc); break;
-    case 40565: ui2_cmd_antialiasing(); break;
-    case 40580: ui2_cmd_small_axes(); break;
-    case 41916: ui2_cmd_previous_view(); break;
-    case 41917: ui2_cmd_next_view(); break;
-    default: break;
+        case 1018:
+            ui2_cmd_shadow_plane();
+            break;
+        case 1026:
+            ui2_cmd_points(doc);
+            break;
+        case 1028:
+            ui2_cmd_edges();
+            break;
+        case 1029:
+            ui2_cmd_shaded();
+            break;
+        case 1030:
+            ui2_cmd_solid();
+            break;
+        case 40412:
+            ui2_cmd_objects();
+            break;
+        case 40465:
+            ui2_cmd_hidden_edges();
+            break;
+        case 40467:
+            ui2_cmd_hatching(doc);
+            break;
+        case 40476:
+            ui2_cmd_materials(doc);
+            break;
+        case 40512:
+            ui2_cmd_all_axes();
+            break;
+        case 40559:
+            ui2_cmd_hatching_islands(doc);
+            break;
+        case 40565:
+            ui2_cmd_antialiasing();
+            break;
+        case 40580:
+            ui2_cmd_small_axes();
+            break;
+        case 41916:
+            ui2_cmd_previous_view();
+            break;
+        case 41917:
+            ui2_cmd_next_view();
+            break;
+        default:
+            break;
     }
 }
 
 void cmd_doc_display(Document* doc, int id, CommandArgs*) {
     switch (id) {
-    case 40406: ui2_toggle_auxiliary_lines(doc); break;
-    case 40407: ui2_toggle_curve(doc); break;
-    case 40458: ui2_toggle_position_numbers(doc); break;
-    case 40460: ui2_toggle_light_sources(doc); break;
-    case 40461: ui2_toggle_point_numbers(doc); break;
-    case 40463: ui2_toggle_2d_text(doc); break;
-    case 40484: ui2_toggle_camera(doc); break;
-    case 40520: ui2_toggle_image_pane_border(doc); break;
-    case 40608:
-    case 40651: ui2_toolbar_command(); break;
-    default: break;
+        case 40406:
+            ui2_toggle_auxiliary_lines(doc);
+            break;
+        case 40407:
+            ui2_toggle_curve(doc);
+            break;
+        case 40458:
+            ui2_toggle_position_numbers(doc);
+            break;
+        case 40460:
+            ui2_toggle_light_sources(doc);
+            break;
+        case 40461:
+            ui2_toggle_point_numbers(doc);
+            break;
+        case 40463:
+            ui2_toggle_2d_text(doc);
+            break;
+        case 40484:
+            ui2_toggle_camera(doc);
+            break;
+        case 40520:
+            ui2_toggle_image_pane_border(doc);
+            break;
+        case 40608:
+        case 40651:
+            ui2_toolbar_command();
+            break;
+        default:
+            break;
     }
 }
 
@@ -99,7 +154,9 @@ void cmd_back_to_main_menu(Document* doc, int, CommandArgs*) {
     ui2_restore_menu_after_command(0);
 }
 
-void cmd_redraw(Document* doc, int, CommandArgs*) { view_redraw_all(doc); }
+void cmd_redraw(Document* doc, int, CommandArgs*) {
+    view_redraw_all(doc);
+}
 
 // A project path travels as the data bytes of the args, NUL-terminated. It
 // opens through the open procedure: the unsaved-changes question, the
@@ -127,17 +184,39 @@ void cmd_update_and_redraw(Document* doc, int id, CommandArgs* args) {
     cmd_redraw(doc, id, args);
 }
 
-void cmd_zoom_rectangle(Document* doc, int, CommandArgs*) { view_zoom_rectangle_command(doc); }
-void cmd_grid(Document* doc, int, CommandArgs*) { view_grid_command(doc); }
-void cmd_rotate_axonometry(Document* doc, int, CommandArgs*) { view_rotate_axonometry_auto(doc); }
-void cmd_reset_axonometry(Document* doc, int, CommandArgs*) { view_reset_axonometry(doc); }
-void cmd_show_numbers(Document* doc, int id, CommandArgs*) { view_show_numbers(doc, id); }
-void cmd_doc_switch(Document* doc, int id, CommandArgs*) { view_toggle_doc_switch(doc, id); }
-void cmd_open_manual(Document*, int id, CommandArgs*) { ui2_open_manual(id); }
-void cmd_sheets(Document* doc, int, CommandArgs*) { plot_command_sheets(doc); }
-void cmd_plot_zoom_rectangle(Document* doc, int, CommandArgs*) { plot_zoom_rectangle_command(doc); }
-void cmd_plot_fit_viewports(Document* doc, int, CommandArgs*) { plot_fit_viewports_command(doc); }
-void cmd_plot_refresh_active(Document* doc, int, CommandArgs*) { plot_refresh_active_sheet(doc); }
+void cmd_zoom_rectangle(Document* doc, int, CommandArgs*) {
+    view_zoom_rectangle_command(doc);
+}
+void cmd_grid(Document* doc, int, CommandArgs*) {
+    view_grid_command(doc);
+}
+void cmd_rotate_axonometry(Document* doc, int, CommandArgs*) {
+    view_rotate_axonometry_auto(doc);
+}
+void cmd_reset_axonometry(Document* doc, int, CommandArgs*) {
+    view_reset_axonometry(doc);
+}
+void cmd_show_numbers(Document* doc, int id, CommandArgs*) {
+    view_show_numbers(doc, id);
+}
+void cmd_doc_switch(Document* doc, int id, CommandArgs*) {
+    view_toggle_doc_switch(doc, id);
+}
+void cmd_open_manual(Document*, int id, CommandArgs*) {
+    ui2_open_manual(id);
+}
+void cmd_sheets(Document* doc, int, CommandArgs*) {
+    plot_command_sheets(doc);
+}
+void cmd_plot_zoom_rectangle(Document* doc, int, CommandArgs*) {
+    plot_zoom_rectangle_command(doc);
+}
+void cmd_plot_fit_viewports(Document* doc, int, CommandArgs*) {
+    plot_fit_viewports_command(doc);
+}
+void cmd_plot_refresh_active(Document* doc, int, CommandArgs*) {
+    plot_refresh_active_sheet(doc);
+}
 
 void cmd_plot_refresh_current(Document* doc, int, CommandArgs*) {
     plot_refresh_current_sheet(doc);
@@ -194,7 +273,8 @@ constexpr std::array kGatedCommands = {
     CommandRow{40537, 40538, 4, cmd_doc_switch},
     CommandRow{41567, 41567, 4, cmd_doc_switch},
     CommandRow{41790, 41790, 4, cmd_doc_switch},
-    CommandRow{40398, 40398, 4, [](Document* d, int, CommandArgs*) { ui2_reset_dialog_placements(d); }},
+    CommandRow{40398, 40398, 4,
+               [](Document* d, int, CommandArgs*) { ui2_reset_dialog_placements(d); }},
     CommandRow{40406, 40407, 4, cmd_doc_display},
     CommandRow{40458, 40458, 4, cmd_doc_display},
     CommandRow{40460, 40461, 4, cmd_doc_display},
@@ -219,22 +299,47 @@ constexpr std::array kGatedCommands = {
 
 void cmd_measure(Document* doc, int id, CommandArgs*) {
     switch (id) {
-    case 40329: measure_distance(doc); break;
-    case 40336: measure_angle_between_edges(doc); break;
-    case 40337: measure_angle_edge_face(doc); break;
-    case 40338: measure_angle_between_faces(doc); break;
-    case 40339: measure_angle_between_planes(doc); break;
-    case 40340: measure_angle_edge_axis(doc); break;
-    case 40341: measure_edge_plane_intersection(doc); break;
-    case 40342: measure_point_info(doc); break;
-    default: break;
+        case 40329:
+            measure_distance(doc);
+            break;
+        case 40336:
+            measure_angle_between_edges(doc);
+            break;
+        case 40337:
+            measure_angle_edge_face(doc);
+            break;
+        case 40338:
+            measure_angle_between_faces(doc);
+            break;
+        case 40339:
+            measure_angle_between_planes(doc);
+            break;
+        case 40340:
+            measure_angle_edge_axis(doc);
+            break;
+        case 40341:
+            measure_edge_plane_intersection(doc);
+            break;
+        case 40342:
+            measure_point_info(doc);
+            break;
+        default:
+            break;
     }
 }
 
-void cmd_default_camera(Document* doc, int, CommandArgs*) { view_params_refresh(doc); }
-void cmd_quick_layers(Document* doc, int, CommandArgs*) { doc_quick_layer_selection(doc); }
-void cmd_project_header(Document* doc, int, CommandArgs*) { dlg_show_project_header(doc); }
-void cmd_show_all_parts(Document* doc, int, CommandArgs*) { doc_show_all_parts(doc); }
+void cmd_default_camera(Document* doc, int, CommandArgs*) {
+    view_params_refresh(doc);
+}
+void cmd_quick_layers(Document* doc, int, CommandArgs*) {
+    doc_quick_layer_selection(doc);
+}
+void cmd_project_header(Document* doc, int, CommandArgs*) {
+    dlg_show_project_header(doc);
+}
+void cmd_show_all_parts(Document* doc, int, CommandArgs*) {
+    doc_show_all_parts(doc);
+}
 
 // The part tool starts from an empty scratch list of parts: the user picks them.
 void cmd_part_tool(Document* doc, int id, CommandArgs*) {
@@ -270,7 +375,9 @@ const CommandRow* find_row(const std::array<CommandRow, N>& table, int id) {
 
 }  // namespace
 
-int ui2_reference_points_shown() { return ui2_view_reference_points(nullptr, -1, 0); }
+int ui2_reference_points_shown() {
+    return ui2_view_reference_points(nullptr, -1, 0);
+}
 
 int ui2_dispatch_command(Document* doc, int id, CommandArgs* args) {
     ui2_restore_menu_after_command(1);
@@ -344,19 +451,25 @@ void ui2_reset_interaction_state(Document* doc) {
 void ui2_part_visibility_command(Document* doc, IntList* parts, int, int, int id) {
     if (!doc) return;
     switch (id) {
-    case 45039: doc_show_all_parts(doc); break;
-    case 45040: doc_isolate_parts(doc, parts); break;
-    case 45041: doc_hide_parts(doc, parts); break;
-    default: {
-        IntList groups{};
-        IntList points{};
-        doc_groups_covered_by_parts(*doc, &groups, parts);
-        doc_parts_collect_points_unique(*doc, parts, &points);
-        if (id == 45069) doc_isolate_parts(doc, parts);
-        array_free(&groups);
-        array_free(&points);
-        break;
-    }
+        case 45039:
+            doc_show_all_parts(doc);
+            break;
+        case 45040:
+            doc_isolate_parts(doc, parts);
+            break;
+        case 45041:
+            doc_hide_parts(doc, parts);
+            break;
+        default: {
+            IntList groups{};
+            IntList points{};
+            doc_groups_covered_by_parts(*doc, &groups, parts);
+            doc_parts_collect_points_unique(*doc, parts, &points);
+            if (id == 45069) doc_isolate_parts(doc, parts);
+            array_free(&groups);
+            array_free(&points);
+            break;
+        }
     }
     pick_clear_selection_sets(doc);
     pick_clear_markers();

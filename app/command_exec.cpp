@@ -40,7 +40,7 @@ int release(CommandArgs* b) {
     if (!b) return 0;
     if (b->refs <= 1) {
         b->~CommandArgs();
-        ::operator delete(b, std::align_val_t{16});
+        ::operator delete (b, std::align_val_t{16});
         --g_blobs_alive;
         return 0;
     }
@@ -52,7 +52,7 @@ constexpr CommandArgsOps kOps = {retain, release};
 }  // namespace
 
 CommandArgs* ui2_new_shared_blob(size_t length, const void* data) {
-    void* mem = ::operator new(kHeader + length, std::align_val_t{16}, std::nothrow);
+    void* mem = ::operator new (kHeader + length, std::align_val_t{16}, std::nothrow);
     if (!mem) return nullptr;
     auto* b = new (mem) CommandArgs{&kOps, 1, length};
     unsigned char* bytes = static_cast<unsigned char*>(mem) + kHeader;
@@ -68,13 +68,17 @@ CommandArgs* ui2_retain_shared_blob(CommandArgs* block) {
     return block ? block->ops->retain(block) : nullptr;
 }
 
-int ui2_release_shared_blob(CommandArgs* block) { return block ? block->ops->release(block) : 0; }
+int ui2_release_shared_blob(CommandArgs* block) {
+    return block ? block->ops->release(block) : 0;
+}
 
 void* ui2_shared_blob_data(CommandArgs* block) {
     return block ? reinterpret_cast<unsigned char*>(block) + kHeader : nullptr;
 }
 
-int ui2_shared_blob_live_count() { return g_blobs_alive; }
+int ui2_shared_blob_live_count() {
+    return g_blobs_alive;
+}
 
 int ui2_current_command_id(int id) {
     const int previous = g_current_id;
@@ -93,8 +97,12 @@ int ui2_restore_menu_after_command(int v) {
     return g_restore_menu;
 }
 
-int ui2_command_history_count() { return g_history_count; }
-int ui2_command_history_index() { return g_history_index; }
+int ui2_command_history_count() {
+    return g_history_count;
+}
+int ui2_command_history_index() {
+    return g_history_index;
+}
 int ui2_command_history_at(int slot) {
     return slot >= 0 && slot < kCommandHistorySize ? g_history[slot] : 0;
 }

@@ -36,8 +36,8 @@ int ui2_shared_blob_live_count();
 int ui2_execute_command(Document* doc, int id, CommandArgs* args);
 int ui2_dispatch_command(Document* doc, int id, CommandArgs* args);
 
-int ui2_current_command_id(int id);        // negative: query
-int ui2_running_command(int id);           // -1: query
+int ui2_current_command_id(int id);         // negative: query
+int ui2_running_command(int id);            // -1: query
 int ui2_restore_menu_after_command(int v);  // -1: query
 
 // The history ring of executed command ids.

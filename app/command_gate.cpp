@@ -36,12 +36,14 @@ Decision decide(int cls, int bits) {
 
 int ui2_command_gate(int command_class, int id, CommandArgs* args) {
     switch (decide(command_class, active_kinds())) {
-    case Decision::Refuse: return 0;
-    case Decision::Defer:
-        ui2_post_cancel_event(2048, 0);
-        if (id != 0) ui2_set_deferred_command(id, args, 0);
-        return 0;
-    case Decision::Run: break;
+        case Decision::Refuse:
+            return 0;
+        case Decision::Defer:
+            ui2_post_cancel_event(2048, 0);
+            if (id != 0) ui2_set_deferred_command(id, args, 0);
+            return 0;
+        case Decision::Run:
+            break;
     }
     const int mode = ui2_main_view_mode(ui2_main_frame());
     if ((command_class & 0x85) && mode != 1) {
@@ -62,8 +64,12 @@ int ui2_set_deferred_command(int id, CommandArgs* args, int flag) {
     return id;
 }
 
-int ui2_deferred_command_pending() { return g_deferred_id != 0 ? 1 : 0; }
-int ui2_deferred_command_id() { return g_deferred_id; }
+int ui2_deferred_command_pending() {
+    return g_deferred_id != 0 ? 1 : 0;
+}
+int ui2_deferred_command_id() {
+    return g_deferred_id;
+}
 
 int ui2_run_deferred_command() {
     if (g_deferred_id == 0) return 0;

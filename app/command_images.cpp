@@ -18,9 +18,9 @@ struct CommandIcon {
 };
 // The viewer's commands and their icons, in the order of the image lists.
 constexpr CommandIcon kCommandIcons[] = {
-    {57601, "open_project"}, {40728, "layers"},     {40329, "measure_distance"},
+    {57601, "open_project"},   {40728, "layers"},     {40329, "measure_distance"},
     {40342, "measure_radius"}, {43117, "reset_view"}, {40000, "about"},
-    {47283, "plot_view"},    {47284, "model_view"},
+    {47283, "plot_view"},      {47284, "model_view"},
 };
 
 // The toolbar's buttons in their order.
@@ -42,7 +42,8 @@ QPixmap compiled_icon(const char* name, int size) {
         const QString path = QString(":/icons/%1_%2.png").arg(name).arg(stored);
         QPixmap p(path);
         if (p.isNull()) return p;
-        return stored == size ? p : p.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return stored == size ? p
+                              : p.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     return {};
 }
@@ -53,7 +54,9 @@ QPixmap load_icon(const char* name, int size) {
 
 }  // namespace
 
-void ui2_set_command_icon_source(Ui2IconSource source) { g_source = std::move(source); }
+void ui2_set_command_icon_source(Ui2IconSource source) {
+    g_source = std::move(source);
+}
 
 void ui2_create_command_images(int large, int small) {
     Q_INIT_RESOURCE(icons);
@@ -80,8 +83,12 @@ int ui2_command_icon_index(int command) {
     return it != g_pairs.end() && it->command == command ? it->index : -1;
 }
 
-const std::vector<QPixmap>& ui2_command_image_list() { return g_small; }
-const std::vector<QPixmap>& ui2_toolbar_image_list() { return g_toolbar; }
+const std::vector<QPixmap>& ui2_command_image_list() {
+    return g_small;
+}
+const std::vector<QPixmap>& ui2_toolbar_image_list() {
+    return g_toolbar;
+}
 
 void ui2_free_command_images() {
     g_large.clear();

@@ -23,8 +23,8 @@ class QWidget;
 void ui2_create_command_images(int large, int small);
 // The icon index of a command; -1 when it has none or no images exist.
 int ui2_command_icon_index(int command);
-const std::vector<QPixmap>& ui2_command_image_list();        // the small list
-const std::vector<QPixmap>& ui2_toolbar_image_list();        // the second large list
+const std::vector<QPixmap>& ui2_command_image_list();  // the small list
+const std::vector<QPixmap>& ui2_toolbar_image_list();  // the second large list
 void ui2_free_command_images();
 // Tests: where the icon of a name comes from at a size (empty: the compiled-in icons).
 using Ui2IconSource = std::function<QPixmap(const char* name, int size)>;
@@ -63,9 +63,10 @@ int ui2_fit_rect_to_monitor(Ui2Rect* rect, QScreen* monitor, int clip);
 // rectangle) and moves the window there; -1 without a screen.
 int ui2_move_window_onto_monitor(QWidget* window, const QRect& rect, int clip);
 
-// ---- controls --------------------------------------------------------------------------------------
-// Five check-box images for tree state images: a spare first image, then
-// unchecked, checked, mixed and disabled; empty when one cannot be drawn.
+// ---- controls
+// -------------------------------------------------------------------------------------- Five
+// check-box images for tree state images: a spare first image, then unchecked, checked, mixed and
+// disabled; empty when one cannot be drawn.
 std::vector<QPixmap> ui2_create_checkbox_image_list(QWidget* window);
 // Nothing for 0; else the control gets a copy of its font |height| pixels high.
 void ui2_set_control_font_height(QWidget* control, int height);

@@ -22,18 +22,30 @@ namespace {
 
 const char* const* builtin_bitmap(int id) {
     switch (id) {
-    case 329: return kv_cursor_329;
-    case 330: return kv_cursor_330;
-    case 331: return kv_cursor_331;
-    case 332: return kv_cursor_332;
-    case 333: return kv_cursor_333;
-    case 334: return kv_cursor_334;
-    case 335: return kv_cursor_335;
-    case 336: return kv_cursor_336;
-    case 337: return kv_cursor_337;
-    case 338: return kv_cursor_338;
-    case 401: return kv_cursor_401;
-    default: return nullptr;
+        case 329:
+            return kv_cursor_329;
+        case 330:
+            return kv_cursor_330;
+        case 331:
+            return kv_cursor_331;
+        case 332:
+            return kv_cursor_332;
+        case 333:
+            return kv_cursor_333;
+        case 334:
+            return kv_cursor_334;
+        case 335:
+            return kv_cursor_335;
+        case 336:
+            return kv_cursor_336;
+        case 337:
+            return kv_cursor_337;
+        case 338:
+            return kv_cursor_338;
+        case 401:
+            return kv_cursor_401;
+        default:
+            return nullptr;
     }
 }
 
@@ -44,18 +56,29 @@ int g_made = 0;
 // The shape of a system cursor id; Blank for an id the system does not know.
 CursorShape system_shape(int id) {
     switch (id) {
-    case 32512: return CursorShape::Arrow;
-    case 32513: return CursorShape::IBeam;
-    case 32514: return CursorShape::Wait;
-    case 32515: return CursorShape::Cross;
-    case 32640:
-    case 32646: return CursorShape::SizeAll;
-    case 32642: return CursorShape::SizeFDiag;
-    case 32643: return CursorShape::SizeBDiag;
-    case 32644: return CursorShape::SizeHor;
-    case 32645: return CursorShape::SizeVer;
-    case 32648: return CursorShape::Forbidden;
-    default: return CursorShape::Blank;
+        case 32512:
+            return CursorShape::Arrow;
+        case 32513:
+            return CursorShape::IBeam;
+        case 32514:
+            return CursorShape::Wait;
+        case 32515:
+            return CursorShape::Cross;
+        case 32640:
+        case 32646:
+            return CursorShape::SizeAll;
+        case 32642:
+            return CursorShape::SizeFDiag;
+        case 32643:
+            return CursorShape::SizeBDiag;
+        case 32644:
+            return CursorShape::SizeHor;
+        case 32645:
+            return CursorShape::SizeVer;
+        case 32648:
+            return CursorShape::Forbidden;
+        default:
+            return CursorShape::Blank;
     }
 }
 
@@ -86,19 +109,44 @@ PlatformCursor* ui2_cached_bitmap_cursor(int bitmap_id) {
 
 void ui2_set_cursor_kind(int kind) {
     switch (kind) {
-    case 0: platform_cursor_set(nullptr); return;
-    case 1: platform_cursor_set_shape(CursorShape::Arrow); return;
-    case 2: platform_cursor_set_shape(CursorShape::Wait); return;
-    case 3: platform_cursor_set_shape(CursorShape::Cross); return;
-    case 4: platform_cursor_set_shape(CursorShape::SizeHor); return;
-    case 5: platform_cursor_set_shape(CursorShape::SizeVer); return;
-    case 6: platform_cursor_set_shape(CursorShape::SizeAll); return;
-    case 7: platform_cursor_set_shape(CursorShape::Forbidden); return;
-    case 8: platform_cursor_set_shape(CursorShape::SizeBDiag); return;
-    case 9: platform_cursor_set_shape(CursorShape::SizeFDiag); return;
-    case 10: platform_cursor_set(ui2_cached_bitmap_cursor(401)); return;
-    case 25: platform_cursor_set_shape(CursorShape::IBeam); return;
-    default: break;
+        case 0:
+            platform_cursor_set(nullptr);
+            return;
+        case 1:
+            platform_cursor_set_shape(CursorShape::Arrow);
+            return;
+        case 2:
+            platform_cursor_set_shape(CursorShape::Wait);
+            return;
+        case 3:
+            platform_cursor_set_shape(CursorShape::Cross);
+            return;
+        case 4:
+            platform_cursor_set_shape(CursorShape::SizeHor);
+            return;
+        case 5:
+            platform_cursor_set_shape(CursorShape::SizeVer);
+            return;
+        case 6:
+            platform_cursor_set_shape(CursorShape::SizeAll);
+            return;
+        case 7:
+            platform_cursor_set_shape(CursorShape::Forbidden);
+            return;
+        case 8:
+            platform_cursor_set_shape(CursorShape::SizeBDiag);
+            return;
+        case 9:
+            platform_cursor_set_shape(CursorShape::SizeFDiag);
+            return;
+        case 10:
+            platform_cursor_set(ui2_cached_bitmap_cursor(401));
+            return;
+        case 25:
+            platform_cursor_set_shape(CursorShape::IBeam);
+            return;
+        default:
+            break;
     }
     if (kind >= 11 && kind <= 20) {
         platform_cursor_set(ui2_cached_bitmap_cursor(318 + kind));
@@ -125,4 +173,6 @@ void ui2_set_cursor_bitmap_source(Ui2CursorBitmapSource source) {
     g_source = source ? source : builtin_bitmap;
 }
 
-int ui2_cursors_made() { return g_made; }
+int ui2_cursors_made() {
+    return g_made;
+}

@@ -23,8 +23,7 @@ void ui2_apply_dialog_font(QWidget* dialog) {
     const int height = screen ? screen->geometry().height() : 0;
     if (!ui2_dialog_font_rule_on(theDocument.settings.kleine_dialoge, height)) return;
     QFont f = dialog->font();
-    const Ui2DialogFont out =
-        ui2_dialog_font_rule({f.family().toStdString(), f.pointSize()}, true);
+    const Ui2DialogFont out = ui2_dialog_font_rule({f.family().toStdString(), f.pointSize()}, true);
     f.setFamily(QString::fromStdString(out.family));
     if (out.point_size > 0) f.setPointSize(out.point_size);
     dialog->setFont(f);

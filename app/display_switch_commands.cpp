@@ -79,7 +79,9 @@ void ui2_toggle_image_pane_border(Document* doc) {
 }
 
 // Toolbars are neither hidden nor reset in the viewer.
-void ui2_toolbar_command() { (void)ui2_main_frame(); }
+void ui2_toolbar_command() {
+    (void)ui2_main_frame();
+}
 
 void ui2_back_to_main_menu(Document* doc) {
     const int menu = ui2_current_menu(-1);

@@ -73,7 +73,9 @@ bool is_edit_control(QObject* o) {
 }
 
 // Whether a window takes mouse input itself (it then sees the buttons).
-bool takes_mouse_itself(QObject* o) { return o && o->property("kv_takes_mouse").toBool(); }
+bool takes_mouse_itself(QObject* o) {
+    return o && o->property("kv_takes_mouse").toBool();
+}
 
 // An argument that is an option; `name` receives it without its prefix.
 // On this system a path begins with '/', so '/' introduces only the known
@@ -113,7 +115,9 @@ CDovudApp::~CDovudApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-CDovudApp* ui2_app() { return g_app; }
+CDovudApp* ui2_app() {
+    return g_app;
+}
 
 void ui2_post_quit(int exit_code) {
     if (g_app) QCoreApplication::postEvent(g_app, new QuitEvent(exit_code));
@@ -143,7 +147,9 @@ void ui2_add_recent_file(const char* path) {
     if (g_app && path && path[0]) g_app->add_recent_file(path);
 }
 
-void ui2_app_lock() { ++g_lock_count; }
+void ui2_app_lock() {
+    ++g_lock_count;
+}
 
 void ui2_app_unlock() {
     if (--g_lock_count == 0 && g_app) QCoreApplication::postEvent(g_app, new QEvent(QEvent::None));
@@ -270,8 +276,10 @@ void ui2_parse_command_line(const std::vector<std::string>& args) {
 int CDovudApp::Run() {
     quit_ = false;
     while (!quit_) {
-        if (ui2_deferred_command_pending()) ui2_run_deferred_command();
-        else QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (ui2_deferred_command_pending())
+            ui2_run_deferred_command();
+        else
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return exit_code_;
 }
@@ -297,52 +305,56 @@ bool CDovudApp::event(QEvent* e) {
 // no context exists, so then the keys reach the windows as usual.
 bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel: ui2_mouse_tracking(0); break;
-    case QEvent::MouseButtonRelease: {
-        ui2_mouse_tracking(0);
-        // Only the widget the button went to; its parents see the event again.
-        if (!watched->isWidgetType()) break;
-        auto* m = static_cast<QMouseEvent*>(e);
-        const int mods = modifier_bits(m->modifiers());
-        switch (m->button()) {
-        case Qt::MiddleButton:
-            if (!takes_mouse_itself(watched) && ui2_post_accept_event(1, mods)) return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            ui2_mouse_tracking(0);
             break;
-        case Qt::RightButton:
-            if (!is_edit_control(watched) && !takes_mouse_itself(watched) &&
-                ui2_post_cancel_event(256, mods))
-                return true;
+        case QEvent::MouseButtonRelease: {
+            ui2_mouse_tracking(0);
+            // Only the widget the button went to; its parents see the event again.
+            if (!watched->isWidgetType()) break;
+            auto* m = static_cast<QMouseEvent*>(e);
+            const int mods = modifier_bits(m->modifiers());
+            switch (m->button()) {
+                case Qt::MiddleButton:
+                    if (!takes_mouse_itself(watched) && ui2_post_accept_event(1, mods)) return true;
+                    break;
+                case Qt::RightButton:
+                    if (!is_edit_control(watched) && !takes_mouse_itself(watched) &&
+                        ui2_post_cancel_event(256, mods))
+                        return true;
+                    break;
+                case Qt::BackButton:
+                    if (ui2_post_cancel_event(512, 0)) return true;
+                    break;
+                case Qt::ForwardButton:
+                    if (ui2_post_accept_event(2, 0)) return true;
+                    break;
+                default:
+                    break;
+            }
             break;
-        case Qt::BackButton:
-            if (ui2_post_cancel_event(512, 0)) return true;
-            break;
-        case Qt::ForwardButton:
-            if (ui2_post_accept_event(2, 0)) return true;
-            break;
-        default: break;
         }
-        break;
-    }
-    case QEvent::KeyPress: {
-        if (!watched->isWidgetType()) break;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (!(k->modifiers() & Qt::ControlModifier) &&
-                ui2_post_accept_event(2, modifier_bits(k->modifiers())))
-                return true;
-        } else if (k->key() == Qt::Key_Escape) {
-            if (ui2_post_cancel_event(512, 0)) return true;
-        } else if (const int command = ui2_match_input_accelerator(
-                       k->key(), k->text().isEmpty() ? 0 : k->text().at(0).unicode(),
-                       modifier_bits(k->modifiers()))) {
-            if (ui2_post_accelerator_event(command)) return true;
+        case QEvent::KeyPress: {
+            if (!watched->isWidgetType()) break;
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                if (!(k->modifiers() & Qt::ControlModifier) &&
+                    ui2_post_accept_event(2, modifier_bits(k->modifiers())))
+                    return true;
+            } else if (k->key() == Qt::Key_Escape) {
+                if (ui2_post_cancel_event(512, 0)) return true;
+            } else if (const int command = ui2_match_input_accelerator(
+                           k->key(), k->text().isEmpty() ? 0 : k->text().at(0).unicode(),
+                           modifier_bits(k->modifiers()))) {
+                if (ui2_post_accelerator_event(command)) return true;
+            }
+            break;
         }
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, e);
 }

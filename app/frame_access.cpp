@@ -25,7 +25,9 @@ Ui2FrameLink* g_link = nullptr;
 int g_feedback_mode = 0;
 char g_feedback_text[256] = "";
 
-bool frame_exists() { return g_link || ui2_main_frame(); }
+bool frame_exists() {
+    return g_link || ui2_main_frame();
+}
 
 WindowHandle proj_view() {
     if (g_link) return g_link->proj_view;
@@ -75,55 +77,67 @@ void copy_whole_chars(char* out, size_t size, const char* text) {
 void redraw_mouse_pane() {
     void* view = nullptr;
     const int pane = ui2_mouse_view(&view);
-    if (view) platform_send_message(view, kViewMsgRedraw, pane >= 0 ? 1u << pane : kViewAllPanes, 0);
+    if (view)
+        platform_send_message(view, kViewMsgRedraw, pane >= 0 ? 1u << pane : kViewAllPanes, 0);
 }
 
 }  // namespace
 
-void ui2_set_frame_link(Ui2FrameLink* link) { g_link = link; }
+void ui2_set_frame_link(Ui2FrameLink* link) {
+    g_link = link;
+}
 
 // ---- modes -----------------------------------------------------------------------------------
 
-int ui2_is_model_mode() { return frame_exists() && frame_mode() == 1; }
-int ui2_is_plot_mode() { return frame_exists() && frame_mode() == 2; }
-int ui2_is_list_mode() { return frame_exists() && frame_mode() == 3; }
+int ui2_is_model_mode() {
+    return frame_exists() && frame_mode() == 1;
+}
+int ui2_is_plot_mode() {
+    return frame_exists() && frame_mode() == 2;
+}
+int ui2_is_list_mode() {
+    return frame_exists() && frame_mode() == 3;
+}
 
 void ui2_switch_main_view(Document* doc, int mode, int index) {
     if (!frame_exists() || frame_mode() == mode) return;
     switch (mode) {
-    case 1:
-        // The plot view's sheet stays current, and the screen pens return.
-        plot_current_sheet(doc, plot_sheet_of_active_view(doc));
-        plot_show_sheet(doc, 0);
-        if (doc) doc_pen_colours_copy(doc);
-        show_main_view(1);
-        ui2_switch_menu(doc, 1);
-        break;
-    case 2: {
-        // A plot view without its record keeps its sheet.
-        struct PlotViewRecord {
-            int sheet_id;
-        };
-        if (auto* record = ask<PlotViewRecord>(plot_view(), kViewMsgPlotView, 0)) {
-            record->sheet_id = plot_sheet_id(doc, index);
-            view_plot_page_extents(doc, record);
+        case 1:
+            // The plot view's sheet stays current, and the screen pens return.
+            plot_current_sheet(doc, plot_sheet_of_active_view(doc));
+            plot_show_sheet(doc, 0);
+            if (doc) doc_pen_colours_copy(doc);
+            show_main_view(1);
+            ui2_switch_menu(doc, 1);
+            break;
+        case 2: {
+            // A plot view without its record keeps its sheet.
+            struct PlotViewRecord {
+                int sheet_id;
+            };
+            if (auto* record = ask<PlotViewRecord>(plot_view(), kViewMsgPlotView, 0)) {
+                record->sheet_id = plot_sheet_id(doc, index);
+                view_plot_page_extents(doc, record);
+            }
+            show_main_view(2);
+            ui2_switch_menu(doc, 45);
+            break;
         }
-        show_main_view(2);
-        ui2_switch_menu(doc, 45);
-        break;
-    }
-    case 3:
-        show_main_view(3);
-        pl_show_list(list_window(), pl_list_id(doc, index));
-        ui2_switch_menu(doc, 66);
-        break;
-    default: break;
+        case 3:
+            show_main_view(3);
+            pl_show_list(list_window(), pl_list_id(doc, index));
+            ui2_switch_menu(doc, 66);
+            break;
+        default:
+            break;
     }
 }
 
 // ---- the 3D view ------------------------------------------------------------------------------
 
-WindowHandle ui2_active_view_window() { return frame_exists() ? proj_view() : nullptr; }
+WindowHandle ui2_active_view_window() {
+    return frame_exists() ? proj_view() : nullptr;
+}
 
 uint32_t* ui2_view_display_flags() {
     auto* args = ask<RenderPassArgs>(ui2_active_view_window(), kViewMsgDisplayFlags, 0);
@@ -131,13 +145,17 @@ uint32_t* ui2_view_display_flags() {
 }
 
 int ui2_view_is_four_pane() {
-    return static_cast<int>(platform_send_message(ui2_active_view_window(), kViewMsgIsFourPane, 0, 0));
+    return static_cast<int>(
+        platform_send_message(ui2_active_view_window(), kViewMsgIsFourPane, 0, 0));
 }
 
-ViewCamera* ui2_view_camera() { return ui2_view_pane_camera(0); }
+ViewCamera* ui2_view_camera() {
+    return ui2_view_pane_camera(0);
+}
 
 ViewCamera* ui2_view_pane_camera(int pane) {
-    return ask<ViewCamera>(ui2_active_view_window(), kViewMsgPaneCamera, static_cast<uintptr_t>(pane));
+    return ask<ViewCamera>(ui2_active_view_window(), kViewMsgPaneCamera,
+                           static_cast<uintptr_t>(pane));
 }
 
 int ui2_view_pane_camera_type_msg(int pane) {
@@ -166,7 +184,9 @@ int ui2_pane_camera_type(const InputEvent* event) {
     return ui2_single_view_camera_type();
 }
 
-int ui2_four_view_uses_opposite_side() { return ui2_start_view_type(0, 0) == 7 ? 1 : 0; }
+int ui2_four_view_uses_opposite_side() {
+    return ui2_start_view_type(0, 0) == 7 ? 1 : 0;
+}
 
 int ui2_bind_active_view(Ui2ViewPane* record) {
     WindowHandle view = ui2_active_view_window();
@@ -205,7 +225,9 @@ int ui2_cursor_feedback_text(int op, char* text, size_t size) {
     return 0;
 }
 
-const char* ui2_cursor_feedback_current() { return g_feedback_text; }
+const char* ui2_cursor_feedback_current() {
+    return g_feedback_text;
+}
 
 // ---- pick records ------------------------------------------------------------------------------
 
@@ -223,15 +245,16 @@ void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pi
     ui2_event_modifier_flags(event, pick);
 }
 
-void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type,
-                              double x, double y, PickContext* pick, void* snap) {
+void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type, double x,
+                              double y, PickContext* pick, void* snap) {
     if (!pick) return;
     if (!view) {
         view = ui2_active_view_window();
         pane = ui2_view_is_four_pane() ? 1 : 0;
     }
     const auto* camera = ask<ViewCamera>(view, kViewMsgPaneCamera, static_cast<uintptr_t>(pane));
-    const auto* transform = ask<ViewTransform>(view, kViewMsgPaneTransform, static_cast<uintptr_t>(pane));
+    const auto* transform =
+        ask<ViewTransform>(view, kViewMsgPaneTransform, static_cast<uintptr_t>(pane));
     if (!transform) return;
 
     *pick = PickContext{};
@@ -242,7 +265,8 @@ void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int ca
     pick->snapped_y = pick->cursor_y;
 
     const double depth = snap_depth(snap);
-    if (const auto* frame = ask<ViewPaneFrame>(view, kViewMsgPaneFrame, static_cast<uintptr_t>(pane))) {
+    if (const auto* frame =
+            ask<ViewPaneFrame>(view, kViewMsgPaneFrame, static_cast<uintptr_t>(pane))) {
         std::copy(frame->plane_axes, frame->plane_axes + 3, pick->plane_axes);
         if (doc) {
             AxisPlane plane{};
@@ -261,8 +285,8 @@ void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int ca
     if (camera) {
         pick->pitch = camera->pitch;
         pick->yaw = camera->yaw;
-        const double block[9] = {camera->eye.x,    camera->eye.y,      camera->eye.z,
-                                 camera->target.x, camera->target.y,   camera->target.z,
+        const double block[9] = {camera->eye.x,      camera->eye.y,      camera->eye.z,
+                                 camera->target.x,   camera->target.y,   camera->target.z,
                                  camera->view_angle, camera->near_limit, camera->aspect};
         std::copy(block, block + 9, pick->perspective);
     }

@@ -66,8 +66,8 @@ const char* ui2_cursor_feedback_current();
 // ---- pick records ----------------------------------------------------------------------------
 void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick);
 void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pick, void* snap);
-void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type,
-                              double x, double y, PickContext* pick, void* snap);
+void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type, double x,
+                              double y, PickContext* pick, void* snap);
 
 // ---- keys and questions ------------------------------------------------------------------------
 int ui2_app_command_event(int command);

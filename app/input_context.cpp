@@ -33,7 +33,9 @@ std::function<unsigned()> g_tick_source;
 
 constexpr uint64_t kButtonsMask = 7;
 
-QWidget* as_widget(void* w) { return static_cast<QWidget*>(w); }
+QWidget* as_widget(void* w) {
+    return static_cast<QWidget*>(w);
+}
 
 // 0 none, 1 a 3D pane, 2 the plot view.
 int pane_class(int pane) {
@@ -169,7 +171,9 @@ void ui2_pop_input_context() {
     if (!g_current) ui2_frame_input_contexts_done();
 }
 
-InputContext* ui2_current_input_context() { return g_current; }
+InputContext* ui2_current_input_context() {
+    return g_current;
+}
 
 // =============================================================================
 // Acceptance
@@ -204,16 +208,24 @@ void accept_down_or_drag(int press_shift, int drag_shift, int buttons, int press
 
 }  // namespace
 
-void ui2_accept_button_up(int buttons) { set_group(0, buttons); }
-void ui2_accept_button_up_high_panes(int buttons) { set_group(13, buttons); }
+void ui2_accept_button_up(int buttons) {
+    set_group(0, buttons);
+}
+void ui2_accept_button_up_high_panes(int buttons) {
+    set_group(13, buttons);
+}
 void ui2_accept_button_down_or_drag(int buttons, int press) {
     accept_down_or_drag(7, 4, buttons, press);
 }
 void ui2_accept_button_down_or_drag_high_panes(int buttons, int press) {
     accept_down_or_drag(20, 17, buttons, press);
 }
-void ui2_accept_mouse_move(int on) { set_bit(kAcceptMove, on); }
-void ui2_accept_mouse_move_high_panes(int on) { set_bit(kAcceptPlotMove, on); }
+void ui2_accept_mouse_move(int on) {
+    set_bit(kAcceptMove, on);
+}
+void ui2_accept_mouse_move_high_panes(int on) {
+    set_bit(kAcceptPlotMove, on);
+}
 
 void ui2_accept_typed_input(int bits) {
     if (!g_current) return;
@@ -223,7 +235,9 @@ void ui2_accept_typed_input(int bits) {
     // The viewer's frame has no prompt window to enable or focus.
 }
 
-void ui2_accept_option_command_events() { set_bit(kAcceptOptions, 1); }
+void ui2_accept_option_command_events() {
+    set_bit(kAcceptOptions, 1);
+}
 
 void ui2_accept_tree_events(int bits, int /*high*/) {
     if (!g_current) return;
@@ -319,10 +333,16 @@ int64_t ui2_bound_view(void** view) {
     return bound ? g_current->bound_pane : -2;
 }
 
-int ui2_bound_drag_kind() { return g_current ? g_current->drag_kind : 0; }
+int ui2_bound_drag_kind() {
+    return g_current ? g_current->drag_kind : 0;
+}
 
-void ui2_set_mouse_capture_window(void* view) { g_capture_window = view; }
-void* ui2_mouse_capture_window() { return g_capture_window; }
+void ui2_set_mouse_capture_window(void* view) {
+    g_capture_window = view;
+}
+void* ui2_mouse_capture_window() {
+    return g_capture_window;
+}
 
 int ui2_input_capture_state(void* view, int* pane) {
     if (!g_current || g_current->drag_kind == 0) return 1;
@@ -370,7 +390,9 @@ void ui2_apply_cursor(int kind) {
     if (g_mouse_view) ui2_set_cursor_kind(kind);
 }
 
-void ui2_reapply_cursor() { ui2_apply_cursor(g_shown_cursor); }
+void ui2_reapply_cursor() {
+    ui2_apply_cursor(g_shown_cursor);
+}
 
 void ui2_apply_marker(int kind) {
     g_shown_marker = kind;
@@ -379,8 +401,12 @@ void ui2_apply_marker(int kind) {
     if (view) view_marker_changed(view, bound ? g_current->bound_pane : g_mouse_pane);
 }
 
-int ui2_shown_cursor_kind() { return g_shown_cursor; }
-int ui2_shown_marker_kind() { return g_shown_marker; }
+int ui2_shown_cursor_kind() {
+    return g_shown_cursor;
+}
+int ui2_shown_marker_kind() {
+    return g_shown_marker;
+}
 
 int ui2_mouse_tracking(int on) {
     if (on < 0) return g_tracking;
@@ -434,7 +460,9 @@ unsigned ui2_tick_count() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void ui2_set_tick_source(std::function<unsigned()> source) { g_tick_source = std::move(source); }
+void ui2_set_tick_source(std::function<unsigned()> source) {
+    g_tick_source = std::move(source);
+}
 
 int ui2_keyboard_modifier_state() {
     const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
@@ -449,7 +477,9 @@ int ui2_point_in_input_window(int x, int y) {
     return w->rect().contains(local) ? 1 : 0;
 }
 
-void* ui2_input_context_window() { return g_current ? g_current->window : nullptr; }
+void* ui2_input_context_window() {
+    return g_current ? g_current->window : nullptr;
+}
 
 // =============================================================================
 // Posting
@@ -601,8 +631,7 @@ int ui2_post_drag_event(void* view, int pane, double x, double y, int buttons, i
     return post_down(4, 17, view, pane, x, y, buttons, modifiers, time);
 }
 
-int ui2_post_drag_move(void* view, int pane, double x, double y, int /*modifiers*/,
-                       unsigned time) {
+int ui2_post_drag_move(void* view, int pane, double x, double y, int /*modifiers*/, unsigned time) {
     if (!g_current || g_current->drag_kind == 0) return 0;
     ui2_note_mouse_view_position(view, pane, x, y);
     const int dk = g_current->drag_kind;
@@ -612,15 +641,15 @@ int ui2_post_drag_move(void* view, int pane, double x, double y, int /*modifiers
                        true);
 }
 
-int ui2_end_view_drag(void* /*view*/, int /*pane*/, double x, double y, int buttons,
-                      int modifiers, unsigned time) {
+int ui2_end_view_drag(void* /*view*/, int /*pane*/, double x, double y, int buttons, int modifiers,
+                      unsigned time) {
     if (!g_current || g_current->drag_kind == 0) return 0;
     const int dk = g_current->drag_kind;
-    return write_event(g_current,
-                       mouse_event(static_cast<int64_t>(dk) << 16, g_current->bound_view,
-                                   g_current->bound_pane, x, y, buttons ? buttons : dk, modifiers,
-                                   time),
-                       true);
+    return write_event(
+        g_current,
+        mouse_event(static_cast<int64_t>(dk) << 16, g_current->bound_view, g_current->bound_pane, x,
+                    y, buttons ? buttons : dk, modifiers, time),
+        true);
 }
 
 int ui2_finish_view_drag(double x, double y, int buttons, int modifiers, unsigned time) {
@@ -640,7 +669,9 @@ int ui2_context_event_pending(InputContext* context, int v) {
     return previous;
 }
 
-int ui2_input_event_pending(int v) { return ui2_context_event_pending(g_current, v); }
+int ui2_input_event_pending(int v) {
+    return ui2_context_event_pending(g_current, v);
+}
 
 int ui2_input_context_value(InputContext* context, int v) {
     if (!context) return -1;

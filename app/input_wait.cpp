@@ -57,7 +57,9 @@ int signalled_handle(const WaitHandle* handles, int count) {
 
 }  // namespace
 
-int ui2_input_wait_depth() { return g_wait_depth; }
+int ui2_input_wait_depth() {
+    return g_wait_depth;
+}
 
 void ui2_quit_during_wait(int exit_code) {
     g_quit_seen = true;
@@ -90,8 +92,7 @@ int ui2_wait_for_input_or_handles(const WaitHandle* handles, int count) {
         if (handles[i] < 0) continue;
         auto n = std::make_unique<QSocketNotifier>(handles[i], QSocketNotifier::Read);
         QSocketNotifier* raw = n.get();
-        QObject::connect(raw, &QSocketNotifier::activated, raw,
-                         [raw] { raw->setEnabled(false); });
+        QObject::connect(raw, &QSocketNotifier::activated, raw, [raw] { raw->setEnabled(false); });
         notifiers.push_back(std::move(n));
     }
     for (;;) {

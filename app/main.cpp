@@ -31,5 +31,7 @@ int main(int argc, char** argv) {
 // "<unknown module>", which no suppression can name. Keeping every library
 // loaded lets the report name the driver (tests/lsan.supp), while our own
 // leaks still fail.
-extern "C" int dlclose(void*) { return 0; }
+extern "C" int dlclose(void*) {
+    return 0;
+}
 #endif

@@ -100,8 +100,10 @@ int Ui2MainFrame::create(const QString& title) {
 
     // A restored placement is used only when it is a usable size.
     const QRect placed(QPoint(s.ui2_left, s.ui2_top), QPoint(s.ui2_right - 1, s.ui2_bottom - 1));
-    if (placed.width() > 799 && placed.height() > 599) ui2_move_window_onto_monitor(this, placed, 1);
-    else resize(1024, 768);
+    if (placed.width() > 799 && placed.height() > 599)
+        ui2_move_window_onto_monitor(this, placed, 1);
+    else
+        resize(1024, 768);
 
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int dpi = screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
@@ -147,32 +149,32 @@ int Ui2MainFrame::create(const QString& title) {
 void Ui2MainFrame::ShowMainView(int mode) {
     if (mode == mode_) return;
     switch (mode) {
-    case 2:
-        plot_view_->show();
-        header_bar_plot_->show();
-        if (parts_list_) parts_list_->hide();
-        proj_view_->hide();
-        header_bar_->hide();
-        plot_view_->update();
-        header_bar_plot_->update();
-        break;
-    case 3:
-        if (parts_list_) parts_list_->show();
-        plot_view_->hide();
-        proj_view_->hide();
-        header_bar_->hide();
-        header_bar_plot_->hide();
-        if (parts_list_) parts_list_->update();
-        break;
-    default:
-        proj_view_->show();
-        header_bar_->show();
-        if (parts_list_) parts_list_->hide();
-        plot_view_->hide();
-        header_bar_plot_->hide();
-        proj_view_->update();
-        header_bar_->update();
-        break;
+        case 2:
+            plot_view_->show();
+            header_bar_plot_->show();
+            if (parts_list_) parts_list_->hide();
+            proj_view_->hide();
+            header_bar_->hide();
+            plot_view_->update();
+            header_bar_plot_->update();
+            break;
+        case 3:
+            if (parts_list_) parts_list_->show();
+            plot_view_->hide();
+            proj_view_->hide();
+            header_bar_->hide();
+            header_bar_plot_->hide();
+            if (parts_list_) parts_list_->update();
+            break;
+        default:
+            proj_view_->show();
+            header_bar_->show();
+            if (parts_list_) parts_list_->hide();
+            plot_view_->hide();
+            header_bar_plot_->hide();
+            proj_view_->update();
+            header_bar_->update();
+            break;
     }
     mode_ = mode;
 }
@@ -206,10 +208,17 @@ void Ui2MainFrame::file_watch_notice(unsigned message, int code, const char* pat
     // The path belongs to the message and goes with it.
     if (code != 3 || path == nullptr || path[0] == '\0') return;
     switch (message) {
-    case kMsgWatchMaterialLibrary: ogl2_material_library_changed(&theDocument, path); break;
-    case kMsgWatchTexture: ogl2_texture_cache_reload(path); break;
-    case kMsgWatchBackgroundImage: ogl2_background_image_load(path, nullptr); break;
-    default: return;
+        case kMsgWatchMaterialLibrary:
+            ogl2_material_library_changed(&theDocument, path);
+            break;
+        case kMsgWatchTexture:
+            ogl2_texture_cache_reload(path);
+            break;
+        case kMsgWatchBackgroundImage:
+            ogl2_background_image_load(path, nullptr);
+            break;
+        default:
+            return;
     }
     ++reloads_;
     view_redraw_all(&theDocument);
@@ -260,16 +269,30 @@ void Ui2MainFrame::input_contexts_done() {
 // Access for the C-style code
 // =============================================================================
 
-Ui2MainFrame* ui2_main_frame() { return g_frame; }
+Ui2MainFrame* ui2_main_frame() {
+    return g_frame;
+}
 WindowHandle Ui2MainFrame::proj_view_hwnd() const {
     return proj_display_ ? static_cast<QObject*>(proj_display_) : nullptr;
 }
-void* ui2_main_frame_window() { return static_cast<QObject*>(g_frame); }
-WindowHandle ui2_proj_view_hwnd(Ui2MainFrame* f) { return f ? f->proj_view_hwnd() : nullptr; }
-QWidget* ui2_plot_view_hwnd(Ui2MainFrame* f) { return f ? f->plot_view() : nullptr; }
-QWidget* ui2_parts_list_window(Ui2MainFrame* f) { return f ? f->parts_list() : nullptr; }
-int ui2_main_view_mode(Ui2MainFrame* f) { return f ? f->mode() : 0; }
-void* ui2_prompt_edit_window() { return nullptr; }
+void* ui2_main_frame_window() {
+    return static_cast<QObject*>(g_frame);
+}
+WindowHandle ui2_proj_view_hwnd(Ui2MainFrame* f) {
+    return f ? f->proj_view_hwnd() : nullptr;
+}
+QWidget* ui2_plot_view_hwnd(Ui2MainFrame* f) {
+    return f ? f->plot_view() : nullptr;
+}
+QWidget* ui2_parts_list_window(Ui2MainFrame* f) {
+    return f ? f->parts_list() : nullptr;
+}
+int ui2_main_view_mode(Ui2MainFrame* f) {
+    return f ? f->mode() : 0;
+}
+void* ui2_prompt_edit_window() {
+    return nullptr;
+}
 
 void ui2_frame_input_contexts_done() {
     if (g_frame) g_frame->input_contexts_done();

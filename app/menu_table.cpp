@@ -30,8 +30,12 @@ int g_current_menu = 0;
 int g_reselect_count = 0;
 int g_change_count = 0;
 
-bool valid(int menu) { return menu >= 0 && menu < kMenuCount; }
-bool valid(int menu, int item) { return valid(menu) && item >= 0 && item < kMenuItems; }
+bool valid(int menu) {
+    return menu >= 0 && menu < kMenuCount;
+}
+bool valid(int menu, int item) {
+    return valid(menu) && item >= 0 && item < kMenuItems;
+}
 
 // The items the model names by position: the CAM system of the workshop menu.
 void seed() {
@@ -63,7 +67,9 @@ void store_text(char* out, const char* text) {
 
 }  // namespace
 
-int ui2_menu_item_count(int menu) { return valid(menu) ? g_menus[menu].count : 0; }
+int ui2_menu_item_count(int menu) {
+    return valid(menu) ? g_menus[menu].count : 0;
+}
 
 void ui2_set_menu_item_count(int menu, int count) {
     if (!valid(menu)) return;
@@ -75,7 +81,9 @@ int ui2_menu_item_command(int menu, int item) {
     return valid(menu, item) ? g_menus[menu].command[item] : 0;
 }
 
-int ui2_menu_item_kind(int menu, int item) { return valid(menu, item) ? g_menus[menu].kind[item] : 0; }
+int ui2_menu_item_kind(int menu, int item) {
+    return valid(menu, item) ? g_menus[menu].kind[item] : 0;
+}
 
 int ui2_menu_item_value(int menu, int item) {
     return valid(menu, item) ? g_menus[menu].value[item] : 0;
@@ -118,7 +126,9 @@ int ui2_menu_item_index(int menu, int command) {
     return 0;
 }
 
-int ui2_menu_change_count() { return g_change_count; }
+int ui2_menu_change_count() {
+    return g_change_count;
+}
 
 int ui2_current_menu(int menu) {
     if (menu != -1) g_current_menu = menu;
@@ -143,7 +153,9 @@ void ui2_switch_menu(Document* doc, int menu) {
     input_set_edit_text(ui2_menu_title_text());
 }
 
-int ui2_menu_reselect_count() { return g_reselect_count; }
+int ui2_menu_reselect_count() {
+    return g_reselect_count;
+}
 
 void ui2_menus_cleanup() {
     std::memset(g_menus, 0, sizeof g_menus);

@@ -46,16 +46,23 @@ void ui2_message_box_titled(std::string_view text, std::string_view title) {
     platform_message_box(text, title, MB_OK);
 }
 
-void ui2_message_box(std::string_view text) { ui2_message_box_titled(text, kTitle); }
+void ui2_message_box(std::string_view text) {
+    ui2_message_box_titled(text, kTitle);
+}
 
-void ui2_message_box_id(int id) { ui2_message_box(string_load_resource(id, nullptr, 0)); }
+void ui2_message_box_id(int id) {
+    ui2_message_box(string_load_resource(id, nullptr, 0));
+}
 
 int ui2_question_box(std::string_view text, int kind) {
     const unsigned buttons = kind == 2 ? MB_YESNOCANCEL : MB_YESNO;
     switch (platform_message_box(text, kTitle, buttons | MB_ICONQUESTION)) {
-    case IDYES: return 1;
-    case IDNO: return 0;
-    default: return 2;
+        case IDYES:
+            return 1;
+        case IDNO:
+            return 0;
+        default:
+            return 2;
     }
 }
 
@@ -79,11 +86,16 @@ int ui2_yes_no_all_question(std::string_view text) {
     ui2_abort_flag(0);
     // The Yes/No/All/Cancel dialog: the platform box offers Yes, No and
     // Cancel; "Yes, all" comes as answer 42.
-    switch (platform_message_box(with_question_sign(text), kTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: return 1;
-    case IDNO: return 7;
-    case 42: return 42;
-    default: return 2;
+    switch (
+        platform_message_box(with_question_sign(text), kTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            return 1;
+        case IDNO:
+            return 7;
+        case 42:
+            return 42;
+        default:
+            return 2;
     }
 }
 
@@ -95,7 +107,9 @@ int ui2_dont_show_state(int id) {
     return -1;
 }
 
-int ui2_dont_show_count() { return static_cast<int>(g_store.size()); }
+int ui2_dont_show_count() {
+    return static_cast<int>(g_store.size());
+}
 
 void ui2_set_dont_show(int id, int flag) {
     for (DontShowEntry& e : g_store) {
@@ -149,6 +163,12 @@ int ui2_copy_text_to_clipboard(const char* text) {
 
 // ---- prompt-line texts --------------------------------------------------------------------
 
-char* ui2_menu_title_text() { return g_menu_title; }
-char* ui2_command_caption_text() { return g_command_caption; }
-void ui2_clear_menu_title_text() { g_menu_title[0] = '\0'; }
+char* ui2_menu_title_text() {
+    return g_menu_title;
+}
+char* ui2_command_caption_text() {
+    return g_command_caption;
+}
+void ui2_clear_menu_title_text() {
+    g_menu_title[0] = '\0';
+}

@@ -30,7 +30,8 @@ void ui2_fit_rect_to_area(Ui2Rect* r, const Ui2Rect& area, int clip) {
 int ui2_fit_rect_to_monitor(Ui2Rect* rect, QScreen* monitor, int clip) {
     if (!monitor || !rect) return -1;
     const QRect a = monitor->availableGeometry();
-    ui2_fit_rect_to_area(rect, {a.left(), a.top(), a.left() + a.width(), a.top() + a.height()}, clip);
+    ui2_fit_rect_to_area(rect, {a.left(), a.top(), a.left() + a.width(), a.top() + a.height()},
+                         clip);
     return 0;
 }
 

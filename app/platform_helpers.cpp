@@ -34,8 +34,12 @@ private:
 
 }  // namespace
 
-void ui2_install_invalid_parameter_handler() { g_policy_installed = 1; }
-int ui2_invalid_parameter_handler_installed() { return g_policy_installed; }
+void ui2_install_invalid_parameter_handler() {
+    g_policy_installed = 1;
+}
+int ui2_invalid_parameter_handler_installed() {
+    return g_policy_installed;
+}
 
 int32_t ui2_release_interlocked(void* block) {
     if (block == nullptr) return 0;
@@ -66,7 +70,9 @@ void ui2_release_taskbar_list() {
     g_taskbar_state = TaskbarState::Unavailable;
 }
 
-int ui2_taskbar_list_attempts() { return g_taskbar_attempts; }
+int ui2_taskbar_list_attempts() {
+    return g_taskbar_attempts;
+}
 
 void ui2_free_counted_array(Ui2CountedArray* array) {
     if (array == nullptr) return;

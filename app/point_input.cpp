@@ -15,9 +15,11 @@
 namespace {
 
 constexpr int kCommandToggleGrid = 41908;  // the G accelerator of point input
-constexpr int64_t kMouseKinds = 0x7FFC0;    // kinds in bits 6-18
+constexpr int64_t kMouseKinds = 0x7FFC0;   // kinds in bits 6-18
 
-bool is_mouse(int64_t kind) { return (kind & kMouseKinds) != 0 && kind <= 0xFFFFFFFFLL; }
+bool is_mouse(int64_t kind) {
+    return (kind & kMouseKinds) != 0 && kind <= 0xFFFFFFFFLL;
+}
 
 }  // namespace
 
@@ -105,9 +107,9 @@ int ui2_point_input_loop(Document* doc, PickContext* pick, SnapState* snap,
     return result;
 }
 
-int ui2_point_input(Document* doc, PickContext* pick, SnapState* snap,
-                    PointInputSettings* settings, PickState* state, const PointOptions& options,
-                    int accel_count, const InputAccelerator* accels) {
+int ui2_point_input(Document* doc, PickContext* pick, SnapState* snap, PointInputSettings* settings,
+                    PickState* state, const PointOptions& options, int accel_count,
+                    const InputAccelerator* accels) {
     pick_free_context_list(pick);
     input_confirm_kind(0);
     int flags = 0x10;

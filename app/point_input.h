@@ -31,11 +31,11 @@ struct SnapState;
 // release or Alt+left, 7 typed text, 8 option, 9 accelerator, 10/11 tree
 // items, 100 command 41908.
 int ui2_point_input_loop(Document* doc, PickContext* pick, SnapState* snap,
-                         PointInputSettings* settings, PickState* state, int flags,
-                         int feedback, int accel_count, const InputAccelerator* accels);
-int ui2_point_input(Document* doc, PickContext* pick, SnapState* snap,
-                    PointInputSettings* settings, PickState* state, const PointOptions& options,
-                    int accel_count = 0, const InputAccelerator* accels = nullptr);
+                         PointInputSettings* settings, PickState* state, int flags, int feedback,
+                         int accel_count, const InputAccelerator* accels);
+int ui2_point_input(Document* doc, PickContext* pick, SnapState* snap, PointInputSettings* settings,
+                    PickState* state, const PointOptions& options, int accel_count = 0,
+                    const InputAccelerator* accels = nullptr);
 
 // The rubber band from (x0, y0); mode 2 works in the plot view's sheet.
 void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0, double y0,
@@ -44,4 +44,3 @@ void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0,
 // 1 when corners were given, 0 after a cancel.
 int ui2_drag_rectangle(Document* doc, double x0, double y0, double corner1[2], double corner2[2],
                        int allow_reverse, int* reversed);
-

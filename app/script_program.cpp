@@ -64,8 +64,8 @@ bool proc_script_helper_start_in(const std::vector<std::string>& folders) {
 bool proc_script_helper(int flag) {
     if (flag == 1) {
         std::vector<std::string> folders;
-        for (KnownFolder f : {KnownFolder::RoamingData, KnownFolder::Documents,
-                              KnownFolder::ProgramData}) {
+        for (KnownFolder f :
+             {KnownFolder::RoamingData, KnownFolder::Documents, KnownFolder::ProgramData}) {
             const char* folder = path_home_folder(f, false);
             // A missing folder falls back to "./": never start a program
             // from the current folder.

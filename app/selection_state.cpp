@@ -32,7 +32,9 @@ int ui2_set_selection_state(int value) {
     return previous;
 }
 
-int ui2_selection_state() { return g_state; }
+int ui2_selection_state() {
+    return g_state;
+}
 
 void ui2_free_selection_listeners() {
     while (g_head) {

@@ -10,4 +10,3 @@ int ui2_add_selection_listener(Ui2SelectionListener callback, void* data);
 int ui2_set_selection_state(int value);
 int ui2_selection_state();
 void ui2_free_selection_listeners();
-

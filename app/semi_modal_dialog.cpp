@@ -32,8 +32,10 @@ int Ui2SemiModalDialog::DoModal() {
         ui2_wait_input_event(&event);
         // The loop may have ended while it waited (done() from a button).
         if (!continue_modal_) break;
-        if (event.kind == kInputEventAccept) OnOK();
-        else if (event.kind == kInputEventCancel) OnCancel();
+        if (event.kind == kInputEventAccept)
+            OnOK();
+        else if (event.kind == kInputEventCancel)
+            OnCancel();
     }
     ui2_pop_input_context();
     continue_modal_ = false;
@@ -62,4 +64,3 @@ bool Ui2SemiModalDialog::OnInitDialog() {
     setWindowIcon(QIcon(":/icons/application_64.png"));
     return true;
 }
-

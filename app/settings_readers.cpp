@@ -108,13 +108,13 @@ struct Row {
     Kind kind;
     double def;
     const char* text_def;
-    int size;        // text field size with its terminator
-    FieldFn field;   // where the value goes ...
-    SetFn set;       // ... or the setter that takes it
+    int size;       // text field size with its terminator
+    FieldFn field;  // where the value goes ...
+    SetFn set;      // ... or the setter that takes it
     Rule rule;
     double a, b;
     const char* rule_text;
-    int flag;        // the double getter's fourth argument
+    int flag;  // the double getter's fourth argument
 };
 
 constexpr Row I(const char* key, int def, FieldFn f, Rule r = Rule::None, double a = 0,
@@ -149,16 +149,22 @@ constexpr Row B(const char* key, int def, FieldFn f) {
 
 double apply_number_rule(const Row& r, double v) {
     switch (r.rule) {
-    case Rule::Abs: return std::fabs(v);
-    case Rule::ZeroTo: return v == 0 ? r.a : v;
-    case Rule::BelowTo: return v < r.a ? r.b : v;
-    case Rule::AboveTo: return v > r.a ? r.b : v;
-    case Rule::AbsMin3: {
-        const double m = std::fabs(v);
-        return m < 3 ? 3 : m;
-    }
-    case Rule::Not01To0: return (v == 0 || v == 1) ? v : 0;
-    default: return v;
+        case Rule::Abs:
+            return std::fabs(v);
+        case Rule::ZeroTo:
+            return v == 0 ? r.a : v;
+        case Rule::BelowTo:
+            return v < r.a ? r.b : v;
+        case Rule::AboveTo:
+            return v > r.a ? r.b : v;
+        case Rule::AbsMin3: {
+            const double m = std::fabs(v);
+            return m < 3 ? 3 : m;
+        }
+        case Rule::Not01To0:
+            return (v == 0 || v == 1) ? v : 0;
+        default:
+            return v;
     }
 }
 
@@ -171,33 +177,37 @@ int to_int(double v) {
 
 void read_row(Ctx& c, std::string_view section, const Row& r) {
     switch (r.kind) {
-    case Kind::Int:
-    case Kind::Byte: {
-        const double v = apply_number_rule(r, c.p->get_int(section, r.key, to_int(r.def)));
-        if (r.set) {
-            r.set(c, v, nullptr);
-        } else if (r.kind == Kind::Byte) {
-            *static_cast<int*>(r.field(c)) = v != 0 ? 1 : 0;  // a flag: 0 or 1
-        } else {
-            *static_cast<int*>(r.field(c)) = to_int(v);
+        case Kind::Int:
+        case Kind::Byte: {
+            const double v = apply_number_rule(r, c.p->get_int(section, r.key, to_int(r.def)));
+            if (r.set) {
+                r.set(c, v, nullptr);
+            } else if (r.kind == Kind::Byte) {
+                *static_cast<int*>(r.field(c)) = v != 0 ? 1 : 0;  // a flag: 0 or 1
+            } else {
+                *static_cast<int*>(r.field(c)) = to_int(v);
+            }
+            break;
         }
-        break;
-    }
-    case Kind::Dbl: {
-        const double v = apply_number_rule(r, c.p->get_double(section, r.key, r.def, r.flag));
-        if (r.set) r.set(c, v, nullptr);
-        else *static_cast<double*>(r.field(c)) = v;
-        break;
-    }
-    case Kind::Text: {
-        std::string t = c.p->get_string(section, r.key, r.text_def ? r.text_def : "");
-        if (r.rule == Rule::EmptyTo && t.empty() && r.rule_text) t = r.rule_text;
-        if (r.rule == Rule::TrailingSep && !t.empty() && t.back() != '/' && t.back() != '\\')
-            t += '/';
-        if (r.set) r.set(c, 0, t.c_str());
-        else copy_field(static_cast<char*>(r.field(c)), static_cast<size_t>(r.size), t);
-        break;
-    }
+        case Kind::Dbl: {
+            const double v = apply_number_rule(r, c.p->get_double(section, r.key, r.def, r.flag));
+            if (r.set)
+                r.set(c, v, nullptr);
+            else
+                *static_cast<double*>(r.field(c)) = v;
+            break;
+        }
+        case Kind::Text: {
+            std::string t = c.p->get_string(section, r.key, r.text_def ? r.text_def : "");
+            if (r.rule == Rule::EmptyTo && t.empty() && r.rule_text) t = r.rule_text;
+            if (r.rule == Rule::TrailingSep && !t.empty() && t.back() != '/' && t.back() != '\\')
+                t += '/';
+            if (r.set)
+                r.set(c, 0, t.c_str());
+            else
+                copy_field(static_cast<char*>(r.field(c)), static_cast<size_t>(r.size), t);
+            break;
+        }
     }
 }
 
@@ -226,16 +236,36 @@ void read_printer_block(Ctx& c, std::string_view section, std::string_view key,
 // Section DovudFrame and DovudApp: the start-up reader
 // =============================================================================
 
-void set_gizmo(Ctx& c, double v, const char*) { doc_gizmo_enabled(c.doc, to_int(v)); }
-void set_perma(Ctx& c, double v, const char*) { doc_perma_mode(c.doc, to_int(v)); }
-void set_footer(Ctx& c, double v, const char*) { doc_footer_input_mode(c.doc, to_int(v)); }
-void set_asso(Ctx& c, double v, const char*) { doc_asso_live_update(c.doc, to_int(v)); }
-void set_start_view(Ctx&, double v, const char*) { ui2_start_view_type(1, to_int(v)); }
-void set_linetype_scale(Ctx&, double v, const char*) { linetype_set_scale(v); }
-void set_pz(Ctx& c, double v, const char*) { doc_set_persistent_counter(c.doc, to_int(v)); }
-void set_pz_inc(Ctx& c, double v, const char*) { doc_set_persistent_increment(c.doc, to_int(v)); }
-void set_screen_font(Ctx& c, double, const char* t) { doc_set_screen_font_name(c.doc, t); }
-void set_kvo_lock(Ctx&, double v, const char*) { g_kvo_lock = v != 0 ? 1 : 0; }
+void set_gizmo(Ctx& c, double v, const char*) {
+    doc_gizmo_enabled(c.doc, to_int(v));
+}
+void set_perma(Ctx& c, double v, const char*) {
+    doc_perma_mode(c.doc, to_int(v));
+}
+void set_footer(Ctx& c, double v, const char*) {
+    doc_footer_input_mode(c.doc, to_int(v));
+}
+void set_asso(Ctx& c, double v, const char*) {
+    doc_asso_live_update(c.doc, to_int(v));
+}
+void set_start_view(Ctx&, double v, const char*) {
+    ui2_start_view_type(1, to_int(v));
+}
+void set_linetype_scale(Ctx&, double v, const char*) {
+    linetype_set_scale(v);
+}
+void set_pz(Ctx& c, double v, const char*) {
+    doc_set_persistent_counter(c.doc, to_int(v));
+}
+void set_pz_inc(Ctx& c, double v, const char*) {
+    doc_set_persistent_increment(c.doc, to_int(v));
+}
+void set_screen_font(Ctx& c, double, const char* t) {
+    doc_set_screen_font_name(c.doc, t);
+}
+void set_kvo_lock(Ctx&, double v, const char*) {
+    g_kvo_lock = v != 0 ? 1 : 0;
+}
 void set_grid(Ctx& c, int axis, double v) {
     c.doc->grid_spacing[axis] = v;
     c.doc->settings.grid_spacing_saved[axis] = v;
@@ -347,9 +377,12 @@ const Row kAppRows2[] = {
     D("KurveWinkel", 5.0, S_(KurveWinkel)),
     I("UkpenSolid", 2, S_(UkpenSolid)),
     I("UkLtSolid", 4, S_(UkLtSolid)),
-    DS("Raster_x", 250.0, +[](Ctx& c, double v, const char*) { set_grid(c, 0, v); }),
-    DS("Raster_y", 250.0, +[](Ctx& c, double v, const char*) { set_grid(c, 1, v); }),
-    DS("Raster_z", 250.0, +[](Ctx& c, double v, const char*) { set_grid(c, 2, v); }),
+    DS(
+        "Raster_x", 250.0, +[](Ctx& c, double v, const char*) { set_grid(c, 0, v); }),
+    DS(
+        "Raster_y", 250.0, +[](Ctx& c, double v, const char*) { set_grid(c, 1, v); }),
+    DS(
+        "Raster_z", 250.0, +[](Ctx& c, double v, const char*) { set_grid(c, 2, v); }),
     D("dnd_winkel", 15.0, S_(dnd_winkel)),
     I("dd_winkel_conti", 0, S_(dd_winkel_conti)),
     I("HilfslinienStetig", 0, S_(HilfslinienStetig)),
@@ -364,7 +397,9 @@ const Row kAppRows2[] = {
     I("default_2dtext_stift", 3, S_(default_2dtext_stift)),
     I("PlotBlattStift", 3, S_(PlotBlattStift)),
     // Read for the record only: the renderer decides the line program.
-    IS("RenderLineMode", 0, +[](Ctx& c, double, const char*) { c.doc->settings.line_program = 0; }),
+    IS(
+        "RenderLineMode", 0,
+        +[](Ctx& c, double, const char*) { c.doc->settings.line_program = 0; }),
 };
 
 // Steps 22 to 32 (the CAM reader and the monitor pens run between them).
@@ -447,7 +482,8 @@ const Row kWorkshopRows[] = {
     I("extra_umleimer_kante", 0, REC_(WorkshopSwitches, extra_umleimer_kante)),
     I("auto_saegen", 1, REC_(WorkshopSwitches, auto_saegen)),
     I("werkstatt_dxf_bleibe_in_inches", 0, REC_(WorkshopSwitches, werkstatt_dxf_bleibe_in_inches)),
-    I("dxf_einsteller_cam_prog_starten", 1, REC_(WorkshopSwitches, dxf_einsteller_cam_prog_starten)),
+    I("dxf_einsteller_cam_prog_starten", 1,
+      REC_(WorkshopSwitches, dxf_einsteller_cam_prog_starten)),
 };
 
 const Row kLayFlatRows[] = {
@@ -495,7 +531,8 @@ const Row kLabelRowsEnd[] = {
 const Row kSheetRows[] = {
     I("plot_rand", 1, REC_(SheetTemplate, rand)),
     I("plot_faltmarken", 1, REC_(SheetTemplate, faltmarken)),
-    I("plot_ausschnitte_als_bitmap", 0, REC_(SheetTemplate, ausschnitte_als_bitmap), Rule::Not01To0),
+    I("plot_ausschnitte_als_bitmap", 0, REC_(SheetTemplate, ausschnitte_als_bitmap),
+      Rule::Not01To0),
     I("plot_randstift_aussen", 3, REC_(SheetTemplate, randstift_aussen)),
     I("plot_randstift_innen", 2, REC_(SheetTemplate, randstift_innen)),
     I("plot_dateipfad", 1, REC_(SheetTemplate, dateipfad)),
@@ -506,9 +543,12 @@ const Row kSheetRows[] = {
     T("plot_schriftfeld_pfad", "", 260, REC_(SheetTemplate, schriftfeld_pfad)),
     I("plot_template_automatisch", 0, REC_(SheetTemplate, template_automatisch)),
     T("plot_template_pfad", "", 260, REC_(SheetTemplate, template_pfad)),
-    I("plot_standard_schriftfeldstift_dick", 3, REC_(SheetTemplate, schriftfeldstift_dick), Rule::ZeroTo, 3),
-    I("plot_standard_schriftfeldstift_mittel", 1, REC_(SheetTemplate, schriftfeldstift_mittel), Rule::ZeroTo, 1),
-    I("plot_standard_schriftfeldstift_duenn", 2, REC_(SheetTemplate, schriftfeldstift_duenn), Rule::ZeroTo, 2),
+    I("plot_standard_schriftfeldstift_dick", 3, REC_(SheetTemplate, schriftfeldstift_dick),
+      Rule::ZeroTo, 3),
+    I("plot_standard_schriftfeldstift_mittel", 1, REC_(SheetTemplate, schriftfeldstift_mittel),
+      Rule::ZeroTo, 1),
+    I("plot_standard_schriftfeldstift_duenn", 2, REC_(SheetTemplate, schriftfeldstift_duenn),
+      Rule::ZeroTo, 2),
     I("plot_runden", 0, REC_(SheetTemplate, runden)),
     D("plot_textzeile_bzuh", 0.0, REC_(SheetTemplate, textzeile_bzuh)),
     D("plot_textzeile_hoehe", 3.0, REC_(SheetTemplate, textzeile_hoehe)),
@@ -556,15 +596,15 @@ const Row kLeaderRows[] = {
 };
 
 // The built-in CAM post-processors.
-constexpr const char* kCamNames[kCamRecordCount] = {
-    "WoodWOP", "NC Hops", "AlphaCam", "EnRoute", "Biesse", "CADCode",
-    "Router-CIM", "Cobus", "Format-4", "Imawop", "Analyzer"};
-constexpr const char* kCamArguments[kCamRecordCount] = {"-Convert=[edit]", "", "", "", "", "",
-                                                        "", "", "", "", ""};
+constexpr const char* kCamNames[kCamRecordCount] = {"WoodWOP",  "NC Hops", "AlphaCam",   "EnRoute",
+                                                    "Biesse",   "CADCode", "Router-CIM", "Cobus",
+                                                    "Format-4", "Imawop",  "Analyzer"};
+constexpr const char* kCamArguments[kCamRecordCount] = {
+    "-Convert=[edit]", "", "", "", "", "", "", "", "", "", ""};
 
 // Reads (string index, maximum characters) pairs with the defaults i + 1 and 3.
-void read_index_pairs(Ctx& c, std::string_view section, const char* index_key,
-                      const char* max_key, int* index, int* max) {
+void read_index_pairs(Ctx& c, std::string_view section, const char* index_key, const char* max_key,
+                      int* index, int* max) {
     char key[96];
     for (int i = 0; i < 7; ++i) {
         std::snprintf(key, sizeof key, index_key, i);
@@ -591,26 +631,40 @@ const DimRow kDimRows[] = {
     {"m_mass_dezimalen", "i_mass_dezimalen", Kind::Int, 0, 1, DIM_(decimals), false, 0},
     {"m_mass_text_stift", "i_mass_text_stift", Kind::Int, 2, 2, DIM_(text_pen), false, 0},
     {"m_mass_linien_stift", "i_mass_linien_stift", Kind::Int, 3, 3, DIM_(line_pen), false, 0},
-    {"m_mass_hilfslinien_stift", "i_mass_hilfslinien_stift", Kind::Int, 4, 4, DIM_(extension_pen), false, 0},
-    {"m_mass_begrenzungs_stift", "i_mass_begrenzungs_stift", Kind::Int, 3, 3, DIM_(terminator_pen), false, 0},
-    {"m_mass_text_hoehe_mm_oder_inch", "i_mass_text_hoehe_mm_oder_inch", Kind::Dbl, 3.0, 0.2, DIM_(text_height), false, 0},
+    {"m_mass_hilfslinien_stift", "i_mass_hilfslinien_stift", Kind::Int, 4, 4, DIM_(extension_pen),
+     false, 0},
+    {"m_mass_begrenzungs_stift", "i_mass_begrenzungs_stift", Kind::Int, 3, 3, DIM_(terminator_pen),
+     false, 0},
+    {"m_mass_text_hoehe_mm_oder_inch", "i_mass_text_hoehe_mm_oder_inch", Kind::Dbl, 3.0, 0.2,
+     DIM_(text_height), false, 0},
     {"m_mass_text_bzuh", "i_mass_text_bzuh", Kind::Dbl, 0.0, 0.0, DIM_(text_bzuh), false, 0},
-    {"m_mass_text_abstand_mm", "i_mass_text_abstand_mm", Kind::Dbl, 1.0, 3.0, DIM_(text_distance), false, 1},
-    {"m_mass_hilfslinien_typ", "i_mass_hilfslinien_typ", Kind::Int, 1, 1, DIM_(extension_kind), false, 0},
-    {"m_mass_begenzungstyp", "i_mass_begenzungstyp", Kind::Int, 1, 1, DIM_(terminator_kind), false, 0},
-    {"m_mass_begrenzungs_groesse_mm", "i_mass_begrenzungs_groesse_mm", Kind::Dbl, 3.0, 5.0, DIM_(terminator_size), false, 0},
+    {"m_mass_text_abstand_mm", "i_mass_text_abstand_mm", Kind::Dbl, 1.0, 3.0, DIM_(text_distance),
+     false, 1},
+    {"m_mass_hilfslinien_typ", "i_mass_hilfslinien_typ", Kind::Int, 1, 1, DIM_(extension_kind),
+     false, 0},
+    {"m_mass_begenzungstyp", "i_mass_begenzungstyp", Kind::Int, 1, 1, DIM_(terminator_kind), false,
+     0},
+    {"m_mass_begrenzungs_groesse_mm", "i_mass_begrenzungs_groesse_mm", Kind::Dbl, 3.0, 5.0,
+     DIM_(terminator_size), false, 0},
     {"m_mass_font_name", "i_mass_font_name", Kind::Text, 0, 0, DIM_(font_name), false, 0},
     {"m_mass_lage", "i_mass_lage", Kind::Int, 1, 1, DIM_(position), false, 0},
-    {"m_mass_architektur_notation", "i_mass_architektur_notation", Kind::Int, 0, 0, DIM_(architectural), false, 0},
-    {"m_mass_laenge_abstand", "i_mass_laenge_abstand", Kind::Dbl, 5.0, 5.0, DIM_(length_offset), true, 1},
-    {"m_mass_typ_laenge_abstand", "i_mass_typ_laenge_abstand", Kind::Int, 2, 2, DIM_(length_offset_kind), false, 0},
+    {"m_mass_architektur_notation", "i_mass_architektur_notation", Kind::Int, 0, 0,
+     DIM_(architectural), false, 0},
+    {"m_mass_laenge_abstand", "i_mass_laenge_abstand", Kind::Dbl, 5.0, 5.0, DIM_(length_offset),
+     true, 1},
+    {"m_mass_typ_laenge_abstand", "i_mass_typ_laenge_abstand", Kind::Int, 2, 2,
+     DIM_(length_offset_kind), false, 0},
     {"m_mass_layer", "i_mass_layer", Kind::Int, 1, -1, DIM_(layer), false, 0},
-    {"m_mass_archi_dezi_faktor", "i_mass_archi_dezi_faktor", Kind::Dbl, 0.8, 0.8, DIM_(archi_decimal_factor), false, 0},
-    {"metric_toleranz_faktor1", "imperial_toleranz_faktor1", Kind::Dbl, 0.8, 0.8, DIM_(tolerance_factor1), false, 0},
-    {"metric_toleranz_faktor2", "imperial_toleranz_faktor2", Kind::Dbl, 0.7, 0.7, DIM_(tolerance_factor2), false, 0},
+    {"m_mass_archi_dezi_faktor", "i_mass_archi_dezi_faktor", Kind::Dbl, 0.8, 0.8,
+     DIM_(archi_decimal_factor), false, 0},
+    {"metric_toleranz_faktor1", "imperial_toleranz_faktor1", Kind::Dbl, 0.8, 0.8,
+     DIM_(tolerance_factor1), false, 0},
+    {"metric_toleranz_faktor2", "imperial_toleranz_faktor2", Kind::Dbl, 0.7, 0.7,
+     DIM_(tolerance_factor2), false, 0},
 };
 
-constexpr double kBuiltinScales[15] = {1, 2, 2.5, 5, 10, 15, 20, 25, 30, 33.33, 40, 50, 75, 100, 125};
+constexpr double kBuiltinScales[15] = {1,  2,     2.5, 5,  10, 15,  20, 25,
+                                       30, 33.33, 40,  50, 75, 100, 125};
 
 }  // namespace
 
@@ -618,13 +672,25 @@ constexpr double kBuiltinScales[15] = {1, 2, 2.5, 5, 10, 15, 20, 25, 30, 33.33, 
 // Public readers
 // =============================================================================
 
-Ui2Profile* ui2_current_profile() { return g_profile ? g_profile : &g_default_profile; }
-void ui2_set_current_profile(Ui2Profile* profile) { g_profile = profile; }
+Ui2Profile* ui2_current_profile() {
+    return g_profile ? g_profile : &g_default_profile;
+}
+void ui2_set_current_profile(Ui2Profile* profile) {
+    g_profile = profile;
+}
 
-CamRecord* ui2_cam_records() { return g_cam; }
-int ui2_recall_buffer_length() { return g_recall_length; }
-int ui2_kvo_lock_switch() { return g_kvo_lock; }
-int ui2_settings_read_flag() { return g_settings_read; }
+CamRecord* ui2_cam_records() {
+    return g_cam;
+}
+int ui2_recall_buffer_length() {
+    return g_recall_length;
+}
+int ui2_kvo_lock_switch() {
+    return g_kvo_lock;
+}
+int ui2_settings_read_flag() {
+    return g_settings_read;
+}
 
 int ui2_start_view_type(int mode, int value) {
     if (mode == 1) g_start_view_type = value;
@@ -681,7 +747,8 @@ void ui2_read_plot_label_settings(void* app, Document* doc) {
     read_index_pairs(c, "PlotLabel", "label_barcode_string_index%d", "label_barcode_max_zeichen%d",
                      r.barcode_string_index, r.barcode_max_zeichen);
     read_rows(c, "PlotLabel", kLabelRowsEnd);
-    read_printer_block(c, "PlotLabel", "label_plot_devmode", r.gdiprinter_name, &r.printer_settings);
+    read_printer_block(c, "PlotLabel", "label_plot_devmode", r.gdiprinter_name,
+                       &r.printer_settings);
 }
 
 void ui2_read_cam_settings(void* app) {
@@ -736,26 +803,26 @@ void ui2_read_dimension_styles(void* app, Document* doc, const char* section,
         const char* key = imperial ? r.imperial : r.metric;
         const double def = imperial ? r.def_imperial : r.def_metric;
         switch (r.kind) {
-        case Kind::Int:
-        case Kind::Byte: {
-            const int v = p.get_int(section, key, to_int(def));
-            *static_cast<int*>(r.field(*block)) = v;
-            *static_cast<int*>(r.field(*stored)) = v;
-            break;
-        }
-        case Kind::Dbl: {
-            double v = p.get_double(section, key, def, r.flag);
-            if (r.abs) v = std::fabs(v);
-            *static_cast<double*>(r.field(*block)) = v;
-            *static_cast<double*>(r.field(*stored)) = v;
-            break;
-        }
-        case Kind::Text: {
-            const std::string t = p.get_string(section, key, "Arial");
-            copy_field(block->font_name, sizeof block->font_name, t);
-            copy_field(stored->font_name, sizeof stored->font_name, t);
-            break;
-        }
+            case Kind::Int:
+            case Kind::Byte: {
+                const int v = p.get_int(section, key, to_int(def));
+                *static_cast<int*>(r.field(*block)) = v;
+                *static_cast<int*>(r.field(*stored)) = v;
+                break;
+            }
+            case Kind::Dbl: {
+                double v = p.get_double(section, key, def, r.flag);
+                if (r.abs) v = std::fabs(v);
+                *static_cast<double*>(r.field(*block)) = v;
+                *static_cast<double*>(r.field(*stored)) = v;
+                break;
+            }
+            case Kind::Text: {
+                const std::string t = p.get_string(section, key, "Arial");
+                copy_field(block->font_name, sizeof block->font_name, t);
+                copy_field(stored->font_name, sizeof stored->font_name, t);
+                break;
+            }
         }
     }
 }
@@ -836,8 +903,8 @@ void ui2_read_raytrace_background(void* app, Document* doc) {
             std::snprintf(key, sizeof key, "rt_bg_replace_color%d%d", i, j);
             r.replace_color[i][j] = p.get_double("DovudApp", key, 0.0, 0);
         }
-    static const double kRaytra[4][3] = {{0.5, 0.5, 0.1}, {0.5, 0.5, 0.1}, {0.2, 0.1, 0.1},
-                                         {0.2, 0.1, 0.1}};
+    static const double kRaytra[4][3] = {
+        {0.5, 0.5, 0.1}, {0.5, 0.5, 0.1}, {0.2, 0.1, 0.1}, {0.2, 0.1, 0.1}};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) {
             std::snprintf(key, sizeof key, "RAYTRA_BC%d%d", i, j);
@@ -877,13 +944,17 @@ void ui2_read_sheet_settings(void* app, Document* doc, SheetTemplate* sheet) {
                        &sheet->printer_settings);
     Ui2Profile& p = *c.p;
     if (unit_inch_mode(doc, -1) != 0) {
-        sheet->blatt_breite_pu = p.get_double("PlotlattEinsteller", "plot_blatt_breite_pu", 11176.0, 0);
-        sheet->blatt_hoehe_pu = p.get_double("PlotlattEinsteller", "plot_blatt_hoehe_pu", 8636.0, 0);
+        sheet->blatt_breite_pu =
+            p.get_double("PlotlattEinsteller", "plot_blatt_breite_pu", 11176.0, 0);
+        sheet->blatt_hoehe_pu =
+            p.get_double("PlotlattEinsteller", "plot_blatt_hoehe_pu", 8636.0, 0);
         sheet->paper_margin_pu = p.get_double("PlotlattEinsteller", "plot_paper_margin_pu_imperial",
                                               253.99999999999997, 1);
     } else {
-        sheet->blatt_breite_pu = p.get_double("PlotlattEinsteller", "plot_blatt_breite_pu", 11880.0, 0);
-        sheet->blatt_hoehe_pu = p.get_double("PlotlattEinsteller", "plot_blatt_hoehe_pu", 8400.0, 0);
+        sheet->blatt_breite_pu =
+            p.get_double("PlotlattEinsteller", "plot_blatt_breite_pu", 11880.0, 0);
+        sheet->blatt_hoehe_pu =
+            p.get_double("PlotlattEinsteller", "plot_blatt_hoehe_pu", 8400.0, 0);
         sheet->paper_margin_pu =
             p.get_double("PlotlattEinsteller", "plot_paper_margin_pu_metric", 200.0, 1);
     }
@@ -948,14 +1019,28 @@ int ui2_load_window_placement(void* app, const char* dialog, WindowPlacement* pl
 void ui2_save_window_placement(void* app, const char* dialog, const WindowPlacement& w) {
     Ui2Profile& p = profile_of(app);
     const std::string section = std::string("Dialog_11\\") + (dialog ? dialog : "");
-    const int values[11] = {w.length, w.flags, w.showCmd, w.ptMinPositionx, w.ptMinPositiony,
-                            w.ptMaxPositionx, w.ptMaxPositiony, w.rcNormalPositionleft,
-                            w.rcNormalPositiontop, w.rcNormalPositionright,
+    const int values[11] = {w.length,
+                            w.flags,
+                            w.showCmd,
+                            w.ptMinPositionx,
+                            w.ptMinPositiony,
+                            w.ptMaxPositionx,
+                            w.ptMaxPositiony,
+                            w.rcNormalPositionleft,
+                            w.rcNormalPositiontop,
+                            w.rcNormalPositionright,
                             w.rcNormalPositionbottom};
-    static const char* const kNames[11] = {
-        "length", "flags", "showCmd", "ptMinPositionx", "ptMinPositiony", "ptMaxPositionx",
-        "ptMaxPositiony", "rcNormalPositionleft", "rcNormalPositiontop", "rcNormalPositionright",
-        "rcNormalPositionbottom"};
+    static const char* const kNames[11] = {"length",
+                                           "flags",
+                                           "showCmd",
+                                           "ptMinPositionx",
+                                           "ptMinPositiony",
+                                           "ptMaxPositionx",
+                                           "ptMaxPositiony",
+                                           "rcNormalPositionleft",
+                                           "rcNormalPositiontop",
+                                           "rcNormalPositionright",
+                                           "rcNormalPositionbottom"};
     for (int i = 0; i < 11; ++i) p.write_int(section, kNames[i], values[i]);
 }
 

@@ -12,13 +12,16 @@
 #include "model/document.h"
 #include "projectfile/services_used.h"
 
-int ui2_show_help(int, int) { return 0; }
+int ui2_show_help(int, int) {
+    return 0;
+}
 // The manuals are not installed with the viewer yet: nothing is opened.
-int ui2_open_manual(int) { return 0; }
+int ui2_open_manual(int) {
+    return 0;
+}
 
 void ui2_reset_dialog_placements(Document* doc) {
     if (doc) doc->settings.dont_show_message = 0;
     ui2_clear_dont_show_store();
     ui2_dialog_placement_key();
 }
-

@@ -53,12 +53,12 @@ uint32_t ui2_view_start_flags() {
     return flags;
 }
 
-#define VIEW_SWITCH(name, bit, toggle)                                                  \
-    int name(int value, int redraw) {                                                   \
-        return flag_switch(bit, value, [&](WindowHandle v) { toggle(v, redraw); });      \
+#define VIEW_SWITCH(name, bit, toggle)                                              \
+    int name(int value, int redraw) {                                               \
+        return flag_switch(bit, value, [&](WindowHandle v) { toggle(v, redraw); }); \
     }
-#define VIEW_DOC_SWITCH(name, bit, toggle)                                              \
-    int name(Document* doc, int value, int redraw) {                                    \
+#define VIEW_DOC_SWITCH(name, bit, toggle)                                               \
+    int name(Document* doc, int value, int redraw) {                                     \
         return flag_switch(bit, value, [&](WindowHandle v) { toggle(doc, v, redraw); }); \
     }
 VIEW_SWITCH(ui2_view_objects, kRenderObjects, view_toggle_objects)
@@ -149,17 +149,17 @@ int ui2_cmd_reference_points(Document* doc) {
     return ui2_view_reference_points(doc, -1, 0);
 }
 
-#define VIEW_CMD(name, sw, refresh)                        \
-    void name() {                                          \
-        if (!ui2_active_view_window()) return;             \
-        flip([](int v) { return sw(v, 1); });              \
-        if (refresh) input_refresh_command_ui();           \
+#define VIEW_CMD(name, sw, refresh)              \
+    void name() {                                \
+        if (!ui2_active_view_window()) return;   \
+        flip([](int v) { return sw(v, 1); });    \
+        if (refresh) input_refresh_command_ui(); \
     }
-#define VIEW_DOC_CMD(name, sw, refresh)                    \
-    void name(Document* doc) {                             \
-        if (!ui2_active_view_window()) return;             \
-        flip([doc](int v) { return sw(doc, v, 1); });      \
-        if (refresh) input_refresh_command_ui();           \
+#define VIEW_DOC_CMD(name, sw, refresh)               \
+    void name(Document* doc) {                        \
+        if (!ui2_active_view_window()) return;        \
+        flip([doc](int v) { return sw(doc, v, 1); }); \
+        if (refresh) input_refresh_command_ui();      \
     }
 VIEW_CMD(ui2_cmd_edges, ui2_view_edges, true)
 VIEW_CMD(ui2_cmd_shaded, ui2_view_shaded, true)

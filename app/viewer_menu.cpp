@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kRecentFirst = 57616;
 
-QString text(int id) { return QString::fromUtf8(string_load_resource(id, nullptr, 0)); }
+QString text(int id) {
+    return QString::fromUtf8(string_load_resource(id, nullptr, 0));
+}
 
 QAction* add_item(QMenu* menu, int text_id, int command) {
     QAction* a = menu->addAction(text(text_id));

@@ -49,8 +49,8 @@ void add_sheet(Document* doc, std::mt19937& rng) {
             doc_add_face(doc, 0, 4, quad);
         }
     }
-    doc_add_part_with_entry(doc, 0, 1, first_point, doc->points.count, first_face,
-                            doc->faces.count, 0, 0);
+    doc_add_part_with_entry(doc, 0, 1, first_point, doc->points.count, first_face, doc->faces.count,
+                            0, 0);
 }
 
 struct Ray {
@@ -106,8 +106,9 @@ void BM_ClosestHitWholeModel(benchmark::State& state) {
         const Ray& r = m.rays[i++ % m.rays.size()];
         int part = 0, triangle = 0, face = 0;
         double t = 0;
-        hits += doc_ray_closest_hit(m.doc, &r.origin, &r.direction,
-                                    std::numeric_limits<double>::max(), &part, &triangle, &face, &t);
+        hits +=
+            doc_ray_closest_hit(m.doc, &r.origin, &r.direction, std::numeric_limits<double>::max(),
+                                &part, &triangle, &face, &t);
     }
     state.counters["hit share"] = double(hits) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
@@ -144,4 +145,3 @@ void BM_BruteForce1000Triangles(benchmark::State& state) {
 BENCHMARK(BM_BruteForce1000Triangles);
 
 }  // namespace
-

@@ -46,14 +46,15 @@ Document* read_like_document() {
         for (int i = 0; i < kPerPart; ++i)
             doc_add_edge(d, 0, fp + i, fp + (i + 1) % kPerPart, ff + i, 0, 0, 0);
         int first = fp, last = fp + kPerPart - 1;
-        if (p % 10 == 5 && p > 0) first -= 1;              // overlaps the part before
-        if (p % 10 == 9) last = N + 7;                      // reaches past the points
-        if (doc_add_part_with_entry(d, 0, 1, first, last, ff, d->faces.count, fe,
-                                    d->edges.count) < 0)
+        if (p % 10 == 5 && p > 0) first -= 1;  // overlaps the part before
+        if (p % 10 == 9) last = N + 7;         // reaches past the points
+        if (doc_add_part_with_entry(d, 0, 1, first, last, ff, d->faces.count, fe, d->edges.count) <
+            0)
             std::abort();
     }
     for (int i = 1; i <= d->points.count; ++i) d->points.ids[i] = i;
-    for (int p = 1; p + 1 <= kParts; p += 20) std::swap(d->parts.entries[p], d->parts.entries[p + 1]);
+    for (int p = 1; p + 1 <= kParts; p += 20)
+        std::swap(d->parts.entries[p], d->parts.entries[p + 1]);
     return d;
 }
 

@@ -71,7 +71,9 @@ void frame(benchmark::State& state, std::uint32_t flags) {
     }
 }
 
-void BM_ShadedFrame(benchmark::State& state) { frame(state, kRenderObjects | kRenderShaded); }
+void BM_ShadedFrame(benchmark::State& state) {
+    frame(state, kRenderObjects | kRenderShaded);
+}
 BENCHMARK(BM_ShadedFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ShadedFrameWithEdges(benchmark::State& state) {

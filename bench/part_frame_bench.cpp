@@ -23,8 +23,8 @@ struct Fixture {
     std::vector<int> outline;
     Fixture() {
         board = add_solid(doc, box_spec(1000, 600, 19));
-        bar = add_solid(doc, prism_spec({{0, 0}, {100, 0}, {120, 20}, {100, 40}, {0, 40}, {-20, 20}},
-                                        1000, 2));
+        bar = add_solid(
+            doc, prism_spec({{0, 0}, {100, 0}, {120, 20}, {100, 40}, {0, 40}, {-20, 20}}, 1000, 2));
         std::vector<std::pair<double, double>> round;
         for (int k = 0; k < 250; ++k)
             round.push_back({300 * std::cos(k * 0.025132741228718345),
@@ -57,13 +57,19 @@ void local_axes(benchmark::State& state, int part) {
     }
 }
 
-void BM_LocalAxesBoard(benchmark::State& state) { local_axes(state, fixture().board); }
+void BM_LocalAxesBoard(benchmark::State& state) {
+    local_axes(state, fixture().board);
+}
 BENCHMARK(BM_LocalAxesBoard);
 
-void BM_LocalAxesPrismBar(benchmark::State& state) { local_axes(state, fixture().bar); }
+void BM_LocalAxesPrismBar(benchmark::State& state) {
+    local_axes(state, fixture().bar);
+}
 BENCHMARK(BM_LocalAxesPrismBar)->Unit(benchmark::kMillisecond);
 
-void BM_LocalAxesDisc500(benchmark::State& state) { local_axes(state, fixture().disc); }
+void BM_LocalAxesDisc500(benchmark::State& state) {
+    local_axes(state, fixture().disc);
+}
 BENCHMARK(BM_LocalAxesDisc500)->Unit(benchmark::kMillisecond);
 
 void BM_PointsNormal1000(benchmark::State& state) {

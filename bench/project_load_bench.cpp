@@ -30,50 +30,53 @@ constexpr int kBoards = 166'667;  // 6 faces each: 1,000,002 faces
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // The thread's processor time, page faults included: on a shared machine the
 // wall clock also counts the time other programs held the processor.
 double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // Writes the board project once for every benchmark of this program.
 const std::string& project_path() {
-  static std::string path;
-  if (!path.empty()) return path;
-  static char folder[] = "/tmp/kv_load_bench_XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
-  path = std::string(folder) + "/boards.kvo";
-  auto source = std::make_unique<Document>();
-  unit_set_drawing_unit(source.get(), "mm", 0);
-  for (int i = 0; i < kBoards; ++i)
-    if (kitchen::add_board(source.get(), (i % 1000) * 700.0, (i / 1000) * 700.0, 0, 600, 19, 720, 1 + i % 20) < 0)
-      std::abort();
-  if (projfile_write_project_body(source.get(), path.c_str()) != 0) std::abort();
-  doc_clear(source.get());
-  std::atexit([] {
-    std::remove(path.c_str());
-    rmdir(folder);
-  });
-  return path;
+    static std::string path;
+    if (!path.empty()) return path;
+    static char folder[] = "/tmp/kv_load_bench_XXXXXX";
+    if (!mkdtemp(folder)) std::abort();
+    path = std::string(folder) + "/boards.kvo";
+    auto source = std::make_unique<Document>();
+    unit_set_drawing_unit(source.get(), "mm", 0);
+    for (int i = 0; i < kBoards; ++i)
+        if (kitchen::add_board(source.get(), (i % 1000) * 700.0, (i / 1000) * 700.0, 0, 600, 19,
+                               720, 1 + i % 20) < 0)
+            std::abort();
+    if (projfile_write_project_body(source.get(), path.c_str()) != 0) std::abort();
+    doc_clear(source.get());
+    std::atexit([] {
+        std::remove(path.c_str());
+        rmdir(folder);
+    });
+    return path;
 }
 
 // Reads the project into a scratch Document and gives it back; the time
 // and processor time of the read alone.
 void read_once(const std::string& path, ProjfileReader* reader, double* wall, double* cpu) {
-  const auto t0 = Clock::now();
-  const double c0 = cpu_seconds();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  projfile_reader_init(reader);
-  auto scratch = std::make_unique<Document>();
-  if (projfile_read_object_file(f, scratch.get(), 0, nullptr, reader) != 0) std::abort();
-  std::fclose(f);
-  if (wall) *wall = seconds_since(t0);
-  if (cpu) *cpu = cpu_seconds() - c0;
-  doc_clear(scratch.get());
+    const auto t0 = Clock::now();
+    const double c0 = cpu_seconds();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    projfile_reader_init(reader);
+    auto scratch = std::make_unique<Document>();
+    if (projfile_read_object_file(f, scratch.get(), 0, nullptr, reader) != 0) std::abort();
+    std::fclose(f);
+    if (wall) *wall = seconds_since(t0);
+    if (cpu) *cpu = cpu_seconds() - c0;
+    doc_clear(scratch.get());
 }
 
 // One iteration measures the read alone and then the load, and both start
@@ -87,38 +90,38 @@ void read_once(const std::string& path, ProjfileReader* reader, double* wall, do
 //     one), as when projects are opened one after another.
 // Each repetition is one iteration, so the median row is the median ratio.
 void BM_ProjectLoad(benchmark::State& state) {
-  const bool cold = state.range(0) != 0;
-  const std::string& path = project_path();
-  auto reader = std::make_unique<ProjfileReader>();
-  auto doc = std::make_unique<Document>();
-  doc_set_defaults(doc.get());
-  double read_s = 0, load_s = 0, read_cpu = 0, load_cpu = 0;
-  int faces = 0;
-  for (auto _ : state) {
-    doc_reset(doc.get());
-    if (cold)
-      malloc_trim(0);
-    else
-      read_once(path, reader.get(), nullptr, nullptr);
-    double wall = 0, cpu = 0;
-    read_once(path, reader.get(), &wall, &cpu);
-    read_s += wall;
-    read_cpu += cpu;
-    if (cold) malloc_trim(0);
+    const bool cold = state.range(0) != 0;
+    const std::string& path = project_path();
+    auto reader = std::make_unique<ProjfileReader>();
+    auto doc = std::make_unique<Document>();
+    doc_set_defaults(doc.get());
+    double read_s = 0, load_s = 0, read_cpu = 0, load_cpu = 0;
+    int faces = 0;
+    for (auto _ : state) {
+        doc_reset(doc.get());
+        if (cold)
+            malloc_trim(0);
+        else
+            read_once(path, reader.get(), nullptr, nullptr);
+        double wall = 0, cpu = 0;
+        read_once(path, reader.get(), &wall, &cpu);
+        read_s += wall;
+        read_cpu += cpu;
+        if (cold) malloc_trim(0);
 
-    const auto t0 = Clock::now();
-    const double c0 = cpu_seconds();
-    if (projfile_load_project(doc.get(), path.c_str(), 0) != 0) std::abort();
-    load_s += seconds_since(t0);
-    load_cpu += cpu_seconds() - c0;
-    faces = doc->faces.count;
-  }
-  state.counters["load_vs_read"] = load_s / read_s;
-  state.counters["load_vs_read_cpu"] = load_cpu / read_cpu;
-  state.counters["read_ms"] = 1000 * read_s / static_cast<double>(state.iterations());
-  state.counters["load_ms"] = 1000 * load_s / static_cast<double>(state.iterations());
-  state.counters["faces"] = faces;
-  doc_clear(doc.get());
+        const auto t0 = Clock::now();
+        const double c0 = cpu_seconds();
+        if (projfile_load_project(doc.get(), path.c_str(), 0) != 0) std::abort();
+        load_s += seconds_since(t0);
+        load_cpu += cpu_seconds() - c0;
+        faces = doc->faces.count;
+    }
+    state.counters["load_vs_read"] = load_s / read_s;
+    state.counters["load_vs_read_cpu"] = load_cpu / read_cpu;
+    state.counters["read_ms"] = 1000 * read_s / static_cast<double>(state.iterations());
+    state.counters["load_ms"] = 1000 * load_s / static_cast<double>(state.iterations());
+    state.counters["faces"] = faces;
+    doc_clear(doc.get());
 }
 
 BENCHMARK(BM_ProjectLoad)

@@ -38,7 +38,8 @@ struct Fixture {
     std::vector<int> ids = old_ids();
     Fixture() {
         for (int p = 1; p <= kParts; ++p) doc_add_part_with_entry(doc, 0, 12, 1, 0, 1, 0, 0, 0);
-        for (int t = 1; t <= kTexts; ++t) text2d_create(doc, "", 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 400, 0, 10, 0, "Arial");
+        for (int t = 1; t <= kTexts; ++t)
+            text2d_create(doc, "", 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 400, 0, 10, 0, "Arial");
         for (int s = 1; s <= kSections; ++s) {
             section_add(doc, 0);
             for (int k = 0; k < 4; ++k) section_add_part_ref(doc, s, 0);
@@ -48,7 +49,8 @@ struct Fixture {
     // The references and ids as read, before each renumbering.
     void reset() {
         for (int p = 1; p <= kParts; ++p) doc_part_set_id(doc, p, ids[p - 1]);
-        for (int t = 1; t <= kTexts; ++t) doc->texts[t].ownerPartId = ids[(t * 7) % kParts] + (t % 5 == 0);
+        for (int t = 1; t <= kTexts; ++t)
+            doc->texts[t].ownerPartId = ids[(t * 7) % kParts] + (t % 5 == 0);
         for (int s = 1; s <= kSections; ++s) {
             doc->sections[s].owner_id = ids[(s * 13) % kParts];
             for (int k = 1; k <= 4; ++k) doc->sections[s].part_refs[k] = ids[(s * 31 + k) % kParts];

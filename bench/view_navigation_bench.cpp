@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kPartsPerAxis = 10;  // 1000 parts
+constexpr int kPartsPerAxis = 10;   // 1000 parts
 constexpr int kPointsPerAxis = 10;  // of 1000 points each
 
 Document* lattice_model() {

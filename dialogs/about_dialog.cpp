@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kBuildDate = "2015-07-08";
 constexpr const char* kVersion = "1.01";
 
-QString text(int id) { return QString::fromUtf8(string_load_resource(id, nullptr, 0)); }
+QString text(int id) {
+    return QString::fromUtf8(string_load_resource(id, nullptr, 0));
+}
 
 class CAboutDlg : public Ui2SemiModalDialog {
 public:
@@ -55,7 +57,9 @@ protected:
 
 }  // namespace
 
-Ui2SemiModalDialog* dlg_create_about_dialog(QWidget* owner) { return new CAboutDlg(owner); }
+Ui2SemiModalDialog* dlg_create_about_dialog(QWidget* owner) {
+    return new CAboutDlg(owner);
+}
 
 int dlg_three_button_question(const char* title, int default_button, const int text_ids[3]) {
     std::vector<std::string> buttons;

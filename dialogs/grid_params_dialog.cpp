@@ -24,7 +24,9 @@ constexpr int kTemplate = 153;
 // A length text longer than this is cut before it is read.
 constexpr int kMaxText = 29;
 
-QString text(int id) { return QString::fromUtf8(string_load_resource(id, nullptr, 0)); }
+QString text(int id) {
+    return QString::fromUtf8(string_load_resource(id, nullptr, 0));
+}
 
 }  // namespace
 
@@ -68,8 +70,8 @@ bool CGridParamsDlg::OnInitDialog() {
     const QSignalBlocker quiet(checkerboard_);
     checkerboard_->setChecked(ui2_view_checkerboard_grid(-1, 0) != 0);
     for (int i = 0; i < 3; ++i)
-        edits_[i]->setText(QString::fromUtf8(
-            format_length(*doc_, doc_->grid_spacing[i], unit_kind(*doc_), 1, 0)));
+        edits_[i]->setText(
+            QString::fromUtf8(format_length(*doc_, doc_->grid_spacing[i], unit_kind(*doc_), 1, 0)));
     return true;
 }
 

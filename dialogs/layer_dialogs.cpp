@@ -16,7 +16,9 @@ CLayerAttribute::CLayerAttribute(Document* /*doc*/, int /*layer_set*/, int /*mod
                                  int* /*load_default_file*/, int* /*import_start_index*/)
     : impl_(new Impl) {}
 
-CLayerAttribute::~CLayerAttribute() { delete impl_; }
+CLayerAttribute::~CLayerAttribute() {
+    delete impl_;
+}
 
 int CLayerAttribute::DoModal() {
     impl_->chosen.clear();
@@ -35,7 +37,9 @@ int CLayerAttribute::chosen_layers(std::vector<int>* layers) const {
     return static_cast<int>(impl_->chosen.size());
 }
 
-int CLayerAttribute::result_value() const { return impl_->result; }
+int CLayerAttribute::result_value() const {
+    return impl_->result;
+}
 
 struct QuickLayerSelection::Impl {};
 
@@ -44,7 +48,9 @@ QuickLayerSelection::QuickLayerSelection(Document* /*doc*/, int /*option*/,
                                          LayerVisibleQuery /*is_visible*/, int /*title_id*/)
     : impl_(new Impl) {}
 
-QuickLayerSelection::~QuickLayerSelection() { delete impl_; }
+QuickLayerSelection::~QuickLayerSelection() {
+    delete impl_;
+}
 
 int QuickLayerSelection::DoModal() {
     int answer = 2;

@@ -15,18 +15,28 @@ namespace {
 
 constexpr int kPenCount = 20;
 
-bool pen_ok(int pen) { return pen >= 1 && pen <= kPenCount; }
+bool pen_ok(int pen) {
+    return pen >= 1 && pen <= kPenCount;
+}
 
-Dimension& rec(Document* doc, int index, int sheet) { return *dim_record(doc, index, sheet); }
+Dimension& rec(Document* doc, int index, int sheet) {
+    return *dim_record(doc, index, sheet);
+}
 
 }  // namespace
 
-Dimension* dim_record(Document* doc, int index, int /*sheet*/) { return &doc->dims.records[index]; }
+Dimension* dim_record(Document* doc, int index, int /*sheet*/) {
+    return &doc->dims.records[index];
+}
 
 // Fields stored and returned unchanged.
-#define DIM_PLAIN(type, field, getter, setter)                                            \
-    type getter(Document* doc, int index, int sheet) { return rec(doc, index, sheet).field; } \
-    void setter(Document* doc, int index, type value, int sheet) { rec(doc, index, sheet).field = value; }
+#define DIM_PLAIN(type, field, getter, setter)                     \
+    type getter(Document* doc, int index, int sheet) {             \
+        return rec(doc, index, sheet).field;                       \
+    }                                                              \
+    void setter(Document* doc, int index, type value, int sheet) { \
+        rec(doc, index, sheet).field = value;                      \
+    }
 
 DIM_PLAIN(int, decimals, dim_decimals, dim_set_decimals)
 DIM_PLAIN(int, terminator_kind, dim_terminator_kind, dim_set_terminator_kind)
@@ -54,7 +64,9 @@ DIM_PLAIN(int, text_position, dim_text_position, dim_store_text_position)
 DIM_PLAIN(double, text_offset, dim_text_offset, dim_set_text_offset)
 #undef DIM_PLAIN
 
-int dim_highlight(Document* doc, int index, int sheet) { return rec(doc, index, sheet).highlight; }
+int dim_highlight(Document* doc, int index, int sheet) {
+    return rec(doc, index, sheet).highlight;
+}
 
 void dim_set_highlight(Document* doc, int index, int on) {
     if (index == 0 || !doc->dims.records) return;
@@ -63,13 +75,13 @@ void dim_set_highlight(Document* doc, int index, int on) {
 
 // ---- pens ------------------------------------------------------------------------
 
-#define DIM_PEN(field, getter, setter)                                          \
-    int getter(Document* doc, int index, int sheet) {                            \
-        const int pen = rec(doc, index, sheet).field;                            \
-        return pen_ok(pen) ? pen : 1;                                            \
-    }                                                                            \
-    void setter(Document* doc, int index, int pen, int sheet) {                  \
-        rec(doc, index, sheet).field = pen_ok(pen) ? pen : 1;                    \
+#define DIM_PEN(field, getter, setter)                          \
+    int getter(Document* doc, int index, int sheet) {           \
+        const int pen = rec(doc, index, sheet).field;           \
+        return pen_ok(pen) ? pen : 1;                           \
+    }                                                           \
+    void setter(Document* doc, int index, int pen, int sheet) { \
+        rec(doc, index, sheet).field = pen_ok(pen) ? pen : 1;   \
     }
 
 DIM_PEN(text_pen, dim_text_pen, dim_set_text_pen)
@@ -86,7 +98,9 @@ int dim_layer(Document* doc, int index, int sheet) {
     return layer;
 }
 
-void dim_set_layer(Document* doc, int index, int layer, int sheet) { rec(doc, index, sheet).layer = layer; }
+void dim_set_layer(Document* doc, int index, int layer, int sheet) {
+    rec(doc, index, sheet).layer = layer;
+}
 
 int dim_plane(Document* doc, int index, int sheet) {
     // A section dimension would answer its section's axis; no section can
@@ -98,7 +112,9 @@ int dim_plane(Document* doc, int index, int sheet) {
     return plane;
 }
 
-void dim_set_plane(Document* doc, int index, int plane, int sheet) { rec(doc, index, sheet).plane = plane; }
+void dim_set_plane(Document* doc, int index, int plane, int sheet) {
+    rec(doc, index, sheet).plane = plane;
+}
 
 // ---- text position, extension lengths, scaled sizes --------------------------------
 
@@ -109,10 +125,17 @@ void dim_set_text_position(Document* doc, int index, double distance, int positi
     if (unit_inch_mode(doc, -1) && in_object_units == 0) h = unit_to_mm(*doc, h);
     r.text_position = position;
     switch (position) {
-    case 1: r.text_offset = distance; break;
-    case 2: r.text_offset = -0.5 * h; break;
-    case 3: r.text_offset = -h - distance; break;
-    default: break;
+        case 1:
+            r.text_offset = distance;
+            break;
+        case 2:
+            r.text_offset = -0.5 * h;
+            break;
+        case 3:
+            r.text_offset = -h - distance;
+            break;
+        default:
+            break;
     }
 }
 
@@ -137,7 +160,8 @@ double dim_terminator_size_scaled(Document* doc, const DimensionKey& key) {
     if (r.in_object_units == 1) return r.terminator_size;
     // Sheet units are 1/40 mm.
     if (key.sheet != 0) return r.terminator_size * 40.0;
-    return r.terminator_size * unit_viewport_scale_factor(*doc, 0, key.view_viewport, key.view_sheet);
+    return r.terminator_size *
+           unit_viewport_scale_factor(*doc, 0, key.view_viewport, key.view_sheet);
 }
 
 void dim_extension_lengths_scaled(Document* doc, const DimensionKey& key, double* length1,
@@ -151,20 +175,26 @@ void dim_extension_lengths_scaled(Document* doc, const DimensionKey& key, double
 
 // ---- tolerances and texts ------------------------------------------------------------
 
-double dim_tolerance_plus(Document* doc, int index, int sheet) { return rec(doc, index, sheet).tolerance_plus; }
+double dim_tolerance_plus(Document* doc, int index, int sheet) {
+    return rec(doc, index, sheet).tolerance_plus;
+}
 void dim_set_tolerance_plus(Document* doc, int index, double value, int sheet) {
     rec(doc, index, sheet).tolerance_plus = std::fabs(value);
 }
-double dim_tolerance_minus(Document* doc, int index, int sheet) { return rec(doc, index, sheet).tolerance_minus; }
+double dim_tolerance_minus(Document* doc, int index, int sheet) {
+    return rec(doc, index, sheet).tolerance_minus;
+}
 void dim_set_tolerance_minus(Document* doc, int index, double value, int sheet) {
     rec(doc, index, sheet).tolerance_minus = std::fabs(value);
 }
 
 #define DIM_TEXT(field, getter, setter)                                                   \
-    const char* getter(Document* doc, int index, int sheet) { return rec(doc, index, sheet).field; } \
-    void setter(Document* doc, int index, const char* text, int sheet) {                    \
-        Dimension& r = rec(doc, index, sheet);                                              \
-        string_copy_bounded(r.field, text ? text : "", static_cast<int>(sizeof r.field));   \
+    const char* getter(Document* doc, int index, int sheet) {                             \
+        return rec(doc, index, sheet).field;                                              \
+    }                                                                                     \
+    void setter(Document* doc, int index, const char* text, int sheet) {                  \
+        Dimension& r = rec(doc, index, sheet);                                            \
+        string_copy_bounded(r.field, text ? text : "", static_cast<int>(sizeof r.field)); \
     }
 
 DIM_TEXT(font_name, dim_font_name, dim_set_font_name)
@@ -184,7 +214,8 @@ namespace {
 bool mark_target(Document* doc, const DimensionRef& ref, int sheet, bool checked) {
     if (ref.kind != 3) return true;
     if (checked && sheet == 0 && ref.dimension > doc->dims.count) return false;
-    if (ref.dimension >= 1 && ref.dimension <= doc->dims.count) rec(doc, ref.dimension, sheet).referenced = 1;
+    if (ref.dimension >= 1 && ref.dimension <= doc->dims.count)
+        rec(doc, ref.dimension, sheet).referenced = 1;
     return true;
 }
 
@@ -202,7 +233,8 @@ void dim_set_refs(Document* doc, int index, const DimensionRef* first, const Dim
     r.ref1 = *first;
     r.ref2 = *second;
     bool keep = true;
-    for (const DimensionRef* ref : {first, second}) keep = mark_target(doc, *ref, sheet, true) && keep;
+    for (const DimensionRef* ref : {first, second})
+        keep = mark_target(doc, *ref, sheet, true) && keep;
     if (!keep) dim_delete(doc, index);
 }
 
@@ -260,8 +292,12 @@ void dim_set_radial_points(Document* doc, int index, int start, int middle, int 
 
 // ---- section dimensions ------------------------------------------------------------------
 
-int dim_section_key(Document* doc, int index) { return rec(doc, index, 0).section_owner_key; }
-void dim_set_section_key(Document* doc, int index, int key) { rec(doc, index, 0).section_owner_key = key; }
+int dim_section_key(Document* doc, int index) {
+    return rec(doc, index, 0).section_owner_key;
+}
+void dim_set_section_key(Document* doc, int index, int key) {
+    rec(doc, index, 0).section_owner_key = key;
+}
 
 void dim_section_ref_offset(Document* doc, int index, int i, double* u, double* v) {
     const Dimension& r = rec(doc, index, 0);
@@ -287,8 +323,12 @@ void dim_set_section_ref_offset2(Document* doc, int index, int i, double u, doub
     r.section_offsets2[i][1] = v;
 }
 
-int dim_cut_ref_count(Document* doc, int index) { return rec(doc, index, 0).cut_ref_count; }
-void dim_set_cut_ref_count(Document* doc, int index, int count) { rec(doc, index, 0).cut_ref_count = count; }
+int dim_cut_ref_count(Document* doc, int index) {
+    return rec(doc, index, 0).cut_ref_count;
+}
+void dim_set_cut_ref_count(Document* doc, int index, int count) {
+    rec(doc, index, 0).cut_ref_count = count;
+}
 
 int dim_cut_ref(Document* doc, int index, int i, int* kind) {
     const Dimension& r = rec(doc, index, 0);

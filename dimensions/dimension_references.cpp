@@ -7,7 +7,9 @@
 
 namespace {
 
-bool is_linear(int type) { return type >= 0 && type != kDimAngular && type != kDimRadial; }
+bool is_linear(int type) {
+    return type >= 0 && type != kDimAngular && type != kDimRadial;
+}
 
 // 0 keep, 1 delete; shifts a number above last by shift.
 int shift_number(int* n, int first, int last, int shift) {

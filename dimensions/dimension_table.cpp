@@ -65,7 +65,8 @@ int dim_add(Document* doc) {
 }
 
 void dim_clear_record(Document* doc, int index, int sheet) {
-    if (Dimension* r = dim_record(doc, index, sheet)) std::memset(static_cast<void*>(r), 0, sizeof *r);
+    if (Dimension* r = dim_record(doc, index, sheet))
+        std::memset(static_cast<void*>(r), 0, sizeof *r);
 }
 
 void dim_init_from_style(Document* doc, int index, int sheet, const DimensionStyle* style) {
@@ -105,8 +106,10 @@ void dim_delete(Document* doc, int index) {
     if (doc->dims.records[index].type == kDimRadial) dim_delete_dependents(doc, index);
     // The dependants may have dropped slots at the end, this one among them.
     if (index > doc->dims.count) return;
-    if (index == doc->dims.count) --doc->dims.count;
-    else doc->dims.records[index].type = kDimFree;
+    if (index == doc->dims.count)
+        --doc->dims.count;
+    else
+        doc->dims.records[index].type = kDimFree;
 }
 
 void dim_delete_dependents(Document* doc, int index) {

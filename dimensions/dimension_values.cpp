@@ -18,7 +18,9 @@ int dim_is_linear_type(Document* doc, int dimension, int) {
     return (type >= 0 && type <= 2) || (type >= 5 && type <= 18) ? 1 : 0;
 }
 
-int dim_plane_code(Document*, int) { return 0; }
+int dim_plane_code(Document*, int) {
+    return 0;
+}
 
 int dim_set_value(Document*, int, int, int, double value, int value_given, double* used) {
     if (!value_given) {
@@ -31,7 +33,9 @@ int dim_set_value(Document*, int, int, int, double value, int value_given, doubl
     return 0;
 }
 
-void dim_set_value_queue_answer(double value) { g_answers.push_back(value); }
+void dim_set_value_queue_answer(double value) {
+    g_answers.push_back(value);
+}
 
 const double* dim_set_value_calls(int* count) {
     *count = static_cast<int>(g_calls.size());

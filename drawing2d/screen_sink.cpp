@@ -22,4 +22,6 @@ void annot_draw_edge_symbols(Document*, ScreenSink*, const ViewCamera*, const Vi
                              double) {}
 void annot_draw_milling_symbols(Document*, ScreenSink*, const ViewCamera*, const ViewTransform*,
                                 double) {}
-int annot_edge_attributes_shown(Document*, int, int) { return 0; }
+int annot_edge_attributes_shown(Document*, int, int) {
+    return 0;
+}

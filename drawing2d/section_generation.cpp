@@ -15,4 +15,6 @@ int section_generation_mark(int value) {
 
 // The regeneration of the sections after a model change is not built yet:
 // the views' refresh calls it, and it regenerates nothing so far.
-int section_regenerate_if_enabled(Document*, int) { return 0; }
+int section_regenerate_if_enabled(Document*, int) {
+    return 0;
+}

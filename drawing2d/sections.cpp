@@ -43,7 +43,8 @@ int section_add_part_ref(Document* doc, int section, int id) {
     if (doc->sections == nullptr || section < 1 || section > doc->section_count) return -1;
     Section& s = doc->sections[section];
     const int n = (s.part_ref_count > 0 ? s.part_ref_count : 0) + 1;
-    void* p = std::realloc(static_cast<void*>(s.part_refs), static_cast<std::size_t>(n + 1) * sizeof(int));
+    void* p = std::realloc(static_cast<void*>(s.part_refs),
+                           static_cast<std::size_t>(n + 1) * sizeof(int));
     if (p == nullptr) return -1;
     s.part_refs = static_cast<int*>(p);
     s.part_refs[0] = 0;
@@ -78,7 +79,8 @@ void section_free_all(Document* doc) {
 int section_table_reserve(Document* doc, int n) {
     if (n < 1) return 0;
     const int old = doc->sections ? doc->section_count : 0;
-    void* p = std::realloc(static_cast<void*>(doc->sections), static_cast<std::size_t>(n + 1) * sizeof(Section));
+    void* p = std::realloc(static_cast<void*>(doc->sections),
+                           static_cast<std::size_t>(n + 1) * sizeof(Section));
     if (p == nullptr) return -1;
     doc->sections = static_cast<Section*>(p);
     for (int i = old + 1; i <= n; ++i) doc->sections[i] = Section{};
@@ -86,9 +88,13 @@ int section_table_reserve(Document* doc, int n) {
     return 0;
 }
 
-Section* section_record(Document* doc, int i) { return doc->sections ? &doc->sections[i] : nullptr; }
+Section* section_record(Document* doc, int i) {
+    return doc->sections ? &doc->sections[i] : nullptr;
+}
 
-const Section* section_record_of(const Document& doc, int i) { return doc.sections ? &doc.sections[i] : nullptr; }
+const Section* section_record_of(const Document& doc, int i) {
+    return doc.sections ? &doc.sections[i] : nullptr;
+}
 
 void section_copy_record(Section* target, const Section* source) {
     if (!target || !source || target == source) return;
@@ -103,7 +109,8 @@ void section_copy_record(Section* target, const Section* source) {
 
 int section_max_number(const Document& doc) {
     int best = 0;
-    for (int i = 1; doc.sections && i <= doc.section_count; ++i) best = std::max(best, doc.sections[i].number);
+    for (int i = 1; doc.sections && i <= doc.section_count; ++i)
+        best = std::max(best, doc.sections[i].number);
     return best;
 }
 

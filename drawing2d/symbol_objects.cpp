@@ -27,7 +27,8 @@ T* copy_array(const T* from, int n) {
 // Grows an array by one entry; null (the old array kept) when memory is short.
 template <class T>
 T* grow_one(T* array, int count) {
-    return static_cast<T*>(std::realloc(static_cast<void*>(array), sizeof(T) * (static_cast<size_t>(count) + 1)));
+    return static_cast<T*>(
+        std::realloc(static_cast<void*>(array), sizeof(T) * (static_cast<size_t>(count) + 1)));
 }
 
 SymbolObject* new_object() {
@@ -91,9 +92,12 @@ bool annot_symbol_assign(SymbolObject* s, const SymbolObject* source) {
     return true;
 }
 
-void annot_symbol_set_kind(SymbolObject* s, int plane_code) { s->plane_code = plane_code; }
+void annot_symbol_set_kind(SymbolObject* s, int plane_code) {
+    s->plane_code = plane_code;
+}
 
-void annot_symbol_set_placement(SymbolObject* s, double x, double y, double z, double second_x, double second_y) {
+void annot_symbol_set_placement(SymbolObject* s, double x, double y, double z, double second_x,
+                                double second_y) {
     s->placement[0] = x;
     s->placement[1] = y;
     s->placement[2] = z;
@@ -101,8 +105,8 @@ void annot_symbol_set_placement(SymbolObject* s, double x, double y, double z, d
     s->second[1] = second_y;
 }
 
-bool annot_symbol_add_segment(SymbolObject* s, double x1, double y1, double z1, double x2, double y2, double z2,
-                              int pen, int linetype) {
+bool annot_symbol_add_segment(SymbolObject* s, double x1, double y1, double z1, double x2,
+                              double y2, double z2, int pen, int linetype) {
     SymbolSegment* grown = grow_one(s->segments, s->segment_count);
     if (!grown) return false;
     s->segments = grown;
@@ -110,8 +114,8 @@ bool annot_symbol_add_segment(SymbolObject* s, double x1, double y1, double z1, 
     return true;
 }
 
-bool annot_symbol_add_text(SymbolObject* s, int pen, double x, double y, double /*z*/, double angle, double height,
-                           double width_factor, const char* text, const char* font) {
+bool annot_symbol_add_text(SymbolObject* s, int pen, double x, double y, double /*z*/, double angle,
+                           double height, double width_factor, const char* text, const char* font) {
     SymbolTextItem* grown = grow_one(s->texts, s->text_count);
     if (!grown) return false;
     s->texts = grown;
@@ -128,10 +132,18 @@ bool annot_symbol_add_text(SymbolObject* s, int pen, double x, double y, double 
     return true;
 }
 
-int annot_symbol_kind(const SymbolObject* s) { return s->plane_code; }
-int annot_symbol_format_word(const SymbolObject* s) { return s->format_word; }
-int annot_symbol_segment_count(const SymbolObject* s) { return s->segment_count; }
-int annot_symbol_text_count(const SymbolObject* s) { return s->text_count; }
+int annot_symbol_kind(const SymbolObject* s) {
+    return s->plane_code;
+}
+int annot_symbol_format_word(const SymbolObject* s) {
+    return s->format_word;
+}
+int annot_symbol_segment_count(const SymbolObject* s) {
+    return s->segment_count;
+}
+int annot_symbol_text_count(const SymbolObject* s) {
+    return s->text_count;
+}
 
 int annot_symbol_segment_pen(const SymbolObject* s, int i) {
     const SymbolSegment* g = segment(s, i);
@@ -156,9 +168,9 @@ Point3 annot_symbol_frame_vector(const SymbolObject* s, int which) {
     return Point3{v[0], v[1], v[2]};
 }
 
-bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anchor, double* angle, double* height,
-                            double* width_factor, const char** text, const char** font, int* anchor_code,
-                            double* spacing) {
+bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anchor, double* angle,
+                            double* height, double* width_factor, const char** text,
+                            const char** font, int* anchor_code, double* spacing) {
     if (!s || !s->texts || i < 1 || i > s->text_count) return false;
     const SymbolTextItem& t = s->texts[i - 1];
     if (pen) *pen = t.pen;
@@ -209,7 +221,8 @@ int annot_symbols_grow(Document* doc, int a, int n) {
     SymbolObject** list = doc->symbols;
     if (ok && length > slots) {
         list = static_cast<SymbolObject**>(
-            std::realloc(static_cast<void*>(doc->symbols), (static_cast<size_t>(length) + 1) * sizeof(SymbolObject*)));
+            std::realloc(static_cast<void*>(doc->symbols),
+                         (static_cast<size_t>(length) + 1) * sizeof(SymbolObject*)));
         ok = list != nullptr;
     }
     if (!ok) {
@@ -242,7 +255,8 @@ void annot_symbols_free_all(Document* doc) {
 
 // ---- project file -------------------------------------------------------------------
 
-void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t* items, int64_t* colours) {
+void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t* items,
+                        int64_t* colours) {
     int64_t ni = 0, nd = 0, nt = 0;
     for (int k = 1; k <= doc->symbol_count; ++k) {
         const SymbolObject* s = annot_symbol_at(doc, k);
@@ -257,8 +271,9 @@ void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t*
     if (colours) *colours = 2 * nt;
 }
 
-int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints, const double* doubles,
-                              int64_t n_doubles, const char* texts, const char* fonts, int64_t n_items) {
+int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints,
+                              const double* doubles, int64_t n_doubles, const char* texts,
+                              const char* fonts, int64_t n_items) {
     const int count = doc->symbol_count;
     if (count < 1 || !annot_symbols_grow(doc, 0, count)) {
         doc->symbol_count = 0;
@@ -280,12 +295,14 @@ int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints
         pi += 4;
         annot_symbol_free(&tmp);
         annot_symbol_set_kind(&tmp, kind);
-        annot_symbol_set_placement(&tmp, doubles[pd], doubles[pd + 1], 0.0, doubles[pd + 2], doubles[pd + 3]);
+        annot_symbol_set_placement(&tmp, doubles[pd], doubles[pd + 1], 0.0, doubles[pd + 2],
+                                   doubles[pd + 3]);
         pd += 4;
         bool ok = true;
         for (int g = 0; ok && g < segments; ++g) {
             const double* d = &doubles[pd];
-            ok = annot_symbol_add_segment(&tmp, d[0], d[1], 0.0, d[2], d[3], 0.0, ints[pi], ints[pi + 1]);
+            ok = annot_symbol_add_segment(&tmp, d[0], d[1], 0.0, d[2], d[3], 0.0, ints[pi],
+                                          ints[pi + 1]);
             pd += 4;
             pi += 2;
         }
@@ -295,7 +312,8 @@ int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints
             std::memcpy(text, texts + pt * kTextRow, kTextRow);
             std::memcpy(font, fonts + pt * kTextRow, kTextRow);
             text[kTextRow - 1] = font[kTextRow - 1] = '\0';
-            ok = annot_symbol_add_text(&tmp, ints[pi], d[0], d[1], 0.0, d[2], d[3], d[4], text, font);
+            ok = annot_symbol_add_text(&tmp, ints[pi], d[0], d[1], 0.0, d[2], d[3], d[4], text,
+                                       font);
             pd += 5;
             pi += 1;
             pt += 1;

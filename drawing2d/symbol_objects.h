@@ -27,15 +27,15 @@ struct SymbolTextItem {
 };
 
 struct SymbolObject {
-    int format_word;       // 1 from creation on; saved, not read back
-    int plane_code;        // view type the symbol is shown in; 2 (front) when new
+    int format_word;  // 1 from creation on; saved, not read back
+    int plane_code;   // view type the symbol is shown in; 2 (front) when new
     int text_count;
     int segment_count;
-    double placement[3];   // x, y: the symbol's origin in drawing coordinates
-    double second[3];      // two values carried through the file (third 0)
+    double placement[3];      // x, y: the symbol's origin in drawing coordinates
+    double second[3];         // two values carried through the file (third 0)
     SymbolSegment* segments;  // exactly segment_count entries, or null
     SymbolTextItem* texts;    // exactly text_count entries, or null
-    int spare;             // always 0
+    int spare;                // always 0
 };
 
 // ---- one object ------------------------------------------------------------------
@@ -47,12 +47,13 @@ void annot_symbol_free(SymbolObject* s);
 // array cannot be had. False then.
 bool annot_symbol_assign(SymbolObject* s, const SymbolObject* source);
 void annot_symbol_set_kind(SymbolObject* s, int plane_code);
-void annot_symbol_set_placement(SymbolObject* s, double x, double y, double z, double second_x, double second_y);
+void annot_symbol_set_placement(SymbolObject* s, double x, double y, double z, double second_x,
+                                double second_y);
 // Each grows its array by one; false, with nothing changed, when memory is short.
-bool annot_symbol_add_segment(SymbolObject* s, double x1, double y1, double z1, double x2, double y2, double z2,
-                              int pen, int linetype);
-bool annot_symbol_add_text(SymbolObject* s, int pen, double x, double y, double z, double angle, double height,
-                           double width_factor, const char* text, const char* font);
+bool annot_symbol_add_segment(SymbolObject* s, double x1, double y1, double z1, double x2,
+                              double y2, double z2, int pen, int linetype);
+bool annot_symbol_add_text(SymbolObject* s, int pen, double x, double y, double z, double angle,
+                           double height, double width_factor, const char* text, const char* font);
 int annot_symbol_kind(const SymbolObject* s);
 int annot_symbol_format_word(const SymbolObject* s);
 int annot_symbol_segment_count(const SymbolObject* s);
@@ -67,9 +68,9 @@ Point3 annot_symbol_frame_vector(const SymbolObject* s, int which);
 // Text item i: its pen, anchor, angle, height (its magnitude), width factor,
 // text and font (pointers into the object), anchor code (always 12) and
 // spacing (always 1000.0); false outside 1..count. Outputs may be null.
-bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anchor, double* angle, double* height,
-                            double* width_factor, const char** text, const char** font, int* anchor_code,
-                            double* spacing);
+bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anchor, double* angle,
+                            double* height, double* width_factor, const char** text,
+                            const char** font, int* anchor_code, double* spacing);
 
 // ---- the Document's list -----------------------------------------------------------
 
@@ -92,10 +93,12 @@ void annot_symbols_free_all(Document* doc);
 // Values the symbol sections need: ints (4 + 2 per segment + 1 per text),
 // doubles (4 + 4 per segment + 5 per text), text items, colour values (2 per
 // text item).
-void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t* items, int64_t* colours);
+void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t* items,
+                        int64_t* colours);
 // Builds the Document's count symbols from the section arrays (ints, doubles
 // and the text and font rows of 256 bytes, item by item). A symbol whose
 // counts run past the arrays ends the building: the count becomes the
 // number of symbols built, which is answered.
-int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints, const double* doubles,
-                              int64_t n_doubles, const char* texts, const char* fonts, int64_t n_items);
+int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints,
+                              const double* doubles, int64_t n_doubles, const char* texts,
+                              const char* fonts, int64_t n_items);

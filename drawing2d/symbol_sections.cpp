@@ -5,19 +5,19 @@
 #include "projectfile/services_used.h"
 
 int annot_declare_symbol_sections(FILE* stream, Document* doc) {
-  int64_t ints = 0, doubles = 0, items = 0, colours = 0;
-  annot_symbol_sizes(doc, &ints, &doubles, &items, &colours);
-  struct Entry {
-    int tag;
-    int type;
-    int64_t count;
-  };
-  const Entry sections[] = {{101, PROJFILE_INT32, 4},             // SYMBOL_KEY
-                            {102, PROJFILE_INT32, ints},          // SYMBOL_INT
-                            {103, PROJFILE_DOUBLE, doubles},      // SYMBOL_DOUBLE
-                            {104, PROJFILE_CHAR, 512 * items},    // SYMBOL_CHAR
-                            {105, PROJFILE_UINT32, colours}};     // SYMBOL_COLORREF
-  for (const Entry& e : sections)
-    if (projfile_declare_section(stream, e.count, e.type, e.tag) != 0) return -1;
-  return 0;
+    int64_t ints = 0, doubles = 0, items = 0, colours = 0;
+    annot_symbol_sizes(doc, &ints, &doubles, &items, &colours);
+    struct Entry {
+        int tag;
+        int type;
+        int64_t count;
+    };
+    const Entry sections[] = {{101, PROJFILE_INT32, 4},           // SYMBOL_KEY
+                              {102, PROJFILE_INT32, ints},        // SYMBOL_INT
+                              {103, PROJFILE_DOUBLE, doubles},    // SYMBOL_DOUBLE
+                              {104, PROJFILE_CHAR, 512 * items},  // SYMBOL_CHAR
+                              {105, PROJFILE_UINT32, colours}};   // SYMBOL_COLORREF
+    for (const Entry& e : sections)
+        if (projfile_declare_section(stream, e.count, e.type, e.tag) != 0) return -1;
+    return 0;
 }

@@ -75,4 +75,6 @@ const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic) {
     return cache.emplace(std::move(key), std::move(metrics)).first->second.get();
 }
 
-void text2d_font_cache_clear() { font_cache().clear(); }
+void text2d_font_cache_clear() {
+    font_cache().clear();
+}

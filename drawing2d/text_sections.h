@@ -39,8 +39,8 @@ struct ProjfileReader;
 // Texts 1..n as read (index 0 unused).
 struct TextColumns {
     std::vector<std::string> text;  // UTF-8
-    std::vector<int> serial, anchor, plane, ownerPartId, ownerPoint, layer, pen, relativeSize, bold, italic,
-        wideLength;
+    std::vector<int> serial, anchor, plane, ownerPartId, ownerPoint, layer, pen, relativeSize, bold,
+        italic, wideLength;
     std::vector<double> x, y, width, angle, height, widthFactor;
     std::vector<std::array<char, 32>> fontName;
 };
@@ -83,7 +83,8 @@ int text2d_remap_points(Document* doc, int n, int existing, int shift_owners, in
 // Appends the source's k column-block leaders, their serials moved by
 // serial_base, with shift_owners their non-zero part ids by the Document's
 // highest part id. 0 or -1.
-int text2d_append_points(Document* doc, int k, int serial_base, int shift_owners, const Document& source);
+int text2d_append_points(Document* doc, int k, int serial_base, int shift_owners,
+                         const Document& source);
 
 // ---- writing --------------------------------------------------------------------------
 

@@ -5,4 +5,6 @@
 
 void startup_text_bounding_box_calculation() {}
 void text2d_gdiplus_surface_free() {}
-void text2d_font_cache_free() { text2d_font_cache_clear(); }
+void text2d_font_cache_free() {
+    text2d_font_cache_clear();
+}

@@ -34,13 +34,22 @@ bool text_ok(const Document& doc, int i) {
     return doc.texts != nullptr && i >= 1 && i <= doc.text_count && i <= doc.text_capacity;
 }
 bool leader_ok(const Document& doc, int j) {
-    return doc.text_points != nullptr && j >= 1 && j <= doc.text_point_count && j <= doc.text_point_capacity;
+    return doc.text_points != nullptr && j >= 1 && j <= doc.text_point_count &&
+           j <= doc.text_point_capacity;
 }
 
-TextObject* text_at(Document* doc, int i) { return text_ok(*doc, i) ? &doc->texts[i] : nullptr; }
-const TextObject* text_at(const Document& doc, int i) { return text_ok(doc, i) ? &doc.texts[i] : nullptr; }
-TextPoint* leader_at(Document* doc, int j) { return leader_ok(*doc, j) ? &doc->text_points[j] : nullptr; }
-const TextPoint* leader_at(const Document& doc, int j) { return leader_ok(doc, j) ? &doc.text_points[j] : nullptr; }
+TextObject* text_at(Document* doc, int i) {
+    return text_ok(*doc, i) ? &doc->texts[i] : nullptr;
+}
+const TextObject* text_at(const Document& doc, int i) {
+    return text_ok(doc, i) ? &doc.texts[i] : nullptr;
+}
+TextPoint* leader_at(Document* doc, int j) {
+    return leader_ok(*doc, j) ? &doc->text_points[j] : nullptr;
+}
+const TextPoint* leader_at(const Document& doc, int j) {
+    return leader_ok(doc, j) ? &doc.text_points[j] : nullptr;
+}
 
 char* dup_text(const char* text) {
     const std::size_t n = text ? std::strlen(text) : 0;
@@ -58,7 +67,9 @@ double reduce_degrees(double angle) {
     return a;
 }
 
-int clamp_pen(int pen) { return std::clamp(pen, 1, 20); }
+int clamp_pen(int pen) {
+    return std::clamp(pen, 1, 20);
+}
 
 // The Part's bold rule: a weight above 400 is bold, the flag values 0 and 1
 // (and negative values) stay as they are, other weights are not bold.
@@ -84,10 +95,25 @@ void plane_offset(int plane, double dx, double dy, double dz, double* ox, double
     *ox = 0;
     *oy = 0;
     switch (plane) {
-    case 1: case -1: case 5: case 6: *ox = dx; *oy = dy; break;
-    case 2: case -2: *ox = dx; *oy = dz; break;
-    case 3: case -3: *ox = dy; *oy = dz; break;
-    default: break;  // 0, 4 and anything outside -3..6 stay put
+        case 1:
+        case -1:
+        case 5:
+        case 6:
+            *ox = dx;
+            *oy = dy;
+            break;
+        case 2:
+        case -2:
+            *ox = dx;
+            *oy = dz;
+            break;
+        case 3:
+        case -3:
+            *ox = dy;
+            *oy = dz;
+            break;
+        default:
+            break;  // 0, 4 and anything outside -3..6 stay put
     }
 }
 
@@ -110,18 +136,22 @@ int text2d_point_count(Document* doc, int n) {
 }
 
 // The writer declares the leader sections with this count.
-int text2d_leader_count(Document* doc, int n) { return text2d_point_count(doc, n); }
+int text2d_leader_count(Document* doc, int n) {
+    return text2d_point_count(doc, n);
+}
 
 int text2d_reserve(Document* doc, int n) {
     if (n < 1) return 0;
     const int count = std::max(doc->text_count, 0);
     if (count + n <= doc->text_capacity && doc->texts) return 0;
     const int capacity = std::max(doc->text_capacity, count) + n;
-    void* p = std::realloc(static_cast<void*>(doc->texts), static_cast<std::size_t>(capacity + 1) * sizeof(TextObject));
+    void* p = std::realloc(static_cast<void*>(doc->texts),
+                           static_cast<std::size_t>(capacity + 1) * sizeof(TextObject));
     if (p == nullptr) return KV_FAIL;
     auto* table = static_cast<TextObject*>(p);
     const int from = doc->texts ? doc->text_capacity + 1 : 0;
-    std::memset(static_cast<void*>(table + from), 0, static_cast<std::size_t>(capacity + 1 - from) * sizeof(TextObject));
+    std::memset(static_cast<void*>(table + from), 0,
+                static_cast<std::size_t>(capacity + 1 - from) * sizeof(TextObject));
     doc->texts = table;
     doc->text_capacity = capacity;
     return 0;
@@ -146,7 +176,9 @@ int text2d_point_grow(Document* doc) {
     return n;
 }
 
-void text2d_serial_at_least(Document* doc, int value) { doc->text_serial_max = std::max(doc->text_serial_max, value); }
+void text2d_serial_at_least(Document* doc, int value) {
+    doc->text_serial_max = std::max(doc->text_serial_max, value);
+}
 
 void text2d_serial_refresh(Document* doc) {
     for (int i = 1; i <= doc->text_count; ++i)
@@ -172,9 +204,10 @@ void text2d_free_texts(Document* doc) {
 // Creation and copies
 // =============================================================================
 
-int text2d_create(Document* doc, const char* text, int anchor, int plane, int ownerPoint, int ownerPartId,
-                  double x, double y, double width, double angle, int layer, int pen, int relativeSize,
-                  int weight, int italic, double height, double widthFactor, const char* fontName) {
+int text2d_create(Document* doc, const char* text, int anchor, int plane, int ownerPoint,
+                  int ownerPartId, double x, double y, double width, double angle, int layer,
+                  int pen, int relativeSize, int weight, int italic, double height,
+                  double widthFactor, const char* fontName) {
     if (text2d_reserve(doc, 1) != 0) return KV_FAIL;
     char* copy = dup_text(text);
     if (copy == nullptr) return KV_FAIL;
@@ -214,7 +247,8 @@ void text2d_copy_record(TextObject* destination, const TextObject* source) {
     destination->overlayFlag = 0;
 }
 
-int text2d_copy_with_offset(Document* doc, int usePlane, int text, double dx, double dy, double dz) {
+int text2d_copy_with_offset(Document* doc, int usePlane, int text, double dx, double dy,
+                            double dz) {
     if (!text_ok(*doc, text) || text2d_reserve(doc, 1) != 0) return KV_FAIL;
     const TextObject& src = doc->texts[text];
     double ox = dx, oy = dy;
@@ -233,7 +267,8 @@ int text2d_copy_with_offset(Document* doc, int usePlane, int text, double dx, do
     const int source_serial = doc->texts[text].serial;
     std::vector<int> leaders;
     for (int j = 1; j <= doc->text_point_count; ++j)
-        if (leader_ok(*doc, j) && doc->text_points[j].textSerial == source_serial) leaders.push_back(j);
+        if (leader_ok(*doc, j) && doc->text_points[j].textSerial == source_serial)
+            leaders.push_back(j);
     for (int j : leaders) {
         double ex = 0, ey = 0;
         text2d_point_position(doc, j, &ex, &ey);
@@ -289,7 +324,8 @@ void text2d_delete(Document* doc, int text, int checkLayer) {
     // leader into freed slots never move one of them.
     const int serial = doc->texts[text].serial;
     for (int j = doc->text_point_count; j >= 1; --j)
-        if (leader_ok(*doc, j) && doc->text_points[j].textSerial == serial) text2d_point_delete(doc, j);
+        if (leader_ok(*doc, j) && doc->text_points[j].textSerial == serial)
+            text2d_point_delete(doc, j);
     const int last = doc->text_count;
     if (text != last) text2d_copy_record(&doc->texts[text], &doc->texts[last]);
     std::free(doc->texts[last].text);
@@ -329,10 +365,22 @@ int text2d_wide_text(Document* doc, int i) {
     return t && t->text ? string_wide_length(t->text) : 0;
 }
 
-int text2d_serial(const Document& doc, int i) { const TextObject* t = text_at(doc, i); return t ? t->serial : 0; }
-int text2d_anchor(const Document& doc, int i) { const TextObject* t = text_at(doc, i); return t ? t->anchor : 0; }
-int text2d_plane(const Document& doc, int i) { const TextObject* t = text_at(doc, i); return t ? t->plane : 0; }
-int text2d_italic(const Document& doc, int i) { const TextObject* t = text_at(doc, i); return t ? t->italic : 0; }
+int text2d_serial(const Document& doc, int i) {
+    const TextObject* t = text_at(doc, i);
+    return t ? t->serial : 0;
+}
+int text2d_anchor(const Document& doc, int i) {
+    const TextObject* t = text_at(doc, i);
+    return t ? t->anchor : 0;
+}
+int text2d_plane(const Document& doc, int i) {
+    const TextObject* t = text_at(doc, i);
+    return t ? t->plane : 0;
+}
+int text2d_italic(const Document& doc, int i) {
+    const TextObject* t = text_at(doc, i);
+    return t ? t->italic : 0;
+}
 
 int text2d_owner_key(const Document& doc, int i) {
     const TextObject* t = text_at(doc, i);
@@ -383,7 +431,10 @@ void text2d_anchor_position(Document* doc, int i, double* x, double* y) {
     *y += vy;
 }
 
-double text2d_width(const Document& doc, int i) { const TextObject* t = text_at(doc, i); return t ? t->width : 0; }
+double text2d_width(const Document& doc, int i) {
+    const TextObject* t = text_at(doc, i);
+    return t ? t->width : 0;
+}
 
 double text2d_width_scaled(const Document& doc, int i, int sheet, int viewport) {
     const TextObject* t = text_at(doc, i);
@@ -396,10 +447,14 @@ double text2d_height(const Document& doc, int i, int sheet, int viewport) {
     if (i < 1) return 10.0;
     const TextObject* t = text_at(doc, i);
     if (!t) return 10.0;
-    return t->relativeSize == 1 ? t->height / unit_viewport_scale_factor(doc, sheet, viewport, 0) : t->height;
+    return t->relativeSize == 1 ? t->height / unit_viewport_scale_factor(doc, sheet, viewport, 0)
+                                : t->height;
 }
 
-double text2d_raw_height(const Document& doc, int i) { const TextObject* t = text_at(doc, i); return t ? t->height : 0; }
+double text2d_raw_height(const Document& doc, int i) {
+    const TextObject* t = text_at(doc, i);
+    return t ? t->height : 0;
+}
 
 double text2d_angle(const Document& doc, int i) {
     const TextObject* t = text_at(doc, i);
@@ -413,8 +468,10 @@ double text2d_width_factor(const Document& doc, int i) {
 
 void text2d_font_name(const Document& doc, int i, char buffer[32]) {
     const TextObject* t = text_at(doc, i);
-    if (t) std::memcpy(buffer, t->fontName, sizeof t->fontName);
-    else std::memset(buffer, 0, 32);
+    if (t)
+        std::memcpy(buffer, t->fontName, sizeof t->fontName);
+    else
+        std::memset(buffer, 0, 32);
 }
 
 int text2d_bold(const Document& doc, int i) {
@@ -452,7 +509,10 @@ int text2d_is_visible(const Document& doc, int i, int sheet, int viewport) {
     return t ? doc_layer_is_visible(doc, t->layer, sheet, viewport) : 0;
 }
 
-int text2d_selected(const Document& doc, int i) { const TextObject* t = text_at(doc, i); return t ? t->selected : 0; }
+int text2d_selected(const Document& doc, int i) {
+    const TextObject* t = text_at(doc, i);
+    return t ? t->selected : 0;
+}
 int text2d_overlay_flag(const Document& doc, int i) {
     const TextObject* t = text_at(doc, i);
     return t ? t->overlayFlag : 0;
@@ -549,12 +609,18 @@ void text2d_point_raw(const Document& doc, int j, double* x, double* y) {
     *y = l ? l->y : 0;
 }
 
-int text2d_point_pen(const Document& doc, int j) { const TextPoint* l = leader_at(doc, j); return l ? l->pen : 0; }
+int text2d_point_pen(const Document& doc, int j) {
+    const TextPoint* l = leader_at(doc, j);
+    return l ? l->pen : 0;
+}
 int text2d_point_linetype(const Document& doc, int j) {
     const TextPoint* l = leader_at(doc, j);
     return l ? l->lineType : 0;
 }
-int text2d_point_side(const Document& doc, int j) { const TextPoint* l = leader_at(doc, j); return l ? l->side : 0; }
+int text2d_point_side(const Document& doc, int j) {
+    const TextPoint* l = leader_at(doc, j);
+    return l ? l->side : 0;
+}
 double text2d_point_length(const Document& doc, int j) {
     const TextPoint* l = leader_at(doc, j);
     return l ? l->length : 0;
@@ -586,22 +652,32 @@ void text2d_scale_point(Document* doc, int j, double factor) {
 double text2d_leader_scale(const Document& doc, int i, int sheet, int viewport) {
     const bool inch = unit_inch_mode(const_cast<Document*>(&doc), -1) != 0;
     if (text2d_relative_size(doc, i) == 1) return inch ? unit_from_mm(doc, 1.0) : 1.0;
-    return inch ? view_drawing_scale(doc, sheet, viewport) : unit_viewport_scale_factor(doc, sheet, viewport, 0);
+    return inch ? view_drawing_scale(doc, sheet, viewport)
+                : unit_viewport_scale_factor(doc, sheet, viewport, 0);
 }
 
 double text2d_leader_angle(const Document& doc, int i, int j) {
     double angle = text2d_angle(doc, i);
     switch (text2d_point_side(doc, j)) {
-    case 1: case 2: case 3: angle += 180.0; break;
-    case 4: angle += 270.0; break;
-    case 6: angle += 90.0; break;
-    default: return angle;
+        case 1:
+        case 2:
+        case 3:
+            angle += 180.0;
+            break;
+        case 4:
+            angle += 270.0;
+            break;
+        case 6:
+            angle += 90.0;
+            break;
+        default:
+            return angle;
     }
     return reduce_degrees(angle);
 }
 
-int text2d_point_add(Document* doc, int textSerial, int pointNumber, int partId, double x, double y, int side,
-                     const LeaderSettings* settings) {
+int text2d_point_add(Document* doc, int textSerial, int pointNumber, int partId, double x, double y,
+                     int side, const LeaderSettings* settings) {
     const int j = text2d_point_grow(doc);
     if (j < 0) return KV_FAIL;
     TextPoint& l = doc->text_points[j];
@@ -677,7 +753,9 @@ void text2d_deselect_list(Document* doc, const IntList* list) {
 
 // The measured box needs the text measuring of the views; until it is
 // computed here a text's box is marked stale, so that nothing relies on it.
-void text2d_update_box(Document* doc, int i) { text2d_set_box_valid(doc, i, 0); }
+void text2d_update_box(Document* doc, int i) {
+    text2d_set_box_valid(doc, i, 0);
+}
 
 void text2d_update_boxes(Document* doc) {
     for (int i = 1; i <= doc->text_count; ++i) text2d_update_box(doc, i);

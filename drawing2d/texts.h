@@ -14,40 +14,40 @@ struct IntList;
 // One 2D text. Leaders refer to it by `serial`, which stays when the text
 // moves to another index.
 struct TextObject {
-    char* text;           // owned, malloc'd; UTF-8, line feeds separate lines
-    int serial;           // unique within the document
-    int anchor;           // which point of the text box lies at (x, y): 3 x column + row, 12/15/18 base line
-    int plane;            // 1/-1 top, 2/-2 front, 3/-3 side, 4 any (filter), 5 and 6 plot sheets
-    int ownerPartId;      // persistent id of the part the text is attached to; 0 = free text
-    int ownerPoint;       // point number within the owner part (1-based); 0 = none
-    double x, y;          // anchor in the plane; for an attached text an offset from the point's projection
-    double width;         // box width as measured at creation; only its absolute value is used
-    double angle;         // degrees
-    int layer;            // 1..256
-    int pen;              // 1..20
-    int relativeSize;     // 1: height and width are paper sizes (divided by the viewport scale)
-    int bold;             // 0 or 1
-    int italic;           // 0 or 1
+    char* text;  // owned, malloc'd; UTF-8, line feeds separate lines
+    int serial;  // unique within the document
+    int anchor;  // which point of the text box lies at (x, y): 3 x column + row, 12/15/18 base line
+    int plane;   // 1/-1 top, 2/-2 front, 3/-3 side, 4 any (filter), 5 and 6 plot sheets
+    int ownerPartId;  // persistent id of the part the text is attached to; 0 = free text
+    int ownerPoint;   // point number within the owner part (1-based); 0 = none
+    double x, y;  // anchor in the plane; for an attached text an offset from the point's projection
+    double width;      // box width as measured at creation; only its absolute value is used
+    double angle;      // degrees
+    int layer;         // 1..256
+    int pen;           // 1..20
+    int relativeSize;  // 1: height and width are paper sizes (divided by the viewport scale)
+    int bold;          // 0 or 1
+    int italic;        // 0 or 1
     double height;
-    double widthFactor;   // average character width / height; 0 = the font's own
+    double widthFactor;  // average character width / height; 0 = the font's own
     char fontName[32];
     int selected;
-    int overlayFlag;      // read by the section overlay, cleared with the selection
-    int boxValid;         // 1 when corners is current
-    double corners[4][2]; // bottom-left, bottom-right, top-right, top-left
+    int overlayFlag;       // read by the section overlay, cleared with the selection
+    int boxValid;          // 1 when corners is current
+    double corners[4][2];  // bottom-left, bottom-right, top-right, top-left
 };
 
 // One leader: a line from a side of its text to an end point, free or on a
 // point of a part.
 struct TextPoint {
-    int textSerial;       // serial of the text the leader belongs to
-    int partId;           // persistent id of the part holding the end point; 0 = free end
-    int pointNumber;      // end point within that part (1-based); 0 = none
-    double x, y;          // free end in the text's plane
+    int textSerial;   // serial of the text the leader belongs to
+    int partId;       // persistent id of the part holding the end point; 0 = free end
+    int pointNumber;  // end point within that part (1-based); 0 = none
+    double x, y;      // free end in the text's plane
     int pen;
     int lineType;
     double length;
-    int side;             // anchor code of the text side the leader starts at
+    int side;  // anchor code of the text side the leader starts at
     double arrowLength;
     int selected;
 };
@@ -75,9 +75,10 @@ void text2d_free_texts(Document* doc);
 // when the table cannot grow. A layer outside 1..256 becomes 1, the pen is
 // clamped to 1..20; weight above 400 is bold, weights 0 and 1 are kept as
 // the bold flag, others are not bold; the font name is cut to 31 bytes.
-int text2d_create(Document* doc, const char* text, int anchor, int plane, int ownerPoint, int ownerPartId,
-                  double x, double y, double width, double angle, int layer, int pen, int relativeSize,
-                  int weight, int italic, double height, double widthFactor, const char* fontName);
+int text2d_create(Document* doc, const char* text, int anchor, int plane, int ownerPoint,
+                  int ownerPartId, double x, double y, double width, double angle, int layer,
+                  int pen, int relativeSize, int weight, int italic, double height,
+                  double widthFactor, const char* fontName);
 // Deep copy of every field except the selection flags, which become 0.
 void text2d_copy_record(TextObject* destination, const TextObject* source);
 // A copy of text i moved by an offset, with copies of its leaders placed at
@@ -196,8 +197,8 @@ double text2d_leader_scale(const Document& doc, int i, int sheet, int viewport);
 double text2d_leader_angle(const Document& doc, int i, int j);
 // Appends a leader with the settings' pen, line type, length and arrow
 // length; its index, or -1.
-int text2d_point_add(Document* doc, int textSerial, int pointNumber, int partId, double x, double y, int side,
-                     const LeaderSettings* settings);
+int text2d_point_add(Document* doc, int textSerial, int pointNumber, int partId, double x, double y,
+                     int side, const LeaderSettings* settings);
 
 // ---- selection --------------------------------------------------------------------
 

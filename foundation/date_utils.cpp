@@ -21,7 +21,9 @@ constexpr double kPauseFactor = 0.4;
 
 }  // namespace
 
-double time_now() { return static_cast<double>(clock_now()); }
+double time_now() {
+    return static_cast<double>(clock_now());
+}
 
 void time_pause_or_cancel(double seconds, int* cancelled) {
     InputContext context;
@@ -44,7 +46,7 @@ void time_pause_or_cancel(double seconds, int* cancelled) {
 int format_date_short(char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     const std::time_t now = clock_now();
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     const std::string text =
         platform_format_date_short(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);

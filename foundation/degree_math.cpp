@@ -32,14 +32,17 @@ double math_cos_deg(double angle) {
 
 double math_tan_deg(double angle) {
     const double r = std::fmod(angle, 180.0);
-    if (std::fabs(r - 90.0) < geom_tolerance || std::fabs(r + 90.0) < geom_tolerance)
-        return 1e17;
+    if (std::fabs(r - 90.0) < geom_tolerance || std::fabs(r + 90.0) < geom_tolerance) return 1e17;
     return std::tan(r * math_deg_to_rad);
 }
 
-double math_acos_deg(double x) { return std::acos(x) * math_rad_to_deg; }
+double math_acos_deg(double x) {
+    return std::acos(x) * math_rad_to_deg;
+}
 
-double math_atan_deg(double x) { return std::atan(x) * math_rad_to_deg; }
+double math_atan_deg(double x) {
+    return std::atan(x) * math_rad_to_deg;
+}
 
 double math_atan2_deg(double dx, double dy) {
     if (std::fabs(dx) < kAxisWindow) dx = 0.0;
@@ -66,9 +69,15 @@ int math_angle_sector4(double angle) {
     return 0;
 }
 
-int math_angle_45_135(double angle) { return angle > 45.0 && angle <= 135.0 ? 1 : 0; }
-int math_angle_135_225(double angle) { return angle > 135.0 && angle <= 225.0 ? 1 : 0; }
-int math_angle_225_315(double angle) { return angle > 225.0 && angle <= 315.0 ? 1 : 0; }
+int math_angle_45_135(double angle) {
+    return angle > 45.0 && angle <= 135.0 ? 1 : 0;
+}
+int math_angle_135_225(double angle) {
+    return angle > 135.0 && angle <= 225.0 ? 1 : 0;
+}
+int math_angle_225_315(double angle) {
+    return angle > 225.0 && angle <= 315.0 ? 1 : 0;
+}
 
 double math_round(double x) {
     if (std::fabs(x) >= 4503599627370496.0) return x;
@@ -87,7 +96,9 @@ double math_round_to_power10(double x, int n) {
     return x < 0.0 ? -m : m;
 }
 
-double math_round_1e10(double x) { return math_round_to_power10(x, -10); }
+double math_round_1e10(double x) {
+    return math_round_to_power10(x, -10);
+}
 
 double math_round_decimals(double x, int n) {
     // 10^|n| by repeated squaring, inverted for negative n.
@@ -116,7 +127,9 @@ double math_round_to_step(double x, double step, int mode) {
     return x < 0.0 ? -t : t;
 }
 
-double math_frac(double x) { return x - std::trunc(x); }
+double math_frac(double x) {
+    return x - std::trunc(x);
+}
 
 int math_ext_gcd(int a, int b, int* s, int* t) {
     int old_r = a, r = b;
@@ -151,7 +164,9 @@ void math_swap_double(double* a, double* b) {
     *b = t;
 }
 
-double math_get_double(const double* p) { return *p; }
+double math_get_double(const double* p) {
+    return *p;
+}
 
 double math_max_extent_ratio(double a, double b, double c, double d, double e) {
     return std::fmax(std::fabs((b - a) / e), std::fabs((d - c) / e));

@@ -15,7 +15,9 @@ namespace {
 // one step below the double nearest 0.3048.
 const double kFootMetres = 12.0 * 0.0254;
 
-bool is(const char* name, const char* unit) { return name && std::strcmp(name, unit) == 0; }
+bool is(const char* name, const char* unit) {
+    return name && std::strcmp(name, unit) == 0;
+}
 
 void copy_name(char* field, size_t size, const char* name) {
     std::snprintf(field, size, "%s", name ? name : "");
@@ -28,7 +30,9 @@ double factor(const Document& doc, double scale) {
 
 // Dividing by a factor of 0 (a document whose scale was never set) would
 // give an infinite length: such a length stays as it is.
-double unscale(double length, double f) { return f != 0.0 ? length / f : length; }
+double unscale(double length, double f) {
+    return f != 0.0 ? length / f : length;
+}
 
 }  // namespace
 
@@ -43,7 +47,9 @@ double unit_name_to_metres(const char* name) {
     return 0.001;
 }
 
-int unit_name_is_imperial(const char* name) { return is(name, "inch") || is(name, "ft") ? 1 : 0; }
+int unit_name_is_imperial(const char* name) {
+    return is(name, "inch") || is(name, "ft") ? 1 : 0;
+}
 
 double unit_name_to_mm(double value, const Document& doc) {
     return unit_name_is_imperial(doc.unit_name) ? value * kUnitMmPerInch : value;
@@ -70,9 +76,13 @@ void unit_set_drawing_unit(Document* doc, const char* name, int remember) {
     }
 }
 
-int unit_kind(const Document& doc) { return doc.unit_decimals; }
+int unit_kind(const Document& doc) {
+    return doc.unit_decimals;
+}
 
-const char* unit_name_text(const Document& doc) { return doc.unit_name; }
+const char* unit_name_text(const Document& doc) {
+    return doc.unit_name;
+}
 
 double unit_metres_per_unit(const Document& doc) {
     // Feet projects hold their lengths in inches (inch mode): the factors
@@ -102,7 +112,8 @@ double unit_document_scale_factor(const Document& doc) {
 double unit_viewport_scale_factor(const Document& doc, int sheet, int viewport,
                                   int override_sheet) {
     if (override_sheet != 0) sheet = override_sheet;
-    const double scale = sheet == 0 ? doc_drawing_scale(doc) : view_drawing_scale(doc, sheet, viewport);
+    const double scale =
+        sheet == 0 ? doc_drawing_scale(doc) : view_drawing_scale(doc, sheet, viewport);
     return factor(doc, scale);
 }
 
@@ -119,6 +130,7 @@ double unit_unscale_length(const Document& doc, int scaled, double length,
     // dimension the viewport that holds it.
     const int sheet = key.view_sheet != 0 ? key.view_sheet : key.sheet;
     const int viewport = key.view_sheet != 0 ? key.view_viewport : key.index;
-    const double scale = sheet == 0 ? doc_drawing_scale(doc) : view_drawing_scale(doc, sheet, viewport);
+    const double scale =
+        sheet == 0 ? doc_drawing_scale(doc) : view_drawing_scale(doc, sheet, viewport);
     return unscale(length, factor(doc, scale));
 }

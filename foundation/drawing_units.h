@@ -53,8 +53,7 @@ double unit_document_scale_factor(const Document& doc);
 
 // The same for a viewport of a plot sheet: the override sheet, when not 0,
 // replaces `sheet`; sheet 0 takes the document's scale.
-double unit_viewport_scale_factor(const Document& doc, int sheet, int viewport,
-                                  int override_sheet);
+double unit_viewport_scale_factor(const Document& doc, int sheet, int viewport, int override_sheet);
 
 // `length` times the factor of (sheet, viewport); unchanged when
 // `already_scaled` is set.
@@ -64,5 +63,4 @@ double unit_scale_length(const Document& doc, int already_scaled, double length,
 // `length` divided by the factor of the dimension's viewport (its second
 // sheet wins when not 0; sheet 0 takes the document's scale); unchanged when
 // `scaled` is 0.
-double unit_unscale_length(const Document& doc, int scaled, double length,
-                           const DimensionKey& key);
+double unit_unscale_length(const Document& doc, int scaled, double length, const DimensionKey& key);

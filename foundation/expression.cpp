@@ -25,7 +25,9 @@ enum Function { kSin, kCos, kTan, kAsn, kAcs, kAtn, kSqr, kLne, kLgt };
 // The base of LNE: the 12-digit text the logarithm has always divided by.
 constexpr double kLneBase = 2.71828182846;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The index of the function name starting at `pos`, or -1.
 int function_at(std::string_view text, std::size_t pos) {
@@ -129,10 +131,14 @@ std::size_t take_left_operand(std::string_view w, std::size_t op, int* error) {
 
 double apply_function(int f, double x, int* error) {
     switch (f) {
-        case kSin: return math_sin_deg(x);
-        case kCos: return math_cos_deg(x);
-        case kTan: return math_tan_deg(x);
-        case kAtn: return math_atan_deg(x);
+        case kSin:
+            return math_sin_deg(x);
+        case kCos:
+            return math_cos_deg(x);
+        case kTan:
+            return math_tan_deg(x);
+        case kAtn:
+            return math_atan_deg(x);
         case kAsn:
             if (std::fabs(x) > 1.0) {
                 *error = EXPR_ARCSINE_RANGE;
@@ -163,15 +169,19 @@ double apply_function(int f, double x, int* error) {
                 return 0.0;
             }
             return std::log(x) / std::log(f == kLne ? kLneBase : 10.0);
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
 double apply_operator(char op, double a, double b, int* error) {
     switch (op) {
-        case '+': return a + b;
-        case '-': return a - b;
-        case '*': return a * b;
+        case '+':
+            return a + b;
+        case '-':
+            return a - b;
+        case '*':
+            return a * b;
         case '/':
             if (!(std::fabs(b) > geom_tolerance)) {
                 *error = EXPR_DIVISION_BY_ZERO;
@@ -190,7 +200,8 @@ double apply_operator(char op, double a, double b, int* error) {
                 return std::pow(a, whole);
             }
             return std::pow(a, b);
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -276,13 +287,19 @@ bool operator_pass(std::string& w, char op, int* error) {
 bool class_pair_allowed(char first, char second) {
     switch (first) {
         case 'a':
-        case 'b': return second == 'm' || second == 'z' || second == 'u' || second == '(';
-        case 'm': return second == 'u' || second == 'z' || second == '(';
-        case 'u': return second == 'm' || second == 'z' || second == '(';
-        case 'z': return second == 'o' || second == 'b';
+        case 'b':
+            return second == 'm' || second == 'z' || second == 'u' || second == '(';
+        case 'm':
+            return second == 'u' || second == 'z' || second == '(';
+        case 'u':
+            return second == 'm' || second == 'z' || second == '(';
+        case 'z':
+            return second == 'o' || second == 'b';
         case '(':
-        case 'o': return true;
-        default: return false;
+        case 'o':
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -16,16 +16,16 @@
 // Error codes stored by expr_evaluate and the steps below.
 enum ExprError : int {
     EXPR_OK = 0,
-    EXPR_DIVISION_BY_ZERO = 1,    // divisor not above geom_tolerance in magnitude
-    EXPR_ROOT_OF_NEGATIVE = 2,    // SQR of a negative number
-    EXPR_ARCSINE_RANGE = 4,       // ASN outside -1..1
-    EXPR_ARCCOSINE_RANGE = 5,     // ACS outside -1..1
-    EXPR_NEGATIVE_BASE = 6,       // "^" with a negative base and a fractional exponent
-    EXPR_LOG_NOT_POSITIVE = 7,    // LGT or LNE of a number that is not positive
-    EXPR_MISSING_OPERAND = 8,     // no number where one must follow
-    EXPR_BAD_NUMBER = 9,          // malformed number, or a value that is not finite
-    EXPR_UNBALANCED = 10,         // unmatched parenthesis, or too many groups
-    EXPR_SYNTAX = 11,             // token sequence refused, operator without a left number
+    EXPR_DIVISION_BY_ZERO = 1,  // divisor not above geom_tolerance in magnitude
+    EXPR_ROOT_OF_NEGATIVE = 2,  // SQR of a negative number
+    EXPR_ARCSINE_RANGE = 4,     // ASN outside -1..1
+    EXPR_ARCCOSINE_RANGE = 5,   // ACS outside -1..1
+    EXPR_NEGATIVE_BASE = 6,     // "^" with a negative base and a fractional exponent
+    EXPR_LOG_NOT_POSITIVE = 7,  // LGT or LNE of a number that is not positive
+    EXPR_MISSING_OPERAND = 8,   // no number where one must follow
+    EXPR_BAD_NUMBER = 9,        // malformed number, or a value that is not finite
+    EXPR_UNBALANCED = 10,       // unmatched parenthesis, or too many groups
+    EXPR_SYNTAX = 11,           // token sequence refused, operator without a left number
 };
 
 // The most group replacements one evaluation makes.

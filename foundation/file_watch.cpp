@@ -28,7 +28,9 @@ bool file_look(const std::string& path, std::int64_t* mtime_ns) {
     return true;
 }
 
-void platform_callback(void* context) { watch_callback(static_cast<FileWatchEntry*>(context), 0); }
+void platform_callback(void* context) {
+    watch_callback(static_cast<FileWatchEntry*>(context), 0);
+}
 
 bool same_key(const FileWatchEntry& a, const FileWatchEntry& b) {
     return a.window == b.window && a.message == b.message && a.path == b.path;
@@ -201,5 +203,9 @@ void watch_shutdown_all() {
     g_count = 0;
 }
 
-int watch_table_capacity() { return g_mask + 1; }
-int watch_table_count() { return g_count; }
+int watch_table_capacity() {
+    return g_mask + 1;
+}
+int watch_table_count() {
+    return g_count;
+}

@@ -14,15 +14,25 @@ namespace {
 
 constexpr double tol = geom_tolerance;
 
-double len3(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
-double dot3(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Point3 sub3(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double clamp1(double c) { return std::clamp(c, -1.0, 1.0); }
-double zero_small(double v) { return std::fabs(v) < tol ? 0.0 : v; }
+double len3(double x, double y, double z) {
+    return std::sqrt(x * x + y * y + z * z);
+}
+double dot3(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Point3 sub3(const Point3& a, const Point3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double clamp1(double c) {
+    return std::clamp(c, -1.0, 1.0);
+}
+double zero_small(double v) {
+    return std::fabs(v) < tol ? 0.0 : v;
+}
 
 // Crossings of two circles (the worker of geom_intersect_circles).
-int circles_worker(double c1x, double c1y, double r1, double c2x, double c2y, double r2,
-                   double* x1, double* y1, double* x2, double* y2) {
+int circles_worker(double c1x, double c1y, double r1, double c2x, double c2y, double r2, double* x1,
+                   double* y1, double* x2, double* y2) {
     const double d = std::hypot(c2x - c1x, c2y - c1y);
     if (d < tol || d - r1 - r2 > 100.0 * tol) return 0;  // concentric or apart
     const double a = math_atan2_deg(c2x - c1x, c2y - c1y);
@@ -44,8 +54,8 @@ int circles_worker(double c1x, double c1y, double r1, double c2x, double c2y, do
 
 // ---- distances and projections ------------------------------------------------
 
-double geom_point_line_distance(double px, double py, double pz, double ax, double ay,
-                                double az, double bx, double by, double bz) {
+double geom_point_line_distance(double px, double py, double pz, double ax, double ay, double az,
+                                double bx, double by, double bz) {
     double ux = bx - ax, uy = by - ay, uz = bz - az;
     double vx = px - ax, vy = py - ay, vz = pz - az;
     const double lu = len3(ux, uy, uz);
@@ -79,8 +89,8 @@ double geom_point_segment_distance_2d(double px, double py, double ax, double ay
     return std::hypot(px - (ax + h * dx), py - (ay + h * dy));
 }
 
-void geom_project_point_on_plane(double* x, double* y, double* z, const Point3* p,
-                                 const Point3* q, const Point3* n) {
+void geom_project_point_on_plane(double* x, double* y, double* z, const Point3* p, const Point3* q,
+                                 const Point3* n) {
     if (len3(n->x, n->y, n->z) < tol) return;
     const Point3 p2{p->x + 1000.0 * n->x, p->y + 1000.0 * n->y, p->z + 1000.0 * n->z};
     double t = 0.0;
@@ -187,8 +197,8 @@ int geom_intersect_line_plane(double* x, double* y, double* z, double* t, const 
     return 0;
 }
 
-int geom_intersect_segments_2d(double* out, const double* a1, const double* a2,
-                               const double* b1, const double* b2) {
+int geom_intersect_segments_2d(double* out, const double* a1, const double* a2, const double* b1,
+                               const double* b2) {
     out[0] = 0.0;
     out[1] = 0.0;
     const double dax = a2[0] - a1[0], day = a2[1] - a1[1];
@@ -234,8 +244,8 @@ int geom_intersect_line_circle_ex(double* t1, double* t2, double* x1, double* y1
     return result;
 }
 
-int geom_intersect_line_circle(double* x1, double* y1, double* x2, double* y2, double px,
-                               double py, double angle, double cx, double cy, double r) {
+int geom_intersect_line_circle(double* x1, double* y1, double* x2, double* y2, double px, double py,
+                               double angle, double cx, double cy, double r) {
     double t1 = 0.0, t2 = 0.0;
     return geom_intersect_line_circle_ex(&t1, &t2, x1, y1, x2, y2, px, py, angle, cx, cy, r);
 }
@@ -305,8 +315,8 @@ double geom_line_rect_intersection(int* side1, int* side2, double x0, double y0,
 
 // ---- circles ------------------------------------------------------------------------
 
-int geom_circle_through_3_points(double x1, double y1, double x2, double y2, double x3,
-                                 double y3, double* r, double* cx, double* cy) {
+int geom_circle_through_3_points(double x1, double y1, double x2, double y2, double x3, double y3,
+                                 double* r, double* cx, double* cy) {
     *r = 0.0;
     *cx = x1;
     *cy = y1;
@@ -420,8 +430,8 @@ void geom_bbox_reset(double* min_x, double* min_y, double* min_z, double* max_x,
     *max_x = *max_y = *max_z = -DBL_MAX;
 }
 
-void geom_points_min_max(int n, const double* points, double* min_x, double* max_x,
-                         double* min_y, double* max_y, double* min_z, double* max_z) {
+void geom_points_min_max(int n, const double* points, double* min_x, double* max_x, double* min_y,
+                         double* max_y, double* min_z, double* max_z) {
     double* lo[3] = {min_x, min_y, min_z};
     double* hi[3] = {max_x, max_y, max_z};
     for (int a = 0; a < 3; ++a) {

@@ -15,8 +15,8 @@ struct PlaneFrame;  // plane frame record (foundation/renderer_records.h)
 // ---- distances and projections ------------------------------------------------
 
 // Distance of P from the line A-B; 0 when |B - A| < tol or |P - A|^2 < tol.
-double geom_point_line_distance(double px, double py, double pz, double ax, double ay,
-                                double az, double bx, double by, double bz);
+double geom_point_line_distance(double px, double py, double pz, double ax, double ay, double az,
+                                double bx, double by, double bz);
 // -(P - Q) . N: positive on the side opposite to N.
 double geom_point_plane_offset(const Point3* p, const Point3* q, const Point3* n);
 // Distance of P from the line through Q with direction D; +infinity for |D| < tol.
@@ -27,8 +27,8 @@ double geom_point_segment_distance_2d(double px, double py, double ax, double ay
                                       double by);
 // Where the line through P along N meets the plane through Q with normal N;
 // outputs unchanged when |N| < tol.
-void geom_project_point_on_plane(double* x, double* y, double* z, const Point3* p,
-                                 const Point3* q, const Point3* n);
+void geom_project_point_on_plane(double* x, double* y, double* z, const Point3* p, const Point3* q,
+                                 const Point3* n);
 // Foot of the perpendicular from P on the line A-B and its parameter (0 at A,
 // 1 at B); *t = 0 and the point unchanged when |B - A| < tol.
 void geom_project_point_on_line_3d(double* x, double* y, double* z, double* t, const Point3* p,
@@ -56,12 +56,12 @@ int geom_intersect_line_plane(double* x, double* y, double* z, double* t, const 
 // Segments A1-A2 and B1-B2 (2D points): out is first set to (0, 0); 0 for a
 // too short segment or parallel segments; else the crossing is written and
 // the result is 1 when it lies on B (ends included) and on A (A2 excluded).
-int geom_intersect_segments_2d(double* out, const double* a1, const double* a2,
-                               const double* b1, const double* b2);
+int geom_intersect_segments_2d(double* out, const double* a1, const double* a2, const double* b1,
+                               const double* b2);
 // Line through P with the angle and the circle: 0 none, 1 touching (both
 // points the foot of the perpendicular), 2 two crossings.
-int geom_intersect_line_circle(double* x1, double* y1, double* x2, double* y2, double px,
-                               double py, double angle, double cx, double cy, double r);
+int geom_intersect_line_circle(double* x1, double* y1, double* x2, double* y2, double px, double py,
+                               double angle, double cx, double cy, double r);
 // The same with the parameters along the line (P + t (cos, sin)).
 int geom_intersect_line_circle_ex(double* t1, double* t2, double* x1, double* y1, double* x2,
                                   double* y2, double px, double py, double angle, double cx,
@@ -81,8 +81,8 @@ double geom_line_rect_intersection(int* side1, int* side2, double x0, double y0,
 
 // Circle through three points: 0 with centre and radius; 1 when collinear
 // (radius 0, centre P1).
-int geom_circle_through_3_points(double x1, double y1, double x2, double y2, double x3,
-                                 double y3, double* r, double* cx, double* cy);
+int geom_circle_through_3_points(double x1, double y1, double x2, double y2, double x3, double y3,
+                                 double* r, double* cx, double* cy);
 // The same for three points in space, worked out in their plane frame (which
 // the caller's record receives). Always 0.
 int geom_circle_through_3_points_3d(double x1, double y1, double z1, double x2, double y2,
@@ -117,8 +117,8 @@ int geom_point_in_polygon_ray(int first, int x_column, int y_column, double x, d
 void geom_bbox_reset(double* min_x, double* min_y, double* min_z, double* max_x, double* max_y,
                      double* max_z);
 // Extent of points 1..n of a point table; coordinates that are not finite are skipped.
-void geom_points_min_max(int n, const double* points, double* min_x, double* max_x,
-                         double* min_y, double* max_y, double* min_z, double* max_z);
+void geom_points_min_max(int n, const double* points, double* min_x, double* max_x, double* min_y,
+                         double* max_y, double* min_z, double* max_z);
 // Extent of four 2D points (eight doubles).
 void geom_quad_extent_2d(const double* points, double* min_x, double* max_x, double* min_y,
                          double* max_y);

@@ -107,7 +107,9 @@ std::vector<int> row_order(const T* rows, int row_count, int width, int column, 
     return order;
 }
 
-bool rows_refused(int width, int column) { return width < 1 || column < 1 || column > width; }
+bool rows_refused(int width, int column) {
+    return width < 1 || column < 1 || column > width;
+}
 
 // Working copy of an IntList's elements (slots 1..count).
 std::vector<int> elements(const IntList* list) {
@@ -137,8 +139,7 @@ int array_int_push(int value, IntList* list) {
 int array_int_pair_append(int first, int second, IntPairTable* table) {
     const bool have = table->first && table->second;
     if (!have || table->count + 1LL > table->capacity) {
-        const int capacity =
-            doubled_capacity_for(have ? table->capacity : 0, table->count, 1);
+        const int capacity = doubled_capacity_for(have ? table->capacity : 0, table->count, 1);
         // The new capacity counts only once both columns grew; a column
         // that grew alone is merely larger than needed.
         if (capacity < 0 || !realloc_slots(&table->first, capacity + 1LL) ||
@@ -201,7 +202,9 @@ void array_free(IntList* list) {
     *list = IntList{};
 }
 
-void array_release(IntList* list) { array_free(list); }
+void array_release(IntList* list) {
+    array_free(list);
+}
 
 void array_pair_free(IntPairTable* table) {
     std::free(table->first);
@@ -209,7 +212,9 @@ void array_pair_free(IntPairTable* table) {
     *table = IntPairTable{};
 }
 
-void array_pair_release(IntPairTable* table) { array_pair_free(table); }
+void array_pair_release(IntPairTable* table) {
+    array_pair_free(table);
+}
 
 void array_quad_free(Point2QuadTable* table) {
     std::free(table->points);
@@ -413,7 +418,8 @@ IntPairTable* array_pair_difference(IntPairTable* table, const IntPairTable* oth
     if (!table->first || !table->second || table->count <= 0) return table;
     std::vector<std::pair<int, int>> drop;
     if (other->first && other->second)
-        for (int i = 1; i <= other->count; ++i) drop.emplace_back(other->first[i], other->second[i]);
+        for (int i = 1; i <= other->count; ++i)
+            drop.emplace_back(other->first[i], other->second[i]);
     std::size_t j = 0;
     int kept = 0;
     for (int i = 1; i <= table->count; ++i) {
@@ -433,8 +439,7 @@ void array_int_union_sorted(IntList* output, const IntList* a, const IntList* b,
     // Working copies: the output may share a block with an input.
     const std::vector<int> va = elements(a), vb = elements(b);
     auto take = [&](int v) {
-        if (output->count > 0 && output->items && cmp(v, output->items[output->count]) == 0)
-            return;
+        if (output->count > 0 && output->items && cmp(v, output->items[output->count]) == 0) return;
         array_int_append(v, output);
     };
     std::size_t i = 0, j = 0;
@@ -459,8 +464,8 @@ void array_pair_union(IntPairTable* output, IntPairTable a, IntPairTable b, IntP
     const std::vector<Pair> va = pairs(a), vb = pairs(b);
     auto take = [&](const Pair& p) {
         if (output->count > 0 && output->first && output->second &&
-            cmp(p.first, p.second, output->first[output->count],
-                output->second[output->count]) == 0)
+            cmp(p.first, p.second, output->first[output->count], output->second[output->count]) ==
+                0)
             return;
         array_int_pair_append(p.first, p.second, output);
     };
@@ -476,7 +481,8 @@ void array_pair_union(IntPairTable* output, IntPairTable a, IntPairTable b, IntP
 }
 
 void array_int_remove_all_of(IntList* list, IntList* other) {
-    if (other->items && other->count > 1) std::sort(other->items + 1, other->items + 1 + other->count);
+    if (other->items && other->count > 1)
+        std::sort(other->items + 1, other->items + 1 + other->count);
     if (!list->items || list->count <= 0) return;
     int kept = 0;
     for (int i = 1; i <= list->count; ++i) {
@@ -486,7 +492,9 @@ void array_int_remove_all_of(IntList* list, IntList* other) {
     list->count = kept;
 }
 
-int array_int_compare(const int* a, const int* b) { return (*a > *b) - (*a < *b); }
+int array_int_compare(const int* a, const int* b) {
+    return (*a > *b) - (*a < *b);
+}
 
 int array_int_compare_abs(const int* a, const int* b) {
     const long long x = std::llabs(*a), y = std::llabs(*b);
@@ -498,13 +506,13 @@ int array_int_compare_abs(const int* a, const int* b) {
 int array_sort_rows_int(int* rows, int row_count, int width, int column, int descending) {
     if (rows_refused(width, column)) return -1;
     if (row_count < 2 || !rows) return 0;
-    permute_rows(rows, width, row_order(rows, row_count, width, column, descending,
-                                        [](int a, int b) { return a < b; }));
+    permute_rows(
+        rows, width,
+        row_order(rows, row_count, width, column, descending, [](int a, int b) { return a < b; }));
     return 0;
 }
 
-int array_sort_rows_int_by_column(int* rows, int row_count, int width, int column,
-                                  int descending) {
+int array_sort_rows_int_by_column(int* rows, int row_count, int width, int column, int descending) {
     if (rows_refused(width, column)) return -1;
     if (row_count < 2 || !rows) return 0;
     permute_rows(rows, width,

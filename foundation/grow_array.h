@@ -193,8 +193,7 @@ int array_int_compare_abs(const int* a, const int* b);
 
 int array_sort_rows_int(int* rows, int row_count, int width, int column, int descending);
 // Keys compared as unsigned 32-bit values.
-int array_sort_rows_int_by_column(int* rows, int row_count, int width, int column,
-                                  int descending);
+int array_sort_rows_int_by_column(int* rows, int row_count, int width, int column, int descending);
 int array_sort_rows_double(double* rows, int row_count, int width, int column, int descending);
 
 // ---- rearranging ----------------------------------------------------------------------

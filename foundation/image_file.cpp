@@ -29,7 +29,9 @@ namespace {
 constexpr double kPixelsPerMetrePerDpi = 39.37007874015748;
 constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
 
-size_t row_bytes(int width) { return static_cast<size_t>(width) * 4; }
+size_t row_bytes(int width) {
+    return static_cast<size_t>(width) * 4;
+}
 
 // Image row k from the top lives in buffer row height - 1 - k.
 const uint8_t* top_row(const uint8_t* pixels, const ImageInfo& info, int k) {
@@ -51,7 +53,8 @@ bool ends_with_ci(const std::string& s, const char* suffix) {
     size_t n = std::strlen(suffix);
     if (s.size() < n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
     }
     return true;
 }
@@ -64,8 +67,12 @@ void put32(uint8_t* p, uint32_t v) {
     put16(p, v);
     put16(p + 2, v >> 16);
 }
-uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
+uint32_t get16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t get32(const uint8_t* p) {
+    return get16(p) | get16(p + 2) << 16;
+}
 
 // ---- JPEG -------------------------------------------------------------------
 
@@ -130,8 +137,10 @@ int jpeg_decode(JpegRead* s) {
         if (comps == 3) img_bgr_to_rgba(row, w);  // the extended spaces fill alpha with 255
     }
     double res = 0.0;
-    if (s->cinfo.density_unit == 1) res = s->cinfo.X_density;
-    else if (s->cinfo.density_unit == 2) res = s->cinfo.X_density * 2.54;
+    if (s->cinfo.density_unit == 1)
+        res = s->cinfo.X_density;
+    else if (s->cinfo.density_unit == 2)
+        res = s->cinfo.X_density * 2.54;
     jpeg_finish_decompress(&s->cinfo);
     jpeg_destroy_decompress(&s->cinfo);
     s->info.width = w;
@@ -191,7 +200,9 @@ int jpeg_encode(JpegWrite* s) {
 
 // ---- PNG ----------------------------------------------------------------------
 
-void png_silent_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_silent_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void png_silent_warning(png_structp, png_const_charp) {}
 
 struct PngRead {
@@ -251,7 +262,8 @@ int png_decode(PngRead* s) {
     s->pixels = img_alloc_pixels(iw, ih);
     s->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
     if (!s->pixels || !s->rows) png_error(s->png, "out of memory");
-    for (int k = 0; k < ih; ++k) s->rows[k] = s->pixels + static_cast<size_t>(ih - 1 - k) * row_bytes(iw);
+    for (int k = 0; k < ih; ++k)
+        s->rows[k] = s->pixels + static_cast<size_t>(ih - 1 - k) * row_bytes(iw);
     png_read_image(s->png, s->rows);
     double res = 0.0;
     png_uint_32 xr = 0, yr = 0;
@@ -270,7 +282,7 @@ int png_decode(PngRead* s) {
 struct PngWrite {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    FILE* file = nullptr;      // the file writer's output
+    FILE* file = nullptr;         // the file writer's output
     ImgMemoryPng* mem = nullptr;  // the memory writer's output
     const uint8_t* pixels = nullptr;
     ImageInfo image;
@@ -290,8 +302,10 @@ int png_encode(PngWrite* s) {
         png_destroy_write_struct(&s->png, &s->info);
         return -3;
     }
-    if (s->file) png_init_io(s->png, s->file);
-    else png_set_write_fn(s->png, s->mem, img_memory_png_write_data, nullptr);
+    if (s->file)
+        png_init_io(s->png, s->file);
+    else
+        png_set_write_fn(s->png, s->mem, img_memory_png_write_data, nullptr);
     const png_uint_32 w = static_cast<png_uint_32>(s->image.width);
     const png_uint_32 h = static_cast<png_uint_32>(s->image.height);
     png_set_IHDR(s->png, s->info, w, h, 8, s->alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
@@ -326,7 +340,8 @@ int png_encode(PngWrite* s) {
     png_write_info(s->png, s->info);
     png_set_bgr(s->png);
     if (!s->alpha) png_set_filler(s->png, 0, PNG_FILLER_AFTER);
-    for (int k = 0; k < s->image.height; ++k) png_write_row(s->png, top_row(s->pixels, s->image, k));
+    for (int k = 0; k < s->image.height; ++k)
+        png_write_row(s->png, top_row(s->pixels, s->image, k));
     png_write_end(s->png, s->info);
     png_destroy_write_struct(&s->png, &s->info);
     return 0;
@@ -388,7 +403,9 @@ uint8_t* img_alloc_pixels(int width, int height) {
     return static_cast<uint8_t*>(p);
 }
 
-void img_free_pixels(void* block) { std::free(block); }
+void img_free_pixels(void* block) {
+    std::free(block);
+}
 
 int img_swap_red_blue(uint8_t* pixels, int n) {
     for (int i = 0; i < n; ++i) std::swap(pixels[4 * i], pixels[4 * i + 2]);
@@ -616,7 +633,8 @@ void img_memory_png_write_data(png_struct_def* png, unsigned char* data, size_t 
     if (capacity - used < length) {
         size_t grown = capacity * 2 < 2050 ? 2048 : capacity * 2;
         while (grown < used + length) {
-            if (grown > SIZE_MAX / 2) png_error(png, "img_memory_png_write_data failed to allocate memory.");
+            if (grown > SIZE_MAX / 2)
+                png_error(png, "img_memory_png_write_data failed to allocate memory.");
             grown *= 2;
         }
         auto* block = static_cast<uint8_t*>(std::realloc(st->start, grown));
@@ -629,8 +647,8 @@ void img_memory_png_write_data(png_struct_def* png, unsigned char* data, size_t 
     st->cursor += length;
 }
 
-int img_memory_png_write(uint8_t** data, size_t* size, const ImageInfo& info,
-                         const uint8_t* pixels, bool alpha) {
+int img_memory_png_write(uint8_t** data, size_t* size, const ImageInfo& info, const uint8_t* pixels,
+                         bool alpha) {
     *data = nullptr;
     *size = 0;
     if (!info_ok(info, pixels)) return -3;
@@ -662,8 +680,8 @@ int img_read_tiff(const char* path, ImageInfo* info, uint8_t** pixels) {
         TIFFClose(t);
         return -1;
     }
-    uint8_t* buf = img_size_ok(w, h) ? img_alloc_pixels(static_cast<int>(w), static_cast<int>(h))
-                                     : nullptr;
+    uint8_t* buf =
+        img_size_ok(w, h) ? img_alloc_pixels(static_cast<int>(w), static_cast<int>(h)) : nullptr;
     if (!buf) {
         TIFFClose(t);
         return -2;
@@ -756,11 +774,15 @@ int img_read_file(const char* path, bool search, ImageInfo* info, uint8_t** pixe
     std::string p = path;
     if (!file_exists(p)) {
         std::string found;
-        if (path_find_stored(p, found)) p = found;
-        else if (!search || texture_find(p) != 0) return -1;
+        if (path_find_stored(p, found))
+            p = found;
+        else if (!search || texture_find(p) != 0)
+            return -1;
     }
-    if (ends_with_ci(p, ".tiff") || ends_with_ci(p, ".tif")) return img_read_tiff(p.c_str(), info, pixels);
-    if (ends_with_ci(p, ".jpeg") || ends_with_ci(p, ".jpg")) return img_read_jpeg(p.c_str(), info, pixels);
+    if (ends_with_ci(p, ".tiff") || ends_with_ci(p, ".tif"))
+        return img_read_tiff(p.c_str(), info, pixels);
+    if (ends_with_ci(p, ".jpeg") || ends_with_ci(p, ".jpg"))
+        return img_read_jpeg(p.c_str(), info, pixels);
     if (ends_with_ci(p, ".bmp")) return img_read_bmp(p.c_str(), info, pixels);
     if (ends_with_ci(p, ".png")) return img_read_png(p.c_str(), info, pixels);
     return -10;

@@ -52,8 +52,8 @@ int img_write_tiff(const char* path, const ImageInfo& info, const uint8_t* pixel
 // ---- PNG in memory ------------------------------------------------------------
 // Encode into a new block owned by the caller (free with std::free).
 // 0; -1 encoder set-up; -3 encoder error (nothing handed out then).
-int img_memory_png_write(uint8_t** data, size_t* size, const ImageInfo& info,
-                         const uint8_t* pixels, bool alpha);
+int img_memory_png_write(uint8_t** data, size_t* size, const ImageInfo& info, const uint8_t* pixels,
+                         bool alpha);
 
 // Output state of the memory writer: block start, end of its capacity and
 // the write cursor; all null at first.

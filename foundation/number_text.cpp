@@ -43,14 +43,14 @@ struct TextRing {
 TextRing g_double_ring;
 TextRing g_int_ring;
 
-
 // Appends the value with `places` decimals, as printf's "%.*f" in the "C"
 // locale would.
 void append_fixed(std::string& out, double value, int places) {
     if (places < 0) places = 0;
     char buf[400];
     if (places <= 64) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
+        const auto r =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
         if (r.ec == std::errc()) {
             out.append(buf, r.ptr);
             return;
@@ -58,8 +58,8 @@ void append_fixed(std::string& out, double value, int places) {
     }
     // 309 digits of the largest double, sign, point and the places.
     std::string big(static_cast<std::size_t>(places) + 330, '\0');
-    const auto r = std::to_chars(big.data(), big.data() + big.size(), value,
-                                 std::chars_format::fixed, places);
+    const auto r =
+        std::to_chars(big.data(), big.data() + big.size(), value, std::chars_format::fixed, places);
     out.append(big.data(), r.ec == std::errc() ? r.ptr : big.data());
 }
 
@@ -100,9 +100,13 @@ const char* format_int(int value) {
     return s.c_str();
 }
 
-char format_flag_char(int flag) { return (flag & 0xFF) == 1 ? '1' : '0'; }
+char format_flag_char(int flag) {
+    return (flag & 0xFF) == 1 ? '1' : '0';
+}
 
-bool parse_flag_char(char c) { return c == '1'; }
+bool parse_flag_char(char c) {
+    return c == '1';
+}
 
 bool parse_double_or_default(const char* text, double* out, double fallback) {
     if (text == nullptr) {
@@ -172,8 +176,12 @@ std::string g_dialog_text;
 
 // The document's settings, read in one place. unit_inch_mode writes for any
 // value but -1; with -1 it only reads, so the const document stays unchanged.
-bool inch_mode(const Document& doc) { return unit_inch_mode(const_cast<Document*>(&doc), -1) != 0; }
-int imperial_style(const Document& doc) { return doc.settings.imperial_style; }
+bool inch_mode(const Document& doc) {
+    return unit_inch_mode(const_cast<Document*>(&doc), -1) != 0;
+}
+int imperial_style(const Document& doc) {
+    return doc.settings.imperial_style;
+}
 // The fraction exponent n, kept where 2^n fits an int.
 int fraction_exponent(const Document& doc) {
     const int n = doc.settings.imperial_potenz;
@@ -298,8 +306,7 @@ void format_fraction_parts(const Document& doc, double value, int* whole, int* n
     if (denominator) *denominator = den;
 }
 
-const char* format_length_fraction(const Document& doc, double value, int decimals,
-                                   int inch_sign) {
+const char* format_length_fraction(const Document& doc, double value, int decimals, int inch_sign) {
     std::string& s = g_fraction_ring.take();
     const int style = imperial_style(doc);
     if (style != 1 && style != 3) return s.c_str();
@@ -386,7 +393,8 @@ const char* format_length_units(const Document& doc, double value, int decimals,
 const char* format_length(const Document& doc, double value, int decimals, int decimal_only,
                           int inch_sign) {
     std::string& s = g_length_ring.take();
-    const int places = clamp_places(decimals) < 0 ? -clamp_places(decimals) : clamp_places(decimals);
+    const int places =
+        clamp_places(decimals) < 0 ? -clamp_places(decimals) : clamp_places(decimals);
     const char* text = format_length_units(doc, value, places, nullptr, 0, decimal_only, inch_sign);
     std::size_t n = std::strlen(text);
     if (n > static_cast<std::size_t>(kFormatLengthMaxBytes)) {
@@ -423,7 +431,9 @@ double evaluate_copy(std::string_view text, int* error) {
 }
 
 // +1 or -1 by the sign of the truncated value (+1 for 0).
-double sign_of_whole(double v) { return std::trunc(v) < 0.0 ? -1.0 : 1.0; }
+double sign_of_whole(double v) {
+    return std::trunc(v) < 0.0 ? -1.0 : 1.0;
+}
 
 }  // namespace
 
@@ -436,7 +446,8 @@ double parse_length_text(const Document& doc, char* text) {
 
     double result = 0.0;
     int error = EXPR_OK;
-    if (!inch_mode(doc) || (std::strchr(text, ' ') == nullptr && std::strchr(text, '\'') == nullptr)) {
+    if (!inch_mode(doc) ||
+        (std::strchr(text, ' ') == nullptr && std::strchr(text, '\'') == nullptr)) {
         result = evaluate_copy(text, &error);
         if (error != EXPR_OK) result = KV_PARSE_FAILED;
     } else {

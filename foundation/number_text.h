@@ -90,8 +90,7 @@ const char* format_length_decimal(double value, int decimals, char* digit, int m
                                   int inch_sign);
 // The imperial fraction worker (inch mode; `decimals` is used only for a
 // value too large for whole inches, which is written as a decimal).
-const char* format_length_fraction(const Document& doc, double value, int decimals,
-                                   int inch_sign);
+const char* format_length_fraction(const Document& doc, double value, int decimals, int inch_sign);
 // Splits a non-negative value into whole inches and a power-of-two fraction
 // (numerator 0 when there is none; the denominator is then 0 or 2).
 void format_fraction_parts(const Document& doc, double value, int* whole, int* numerator,

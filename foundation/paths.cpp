@@ -41,21 +41,31 @@ bool g_temp_resolved = false;
 
 const char* folder_name(KnownFolder f) {
     switch (f) {
-    case KnownFolder::LocalData: return "FOLDERID_LocalAppData";
-    case KnownFolder::RoamingData: return "FOLDERID_RoamingAppData";
-    case KnownFolder::Documents: return "FOLDERID_Documents";
-    case KnownFolder::ProgramData: return "FOLDERID_ProgramData";
-    default: return "?";
+        case KnownFolder::LocalData:
+            return "FOLDERID_LocalAppData";
+        case KnownFolder::RoamingData:
+            return "FOLDERID_RoamingAppData";
+        case KnownFolder::Documents:
+            return "FOLDERID_Documents";
+        case KnownFolder::ProgramData:
+            return "FOLDERID_ProgramData";
+        default:
+            return "?";
     }
 }
 
 int slot_of(KnownFolder f) {
     switch (f) {
-    case KnownFolder::LocalData: return 0;
-    case KnownFolder::RoamingData: return 1;
-    case KnownFolder::Documents: return 2;
-    case KnownFolder::ProgramData: return 3;
-    default: return -1;
+        case KnownFolder::LocalData:
+            return 0;
+        case KnownFolder::RoamingData:
+            return 1;
+        case KnownFolder::Documents:
+            return 2;
+        case KnownFolder::ProgramData:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -64,7 +74,9 @@ bool is_dir(const std::string& p) {
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool is_sep(char c) { return c == '/' || c == '\\'; }
+bool is_sep(char c) {
+    return c == '/' || c == '\\';
+}
 
 void add_sep(std::string& p) {
     if (p.empty() || !is_sep(p.back())) p += '/';
@@ -92,8 +104,7 @@ bool file_opens_for_reading(const char* name) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -104,8 +115,8 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 // ---- user folders ----------------------------------------------------------------
 
 const char* HeimatVerzeichnis(bool create, bool previous_version, KnownFolder folder) {
-    program_log().log_message("HeimatVerzeichnis(%d, %d, %s)", create ? 1 : 0, previous_version ? 1 : 0,
-                              folder_name(folder));
+    program_log().log_message("HeimatVerzeichnis(%d, %d, %s)", create ? 1 : 0,
+                              previous_version ? 1 : 0, folder_name(folder));
     const int s = slot_of(folder);
     if (s < 0) return nullptr;
     FolderCache& cache = g_folders[s];
@@ -178,7 +189,8 @@ const char* path_install_folder() {
         const std::string key = std::string(kCompanyKey) + "\\KAVRO" + suffix;
         if (!platform_reg_key_exists(RegHive::LocalMachine, key)) continue;
         value = platform_reg_read_string(RegHive::LocalMachine, key, "Installationsverzeichnis");
-        if (!value) value = platform_reg_read_string(RegHive::LocalMachine, key, "Installation_directory");
+        if (!value)
+            value = platform_reg_read_string(RegHive::LocalMachine, key, "Installation_directory");
         break;
     }
     if (value) value = value->substr(0, value->find(';'));
@@ -219,7 +231,9 @@ const char* path_temp_folder(char* copy, size_t copy_size) {
     return g_temp.c_str();
 }
 
-bool guid_differs(KnownFolder a, KnownFolder b) { return a != b; }
+bool guid_differs(KnownFolder a, KnownFolder b) {
+    return a != b;
+}
 
 void paths_cleanup() {
     for (FolderCache& c : g_folders) c = FolderCache{};
@@ -276,8 +290,10 @@ int path_strip_extension(std::string_view path, std::string& out) {
 
 void path_lower_backslash(std::string& path) {
     for (char& c : path) {
-        if (c == '/') c = '\\';
-        else if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::tolower(c));
+        if (c == '/')
+            c = '\\';
+        else if (static_cast<unsigned char>(c) < 0x80)
+            c = static_cast<char>(std::tolower(c));
     }
 }
 
@@ -288,7 +304,8 @@ void path_show_compact(void* control, std::string_view path) {
 bool path_find_stored(std::string_view stored, std::string& out) {
     std::string p(stored);
     std::replace(p.begin(), p.end(), '\\', '/');
-    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') p.erase(0, 2);
+    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':')
+        p.erase(0, 2);
     if (p.empty()) return false;
     if (file_exists(p)) {
         out = p;
@@ -355,8 +372,10 @@ int file_read_line(FILE* file, char* out, int out_size, bool keep_empty) {
         } else if (n && buf[n - 1] == '\r') {
             // A "\r\n" split by the piece length: take the line feed along.
             const int c = std::fgetc(file);
-            if (c == '\n') buf[--n] = '\0';
-            else if (c != EOF) std::ungetc(c, file);
+            if (c == '\n')
+                buf[--n] = '\0';
+            else if (c != EOF)
+                std::ungetc(c, file);
         }
         size_t b = 0;
         while (b < n && (buf[b] == ' ' || buf[b] == '\t')) ++b;
@@ -393,10 +412,16 @@ int file_confirm_overwrite(bool offer_all, const char* name, int previous_answer
             answer = 1;
         } else {
             switch (ui2_yes_no_all_question(text)) {
-            case 1: answer = 1; break;
-            case 42: answer = 42; break;
-            case 7: return 7;
-            default: return -1;
+                case 1:
+                    answer = 1;
+                    break;
+                case 42:
+                    answer = 42;
+                    break;
+                case 7:
+                    return 7;
+                default:
+                    return -1;
             }
         }
     } else {
@@ -412,8 +437,8 @@ int file_confirm_overwrite(bool offer_all, const char* name, int previous_answer
     return answer;
 }
 
-int file_open_for_write_checked(const char* name, const char* mode, FILE** out,
-                                int previous_answer, bool offer_all) {
+int file_open_for_write_checked(const char* name, const char* mode, FILE** out, int previous_answer,
+                                bool offer_all) {
     *out = nullptr;
     const char* n = name ? name : "";
     if (*n && file_opens_for_reading(n)) {

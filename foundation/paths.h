@@ -69,7 +69,7 @@ int file_copy_folder(std::string_view source, std::string_view destination, bool
 // 0 after a plain open; otherwise the answer: 1 Yes, 42 All, 2 Yes (without
 // offer-all), -1 Cancel or No (without offer-all), 7 No or write protected.
 // `*out` receives the open file or null.
-int file_open_for_write_checked(const char* name, const char* mode, FILE** out,
-                                int previous_answer, bool offer_all);
+int file_open_for_write_checked(const char* name, const char* mode, FILE** out, int previous_answer,
+                                bool offer_all);
 // The overwrite question; deletes nothing. Answers as above.
 int file_confirm_overwrite(bool offer_all, const char* name, int previous_answer);

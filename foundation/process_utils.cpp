@@ -28,7 +28,9 @@ int proc_run_program(std::string_view program, std::string_view folder,
     return 1;
 }
 
-const PlatformProcess* proc_running_program() { return g_running; }
+const PlatformProcess* proc_running_program() {
+    return g_running;
+}
 
 void proc_cleanup() {
     platform_process_close(g_running);

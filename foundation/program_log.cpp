@@ -27,8 +27,8 @@ std::tm local_time(std::time_t t) {
 
 std::string format_time(const char* format, const std::tm& tm) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, format, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, format, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min, tm.tm_sec);
     return buf;
 }
 
@@ -37,8 +37,8 @@ std::string format_time(const char* format, const std::tm& tm) {
 // folder only a new file is made, so nobody can plant a file or link there
 // for the log to write into.
 std::FILE* open_log(const std::string& path, bool must_be_new) {
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC |
-                      (must_be_new ? O_EXCL : O_TRUNC);
+    const int flags =
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (must_be_new ? O_EXCL : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) return nullptr;
     std::FILE* f = ::fdopen(fd, "w");
@@ -105,11 +105,11 @@ CLoggen::CLoggen(int mode, const char* module_name, const char* folder) {
     std::string dir = folder ? folder : "";
     if (mode == kLogModeRegistry) {
         if (!platform_reg_key_exists(RegHive::CurrentUser, kLogRegistryKey)) return;
-        const auto on = platform_reg_read_dword(RegHive::CurrentUser, kLogRegistryKey,
-                                                kLogRegistrySwitch);
+        const auto on =
+            platform_reg_read_dword(RegHive::CurrentUser, kLogRegistryKey, kLogRegistrySwitch);
         if (!on || (*on != kLogSwitchOn && *on != kLogSwitchOnAlternate)) return;
-        const auto path = platform_reg_read_string(RegHive::CurrentUser, kLogRegistryKey,
-                                                   kLogRegistryFolder);
+        const auto path =
+            platform_reg_read_string(RegHive::CurrentUser, kLogRegistryKey, kLogRegistryFolder);
         if (path && !path->empty()) dir = *path;
     }
     open_files(std::move(dir), module_name ? module_name : "");
@@ -168,9 +168,13 @@ CLoggen::~CLoggen() {
         ::unlink(error_file_name_.c_str());
 }
 
-bool CLoggen::active() const { return message_ || detailed_ || error_; }
+bool CLoggen::active() const {
+    return message_ || detailed_ || error_;
+}
 
-void CLoggen::indent(int steps) { indentation_ += 2 * steps; }
+void CLoggen::indent(int steps) {
+    indentation_ += 2 * steps;
+}
 
 void CLoggen::write_line(const char* prefix, bool to_message, bool to_error, const char* format,
                          std::va_list args) {
@@ -215,12 +219,14 @@ void CLoggen::log_error(const char* format, ...) {
 }
 
 CLoggen& program_log() {
-    if (!g_program_log) g_program_log = std::make_unique<CLoggen>(kLogModeRegistry, "Dovud", nullptr);
+    if (!g_program_log)
+        g_program_log = std::make_unique<CLoggen>(kLogModeRegistry, "Dovud", nullptr);
     return *g_program_log;
 }
 
 CLoggen& program_log_ogl2() {
-    if (!g_ogl2_log) g_ogl2_log = std::make_unique<CLoggen>(kLogModeRegistry, "Dovud_ogl2", nullptr);
+    if (!g_ogl2_log)
+        g_ogl2_log = std::make_unique<CLoggen>(kLogModeRegistry, "Dovud_ogl2", nullptr);
     return *g_ogl2_log;
 }
 

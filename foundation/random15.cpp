@@ -7,7 +7,9 @@ namespace {
 thread_local std::uint32_t g_state = 1;
 }  // namespace
 
-void math_random15_seed(unsigned seed) { g_state = seed; }
+void math_random15_seed(unsigned seed) {
+    g_state = seed;
+}
 
 int math_random15() {
     g_state = g_state * 214013u + 2531011u;

@@ -16,11 +16,15 @@ constexpr std::uintptr_t kBlack = 1;
 inline TreeNode* parent_of(const TreeNode* n) {
     return reinterpret_cast<TreeNode*>(n->parent_colour & ~kBlack);
 }
-inline bool is_red(const TreeNode* n) { return n != nullptr && (n->parent_colour & kBlack) == 0; }
+inline bool is_red(const TreeNode* n) {
+    return n != nullptr && (n->parent_colour & kBlack) == 0;
+}
 inline void set_parent(TreeNode* n, TreeNode* p) {
     n->parent_colour = reinterpret_cast<std::uintptr_t>(p) | (n->parent_colour & kBlack);
 }
-inline void set_red(TreeNode* n) { n->parent_colour &= ~kBlack; }
+inline void set_red(TreeNode* n) {
+    n->parent_colour &= ~kBlack;
+}
 inline void copy_colour(TreeNode* to, const TreeNode* from) {
     to->parent_colour = (to->parent_colour & ~kBlack) | (from->parent_colour & kBlack);
 }
@@ -44,7 +48,9 @@ inline void link_right(TreeNode* h, TreeNode* child) {
 struct Aug {
     TreeAugmentFn fn;
 
-    TreeWeight weight(TreeNode* n) const { return (fn && n) ? *fn(n, TREE_AUG_WEIGHT, nullptr) : 0; }
+    TreeWeight weight(TreeNode* n) const {
+        return (fn && n) ? *fn(n, TREE_AUG_WEIGHT, nullptr) : 0;
+    }
     TreeWeight left_sum(TreeNode* n) const {
         return (fn && n) ? *fn(n, TREE_AUG_LEFT_SUM, nullptr) : 0;
     }
@@ -389,9 +395,13 @@ TreeNode* tree_prev(TreeNode* node) {
     return p;
 }
 
-TreeNode* tree_parent(const TreeNode* node) { return parent_of(node); }
+TreeNode* tree_parent(const TreeNode* node) {
+    return parent_of(node);
+}
 
-int tree_node_linked(const TreeNode* node) { return node->parent_colour != 0 ? 1 : 0; }
+int tree_node_linked(const TreeNode* node) {
+    return node->parent_colour != 0 ? 1 : 0;
+}
 
 TreeNode* tree_find_first_match(TreeNode* node, TreePredicateFn predicate, void* user) {
     // 1. Climb: ancestors reached from their right child come before the node.

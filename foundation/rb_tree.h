@@ -44,8 +44,7 @@ using TreeCopyFn = TreeNode* (*)(const TreeNode* source, void* user);
 // Releases one record; tree_destroy passes the root's result back.
 using TreeFreeFn = int (*)(TreeNode* node, void* user);
 // 0 when candidate matches reference, non-zero when it does not.
-using TreePredicateFn = int (*)(const TreeNode* reference, const TreeNode* candidate,
-                                void* user);
+using TreePredicateFn = int (*)(const TreeNode* reference, const TreeNode* candidate, void* user);
 
 // Ready-made free callback: std::free of the record; user is ignored; 0.
 int tree_free_node(TreeNode* node, void* user);
@@ -67,9 +66,9 @@ TreeNode* tree_remove(TreeNode** root, TreeNode* node, TreeAugmentFn augment);
 // Removes and returns the first node in order (null for an empty tree).
 TreeNode* tree_remove_first(TreeNode** root, TreeAugmentFn augment);
 
-TreeNode* tree_first(TreeNode* node);   // leftmost node of the subtree; null for null
-TreeNode* tree_next(TreeNode* node);    // in-order successor, null after the last
-TreeNode* tree_prev(TreeNode* node);    // in-order predecessor, null before the first
+TreeNode* tree_first(TreeNode* node);         // leftmost node of the subtree; null for null
+TreeNode* tree_next(TreeNode* node);          // in-order successor, null after the last
+TreeNode* tree_prev(TreeNode* node);          // in-order predecessor, null before the first
 TreeNode* tree_parent(const TreeNode* node);  // null for the root
 int tree_node_linked(const TreeNode* node);   // 1 when in a tree, else 0
 

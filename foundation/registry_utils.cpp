@@ -56,14 +56,15 @@ const char* reg_product_value(std::string_view value_name) {
         if (!platform_reg_key_exists(RegHive::LocalMachine, key)) continue;
         std::string value;
         switch (platform_reg_value_type(RegHive::LocalMachine, key, value_name)) {
-        case RegType::String:
-            value = *platform_reg_read_string(RegHive::LocalMachine, key, value_name);
-            break;
-        case RegType::Dword:
-            value = std::to_string(*platform_reg_read_dword(RegHive::LocalMachine, key, value_name));
-            break;
-        case RegType::None:
-            return nullptr;
+            case RegType::String:
+                value = *platform_reg_read_string(RegHive::LocalMachine, key, value_name);
+                break;
+            case RegType::Dword:
+                value = std::to_string(
+                    *platform_reg_read_dword(RegHive::LocalMachine, key, value_name));
+                break;
+            case RegType::None:
+                return nullptr;
         }
         // A value that does not fit is not read at all, never cut.
         if (value.size() >= kProductValueSize) return nullptr;

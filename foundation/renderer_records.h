@@ -29,16 +29,16 @@ inline constexpr std::int32_t kViewPerspectiveInfinite = 3;  // far plane at inf
 
 // The transform of a pane, a viewport or a pick; a plain value, copied whole.
 struct ViewTransform {
-    std::int32_t kind;       // kViewOrthographic, kViewPerspective, kViewPerspectiveInfinite
-    std::uint32_t flags;     // kViewProjectionCurrent | kViewCombinedCurrent
-    Matrix4 model_view;      // world to eye; the eye looks along its -z
-    double near_depth;       // depth range along the viewing direction
-    double far_depth;        // +infinity for kViewPerspectiveInfinite
-    double near_limit;       // smallest near distance of a perspective camera; 0 for ortho
-    double x0, x1, y0, y1;   // window: view-plane rectangle (ortho) or at unit distance
+    std::int32_t kind;          // kViewOrthographic, kViewPerspective, kViewPerspectiveInfinite
+    std::uint32_t flags;        // kViewProjectionCurrent | kViewCombinedCurrent
+    Matrix4 model_view;         // world to eye; the eye looks along its -z
+    double near_depth;          // depth range along the viewing direction
+    double far_depth;           // +infinity for kViewPerspectiveInfinite
+    double near_limit;          // smallest near distance of a perspective camera; 0 for ortho
+    double x0, x1, y0, y1;      // window: view-plane rectangle (ortho) or at unit distance
     double jitter_x, jitter_y;  // sub-pixel shift as a fraction of width and height
-    Matrix4 projection;      // from kind, window, jitter, near and far
-    Matrix4 combined;        // projection x model-view
+    Matrix4 projection;         // from kind, window, jitter, near and far
+    Matrix4 combined;           // projection x model-view
 };
 
 // The frame of a plane for 2D work. In frame coordinates the plane is x-z,

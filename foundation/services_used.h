@@ -59,10 +59,10 @@ inline constexpr int64_t kInputEventListCell = 0x80000000LL;
 
 // The record a waiting caller provides and reads after the wait.
 struct InputEvent {
-    int64_t kind = 0;      // 0: nothing arrived
-    int code = 0;          // accept or cancel code
-    int modifiers = 0;     // bit 0 Ctrl, bit 1 Shift, bit 2 Alt
-    int handle_index = 0;  // index of the signalled wait handle
+    int64_t kind = 0;        // 0: nothing arrived
+    int code = 0;            // accept or cancel code
+    int modifiers = 0;       // bit 0 Ctrl, bit 1 Shift, bit 2 Alt
+    int handle_index = 0;    // index of the signalled wait handle
     void* window = nullptr;  // view window of a mouse event
     int pane = -2;
     double x = 0, y = 0;  // position as fractions of the pane
@@ -99,10 +99,10 @@ struct InputContext {
     InputEvent pending_event;         // an accept or cancel that came while nobody waited
     void* window = nullptr;           // the context's own window (a QWidget)
     std::vector<InputAccelerator> accelerators;
-    int drag_kind = 0;                // 0: no view bound
+    int drag_kind = 0;  // 0: no view bound
     void* bound_view = nullptr;
     int bound_pane = -2;
-    int binding_flags = 0;            // bit 0 zoom/pan allowed, bit 1 turning allowed
+    int binding_flags = 0;  // bit 0 zoom/pan allowed, bit 1 turning allowed
     int cursor_override = -1;
     int marker_override = -1;
     int cursor_kind = 1;
@@ -149,8 +149,8 @@ struct ViewTransform;
 // signs ignored, into a 1-based point array: point k at 3k .. 3k + 2) and
 // writes their frame coordinates into out (the same layout, entries
 // 1..count). snap: axis-aligned frame for a plane parallel to two world axes.
-void ogl2_plane_frame_from_points(int count, const int* numbers, const double* points,
-                                  double* out, PlaneFrame* frame, int snap);
+void ogl2_plane_frame_from_points(int count, const int* numbers, const double* points, double* out,
+                                  PlaneFrame* frame, int snap);
 // World point of the plane coordinates (u, v).
 void ogl2_plane_point_to_world(double u, double v, double* x, double* y, double* z,
                                const PlaneFrame* frame);

@@ -16,8 +16,11 @@ namespace {
 // continuation bytes are all present, else 1 (a stray byte is a character).
 std::size_t char_len(const char* p) {
     const auto b = static_cast<unsigned char>(*p);
-    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                                 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    std::size_t n = b < 0x80             ? 1
+                    : (b & 0xE0) == 0xC0 ? 2
+                    : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4
+                                         : 1;
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) return 1;
     return n;
@@ -38,8 +41,9 @@ char32_t decode(const char* p, std::size_t n) {
     return cp;
 }
 
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
 
 }  // namespace
 
@@ -73,7 +77,9 @@ int string_find_pos(const char* text, const char* part) {
     return hit ? static_cast<int>(hit - text) + 1 : 0;
 }
 
-const char* string_passthrough(const char* text) { return text; }
+const char* string_passthrough(const char* text) {
+    return text;
+}
 
 const char* string_upper_static(const char* text) {
     static std::string out;

@@ -61,7 +61,6 @@ long decode_utf8(const unsigned char* s, std::size_t n, std::size_t& i) {
     return cp;
 }
 
-
 void append_utf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out += static_cast<char16_t>(cp);
@@ -92,7 +91,7 @@ std::string utf16_to_utf8(std::u16string_view w, std::string_view lone) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 &&
             w[i + 1] <= 0xDFFF) {
             text_append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                                 (static_cast<char32_t>(w[i + 1]) - 0xDC00));
+                                      (static_cast<char32_t>(w[i + 1]) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             out += lone;
@@ -185,13 +184,14 @@ const CodePage& code_page(int codepage) {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
             if (iconv(cd, &pin, &in_left, &pout, &out_left) != static_cast<std::size_t>(-1) &&
                 out_left == sizeof out - 4)
-                page.to_unicode[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
-                                                           static_cast<std::uint32_t>(out[3]) << 24);
+                page.to_unicode[b] = static_cast<char32_t>(
+                    out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24);
         }
         iconv_close(cd);
     }
     for (int b = 1; b < 0x100; ++b)
-        if (page.to_unicode[b]) page.from_unicode.emplace(page.to_unicode[b], static_cast<unsigned char>(b));
+        if (page.to_unicode[b])
+            page.from_unicode.emplace(page.to_unicode[b], static_cast<unsigned char>(b));
     return page;
 }
 
@@ -208,7 +208,9 @@ const char16_t* string_to_wide_acp(const char* text, int length) {
                       static_cast<std::size_t>(length) + 1);
 }
 
-const char16_t* string_utf8_to_wide(const char* text) { return string_to_wide_acp(text, -1); }
+const char16_t* string_utf8_to_wide(const char* text) {
+    return string_to_wide_acp(text, -1);
+}
 
 const char* string_from_wide_acp(const char16_t* wide) {
     free_narrow_heap();
@@ -279,12 +281,18 @@ const char* string_from_wide_static(const char16_t* wide, int length) {
 
 int text_codepage_for_language(int language_id) {
     switch (language_id) {
-        case 1045: return 1250;
-        case 1049: return 1251;
-        case 1032: return 1253;
-        case 1037: return 1255;
-        case 1025: return 1256;
-        default: return 1252;
+        case 1045:
+            return 1250;
+        case 1049:
+            return 1251;
+        case 1032:
+            return 1253;
+        case 1037:
+            return 1255;
+        case 1025:
+            return 1256;
+        default:
+            return 1252;
     }
 }
 
@@ -295,8 +303,10 @@ bool text_codepage_supported(int codepage) {
         case 1252:
         case 1253:
         case 1255:
-        case 1256: return true;
-        default: return false;
+        case 1256:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -115,16 +115,18 @@ void copy_bounded(const std::string& text, char* buffer, int length) {
 
 // The registry values hold primary language numbers; the system answers a
 // whole identifier. The tables below look at the primary language.
-int primary_language(int id) { return id & 0x3FF; }
+int primary_language(int id) {
+    return id & 0x3FF;
+}
 
 struct CodeEntry {
     int primary;
     const char* code;
 };
 const CodeEntry kCodes[] = {
-    {1, "ara"},  {5, "czh"},  {7, "deu"},  {8, "gre"},  {10, "esp"}, {12, "fra"},
-    {13, "HEB"}, {16, "ITA"}, {17, "jp"},  {19, "nld"}, {21, "pol"}, {24, "rom"},
-    {25, "rus"}, {29, "sve"}, {31, "trk"},
+    {1, "ara"},  {5, "czh"},  {7, "deu"},  {8, "gre"},  {10, "esp"},
+    {12, "fra"}, {13, "HEB"}, {16, "ITA"}, {17, "jp"},  {19, "nld"},
+    {21, "pol"}, {24, "rom"}, {25, "rus"}, {29, "sve"}, {31, "trk"},
 };
 
 }  // namespace

@@ -8,8 +8,12 @@
 namespace {
 
 // Element (i, j), from 1, of a 1-based matrix with c columns.
-inline double& at1(double* m, int c, int i, int j) { return m[c * i + j]; }
-inline double at1(const double* m, int c, int i, int j) { return m[c * i + j]; }
+inline double& at1(double* m, int c, int i, int j) {
+    return m[c * i + j];
+}
+inline double at1(const double* m, int c, int i, int j) {
+    return m[c * i + j];
+}
 
 // Writes a 1-based n x n identity (the used elements only).
 void identity1(double* m, int n) {
@@ -17,10 +21,14 @@ void identity1(double* m, int n) {
         for (int j = 1; j <= n; ++j) at1(m, n, i, j) = i == j ? 1.0 : 0.0;
 }
 
-double length3(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
+double length3(double x, double y, double z) {
+    return std::sqrt(x * x + y * y + z * z);
+}
 
 // Coordinates of point k of a point table.
-inline const double* table_point(const double* points, int k) { return points + 3 * k + 1; }
+inline const double* table_point(const double* points, int k) {
+    return points + 3 * k + 1;
+}
 
 }  // namespace
 
@@ -37,8 +45,7 @@ double vec_dot_1based(const double* a, const double* b) {
 }
 
 Point3* vec_cross(Point3* out, const Point3* a, const Point3* b) {
-    const Point3 r{a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z,
-                   a->x * b->y - a->y * b->x};
+    const Point3 r{a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
     *out = r;
     return out;
 }
@@ -62,9 +69,13 @@ double vec_normalize_xyz(double* x, double* y, double* z) {
     return len;
 }
 
-double vec_normalize(Point3* p) { return vec_normalize_xyz(&p->x, &p->y, &p->z); }
+double vec_normalize(Point3* p) {
+    return vec_normalize_xyz(&p->x, &p->y, &p->z);
+}
 
-double vec_normalize_1based(double* v) { return vec_normalize_xyz(&v[1], &v[2], &v[3]); }
+double vec_normalize_1based(double* v) {
+    return vec_normalize_xyz(&v[1], &v[2], &v[3]);
+}
 
 double vec_normalize_1based_len(double* v) {
     const double len = length3(v[1], v[2], v[3]);
@@ -172,8 +183,7 @@ int matrix_invert2(double* out, const double* a) {
 }
 
 Point3* matrix_transform_vec3(Point3* out, const double* m, const Point3* v) {
-    const Point3 r{m[0] * v->x + m[1] * v->y + m[2] * v->z,
-                   m[3] * v->x + m[4] * v->y + m[5] * v->z,
+    const Point3 r{m[0] * v->x + m[1] * v->y + m[2] * v->z, m[3] * v->x + m[4] * v->y + m[5] * v->z,
                    m[6] * v->x + m[7] * v->y + m[8] * v->z};
     *out = r;
     return out;
@@ -218,8 +228,8 @@ void matrix_transform_point34(double x, double y, double z, double* out_x, doubl
                               double* out_z, const double* m) {
     double r[3];
     for (int i = 1; i <= 3; ++i)
-        r[i - 1] = at1(m, 4, i, 1) * x + at1(m, 4, i, 2) * y + at1(m, 4, i, 3) * z +
-                   at1(m, 4, i, 4);
+        r[i - 1] =
+            at1(m, 4, i, 1) * x + at1(m, 4, i, 2) * y + at1(m, 4, i, 3) * z + at1(m, 4, i, 4);
     *out_x = r[0];
     *out_y = r[1];
     *out_z = r[2];
@@ -231,8 +241,7 @@ void geom_rotate_points(double* points, const double* m, const double* centre, i
         double* p = points + 3 * k + 1;
         const double x = p[0] - centre[1], y = p[1] - centre[2], z = p[2] - centre[3];
         for (int i = 1; i <= 3; ++i)
-            p[i - 1] = at1(m, 3, i, 1) * x + at1(m, 3, i, 2) * y + at1(m, 3, i, 3) * z +
-                       centre[i];
+            p[i - 1] = at1(m, 3, i, 1) * x + at1(m, 3, i, 2) * y + at1(m, 3, i, 3) * z + centre[i];
     }
 }
 
@@ -293,11 +302,20 @@ void matrix_rotation_z4(double* m, double angle) {
 
 void matrix_rotation_axis3(int axis, double* m, double angle) {
     switch (axis) {
-        case 0: identity1(m, 3); break;
-        case 1: matrix_rotation_x3(m, angle); break;
-        case 2: matrix_rotation_y3(m, angle); break;
-        case 3: matrix_rotation_z3(m, angle); break;
-        default: break;
+        case 0:
+            identity1(m, 3);
+            break;
+        case 1:
+            matrix_rotation_x3(m, angle);
+            break;
+        case 2:
+            matrix_rotation_y3(m, angle);
+            break;
+        case 3:
+            matrix_rotation_z3(m, angle);
+            break;
+        default:
+            break;
     }
 }
 
@@ -318,8 +336,8 @@ double* matrix_rotation_axis_angle3(double* out, const Point3* axis, double angl
 
 // ---- frames and normals ---------------------------------------------------------
 
-void vec_orthonormal_basis(double* ax, double* ay, double* az, double* bx, double* by,
-                           double* bz, double* cx, double* cy, double* cz) {
+void vec_orthonormal_basis(double* ax, double* ay, double* az, double* bx, double* by, double* bz,
+                           double* cx, double* cy, double* cz) {
     Point3 a{*ax, *ay, *az};
     Point3 b{*bx, *by, *bz};
     vec_normalize(&a);
@@ -356,8 +374,8 @@ int geom_triangle_normal(const double* rows, double* nx, double* ny, double* nz)
     return -2;
 }
 
-int geom_polygon_normal(int n, const int* vertices, const double* points, double* nx,
-                        double* ny, double* nz) {
+int geom_polygon_normal(int n, const int* vertices, const double* points, double* nx, double* ny,
+                        double* nz) {
     vec_set_xyz(nx, ny, nz, 0.0, 0.0, 1.0);
     if (n < 3 || vertices[1] < 1 || vertices[2] < 1 || vertices[3] < 1) return -1;
 

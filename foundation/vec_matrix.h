@@ -56,8 +56,8 @@ double* vec_set_0_2(double* out, double a, double b);
 
 // ---- matrices -----------------------------------------------------------------
 
-int matrix_identity(double* m, int n);                      // 0-based n x n
-void matrix_fill(double* m, double value, int a, int b);   // a x b doubles
+int matrix_identity(double* m, int n);                    // 0-based n x n
+void matrix_fill(double* m, double value, int a, int b);  // a x b doubles
 void matrix_scale(double* m, double factor, int a, int b);
 // out = A B, 0-based 3x3; out may not alias A or B.
 void matrix_multiply3(double* out, const double* a, const double* b);
@@ -82,8 +82,7 @@ void matrix_transform_point34(double x, double y, double z, double* out_x, doubl
                               double* out_z, const double* m);
 // Points first..last of a point table become M (p - centre) + centre
 // (M 1-based 3x3, centre a 1-based vector); nothing when last < first.
-void geom_rotate_points(double* points, const double* m, const double* centre, int first,
-                        int last);
+void geom_rotate_points(double* points, const double* m, const double* centre, int first, int last);
 
 // ---- rotations (degrees; quarter turns give exact zeros) ---------------------
 
@@ -105,8 +104,8 @@ double* matrix_rotation_axis_angle3(double* out, const Point3* axis, double angl
 // A becomes unit, B the unit part of B perpendicular to A, C = unit A x B.
 // When A and B are parallel B is replaced by (0, 0, 1) x A, or (1, 0, 0)
 // when A lies along z.
-void vec_orthonormal_basis(double* ax, double* ay, double* az, double* bx, double* by,
-                           double* bz, double* cx, double* cy, double* cz);
+void vec_orthonormal_basis(double* ax, double* ay, double* az, double* bx, double* by, double* bz,
+                           double* cx, double* cy, double* cz);
 // (P2 - P1) x (P3 - P1) of the rows of a 1-based 3x3: unit normal and 0, or
 // (0, 0, 1) and -2 when degenerate.
 int geom_triangle_normal(const double* rows, double* nx, double* ny, double* nz);
@@ -114,5 +113,5 @@ int geom_triangle_normal(const double* rows, double* nx, double* ny, double* nz)
 // 1..n) index a point table. 0: from the fan sum; 1: from the sign-corrected
 // sum; 2: the points lie on a line, a perpendicular is given; -2: all points
 // equal, (0, 0, 1); -1: fewer than three vertices.
-int geom_polygon_normal(int n, const int* vertices, const double* points, double* nx,
-                        double* ny, double* nz);
+int geom_polygon_normal(int n, const int* vertices, const double* points, double* nx, double* ny,
+                        double* nz);

@@ -12,8 +12,12 @@ namespace {
 
 constexpr double tol = geom_tolerance;
 
-Point3 sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point3 sub(const Point3& a, const Point3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Point3 cross(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -33,8 +37,8 @@ Point3 doc_point3(const Document& doc, int number) {
 // The watertight test for a ray whose largest direction component is on
 // axis kz; (kx, ky) = (1, 2), (2, 0) or (0, 1) keeps the axes' turn.
 template <int kz>
-int ray_triangle(const double (&p)[3][3], const double* origin, const double* direction,
-                 double* t, double* weight1, double* weight2) {
+int ray_triangle(const double (&p)[3][3], const double* origin, const double* direction, double* t,
+                 double* weight1, double* weight2) {
     constexpr int kx = kz == 0 ? 1 : (kz == 1 ? 2 : 0);
     constexpr int ky = kz == 0 ? 2 : (kz == 1 ? 0 : 1);
     if (direction[kz] == 0.0) return 0;  // a zero direction hits nothing
@@ -89,8 +93,8 @@ int geom_item_faces_away(int marker, const ViewTransform* vt) {
 }
 
 double* geom_unit_box_clip_planes(double* planes) {
-    static const double unit[24] = {1, 0, 0, 1, -1, 0, 0, 1, 0, 1,  0, 1,
-                                    0, -1, 0, 1, 0, 0, 1, 1, 0, 0, -1, 1};
+    static const double unit[24] = {1, 0,  0, 1, -1, 0, 0, 1, 0, 1, 0,  1,
+                                    0, -1, 0, 1, 0,  0, 1, 1, 0, 0, -1, 1};
     for (int i = 0; i < 24; ++i) planes[i] = unit[i];
     return planes;
 }
@@ -101,9 +105,12 @@ double* geom_view_box_clip_planes(ViewTransform* vt, double x, double y, double 
     const double cy = (vt->y0 + vt->y1) / 2, wy = (vt->y1 - vt->y0) / 2;
     const double l = (x - half - cx) / wx, r = (x + half - cx) / wx;
     const double b = (y - half - cy) / wy, t = (y + half - cy) / wy;
-    const double p[24] = {1,  0, 0, l > -1 ? -l : 1, -1, 0, 0, r < 1 ? r : 1,
-                          0,  1, 0, b > -1 ? -b : 1, 0, -1, 0, t < 1 ? t : 1,
-                          0,  0, 1, 1,               0, 0, -1, 1};
+    const double p[24] = {1,  0,  0,  l > -1 ? -l : 1,
+                          -1, 0,  0,  r < 1 ? r : 1,
+                          0,  1,  0,  b > -1 ? -b : 1,
+                          0,  -1, 0,  t < 1 ? t : 1,
+                          0,  0,  1,  1,
+                          0,  0,  -1, 1};
     for (int i = 0; i < 24; ++i) planes[i] = p[i];
     // Into model space: each plane times the transpose of the combined matrix.
     ogl2_camera_combined_matrix(vt);

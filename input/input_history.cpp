@@ -18,7 +18,8 @@ struct InputHistory {
 InputHistory g_history;
 
 char* slot_of(int k) {
-    return g_history.entries[static_cast<std::size_t>((g_history.newest + k) % kInputHistoryCapacity)]
+    return g_history
+        .entries[static_cast<std::size_t>((g_history.newest + k) % kInputHistoryCapacity)]
         .data();
 }
 
@@ -55,7 +56,9 @@ int input_history_commit(const char* text) {
     return platform_clipboard_set_text(text);
 }
 
-int input_history_count() { return g_history.count; }
+int input_history_count() {
+    return g_history.count;
+}
 
 const char* input_history_entry(int k) {
     if (k < 0 || k >= g_history.count) return "";

@@ -40,4 +40,6 @@ void pick_deselect_faces(Document*, const IntList* faces, int) {
 }
 
 // The picking loops do not exist yet: no part is ever under the pointer.
-int pick_part_under_cursor(Document*, PickContext*) { return 0; }
+int pick_part_under_cursor(Document*, PickContext*) {
+    return 0;
+}

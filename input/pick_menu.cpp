@@ -5,4 +5,6 @@
 
 void pick_menu_add_items(Document*, PopupMenu*) {}
 
-void pick_menu_execute(Document* doc, int id) { ui2_execute_command(doc, id, nullptr); }
+void pick_menu_execute(Document* doc, int id) {
+    ui2_execute_command(doc, id, nullptr);
+}

@@ -28,36 +28,64 @@ void set(int which, const char* text) {
 
 }  // namespace
 
-void input_prompt1_set(const char* text) { set(0, text); }
-void input_prompt1_set_id(int id) { set(0, string_load_resource(id, nullptr, 0)); }
-void input_prompt1_clear() { g_prompt[0][0] = '\0'; }
-void input_prompt2_set(const char* text) { set(1, text); }
-void input_prompt2_clear() { g_prompt[1][0] = '\0'; }
+void input_prompt1_set(const char* text) {
+    set(0, text);
+}
+void input_prompt1_set_id(int id) {
+    set(0, string_load_resource(id, nullptr, 0));
+}
+void input_prompt1_clear() {
+    g_prompt[0][0] = '\0';
+}
+void input_prompt2_set(const char* text) {
+    set(1, text);
+}
+void input_prompt2_clear() {
+    g_prompt[1][0] = '\0';
+}
 
-void input_prompt3_set(const char* text) { string_copy_bounded(g_prompt3, text ? text : "", 257); }
-void input_prompt3_clear() { g_prompt3[0] = '\0'; }
-const char* input_prompt3_text() { return g_prompt3; }
-void input_prompt4_set(const char* text) { string_copy_bounded(g_prompt4, text ? text : "", 257); }
+void input_prompt3_set(const char* text) {
+    string_copy_bounded(g_prompt3, text ? text : "", 257);
+}
+void input_prompt3_clear() {
+    g_prompt3[0] = '\0';
+}
+const char* input_prompt3_text() {
+    return g_prompt3;
+}
+void input_prompt4_set(const char* text) {
+    string_copy_bounded(g_prompt4, text ? text : "", 257);
+}
 
 void input_set_edit_default(const char* text) {
     string_copy_bounded(g_edit_default, text ? text : "", 81);
 }
-const char* input_edit_default() { return g_edit_default; }
+const char* input_edit_default() {
+    return g_edit_default;
+}
 void input_set_selection_prompt(const char* text) {
     string_copy_bounded(g_selection_prompt, text ? text : "", 81);
 }
-const char* input_selection_prompt() { return g_selection_prompt; }
+const char* input_selection_prompt() {
+    return g_selection_prompt;
+}
 
-const char* input_prompt_text(int which) { return which == 2 ? g_prompt[1] : g_prompt[0]; }
+const char* input_prompt_text(int which) {
+    return which == 2 ? g_prompt[1] : g_prompt[0];
+}
 
 void input_set_edit_text(const char* text) {
     string_copy_bounded(g_edit_text, text ? text : "", 257);
     g_shown[1].emplace_back(g_edit_text);
 }
 
-void input_clear_edit_text() { g_edit_text[0] = '\0'; }
+void input_clear_edit_text() {
+    g_edit_text[0] = '\0';
+}
 
-const char* input_edit_text() { return g_edit_text; }
+const char* input_edit_text() {
+    return g_edit_text;
+}
 
 int input_shown_text_count(int which) {
     return static_cast<int>(g_shown[which == 2 ? 1 : 0].size());

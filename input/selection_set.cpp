@@ -25,13 +25,19 @@ struct ElementSet {
 ElementSet g_elements[4];  // by kind; slot 0 (parts) unused
 int g_edge_filter = 1;
 
-int magnitude(int v) { return v < 0 ? -v : v; }
+int magnitude(int v) {
+    return v < 0 ? -v : v;
+}
 
 }  // namespace
 
-const IntList* pick_selection_set() { return &g_selection; }
+const IntList* pick_selection_set() {
+    return &g_selection;
+}
 
-void pick_selection_free() { array_free(&g_selection); }
+void pick_selection_free() {
+    array_free(&g_selection);
+}
 
 int pick_element_selection_set(int kind, int count, const int* items, const int* owners) {
     if (kind < kSelectionPoints || kind > kSelectionFaces || count < 0) return -1;
@@ -89,7 +95,9 @@ void pick_select_list(Document* doc, const IntList* parts, int state) {
 }
 
 // Menu checks and button texts follow at once.
-void input_refresh_command_ui() { ui2_refresh_main_frame_command_ui(); }
+void input_refresh_command_ui() {
+    ui2_refresh_main_frame_command_ui();
+}
 
 void pick_deselect_list(Document* doc, const IntList* parts) {
     if (!parts || parts->count < 1 || !parts->items || g_selection.count < 1) return;

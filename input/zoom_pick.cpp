@@ -30,7 +30,8 @@ int input_pick_zoom_rectangle(Document* doc, PickContext* pick, int view_kind, i
         InputEvent event;
         ui2_wait_input_event(&event);
         const int64_t k = event.kind;
-        if (k == kInputEventMouseMove || k == kLeftRelease || k == kRightRelease || k == kLeftPress) {
+        if (k == kInputEventMouseMove || k == kLeftRelease || k == kRightRelease ||
+            k == kLeftPress) {
             ui2_pick_from_event(doc, &event, pick, nullptr);
             if (pane) *pane = event.pane;
         }

@@ -63,7 +63,9 @@ const char* text_at(char (*column)[W], const Document& doc, int part) {
     return column[part];
 }
 
-int part_capacity(const Document& doc) { return doc.parts.capacity; }
+int part_capacity(const Document& doc) {
+    return doc.parts.capacity;
+}
 
 // Copies one column's value from source item to target item, making the
 // target column when allowed. Absent source columns are skipped.
@@ -128,8 +130,8 @@ void doc_attr_copy_item(int no_create, int grow_to, AttributeColumns* t, int ti,
     // The multiplier is written even when the source has none: 1.0 then.
     if (s->multiplier) {
         copy_column(t->multiplier, ti, s->multiplier, si, no_create, grow_to);
-    } else if (t->multiplier || (!no_create && grow_column(t->multiplier, grow_to > ti ? grow_to
-                                                                                      : ti + 1) == 0)) {
+    } else if (t->multiplier ||
+               (!no_create && grow_column(t->multiplier, grow_to > ti ? grow_to : ti + 1) == 0)) {
         t->multiplier[ti] = 1.0;
     }
     copy_column(t->weight, ti, s->weight, si, no_create, grow_to);
@@ -153,8 +155,10 @@ void doc_attr_copy_item(int no_create, int grow_to, AttributeColumns* t, int ti,
 // Growers and generic setters
 // =============================================================================
 
-#define KV_ATTR_GROWER(fn, field) \
-    int doc_attr_grow_##fn(AttributeColumns* c, int n) { return grow_column(c->field, n); }
+#define KV_ATTR_GROWER(fn, field)                        \
+    int doc_attr_grow_##fn(AttributeColumns* c, int n) { \
+        return grow_column(c->field, n);                 \
+    }
 
 KV_ATTR_GROWER(ids, ids)
 KV_ATTR_GROWER(group_keys, group_keys)
@@ -186,12 +190,11 @@ int doc_attr_set_group_key(AttributeColumns* c, int capacity, int item, int valu
 int doc_attr_set_multiplier(AttributeColumns* c, int capacity, int item, double value) {
     return set_item(c->multiplier, capacity, item, value, 0);
 }
-int doc_attr_set_weight(AttributeColumns* c, int capacity, int item, double value,
-                        int no_create) {
+int doc_attr_set_weight(AttributeColumns* c, int capacity, int item, double value, int no_create) {
     return set_item(c->weight, capacity, item, value, no_create);
 }
 
-#define KV_ATTR_TEXT_SETTER(fn, field)                                                     \
+#define KV_ATTR_TEXT_SETTER(fn, field)                                                   \
     int doc_attr_set_##fn(AttributeColumns* c, int capacity, int item, const char* text, \
                           int no_create) {                                               \
         return set_item(c->field, capacity, item, text, no_create);                      \
@@ -222,9 +225,9 @@ const char* doc_part_name(const Document& doc, int part) {
     return string_trim_static(text_at(doc.part_attributes.name, doc, part));
 }
 
-#define KV_PART_TEXT_GETTER(field)                                  \
-    const char* doc_part_##field(const Document& doc, int part) {   \
-        return text_at(doc.part_attributes.field, doc, part);       \
+#define KV_PART_TEXT_GETTER(field)                                \
+    const char* doc_part_##field(const Document& doc, int part) { \
+        return text_at(doc.part_attributes.field, doc, part);     \
     }
 
 KV_PART_TEXT_GETTER(article_number)
@@ -277,7 +280,7 @@ int doc_part_set_id(Document* doc, int part, int id) {
 int doc_part_set_group_key(Document* doc, int part, int key) {
     if (part < 1 || part > doc->parts.count) return -1;
     return doc_attr_set_group_key(&doc->part_attributes, part_capacity(*doc), part, key) < 0 ? -1
-                                                                                            : 0;
+                                                                                             : 0;
 }
 
 int doc_part_change_id(Document* doc, int part, int id) {
@@ -299,7 +302,9 @@ int doc_part_index_by_id(const Document& doc, int id) {
     return 0;
 }
 
-int doc_part_id_max(const Document& doc) { return doc.part_id_max; }
+int doc_part_id_max(const Document& doc) {
+    return doc.part_id_max;
+}
 
 int doc_set_part_id_max(Document* doc, int value) {
     doc->part_id_max = value;
@@ -333,13 +338,15 @@ int table_set(T*& column, int capacity, int item, V value) {
 
 }  // namespace
 
-#define KV_TABLE_TEXT_SETTER(prefix, set, field, capacity)               \
+#define KV_TABLE_TEXT_SETTER(prefix, set, field, capacity)                      \
     int doc_##prefix##_set_##field(Document* doc, int item, const char* text) { \
-        return table_set(doc->set.field, capacity, item, text);         \
+        return table_set(doc->set.field, capacity, item, text);                 \
     }
 
-#define KV_PART_SETTER(field) KV_TABLE_TEXT_SETTER(part, part_attributes, field, doc->parts.capacity)
-#define KV_GROUP_SETTER(field) KV_TABLE_TEXT_SETTER(group, groups.attributes, field, doc->groups.capacity)
+#define KV_PART_SETTER(field) \
+    KV_TABLE_TEXT_SETTER(part, part_attributes, field, doc->parts.capacity)
+#define KV_GROUP_SETTER(field) \
+    KV_TABLE_TEXT_SETTER(group, groups.attributes, field, doc->groups.capacity)
 
 KV_PART_SETTER(name)
 KV_PART_SETTER(article_number)

@@ -83,32 +83,32 @@ int doc_attr_set_weight(AttributeColumns* columns, int capacity, int item, doubl
                         int no_create);
 int doc_attr_set_name(AttributeColumns* columns, int capacity, int item, const char* text,
                       int no_create);
-int doc_attr_set_article_number(AttributeColumns* columns, int capacity, int item,
-                                const char* text, int no_create);
+int doc_attr_set_article_number(AttributeColumns* columns, int capacity, int item, const char* text,
+                                int no_create);
 int doc_attr_set_designation(AttributeColumns* columns, int capacity, int item, const char* text,
                              int no_create);
 int doc_attr_set_price_text(AttributeColumns* columns, int capacity, int item, const char* text,
                             int no_create);
-int doc_attr_set_dimension_text(AttributeColumns* columns, int capacity, int item,
-                                const char* text, int no_create);
-int doc_attr_set_custom_text1(AttributeColumns* columns, int capacity, int item,
-                              const char* text, int no_create);
-int doc_attr_set_custom_text2(AttributeColumns* columns, int capacity, int item,
-                              const char* text, int no_create);
-int doc_attr_set_custom_text3(AttributeColumns* columns, int capacity, int item,
-                              const char* text, int no_create);
-int doc_attr_set_custom_text4(AttributeColumns* columns, int capacity, int item,
-                              const char* text, int no_create);
-int doc_attr_set_custom_text5(AttributeColumns* columns, int capacity, int item,
-                              const char* text, int no_create);
-int doc_attr_set_custom_text6(AttributeColumns* columns, int capacity, int item,
-                              const char* text, int no_create);
+int doc_attr_set_dimension_text(AttributeColumns* columns, int capacity, int item, const char* text,
+                                int no_create);
+int doc_attr_set_custom_text1(AttributeColumns* columns, int capacity, int item, const char* text,
+                              int no_create);
+int doc_attr_set_custom_text2(AttributeColumns* columns, int capacity, int item, const char* text,
+                              int no_create);
+int doc_attr_set_custom_text3(AttributeColumns* columns, int capacity, int item, const char* text,
+                              int no_create);
+int doc_attr_set_custom_text4(AttributeColumns* columns, int capacity, int item, const char* text,
+                              int no_create);
+int doc_attr_set_custom_text5(AttributeColumns* columns, int capacity, int item, const char* text,
+                              int no_create);
+int doc_attr_set_custom_text6(AttributeColumns* columns, int capacity, int item, const char* text,
+                              int no_create);
 int doc_attr_set_position_number(AttributeColumns* columns, int capacity, int item,
                                  const char* text, int no_create);
 int doc_attr_set_construction_type(AttributeColumns* columns, int capacity, int item,
                                    const char* text, int no_create);
-int doc_attr_set_action_string(AttributeColumns* columns, int capacity, int item,
-                               const char* text, int no_create);
+int doc_attr_set_action_string(AttributeColumns* columns, int capacity, int item, const char* text,
+                               int no_create);
 int doc_attr_set_any_tags(AttributeColumns* columns, int capacity, int item, const char* text,
                           int no_create);
 

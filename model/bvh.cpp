@@ -211,8 +211,8 @@ int build(BvhNodeT<T, D>* nodes, int* counter, int* depth, int count,
                 const int nr = suffix[j].count;
                 const T al = nl > 0 ? area_of(bins[j - 1].box) + root_extra : T(0);
                 const T ar = nr > 0 ? area_of(suffix[j].box) + root_extra : T(0);
-                const T cost = T(1) + a * (static_cast<T>(nl) * al + static_cast<T>(nr) * ar) /
-                                          range_area;
+                const T cost =
+                    T(1) + a * (static_cast<T>(nl) * al + static_cast<T>(nr) * ar) / range_area;
                 if (cost < best) {
                     best = cost;
                     plane = j;
@@ -318,8 +318,7 @@ int geom_bvh_build(BvhNode* nodes, int* counter, int* depth, int count,
 }
 
 int geom_bvh_build_float(BvhNodeFloat* nodes, int* counter, int* depth, int count,
-                         const BvhPrimitiveFloat* primitives, int* index, float a, float b,
-                         int c) {
+                         const BvhPrimitiveFloat* primitives, int* index, float a, float b, int c) {
     return build<float, 3>(nodes, counter, depth, count, primitives, index, a, b, c, true);
 }
 
@@ -330,8 +329,8 @@ int geom_bvh_build_2d(BvhNode2d* nodes, int* counter, int* depth, int count,
 
 // ---- rays ----------------------------------------------------------------------------
 
-int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction,
-                   double max_distance, int robust) {
+int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction, double max_distance,
+                   int robust) {
     const double o[3] = {origin->x, origin->y, origin->z};
     const double d[3] = {direction->x, direction->y, direction->z};
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -350,9 +349,7 @@ int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction,
         if (std::fabs(d[a]) > std::fabs(d[dom])) dom = a;
     }
     // |x| rounded to single precision, plus 1 in single precision.
-    auto r = [](double x) {
-        return static_cast<double>(static_cast<float>(std::fabs(x)) + 1.0f);
-    };
+    auto r = [](double x) { return static_cast<double>(static_cast<float>(std::fabs(x)) + 1.0f); };
     constexpr double ulp = 8.881784197001252e-16;  // 2^-50
     for (int a = 0; a < 3; ++a) {
         BvhRayAxis& ax = ray->axis[a];
@@ -373,7 +370,7 @@ void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ra
         for (int s = 0; s < 2; ++s) {
             const double tn = (near[s] + ax.neg_origin) * ax.inv;
             const double tf = (far[s] + ax.neg_origin) * ax.neg_inv;
-            if (tn > entry[s]) entry[s] = tn;          // NaN never wins
+            if (tn > entry[s]) entry[s] = tn;  // NaN never wins
             if (tf > neg_exit[s]) neg_exit[s] = tf;
         }
     }
@@ -400,7 +397,8 @@ int doc_model_bvh_build(Document* doc) {
         std::free(record);
         return -1;
     };
-    if (nodes == nullptr || index == nullptr || prims == nullptr || record == nullptr) return fail();
+    if (nodes == nullptr || index == nullptr || prims == nullptr || record == nullptr)
+        return fail();
     // Primitive records stay at their part's number; the index lists the
     // parts that have a box.
     int listed = 0;
@@ -526,7 +524,9 @@ void doc_model_bvh_free(Document* doc) {
 }
 
 void doc_part_bvh_free(Document* doc, int part) {
-    if (doc->part_bvhs == nullptr || !doc->part_bvhs_built || part < 1 || part > doc->parts.capacity) return;
+    if (doc->part_bvhs == nullptr || !doc->part_bvhs_built || part < 1 ||
+        part > doc->parts.capacity)
+        return;
     doc_part_bvh_entry_free(&doc->part_bvhs[part]);
 }
 
@@ -538,7 +538,9 @@ void doc_part_bvh_entry_free(PartBvh* entry) {
     *entry = PartBvh{};
 }
 
-void doc_part_bvh_forget(PartBvh* entry) { *entry = PartBvh{}; }
+void doc_part_bvh_forget(PartBvh* entry) {
+    *entry = PartBvh{};
+}
 
 void doc_part_bvhs_free_all(Document* doc) {
     if (doc->part_bvhs == nullptr) return;
@@ -627,7 +629,8 @@ int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direc
     const double o[3] = {origin->x, origin->y, origin->z};
     const double d[3] = {direction->x, direction->y, direction->z};
 
-    WalkEntry* model_stack = static_cast<WalkEntry*>(std::malloc(sizeof(WalkEntry) * (counter + 1)));
+    WalkEntry* model_stack =
+        static_cast<WalkEntry*>(std::malloc(sizeof(WalkEntry) * (counter + 1)));
     if (model_stack == nullptr) return -1;
     WalkEntry* part_stack = nullptr;
     int part_stack_room = 0;

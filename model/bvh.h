@@ -83,7 +83,7 @@ struct BvhRay {
 struct BvhPairHit {
     double left_entry;
     double right_entry;
-    int32_t left_hit;   // -1 hit, 0 miss
+    int32_t left_hit;  // -1 hit, 0 miss
     int32_t right_hit;
 };
 
@@ -97,8 +97,7 @@ struct BvhPairHit {
 int geom_bvh_build(BvhNode* nodes, int* counter, int* depth, int count,
                    const BvhPrimitive* primitives, int* index, double a, double b, int c);
 int geom_bvh_build_float(BvhNodeFloat* nodes, int* counter, int* depth, int count,
-                         const BvhPrimitiveFloat* primitives, int* index, float a, float b,
-                         int c);
+                         const BvhPrimitiveFloat* primitives, int* index, float a, float b, int c);
 int geom_bvh_build_2d(BvhNode2d* nodes, int* counter, int* depth, int count,
                       const BvhPrimitive2d* primitives, int* index, double a, double b, int c);
 // Work stack: *top is one past the top record. Advances it, growing the
@@ -107,8 +106,8 @@ int geom_bvh_stack_push(BvhRange** top, BvhRange** base, BvhRange** end);
 
 // Fills the ray. Robust: widens the inverses of the non-dominant axes and
 // returns the dominant axis (0, 1, 2); else returns the z sign mask.
-int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction,
-                   double max_distance, int robust);
+int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction, double max_distance,
+                   int robust);
 // Tests the ray against both child boxes of a node.
 void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ray);
 

@@ -35,7 +35,9 @@ constexpr int kProjfileInt32 = 4;  // element type of 32-bit integers
 constexpr int kCountSection = 173;
 constexpr int kBlocksSection = 174;
 
-int codepage() { return text_codepage_for_language(lang_current_id(-1)); }
+int codepage() {
+    return text_codepage_for_language(lang_current_id(-1));
+}
 
 // ---- lists -----------------------------------------------------------------------
 
@@ -58,7 +60,8 @@ bool copy_list(CabIdList& target, const CabIdList& source) {
     target = CabIdList{};
     if (!make_list(target, source.count)) return false;
     if (source.ids != nullptr && source.count > 0)
-        std::memcpy(target.ids, source.ids, static_cast<std::size_t>(source.count) * sizeof(uint32_t));
+        std::memcpy(target.ids, source.ids,
+                    static_cast<std::size_t>(source.count) * sizeof(uint32_t));
     return true;
 }
 
@@ -131,7 +134,9 @@ bool parse_double(std::string_view text, double* out) {
     return true;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -148,7 +153,8 @@ class BlockIo {
 public:
     explicit BlockIo(std::string* out) : out_(out) {}
     explicit BlockIo(CabTextCursor* cursor) : cursor_(cursor) {
-        for (std::size_t i = cursor->pos; i < cursor->size; ++i) lines_left_ += cursor->data[i] == '\n';
+        for (std::size_t i = cursor->pos; i < cursor->size; ++i)
+            lines_left_ += cursor->data[i] == '\n';
         if (cursor->pos < cursor->size && cursor->data[cursor->size - 1] != '\n') ++lines_left_;
     }
 
@@ -171,7 +177,8 @@ public:
         const char* start = cursor_->data + cursor_->pos;
         const std::size_t rest = cursor_->size - cursor_->pos;
         const void* nl = std::memchr(start, '\n', rest);
-        const std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : rest;
+        const std::size_t len =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : rest;
         if (len > kMaxLine) return false;
         cursor_->pos += nl ? len + 1 : len;
         --lines_left_;
@@ -277,7 +284,8 @@ public:
         if (!line(&s)) return false;
         s = trim(s);
         s = s.substr(0, std::min(s.size(), kMaxHeadChars));
-        const std::string utf8 = text_from_codepage_field(s.data(), static_cast<int>(s.size()), codepage());
+        const std::string utf8 =
+            text_from_codepage_field(s.data(), static_cast<int>(s.size()), codepage());
         string_copy_bounded(field, utf8.c_str(), kCabTextWidth);
         return true;
     }
@@ -300,7 +308,9 @@ public:
             field[0] = '\0';
             return true;
         }
-        const std::string utf8 = text_from_codepage_field(s.data(), static_cast<int>(std::min<std::size_t>(s.size(), kCabTextWidth - 1)), codepage());
+        const std::string utf8 = text_from_codepage_field(
+            s.data(), static_cast<int>(std::min<std::size_t>(s.size(), kCabTextWidth - 1)),
+            codepage());
         string_copy_bounded(field, utf8.c_str(), kCabTextWidth);
         return true;
     }
@@ -361,7 +371,8 @@ bool front_id_entries(BlockIo& io, bool with_ids, int32_t front_art, int32_t fro
         drawers = std::max<int64_t>(int64_t{front_schubzahl} + 2, 0);
     }
     // The drawer lists exist for drawer fronts, with or without ids.
-    if (!size_list(io, f.griff_s_per_id, drawers) || !size_list(io, f.schublade_per_id, drawers * 6))
+    if (!size_list(io, f.griff_s_per_id, drawers) ||
+        !size_list(io, f.schublade_per_id, drawers * 6))
         return false;
     if (!with_ids || !io.has(13)) return true;
     if (!io.u32("sockel_v_per_id", f.sockel_v_per_id)) return false;
@@ -372,7 +383,8 @@ bool front_id_entries(BlockIo& io, bool with_ids, int32_t front_art, int32_t fro
             if (!list_id(io, "schublade_per_id", f.schublade_per_id, d * 6 + k)) return false;
     }
     for (int k = 0; k < 5; ++k)
-        if (!io.u32("tuer_l_per_id", f.tuer_l_per_id[k]) || !io.u32("tuer_r_per_id", f.tuer_r_per_id[k]))
+        if (!io.u32("tuer_l_per_id", f.tuer_l_per_id[k]) ||
+            !io.u32("tuer_r_per_id", f.tuer_r_per_id[k]))
             return false;
     return io.u32("griff_l_per_id", f.griff_l_per_id) && io.u32("griff_r_per_id", f.griff_r_per_id);
 }
@@ -420,7 +432,8 @@ bool column_entries(BlockIo& io, bool with_ids, CabinetConfig& c, CabColumn& col
         // A compartment takes at least fifteen lines.
         if (!io.count_fits(n, 15)) return false;
         if (n > 0) {
-            col.faecher = static_cast<CabCompartment*>(std::calloc(static_cast<std::size_t>(n), sizeof(CabCompartment)));
+            col.faecher = static_cast<CabCompartment*>(
+                std::calloc(static_cast<std::size_t>(n), sizeof(CabCompartment)));
             if (col.faecher == nullptr) return false;
             col.fach_count = n;
         }
@@ -463,7 +476,8 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
         !io.dbl("sockel_dicke_v", c.sockel_dicke_v))
         return false;
     if (io.has(15)) {
-        if (!io.dbl("sockel_dicke_h", c.sockel_dicke_h) || !io.dbl("sockel_dicke_l", c.sockel_dicke_l) ||
+        if (!io.dbl("sockel_dicke_h", c.sockel_dicke_h) ||
+            !io.dbl("sockel_dicke_l", c.sockel_dicke_l) ||
             !io.dbl("sockel_dicke_r", c.sockel_dicke_r) ||
             !io.byte("sockel_dicke_gleich", c.sockel_dicke_gleich))
             return false;
@@ -495,20 +509,20 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
         !io.byte("spalten_gleich", c.spalten_gleich) || !io.i32("griff", c.griff))
         return false;
     if (io.has(4) && !io.byte("lichte", c.lichte)) return false;
-    if (io.has(5) && (!io.byte("blende_l", c.blende_l) || !io.byte("blende_r", c.blende_r) ||
-                      !io.dbl("blende_l_d", c.blende_l_d) || !io.dbl("blende_r_d", c.blende_r_d) ||
-                      !io.dbl("blende_l_vor", c.blende_l_vor) ||
-                      !io.dbl("blende_r_vor", c.blende_r_vor)))
+    if (io.has(5) &&
+        (!io.byte("blende_l", c.blende_l) || !io.byte("blende_r", c.blende_r) ||
+         !io.dbl("blende_l_d", c.blende_l_d) || !io.dbl("blende_r_d", c.blende_r_d) ||
+         !io.dbl("blende_l_vor", c.blende_l_vor) || !io.dbl("blende_r_vor", c.blende_r_vor)))
         return false;
     if (io.has(6) && (!io.dbl("seite_h", c.seite_h) || !io.dbl("seite_v", c.seite_v) ||
                       !io.dbl("seite_l", c.seite_l) || !io.dbl("seite_r", c.seite_r) ||
                       !io.byte("seite_gleich", c.seite_gleich)))
         return false;
     if (io.has(10) && !io.i32("front_style", c.front_style)) return false;
-    if (io.has(11) && (!io.dbl("rahmen_lr", c.rahmen_lr) || !io.dbl("rahmen_ou", c.rahmen_ou) ||
-                       !io.dbl("rahmen_vertiefung", c.rahmen_vertiefung) ||
-                       !io.dbl("rahmen_nut", c.rahmen_nut) ||
-                       !io.dbl("rahmen_ueberstand", c.rahmen_ueberstand)))
+    if (io.has(11) &&
+        (!io.dbl("rahmen_lr", c.rahmen_lr) || !io.dbl("rahmen_ou", c.rahmen_ou) ||
+         !io.dbl("rahmen_vertiefung", c.rahmen_vertiefung) || !io.dbl("rahmen_nut", c.rahmen_nut) ||
+         !io.dbl("rahmen_ueberstand", c.rahmen_ueberstand)))
         return false;
     if (io.has(12) && !io.dbl("front_d", c.front_d)) return false;
     if (io.has(22) && !io.i32("fp_vorne", c.fp_vorne)) return false;
@@ -517,7 +531,8 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
     const int v = io.version();
     const int materials = io.has(23) ? kCabComponents : v >= 17 ? 21 : 0;
     for (int i = 0; i < kCabComponents; ++i)
-        if (i < materials ? !io.i32("werkstoff", c.werkstoff[i]) : (c.werkstoff[i] = 0, false)) return false;
+        if (i < materials ? !io.i32("werkstoff", c.werkstoff[i]) : (c.werkstoff[i] = 0, false))
+            return false;
     const int pens = io.has(23) ? kCabComponents : v >= 18 ? 21 : 0;
     for (int i = 0; i < pens; ++i)
         if (!io.i32("stift", c.stift[i])) return false;
@@ -535,9 +550,10 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
     const int64_t n_plinth = c.durch_sockel ? columns : 1;
     const int64_t n_top = c.durch_top ? columns : 1;
     if (!size_list(io, c.back_per_id, n_back) || !size_list(io, c.boden_per_id, n_bottom) ||
-        !size_list(io, c.sockel_v_per_id, n_plinth) || !size_list(io, c.sockel_h_per_id, n_plinth) ||
-        !size_list(io, c.top_per_id, n_top) || !size_list(io, c.tr_v_per_id, n_top) ||
-        !size_list(io, c.tr_h_per_id, n_top) || !size_list(io, c.dach_per_id, 6 * n_top))
+        !size_list(io, c.sockel_v_per_id, n_plinth) ||
+        !size_list(io, c.sockel_h_per_id, n_plinth) || !size_list(io, c.top_per_id, n_top) ||
+        !size_list(io, c.tr_v_per_id, n_top) || !size_list(io, c.tr_h_per_id, n_top) ||
+        !size_list(io, c.dach_per_id, 6 * n_top))
         return false;
     if (id_lines) {
         for (int64_t i = 0; i < n_back; ++i)
@@ -549,17 +565,20 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
                 !list_id(io, "sockel_h_per_id", c.sockel_h_per_id, i))
                 return false;
         for (int64_t i = 0; i < n_top; ++i)
-            if (!list_id(io, "top_per_id", c.top_per_id, i) || !list_id(io, "tr_v_per_id", c.tr_v_per_id, i) ||
+            if (!list_id(io, "top_per_id", c.top_per_id, i) ||
+                !list_id(io, "tr_v_per_id", c.tr_v_per_id, i) ||
                 !list_id(io, "tr_h_per_id", c.tr_h_per_id, i))
                 return false;
     }
-    if (!io.heading(kColumnsHeading) || !io.discard("gs_spaltenzahl", static_cast<int32_t>(columns)) ||
+    if (!io.heading(kColumnsHeading) ||
+        !io.discard("gs_spaltenzahl", static_cast<int32_t>(columns)) ||
         !io.discard("max_gs_spaltenzahl", static_cast<int32_t>(columns)))
         return false;
 
     // The columns.
     if (io.reading()) {
-        c.spalten = static_cast<CabColumn*>(std::calloc(static_cast<std::size_t>(columns), sizeof(CabColumn)));
+        c.spalten = static_cast<CabColumn*>(
+            std::calloc(static_cast<std::size_t>(columns), sizeof(CabColumn)));
         if (c.spalten == nullptr) return false;
         c.column_count = static_cast<int32_t>(columns);
     }
@@ -593,16 +612,18 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
         c.front_dist_u = c.front_dist_s = c.front_dist_u_2 = c.front_dist_h = 0.0;
         return true;
     }
-    if (!io.i32("back_durch_oben", c.back_durch_oben) || !io.i32("back_durch_unten", c.back_durch_unten))
+    if (!io.i32("back_durch_oben", c.back_durch_oben) ||
+        !io.i32("back_durch_unten", c.back_durch_unten))
         return false;
     for (int64_t i = 0; i < 6 * n_top; ++i)
         if (!list_id(io, "dach_per_id", c.dach_per_id, i)) return false;
-    return io.i32("dach_l", c.dach_l) && io.i32("dach_r", c.dach_r) && io.i32("dach_art", c.dach_art) &&
-           io.dbl("dach_dicke_l", c.dach_dicke_l) && io.dbl("dach_dicke_r", c.dach_dicke_r) &&
-           io.dbl("dach_knie_l", c.dach_knie_l) && io.dbl("dach_knie_r", c.dach_knie_r) &&
-           io.dbl("dach_winkel_l", c.dach_winkel_l) && io.dbl("dach_winkel_r", c.dach_winkel_r) &&
-           io.dbl("front_dist_u", c.front_dist_u) && io.dbl("front_dist_s", c.front_dist_s) &&
-           io.dbl("front_dist_u_2", c.front_dist_u_2) && io.dbl("front_dist_h", c.front_dist_h);
+    return io.i32("dach_l", c.dach_l) && io.i32("dach_r", c.dach_r) &&
+           io.i32("dach_art", c.dach_art) && io.dbl("dach_dicke_l", c.dach_dicke_l) &&
+           io.dbl("dach_dicke_r", c.dach_dicke_r) && io.dbl("dach_knie_l", c.dach_knie_l) &&
+           io.dbl("dach_knie_r", c.dach_knie_r) && io.dbl("dach_winkel_l", c.dach_winkel_l) &&
+           io.dbl("dach_winkel_r", c.dach_winkel_r) && io.dbl("front_dist_u", c.front_dist_u) &&
+           io.dbl("front_dist_s", c.front_dist_s) && io.dbl("front_dist_u_2", c.front_dist_u_2) &&
+           io.dbl("front_dist_h", c.front_dist_h);
 }
 
 void free_records(CabinetConfig* records, int count) {
@@ -620,7 +641,8 @@ int doc_cabinet_config_count(Document* doc, int count) {
         // The table holds exactly the records counted: a lower count frees
         // the records past it, a higher one is not taken.
         const int n = std::clamp(count, 0, doc->cabinet_config_count);
-        if (doc->cabinet_configs != nullptr) free_records(doc->cabinet_configs + n, doc->cabinet_config_count - n);
+        if (doc->cabinet_configs != nullptr)
+            free_records(doc->cabinet_configs + n, doc->cabinet_config_count - n);
         doc->cabinet_config_count = n;
     }
     return doc->cabinet_config_count;
@@ -632,7 +654,8 @@ int doc_cabinet_configs_append(Document* target, const Document& source, int id_
     start = std::clamp(start, 0, target->cabinet_config_count);
     const int total = start + n;
     // Copies are made first, so that a failure leaves the target as it was.
-    auto* copies = static_cast<CabinetConfig*>(std::calloc(static_cast<std::size_t>(n), sizeof(CabinetConfig)));
+    auto* copies = static_cast<CabinetConfig*>(
+        std::calloc(static_cast<std::size_t>(n), sizeof(CabinetConfig)));
     if (copies == nullptr) return -1;
     for (int i = 0; i < n; ++i) {
         if (doc_cabinet_config_copy(&copies[i], &source.cabinet_configs[i], 1) != 0) {
@@ -645,7 +668,8 @@ int doc_cabinet_configs_append(Document* target, const Document& source, int id_
     const int old = target->cabinet_config_count;
     CabinetConfig* table = target->cabinet_configs;
     if (total > old) {
-        void* p = std::realloc(static_cast<void*>(table), static_cast<std::size_t>(total) * sizeof(CabinetConfig));
+        void* p = std::realloc(static_cast<void*>(table),
+                               static_cast<std::size_t>(total) * sizeof(CabinetConfig));
         if (p == nullptr) {
             free_records(copies, n);
             std::free(copies);
@@ -701,7 +725,8 @@ int doc_cabinet_config_copy(CabinetConfig* target, const CabinetConfig* source, 
                 if (ok) to.fach_count = from.fach_count;
                 for (int32_t f = 0; ok && f < from.fach_count; ++f) {
                     to.faecher[f] = from.faecher[f];
-                    to.faecher[f].ids.schublade_per_id = to.faecher[f].ids.griff_s_per_id = CabIdList{};
+                    to.faecher[f].ids.schublade_per_id = to.faecher[f].ids.griff_s_per_id =
+                        CabIdList{};
                     ok = copy_front(to.faecher[f].ids, from.faecher[f].ids);
                 }
             }
@@ -739,7 +764,8 @@ void doc_cabinet_configs_renumber_ids(Document* doc, const PartIdRenumbering& ta
 void doc_cabinet_config_free(CabinetConfig* record) {
     for (int32_t s = 0; s < record->column_count && record->spalten != nullptr; ++s) {
         CabColumn& col = record->spalten[s];
-        for (int32_t f = 0; f < col.fach_count && col.faecher != nullptr; ++f) free_front(col.faecher[f].ids);
+        for (int32_t f = 0; f < col.fach_count && col.faecher != nullptr; ++f)
+            free_front(col.faecher[f].ids);
         std::free(col.faecher);
         col.faecher = nullptr;
         col.fach_count = 0;
@@ -818,7 +844,8 @@ int doc_cabinet_configs_read_blocks(Document* doc, const char* data, std::size_t
     std::size_t lines = 0;
     for (std::size_t i = 0; i < size; ++i) lines += data[i] == '\n';
     if (static_cast<std::size_t>(count) > lines) return -1;
-    auto* table = static_cast<CabinetConfig*>(std::calloc(static_cast<std::size_t>(count), sizeof(CabinetConfig)));
+    auto* table = static_cast<CabinetConfig*>(
+        std::calloc(static_cast<std::size_t>(count), sizeof(CabinetConfig)));
     if (table == nullptr) return -1;
     CabTextCursor cursor{data, size, 0};
     for (int i = 0; i < count; ++i) {
@@ -836,14 +863,17 @@ int doc_cabinet_configs_read_blocks(Document* doc, const char* data, std::size_t
 
 int doc_cabinet_configs_write_sections(Document* doc, FILE* stream) {
     const int32_t count = doc->cabinet_config_count;
-    const int result = projfile_write_section(stream, &count, 1, kProjfileInt32, kCountSection, nullptr);
+    const int result =
+        projfile_write_section(stream, &count, 1, kProjfileInt32, kCountSection, nullptr);
     if (count == 0 || doc->cabinet_configs == nullptr) return result;
     std::string blocks;
     for (int i = 0; i < count; ++i)
         if (doc_cabinet_config_write_text(&blocks, 1, &doc->cabinet_configs[i]) != 0) return result;
-    if (projfile_begin_section(stream, static_cast<int64_t>(blocks.size()), kProjfileChar, kBlocksSection, nullptr) < 0)
+    if (projfile_begin_section(stream, static_cast<int64_t>(blocks.size()), kProjfileChar,
+                               kBlocksSection, nullptr) < 0)
         return result;
-    if (!blocks.empty() && std::fwrite(blocks.data(), 1, blocks.size(), stream) != blocks.size()) return result;
+    if (!blocks.empty() && std::fwrite(blocks.data(), 1, blocks.size(), stream) != blocks.size())
+        return result;
     projfile_end_section(stream, kProjfileChar, kBlocksSection, nullptr);
     return result;
 }

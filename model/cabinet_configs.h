@@ -42,34 +42,34 @@ struct CabFrontIds {
     uint32_t tuer_r_per_id[5];
     uint32_t griff_l_per_id;
     uint32_t griff_r_per_id;
-    CabIdList griff_s_per_id;    // one per drawer
+    CabIdList griff_s_per_id;  // one per drawer
 };
 
 // Front kind of drawers.
 inline constexpr int kCabFrontDrawers = 3;
 
 struct CabCompartment {
-    double hoehe_dez;            // height
-    double hoehe_proz;           // height in per cent
-    uint8_t hoehe_wie;           // how the height is given
+    double hoehe_dez;   // height
+    double hoehe_proz;  // height in per cent
+    uint8_t hoehe_wie;  // how the height is given
     double front_ruecksprung;
-    int32_t front_schubzahl;     // number of drawers (front kind 3: + 2 in the lists)
+    int32_t front_schubzahl;  // number of drawers (front kind 3: + 2 in the lists)
     double front_tuerspalt, front_h, front_v, front_l, front_r;
     uint8_t front_fach, front_aufschlagend, front_gleich;
-    int32_t front_art;           // front kind; 3 = drawers
-    int32_t fester_fb;           // fixed shelf
-    uint32_t fb_id;              // shelf id
-    int32_t griff_pos;           // handle position 0..2
+    int32_t front_art;  // front kind; 3 = drawers
+    int32_t fester_fb;  // fixed shelf
+    uint32_t fb_id;     // shelf id
+    int32_t griff_pos;  // handle position 0..2
     double griff_dx;
-    double griff_dz[3];          // handle offset per position
+    double griff_dz[3];  // handle offset per position
     CabFrontIds ids;
 };
 
 struct CabColumn {
-    double breite_dez;           // width
-    double breite_proz;          // width in per cent
-    uint8_t breite_wie;          // how the width is given
-    int32_t faecherzahl;         // number of compartments
+    double breite_dez;    // width
+    double breite_proz;   // width in per cent
+    uint8_t breite_wie;   // how the width is given
+    int32_t faecherzahl;  // number of compartments
     double front_ruecksprung;
     int32_t front_schubzahl;
     double front_tuerspalt, front_h, front_v, front_l, front_r;
@@ -79,7 +79,7 @@ struct CabColumn {
     int32_t griff_pos;
     double griff_dx;
     double griff_dz[3];
-    int32_t fach_count;          // records allocated in faecher
+    int32_t fach_count;  // records allocated in faecher
     CabCompartment* faecher;
     CabFrontIds ids;
 };
@@ -91,10 +91,10 @@ inline constexpr int kCabTextWidth = 256;
 
 // One cabinet configuration. Lengths are in drawing units.
 struct CabinetConfig {
-    uint32_t Schrank_Per_ID;     // persistent id of the cabinet
-    double faktor;               // millimetres per drawing unit
+    uint32_t Schrank_Per_ID;  // persistent id of the cabinet
+    double faktor;            // millimetres per drawing unit
     int32_t is_inch;
-    int32_t extra_a, extra_b;    // carried by copies, not in the text block
+    int32_t extra_a, extra_b;  // carried by copies, not in the text block
     double X, Y, Z;
     double winkel;
     double breite, hoehe, tiefe;
@@ -110,7 +110,7 @@ struct CabinetConfig {
     double sockel_v, sockel_h, sockel_l, sockel_r;
     uint8_t sockel_gleich;
     int32_t back_ja_nein;
-    uint8_t back_durch;          // one back part per column
+    uint8_t back_durch;  // one back part per column
     double back_d, back_nut_d;
     uint8_t back_gleich;
     double back_o, back_u, back_l, back_r;
@@ -119,7 +119,7 @@ struct CabinetConfig {
     int32_t current_spalte, current_fach;
     double konstr_d, rueck_div, rueck_fach, rueck_konstr, pm_fach, pm_konstr;
     int32_t back_durch_oben, back_durch_unten;
-    int32_t divisions;           // the cabinet has divisions + 1 columns
+    int32_t divisions;  // the cabinet has divisions + 1 columns
     double div_d;
     int32_t fachboeden;
     double fach_d;
@@ -139,20 +139,20 @@ struct CabinetConfig {
     int32_t werkstoff[kCabComponents];
     int32_t stift[kCabComponents];
     uint32_t per_id[kCabComponents];
-    CabIdList back_per_id;       // per column with back_durch, else one
-    CabIdList boden_per_id;      // durch_bottom
-    CabIdList sockel_h_per_id;   // durch_sockel
-    CabIdList sockel_v_per_id;   // durch_sockel
-    CabIdList top_per_id;        // durch_top
-    CabIdList tr_v_per_id;       // durch_top
-    CabIdList tr_h_per_id;       // durch_top
-    CabIdList dach_per_id;       // six, or six per column with durch_top
+    CabIdList back_per_id;      // per column with back_durch, else one
+    CabIdList boden_per_id;     // durch_bottom
+    CabIdList sockel_h_per_id;  // durch_sockel
+    CabIdList sockel_v_per_id;  // durch_sockel
+    CabIdList top_per_id;       // durch_top
+    CabIdList tr_v_per_id;      // durch_top
+    CabIdList tr_h_per_id;      // durch_top
+    CabIdList dach_per_id;      // six, or six per column with durch_top
     int32_t dach_l, dach_r;
     double dach_dicke_l, dach_dicke_r, dach_knie_l, dach_knie_r;
     double dach_winkel_l, dach_winkel_r;
     int32_t dach_art;
     double front_dist_u, front_dist_s, front_dist_u_2, front_dist_h;
-    int32_t column_count;        // records allocated in spalten (divisions + 1)
+    int32_t column_count;  // records allocated in spalten (divisions + 1)
     CabColumn* spalten;
 };
 
@@ -174,8 +174,7 @@ int doc_cabinet_config_count(Document* doc, int count);
 // of 0 stay 0) into the target from index start on, replacing what was
 // there; the target count becomes start + source count. Nothing when the
 // source has none. 0, or -1 with the target unchanged when memory fails.
-int doc_cabinet_configs_append(Document* target, const Document& source, int id_offset,
-                               int start);
+int doc_cabinet_configs_append(Document* target, const Document& source, int id_offset, int start);
 // Deep copy of every scalar, text and list (sized by the source's lists);
 // part ids only with with_ids (else 0). 0, or -1 when memory fails (the
 // target is then freed and zero-filled).

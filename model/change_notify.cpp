@@ -45,7 +45,9 @@ struct OneElementList {
     explicit OneElementList(int element) : items{0, element}, list{1, 1, items} {}
 };
 
-int magnitude(int v) { return v < 0 ? -v : v; }
+int magnitude(int v) {
+    return v < 0 ? -v : v;
+}
 
 bool part_in_range(const Document* doc, int part) {
     return part >= 1 && part <= doc->parts.count;
@@ -55,9 +57,8 @@ bool part_in_range(const Document* doc, int part) {
 
 // ---- observers -------------------------------------------------------------------
 
-int doc_observer_add(uint32_t part_mask, uint32_t group_mask, uint32_t ngo_mask,
-                     uint32_t doc_mask, uint32_t fifth_mask, DocObserverCallback callback,
-                     void* user) {
+int doc_observer_add(uint32_t part_mask, uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
+                     uint32_t fifth_mask, DocObserverCallback callback, void* user) {
     if (callback == nullptr) return -2;
     if (observer_count + 1 > observer_capacity) {
         const int capacity = std::max(kFirstObserverCapacity, 2 * observer_capacity);
@@ -103,9 +104,13 @@ void doc_observers_free() {
     observer_capacity = 0;
 }
 
-int doc_observer_count() { return observer_count; }
+int doc_observer_count() {
+    return observer_count;
+}
 
-int doc_observer_capacity() { return observer_capacity; }
+int doc_observer_capacity() {
+    return observer_capacity;
+}
 
 int doc_notify_observers(const Document* doc, const IntList* elements, uint32_t m1, uint32_t m2,
                          uint32_t m3, uint32_t m4, uint32_t m5) {
@@ -207,8 +212,8 @@ void doc_selection_update_and_notify(Document* doc, int count, const int* member
     doc_parts_update_and_notify(doc, &set, m1, m2, m3, m4, m5, 0);
 }
 
-void doc_parts_update_derived(Document* doc, const IntList* parts, double dx, double dy,
-                              double dz, int mode) {
+void doc_parts_update_derived(Document* doc, const IntList* parts, double dx, double dy, double dz,
+                              int mode) {
     if (mode != 4 || input_ucs_enabled(doc, -1) != 0) {
         doc_parts_update_and_notify(doc, parts, 0, 0, 0, 0, 0, 0);
         return;
@@ -237,16 +242,16 @@ void doc_group_apply_change(Document* doc, int group, uint32_t m1, uint32_t m2, 
     pl_update_lists_for_element_change(doc, kElementGroup, group, m1, m2, m3, m4, m5);
 }
 
-void doc_group_changed(Document* doc, int group, uint32_t m1, uint32_t m2, uint32_t m3,
-                       uint32_t m4, uint32_t m5) {
+void doc_group_changed(Document* doc, int group, uint32_t m1, uint32_t m2, uint32_t m3, uint32_t m4,
+                       uint32_t m5) {
     doc_group_apply_change(doc, group, m1, m2, m3, m4, m5);
     OneElementList one(group);
     doc_notify_observers(doc, &one.list, m1, m2, m3, m4, m5);
     projfile_free_thumbnails(doc);
 }
 
-void doc_groups_changed(Document* doc, const IntList* groups, uint32_t m1, uint32_t m2,
-                        uint32_t m3, uint32_t m4, uint32_t m5) {
+void doc_groups_changed(Document* doc, const IntList* groups, uint32_t m1, uint32_t m2, uint32_t m3,
+                        uint32_t m4, uint32_t m5) {
     if (groups != nullptr && groups->items != nullptr) {
         for (int i = 1; i <= groups->count; ++i) {
             doc_group_apply_change(doc, groups->items[i], m1, m2, m3, m4, m5);
@@ -255,8 +260,8 @@ void doc_groups_changed(Document* doc, const IntList* groups, uint32_t m1, uint3
     doc_notify_observers(doc, groups, m1, m2, m3, m4, m5);
 }
 
-void doc_ngo_changed(Document* doc, int object, uint32_t m1, uint32_t m2, uint32_t m3,
-                     uint32_t m4, uint32_t m5) {
+void doc_ngo_changed(Document* doc, int object, uint32_t m1, uint32_t m2, uint32_t m3, uint32_t m4,
+                     uint32_t m5) {
     pl_update_lists_for_element_change(doc, kElementNgo, object, m1, m2, m3, m4, m5);
     OneElementList one(object);
     doc_notify_observers(doc, &one.list, m1, m2, m3, m4, m5);

@@ -18,18 +18,18 @@
 inline constexpr uint32_t kPartMaskAll = 0x27FF;
 
 // Part mask bits.
-inline constexpr uint32_t kPartChangedPoints = 0x1;       // point coordinates
-inline constexpr uint32_t kPartChangedLinetype20 = 0x2;   // with 0x1: an edge got line type 20
-inline constexpr uint32_t kPartChangedTriangles = 0x4;    // only within the all-bits default
-inline constexpr uint32_t kPartChangedFaceLoops = 0x8;    // a face flipped
-inline constexpr uint32_t kPartChangedSelection = 0x10;   // selection highlighting
-inline constexpr uint32_t kPartChangedDisplay = 0x20;     // display-dependent data of all parts
-inline constexpr uint32_t kPartChangedLayer = 0x40;       // layer, or a regenerated section part
+inline constexpr uint32_t kPartChangedPoints = 0x1;      // point coordinates
+inline constexpr uint32_t kPartChangedLinetype20 = 0x2;  // with 0x1: an edge got line type 20
+inline constexpr uint32_t kPartChangedTriangles = 0x4;   // only within the all-bits default
+inline constexpr uint32_t kPartChangedFaceLoops = 0x8;   // a face flipped
+inline constexpr uint32_t kPartChangedSelection = 0x10;  // selection highlighting
+inline constexpr uint32_t kPartChangedDisplay = 0x20;    // display-dependent data of all parts
+inline constexpr uint32_t kPartChangedLayer = 0x40;      // layer, or a regenerated section part
 inline constexpr uint32_t kPartChangedMaterial = 0x80;
-inline constexpr uint32_t kPartChangedAssignment = 0x200; // attribute set by an assignment
-inline constexpr uint32_t kPartChangedAttribute = 0x400;  // attribute text or value
-inline constexpr uint32_t kPartRemoved = 0x800;           // about to be removed / lose its id
-inline constexpr uint32_t kPartAdded = 0x1000;            // added / got its new id
+inline constexpr uint32_t kPartChangedAssignment = 0x200;  // attribute set by an assignment
+inline constexpr uint32_t kPartChangedAttribute = 0x400;   // attribute text or value
+inline constexpr uint32_t kPartRemoved = 0x800;            // about to be removed / lose its id
+inline constexpr uint32_t kPartAdded = 0x1000;             // added / got its new id
 inline constexpr uint32_t kPartChangedVisibility = 0x2000;
 
 // Group mask bits.
@@ -63,9 +63,8 @@ struct DocObserver {
 // Registers (callback, user) for the given bits: 0 when a new entry was
 // appended, 1 when the pair was registered already (its masks are or-ed
 // with these), -2 for a null callback, -1 when the list cannot grow.
-int doc_observer_add(uint32_t part_mask, uint32_t group_mask, uint32_t ngo_mask,
-                     uint32_t doc_mask, uint32_t fifth_mask, DocObserverCallback callback,
-                     void* user);
+int doc_observer_add(uint32_t part_mask, uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
+                     uint32_t fifth_mask, DocObserverCallback callback, void* user);
 // Clears the given bits of the pair; removes the entry when no bit is left
 // (result 0); 1 otherwise, also for an unknown pair. Never fails.
 int doc_observer_remove(uint32_t part_mask, uint32_t group_mask, uint32_t ngo_mask,
@@ -114,8 +113,8 @@ void doc_selection_update_and_notify(Document* doc, int count, const int* member
 // After a pure translation (mode 4) with the user coordinate system off the
 // cached boxes and GPU data move by (dx, dy, dz) and nobody is told; for any
 // other mode the parts are announced with all masks 0.
-void doc_parts_update_derived(Document* doc, const IntList* parts, double dx, double dy,
-                              double dz, int mode);
+void doc_parts_update_derived(Document* doc, const IntList* parts, double dx, double dy, double dz,
+                              int mode);
 // The group mask effects, then the parts lists (element kind 6).
 void doc_group_apply_change(Document* doc, int group, uint32_t part_mask, uint32_t group_mask,
                             uint32_t ngo_mask, uint32_t doc_mask, uint32_t fifth_mask);

@@ -27,9 +27,15 @@ int grow_column(T*& column, int n) {
     return 0;
 }
 
-inline void put(int32_t& slot, int value) { slot = value; }
-inline void put(int16_t& slot, int value) { slot = static_cast<int16_t>(value); }
-inline void put(double& slot, double value) { slot = value; }
+inline void put(int32_t& slot, int value) {
+    slot = value;
+}
+inline void put(int16_t& slot, int value) {
+    slot = static_cast<int16_t>(value);
+}
+inline void put(double& slot, double value) {
+    slot = value;
+}
 // A bounded copy cut at a whole character; a null text stores "".
 template <std::size_t W>
 void put(char (&slot)[W], const char* text) {

@@ -16,10 +16,16 @@
 
 namespace {
 
-int sign_of(int v) { return v < 0 ? -1 : 1; }
-int magnitude(int v) { return v < 0 ? -v : v; }
+int sign_of(int v) {
+    return v < 0 ? -1 : 1;
+}
+int magnitude(int v) {
+    return v < 0 ? -v : v;
+}
 
-bool faces_absent(const PartEntry& e) { return e.last_face < e.first_face; }
+bool faces_absent(const PartEntry& e) {
+    return e.last_face < e.first_face;
+}
 bool edges_absent(const PartEntry& e) {
     return e.last_edge < e.first_edge || (e.first_edge == 0 && e.last_edge == 0);
 }
@@ -114,7 +120,8 @@ struct Compactor {
     template <class Accept>
     bool face_valid(int f, Accept accept) const {
         const FaceRecord r = doc->faces.records[f];
-        if (r.start < 1 || r.count < 3 || static_cast<long long>(r.start) + r.count - 1 > U) return false;
+        if (r.start < 1 || r.count < 3 || static_cast<long long>(r.start) + r.count - 1 > U)
+            return false;
         return loops_valid(doc->faces.indices, r,
                            [&](int k, int v) { return imap[k] == 0 && accept(magnitude(v)); });
     }
@@ -193,8 +200,10 @@ struct Compactor {
             const int new_ff = next_face;
             if (!faces_absent(pe)) {
                 for (int f = pe.first_face; f <= pe.last_face; ++f) {
-                    if (face_valid(f, [fp, lp](int v) { return v >= fp && v <= lp; })) take_face(f);
-                    else fmap[f] = -1;
+                    if (face_valid(f, [fp, lp](int v) { return v >= fp && v <= lp; }))
+                        take_face(f);
+                    else
+                        fmap[f] = -1;
                 }
             }
             const int new_fe = next_edge;
@@ -229,8 +238,10 @@ struct Compactor {
         *first_face = next_face;
         for (int f = 1; f <= F; ++f) {
             if (fmap[f] != 0) continue;
-            if (face_valid(f, leftover_point)) take_face(f);
-            else fmap[f] = -1;
+            if (face_valid(f, leftover_point))
+                take_face(f);
+            else
+                fmap[f] = -1;
         }
         const int lf0 = *first_face;
         *first_edge = next_edge;
@@ -249,8 +260,8 @@ struct Compactor {
     // True when every kept element keeps its number and nothing is dropped:
     // the tables are already compact and no move or renumbering is needed.
     bool is_identity() const {
-        if (next_part - 1 != P || next_point - 1 != N || next_face - 1 != F ||
-            next_edge - 1 != E || next_index - 1 != U)
+        if (next_part - 1 != P || next_point - 1 != N || next_face - 1 != F || next_edge - 1 != E ||
+            next_index - 1 != U)
             return false;
         auto same = [](const std::vector<int>& map, int n) {
             for (int i = 1; i <= n; ++i)
@@ -292,7 +303,8 @@ bool normalise_needed(const Document* doc, int p) {
     const int ff = pe.first_face, lf = pe.last_face;
     for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
         const int f1 = t.face1[e], f2 = t.face2[e];
-        if ((f1 != 0 && (f1 < ff || f1 > lf)) || (f2 != 0 && (f2 < ff || f2 > lf)) || (f1 == 0 && f2 != 0))
+        if ((f1 != 0 && (f1 < ff || f1 > lf)) || (f2 != 0 && (f2 < ff || f2 > lf)) ||
+            (f1 == 0 && f2 != 0))
             return true;
     }
     return false;
@@ -320,7 +332,8 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
             if (pe.first_face != next_face || pe.last_face > F) return false;
             for (int f = pe.first_face; f <= pe.last_face; ++f) {
                 const FaceRecord r = doc->faces.records[f];
-                if (r.start != next_index || r.count < 3 || static_cast<long long>(r.start) + r.count - 1 > U)
+                if (r.start != next_index || r.count < 3 ||
+                    static_cast<long long>(r.start) + r.count - 1 > U)
                     return false;
                 bool closed = false;
                 const bool valid = loops_valid(idx, r, [&](int, int v) {
@@ -340,7 +353,8 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
                 if (a < fp || a > lp || b < fp || b > lp) return false;
                 if (!edge_faces) continue;
                 for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
-                    if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) return false;
+                    if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face))
+                        return false;
             }
             next_edge = pe.last_edge + 1;
         }
@@ -421,14 +435,17 @@ void doc_compact_renumber_dim_parts(Document* doc, const int* part_map) {
             if (ref.kind != 2) continue;
             const int p = ref.part;
             const int to = p >= 1 && p <= P ? part_map[p] : -1;
-            if (to < 1) dropped = true;
+            if (to < 1)
+                dropped = true;
             else if (to != p) {
                 ref.part = to;
                 changed = true;
             }
         }
-        if (dropped) dim_delete(doc, d);
-        else if (changed) dim_set_refs(doc, d, &r[0], &r[1], 0);
+        if (dropped)
+            dim_delete(doc, d);
+        else if (changed)
+            dim_set_refs(doc, d, &r[0], &r[1], 0);
     }
 }
 
@@ -478,8 +495,10 @@ void doc_compact_renumber_dim_edges(Document* doc, const int* edge_map) {
         dim_get_angle_refs(doc, d, &a, &b, 0);
         const int na = a >= 1 && a <= E ? edge_map[a] : -1;
         const int nb = b >= 1 && b <= E ? edge_map[b] : -1;
-        if (na < 1 || nb < 1) dim_delete(doc, d);
-        else dim_set_angle_refs(doc, d, na, nb, 0);
+        if (na < 1 || nb < 1)
+            dim_delete(doc, d);
+        else
+            dim_set_angle_refs(doc, d, na, nb, 0);
     }
 }
 
@@ -513,8 +532,9 @@ void doc_compact_apply_point_perm(Document* doc, int* point_map) {
 void doc_compact_apply_index_perm(Document* doc, int* index_map) {
     int* idx = doc->faces.indices;
     if (idx == nullptr) return;
-    permute_buffered<int>(doc->faces.index_used, index_map, [idx](int i) { return idx[i]; },
-                          [idx](int i, int v) { idx[i] = v; });
+    permute_buffered<int>(
+        doc->faces.index_used, index_map, [idx](int i) { return idx[i]; },
+        [idx](int i, int v) { idx[i] = v; });
 }
 
 void doc_compact_apply_face_perm(Document* doc, int* face_map) {
@@ -568,7 +588,8 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
             permute(
                 t.count, edge_map,
                 [&t](int i) {
-                    return Whole{t.start[i], t.end[i], t.face1[i], t.face2[i],
+                    return Whole{t.start[i],           t.end[i],
+                                 t.face1[i],           t.face2[i],
                                  t.pen ? t.pen[i] : 0, t.linetype ? t.linetype[i] : 0,
                                  t.ids ? t.ids[i] : 0, t.assoc ? t.assoc[i] : AssocRecord{0, 0},
                                  t.attributes[i]};
@@ -587,15 +608,17 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
             section_generation_mark(1);
             return;
         }
-        permute(t.count, map_copy.data(), [a](int i) { return a[i]; },
-                [a](int i, const EdgeAttributes& v) { a[i] = v; });
+        permute(
+            t.count, map_copy.data(), [a](int i) { return a[i]; },
+            [a](int i, const EdgeAttributes& v) { a[i] = v; });
     }
     permute_buffered<Element>(
         t.count, edge_map,
         [&t](int i) {
-            return Element{t.start[i], t.end[i], t.face1[i], t.face2[i], t.pen ? t.pen[i] : 0,
-                           t.linetype ? t.linetype[i] : 0, t.ids ? t.ids[i] : 0,
-                           t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
+            return Element{t.start[i],           t.end[i],
+                           t.face1[i],           t.face2[i],
+                           t.pen ? t.pen[i] : 0, t.linetype ? t.linetype[i] : 0,
+                           t.ids ? t.ids[i] : 0, t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
         },
         [&t](int i, const Element& e) {
             t.start[i] = e.start;
@@ -653,11 +676,22 @@ bool compact_in_place(Document* doc, int P, int N, int F, int U, int E, bool edg
 }  // namespace
 
 int doc_compact(Document* doc) {
-    Compactor c{doc, doc->parts.count, doc->points.count, doc->faces.count,
-                doc->faces.index_used, doc->edges.count, {}, {}, {}, {}, {}};
+    Compactor c{doc,
+                doc->parts.count,
+                doc->points.count,
+                doc->faces.count,
+                doc->faces.index_used,
+                doc->edges.count,
+                {},
+                {},
+                {},
+                {},
+                {}};
     if (c.P == 0 && c.N == 0 && c.F == 0 && c.U == 0 && c.E == 0) return 0;
-    if (c.F == 0) c.U = 0;
-    else if (c.U < 0) return 0;
+    if (c.F == 0)
+        c.U = 0;
+    else if (c.U < 0)
+        return 0;
     if (c.P < 0 || c.N < 0 || c.E < 0) return 0;
     if (compact_in_place(doc, c.P, c.N, c.F, c.U, c.E, false)) return 0;
     try {
@@ -677,9 +711,9 @@ int doc_compact(Document* doc) {
         const int part = doc_add_part(doc, 1);
         if (part >= 1) {
             const bool faces = c.next_face > first_face, edges = c.next_edge > first_edge;
-            doc_part_set_entry(doc, part, 67, first_point, c.next_point - 1,
-                               faces ? first_face : 1, faces ? c.next_face - 1 : 0,
-                               edges ? first_edge : 1, edges ? c.next_edge - 1 : 0);
+            doc_part_set_entry(doc, part, 67, first_point, c.next_point - 1, faces ? first_face : 1,
+                               faces ? c.next_face - 1 : 0, edges ? first_edge : 1,
+                               edges ? c.next_edge - 1 : 0);
             c.pmap[static_cast<std::size_t>(part)] = c.next_part++;
         }
     }
@@ -753,7 +787,8 @@ void doc_repair_part_ranges(Document* doc) {
     // Usually nothing reaches outside its part: find that out before making
     // the work arrays.
     bool outside = false;
-    for (int p = P; p >= 1 && !outside; --p) outside = !part_inside_ranges(doc, doc->parts.entries[p], F, E);
+    for (int p = P; p >= 1 && !outside; --p)
+        outside = !part_inside_ranges(doc, doc->parts.entries[p], F, E);
     if (!outside) return;
     std::vector<char> face_flag, edge_flag;
     try {
@@ -785,7 +820,8 @@ void doc_repair_part_ranges(Document* doc) {
             const int s = magnitude(doc->edges.start[e]), t = magnitude(doc->edges.end[e]);
             bool bad = s < fp || s > lp || t < fp || t > lp;
             for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
-                if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) bad = true;
+                if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face))
+                    bad = true;
             if (!bad) continue;
             edge_flag[e] = 1;
             any = true;
@@ -813,7 +849,8 @@ void doc_repair_part_ranges(Document* doc) {
     auto face_flagged = [&](int f) { return f >= 1 && f <= F && face_flag[f]; };
     int removed_edges = 0;
     for (int e = 1; e <= E; ++e) {
-        if (edge_flag[e] || face_flagged(doc->edges.face1[e]) || face_flagged(doc->edges.face2[e])) {
+        if (edge_flag[e] || face_flagged(doc->edges.face1[e]) ||
+            face_flagged(doc->edges.face2[e])) {
             edge_flag[e] = 1;
             ++removed_edges;
         } else if (removed_edges > 0) {
@@ -864,7 +901,8 @@ void doc_repair_part_ranges(Document* doc) {
 }
 
 void doc_repair_and_compact(Document* doc) {
-    const int P = doc->parts.count, N = doc->points.count, F = doc->faces.count, E = doc->edges.count;
+    const int P = doc->parts.count, N = doc->points.count, F = doc->faces.count,
+              E = doc->edges.count;
     const int U = F == 0 ? 0 : doc->faces.index_used;
     // Tables that are compact, with every edge's faces in its part, give the
     // repair nothing to remove: one pass decides both.

@@ -14,14 +14,17 @@
 
 namespace {
 
-bool has_rows(const Document& doc) { return doc.curves.rows != nullptr; }
+bool has_rows(const Document& doc) {
+    return doc.curves.rows != nullptr;
+}
 
 const HermiteCurve* row(const Document& doc, int curve) {
     if (!has_rows(doc) || curve < 1 || curve > doc.curves.count) return nullptr;
     return &doc.curves.rows[curve];
 }
 
-void get(const Document& doc, int curve, int point, CurveVector* out, Point3* HermiteCurve::*array) {
+void get(const Document& doc, int curve, int point, CurveVector* out,
+         Point3* HermiteCurve::*array) {
     if (!has_rows(doc) || !out) return;
     *out = CurveVector{};
     const HermiteCurve* c = row(doc, curve);
@@ -82,7 +85,8 @@ int doc_curve_current(const Document& doc) {
 
 int doc_curves_total_points(const Document& doc) {
     int total = 0;
-    for (int i = 1; has_rows(doc) && i <= doc.curves.count; ++i) total += doc.curves.rows[i].point_count;
+    for (int i = 1; has_rows(doc) && i <= doc.curves.count; ++i)
+        total += doc.curves.rows[i].point_count;
     return total;
 }
 
@@ -99,8 +103,8 @@ void doc_curve_end_tangent(const Document& doc, int curve, int point, CurveVecto
     get(doc, curve, point, out, &HermiteCurve::end_tangents);
 }
 
-void doc_curve_evaluate(const Document& doc, int curve, int segment, double t, double* x,
-                        double* y, double* z) {
+void doc_curve_evaluate(const Document& doc, int curve, int segment, double t, double* x, double* y,
+                        double* z) {
     const HermiteCurve* c = row(doc, curve);
     if (!c || segment < 1 || segment >= c->point_count) return;
     const Point3 p = eval(*c, segment, t);
@@ -138,7 +142,8 @@ int doc_curves_in_extents(int value) {
 
 int doc_curve_append(Document* doc, int n, const Point3* start_points, const Point3* end_points,
                      const Point3* start_tangents, const Point3* end_tangents, int flags) {
-    if (!doc || n < 1 || !start_points || !end_points || !start_tangents || !end_tangents) return -1;
+    if (!doc || n < 1 || !start_points || !end_points || !start_tangents || !end_tangents)
+        return -1;
     CurveTable& t = doc->curves;
     if (t.count + 1 >= t.rows_allocated) {
         const int rows = t.rows_allocated < 2 ? 8 : 2 * t.rows_allocated;
@@ -201,7 +206,8 @@ int doc_curves_write(Document* doc, FILE* file) {
     const int n = has_rows(*doc) ? t.count : 0;
     // The counts are stored in 16 bits: larger tables would read back wrong.
     bool fits = n <= 0xFFFF && doc_curve_current(*doc) <= 0xFFFF;
-    for (int c = 1; fits && c <= n; ++c) fits = t.rows[c].point_count >= 0 && t.rows[c].point_count <= 0xFFFF;
+    for (int c = 1; fits && c <= n; ++c)
+        fits = t.rows[c].point_count >= 0 && t.rows[c].point_count <= 0xFFFF;
     if (!fits) {
         std::fclose(file);
         return -2;
@@ -212,7 +218,8 @@ int doc_curves_write(Document* doc, FILE* file) {
     for (int c = 1; c <= n; ++c) put_u16(&out, static_cast<unsigned>(t.rows[c].flags) & 0xFFFF);
     for (int c = 1; c <= n; ++c) {
         const HermiteCurve& h = t.rows[c];
-        const Point3* pairs[2][2] = {{h.start_points, h.end_points}, {h.start_tangents, h.end_tangents}};
+        const Point3* pairs[2][2] = {{h.start_points, h.end_points},
+                                     {h.start_tangents, h.end_tangents}};
         for (const auto& pair : pairs)
             for (int axis = 0; axis < 3; ++axis)
                 for (const Point3* a : pair)
@@ -307,8 +314,8 @@ bool test_curve(const HermiteCurve& h, const PickContext* context, unsigned flag
 
 }  // namespace
 
-int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
-                    SnapResult* result, const void*) {
+int doc_curves_snap(Document* doc, PickContext* context, const PickState* state, SnapResult* result,
+                    const void*) {
     const CurveTable& t = doc->curves;
     if (!doc->curves_shown || t.count < 1 || !t.rows) return -1;
     const unsigned flags = state ? state->flags : 0;
@@ -339,9 +346,9 @@ int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
         geom_plane_axes(context->view_type, &a1, &a2, &normal);
         const Point3& u = context->snapped_ucs;
         const double depth = normal == 1 ? u.x : normal == 2 ? u.y : u.z;
-        ogl2_view_point_to_plane_coords(doc, context->view_type, context->camera, context->snapped_x,
-                                        context->snapped_y, depth, &context->snapped_plane_s,
-                                        &context->snapped_plane_t);
+        ogl2_view_point_to_plane_coords(doc, context->view_type, context->camera,
+                                        context->snapped_x, context->snapped_y, depth,
+                                        &context->snapped_plane_s, &context->snapped_plane_t);
         return 1;
     }
     return 0;
@@ -349,9 +356,21 @@ int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
 
 // ---- Bezier pair block ----------------------------------------------------------------------
 
-int doc_bezier_pair_count(const Document& doc) { return doc.bezier_pair[0]; }
-int doc_bezier_pair_a(const Document& doc) { return doc.bezier_pair[1]; }
-int doc_bezier_pair_b(const Document& doc) { return doc.bezier_pair[2]; }
-void doc_set_bezier_pair_count(Document* doc, int value) { doc->bezier_pair[0] = value; }
-void doc_set_bezier_pair_a(Document* doc, int value) { doc->bezier_pair[1] = value; }
-void doc_set_bezier_pair_b(Document* doc, int value) { doc->bezier_pair[2] = value; }
+int doc_bezier_pair_count(const Document& doc) {
+    return doc.bezier_pair[0];
+}
+int doc_bezier_pair_a(const Document& doc) {
+    return doc.bezier_pair[1];
+}
+int doc_bezier_pair_b(const Document& doc) {
+    return doc.bezier_pair[2];
+}
+void doc_set_bezier_pair_count(Document* doc, int value) {
+    doc->bezier_pair[0] = value;
+}
+void doc_set_bezier_pair_a(Document* doc, int value) {
+    doc->bezier_pair[1] = value;
+}
+void doc_set_bezier_pair_b(Document* doc, int value) {
+    doc->bezier_pair[2] = value;
+}

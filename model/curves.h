@@ -32,8 +32,8 @@ void doc_curve_start_tangent(const Document& doc, int curve, int point, CurveVec
 void doc_curve_end_tangent(const Document& doc, int curve, int point, CurveVector* out);
 // The point at t (0..1) of segment s: start point s to end point s + 1, the
 // tangents weighted by 4.
-void doc_curve_evaluate(const Document& doc, int curve, int segment, double t, double* x,
-                        double* y, double* z);
+void doc_curve_evaluate(const Document& doc, int curve, int segment, double t, double* x, double* y,
+                        double* z);
 // The box of all curves: 251 samples per segment and the handle ends of every
 // point. Empty (reset) when the curves have no points.
 void doc_curves_extents(const Document& doc, int ignored, double* min_x, double* max_x,
@@ -58,8 +58,8 @@ int doc_curves_write(Document* doc, FILE* file);
 // Object snap on the curves (control points, tangent ends, curve points, as
 // the pick state's flags ask). -1 when curves are not shown or there are none;
 // 1 when a snap was found; 0 otherwise.
-int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
-                    SnapResult* result, const void* camera_data);
+int doc_curves_snap(Document* doc, PickContext* context, const PickState* state, SnapResult* result,
+                    const void* camera_data);
 
 // The Bezier pair block: a count and one pair of point numbers.
 int doc_bezier_pair_count(const Document& doc);

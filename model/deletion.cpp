@@ -20,9 +20,13 @@
 
 namespace {
 
-int sign_of(int v) { return v < 0 ? -1 : 1; }
+int sign_of(int v) {
+    return v < 0 ? -1 : 1;
+}
 
-const PartEntry& entry(const Document& doc, int part) { return doc.parts.entries[part]; }
+const PartEntry& entry(const Document& doc, int part) {
+    return doc.parts.entries[part];
+}
 
 // Parts h and h + 1 have their elements one after the other and both have faces.
 bool contiguous(const Document& doc, int h) {
@@ -153,20 +157,23 @@ void doc_point_range_delete(PointRangeDelete r) {
     }
     EdgeTable& et = doc->edges;
     for (int k = 1; k <= et.count; ++k) {
-        if (std::abs(et.start[k]) >= s) et.start[k] = sign_of(et.start[k]) * (std::abs(et.start[k]) - n);
+        if (std::abs(et.start[k]) >= s)
+            et.start[k] = sign_of(et.start[k]) * (std::abs(et.start[k]) - n);
         if (std::abs(et.end[k]) >= s) et.end[k] = sign_of(et.end[k]) * (std::abs(et.end[k]) - n);
     }
     FaceTable& ft = doc->faces;
     for (int k = 1; ft.indices && k <= ft.index_used; ++k)
-        if (std::abs(ft.indices[k]) >= s) ft.indices[k] = sign_of(ft.indices[k]) * (std::abs(ft.indices[k]) - n);
+        if (std::abs(ft.indices[k]) >= s)
+            ft.indices[k] = sign_of(ft.indices[k]) * (std::abs(ft.indices[k]) - n);
     doc_point_count(doc, count - n);
     section_generation_mark(1);
-    if (emptied != 0 && !r.keep_emptied_part) doc_part_range_delete(doc, emptied, emptied, 1, 1, 0, 1);
+    if (emptied != 0 && !r.keep_emptied_part)
+        doc_part_range_delete(doc, emptied, emptied, 1, 1, 0, 1);
     doc_counts_normalize(doc);
 }
 
-void doc_part_range_delete_geometry(Document* doc, int f, int g, int keep_geometry,
-                                    int section_key, int delete_texts) {
+void doc_part_range_delete_geometry(Document* doc, int f, int g, int keep_geometry, int section_key,
+                                    int delete_texts) {
     const int fp = doc_part_first_point(*doc, f);
     const int lp = doc_part_last_point(*doc, g);
     if (fp == 0) return;
@@ -179,7 +186,8 @@ void doc_part_range_delete_geometry(Document* doc, int f, int g, int keep_geomet
         if (doc_part_last_face(*doc, g) != 0) remove_run_faces(doc, f, g);
         const int count = doc_point_count(doc, -1);
         if (lp == count) {
-            if (dim_used_count(doc) > 0) dim_renumber_references(doc, fp, count, lp - fp + 1, section_key);
+            if (dim_used_count(doc) > 0)
+                dim_renumber_references(doc, fp, count, lp - fp + 1, section_key);
             if (fp >= 1 && fp - 1 <= count) doc_point_count(doc, fp - 1);
         } else {
             doc_point_range_delete(PointRangeDelete{doc, fp, lp, 1, 1, section_key});
@@ -247,8 +255,8 @@ int doc_part_list_delete_runs(Document* doc, const IntList* parts, int show_prog
     return 0;
 }
 
-int doc_part_list_delete(Document* doc, const IntList* parts, int show_progress,
-                         int refresh_groups, int delete_texts) {
+int doc_part_list_delete(Document* doc, const IntList* parts, int show_progress, int refresh_groups,
+                         int delete_texts) {
     if (doc_part_count(*doc) < 1) return -1;
     pick_clear_highlights();
     doc_part_list_delete_runs(doc, parts, show_progress, delete_texts);

@@ -19,8 +19,8 @@ void doc_part_range_delete_with_groups(Document* doc, int first, int last);
 void doc_part_delete(Document* doc, int part, int refresh_groups);
 // Deletes the listed parts, highest runs first; -1 when the Document has no
 // parts, else 0.
-int doc_part_list_delete(Document* doc, const IntList* parts, int show_progress,
-                         int refresh_groups, int delete_texts);
+int doc_part_list_delete(Document* doc, const IntList* parts, int show_progress, int refresh_groups,
+                         int delete_texts);
 int doc_part_list_delete_runs(Document* doc, const IntList* parts, int show_progress,
                               int delete_texts);
 // Removes the elements of one contiguous run of parts; the entries stay.

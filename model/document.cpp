@@ -443,8 +443,10 @@ int doc_alloc_part_pair_tables(Document* doc) {
     const int edges = (doc->edges.capacity > 0 ? doc->edges.capacity : 0) + 4;
     const int points = (doc->points.capacity > 0 ? doc->points.capacity : 0) + 4;
     doc->part_pair_links = static_cast<int*>(std::calloc(parts * kLinkWords, sizeof(int)));
-    doc->edge_pair_values = static_cast<int64_t*>(std::calloc(static_cast<size_t>(edges), sizeof(int64_t)));
-    doc->point_pair_values = static_cast<int64_t*>(std::calloc(static_cast<size_t>(points), sizeof(int64_t)));
+    doc->edge_pair_values =
+        static_cast<int64_t*>(std::calloc(static_cast<size_t>(edges), sizeof(int64_t)));
+    doc->point_pair_values =
+        static_cast<int64_t*>(std::calloc(static_cast<size_t>(points), sizeof(int64_t)));
     if (!doc->part_pair_links || !doc->edge_pair_values || !doc->point_pair_values) {
         free_and_null(doc->part_pair_links);
         free_and_null(doc->edge_pair_values);

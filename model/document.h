@@ -73,15 +73,15 @@ struct EdgeAttributes {
     double banding_value;     // length shown in the edge label
     int32_t banding_count;    // count shown in square brackets when above 0
     int32_t extra_int;
-    char banding_text[256];   // label text
-    double router_value;      // the milling value
+    char banding_text[256];  // label text
+    double router_value;     // the milling value
     int32_t router_int1;
-    int32_t router_kind;      // 0 none; above 0 routed; above 1 in the router table
-    int32_t code;             // a stored -5 is read as 10
-    int32_t router_int2;      // -1 in the empty record
+    int32_t router_kind;  // 0 none; above 0 routed; above 1 in the router table
+    int32_t code;         // a stored -5 is read as 10
+    int32_t router_int2;  // -1 in the empty record
     char router_text[128];
     double extra_length;
-    int32_t router_entry;     // router table entry, 0 for none
+    int32_t router_entry;  // router table entry, 0 for none
 };
 
 // Per-face hatch entry (owned by the 2D drawing): keys of the face's hatch
@@ -104,12 +104,12 @@ struct FaceRecord {
 
 // Points. Point n's x, y, z are coords[3n+1 .. 3n+3] (world coordinates).
 struct PointTable {
-    int count;             // number of points
-    int capacity;          // highest number every present column has room for
-    int max_id;            // highest persistent point id
-    double* coords;        // 3 * (capacity + 1) + 1 doubles (see above)
-    int* ids;              // optional: persistent ids, capacity + 1
-    AssocRecord* assoc;    // optional: association records, capacity + 1
+    int count;           // number of points
+    int capacity;        // highest number every present column has room for
+    int max_id;          // highest persistent point id
+    double* coords;      // 3 * (capacity + 1) + 1 doubles (see above)
+    int* ids;            // optional: persistent ids, capacity + 1
+    AssocRecord* assoc;  // optional: association records, capacity + 1
 };
 
 // Edges. Start and end are absolute point numbers whose sign carries the
@@ -132,16 +132,16 @@ struct EdgeTable {
 // Faces. Each face owns a contiguous run of the shared point-index array;
 // entries are absolute point numbers, a negative entry closes a loop.
 struct FaceTable {
-    int count;                // number of faces
-    int index_used;           // entries used in the point-index array
-    int capacity;             // highest face number with room in every column
-    int index_capacity;       // room of the point-index array
-    int max_id;               // highest persistent face id
-    int* indices;             // shared point-index array, index_capacity + 1
-    FaceRecord* records;      // per face: entry count and start position
-    int* ids;                 // optional: persistent ids
-    FaceHatchEntry* hatch;    // optional: per face hatch entries (2D drawing), capacity + 2
-    AssocRecord* assoc;       // optional: association records
+    int count;              // number of faces
+    int index_used;         // entries used in the point-index array
+    int capacity;           // highest face number with room in every column
+    int index_capacity;     // room of the point-index array
+    int max_id;             // highest persistent face id
+    int* indices;           // shared point-index array, index_capacity + 1
+    FaceRecord* records;    // per face: entry count and start position
+    int* ids;               // optional: persistent ids
+    FaceHatchEntry* hatch;  // optional: per face hatch entries (2D drawing), capacity + 2
+    AssocRecord* assoc;     // optional: association records
 };
 
 // ---- parts and per-part columns ---------------------------------------------
@@ -162,25 +162,25 @@ struct PartTable {
 // attributes. 22 column pointers indexed by part number, each null until
 // first needed; texts are NUL-terminated UTF-8 of the given byte width.
 struct PartInfoColumns {
-    char (*material)[512];          // material path
+    char (*material)[512];  // material path
     char (*core_material)[256];
-    int32_t* core_hatch;            // hatch key, 0 none
-    double* smoothing_angle;        // degrees
+    int32_t* core_hatch;      // hatch key, 0 none
+    double* smoothing_angle;  // degrees
     int16_t* layer;
     double* coating_extra_length;
     double* extra_length;
     double* gamma;
-    int32_t* persistent_number;     // persistent parts-list number, compared unsigned
-    int32_t* hidden;                // 0 or 1
+    int32_t* persistent_number;  // persistent parts-list number, compared unsigned
+    int32_t* hidden;             // 0 or 1
     int32_t* cabinet_number;
     int32_t* new_material_id;
     int32_t* fb1_id;
     int32_t* fb2_id;
     char (*history)[128];
-    char (*attr2i3)[128];           // attribute text 3
-    char (*attr2i4)[70];            // attribute text 4
-    int32_t* workshop_flags;        // flag word
-    int32_t* linked_id;             // persistent id of a linked part, 0 none
+    char (*attr2i3)[128];     // attribute text 3
+    char (*attr2i4)[70];      // attribute text 4
+    int32_t* workshop_flags;  // flag word
+    int32_t* linked_id;       // persistent id of a linked part, 0 none
     int32_t* persistent_id2;
     double* cam_depth;
     int32_t* link_slot;
@@ -188,10 +188,10 @@ struct PartInfoColumns {
 
 // Per-item reference points (parts, groups).
 struct RefPointTable {
-    int* counts;        // per item: number of reference points
-    double** coords;    // per item: 1-based points, three doubles each
-    int** types;        // per item: point types
-    int** ids;          // per item: persistent ids
+    int* counts;      // per item: number of reference points
+    double** coords;  // per item: 1-based points, three doubles each
+    int** types;      // per item: point types
+    int** ids;        // per item: persistent ids
 };
 
 // The attribute table shape used for parts, groups, non-geometric objects
@@ -224,9 +224,9 @@ struct AttributeColumns {
 struct GroupTable {
     int count;
     int capacity;
-    int key_counter;              // the highest group key handed out
+    int key_counter;  // the highest group key handed out
     int number_counter;
-    GroupRecord* groups;          // angle and the three int settings per group
+    GroupRecord* groups;  // angle and the three int settings per group
     RefPointTable refpts;
     double* own_coos;             // six doubles per group
     AttributeColumns attributes;  // ids = the group's key, group keys = the parent's
@@ -240,10 +240,10 @@ struct GroupTable {
 struct NgoTable {
     int count;
     int capacity;
-    int max_id;                   // highest persistent id
-    int* layers;                  // optional: layer per object
-    int* int_attrs;               // optional: second int per object
-    void* extra;                  // a further per-object array
+    int max_id;      // highest persistent id
+    int* layers;     // optional: layer per object
+    int* int_attrs;  // optional: second int per object
+    void* extra;     // a further per-object array
     AttributeColumns attributes;
 };
 
@@ -252,29 +252,29 @@ struct NgoTable {
 // The three switches of all layers: position n of each string belongs to
 // layer n and holds '1' (on) or '0'; any other character counts as off.
 struct LayerFlags {
-    char* visible;        // '1': layer n visible
-    char* selectable;     // '1': parts on layer n may be picked
-    char* changeable;     // '1': parts on layer n may be changed
+    char* visible;     // '1': layer n visible
+    char* selectable;  // '1': parts on layer n may be picked
+    char* changeable;  // '1': parts on layer n may be changed
 };
 
 struct LayerTable {
-    int state;            // -1 not allocated, 0 allocated, 1 filled
-    LayerFlags flags;     // 258 bytes each
-    char (*names)[64];    // name of layer n
-    int* pens;            // pen of layer n
-    int* linetypes;       // line type of layer n
+    int state;          // -1 not allocated, 0 allocated, 1 filled
+    LayerFlags flags;   // 258 bytes each
+    char (*names)[64];  // name of layer n
+    int* pens;          // pen of layer n
+    int* linetypes;     // line type of layer n
 };
 
 struct LayerSet {
-    int status;           // 0 editable, 1 protected, -1 neither written nor matched
+    int status;  // 0 editable, 1 protected, -1 neither written nor matched
     char name[64];
-    LayerFlags flags;     // the switches of all layers in this set
+    LayerFlags flags;  // the switches of all layers in this set
 };
 
 struct LayerSetList {
-    int current;          // current set number (read as at least 1)
+    int current;  // current set number (read as at least 1)
     int count;
-    LayerSet* sets;       // slot 0 allocated and zeroed, no set
+    LayerSet* sets;  // slot 0 allocated and zeroed, no set
 };
 
 // ---- dimensions -------------------------------------------------------------
@@ -294,62 +294,62 @@ struct DimensionRef {
 // are seeded with. Texts hold their terminating NUL within the size.
 struct Dimension {
     int32_t decimals;
-    int32_t text_pen;              // pens 1..20
+    int32_t text_pen;  // pens 1..20
     int32_t line_pen;
     int32_t extension_pen;
     int32_t terminator_pen;
     int32_t terminator_kind;
     int32_t extension_linetype;
-    int32_t layer;                 // 1..256
-    int32_t text_position;         // 1 above the line, 2 centred on it, 3 below
-    int32_t architectural;         // value in feet, inches and fractions
-    int32_t in_object_units;       // sizes are model lengths, not paper mm
+    int32_t layer;                  // 1..256
+    int32_t text_position;          // 1 above the line, 2 centred on it, 3 below
+    int32_t architectural;          // value in feet, inches and fractions
+    int32_t in_object_units;        // sizes are model lengths, not paper mm
     int32_t extension_length_kind;  // 3: model lengths never scaled
     int32_t diameter_prefix;
     double text_height;
-    double text_width_ratio;       // 0: the font's own
-    double text_offset;            // of the text from the dimension line
+    double text_width_ratio;  // 0: the font's own
+    double text_offset;       // of the text from the dimension line
     double terminator_size;
-    double extension_length;       // style blocks only
+    double extension_length;  // style blocks only
     double architectural_factor;
     double tolerance_factor1;
     double tolerance_factor2;
     char font_name[32];
-    double tolerance_plus;         // never negative
-    double tolerance_minus;        // never negative
+    double tolerance_plus;   // never negative
+    double tolerance_minus;  // never negative
     char text_before[128];
     char text_after[128];
     char text_below[128];
-    char name[60];                 // may hold a parametric expression
-    int32_t type;                  // 0..18, -1 a free slot
-    int32_t plane;                 // view type: +-1 xy, +-2 xz, +-3 yz
-    double text_ratio;             // text position along the line (0.5 the middle)
-    DimensionRef ref1;             // first measured element
-    DimensionRef ref2;             // second measured element
-    DimensionRef ref3;             // direction elements of the aligned and
-    DimensionRef ref4;             // true-distance types (2, 5, 12-14, 18)
-    int32_t direction_points[2];   // types 5, 15-17; read as absolute values
-    double line_distance;          // of the dimension line from the first point
+    char name[60];                // may hold a parametric expression
+    int32_t type;                 // 0..18, -1 a free slot
+    int32_t plane;                // view type: +-1 xy, +-2 xz, +-3 yz
+    double text_ratio;            // text position along the line (0.5 the middle)
+    DimensionRef ref1;            // first measured element
+    DimensionRef ref2;            // second measured element
+    DimensionRef ref3;            // direction elements of the aligned and
+    DimensionRef ref4;            // true-distance types (2, 5, 12-14, 18)
+    int32_t direction_points[2];  // types 5, 15-17; read as absolute values
+    double line_distance;         // of the dimension line from the first point
     double extension_length1;
     double extension_length2;
-    double arc_radius;             // angular
-    int32_t angle_edges[2];        // angular
-    int32_t angle_variant;         // 1 below 180 degrees, 2 above, 10 special
-    int32_t arc_end_mode;          // radial: 2 at the centre, 3 through it
-    double arc_factor;             // radial
-    int32_t arc_variant;           // radial: 0 radius, 1 centre mark, 2 arc length
-    int32_t arc_points[3];         // radial: start, middle, end
-    double leader_angle;           // radial, degrees
-    int32_t referenced;            // a kind-3 reference of another names it
-    int32_t section_owner_key;     // 0: no section
-    double section_offsets[4][2];  // (u, v) of measured points of a section dimension
+    double arc_radius;              // angular
+    int32_t angle_edges[2];         // angular
+    int32_t angle_variant;          // 1 below 180 degrees, 2 above, 10 special
+    int32_t arc_end_mode;           // radial: 2 at the centre, 3 through it
+    double arc_factor;              // radial
+    int32_t arc_variant;            // radial: 0 radius, 1 centre mark, 2 arc length
+    int32_t arc_points[3];          // radial: start, middle, end
+    double leader_angle;            // radial, degrees
+    int32_t referenced;             // a kind-3 reference of another names it
+    int32_t section_owner_key;      // 0: no section
+    double section_offsets[4][2];   // (u, v) of measured points of a section dimension
     double section_offsets2[2][2];  // (u, v) of its direction points
     int32_t cut_ref_count;
     int32_t cut_refs[4];
     int32_t cut_ref_kinds[4];
     int32_t cut_refs2[2];
     int32_t cut_ref_kinds2[2];
-    int32_t highlight;             // 1 while selected or picked
+    int32_t highlight;  // 1 while selected or picked
 };
 
 struct DimensionTable {
@@ -363,7 +363,7 @@ struct DimensionTable {
 // ---- curves, lights, images, scales -----------------------------------------
 
 struct HermiteCurve {
-    int32_t point_count;   // n points, n - 1 segments
+    int32_t point_count;  // n points, n - 1 segments
     int32_t reserved;
     int32_t flags;
     Point3* start_points;  // 1-based
@@ -375,8 +375,8 @@ struct HermiteCurve {
 struct CurveTable {
     int count;
     int rows_allocated;
-    int current;           // 0 means the last curve
-    HermiteCurve* rows;    // slot 0 holds no curve
+    int current;         // 0 means the last curve
+    HermiteCurve* rows;  // slot 0 holds no curve
 };
 
 struct LightTable {
@@ -388,17 +388,17 @@ struct LightTable {
 struct ImageTable {
     int count;
     int current;
-    int value_a;           // the current image is placed unscaled at the origin
-    int value_b;           // scale mode: 1 takes the scale from the ratio values
+    int value_a;  // the current image is placed unscaled at the origin
+    int value_b;  // scale mode: 1 takes the scale from the ratio values
     double scale;
-    int shown;             // the background image is shown
+    int shown;  // the background image is shown
     ImageRecord* images;
 };
 
 struct ScaleList {
     int count;
-    double* values;        // ascending
-    int64_t* use_order;    // time of last use, -1 for built-in scales
+    double* values;      // ascending
+    int64_t* use_order;  // time of last use, -1 for built-in scales
 };
 
 // ---- user coordinate system -------------------------------------------------
@@ -407,18 +407,18 @@ struct UcsEntry {
     char name[256];
     int value;
     double origin[3];
-    double rotation[9];   // row-major
+    double rotation[9];  // row-major
     double inverse[9];
 };
 
 struct UcsState {
     int stored_count;
-    uint8_t on;            // 1 while the user coordinate system is active
+    uint8_t on;  // 1 while the user coordinate system is active
     int list_flag;
-    UcsEntry* list;        // 1-based, max(2, stored_count + 1) entries
-    double origin[3];      // origin, rotation and inverse: one run of 21 doubles
-    double rotation[9];    // user to world, row-major
-    double inverse[9];     // world to user, row-major
+    UcsEntry* list;      // 1-based, max(2, stored_count + 1) entries
+    double origin[3];    // origin, rotation and inverse: one run of 21 doubles
+    double rotation[9];  // user to world, row-major
+    double inverse[9];   // world to user, row-major
 };
 
 // ---- hint tables (auxiliary geometry) ---------------------------------------
@@ -426,11 +426,11 @@ struct UcsState {
 struct AuxHintTables {
     int line_count;
     int line_capacity;
-    AuxLine* lines;        // 1-based
+    AuxLine* lines;  // 1-based
     int circle_count;
     int circle_capacity;
-    AuxCircle* circles;    // 1-based
-    int point_count;       // auxiliary points
+    AuxCircle* circles;  // 1-based
+    int point_count;     // auxiliary points
 };
 
 // ---- workshop: CAM system selection ----------------------------------------
@@ -439,11 +439,11 @@ struct AuxHintTables {
 // (doc_cam_system_flags_update); number -1 for none, else 0..10.
 struct CamSystem {
     int number;
-    int flag_a;   // 0, 1, 2, 6, 7, 8, 9
-    int flag_b;   // 4
-    int flag_c;   // 3, 4, 6, 8
-    int flag_d;   // 8
-    int flag_e;   // every number but -1, 0, 1, 2, 7, 9, 10
+    int flag_a;  // 0, 1, 2, 6, 7, 8, 9
+    int flag_b;  // 4
+    int flag_c;  // 3, 4, 6, 8
+    int flag_d;  // 8
+    int flag_e;  // every number but -1, 0, 1, 2, 7, 9, 10
 };
 
 // ---- project header, camera, pens, settings ---------------------------------
@@ -465,25 +465,25 @@ struct ProjectHeader {
 struct ViewParams {
     double eye[3];
     double target[3];
-    double aperture;          // view angle in degrees (stored positive)
-    double distance;          // image-plane distance
-    double b_zu_h;            // aspect ratio, width to height
-    double image_width;       // image size at the image-plane distance
+    double aperture;     // view angle in degrees (stored positive)
+    double distance;     // image-plane distance
+    double b_zu_h;       // aspect ratio, width to height
+    double image_width;  // image size at the image-plane distance
     double image_height;
-    double corners[4][3];     // lower left, lower right, upper right, upper left
-    int32_t muster;           // the value carried with the project file
-    int32_t typ_von_abstand;  // focus mode: how setting eye or target moves the image plane
+    double corners[4][3];         // lower left, lower right, upper right, upper left
+    int32_t muster;               // the value carried with the project file
+    int32_t typ_von_abstand;      // focus mode: how setting eye or target moves the image plane
     int32_t use_switch_inverted;  // the fit switch, stored inverted (view_camera_block_flag)
     // beside the block
-    double eye_distance;      // setting EyeDistance
-    int saved;                // the project holds a saved camera
+    double eye_distance;  // setting EyeDistance
+    int saved;            // the project holds a saved camera
 };
 
 struct PenTable {
-    double screen[40][3];       // entries 0..39
-    double print_edited[21][3]; // pens 1..20
-    double print[21][3];        // pens 1..20, in use
-    double widths[21];          // pens 1..20, millimetres
+    double screen[40][3];        // entries 0..39
+    double print_edited[21][3];  // pens 1..20
+    double print[21][3];         // pens 1..20, in use
+    double widths[21];           // pens 1..20, millimetres
 };
 
 // The switches of the numbers and names shown in the views (1 shown). The
@@ -502,14 +502,14 @@ struct ShownNumbers {
 
 // A dimension settings block (dimensions complete it).
 struct DimensionSettings {
-    int mass_in_ou;               // only in the block, never in its stored copy
+    int mass_in_ou;  // only in the block, never in its stored copy
     int decimals;
     int text_pen;
     int line_pen;
     int extension_pen;
     int terminator_pen;
     double text_height;
-    double text_bzuh;             // text width-to-height
+    double text_bzuh;  // text width-to-height
     double text_distance;
     int extension_kind;
     int terminator_kind;
@@ -517,7 +517,7 @@ struct DimensionSettings {
     char font_name[256];
     int position;
     int architectural;
-    double length_offset;         // stored positive
+    double length_offset;  // stored positive
     int length_offset_kind;
     int layer;
     double archi_decimal_factor;
@@ -527,17 +527,17 @@ struct DimensionSettings {
 
 // Application settings kept in the document, named after their keys.
 struct AppSettings {
-    double AxoAlpha;               // default axonometry angles
+    double AxoAlpha;  // default axonometry angles
     double AxoBeta;
-    double DF_RundungsWinkel;      // rounding angle
+    double DF_RundungsWinkel;  // rounding angle
     int imperial_style;
     int imperial_potenz;
-    int Zeige_fraesattribute;      // show router paths with a display pen
-    int Zeige_kantenattribute;     // show edge banding with a display pen
+    int Zeige_fraesattribute;   // show router paths with a display pen
+    int Zeige_kantenattribute;  // show edge banding with a display pen
     int AssoLiveUpdate;
     int Gizmo;
     int PermaMode;
-    int FussEingabe;               // footer-bar input state
+    int FussEingabe;  // footer-bar input state
     // "globale_zeichendicken.objektkante": above 0 the pixel width of pen 1
     // on screen (the others scale with their widths); else -value pixels for
     // every pen. Default -1.
@@ -545,15 +545,15 @@ struct AppSettings {
     int globale_zeichendicken_achsenkreuz;  // axis cross width in pixels (0 counts as 1)
     int globale_zeichendicken_trennkreuz;   // gap between the four panes in pixels
     int AchsenFarbig;                       // axes drawn in their own colours
-    char Screen_cs_Font[32];       // screen font face name
-    char Default_name[256];        // default project name
-    DimensionSettings dim_model_stored;  // stored copies of the blocks
+    char Screen_cs_Font[32];                // screen font face name
+    char Default_name[256];                 // default project name
+    DimensionSettings dim_model_stored;     // stored copies of the blocks
     DimensionSettings dim_plot_stored;
-    double background[12];         // four corners, RGB each
-    int PruefeKvoGueltigkeit;      // 1: the geometry tables are checked on read and write
+    double background[12];               // four corners, RGB each
+    int PruefeKvoGueltigkeit;            // 1: the geometry tables are checked on read and write
     int Layer_Vorgabedatei_immer_laden;  // 1: the default layer file is loaded
-    int Layer_Import_Startindex;   // first layer that imported layers take
-    void* settings_buffer;         // freed with the contents
+    int Layer_Import_Startindex;         // first layer that imported layers take
+    void* settings_buffer;               // freed with the contents
 
     // ---- the rest of the start-up settings, in reading order -----------------
     int ui2_left, ui2_right, ui2_bottom, ui2_top;  // main-frame rectangle
@@ -570,7 +570,7 @@ struct AppSettings {
     int ArtikelFragen;
     int FussPunkt;
     int Zeige_bildplattenrand;
-    int scroll_richtung;                // mouse-wheel direction
+    int scroll_richtung;  // mouse-wheel direction
     int RefpEingabe;
     int hide_invisible_masse;
     int bogenmass_nach_din;
@@ -581,7 +581,7 @@ struct AppSettings {
     int axo_masstext_3d;
     int dont_show_message;
     int vmenu_fett;
-    int kleine_dialoge;                 // small dialogs and command icons
+    int kleine_dialoge;  // small dialogs and command icons
     int parametrik_links_rechts;
     int FoopsLiveUpdate;
     int ZeigeAssLinien;
@@ -607,9 +607,9 @@ struct AppSettings {
     int KurvenPkte;
     int KurveStetig;
     double KurveWinkel;
-    int UkpenSolid;                     // pen of hidden edges
-    int UkLtSolid;                      // line type of hidden edges
-    double grid_spacing_saved[3];       // saved copy of the grid spacing
+    int UkpenSolid;                // pen of hidden edges
+    int UkLtSolid;                 // line type of hidden edges
+    double grid_spacing_saved[3];  // saved copy of the grid spacing
     double dnd_winkel;
     int dd_winkel_conti;
     int HilfslinienStetig;
@@ -623,7 +623,7 @@ struct AppSettings {
     double SchraffWink;
     int default_2dtext_stift;
     int PlotBlattStift;
-    int line_program;                   // 2 while the pen-line program is in use
+    int line_program;  // 2 while the pen-line program is in use
     FlatTextStyle flat_text;
     WorkshopSwitches workshop_layflat;
     DxfExportRecord dxf_export;
@@ -633,8 +633,8 @@ struct AppSettings {
     int kopieren_keepset_mode;
     int bewegen_keepset_mode;
     int footprint_merk_index;
-    int cam_system_global;              // globales_cam_system, -1 none
-    int cam_system_current;             // the CAM settings record's copy
+    int cam_system_global;   // globales_cam_system, -1 none
+    int cam_system_current;  // the CAM settings record's copy
     int format_4_gehrungs_tool;
     int bohrbild_dialog_dauermodus;
     double TrueTypeFontHoehe;
@@ -653,9 +653,9 @@ struct AppSettings {
     int snap_hilfspunkt;
     int snap_mass_auf_mass;
     int snap_koordinaten_anzeigen;
-    char Schrift_2D[256];               // "2D-Schrift"
-    char PlotBlatt_Schrift[256];        // "PlotBlatt-Schrift"
-    char Undo_pfad_20[259];             // undo work folder, ends with '/' when set
+    char Schrift_2D[256];         // "2D-Schrift"
+    char PlotBlatt_Schrift[256];  // "PlotBlatt-Schrift"
+    char Undo_pfad_20[259];       // undo work folder, ends with '/' when set
     char kv_excel_pfad[260];
     char kv_excel_bitmap_pfad[260];
     double Stereo;
@@ -666,8 +666,8 @@ struct AppSettings {
     int import_kreis_segmente_set;
     double AnalyseDistanz;
     int picke_beim_import;
-    int Masse_defekt;                   // drop dimensions and texts of loaded files
-    int Zeichnung_defekt;               // drop plot sheets of loaded files
+    int Masse_defekt;      // drop dimensions and texts of loaded files
+    int Zeichnung_defekt;  // drop plot sheets of loaded files
     RaytraceBackground raytrace_background;
 };
 
@@ -683,12 +683,12 @@ struct Document {
     PartTable parts;
     PartInfoColumns part_info;
     RefPointTable part_refpts;
-    double* own_coos;                 // six doubles per part
+    double* own_coos;  // six doubles per part
     AttributeColumns part_attributes;
 
     // box caches
-    BoxCacheEntry* box_cache;         // per part: box of the points and reference points
-    BoxCacheEntry* box_cache_2;       // per part: box of the points only
+    BoxCacheEntry* box_cache;    // per part: box of the points and reference points
+    BoxCacheEntry* box_cache_2;  // per part: box of the points only
     double model_extents[6];
     int model_extents_valid;
 
@@ -730,14 +730,14 @@ struct Document {
     // appends them.
     int text_count;
     int text_capacity;
-    int text_serial_max;              // highest serial issued so far
+    int text_serial_max;  // highest serial issued so far
     TextObject* texts;
     int text_point_count;
     int text_point_capacity;
     TextPoint* text_points;
     TextColumns* text_columns;
     LeaderColumns* leader_columns;
-    LeaderSettings leader_settings;   // pen, line type and lengths of new leaders
+    LeaderSettings leader_settings;  // pen, line type and lengths of new leaders
 
     // parts lists
     int parts_list_count;
@@ -752,11 +752,11 @@ struct Document {
 
     // part pairs
     int part_pair_counter;
-    int* part_pair_links;             // per part slot
-    int64_t* edge_pair_values;        // per edge, two words
-    int64_t* point_pair_values;       // per point, two words
-    int edge_pair_slots;              // entries of edge_pair_values (0..slots-1)
-    int point_pair_slots;             // entries of point_pair_values
+    int* part_pair_links;        // per part slot
+    int64_t* edge_pair_values;   // per edge, two words
+    int64_t* point_pair_values;  // per point, two words
+    int edge_pair_slots;         // entries of edge_pair_values (0..slots-1)
+    int point_pair_slots;        // entries of point_pair_values
 
     int section_count;
     Section* sections;
@@ -771,20 +771,20 @@ struct Document {
     int edge_router_switch;
     int edge_attributes_display;
 
-    int foop_count;                   // relation records 1..count
-    FoopRecord* foop_records;         // slot 0 holds no record
+    int foop_count;            // relation records 1..count
+    FoopRecord* foop_records;  // slot 0 holds no record
 
     // workshop: the CAM system selection (the separator between a part's
     // name and the number behind it is settings.flat_text.werkstatt_trennzeichen)
     CamSystem cam_system;
 
     // header block
-    char unit_name[16];               // drawing unit; written by unit_set_drawing_unit
-    double drawing_scale;             // current drawing scale (1:50 is 50)
-    double drawing_scale_stored;      // its stored copy
-    char settings_unit_name[16];      // the unit as the settings gave it
-    int unit_decimals;                // decimals lengths of the unit are shown with
-    int inch_mode;                    // 1: lengths are inches (units "inch" and "ft")
+    char unit_name[16];           // drawing unit; written by unit_set_drawing_unit
+    double drawing_scale;         // current drawing scale (1:50 is 50)
+    double drawing_scale_stored;  // its stored copy
+    char settings_unit_name[16];  // the unit as the settings gave it
+    int unit_decimals;            // decimals lengths of the unit are shown with
+    int inch_mode;                // 1: lengths are inches (units "inch" and "ft")
 
     ProjectHeader project_header;
     AttributeColumns project_attributes;  // item 1: the project itself
@@ -797,33 +797,33 @@ struct Document {
     LightTable lights;
 
     int symbol_count;
-    SymbolObject** symbols;           // 2D drawing: entries 0..count, null after the last
+    SymbolObject** symbols;  // 2D drawing: entries 0..count, null after the last
 
     UcsState ucs;
 
     ProjectThumbnail* thumbnails[5];
 
     // current settings
-    int display_pen[16];              // display pen numbers 1..15 (slot 0 unused)
-    double axo_alpha;                 // both within geom_tolerance of 0: none set
+    int display_pen[16];  // display pen numbers 1..15 (slot 0 unused)
+    double axo_alpha;     // both within geom_tolerance of 0: none set
     double axo_beta;
     int current_layer;
     int pending_layer;
     int current_linetype;
     int current_pen;
     double grid_spacing[3];
-    int grid_display;                 // the grid is shown (stored with the project)
+    int grid_display;  // the grid is shown (stored with the project)
     int temp_objects_shown;
     // Numbers and names the views show until the next general command.
     ShownNumbers shown_numbers;
-    int thickness_face_part;          // the part whose two thickness faces are numbered, 0 none
-    int point_input_state;            // 0 idle, 1 picking, 2 picking with a line
+    int thickness_face_part;  // the part whose two thickness faces are numbered, 0 none
+    int point_input_state;    // 0 idle, 1 picking, 2 picking with a line
     int abort_flag;
     int cursor_feedback;
     int plot_view_centre_valid;
     double plot_view_centre[2];
-    int text2d_switch;                // 2D texts take part in 2D collections
-    int dimension_switch;             // dimensions take part in 2D collections
+    int text2d_switch;     // 2D texts take part in 2D collections
+    int dimension_switch;  // dimensions take part in 2D collections
 
     PenTable pens;
 
@@ -833,9 +833,9 @@ struct Document {
     AppSettings settings;
 
     ScaleList scales;
-    int view_state;                   // written with the project
+    int view_state;  // written with the project
     CurveTable curves;
-    int curves_shown;                 // the curve display switch
+    int curves_shown;  // the curve display switch
     // Display switches of annotations the views draw (0 off, 1 on); the
     // dimensions, 2D texts, curve and edge attributes keep theirs above.
     struct DisplaySwitches {
@@ -848,8 +848,8 @@ struct Document {
         int camera;
         int show_sun;
     } display;
-    double pick_aperture;             // pick tolerance as a share of the view's width
-    int bezier_pair[3];               // count, first and second point number
+    double pick_aperture;  // pick tolerance as a share of the view's width
+    int bezier_pair[3];    // count, first and second point number
     AuxHintTables hints;
     ImageTable images;
 };

@@ -74,7 +74,9 @@ int first_edge_of_linetype(const Document& doc, int part, int linetype) {
 
 }  // namespace
 
-const EdgeAttributes& doc_edge_attributes_empty() { return empty_record; }
+const EdgeAttributes& doc_edge_attributes_empty() {
+    return empty_record;
+}
 
 // ---- switches --------------------------------------------------------------------------
 
@@ -243,7 +245,9 @@ int doc_part_find_reference_edge(ReferenceEdgeQuery query) {
     return 0;
 }
 
-void doc_edge_attributes_detect(Document* doc, int /*flag*/) { doc_edge_attribute_switches_update(doc); }
+void doc_edge_attributes_detect(Document* doc, int /*flag*/) {
+    doc_edge_attribute_switches_update(doc);
+}
 
 void doc_edge_coating_from_attributes(Document* /*doc*/, int /*edge*/) {}
 
@@ -252,5 +256,6 @@ void doc_fbl_replace_from(Document* doc, const Document& source) {
     std::free(doc->fbl_records);
     doc->fbl_records = nullptr;
     doc->fbl_count = 0;
-    for (int i = 1; source.fbl_records && i <= source.fbl_count; ++i) doc_fbl_append(doc, &source.fbl_records[i]);
+    for (int i = 1; source.fbl_records && i <= source.fbl_count; ++i)
+        doc_fbl_append(doc, &source.fbl_records[i]);
 }

@@ -34,7 +34,9 @@ int pow2_at_least(long long need) {
     return static_cast<int>(size);
 }
 
-uint32_t key_hash(const int* key) { return hash_super_fast(key, 3 * sizeof(int)); }
+uint32_t key_hash(const int* key) {
+    return hash_super_fast(key, 3 * sizeof(int));
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ uint32_t key_hash(const int* key) { return hash_super_fast(key, 3 * sizeof(int))
 int doc_part_edge_lengths_build(Document* doc, int part, EdgeLengthCache* entry) {
     const int count = doc_part_edge_count(*doc, part);
     if (count < 1) return -1;
-    auto* lengths = static_cast<double*>(std::malloc(sizeof(double) * 2 * static_cast<size_t>(count)));
+    auto* lengths =
+        static_cast<double*>(std::malloc(sizeof(double) * 2 * static_cast<size_t>(count)));
     if (lengths == nullptr) return -1;
     std::free(entry->lengths);
     entry->lengths = lengths;
@@ -107,12 +110,15 @@ void doc_part_edge_lengths_free(Document* doc, int part) {
 }
 
 void doc_part_edge_lengths_free_entry(EdgeLengthCache* entry) {
-    if (entry->lengths == nullptr && entry->count == 0) return;  // nothing built: leave the page alone
+    if (entry->lengths == nullptr && entry->count == 0)
+        return;  // nothing built: leave the page alone
     std::free(entry->lengths);
     *entry = EdgeLengthCache{};
 }
 
-void doc_part_edge_lengths_forget(EdgeLengthCache* entry) { *entry = EdgeLengthCache{}; }
+void doc_part_edge_lengths_forget(EdgeLengthCache* entry) {
+    *entry = EdgeLengthCache{};
+}
 
 void doc_part_edge_lengths_move(EdgeLengthCache* target, EdgeLengthCache* source) {
     if (target == source) return;
@@ -228,8 +234,10 @@ int doc_part_adjacency_build(Document* doc, int part) {
     t->hash = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(size), sizeof(uint32_t)));
     t->keys = static_cast<int*>(std::malloc(sizeof(int) * 3 * static_cast<size_t>(size)));
     t->edges = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(size)));
-    auto* temp_hash = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(temp_size), sizeof(uint32_t)));
-    auto* temp_keys = static_cast<int*>(std::malloc(sizeof(int) * 3 * static_cast<size_t>(temp_size)));
+    auto* temp_hash =
+        static_cast<uint32_t*>(std::calloc(static_cast<size_t>(temp_size), sizeof(uint32_t)));
+    auto* temp_keys =
+        static_cast<int*>(std::malloc(sizeof(int) * 3 * static_cast<size_t>(temp_size)));
     if (t->hash == nullptr || t->keys == nullptr || t->edges == nullptr || temp_hash == nullptr ||
         temp_keys == nullptr) {
         doc_adjacency_free(t);
@@ -344,7 +352,8 @@ void doc_free_adjacency_tables(Document* doc) {
 void doc_edge_attributes_alloc(EdgeAttributes** out, int count) {
     *out = nullptr;
     if (count < 1) return;
-    auto* records = static_cast<EdgeAttributes*>(std::malloc(sizeof(EdgeAttributes) * static_cast<size_t>(count)));
+    auto* records = static_cast<EdgeAttributes*>(
+        std::malloc(sizeof(EdgeAttributes) * static_cast<size_t>(count)));
     if (records == nullptr) return;
     for (int i = 0; i < count; ++i) records[i] = doc_edge_attributes_empty();
     *out = records;
@@ -355,4 +364,6 @@ void doc_edge_attributes_free(EdgeAttributes** records) {
     *records = nullptr;
 }
 
-void doc_edge_attributes_reset(EdgeAttributes* record) { *record = doc_edge_attributes_empty(); }
+void doc_edge_attributes_reset(EdgeAttributes* record) {
+    *record = doc_edge_attributes_empty();
+}

@@ -95,9 +95,13 @@ Range part_range(const Document& doc, int selector, int sheet, int viewport) {
 
 }  // namespace
 
-double doc_label_text_height(double length, double factor) { return length * 0.0198 * factor; }
+double doc_label_text_height(double length, double factor) {
+    return length * 0.0198 * factor;
+}
 
-int doc_length_format_code(const Document& doc) { return doc.inch_mode ? 4 : 1; }
+int doc_length_format_code(const Document& doc) {
+    return doc.inch_mode ? 4 : 1;
+}
 
 int doc_label_text_has_length(const Document& /*doc*/, const char* text) {
     if (text == nullptr) return 0;
@@ -129,11 +133,13 @@ double doc_part_board_thickness(Document* doc, int part) {
 void doc_edge_label_compose(const Document& doc, const EdgeAttributes& banding, char* out,
                             int out_size) {
     if (out == nullptr || out_size < 1) return;
-    std::string text(banding.banding_text, strnlen(banding.banding_text, sizeof banding.banding_text));
+    std::string text(banding.banding_text,
+                     strnlen(banding.banding_text, sizeof banding.banding_text));
     std::string tail;  // the value and the count, kept whole
     if (std::fabs(banding.banding_value) > geom_tolerance &&
         !doc_label_text_has_length(doc, text.c_str())) {
-        const char* value = format_length(doc, banding.banding_value, doc_length_format_code(doc), 0, 0);
+        const char* value =
+            format_length(doc, banding.banding_value, doc_length_format_code(doc), 0, 0);
         tail = text.empty() ? std::string(value) : std::string(", ") + value;
     }
     if (banding.banding_count > 0) tail += " [" + std::to_string(banding.banding_count) + "]";
@@ -233,10 +239,10 @@ int doc_edge_labels_build(Document* doc, EdgeLabelList* list, int output_kind, i
             label->text_height = stored_height;
             if (output_kind != 1) {
                 label->has_direction = 1;
-                project_direction(projection, math_cos_deg(angle), math_sin_deg(angle), &label->direction_x,
-                                  &label->direction_y);
-                project_direction(projection, math_sin_deg(angle), -math_cos_deg(angle), &label->up_x,
-                                  &label->up_y);
+                project_direction(projection, math_cos_deg(angle), math_sin_deg(angle),
+                                  &label->direction_x, &label->direction_y);
+                project_direction(projection, math_sin_deg(angle), -math_cos_deg(angle),
+                                  &label->up_x, &label->up_y);
             }
         }
     }

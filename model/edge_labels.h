@@ -17,7 +17,7 @@ struct EdgeLabel {
     int32_t has_text;
     char text[256];
     double text_x, text_y;
-    double angle;  // degrees, upright
+    double angle;       // degrees, upright
     int32_t alignment;  // always 5
     double text_height;
     int32_t has_direction;

@@ -25,7 +25,9 @@ constexpr int kKindProfile = 5;
 constexpr int kKindFacePart = 10;
 constexpr double kSlabThickness = 50;
 
-int sign_of(int v) { return v < 0 ? -1 : 1; }
+int sign_of(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 // A face's entries as a vector (empty for a bad face).
 std::vector<int> face_entries(const Document& doc, int face) {
@@ -43,7 +45,9 @@ int add_face(Document* doc, const std::vector<int>& list) {
 }
 
 // Appends a point at user coordinates p; its number or -1.
-int add_point_ucs(Document* doc, const Point3& p) { return doc_add_point(doc, 0, p.x, p.y, p.z, 1); }
+int add_point_ucs(Document* doc, const Point3& p) {
+    return doc_add_point(doc, 0, p.x, p.y, p.z, 1);
+}
 
 Point3 point_ucs(const Document& doc, int point) {
     Point3 p{};
@@ -121,14 +125,16 @@ void doc_extrude_build_faces_edges(Document* doc, int m, int steps, const int* e
     const int n = steps;
     const int p0 = doc_part_first_point(*doc, part);
     const int f0 = doc_part_first_face(*doc, part);
-    const int b = static_cast<int>(std::count_if(entries + 1, entries + m + 1, [](int e) { return e > 0; }));
+    const int b =
+        static_cast<int>(std::count_if(entries + 1, entries + m + 1, [](int e) { return e > 0; }));
     auto q = [&](int k, int l) { return p0 + k * m + (l - 1); };
     auto side = [&](int k, int s) { return f0 + k * b + (s - 1); };
     const int bottom = f0 + n * b;
     const int top = bottom + 1;
     // A profile of loops closed by negative entries: the top face is built in
     // profile order and turned over, and the closing points are merged.
-    const bool closed_loops = std::any_of(entries + 1, entries + m + 1, [](int e) { return e < 0; });
+    const bool closed_loops =
+        std::any_of(entries + 1, entries + m + 1, [](int e) { return e < 0; });
 
     for (int k = 0; k < n; ++k) {
         for (int l = 1; l < m; ++l)
@@ -233,10 +239,14 @@ int doc_parts_axis_plane_test(Document* doc, const IntList* parts, int* axis, do
     if (normal) *normal = n;
     auto unit = [](double v) { return std::fabs(std::fabs(v) - 1) < geom_tolerance; };
     int a = 0;
-    if (unit(n.x)) a = 1;
-    else if (unit(n.y)) a = 2;
-    else if (unit(n.z)) a = 3;
-    else return -1;
+    if (unit(n.x))
+        a = 1;
+    else if (unit(n.y))
+        a = 2;
+    else if (unit(n.z))
+        a = 3;
+    else
+        return -1;
     if (axis) *axis = a;
 
     for (int i = 1; i <= parts->count; ++i) {
@@ -332,12 +342,13 @@ void doc_faces_copy_multiple(Document* doc, int turn, int copy_count, const IntL
                     copy_round();
                 }
     }
-    if (part_mode == 1 && one_part) doc_faces_make_part(doc, face_base + 1, doc_face_count(doc, -1), 1);
+    if (part_mode == 1 && one_part)
+        doc_faces_make_part(doc, face_base + 1, doc_face_count(doc, -1), 1);
 }
 
 void doc_faces_copy_and_select(Document* doc, int copy_count, const IntList* points,
-                               const IntList* faces, double dx, double dy, double dz,
-                               int part_mode, int grid2, int grid3) {
+                               const IntList* faces, double dx, double dy, double dz, int part_mode,
+                               int grid2, int grid3) {
     IntList copy{};
     if (faces) array_int_copy(&copy, faces);
     const int face_base = doc_face_count(doc, -1);
@@ -368,8 +379,8 @@ void doc_faces_copy_onto_points(Document* doc, const IntList* faces, const IntLi
         const int f = faces->items[i];
         if (f < 1) continue;
         const std::vector<int> source = face_entries(*doc, f);
-        const int vertices =
-            static_cast<int>(std::count_if(source.begin(), source.end(), [](int e) { return e > 0; }));
+        const int vertices = static_cast<int>(
+            std::count_if(source.begin(), source.end(), [](int e) { return e > 0; }));
         IntList loop_edges{};
         doc_face_loop_edges(*doc, f, &loop_edges);
         if (loop_edges.count < 1) {
@@ -411,8 +422,8 @@ void doc_faces_copy_onto_points(Document* doc, const IntList* faces, const IntLi
                     EdgeAttributes attributes{};
                     doc_edge_pen_linetype(*doc, 0, source_edge, &linetype, &pen);
                     doc_edge_attributes(*doc, 0, source_edge, &attributes);
-                    doc_add_edge_with_attributes(doc, list[static_cast<size_t>(at)], to, new_face, 0,
-                                                 linetype, pen, &attributes);
+                    doc_add_edge_with_attributes(doc, list[static_cast<size_t>(at)], to, new_face,
+                                                 0, linetype, pen, &attributes);
                 } else {
                     doc_add_edge_simple(doc, 0, list[static_cast<size_t>(at)], to, new_face, 0);
                 }
@@ -445,7 +456,8 @@ void doc_faces_make_part(Document* doc, int first, int last, int merge) {
                                              first_edge, last_edge);
     if (part < 0 || !merge) return;
     doc_part_merge_coincident_points(doc, part, 0);
-    for (int i = doc_part_first_edge(*doc, part); i >= 1 && i <= doc_part_last_edge(*doc, part); ++i) {
+    for (int i = doc_part_first_edge(*doc, part); i >= 1 && i <= doc_part_last_edge(*doc, part);
+         ++i) {
         int a = 0, b = 0;
         doc_edge_points(*doc, 0, i, &a, &b);
         for (int j = i + 1; j <= doc_part_last_edge(*doc, part); ++j) {

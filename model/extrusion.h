@@ -46,8 +46,8 @@ int doc_parts_face_kind(Document* doc, int count, const int* parts, int* flags);
 // coordinate axis; 0 when the parts do not lie in that axis plane; 1 when
 // they do, with the axis (1..3), the plane's coordinate and the first
 // face's normal (user coordinates). Faces turned the other way are flipped.
-int doc_parts_axis_plane_test(Document* doc, const IntList* parts, int* axis,
-                              double* coordinate, Point3* normal);
+int doc_parts_axis_plane_test(Document* doc, const IntList* parts, int* axis, double* coordinate,
+                              Point3* normal);
 
 // The copy engine. Without grid counts: `copy_count` copies, copy r moved by
 // r (dx, dy, dz) and, with `turn`, turned about the centre (1-based vector)
@@ -65,8 +65,8 @@ void doc_faces_copy_multiple(Document* doc, int turn, int copy_count, const IntL
 // snapshots, highlights the new faces, takes the source faces out of the face
 // selection and refreshes the command interface.
 void doc_faces_copy_and_select(Document* doc, int copy_count, const IntList* points,
-                               const IntList* faces, double dx, double dy, double dz,
-                               int part_mode, int grid2, int grid3);
+                               const IntList* faces, double dx, double dy, double dz, int part_mode,
+                               int grid2, int grid3);
 // One copy of the face at zero offset in the part mode; the new face has no
 // hatch entry.
 void doc_face_copy_as_part(Document* doc, int face, int part_mode);

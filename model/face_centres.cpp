@@ -14,7 +14,9 @@
 
 namespace {
 
-double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Point3 cross(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -31,12 +33,13 @@ double projection(const Point3* points, const int* list, int position, const Poi
     return dot(points[list[position]], dir);
 }
 
-int next_position(int p, int m) { return (p % m) + 1; }
+int next_position(int p, int m) {
+    return (p % m) + 1;
+}
 
 // Walks one caliper forward while the next projection is not smaller,
 // stopping at the latest where it started.
-void walk(CaliperState* s, int k, const Point3& dir, int m, const int* list,
-          const Point3* points) {
+void walk(CaliperState* s, int k, const Point3& dir, int m, const int* list, const Point3* points) {
     const int start = s->position[k];
     s->projection[k] = projection(points, list, start, dir);
     int p = start;
@@ -58,7 +61,9 @@ void rect_of(MinAreaRect* r, const CaliperState& s) {
     r->min_v = -s.projection[3];
 }
 
-double area_of(const MinAreaRect& r) { return (r.max_v - r.min_v) * (r.max_u - r.min_u); }
+double area_of(const MinAreaRect& r) {
+    return (r.max_v - r.min_v) * (r.max_u - r.min_u);
+}
 
 // The side from position k to the next, projected into the plane; false
 // when shorter than the tolerance.
@@ -166,7 +171,8 @@ int doc_part_face_centres_build(Document* doc, int part) {
     }
     auto* loop = static_cast<int*>(std::malloc(sizeof(int) * (longest + 1)));
     auto* hull = static_cast<int*>(std::malloc(sizeof(int) * (longest + 1)));
-    auto* centres = static_cast<double*>(std::calloc(3 * (static_cast<size_t>(faces) + 1), sizeof(double)));
+    auto* centres =
+        static_cast<double*>(std::calloc(3 * (static_cast<size_t>(faces) + 1), sizeof(double)));
     if (loop == nullptr || hull == nullptr || centres == nullptr) {
         std::free(loop);
         std::free(hull);
@@ -243,12 +249,15 @@ void doc_part_face_centres_free(Document* doc, int part) {
 }
 
 void doc_part_face_centres_free_entry(FaceCentreCache* entry) {
-    if (entry->centres == nullptr && entry->count == 0) return;  // nothing built: leave the page alone
+    if (entry->centres == nullptr && entry->count == 0)
+        return;  // nothing built: leave the page alone
     std::free(entry->centres);
     *entry = FaceCentreCache{};
 }
 
-void doc_part_face_centres_forget(FaceCentreCache* entry) { *entry = FaceCentreCache{}; }
+void doc_part_face_centres_forget(FaceCentreCache* entry) {
+    *entry = FaceCentreCache{};
+}
 
 void doc_part_face_centres_move(FaceCentreCache* target, FaceCentreCache* source) {
     if (target == source) return;

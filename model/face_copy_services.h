@@ -19,9 +19,9 @@ void pick_deselect_faces(Document* doc, const IntList* faces, int flag);
 
 // ---- what the stand-ins were asked (tests) -------------------------------------------
 struct HighlightCalls {
-    int part_ranges = 0;       // pick_highlight_range calls
-    int last_first_part = 0;   // its last first part
-    int mode_ranges = 0;       // pick_highlight_range_mode calls
+    int part_ranges = 0;      // pick_highlight_range calls
+    int last_first_part = 0;  // its last first part
+    int mode_ranges = 0;      // pick_highlight_range_mode calls
     int last_first = 0, last_last = 0, last_mode = 0;
     int face_deselections = 0;  // pick_deselect_faces calls
     int deselected_faces = 0;   // faces listed by the last of them

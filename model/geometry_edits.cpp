@@ -23,7 +23,9 @@
 
 namespace {
 
-bool beyond_tol(double v) { return std::fabs(v) > geom_tolerance; }
+bool beyond_tol(double v) {
+    return std::fabs(v) > geom_tolerance;
+}
 
 void announce(Document* doc, int part, uint32_t mask) {
     if (part >= 1) doc_part_update_and_notify(doc, part, mask, 0, 0, 0, 0, 0, 0);
@@ -89,8 +91,8 @@ void doc_points_scale_range(Document* doc, int first, int last, double cx, doubl
     }
 }
 
-void doc_parts_scale_ref_points(Document* doc, int first, int last, double cx, double cy,
-                                double cz, double factor, int axis_a, int axis_b, int axis_c) {
+void doc_parts_scale_ref_points(Document* doc, int first, int last, double cx, double cy, double cz,
+                                double factor, int axis_a, int axis_b, int axis_c) {
     const double centre[3] = {cx, cy, cz};
     const int axes[3] = {axis_a, axis_b, axis_c};
     if (!doc->part_refpts.counts) return;
@@ -207,10 +209,14 @@ void doc_edges_fill_default_pen_linetype(Document* doc) {
     for (int e = 1; e <= t.count; ++e) {
         int& pen = t.pen[e];
         int& lt = t.linetype[e];
-        if (pen == 0) pen = doc_current_pen(*doc);
-        else if (pen < 1 || pen > 10) pen = 1;
-        if (lt == 0) lt = doc_current_linetype(*doc);
-        else if (lt < 1 || lt > 20) lt = 1;
+        if (pen == 0)
+            pen = doc_current_pen(*doc);
+        else if (pen < 1 || pen > 10)
+            pen = 1;
+        if (lt == 0)
+            lt = doc_current_linetype(*doc);
+        else if (lt < 1 || lt > 20)
+            lt = 1;
     }
 }
 
@@ -245,7 +251,8 @@ void doc_groups_member_lists(Document* doc, int** counts, int*** lists) {
         IntList parts{};
         doc_group_collect_member_parts(doc, g, &parts);
         // Every group gets an array (the arrays end at the first null one).
-        int* copy = static_cast<int*>(std::calloc(static_cast<size_t>(parts.count) + 1, sizeof(int)));
+        int* copy =
+            static_cast<int*>(std::calloc(static_cast<size_t>(parts.count) + 1, sizeof(int)));
         if (!copy) {
             array_free(&parts);
             doc_groups_member_lists_free(counts, lists);
@@ -282,7 +289,8 @@ void doc_groups_restore_membership(Document* doc, const int* counts, int* const*
     std::vector<std::pair<int, int>> pairs;  // part, group
     for (int g = 1; g <= n; ++g)
         for (int k = 1; lists[g] && k <= counts[g]; ++k)
-            if (lists[g][k] >= 1 && lists[g][k] <= doc->parts.count) pairs.emplace_back(lists[g][k], g);
+            if (lists[g][k] >= 1 && lists[g][k] <= doc->parts.count)
+                pairs.emplace_back(lists[g][k], g);
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < pairs.size();) {
@@ -312,8 +320,10 @@ bool ref_get(Document* doc, int kind, int item, int k, double* p) {
                       : doc_part_ref_point_ucs(doc, item, k, &p[0], &p[1], &p[2])) == 0;
 }
 void ref_set(Document* doc, int kind, int item, int k, const double* p) {
-    if (kind == 1) doc_group_set_ref_point(doc, item, k, p[0], p[1], p[2], 1);
-    else doc_part_set_ref_point(doc, item, k, p[0], p[1], p[2], 1);
+    if (kind == 1)
+        doc_group_set_ref_point(doc, item, k, p[0], p[1], p[2], 1);
+    else
+        doc_part_set_ref_point(doc, item, k, p[0], p[1], p[2], 1);
 }
 void ref_add(Document* doc, int kind, int item, int k, const double* delta, bool test_tol) {
     if (test_tol && !beyond_tol(delta[0]) && !beyond_tol(delta[1]) && !beyond_tol(delta[2])) return;
@@ -323,7 +333,8 @@ void ref_add(Document* doc, int kind, int item, int k, const double* delta, bool
     ref_set(doc, kind, item, k, p);
 }
 void apply(const double* m, const double* p, double* out) {
-    for (int r = 1; r <= 3; ++r) out[r - 1] = m[3 * r + 1] * p[0] + m[3 * r + 2] * p[1] + m[3 * r + 3] * p[2];
+    for (int r = 1; r <= 3; ++r)
+        out[r - 1] = m[3 * r + 1] * p[0] + m[3 * r + 2] * p[1] + m[3 * r + 3] * p[2];
 }
 void rotate_refs(Document* doc, int kind, const IntList* items, const double* m, const double* c) {
     if (!items) return;
@@ -383,7 +394,8 @@ void doc_part_move_ref_point(Document* doc, int part, int index, double dx, doub
     ref_add(doc, 0, part, index, d, true);
 }
 
-void doc_group_move_ref_point(Document* doc, int group, int index, double dx, double dy, double dz) {
+void doc_group_move_ref_point(Document* doc, int group, int index, double dx, double dy,
+                              double dz) {
     const double d[3] = {dx, dy, dz};
     ref_add(doc, 1, group, index, d, true);
 }
@@ -404,17 +416,20 @@ void doc_part_move_ref_point_two_axes(Document* doc, int part, int index, int ax
     ref_add(doc, 0, part, index, d, false);
 }
 
-void doc_parts_move_ref_points(Document* doc, const IntList* parts, double dx, double dy, double dz) {
+void doc_parts_move_ref_points(Document* doc, const IntList* parts, double dx, double dy,
+                               double dz) {
     const double d[3] = {dx, dy, dz};
     for (int i = 1; parts && i <= parts->count; ++i)
-        for (int k = 1; k <= ref_count(doc, 0, parts->items[i]); ++k) ref_add(doc, 0, parts->items[i], k, d, false);
+        for (int k = 1; k <= ref_count(doc, 0, parts->items[i]); ++k)
+            ref_add(doc, 0, parts->items[i], k, d, false);
 }
 
 void doc_groups_move_ref_points(Document* doc, const IntList* groups, double dx, double dy,
                                 double dz) {
     const double d[3] = {dx, dy, dz};
     for (int i = 1; groups && i <= groups->count; ++i)
-        for (int k = 1; k <= ref_count(doc, 1, groups->items[i]); ++k) ref_add(doc, 1, groups->items[i], k, d, false);
+        for (int k = 1; k <= ref_count(doc, 1, groups->items[i]); ++k)
+            ref_add(doc, 1, groups->items[i], k, d, false);
 }
 
 void doc_transform_point_range(int count, int start, Point3* points, const double* offset,

@@ -24,8 +24,8 @@ void doc_points_rotate_range(Document* doc, const double* matrix, const double* 
 void doc_points_scale_range(Document* doc, int first, int last, double cx, double cy, double cz,
                             double factor, int axis_a, int axis_b, int axis_c);
 // The same for the reference points of parts first..last.
-void doc_parts_scale_ref_points(Document* doc, int first, int last, double cx, double cy,
-                                double cz, double factor, int axis_a, int axis_b, int axis_c);
+void doc_parts_scale_ref_points(Document* doc, int first, int last, double cx, double cy, double cz,
+                                double factor, int axis_a, int axis_b, int axis_c);
 
 // Reverses the face (each loop of a face with several loops between its
 // first and its closing entry) and announces change mask 8 for its part.
@@ -68,7 +68,8 @@ void doc_group_move_ref_point(Document* doc, int group, int index, double dx, do
 void doc_part_move_ref_point_axis(Document* doc, int part, int index, int axis, double delta);
 void doc_part_move_ref_point_two_axes(Document* doc, int part, int index, int axis_a, int axis_b,
                                       double delta_a, double delta_b);
-void doc_parts_move_ref_points(Document* doc, const IntList* parts, double dx, double dy, double dz);
+void doc_parts_move_ref_points(Document* doc, const IntList* parts, double dx, double dy,
+                               double dz);
 void doc_groups_move_ref_points(Document* doc, const IntList* groups, double dx, double dy,
                                 double dz);
 // Points start + 1 .. start + count of the 1-based array: M (p - centre) + offset.

@@ -42,8 +42,7 @@ double doc_point_coordinate_ucs(const Document& doc, int ignored, int number, in
 // User coordinates of list[1..n] into out[3i+1 .. 3i+3].
 void doc_points_ucs(const Document& doc, int n, const int* list, double* out);
 double* doc_point_coordinates(const Document& doc);
-void doc_set_point(Document* doc, int part, int number, double x, double y, double z,
-                   int ucs_flag);
+void doc_set_point(Document* doc, int part, int number, double x, double y, double z, int ucs_flag);
 void doc_set_point_raw(Document* doc, int part, int number, double x, double y, double z);
 void doc_set_point_coordinate(Document* doc, int part, int number, int axis, double value);
 void doc_copy_point(Document* doc, int target, int source, int flag);
@@ -68,23 +67,24 @@ int doc_edges_alloc_ids(Document* doc);
 // Appends an empty edge slot; 0 or -1.
 int doc_append_edge(Document* doc);
 int doc_add_edge_simple(Document* doc, int ignored, int start, int end, int face1, int face2);
-int doc_add_edge(Document* doc, int ignored, int start, int end, int face1, int face2,
-                 int linetype, int pen);
+int doc_add_edge(Document* doc, int ignored, int start, int end, int face1, int face2, int linetype,
+                 int pen);
 int doc_add_edge_with_attributes(Document* doc, int start, int end, int face1, int face2,
                                  int linetype, int pen, const EdgeAttributes* attributes);
 // Sets every column of an edge. A set edge is a new edge: its persistent id
 // and association record are cleared. Code that moves edges (deletion,
 // compaction) must carry id and association along itself and never move
 // edges through this function.
-int doc_set_edge(Document* doc, int owner_part, int edge, int start, int end, int face1,
-                 int face2, int linetype, int pen, const EdgeAttributes* attributes);
+int doc_set_edge(Document* doc, int owner_part, int edge, int start, int end, int face1, int face2,
+                 int linetype, int pen, const EdgeAttributes* attributes);
 int doc_set_edge_default_attributes(Document* doc, int owner_part, int edge, int start, int end,
                                     int face1, int face2, int linetype, int pen);
 void doc_edge_set_points(Document* doc, int ignored, int edge, int start, int end);
 void doc_edge_set_faces(Document* doc, int ignored, int edge, int face1, int face2);
 void doc_edge_set_linetype(Document* doc, int owner_part, int edge, int linetype);
 int doc_edge_set_linetype_pen(Document* doc, int owner_part, int edge, int linetype, int pen);
-void doc_edge_set_attributes(Document* doc, int ignored, int edge, const EdgeAttributes* attributes);
+void doc_edge_set_attributes(Document* doc, int ignored, int edge,
+                             const EdgeAttributes* attributes);
 void doc_edge_points(const Document& doc, int ignored, int edge, int* start, int* end);
 void doc_edge_points_signed(const Document& doc, int ignored, int edge, int* start, int* end);
 void doc_edge_faces(const Document& doc, int ignored, int edge, int* face1, int* face2);
@@ -92,8 +92,8 @@ void doc_edge_pen_linetype(const Document& doc, int ignored, int edge, int* line
 int doc_edge_linetype(const Document& doc, int ignored, int edge);
 void doc_edge_display_pen_linetype(const Document& doc, int ignored, int edge, int* linetype,
                                    int* pen, int* linetype_copy, int* special);
-void doc_edge_get_all(const Document& doc, int ignored, int edge, int* start, int* end,
-                      int* face1, int* face2, int* linetype, int* pen, EdgeAttributes* attributes);
+void doc_edge_get_all(const Document& doc, int ignored, int edge, int* start, int* end, int* face1,
+                      int* face2, int* linetype, int* pen, EdgeAttributes* attributes);
 void doc_edge_get_all_signed(const Document& doc, int ignored, int edge, int* start, int* end,
                              int* face1, int* face2, int* linetype, int* pen,
                              EdgeAttributes* attributes);

@@ -82,7 +82,6 @@ void sort_unique_ascending(IntList* list) {
     list->count = static_cast<int>(std::unique(first, first + list->count) - first);
 }
 
-
 }  // namespace
 
 void doc_free_group_tables(Document* doc) {
@@ -157,9 +156,13 @@ int doc_part_group_index(const Document& doc, int part) {
     return doc_group_index_by_key(doc, doc_part_group_key(doc, part));
 }
 
-int doc_group_key_counter(const Document& doc) { return doc.groups.key_counter; }
+int doc_group_key_counter(const Document& doc) {
+    return doc.groups.key_counter;
+}
 
-void doc_group_set_key_counter(Document* doc, int value) { doc->groups.key_counter = value; }
+void doc_group_set_key_counter(Document* doc, int value) {
+    doc->groups.key_counter = value;
+}
 
 int doc_group_update_max_key(Document* doc) {
     unsigned highest = 0;
@@ -268,8 +271,7 @@ int doc_group_ref_point(const Document& doc, int group, int point, double* x, do
     return doc_refpts_point(group, point, x, y, z, &doc.groups.refpts);
 }
 
-int doc_group_ref_point_ucs(Document* doc, int group, int point, double* x, double* y,
-                            double* z) {
+int doc_group_ref_point_ucs(Document* doc, int group, int point, double* x, double* y, double* z) {
     if (!valid(*doc, group)) return 0;
     return doc_refpts_point_ucs(doc, group, point, x, y, z, &doc->groups.refpts);
 }
@@ -304,7 +306,8 @@ int doc_group_ref_point_id_max(const Document& doc) {
     unsigned highest = 0;
     for (int i = 1; g.refpts.counts && i <= g.count; ++i)
         for (int j = 1; j <= g.refpts.counts[i]; ++j)
-            highest = std::max(highest, static_cast<unsigned>(doc_refpts_point_id(i, j, &g.refpts)));
+            highest =
+                std::max(highest, static_cast<unsigned>(doc_refpts_point_id(i, j, &g.refpts)));
     return static_cast<int>(highest);
 }
 
@@ -405,8 +408,7 @@ int doc_group_copy(Document* doc, int target, int source) {
 
 void doc_group_move(Document* doc, int target, int source) {
     GroupTable& g = doc->groups;
-    if (target == source || target < 1 || source < 1 || target > g.capacity ||
-        source > g.capacity)
+    if (target == source || target < 1 || source < 1 || target > g.capacity || source > g.capacity)
         return;
     copy_numbers_and_row(doc, target, source);
     if (g.refpts.counts) doc_refpts_move_item(target, source, &g.refpts);
@@ -433,7 +435,9 @@ int doc_group_new(Document* doc, int n, const int* parts) {
     return group;
 }
 
-int doc_group_new_empty(Document* doc) { return doc_group_new(doc, 0, nullptr); }
+int doc_group_new_empty(Document* doc) {
+    return doc_group_new(doc, 0, nullptr);
+}
 
 void doc_groups_delete(Document* doc, IntList* groups) {
     if (groups == nullptr || groups->items == nullptr || groups->count < 1) return;
@@ -480,8 +484,7 @@ void doc_groups_remove_empty(Document* doc) {
 
 void doc_groups_copy_for_parts(Document* doc, int first, const IntList* parts,
                                const IntList* groups, IntList* new_groups) {
-    if (doc->groups.count < 1 || groups == nullptr || groups->items == nullptr ||
-        groups->count < 1)
+    if (doc->groups.count < 1 || groups == nullptr || groups->items == nullptr || groups->count < 1)
         return;
     std::vector<std::pair<int, int>> keys;  // (old key, new key)
     for (int i = 1; i <= groups->count; ++i) {
@@ -590,8 +593,10 @@ int doc_groups_covered_by_parts(const Document& doc, IntList* out, const IntList
     for (int i = 1; parts && parts->items && i <= parts->count && result == 0; ++i) {
         const int g = doc_part_group_index(doc, parts->items[i]);
         if (g == 0) continue;  // a part without a group covers nothing
-        if (!c[g].in_e) result = -2;
-        else ++c[g].covered_parts;
+        if (!c[g].in_e)
+            result = -2;
+        else
+            ++c[g].covered_parts;
     }
     for (int i = 1; i <= enclosing.count && result == 0; ++i) {
         int e = enclosing.items[i];

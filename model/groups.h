@@ -15,7 +15,7 @@ struct IntList;
 
 // One group's angle and int settings.
 struct GroupRecord {
-    double angle;        // degrees, in [0, 360)
+    double angle;  // degrees, in [0, 360)
     int bb_orientation;
     int bb_zoom;
     int flags;
@@ -73,10 +73,8 @@ const char* doc_group_display_name(const Document& doc, int group);
 // ---- reference points ------------------------------------------------------------
 
 int doc_group_ref_point_count(Document* doc, int group, int n);
-int doc_group_ref_point(const Document& doc, int group, int point, double* x, double* y,
-                        double* z);
-int doc_group_ref_point_ucs(Document* doc, int group, int point, double* x, double* y,
-                            double* z);
+int doc_group_ref_point(const Document& doc, int group, int point, double* x, double* y, double* z);
+int doc_group_ref_point_ucs(Document* doc, int group, int point, double* x, double* y, double* z);
 int doc_group_set_ref_point(Document* doc, int group, int point, double x, double y, double z,
                             int from_ucs);
 int doc_group_ref_point_total(const Document& doc);
@@ -135,7 +133,6 @@ int doc_group_any_member_selectable(Document* doc, int group);
 void doc_group_box_centre(Document* doc, int group, double* x, double* y, double* z, int exclude);
 // The worker of doc_group_box_centre: the box (six limits) and centre of the
 // listed parts, filtered as above.
-void doc_group_members_box_centre(Document* doc, int ignored, const IntList* members,
-                                  double* min_x, double* max_x, double* min_y, double* max_y,
-                                  double* min_z, double* max_z, double* x, double* y, double* z,
-                                  int exclude);
+void doc_group_members_box_centre(Document* doc, int ignored, const IntList* members, double* min_x,
+                                  double* max_x, double* min_y, double* max_y, double* min_z,
+                                  double* max_z, double* x, double* y, double* z, int exclude);

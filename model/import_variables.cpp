@@ -31,7 +31,8 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
             if (dim_is_linear_type(doc, d, 0) && projfile_dimension_name_has_query(doc, d, d))
                 planes.push_back(dim_plane_code(doc, d));
         const int camera = ui2_single_view_camera_type();
-        const bool differs = std::any_of(planes.begin(), planes.end(), [&](int p) { return p != camera; });
+        const bool differs =
+            std::any_of(planes.begin(), planes.end(), [&](int p) { return p != camera; });
         if (differs) {
             if (std::all_of(planes.begin(), planes.end(), [&](int p) { return p == planes[0]; }))
                 view_select_by_type(doc, planes[0]);
@@ -41,7 +42,8 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
     for (int d = first; d <= last; ++d) {
         if (!dim_is_linear_type(doc, d, 0)) continue;
         char name[64] = {};
-        if (!projfile_parse_dimension_name(doc, d, 1, name, static_cast<int>(sizeof name))) continue;
+        if (!projfile_parse_dimension_name(doc, d, 1, name, static_cast<int>(sizeof name)))
+            continue;
         double known = 0;
         const int found = doc_variable_find(name, &known);
         dim_set_highlight(doc, d, 1);

@@ -39,7 +39,6 @@ int doc_part_remove_repeated_face_points(Document* doc, int part) {
     return 0;
 }
 
-
 int doc_part_merge_duplicate_edges(Document* doc, int part, int /*first_point*/, int open_flag) {
     const int e0 = doc_part_first_edge(*doc, part);
     const int e1 = doc_part_last_edge(*doc, part);
@@ -135,7 +134,8 @@ int doc_last_part_clean_up(Document* doc, int open_flag) {
         const int n = last - first + 1;
         std::vector<double> coords(3 * static_cast<size_t>(n) + 4, 0.0);
         for (int j = 0; j < n; ++j)
-            doc_point_ucs(*doc, 0, first + j, &coords[3 * j + 1], &coords[3 * j + 2], &coords[3 * j + 3]);
+            doc_point_ucs(*doc, 0, first + j, &coords[3 * j + 1], &coords[3 * j + 2],
+                          &coords[3 * j + 3]);
         std::vector<int> cluster(static_cast<size_t>(n), 0), map(static_cast<size_t>(n), 0);
         if (geom_cluster_points(n, coords.data(), cluster.data(), 0.00001) != 0) return 0;
         doc_part_merge_points_apply(doc, part, cluster.data(), map.data());

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kWork = kLayerCount + 2;
 
-bool in_range(int layer) { return layer >= 1 && layer <= kLayerCount; }
+bool in_range(int layer) {
+    return layer >= 1 && layer <= kLayerCount;
+}
 
 // Whether a name is "%03d" or "%d" of n.
 bool is_default_name_of(const char* name, int n) {
@@ -57,8 +59,7 @@ void set_switches_on(Document* doc, int layer) {
 }  // namespace
 
 void doc_layers_flag_used(Document* doc, int* flags, int first_part, int last_part,
-                          int first_dimension, int last_dimension, int first_text,
-                          int last_text) {
+                          int first_dimension, int last_dimension, int first_text, int last_text) {
     for (int i = 1; i <= kLayerCount; ++i) flags[i] = 0;
     const int16_t* part_layers = doc->part_info.layer;
     for (int p = first_part; part_layers != nullptr && p <= last_part; ++p) {
@@ -146,8 +147,8 @@ int doc_layers_merge_from(Document* doc, int last_old_part, int last_old_dimensi
     const int last_part = doc->parts.count;
     const int last_dimension = doc->dims.count;
     const int last_text = text2d_count(doc, -1);
-    doc_layers_flag_used(doc, new_used.data(), last_old_part + 1, last_part,
-                         last_old_dimension + 1, last_dimension, last_old_text + 1, last_text);
+    doc_layers_flag_used(doc, new_used.data(), last_old_part + 1, last_part, last_old_dimension + 1,
+                         last_dimension, last_old_text + 1, last_text);
     doc_layers_flag_used(doc, old_used.data(), 1, last_old_part, 1, last_old_dimension, 1,
                          last_old_text);
     int named = doc_layers_flag_free(doc, free_flags.data(), old_used.data());
@@ -165,7 +166,8 @@ int doc_layers_merge_from(Document* doc, int last_old_part, int last_old_dimensi
         return 0;
     }
 
-    for (int i = 1; i <= kLayerCount; ++i) map[i] = start + i - 1 < kLayerCount ? start + i - 1 : kLayerCount;
+    for (int i = 1; i <= kLayerCount; ++i)
+        map[i] = start + i - 1 < kLayerCount ? start + i - 1 : kLayerCount;
     doc_layers_match_by_name(doc, map.data(), new_used.data(), free_flags.data(), source,
                              old_used.data(), start);
     for (int i = 1; i <= kLayerCount; ++i) {

@@ -18,8 +18,7 @@ int doc_layers_merge_from(Document* doc, int last_old_part, int last_old_dimensi
 // slot (type not -1) and text in the ranges to 1. Layers outside 1..256 are
 // ignored. `flags` holds at least 258 ints.
 void doc_layers_flag_used(Document* doc, int* flags, int first_part, int last_part,
-                          int first_dimension, int last_dimension, int first_text,
-                          int last_text);
+                          int first_dimension, int last_dimension, int first_text, int last_text);
 // Flags each document layer that has a default name and is not used by old
 // elements; answers the number of layers whose names are not default names.
 int doc_layers_flag_free(Document* doc, int* free_flags, const int* old_used);

@@ -22,7 +22,9 @@ int g_list_dirty = 0;
 // The result buffer of doc_layer_name, shared with the default-name test.
 char g_name[kLayerNameLength];
 
-bool in_range(int layer) { return layer >= 1 && layer <= kLayerCount; }
+bool in_range(int layer) {
+    return layer >= 1 && layer <= kLayerCount;
+}
 
 bool flag_on(const char* flags, int layer) {
     return flags && in_range(layer) && flags[layer] == '1';
@@ -34,9 +36,13 @@ char* zeroed_string(int n) {
 
 // The layer a part is read on: its stored layer, or the current one where
 // the stored value names no layer.
-int part_layer(const Document& doc, int part) { return doc_part_layer_of(doc, part); }
+int part_layer(const Document& doc, int part) {
+    return doc_part_layer_of(doc, part);
+}
 
-bool part_hidden(const Document& doc, int part) { return doc_part_is_hidden(doc, part) != 0; }
+bool part_hidden(const Document& doc, int part) {
+    return doc_part_is_hidden(doc, part) != 0;
+}
 
 // A part that does not exist is neither selectable nor changeable.
 bool no_part(const Document& doc, int part) {
@@ -149,7 +155,9 @@ int doc_reset_layer_table(LayerTable* table) {
 // Per-layer queries
 // =============================================================================
 
-int doc_layer_count_max() { return kLayerCount; }
+int doc_layer_count_max() {
+    return kLayerCount;
+}
 
 int doc_layer_is_visible(const Document& doc, int layer, int sheet, int viewport) {
     if (!in_range(layer)) return 0;
@@ -294,8 +302,7 @@ int doc_part_is_changeable(const Document& doc, int part) {
     return doc_layer_is_changeable(doc, part_layer(doc, part));
 }
 
-int doc_part_check_layer_flags(const Document& doc, int part, int flags, int sheet,
-                               int viewport) {
+int doc_part_check_layer_flags(const Document& doc, int part, int flags, int sheet, int viewport) {
     if (no_part(doc, part)) return 0;
     const int layer = part_layer(doc, part);
     if ((flags & 4) && !doc_layer_is_changeable(doc, layer)) return 0;

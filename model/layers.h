@@ -99,8 +99,7 @@ int doc_part_is_selectable(const Document& doc, int part);
 int doc_part_is_changeable(const Document& doc, int part);
 // 0 for a part outside 1..count or hidden; else 1 when every asked condition holds:
 // bit 4 changeable, 2 selectable, 1 visible in the sheet and viewport.
-int doc_part_check_layer_flags(const Document& doc, int part, int flags, int sheet,
-                               int viewport);
+int doc_part_check_layer_flags(const Document& doc, int part, int flags, int sheet, int viewport);
 // 0 for element 0; the owning part goes to *part; 1 when no part owns the
 // element; else doc_part_check_layer_flags (faces: sheet 0).
 int doc_face_part_allowed(const Document& doc, int face, int* part, int flags);

@@ -56,7 +56,6 @@ double angle_between(double a, double b) {
     return d;
 }
 
-
 }  // namespace
 
 // ---- table ----------------------------------------------------------------------
@@ -103,7 +102,8 @@ void doc_lights_append_from(Document* doc, const Document& source) {
         const LightSource* src = light_at(source, s);
         if (src == nullptr) break;
         bool found = false;
-        for (int i = 1; i <= before && !found; ++i) found = lights_equal(doc->lights.lights[i], *src);
+        for (int i = 1; i <= before && !found; ++i)
+            found = lights_equal(doc->lights.lights[i], *src);
         if (found) continue;
         const LightSource copy = *src;  // the source may be the document itself
         const int n = doc_light_add(doc, copy.type);
@@ -209,9 +209,12 @@ void doc_light_aim_point(const Document& doc, int light, double* x, double* y, d
     read3(l ? l->position : kZero3, l, x, y, z);
     if (l == nullptr) return;
     double f = 0.0;
-    if (l->type == 2) f = model_size(doc) / 6.0;
-    else if (l->type == 4) f = l->intensity;
-    else return;
+    if (l->type == 2)
+        f = model_size(doc) / 6.0;
+    else if (l->type == 4)
+        f = l->intensity;
+    else
+        return;
     *x += l->direction[0] * f;
     *y += l->direction[1] * f;
     *z += l->direction[2] * f;
@@ -247,8 +250,8 @@ int doc_lights_select_in_window(Document* doc, const PickContext* context, const
             project(context, aim, &ax, &ay);
             aim_in = inside(ax, ay, x_min, y_min, x_max, y_max);
         }
-        const bool taken = crossing ? (pos_in || (directed && aim_in))
-                                    : (directed ? pos_in && aim_in : pos_in);
+        const bool taken =
+            crossing ? (pos_in || (directed && aim_in)) : (directed ? pos_in && aim_in : pos_in);
         if (!taken) continue;
         if (array_int_append(i, out) < 0) break;
         doc->lights.lights[i].selected = 1;
@@ -281,7 +284,8 @@ void doc_lights_snap(Document* doc, PickContext* context, SnapResult* result,
         if (l.type == 2) {
             doc_light_aim_point(*doc, i, &aim[0], &aim[1], &aim[2]);
         } else if (l.type == 4) {
-            for (int k = 0; k < 3; ++k) aim[k] = l.position[k] + l.direction[k] * 1.05 * l.intensity;
+            for (int k = 0; k < 3; ++k)
+                aim[k] = l.position[k] + l.direction[k] * 1.05 * l.intensity;
         } else {
             continue;
         }

@@ -14,8 +14,8 @@ struct SnapResult;
 
 // One light, fields in stored order.
 struct LightSource {
-    int selected;         // 1 while selected (drawn highlighted)
-    int type;             // 1..5; 2 and 4 are directed (spots)
+    int selected;  // 1 while selected (drawn highlighted)
+    int type;      // 1..5; 2 and 4 are directed (spots)
     double position[3];
     double colour[3];     // red, green, blue
     double direction[3];  // not normalised

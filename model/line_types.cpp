@@ -41,7 +41,9 @@ double g_scale = 0.5;
 const LineTypeDef kNoType{};
 LineTypeTexture g_no_texture;
 
-int capacity() { return static_cast<int>(g_types.size()); }
+int capacity() {
+    return static_cast<int>(g_types.size());
+}
 
 // Numbers outside 1..count read as type 1.
 int checked(int type) {
@@ -49,7 +51,9 @@ int checked(int type) {
     return g_count >= 1 ? 1 : 0;
 }
 
-void entry_free(LineTypeDef& e) { e = LineTypeDef{}; }
+void entry_free(LineTypeDef& e) {
+    e = LineTypeDef{};
+}
 
 }  // namespace
 
@@ -91,9 +95,13 @@ void linetype_table_free() {
     g_count = 0;
 }
 
-int doc_linetype_count() { return g_count; }
+int doc_linetype_count() {
+    return g_count;
+}
 
-void linetype_set_count(int n) { g_count = std::clamp(n, 0, std::max(capacity() - 1, 0)); }
+void linetype_set_count(int n) {
+    g_count = std::clamp(n, 0, std::max(capacity() - 1, 0));
+}
 
 const LineTypeDef& linetype_entry(int type) {
     const int t = checked(type);
@@ -107,7 +115,9 @@ LineTypeTexture& linetype_texture(int type) {
     return g_no_texture;
 }
 
-int linetype_dash_count(int type) { return linetype_entry(type).dash_count; }
+int linetype_dash_count(int type) {
+    return linetype_entry(type).dash_count;
+}
 
 double linetype_dash_length(int type, int k) {
     const LineTypeDef& e = linetype_entry(type);
@@ -125,8 +135,12 @@ double doc_linetype_pattern_length(int type) {
     return sum * g_scale;
 }
 
-void linetype_set_scale(double scale) { g_scale = scale; }
-double linetype_scale() { return g_scale; }
+void linetype_set_scale(double scale) {
+    g_scale = scale;
+}
+double linetype_scale() {
+    return g_scale;
+}
 
 void linetype_rasterize(int type, int pixels, void* target, int minimum_dash_pixels,
                         LineTypeCoverageFn callback) {
@@ -152,7 +166,8 @@ void linetype_rasterize(int type, int pixels, void* target, int minimum_dash_pix
         const double half = (m - f[i]) / 2;
         for (int dir : {-1, 1}) {
             double remaining = half;
-            for (int j = (i + dir + n) % n; j != i && remaining >= geom_tolerance; j = (j + dir + n) % n) {
+            for (int j = (i + dir + n) % n; j != i && remaining >= geom_tolerance;
+                 j = (j + dir + n) % n) {
                 const double take = std::min(std::max(f[j] - m, 0.0), remaining);
                 f[j] -= take;
                 remaining -= take;
@@ -187,8 +202,11 @@ PatternBrush* linetype_pattern_brush(int type, double dpi, int minimum_dash_pixe
     const double w = std::trunc(doc_linetype_pattern_length(type) * dpi / 25.4 + 0.5);
     if (!(w >= 1) || w > (1 << 20)) return nullptr;
     std::vector<uint8_t> bits(static_cast<size_t>(w), 0);
-    linetype_rasterize(type, static_cast<int>(w), bits.data(), minimum_dash_pixels, linetype_bit_callback);
+    linetype_rasterize(type, static_cast<int>(w), bits.data(), minimum_dash_pixels,
+                       linetype_bit_callback);
     return platform_pattern_brush_from_bits(bits);
 }
 
-void doc_clear_16_bytes(void* record) { std::memset(record, 0, 16); }
+void doc_clear_16_bytes(void* record) {
+    std::memset(record, 0, 16);
+}

@@ -21,9 +21,9 @@ struct LineTypeDef {
 // One line type's textures, made and freed by the renderer; the table keeps
 // one beside each entry.
 struct LineTypeTexture {
-    int32_t built = 0;         // 1 when the textures exist
+    int32_t built = 0;           // 1 when the textures exist
     uint32_t textures[16] = {};  // one per line width 1..16 pixels
-    double scale = 1.0;        // 1 / pattern length; 1.0 while not built
+    double scale = 1.0;          // 1 / pattern length; 1.0 while not built
 };
 
 // Builds the ten built-in types (run once at start-up); 0.

@@ -34,7 +34,9 @@ enum Tag : int {
 
 constexpr int kFileTextureName = 256;
 
-int codepage() { return text_codepage_for_language(lang_current_id(-1)); }
+int codepage() {
+    return text_codepage_for_language(lang_current_id(-1));
+}
 
 // A text field of the file into a table entry: UTF-8, cut at a whole character.
 void field_to_entry(const char* field, int width, char* entry, int entry_size) {
@@ -71,8 +73,8 @@ int read_names_into(FILE* f, int n, char (*names)[MATLIB_NAME_SIZE], int first) 
     }
     // The long names are listed but unreadable: the 20-byte names.
     std::vector<char> fixed(static_cast<size_t>(n) * MATLIB_NAME_SIZE);
-    if (projfile_read_section(f, fixed.data(), 0, static_cast<int64_t>(fixed.size()) - 1, PROJFILE_CHAR,
-                              kMatNames, nullptr) != 0)
+    if (projfile_read_section(f, fixed.data(), 0, static_cast<int64_t>(fixed.size()) - 1,
+                              PROJFILE_CHAR, kMatNames, nullptr) != 0)
         return -1;
     for (int i = 0; i < n; ++i)
         field_to_entry(&fixed[static_cast<size_t>(i) * MATLIB_NAME_SIZE], MATLIB_NAME_SIZE,
@@ -117,13 +119,16 @@ bool read_material_sections(FILE* f, int n, MaterialTables& t) {
     std::vector<uint32_t> scratch32(static_cast<size_t>(n + 1) * 20);
     auto or_scratch = [&](void* p) { return p ? p : static_cast<void*>(scratch32.data()); };
     if (!section(or_scratch(t.ext1), 1, n, PROJFILE_UINT32, kExtPars) ||
-        !next(or_scratch(t.ext2), 20, 20 * static_cast<int64_t>(n + 1) - 1, PROJFILE_UINT32, kExtPars) ||
-        !next(or_scratch(t.ext3), 20, 20 * static_cast<int64_t>(n + 1) - 1, PROJFILE_UINT32, kExtPars) ||
+        !next(or_scratch(t.ext2), 20, 20 * static_cast<int64_t>(n + 1) - 1, PROJFILE_UINT32,
+              kExtPars) ||
+        !next(or_scratch(t.ext3), 20, 20 * static_cast<int64_t>(n + 1) - 1, PROJFILE_UINT32,
+              kExtPars) ||
         !next(or_scratch(t.ext4), 0, n - 1, PROJFILE_UINT32, kExtPars) ||
         !next(or_scratch(t.ext5), 0, n - 1, PROJFILE_UINT32, kExtPars))
         return false;
 
-    if (t.texmat1 && projfile_read_section(f, t.texmat1, 0, n - 1, PROJFILE_INT16, kTexMat1, nullptr) != 0)
+    if (t.texmat1 &&
+        projfile_read_section(f, t.texmat1, 0, n - 1, PROJFILE_INT16, kTexMat1, nullptr) != 0)
         std::fill(t.texmat1, t.texmat1 + n, int16_t{0});
     return true;
 }
@@ -149,7 +154,8 @@ int matlib_open(FILE* file) {
     return n;
 }
 
-int matlib_read(const char* file_name, FILE* open_file, int16_t* out_count, MaterialTables& tables) {
+int matlib_read(const char* file_name, FILE* open_file, int16_t* out_count,
+                MaterialTables& tables) {
     FILE* f = open_file;
     if (!f) f = file_name && *file_name ? std::fopen(file_name, "rb") : nullptr;
     if (!f) return -1;
@@ -161,7 +167,8 @@ int matlib_read(const char* file_name, FILE* open_file, int16_t* out_count, Mate
     const int n = matlib_open(f);
     if (n == -1) return done(-1);
     if (n > MATLIB_MAX_MATERIALS) {
-        input_prompt1_set(format_int(string_load_resource(5370, nullptr, -1), MATLIB_MAX_MATERIALS).c_str());
+        input_prompt1_set(
+            format_int(string_load_resource(5370, nullptr, -1), MATLIB_MAX_MATERIALS).c_str());
         *out_count = MATLIB_MAX_MATERIALS;
         return done(-1);
     }
@@ -215,8 +222,8 @@ int matlib_read_thumbnails(int* count, int16_t* sizes, uint8_t* pixels, const ch
     int rc;
     if (k < 1) {
         rc = -2;
-    } else if (projfile_read_section(f, sizes, 0, 2 * static_cast<int64_t>(k) - 1, PROJFILE_INT16, kMiniSize,
-                                     nullptr) != 0) {
+    } else if (projfile_read_section(f, sizes, 0, 2 * static_cast<int64_t>(k) - 1, PROJFILE_INT16,
+                                     kMiniSize, nullptr) != 0) {
         rc = present(k);
     } else if (projfile_read_section(f, pixels, 0, static_cast<int64_t>(k) * MATLIB_THUMB_BYTES - 1,
                                      PROJFILE_CHAR, kMiniData, nullptr) != 0) {
@@ -296,7 +303,8 @@ int matlib_resolve_material_textures(int count, char (*out)[MATLIB_PATH_SIZE],
         }
         if (static_cast<int>(libraries.size()) >= MATLIB_MAX_LIBRARIES) {
             if (!limit_told) {
-                ui2_message_box(format_int(string_load_resource(5348, nullptr, -1), MATLIB_MAX_LIBRARIES));
+                ui2_message_box(
+                    format_int(string_load_resource(5348, nullptr, -1), MATLIB_MAX_LIBRARIES));
                 limit_told = true;
             }
             continue;
@@ -304,8 +312,10 @@ int matlib_resolve_material_textures(int count, char (*out)[MATLIB_PATH_SIZE],
         std::string file = key;
         if (!file_exists(file)) {
             std::string found;
-            if (path_find_stored(file, found)) file = found;
-            else texture_find(file);
+            if (path_find_stored(file, found))
+                file = found;
+            else
+                texture_find(file);
         }
         libraries.push_back({key, file});
         library_of[j] = static_cast<int>(libraries.size()) - 1;
@@ -323,7 +333,8 @@ int matlib_resolve_material_textures(int count, char (*out)[MATLIB_PATH_SIZE],
         if (n < 1 || n > MATLIB_MAX_MATERIALS) {
             if (n > MATLIB_MAX_MATERIALS)
                 input_prompt1_set(
-                    format_int(string_load_resource(5370, nullptr, -1), MATLIB_MAX_MATERIALS).c_str());
+                    format_int(string_load_resource(5370, nullptr, -1), MATLIB_MAX_MATERIALS)
+                        .c_str());
             std::fclose(f);
             continue;
         }

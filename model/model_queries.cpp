@@ -31,11 +31,17 @@ Point3 point_of(const Document& doc, int number) {
     return p;
 }
 
-Point3 minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point3 minus(const Point3& a, const Point3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
-double length_of(const Point3& d) { return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z); }
+double length_of(const Point3& d) {
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
 
-void list_clear(IntList* list) { list->count = 0; }
+void list_clear(IntList* list) {
+    list->count = 0;
+}
 
 // The scratch of doc_points_normal: the points (point k at 3k+1..3k+3) and
 // the signed index list, grown to the largest count seen.
@@ -367,15 +373,15 @@ int doc_face_faces_eye(Document* doc, int part, int face, const ViewTransform* c
     const Point3 p = point_of(*doc, std::abs(list[0]));
     Point3 nrm{0.0, 0.0, 1.0};
     doc_face_normal_of_part(doc, part, face, &nrm);
-    const double dot = nrm.x * (e[3] * p.x - e[0]) + nrm.y * (e[3] * p.y - e[1]) +
-                       nrm.z * (e[3] * p.z - e[2]);
+    const double dot =
+        nrm.x * (e[3] * p.x - e[0]) + nrm.y * (e[3] * p.y - e[1]) + nrm.z * (e[3] * p.z - e[2]);
     return dot < 0.0 ? 1 : 0;
 }
 
 // ---- normals and circles ---------------------------------------------------------------
 
-int doc_points_normal(Document* doc, int count, const int* list, double* nx, double* ny,
-                      double* nz, int mode) {
+int doc_points_normal(Document* doc, int count, const int* list, double* nx, double* ny, double* nz,
+                      int mode) {
     if (count < 1 || list == nullptr) return geom_polygon_normal(0, nullptr, nullptr, nx, ny, nz);
     try {
         g_normal.reserve(count);
@@ -411,9 +417,9 @@ int doc_face_normal_vec(Document* doc, int face, Point3* out, int mode) {
     return doc_face_normal(doc, face, &out->x, &out->y, &out->z, mode);
 }
 
-int doc_triangle_normal(Document* /*doc*/, double* nx, double* ny, double* nz, double x1,
-                        double y1, double z1, double x2, double y2, double z2, double x3,
-                        double y3, double z3) {
+int doc_triangle_normal(Document* /*doc*/, double* nx, double* ny, double* nz, double x1, double y1,
+                        double z1, double x2, double y2, double z2, double x3, double y3,
+                        double z3) {
     // Given in user coordinates and asked in user coordinates: the normal of
     // the three points as they stand, without a trip through the point table.
     // Point k at 3k + 1 .. 3k + 3, as in the point table.
@@ -453,8 +459,8 @@ void doc_part_ref_point_to_view(Document* doc, const ViewTransform* camera, int 
     geom_project_point_to_view(camera, p.x, p.y, p.z, x, y);
 }
 
-void doc_group_ref_point_to_view(Document* doc, const ViewTransform* camera, int group,
-                                 int index, double* x, double* y) {
+void doc_group_ref_point_to_view(Document* doc, const ViewTransform* camera, int group, int index,
+                                 double* x, double* y) {
     Point3 p{0.0, 0.0, 0.0};
     if (doc_group_ref_point_ucs(doc, group, index, &p.x, &p.y, &p.z) < 0) return;
     geom_project_point_to_view(camera, p.x, p.y, p.z, x, y);
@@ -481,8 +487,8 @@ int doc_view_point_in_projected_polygon(double x, double y, int count, const int
 namespace {
 
 // View x and y of a user-coordinate point (origin added).
-void user_point_to_view(const Document& doc, const ViewTransform* camera, Point3 user,
-                        double* x, double* y) {
+void user_point_to_view(const Document& doc, const ViewTransform* camera, Point3 user, double* x,
+                        double* y) {
     Point3 world;
     input_ucs_to_world(doc, &world, &user, 1);
     geom_project_point_to_view(camera, world.x, world.y, world.z, x, y);
@@ -592,6 +598,10 @@ double doc_units_250mm(const Document& doc) {
 
 // ---- module clean-up -------------------------------------------------------------------
 
-void doc_free_normal_buffers() { g_normal.release(); }
+void doc_free_normal_buffers() {
+    g_normal.release();
+}
 
-void doc_free_view_polygon_buffer() { std::vector<double>().swap(g_view_polygon); }
+void doc_free_view_polygon_buffer() {
+    std::vector<double>().swap(g_view_polygon);
+}

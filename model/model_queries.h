@@ -87,8 +87,8 @@ int doc_face_faces_eye(Document* doc, int part, int face, const ViewTransform* c
 // geom_polygon_normal over list[1..count] (signs passed on as loop marks),
 // the points read with the user coordinate system set to `mode` while it is
 // on (0: world coordinates).
-int doc_points_normal(Document* doc, int count, const int* list, double* nx, double* ny,
-                      double* nz, int mode);
+int doc_points_normal(Document* doc, int count, const int* list, double* nx, double* ny, double* nz,
+                      int mode);
 // (0, 0, 1) for face 0, else doc_points_normal over the face's entries.
 int doc_face_normal(Document* doc, int face, double* nx, double* ny, double* nz, int mode);
 int doc_face_normal_vec(Document* doc, int face, Point3* out, int mode);
@@ -113,8 +113,8 @@ void doc_point_to_view(const Document& doc, const ViewTransform* camera, int poi
 // coordinates; the outputs stay as they were when the point does not exist.
 void doc_part_ref_point_to_view(Document* doc, const ViewTransform* camera, int part, int index,
                                 double* x, double* y);
-void doc_group_ref_point_to_view(Document* doc, const ViewTransform* camera, int group,
-                                 int index, double* x, double* y);
+void doc_group_ref_point_to_view(Document* doc, const ViewTransform* camera, int group, int index,
+                                 double* x, double* y);
 // Projects the listed points (signs ignored) of points (a 1-based Point3
 // array) into the view and answers geom_point_in_polygon_2d for (x, y).
 int doc_view_point_in_projected_polygon(double x, double y, int count, const int* list,

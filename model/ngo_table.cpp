@@ -24,11 +24,19 @@ int get_set(int& field, int value) {
 
 }  // namespace
 
-int doc_ngo_count(Document* doc, int value) { return get_set(doc->ngos.count, value); }
-int doc_ngo_capacity(Document* doc, int value) { return get_set(doc->ngos.capacity, value); }
+int doc_ngo_count(Document* doc, int value) {
+    return get_set(doc->ngos.count, value);
+}
+int doc_ngo_capacity(Document* doc, int value) {
+    return get_set(doc->ngos.capacity, value);
+}
 
-int doc_grow_ngo_layers(Document* doc, int n) { return grow_column(doc->ngos.layers, n); }
-int doc_grow_ngo_int_attr(Document* doc, int n) { return grow_column(doc->ngos.int_attrs, n); }
+int doc_grow_ngo_layers(Document* doc, int n) {
+    return grow_column(doc->ngos.layers, n);
+}
+int doc_grow_ngo_int_attr(Document* doc, int n) {
+    return grow_column(doc->ngos.int_attrs, n);
+}
 
 int doc_grow_ngo_int_arrays(Document* doc, int n) {
     if (doc_grow_ngo_layers(doc, n) < 0) return -1;

@@ -24,12 +24,18 @@ PartNormalCache* entry_of(Document* doc, int part) {
 struct V3 {
     double x = 0, y = 0, z = 0;
 };
-V3 sub(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 sub(const V3& a, const V3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot(const V3& a, const V3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 V3 cross(const V3& a, const V3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double length(const V3& a) { return std::sqrt(dot(a, a)); }
+double length(const V3& a) {
+    return std::sqrt(dot(a, a));
+}
 // Divided by its length; false (vector unchanged) when the length is 0.
 bool unit(V3* a) {
     const double l = length(*a);
@@ -103,10 +109,13 @@ int doc_part_vertex_normals_compute(Document* doc, int part, PartNormalCache* en
 
     std::free(entry->corner_normals);
     entry->corner_normals = nullptr;
-    auto* corners = static_cast<double*>(std::calloc(9 * (static_cast<size_t>(count) + 16), sizeof(double)));
+    auto* corners =
+        static_cast<double*>(std::calloc(9 * (static_cast<size_t>(count) + 16), sizeof(double)));
     auto* tri_normals = static_cast<V3*>(std::calloc(static_cast<size_t>(count) + 8, sizeof(V3)));
-    auto* angles = static_cast<double*>(std::calloc(3 * (static_cast<size_t>(count) + 8), sizeof(double)));
-    auto* incidence = static_cast<int*>(std::calloc(3 * static_cast<size_t>(count) + 24, sizeof(int)));
+    auto* angles =
+        static_cast<double*>(std::calloc(3 * (static_cast<size_t>(count) + 8), sizeof(double)));
+    auto* incidence =
+        static_cast<int*>(std::calloc(3 * static_cast<size_t>(count) + 24, sizeof(int)));
     auto* buckets = static_cast<int*>(std::calloc(2 * (static_cast<size_t>(n) + 5), sizeof(int)));
     auto release_work = [&] {
         std::free(tri_normals);
@@ -199,7 +208,8 @@ int doc_part_vertex_normals_compute(Document* doc, int part, PartNormalCache* en
     int face_k = 1;
     for (int t = 1; t <= count; ++t) {
         while (face_k < faces && triangles->face_triangles != nullptr &&
-               t >= triangles->face_triangles[2 * face_k] + triangles->face_triangles[2 * face_k + 1]) {
+               t >= triangles->face_triangles[2 * face_k] +
+                        triangles->face_triangles[2 * face_k + 1]) {
             ++face_k;
         }
         for (int c = 0; c < 3; ++c) {
@@ -285,7 +295,9 @@ void doc_part_normal_cache_free(PartNormalCache* entry) {
     *entry = PartNormalCache{};
 }
 
-void doc_part_normal_cache_forget(PartNormalCache* entry) { *entry = PartNormalCache{}; }
+void doc_part_normal_cache_forget(PartNormalCache* entry) {
+    *entry = PartNormalCache{};
+}
 
 void doc_part_normal_cache_move(PartNormalCache* target, PartNormalCache* source) {
     if (target == source) return;

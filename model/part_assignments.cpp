@@ -9,7 +9,9 @@
 #include "model/attribute_columns.h"
 
 namespace {
-std::string upper(const char* text) { return string_upper_static(text ? text : ""); }
+std::string upper(const char* text) {
+    return string_upper_static(text ? text : "");
+}
 }  // namespace
 
 int doc_part_is_noflat(const Document& doc, int part) {

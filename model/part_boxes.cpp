@@ -81,8 +81,8 @@ void store(BoxCacheEntry* e, const Box& box) {
     e->flags = kBoxComputed | (box.empty() ? kBoxEmpty : 0);
 }
 
-int read_entry(const BoxCacheEntry* e, double* min_x, double* max_x, double* min_y,
-               double* max_y, double* min_z, double* max_z) {
+int read_entry(const BoxCacheEntry* e, double* min_x, double* max_x, double* min_y, double* max_y,
+               double* min_z, double* max_z) {
     *min_x = e->min_x;
     *max_x = e->max_x;
     *min_y = e->min_y;
@@ -115,8 +115,8 @@ void list_centre(BoxCentreRecord* centre, const double* lo, const double* hi, bo
 
 }  // namespace
 
-void doc_part_points_box(const Document& doc, int part, double* min_x, double* max_x,
-                         double* min_y, double* max_y, double* min_z, double* max_z) {
+void doc_part_points_box(const Document& doc, int part, double* min_x, double* max_x, double* min_y,
+                         double* max_y, double* min_z, double* max_z) {
     points_box(doc, part, false).out(min_x, max_x, min_y, max_y, min_z, max_z);
 }
 
@@ -275,7 +275,9 @@ void doc_part_boxes_invalidate(Document* doc, int part) {
     doc_model_extents_invalidate(doc);
 }
 
-void doc_model_extents_invalidate(Document* doc) { doc->model_extents_valid = 0; }
+void doc_model_extents_invalidate(Document* doc) {
+    doc->model_extents_valid = 0;
+}
 
 void doc_part_boxes_copy(Document* doc, int target, int source) {
     if (target == source) return;

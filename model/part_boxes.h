@@ -35,8 +35,8 @@ struct BoxCentreRecord {
 };
 
 // Box of the part's usable points (world / user coordinates), not cached.
-void doc_part_points_box(const Document& doc, int part, double* min_x, double* max_x,
-                         double* min_y, double* max_y, double* min_z, double* max_z);
+void doc_part_points_box(const Document& doc, int part, double* min_x, double* max_x, double* min_y,
+                         double* max_y, double* min_z, double* max_z);
 void doc_part_points_box_ucs(const Document& doc, int part, double* min_x, double* max_x,
                              double* min_y, double* max_y, double* min_z, double* max_z);
 // The cached points box; 0, or -2 when empty (outputs hold the infinities).

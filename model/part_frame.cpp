@@ -29,9 +29,15 @@ Point3 world_point(const Document& doc, int number) {
     return p;
 }
 
-Point3 sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double norm(const Point3& a) { return std::sqrt(dot(a, a)); }
+Point3 sub(const Point3& a, const Point3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double norm(const Point3& a) {
+    return std::sqrt(dot(a, a));
+}
 Point3 add_scaled(const Point3& a, double s, const Point3& d) {
     return {a.x + s * d.x, a.y + s * d.y, a.z + s * d.z};
 }
@@ -92,8 +98,8 @@ void frame_of_outline(const std::vector<Point3>& outline, PlaneFrame* frame) {
 std::vector<double> plane_coords(const std::vector<Point3>& points, const PlaneFrame* frame) {
     std::vector<double> uv(2 * points.size());
     for (size_t i = 0; i < points.size(); ++i)
-        ogl2_plane_project_point(points[i].x, points[i].y, points[i].z, &uv[2 * i],
-                                 &uv[2 * i + 1], frame);
+        ogl2_plane_project_point(points[i].x, points[i].y, points[i].z, &uv[2 * i], &uv[2 * i + 1],
+                                 frame);
     return uv;
 }
 
@@ -312,9 +318,9 @@ double doc_part_volume(Document* doc, int part) {
         }
         if (std::fabs(s) <= tol) continue;
         const Point3 p0 = world_point(*doc, list[1]);
-        total += ((p0.x - mx / (3.0 * s)) * nrm.x + (p0.y - my / (3.0 * s)) * nrm.y +
-                  p0.z * nrm.z) /
-                 nrm.z * s;
+        total +=
+            ((p0.x - mx / (3.0 * s)) * nrm.x + (p0.y - my / (3.0 * s)) * nrm.y + p0.z * nrm.z) /
+            nrm.z * s;
     }
     return 0.5 * total;
 }
@@ -440,10 +446,9 @@ void doc_part_frame_extents(Document* doc, int part, double angle, double* size1
     put_extents(extents_at(uv, angle), size1, size2, min_corner, corner1, corner2);
 }
 
-void doc_part_frame_extents_oriented(Document* doc, int /*part*/, int face, int count,
-                                     double angle, double* size1, double* size2,
-                                     double* min_corner, double* corner1, double* corner2,
-                                     const PlaneFrame* frame) {
+void doc_part_frame_extents_oriented(Document* doc, int /*part*/, int face, int count, double angle,
+                                     double* size1, double* size2, double* min_corner,
+                                     double* corner1, double* corner2, const PlaneFrame* frame) {
     const std::vector<int> list = face_list(*doc, face);
     std::vector<Point3> points;
     const int n = std::min(count, static_cast<int>(list.size()) - 1);
@@ -463,8 +468,8 @@ void doc_part_extents_in_face_plane(Document* doc, int part, int count, const in
 // ---- box searches -------------------------------------------------------------------
 
 void doc_frame_from_longest_side(Document* doc, int part, int count, const int* list, int mode,
-                                 double* size1, double* size2, double* min_corner,
-                                 double* corner1, double* corner2, PlaneFrame* frame) {
+                                 double* size1, double* size2, double* min_corner, double* corner1,
+                                 double* corner2, PlaneFrame* frame) {
     const Extents e = box_in_outline_plane(outline_points(*doc, list, count),
                                            part_points(*doc, part), mode, frame);
     put_extents(e, size1, size2, min_corner, corner1, corner2);
@@ -497,9 +502,8 @@ void doc_frame_from_face_edge(Document* doc, int part, int face, double* size1, 
     // Starting the outline at the marked (or longest) side lets that side
     // win the tie among equally long sides in the search's own scan.
     array_int_rotate(n, start, list.data(), nullptr);
-    const Extents e =
-        box_in_outline_plane(outline_points(*doc, list.data(), n), part_points(*doc, part), 1,
-                             frame);
+    const Extents e = box_in_outline_plane(outline_points(*doc, list.data(), n),
+                                           part_points(*doc, part), 1, frame);
     put_extents(e, size1, size2, min_corner, nullptr, nullptr);
 }
 
@@ -736,9 +740,9 @@ int doc_part_axes_bar(Document* doc, int part, int* first_face, int* second_face
     return 1;
 }
 
-void doc_part_local_axes(Document* doc, int part, int use_reference_edge, int strict,
-                         double* sizes, Point3* origin, Point3* corner1, Point3* corner2,
-                         Point3* corner3, int* first_face, int* second_face, PlaneFrame* frame) {
+void doc_part_local_axes(Document* doc, int part, int use_reference_edge, int strict, double* sizes,
+                         Point3* origin, Point3* corner1, Point3* corner2, Point3* corner3,
+                         int* first_face, int* second_face, PlaneFrame* frame) {
     *origin = {0.0, 0.0, 0.0};
     *corner1 = {1.0, 0.0, 0.0};
     *corner2 = {0.0, 1.0, 0.0};

@@ -76,8 +76,8 @@ void doc_part_extents_in_face_plane(Document* doc, int part, int count, const in
 // Minimum-area (mode 1) or maximum-area box of the part's points in the plane
 // of the outline list[1..count] (first size not below the second).
 void doc_frame_from_longest_side(Document* doc, int part, int count, const int* list, int mode,
-                                 double* size1, double* size2, double* min_corner,
-                                 double* corner1, double* corner2, PlaneFrame* frame);
+                                 double* size1, double* size2, double* min_corner, double* corner1,
+                                 double* corner2, PlaneFrame* frame);
 // Box of the outline's points with the first size along the edge's direction.
 void doc_frame_from_direction(Document* doc, int part, int face, int count, const int* list,
                               int edge, double* size1, double* size2, double* min_corner,
@@ -112,8 +112,8 @@ int doc_part_axes_bar(Document* doc, int part, int* first_face, int* second_face
                       Point3* origin, Point3* corner1, Point3* corner2, Point3* corner3,
                       PlaneFrame* frame);
 // The local frame of the part (its number taken by absolute value).
-void doc_part_local_axes(Document* doc, int part, int use_reference_edge, int strict,
-                         double* sizes, Point3* origin, Point3* corner1, Point3* corner2,
-                         Point3* corner3, int* first_face, int* second_face, PlaneFrame* frame);
+void doc_part_local_axes(Document* doc, int part, int use_reference_edge, int strict, double* sizes,
+                         Point3* origin, Point3* corner1, Point3* corner2, Point3* corner3,
+                         int* first_face, int* second_face, PlaneFrame* frame);
 // The three sizes of doc_part_local_axes with both flags off.
 void doc_part_local_box(Document* doc, int part, double* sizes);

@@ -23,7 +23,9 @@ namespace {
 using column_storage::grow_column;
 using column_storage::put;
 
-bool bad_part(const Document& doc, int part) { return part < 1 || part > doc.parts.count; }
+bool bad_part(const Document& doc, int part) {
+    return part < 1 || part > doc.parts.count;
+}
 
 // Columns created only on demand (the ones doc_info_resize_present keeps
 // absent unless asked).
@@ -92,7 +94,9 @@ void copy_column(T*& target, int tp, T* const& source, int sp, int no_create, in
 }
 
 // Only layers 1..256 are valid; the magnitude of a stored value is taken.
-int stored_layer_magnitude(int16_t v) { return v < 0 ? -static_cast<int>(v) : v; }
+int stored_layer_magnitude(int16_t v) {
+    return v < 0 ? -static_cast<int>(v) : v;
+}
 
 bool layer_needs_repair(int magnitude) {
     return magnitude == 0 || magnitude > doc_layer_count_max();
@@ -145,8 +149,8 @@ int doc_part_info_defaults(Document* doc, int part) {
     return doc_part_set_link_slot(doc, part, 0, 1);
 }
 
-void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInfoColumns* s,
-                        int sp, int keep_ids, int copy_history) {
+void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInfoColumns* s, int sp,
+                        int keep_ids, int copy_history) {
     if (!t || !s || tp < 1 || sp < 1) return;
     copy_column(t->material, tp, s->material, sp, nc, g);
     copy_column(t->core_material, tp, s->core_material, sp, nc, g);
@@ -181,8 +185,10 @@ void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInf
 // Growers
 // =============================================================================
 
-#define KV_INFO_GROWER(field) \
-    int doc_info_grow_##field(PartInfoColumns* c, int n) { return grow_column(c->field, n); }
+#define KV_INFO_GROWER(field)                              \
+    int doc_info_grow_##field(PartInfoColumns* c, int n) { \
+        return grow_column(c->field, n);                   \
+    }
 
 KV_INFO_GROWER(material)
 KV_INFO_GROWER(core_material)
@@ -282,9 +288,9 @@ const char* doc_part_material_name(const Document& doc, int part) {
 // Setters
 // =============================================================================
 
-#define KV_INFO_SETTER(fn, field, type)                                               \
-    int doc_part_set_##fn(Document* doc, int part, type value, int no_create) {       \
-        return set_part(doc, doc->part_info.field, part, value, no_create);           \
+#define KV_INFO_SETTER(fn, field, type)                                         \
+    int doc_part_set_##fn(Document* doc, int part, type value, int no_create) { \
+        return set_part(doc, doc->part_info.field, part, value, no_create);     \
     }
 
 KV_INFO_SETTER(material, material, const char*)
@@ -358,8 +364,7 @@ int doc_part_assign_persistent_number(Document* doc, int part) {
 // Per-part data across tables
 // =============================================================================
 
-int doc_part_copy_attributes(Document* doc, int target, int source, int mode,
-                             int keep_ref_points) {
+int doc_part_copy_attributes(Document* doc, int target, int source, int mode, int keep_ref_points) {
     if (keep_ref_points == 0) doc_refpts_copy_item(target, source, &doc->part_refpts);
     doc_own_coos_copy(target, source, doc->own_coos);
     PartEntry* entries = doc->parts.entries;

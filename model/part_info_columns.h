@@ -140,8 +140,7 @@ int doc_part_assign_persistent_number(Document* doc, int part);
 // points (unless keep_ref_points), own coordinate system, the kind as a
 // non-negative type word, the attribute row (mode), the info row (keep ids =
 // mode, history copied). 0.
-int doc_part_copy_attributes(Document* doc, int target, int source, int mode,
-                             int keep_ref_points);
+int doc_part_copy_attributes(Document* doc, int target, int source, int mode, int keep_ref_points);
 // 1 when each of the part's two main faces (the largest face and the one
 // opposite it, as the thickness finds them) is absent or carries a covering
 // id; else 0.

@@ -22,11 +22,17 @@ char short_texts[6][6];
 // Names of the CAM systems 0..kCamSystemMax, filled by the caller.
 std::string cam_names[kCamSystemMax + 1];
 
-bool in_range(const Document& doc, int part) { return part >= 1 && part <= doc.parts.count; }
+bool in_range(const Document& doc, int part) {
+    return part >= 1 && part <= doc.parts.count;
+}
 
-int flags_of(const Document& doc, int part) { return doc_part_workshop_flags(doc, part); }
+int flags_of(const Document& doc, int part) {
+    return doc_part_workshop_flags(doc, part);
+}
 
-bool kind_laid_flat(int kind) { return kind == 24 || kind == 27 || kind == 32 || kind == 45; }
+bool kind_laid_flat(int kind) {
+    return kind == 24 || kind == 27 || kind == 32 || kind == 45;
+}
 
 }  // namespace
 
@@ -146,14 +152,16 @@ const char* doc_set_workshop_separator(Document* doc, const char* text) {
         field[0] = '\0';
         return nullptr;
     }
-    string_copy_bounded(field, text, static_cast<int>(sizeof doc->settings.flat_text.werkstatt_trennzeichen));
+    string_copy_bounded(field, text,
+                        static_cast<int>(sizeof doc->settings.flat_text.werkstatt_trennzeichen));
     return text + std::strlen(text) + 1;
 }
 
 int doc_separator_length_in(const Document& doc, const char* text) {
     if (text == nullptr) return 0;
     const char* own = doc_workshop_separator(doc);
-    if (own[0] != '\0' && std::strstr(text, own) != nullptr) return static_cast<int>(std::strlen(own));
+    if (own[0] != '\0' && std::strstr(text, own) != nullptr)
+        return static_cast<int>(std::strlen(own));
     if (std::strstr(text, kStringDefaultSeparator) != nullptr)
         return static_cast<int>(std::strlen(kStringDefaultSeparator));
     return 0;
@@ -176,7 +184,8 @@ void doc_cam_system_texts_select(int number) {
     static constexpr const char* kSf[6] = {"SF", "FF", "SFS", "FFF", "SFU", "SFSU"};
     static constexpr const char* kLs[6] = {"LS", "SS", "LSL", "SSS", "LSU", "LSLU"};
     const char* const* texts = number == 3 || number == 10 ? kSf : kLs;
-    for (int i = 0; i < 6; ++i) string_copy_bounded(short_texts[i], texts[i], sizeof short_texts[i]);
+    for (int i = 0; i < 6; ++i)
+        string_copy_bounded(short_texts[i], texts[i], sizeof short_texts[i]);
 }
 
 const char* doc_cam_system_text(int index) {
@@ -197,8 +206,9 @@ const char* doc_cam_system_name(int number) {
 void doc_toolbar_show_cam_system(const CamSystem* cam) {
     const int position = ui2_menu_item_index(kCamSystemMenu, kCamSystemCommand);
     if (position != 0) {
-        const char* text = cam->number == -1 ? string_load_resource(kCamSystemNoneTextId, nullptr, 0)
-                                             : doc_cam_system_name(cam->number);
+        const char* text = cam->number == -1
+                               ? string_load_resource(kCamSystemNoneTextId, nullptr, 0)
+                               : doc_cam_system_name(cam->number);
         ui2_set_menu_item_text(kCamSystemMenu, position, text);
     }
     if (ui2_current_menu(-1) == kCamSystemMenu) ui2_select_menu(kCamSystemMenu, 0);
@@ -217,7 +227,8 @@ void doc_cam_system_select(Document* doc, int number) {
 
 void doc_free_record_list(SettingsRecordList* list) {
     if (list == nullptr) return;
-    for (int i = 0; list->records != nullptr && i < list->count; ++i) std::free(list->records[i].buffer);
+    for (int i = 0; list->records != nullptr && i < list->count; ++i)
+        std::free(list->records[i].buffer);
     std::free(list->records);
     list->records = nullptr;
     list->count = 0;
@@ -227,4 +238,6 @@ void doc_free_statics_a() {
     for (std::string& name : cam_names) std::string().swap(name);
 }
 
-void doc_free_statics_b() { std::memset(short_texts, 0, sizeof short_texts); }
+void doc_free_statics_b() {
+    std::memset(short_texts, 0, sizeof short_texts);
+}

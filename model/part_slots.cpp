@@ -50,9 +50,9 @@ bool grow_cache_array(T*& array, int entries) {
 // reset Document): the next growth makes them all zero-filled.
 bool no_cache_arrays(const Document* doc) {
     return doc->triangles == nullptr && doc->normals == nullptr && doc->box_cache == nullptr &&
-           doc->box_cache_2 == nullptr && doc->gpu_caches == nullptr && doc->face_centres == nullptr &&
-           doc->edge_lengths == nullptr && doc->adjacency == nullptr && doc->part_bvhs == nullptr &&
-           doc->thickness == nullptr;
+           doc->box_cache_2 == nullptr && doc->gpu_caches == nullptr &&
+           doc->face_centres == nullptr && doc->edge_lengths == nullptr &&
+           doc->adjacency == nullptr && doc->part_bvhs == nullptr && doc->thickness == nullptr;
 }
 
 template <typename T>
@@ -103,7 +103,8 @@ namespace {
 int grow_parts(Document* doc, int n, int current_count, bool keep_taken) {
     const int room = doc->parts.capacity + n + 4;
     if (!grow_array(doc->parts.entries, room)) return -1;
-    if (!keep_taken && doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0) return -1;
+    if (!keep_taken && doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0)
+        return -1;
     if (!keep_taken && doc_resize_own_coos(room, &doc->own_coos) < 0) return -1;
     if (doc_info_resize_present(&doc->part_info, room, 0) < 0) return -1;
     if (doc_attr_resize_present(&doc->part_attributes, room, 0) < 0) return -1;
@@ -118,7 +119,8 @@ bool whole_refpt_table(const RefPointTable& t, int n) {
     if (n < 1 || !t.counts || !t.coords || !t.types || !t.ids) return false;
     for (int p = 1; p <= n; ++p) {
         const bool blocks = t.coords[p] && t.types[p] && t.ids[p];
-        if (t.counts[p] < 0 || (t.counts[p] > 0 ? !blocks : t.coords[p] || t.types[p] || t.ids[p])) return false;
+        if (t.counts[p] < 0 || (t.counts[p] > 0 ? !blocks : t.coords[p] || t.types[p] || t.ids[p]))
+            return false;
     }
     return true;
 }
@@ -133,7 +135,9 @@ bool no_part_tables(const Document* doc) {
 
 }  // namespace
 
-int doc_grow_parts(Document* doc, int n, int current_count) { return grow_parts(doc, n, current_count, false); }
+int doc_grow_parts(Document* doc, int n, int current_count) {
+    return grow_parts(doc, n, current_count, false);
+}
 
 int doc_grow_part_caches(Document* doc, int n) {
     const int room = doc->parts.capacity + n + 4;
@@ -186,7 +190,8 @@ void doc_part_clear_slot(Document* doc, int part) {
 
 int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     if (n < 1 || from == nullptr || from->parts.count != n || from->parts.capacity != n ||
-        from->own_coos == nullptr || !no_part_tables(doc) || !whole_refpt_table(from->part_refpts, n)) {
+        from->own_coos == nullptr || !no_part_tables(doc) ||
+        !whole_refpt_table(from->part_refpts, n)) {
         return doc_parts_open_slots(doc, n) == 0 ? 0 : -1;
     }
     // Entries 0..n of both blocks, all a Document of part capacity n uses,
@@ -212,7 +217,8 @@ int doc_parts_open_slots(Document* doc, int n) {
     if (n < 0) return -1;
     const bool caches_new = no_cache_arrays(doc);
     const bool columns_new = doc->own_coos == nullptr && doc->part_refpts.counts == nullptr;
-    if (doc->parts.capacity < n && doc_grow_parts(doc, n - doc->parts.capacity, doc->parts.count) != 0) {
+    if (doc->parts.capacity < n &&
+        doc_grow_parts(doc, n - doc->parts.capacity, doc->parts.count) != 0) {
         return -1;
     }
     doc->parts.count = n;
@@ -269,8 +275,8 @@ int doc_remove_last_part(Document* doc) {
     return doc->parts.count;
 }
 
-void doc_part_copy_data(Document* doc, int target, int source, int column_mode,
-                        int keep_ref_points, int move_pair) {
+void doc_part_copy_data(Document* doc, int target, int source, int column_mode, int keep_ref_points,
+                        int move_pair) {
     if (target == source) {
         // Copying a slot onto itself would free what it copies from; only the
         // type word changes.
@@ -396,8 +402,9 @@ void doc_copy_part_caches(int offset, const Document& source, TriangleCache* tar
         if (st.count > 0) {
             const size_t pairs = static_cast<size_t>(std::max(st.count, faces)) + 3;
             const size_t triples = static_cast<size_t>(st.count) + 6;
-            int* face_list = copy_block(st.face_triangles, 2 * pairs,
-                                        st.face_triangles ? 2 * (static_cast<size_t>(faces) + 1) : 0);
+            int* face_list =
+                copy_block(st.face_triangles, 2 * pairs,
+                           st.face_triangles ? 2 * (static_cast<size_t>(faces) + 1) : 0);
             int* corners = copy_block(st.corners, 3 * triples,
                                       st.corners ? 3 * (static_cast<size_t>(st.count) + 1) : 0);
             if (face_list == nullptr || corners == nullptr) {

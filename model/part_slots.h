@@ -55,8 +55,8 @@ int doc_remove_last_part(Document* doc);
 // keep_ref_points, own coordinate system, the kind as a positive type word,
 // attribute and info rows with column_mode, the pair link when move_pair,
 // the boxes) and leaves the target's derived caches empty.
-void doc_part_copy_data(Document* doc, int target, int source, int column_mode,
-                        int keep_ref_points, int move_pair);
+void doc_part_copy_data(Document* doc, int target, int source, int column_mode, int keep_ref_points,
+                        int move_pair);
 // Moves the source slot into the target slot: the target takes everything
 // the source owned; the source keeps its column values and boxes but owns no
 // memory. The target's type word becomes the source's kind. Nothing when

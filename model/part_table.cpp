@@ -78,9 +78,15 @@ struct Run {
     int last;
 };
 
-Run face_run(const PartEntry& e) { return {e.first_face, e.last_face}; }
-Run edge_run(const PartEntry& e) { return {e.first_edge, e.last_edge}; }
-Run point_run(const PartEntry& e) { return {e.first_point, e.last_point}; }
+Run face_run(const PartEntry& e) {
+    return {e.first_face, e.last_face};
+}
+Run edge_run(const PartEntry& e) {
+    return {e.first_edge, e.last_edge};
+}
+Run point_run(const PartEntry& e) {
+    return {e.first_point, e.last_point};
+}
 
 // One owner per number of an ascending list; a number inside the run of the
 // current owner reuses it, so each part is looked up once.
@@ -142,14 +148,18 @@ int doc_part_count(Document* doc, int value) {
     return doc->parts.count;
 }
 
-int doc_part_count(const Document& doc) { return doc.parts.count; }
+int doc_part_count(const Document& doc) {
+    return doc.parts.count;
+}
 
 int doc_part_capacity(Document* doc, int value) {
     if (value != -1) doc->parts.capacity = value;
     return doc->parts.capacity;
 }
 
-int doc_part_capacity(const Document& doc) { return doc.parts.capacity; }
+int doc_part_capacity(const Document& doc) {
+    return doc.parts.capacity;
+}
 
 // ---- range accessors -----------------------------------------------------------
 
@@ -312,8 +322,8 @@ int doc_add_part_with_entry(Document* doc, int with_defaults, int type, int firs
                             int last_edge) {
     const int part = doc_add_part(doc, with_defaults);
     if (part < 0) return -1;
-    doc_part_set_entry(doc, part, type, first_point, last_point, first_face, last_face,
-                       first_edge, last_edge);
+    doc_part_set_entry(doc, part, type, first_point, last_point, first_face, last_face, first_edge,
+                       last_edge);
     return doc->parts.count;
 }
 
@@ -410,7 +420,8 @@ void doc_parts_ids(const Document& doc, const IntList* parts, IntList* out) {
     if (out == nullptr) return;
     out->count = 0;
     if (parts == nullptr || parts->items == nullptr) return;
-    for (int i = 1; i <= parts->count; ++i) array_int_append(doc_part_id(doc, parts->items[i]), out);
+    for (int i = 1; i <= parts->count; ++i)
+        array_int_append(doc_part_id(doc, parts->items[i]), out);
 }
 
 void doc_parts_by_ids(const Document& doc, const IntList* ids, IntList* out) {

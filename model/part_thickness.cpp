@@ -18,7 +18,6 @@ PartThicknessCache* entry_of(Document* doc, int part) {
     return &doc->thickness[part];
 }
 
-
 constexpr int kWorkshopLaidFlat = 0x4000;
 constexpr int kWorkshopNested = 0x8000;
 
@@ -27,7 +26,8 @@ constexpr int kWorkshopNested = 0x8000;
 int doc_alloc_thickness_cache(Document* doc) {
     if (doc->thickness != nullptr) return 0;
     const size_t entries = static_cast<size_t>(doc->parts.capacity) + 1;
-    doc->thickness = static_cast<PartThicknessCache*>(std::calloc(entries, sizeof(PartThicknessCache)));
+    doc->thickness =
+        static_cast<PartThicknessCache*>(std::calloc(entries, sizeof(PartThicknessCache)));
     return doc->thickness != nullptr ? 0 : -1;
 }
 

@@ -101,7 +101,8 @@ bool doc_part_id_renumbering_build(const Document& doc, PartIdRenumbering* table
                 rows.emplace_back(static_cast<uint32_t>(doc_part_id(doc, part)), part);
             std::sort(rows.begin(), rows.end());
             for (std::size_t k = 0; k < rows.size(); ++k)
-                take_row(k, rows[k].first, rows[k].second, k == 0 || rows[k].first != rows[k - 1].first);
+                take_row(k, rows[k].first, rows[k].second,
+                         k == 0 || rows[k].first != rows[k - 1].first);
         }
         // Looked up by the signed value the references store.
         if (!std::is_sorted(table->by_old_id.begin(), table->by_old_id.end()))

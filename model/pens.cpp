@@ -16,16 +16,14 @@ constexpr int kPens = 20;
 constexpr double k13_15 = 13.0 / 15.0;
 
 constexpr double kScreen[40][3] = {
-    {0.25, 0.25, 0.25}, {0.0, 1.0, 1.0},   {1.0, 0.0, 0.0},    {0.0, 1.0, 0.25},
-    {1.0, 1.0, 0.0},    {1.0, 0.0, 1.0},   {0.0, 0.5, 1.0},    {0.9, 0.9, 0.9},
-    {1.0, 0.5, 0.0},    {1.0, 0.75, 0.0},  {1.0, 0.9, 0.25},   {1.0, 0.25, 0.25},
-    {0.75, 0.25, 0.0},  {0.75, 0.0, 0.0},  {0.0, 0.5, 0.0},    {0.25, 0.75, 0.0},
-    {0.5, 1.0, 0.25},   {0.25, 0.5, 0.5},  {0.0, 0.5, 0.75},   {0.0, 0.25, 1.0},
-    {1.0, 0.7, 0.0},    {0.9, 0.9, 0.9},   {0.0, 0.5, 1.0},    {1.0, 0.0, 0.0},
-    {0.0, 1.0, 0.25},   {1.0, k13_15, 0.0}, {0.9, 0.9, 0.9},   {1.0, 0.5, 0.0},
-    {0.4, 0.4, 0.4},    {0.65, 0.65, 0.65}, {1.0, k13_15, 0.0}, {1.0, 0.9, 0.0},
-    {0.75, 0.0, 0.0},   {0.0, 0.5, 1.0},   {0.0, 0.0, 0.0},    {0.0, 1.0, 1.0},
-    {0.0, 0.0, 0.0},    {1.0, 0.0, 0.0},   {0.0, 1.0, 0.25},   {0.0, 0.5, 1.0},
+    {0.25, 0.25, 0.25}, {0.0, 1.0, 1.0},   {1.0, 0.0, 0.0},   {0.0, 1.0, 0.25}, {1.0, 1.0, 0.0},
+    {1.0, 0.0, 1.0},    {0.0, 0.5, 1.0},   {0.9, 0.9, 0.9},   {1.0, 0.5, 0.0},  {1.0, 0.75, 0.0},
+    {1.0, 0.9, 0.25},   {1.0, 0.25, 0.25}, {0.75, 0.25, 0.0}, {0.75, 0.0, 0.0}, {0.0, 0.5, 0.0},
+    {0.25, 0.75, 0.0},  {0.5, 1.0, 0.25},  {0.25, 0.5, 0.5},  {0.0, 0.5, 0.75}, {0.0, 0.25, 1.0},
+    {1.0, 0.7, 0.0},    {0.9, 0.9, 0.9},   {0.0, 0.5, 1.0},   {1.0, 0.0, 0.0},  {0.0, 1.0, 0.25},
+    {1.0, k13_15, 0.0}, {0.9, 0.9, 0.9},   {1.0, 0.5, 0.0},   {0.4, 0.4, 0.4},  {0.65, 0.65, 0.65},
+    {1.0, k13_15, 0.0}, {1.0, 0.9, 0.0},   {0.75, 0.0, 0.0},  {0.0, 0.5, 1.0},  {0.0, 0.0, 0.0},
+    {0.0, 1.0, 1.0},    {0.0, 0.0, 0.0},   {1.0, 0.0, 0.0},   {0.0, 1.0, 0.25}, {0.0, 0.5, 1.0},
 };
 
 struct PlotPen {
@@ -33,28 +31,37 @@ struct PlotPen {
     double width;
 };
 constexpr PlotPen kPlot[kPens] = {
-    {{0, 0, 0}, 0.35},         {{0, 0, 0}, 0.5},          {{0, 0, 0}, 0.25},
-    {{0, 0, 0}, 0.18},         {{0, 0, 0}, 0.1},          {{0, 0, 0}, 0.7},
-    {{0, 0, 0}, 1.0},          {{0, 0, 0}, 0.7},          {{0, 0, 0}, 0.35},
-    {{0, 0, 0}, 0.2},          {{1.0, 0.25, 0.25}, 0.3},  {{0.75, 0.25, 0.0}, 0.4},
-    {{0.75, 0.0, 0.0}, 0.5},   {{0.0, 0.5, 0.0}, 0.6},    {{0.25, 0.75, 0.0}, 0.7},
-    {{0.5, 0.75, 0.0}, 0.8},   {{0.25, 0.5, 0.5}, 0.9},   {{0.0, 0.5, 0.75}, 0.35},
-    {{0, 0, 0}, 0.35},         {{0, 0, 0}, 0.35},
+    {{0, 0, 0}, 0.35},       {{0, 0, 0}, 0.5},         {{0, 0, 0}, 0.25},
+    {{0, 0, 0}, 0.18},       {{0, 0, 0}, 0.1},         {{0, 0, 0}, 0.7},
+    {{0, 0, 0}, 1.0},        {{0, 0, 0}, 0.7},         {{0, 0, 0}, 0.35},
+    {{0, 0, 0}, 0.2},        {{1.0, 0.25, 0.25}, 0.3}, {{0.75, 0.25, 0.0}, 0.4},
+    {{0.75, 0.0, 0.0}, 0.5}, {{0.0, 0.5, 0.0}, 0.6},   {{0.25, 0.75, 0.0}, 0.7},
+    {{0.5, 0.75, 0.0}, 0.8}, {{0.25, 0.5, 0.5}, 0.9},  {{0.0, 0.5, 0.75}, 0.35},
+    {{0, 0, 0}, 0.35},       {{0, 0, 0}, 0.35},
 };
 
-constexpr int kCycle[kPens] = {5, 3, 10, 6, 1, 2, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr int kCycle[kPens] = {5,  3,  10, 6,  1,  2,  4,  7,  8,  9,
+                               11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 int g_pending_pen = 1;
 int g_pending_linetype = 1;
 
-bool screen_kind(int pen, int kind) { return kind == 1 || kind == 4 || pen > kPens; }
-int drawing_pen(int pen) { return pen >= 1 && pen <= kPens ? pen : 1; }
+bool screen_kind(int pen, int kind) {
+    return kind == 1 || kind == 4 || pen > kPens;
+}
+int drawing_pen(int pen) {
+    return pen >= 1 && pen <= kPens ? pen : 1;
+}
 
 }  // namespace
 
-int doc_current_pen(const Document& doc) { return std::max(doc.current_pen, 1); }
+int doc_current_pen(const Document& doc) {
+    return std::max(doc.current_pen, 1);
+}
 
-int doc_current_linetype(const Document& doc) { return std::clamp(doc.current_linetype, 1, 20); }
+int doc_current_linetype(const Document& doc) {
+    return std::clamp(doc.current_linetype, 1, 20);
+}
 
 void doc_set_current_pen(Document* doc, int pen) {
     if (pen > 0) doc->current_pen = pen;
@@ -72,10 +79,16 @@ void doc_set_pending_linetype(Document* /*doc*/, int linetype) {
     if (linetype >= 1) g_pending_linetype = linetype;
 }
 
-int doc_pending_pen() { return g_pending_pen; }
-int doc_pending_linetype() { return g_pending_linetype; }
+int doc_pending_pen() {
+    return g_pending_pen;
+}
+int doc_pending_linetype() {
+    return g_pending_linetype;
+}
 
-int doc_pen_count() { return kPens; }
+int doc_pen_count() {
+    return kPens;
+}
 
 int doc_pen_colour(const Document& doc, int pen, int kind, double* r, double* g, double* b) {
     if (pen < 0 || pen > 39) pen = 1;  // the screen table has 40 entries
@@ -111,7 +124,9 @@ void doc_pen_colours_copy(Document* doc) {
     std::memcpy(doc->pens.print[1], doc->pens.print_edited[1], sizeof(double) * 3 * kPens);
 }
 
-double doc_pen_width(const Document& doc, int pen) { return doc.pens.widths[drawing_pen(pen)]; }
+double doc_pen_width(const Document& doc, int pen) {
+    return doc.pens.widths[drawing_pen(pen)];
+}
 
 void doc_set_pen_width(Document* doc, int pen, double width) {
     if (pen >= 1 && pen <= kPens) doc->pens.widths[pen] = width;

@@ -46,7 +46,9 @@ int next_id(uint32_t highest, uint32_t highest_other, int step) {
     return static_cast<int>(id);
 }
 
-int magnitude(int v) { return v < 0 ? -v : v; }
+int magnitude(int v) {
+    return v < 0 ? -v : v;
+}
 
 }  // namespace
 
@@ -77,14 +79,17 @@ int doc_ref_point_id_max(const Document& doc) {
     return static_cast<int>(ref_point_highest(doc, false));
 }
 
-void doc_set_ref_point_id_max(Document* doc, int id) { doc->refpoint_id_max = id; }
+void doc_set_ref_point_id_max(Document* doc, int id) {
+    doc->refpoint_id_max = id;
+}
 
 int doc_next_ref_point_id(Document* doc, int step) {
     const uint32_t highest = ref_point_highest(*doc, false);
     const uint32_t other = highest == 0xFFFFFFFFu ? ref_point_highest(*doc, true) : highest;
     const int id = next_id(highest, other, step);
     // The highest id stays -1 when an id of -1 exists.
-    const uint32_t stored = static_cast<uint32_t>(id) > highest ? static_cast<uint32_t>(id) : highest;
+    const uint32_t stored =
+        static_cast<uint32_t>(id) > highest ? static_cast<uint32_t>(id) : highest;
     doc_set_ref_point_id_max(doc, static_cast<int>(stored));
     return id;
 }
@@ -183,7 +188,9 @@ int doc_check_edges(const Document& doc) {
 namespace {
 
 // The message naming the first finding, in the UI language.
-void log_finding(const char* text) { program_log().log_error("%s", text); }
+void log_finding(const char* text) {
+    program_log().log_error("%s", text);
+}
 
 void log_element(int owner, int element, int in_part_id, int alone_id) {
     char text[1024];

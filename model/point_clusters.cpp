@@ -38,7 +38,9 @@ void split_axis(int axis, int* first, int* last, const double* coords, int* map,
     }
 }
 
-int sign_of(int v) { return v < 0 ? -1 : 1; }
+int sign_of(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 }  // namespace
 

@@ -16,7 +16,9 @@
 
 namespace {
 
-int sign_of(int v) { return v < 0 ? -1 : 1; }
+int sign_of(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 bool coincident(const Point3& a, const Point3& b) {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -52,9 +54,12 @@ void doc_part_merge_point(Document* doc, int* changed, int part, int kept, int d
     for (int e = doc_part_last_edge(*doc, part); e >= fe; --e) {
         int s = 0, t = 0;
         doc_edge_points_signed(*doc, 0, e, &s, &t);
-        if (std::abs(s) == dropped) s = sign_of(s) * kept;
-        else if (std::abs(t) == dropped) t = sign_of(t) * kept;
-        else continue;
+        if (std::abs(s) == dropped)
+            s = sign_of(s) * kept;
+        else if (std::abs(t) == dropped)
+            t = sign_of(t) * kept;
+        else
+            continue;
         doc_edge_set_points(doc, 0, e, s, t);
         *changed = 1;
         int f1 = 0, f2 = 0;
@@ -122,10 +127,14 @@ void doc_edges_delete_range(Document* doc, int first, int last, void* dimension_
     for (int p = 1; p <= doc_part_count(*doc); ++p) {
         if (doc_part_has_no_edges(*doc, p)) continue;
         int fe = doc_part_first_edge(*doc, p), le = doc_part_last_edge(*doc, p);
-        if (fe > last) fe -= c;
-        else if (fe >= first) fe = first;
-        if (le > last) le -= c;
-        else if (le >= first) le = first - 1;
+        if (fe > last)
+            fe -= c;
+        else if (fe >= first)
+            fe = first;
+        if (le > last)
+            le -= c;
+        else if (le >= first)
+            le = first - 1;
         doc_part_set_first_edge(doc, p, fe);
         doc_part_set_last_edge(doc, p, le);
     }

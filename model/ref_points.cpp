@@ -29,8 +29,12 @@ bool has_table(const RefPointTable* t) {
     return t && t->counts && t->coords && t->types && t->ids;
 }
 
-std::size_t coord_doubles(int n) { return 3 * (static_cast<std::size_t>(n) + 3); }
-std::size_t int_entries(int n) { return static_cast<std::size_t>(n) + 1; }
+std::size_t coord_doubles(int n) {
+    return 3 * (static_cast<std::size_t>(n) + 3);
+}
+std::size_t int_entries(int n) {
+    return static_cast<std::size_t>(n) + 1;
+}
 
 bool part_in_table(const Document& doc, int part) {
     return part >= 1 && part <= doc.parts.count && part <= doc.parts.capacity &&
@@ -240,8 +244,7 @@ int doc_part_add_ref_point(Document* doc, int part, double x, double y, double z
     return n;
 }
 
-int doc_part_set_ref_point(Document* doc, int part, int n, double x, double y, double z,
-                           int ucs) {
+int doc_part_set_ref_point(Document* doc, int part, int n, double x, double y, double z, int ucs) {
     if (!part_in_table(*doc, part)) return -1;
     return doc_refpts_set_point(doc, part, n, x, y, z, &doc->part_refpts, ucs);
 }

@@ -25,8 +25,8 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* table);
 int doc_refpts_resize_item(int item, int n, RefPointTable* table);
 // Appends a point (user coordinates when ucs is set): type 0, id 0. The
 // point's number within the item, or -1 with nothing changed.
-int doc_refpts_append(Document* doc, int item, double x, double y, double z,
-                      RefPointTable* table, int ucs);
+int doc_refpts_append(Document* doc, int item, double x, double y, double z, RefPointTable* table,
+                      int ucs);
 // Stores point n, growing the arrays when n lies beyond the count (the count
 // stays). 0, or -1 when they cannot grow or n is below 1.
 int doc_refpts_set_point(Document* doc, int item, int n, double x, double y, double z,
@@ -36,8 +36,7 @@ int doc_refpts_set_point(Document* doc, int item, int n, double x, double y, dou
 void doc_refpts_set_point_id(int item, int n, int id, RefPointTable* table);
 // World coordinates of point n; 0, or -1 without coordinate arrays or for n
 // outside 1..count (the outputs stay).
-int doc_refpts_point(int item, int n, double* x, double* y, double* z,
-                     const RefPointTable* table);
+int doc_refpts_point(int item, int n, double* x, double* y, double* z, const RefPointTable* table);
 // Coordinates of point n in the user coordinate system when it is on, else
 // world; 0, -1 for an item below 1 or a table without coordinate arrays, -2
 // for n outside 1..count.
@@ -63,8 +62,7 @@ void doc_refpts_move_item(int target, int source, RefPointTable* table);
 // Appends a point to the part and gives it the next reference-point id. The
 // point's number within the part, or -1 (no id handed out).
 int doc_part_add_ref_point(Document* doc, int part, double x, double y, double z, int ucs);
-int doc_part_set_ref_point(Document* doc, int part, int n, double x, double y, double z,
-                           int ucs);
+int doc_part_set_ref_point(Document* doc, int part, int n, double x, double y, double z, int ucs);
 // World coordinates; -1 without the table or for n beyond the part's count.
 int doc_part_ref_point(const Document& doc, int part, int n, double* x, double* y, double* z);
 int doc_part_ref_point_ucs(Document* doc, int part, int n, double* x, double* y, double* z);

@@ -39,4 +39,3 @@ void doc_foop_purge_deleted(Document* doc) {
     }
     purging = false;
 }
-

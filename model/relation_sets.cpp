@@ -36,11 +36,16 @@ bool block_holds_record(const FoopSetArray& sets, int number) {
 
 int part_of_item(const Document& doc, int mode, int item) {
     switch (mode) {
-    case 1: return doc_part_of_point(doc, item);
-    case 2: return doc_part_of_edge(doc, item);
-    case 3: return doc_part_of_face(doc, item);
-    case 4: return item;
-    default: return 0;
+        case 1:
+            return doc_part_of_point(doc, item);
+        case 2:
+            return doc_part_of_edge(doc, item);
+        case 3:
+            return doc_part_of_face(doc, item);
+        case 4:
+            return item;
+        default:
+            return 0;
     }
 }
 
@@ -107,8 +112,9 @@ int doc_related_groups_collect(const Document& doc, int mode, const IntList* ite
             // Every set holds a record of its own: there cannot be more sets
             // than records.
             if (sets->count >= doc.foop_count) break;
-            void* p = std::realloc(static_cast<void*>(sets->blocks),
-                                   static_cast<std::size_t>(sets->count + 2) * sizeof(FoopSetBlock));
+            void* p =
+                std::realloc(static_cast<void*>(sets->blocks),
+                             static_cast<std::size_t>(sets->count + 2) * sizeof(FoopSetBlock));
             if (p == nullptr) {
                 result = -1;
                 break;

@@ -38,8 +38,7 @@ int doc_related_groups_collect(const Document& doc, int mode, const IntList* ite
 void doc_related_groups_keep_covered(const IntList* parts, FoopSetArray* sets);
 // Appends the owner parts of every set's records to the list (no check for
 // repeats).
-void doc_related_groups_append_parts(const Document& doc, IntList* parts,
-                                     const FoopSetArray* sets);
+void doc_related_groups_append_parts(const Document& doc, IntList* parts, const FoopSetArray* sets);
 // The part number written after the workshop separator, with the text cut
 // before the separator; -1 (text unchanged) when there is no separator or
 // the number is not a part number.

@@ -18,18 +18,25 @@ const FoopRecord* record_at(const Document& doc, int number) {
     return &doc.foop_records[number];
 }
 
-bool live(const FoopRecord& r) { return r.type != -1; }
+bool live(const FoopRecord& r) {
+    return r.type != -1;
+}
 
 // Positions within the sets; -1 for a type without one. Type 6 and type 9
 // records fall into set classes but hold no position: they are collected and
 // deleted as pairs.
 int four_position(int type) {
     switch (type) {
-    case 30: return 0;
-    case 31: return 1;
-    case 32: return 2;
-    case 29: return 3;
-    default: return -1;
+        case 30:
+            return 0;
+        case 31:
+            return 1;
+        case 32:
+            return 2;
+        case 29:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -39,17 +46,26 @@ int three_position(int type) {
 
 int six_position(int type) {
     switch (type) {
-    case 33: return 0;
-    case 34: return 1;
-    case 42: return 2;
-    case 43: return 3;
-    case 44: return 4;
-    case 45: return 5;
-    default: return -1;
+        case 33:
+            return 0;
+        case 34:
+            return 1;
+        case 42:
+            return 2;
+        case 43:
+            return 3;
+        case 44:
+            return 4;
+        case 45:
+            return 5;
+        default:
+            return -1;
     }
 }
 
-bool is_zero(double v) { return std::fabs(v) < geom_tolerance; }
+bool is_zero(double v) {
+    return std::fabs(v) < geom_tolerance;
+}
 
 // Appends a part (its id and number) to the block's part list.
 void block_add_part(const Document& doc, FoopSetBlock* block, int id) {
@@ -117,7 +133,8 @@ int doc_alloc_foop_records(Document* doc) {
     std::free(doc->foop_records);
     doc->foop_records = nullptr;
     const int n = std::max(doc->foop_count, 0);
-    doc->foop_records = static_cast<FoopRecord*>(std::calloc(static_cast<std::size_t>(n) + 2, sizeof(FoopRecord)));
+    doc->foop_records =
+        static_cast<FoopRecord*>(std::calloc(static_cast<std::size_t>(n) + 2, sizeof(FoopRecord)));
     if (doc->foop_records == nullptr) {
         doc->foop_count = 0;
         return -1;
@@ -146,7 +163,9 @@ void doc_foop_set_deleted(Document* doc, int number) {
 // Classes
 // =============================================================================
 
-int doc_foop_is_deleted(int type) { return type == -1; }
+int doc_foop_is_deleted(int type) {
+    return type == -1;
+}
 
 int doc_foop_is_four_set_type(int type, const FoopRecord* record) {
     if (type >= 29 && type <= 32) return 1;
@@ -162,7 +181,9 @@ int doc_foop_is_set_type(int type, const FoopRecord* record) {
     return doc_foop_is_four_set_type(type, record) || doc_foop_is_three_set_type(type, record);
 }
 
-int doc_foop_is_six_set_type(int type) { return six_position(type) >= 0 || type == 9; }
+int doc_foop_is_six_set_type(int type) {
+    return six_position(type) >= 0 || type == 9;
+}
 
 int doc_foop_is_pair_kind(int kind, const FoopRecord* record) {
     if (kind == 6 && record != nullptr && record->sub_kind == 2) return 1;
@@ -172,15 +193,21 @@ int doc_foop_is_pair_kind(int kind, const FoopRecord* record) {
     return kind >= 37 && kind <= 39;
 }
 
-int doc_foop_is_type_37_39(int type) { return type >= 37 && type <= 39; }
+int doc_foop_is_type_37_39(int type) {
+    return type >= 37 && type <= 39;
+}
 
 int doc_foop_is_kind_4_5_7_24_25(int kind) {
     return kind == 4 || kind == 5 || kind == 7 || kind == 24 || kind == 25;
 }
 
-int doc_foop_sub_kind(const FoopRecord* record) { return record->sub_kind; }
+int doc_foop_sub_kind(const FoopRecord* record) {
+    return record->sub_kind;
+}
 
-int doc_foop_slot1_flag(const FoopRecord* record) { return record->slot1_flag; }
+int doc_foop_slot1_flag(const FoopRecord* record) {
+    return record->slot1_flag;
+}
 
 // =============================================================================
 // Set ids
@@ -199,26 +226,27 @@ void doc_foop_six_set_ids(const Document& doc, int number, int* key, int* b, int
     const FoopRecord* r = record_at(doc, number);
     if (r == nullptr) return;
     switch (r->type) {
-    case 33:
-        *key = r->first_part;
-        *b = r->second_part;
-        break;
-    case 34:
-        *key = r->first_part;
-        *c = r->second_part;
-        break;
-    case 42:
-    case 43:
-    case 44:
-        *d = r->first_part;
-        *key = r->second_part;
-        break;
-    case 45:
-        *d = r->first_part;
-        *e = r->second_part;
-        *key = r->third_part;
-        break;
-    default: break;
+        case 33:
+            *key = r->first_part;
+            *b = r->second_part;
+            break;
+        case 34:
+            *key = r->first_part;
+            *c = r->second_part;
+            break;
+        case 42:
+        case 43:
+        case 44:
+            *d = r->first_part;
+            *key = r->second_part;
+            break;
+        case 45:
+            *d = r->first_part;
+            *e = r->second_part;
+            *key = r->third_part;
+            break;
+        default:
+            break;
     }
 }
 
@@ -226,20 +254,21 @@ void doc_foop_four_set_ids(const Document& doc, int number, int* a, int* b, int*
     const FoopRecord* r = record_at(doc, number);
     if (r == nullptr) return;
     switch (r->type) {
-    case 29:
-        *a = r->first_part;
-        *c = r->second_part;
-        break;
-    case 30:
-    case 31:
-        *b = r->first_part;
-        *a = r->second_part;
-        break;
-    case 32:
-        *a = r->first_part;
-        *b = r->second_part;
-        break;
-    default: break;
+        case 29:
+            *a = r->first_part;
+            *c = r->second_part;
+            break;
+        case 30:
+        case 31:
+            *b = r->first_part;
+            *a = r->second_part;
+            break;
+        case 32:
+            *a = r->first_part;
+            *b = r->second_part;
+            break;
+        default:
+            break;
     }
 }
 
@@ -353,7 +382,8 @@ int doc_foop_collect_six_set(const Document& doc, int start, int count, FoopSetB
     numbers[pos] = start;
     int key = 0, b = 0, c = 0, d = 0, e = 0;
     doc_foop_six_set_ids(doc, start, &key, &b, &c, &d, &e);
-    const int wanted = 2 + doc_foop_six_set_extra_count(doc, s) + doc_foop_six_set_extra_flag(doc, s);
+    const int wanted =
+        2 + doc_foop_six_set_extra_count(doc, s) + doc_foop_six_set_extra_flag(doc, s);
     for (int i = 1; i <= count; ++i) {
         const FoopRecord& r = doc.foop_records[i];
         int p = six_position(r.type);

@@ -14,35 +14,35 @@
 
 // One relation record, in stored order.
 struct FoopRecord {
-    int32_t type;            // relation type; -1 for a deleted record
-    int32_t kind;            // second classification (pair rules)
+    int32_t type;  // relation type; -1 for a deleted record
+    int32_t kind;  // second classification (pair rules)
     int32_t ints_2_28[27];
-    int32_t first_part;      // persistent id of the first tied part
-    int32_t second_part;     // persistent id of the second tied part
-    int32_t third_part;      // persistent id of the third tied part, 0 none
-    int32_t owner_part;      // persistent id of the owner part
+    int32_t first_part;   // persistent id of the first tied part
+    int32_t second_part;  // persistent id of the second tied part
+    int32_t third_part;   // persistent id of the third tied part, 0 none
+    int32_t owner_part;   // persistent id of the owner part
     int32_t ints_33_36[4];
-    int32_t swap_flag;       // its place in a collected pair swaps with the one before
-    int32_t keep_flag;       // deleting a tied part does not delete the record
+    int32_t swap_flag;  // its place in a collected pair swaps with the one before
+    int32_t keep_flag;  // deleting a tied part does not delete the record
     int32_t ints_39_47[9];
-    int32_t sub_kind;        // type 6: 2 classes it with the four-part sets
+    int32_t sub_kind;  // type 6: 2 classes it with the four-part sets
     int32_t int_49;
-    int32_t slot1_flag;      // 0: position 1 of a three- or four-part set counts as present
+    int32_t slot1_flag;  // 0: position 1 of a three- or four-part set counts as present
     int32_t ints_51_80[30];
-    double doubles[124];     // 83, 86, 90, 94: millimetres that size a six-part set
+    double doubles[124];  // 83, 86, 90, 94: millimetres that size a six-part set
     char names[2][64];
     char texts[7][128];
 };
 
 // Result block of a collected relation set: 42 ints.
 inline constexpr int kFoopBlockSize = 42;
-inline constexpr int kFoopBlockRecordCount = 0;   // [0] number of records
-inline constexpr int kFoopBlockRecords = 1;       // [1..10] record numbers
-inline constexpr int kFoopBlockOwners = 11;       // [11..20] owner ids of those records
-inline constexpr int kFoopBlockPartCount = 21;    // [21] number of parts
-inline constexpr int kFoopBlockParts = 22;        // [22..31] part numbers (0 ends early)
-inline constexpr int kFoopBlockPartIds = 32;      // [32..41] part ids
-inline constexpr int kFoopBlockMax = 10;          // entries of each list
+inline constexpr int kFoopBlockRecordCount = 0;  // [0] number of records
+inline constexpr int kFoopBlockRecords = 1;      // [1..10] record numbers
+inline constexpr int kFoopBlockOwners = 11;      // [11..20] owner ids of those records
+inline constexpr int kFoopBlockPartCount = 21;   // [21] number of parts
+inline constexpr int kFoopBlockParts = 22;       // [22..31] part numbers (0 ends early)
+inline constexpr int kFoopBlockPartIds = 32;     // [32..41] part ids
+inline constexpr int kFoopBlockMax = 10;         // entries of each list
 struct FoopSetBlock {
     int v[kFoopBlockSize];
 };
@@ -113,12 +113,9 @@ int doc_foop_collect_for_owner(const Document& doc, int part, FoopSetBlock* bloc
 // entered in position order; parts only when the set is complete). Answer
 // 1 when the set is complete, else 0. `count` is the number of records to
 // walk (the table's count).
-int doc_foop_collect_four_set(const Document& doc, int start, int count,
-                              FoopSetBlock* block);
-int doc_foop_collect_three_set(const Document& doc, int start, int count,
-                               FoopSetBlock* block);
-int doc_foop_collect_six_set(const Document& doc, int start, int count,
-                             FoopSetBlock* block);
+int doc_foop_collect_four_set(const Document& doc, int start, int count, FoopSetBlock* block);
+int doc_foop_collect_three_set(const Document& doc, int start, int count, FoopSetBlock* block);
+int doc_foop_collect_six_set(const Document& doc, int start, int count, FoopSetBlock* block);
 
 // ---- keeping the table consistent ----------------------------------------------
 

@@ -40,7 +40,9 @@ void doc_scale_list_defaults(Document* doc) {
     }
 }
 
-int doc_scale_list_count(const Document& doc) { return doc.scales.count; }
+int doc_scale_list_count(const Document& doc) {
+    return doc.scales.count;
+}
 
 void doc_scale_list_set_value(Document* doc, int i, double value) {
     if (i < 1 || i > doc->scales.count) return;

@@ -21,7 +21,9 @@ void ui2_message_box_id(int id);
 // Drawing scale
 // =============================================================================
 
-double doc_drawing_scale(const Document& doc) { return doc.drawing_scale; }
+double doc_drawing_scale(const Document& doc) {
+    return doc.drawing_scale;
+}
 
 int doc_set_drawing_scale(Document* doc, double scale, int also_copy) {
     if (!doc || !(scale >= geom_tolerance)) return -1;
@@ -95,7 +97,9 @@ int doc_scale_list_find_current(const Document& doc) {
     return 1;
 }
 
-void doc_scale_list_free(Document* doc) { pl_free_document_scale_list(doc); }
+void doc_scale_list_free(Document* doc) {
+    pl_free_document_scale_list(doc);
+}
 
 // =============================================================================
 // Images
@@ -111,8 +115,7 @@ void doc_images_reset_current(Document* doc) {
     doc->images.scale = 1.0;
 }
 
-int doc_image_load(Document* doc, int index, const char* file_name, double* width,
-                   double* height) {
+int doc_image_load(Document* doc, int index, const char* file_name, double* width, double* height) {
     if (!doc || !file_name || index < 0 || index >= doc->images.count || !doc->images.images)
         return -1;
     BackgroundImageSize size;
@@ -131,8 +134,7 @@ int doc_image_load(Document* doc, int index, const char* file_name, double* widt
     return rc;
 }
 
-int doc_image_current_frame(Document* doc, double* x, double* y, double* width,
-                            double* height) {
+int doc_image_current_frame(Document* doc, double* x, double* y, double* width, double* height) {
     ImageTable& t = doc->images;
     if (!t.shown || t.current < 0 || t.current >= t.count || !t.images) return -1;
     const double* r = t.images[t.current].placement;
@@ -148,7 +150,8 @@ int doc_image_current_frame(Document* doc, double* x, double* y, double* width,
         // A zero reference length or coincident reference points would give an
         // infinite or zero scale; the image is then shown unscaled.
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (std::fabs(r[kImgRefLength]) >= geom_tolerance && d >= geom_tolerance) s = d / r[kImgRefLength];
+        if (std::fabs(r[kImgRefLength]) >= geom_tolerance && d >= geom_tolerance)
+            s = d / r[kImgRefLength];
     }
     t.scale = s;
     if (t.value_a) {
@@ -184,7 +187,8 @@ void doc_images_append_from(Document* doc, const Document& source) {
         t.value_b = src.value_b;
         t.shown = src.shown;
     }
-    std::memcpy(&t.images[t.count], src.images, static_cast<size_t>(src.count) * sizeof(ImageRecord));
+    std::memcpy(&t.images[t.count], src.images,
+                static_cast<size_t>(src.count) * sizeof(ImageRecord));
     t.count += src.count;
 }
 
@@ -235,7 +239,9 @@ void doc_variable_add(double value, const char* name) {
     v.value = value;
 }
 
-int doc_variable_count() { return g_vars.count; }
+int doc_variable_count() {
+    return g_vars.count;
+}
 
 void doc_variables_free(int show_message) {
     std::free(g_vars.rows);
@@ -299,4 +305,6 @@ int doc_part_pair_release(Document* doc, int part) {
     return 0;
 }
 
-int doc_return_self(int value) { return value; }
+int doc_return_self(int value) {
+    return value;
+}

@@ -23,8 +23,20 @@ struct ImageRecord {
     int height;
 };
 enum ImagePlacement {
-    kImgPosX = 0, kImgPosY, kImgOffsetX, kImgOffsetY, kImgRefX1, kImgRefY1, kImgRefX2, kImgRefY2,
-    kImgRefLength, kImgResolution, kImgRatioNum, kImgWidth, kImgHeight, kImgRatioDen,
+    kImgPosX = 0,
+    kImgPosY,
+    kImgOffsetX,
+    kImgOffsetY,
+    kImgRefX1,
+    kImgRefY1,
+    kImgRefX2,
+    kImgRefY2,
+    kImgRefLength,
+    kImgResolution,
+    kImgRatioNum,
+    kImgWidth,
+    kImgHeight,
+    kImgRatioDen,
 };
 
 // One named value applied to parametric dimensions.
@@ -75,12 +87,10 @@ void doc_images_reset_current(Document* doc);
 // Loads image `index` (0-based, below the count) from `file_name` as the
 // view background and records its name, size and resolution. The loader's
 // result (negative on failure; -1 also for a bad index).
-int doc_image_load(Document* doc, int index, const char* file_name, double* width,
-                   double* height);
+int doc_image_load(Document* doc, int index, const char* file_name, double* width, double* height);
 // The current image's frame in model units; -1 when the image is not shown
 // or there is no current image, else 0. Stores the scale in effect.
-int doc_image_current_frame(Document* doc, double* x, double* y, double* width,
-                            double* height);
+int doc_image_current_frame(Document* doc, double* x, double* y, double* width, double* height);
 // Appends the images of a read project; see the implementation.
 void doc_images_append_from(Document* doc, const Document& source);
 // Frees the image array; count, switches and mode 0, current image -1,

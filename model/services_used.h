@@ -124,8 +124,8 @@ int plot_viewport_part(const Document& doc, int sheet, int viewport);
 // the layer table and sets and writes them back on OK.
 class CLayerAttribute {
 public:
-    CLayerAttribute(Document* doc, int layer_set, int mode, const char* title,
-                    int current_layer, int* load_default_file, int* import_start_index);
+    CLayerAttribute(Document* doc, int layer_set, int mode, const char* title, int current_layer,
+                    int* load_default_file, int* import_start_index);
     ~CLayerAttribute();
     CLayerAttribute(const CLayerAttribute&) = delete;
     CLayerAttribute& operator=(const CLayerAttribute&) = delete;
@@ -205,9 +205,8 @@ void ogl2_element_caches_free_all(Document* doc);
 // Drops what the part mask calls for: point data for bits of 0x13, both edge
 // buffers and the dominant line type for 0x3B, the face buffer for 0x8F, the
 // material link for 0xA0. Answers the part mask AND 0xA0.
-int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
-                                   uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
-                                   uint32_t fifth_mask);
+int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask, uint32_t group_mask,
+                                  uint32_t ngo_mask, uint32_t doc_mask, uint32_t fifth_mask);
 // Moves the part's cached display data by a translation without rebuilding.
 void ogl2_element_cache_translate(Document* doc, int part, double dx, double dy, double dz);
 
@@ -246,9 +245,9 @@ void view_marker_set_end(double x, double y, double z);
 // Points and segments are 1-based.
 struct Drawing2D {
     int point_count;
-    double (*points)[2];   // x, y of point n at points[n]
+    double (*points)[2];  // x, y of point n at points[n]
     int segment_count;
-    int* segment_start;    // signed point numbers; a start not above 0 marks no segment
+    int* segment_start;  // signed point numbers; a start not above 0 marks no segment
     int* segment_end;
     int* segment_pen;
     int* segment_linetype;
@@ -261,8 +260,8 @@ struct Drawing2D {
 // Tells every built parts list that an element changed (kind 4 part, 6 group,
 // 17 non-geometric object).
 void pl_update_lists_for_element_change(Document* doc, int kind, int element, uint32_t part_mask,
-                                        uint32_t group_mask, uint32_t ngo_mask,
-                                        uint32_t doc_mask, uint32_t fifth_mask);
+                                        uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
+                                        uint32_t fifth_mask);
 // Frees every node of the parts lists' tree index and zeroes its head.
 void pl_clear_tree_index(PartTreeIndex* index);
 
@@ -289,31 +288,31 @@ struct PickContext {
     // The pane's camera type (1 top, 2 front, 3 side, -1 to -3 their
     // reverses, 5 axonometric, 6 perspective).
     int view_type = 0;
-    int plane_axes[3] = {0, 0, 0};     // the pane's working plane: two axes and the normal
-    double pick_radius = 0;            // aperture in view coordinates
-    double pitch = 0, yaw = 0;         // the camera's axonometric angles
-    double perspective[9] = {};        // the camera's eye, target, angle, near limit, aspect
-    int shift = 0, ctrl = 0, alt = 0;  // modifier flags of the event
+    int plane_axes[3] = {0, 0, 0};      // the pane's working plane: two axes and the normal
+    double pick_radius = 0;             // aperture in view coordinates
+    double pitch = 0, yaw = 0;          // the camera's axonometric angles
+    double perspective[9] = {};         // the camera's eye, target, angle, near limit, aspect
+    int shift = 0, ctrl = 0, alt = 0;   // modifier flags of the event
     double cursor_x = 0, cursor_y = 0;  // the pointer in view coordinates
     double cursor_plane_s = 0, cursor_plane_t = 0;  // the pointer ray on the working plane
     // The snapped point in view coordinates (the cursor while nothing
     // snapped) and in the working plane's coordinates.
     double snapped_x = 0, snapped_y = 0;
     double snapped_plane_s = 0, snapped_plane_t = 0;
-    Point3 snapped{};                  // the snapped 3D point
-    Point3 snapped_ucs{};              // the same in the user coordinate system
-    ViewTransform view{};              // a copy of the pane's view transform
+    Point3 snapped{};                       // the snapped 3D point
+    Point3 snapped_ucs{};                   // the same in the user coordinate system
+    ViewTransform view{};                   // a copy of the pane's view transform
     const ViewTransform* camera = nullptr;  // projects model points into the pane
-    std::string typed_text;            // at most 256 characters
+    std::string typed_text;                 // at most 256 characters
     int option_index = 0;
     int accelerator_command = 0;
-    std::vector<int> item_list;        // project-tree item of a tree event
+    std::vector<int> item_list;  // project-tree item of a tree event
     int item_value = 0;
     // How the input ended: a press that starts a rectangle, a press that
     // picks, typed text, tree items of either kind.
     int drag_flag = 0, drag_start_flag = 0, typed_flag = 0;
     int tree4_flag = 0, tree6_flag = 0;
-    double sheet_x = 0, sheet_y = 0;   // sheet coordinates in the plot view
+    double sheet_x = 0, sheet_y = 0;  // sheet coordinates in the plot view
 };
 
 // Renderer: the pick ray through the view point (x, y) met with the axis
@@ -321,8 +320,8 @@ struct PickContext {
 // while that system is on); *u and *v are the hit's two in-plane
 // coordinates, 0 when the ray misses the plane. 0, or the negative code of
 // the miss.
-int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTransform* vt,
-                                    double x, double y, double depth, double* u, double* v);
+int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTransform* vt, double x,
+                                    double y, double depth, double* u, double* v);
 
 // Bit 0x200000: only directed lights take part in picking and snapping.
 // Curve snaps: curve_first is tried first, curve_skip is not tried.
@@ -392,7 +391,8 @@ int dim_section_key(Document* doc, int dimension);
 // Frees a dimension slot.
 void dim_delete(Document* doc, int dimension);
 // The two main references of a dimension.
-void dim_get_refs(Document* doc, int dimension, DimensionRef* first, DimensionRef* second, int sheet);
+void dim_get_refs(Document* doc, int dimension, DimensionRef* first, DimensionRef* second,
+                  int sheet);
 void dim_set_refs(Document* doc, int dimension, const DimensionRef* first,
                   const DimensionRef* second, int sheet);
 // The two edges of an angle dimension (type 3).

@@ -9,13 +9,13 @@
 
 // DXF export: how file names are composed.
 struct DxfExportRecord {
-    char dxf_name[260];              // dxf_einsteller_dxf_name
-    char dxf_def_pfad[260];          // default folder
+    char dxf_name[260];      // dxf_einsteller_dxf_name
+    char dxf_def_pfad[260];  // default folder
     char dxf_separator[8];
-    int quelle_name;                 // take the source name
-    int string_index[7];             // (string index, maximum characters) pairs
+    int quelle_name;      // take the source name
+    int string_index[7];  // (string index, maximum characters) pairs
     int max_zeichen[7];
-    int eigene_extension;            // own extension switch
+    int eigene_extension;  // own extension switch
     char file_extension[8];
     int append_extension;
 };
@@ -123,7 +123,7 @@ struct SheetTemplate {
     char gdiprinter_name[256];
     char gdiprinter_papername[256];
     std::vector<unsigned char> printer_settings;
-    double blatt_breite_pu;          // sheet size in plot units of 1/40 mm
+    double blatt_breite_pu;  // sheet size in plot units of 1/40 mm
     double blatt_hoehe_pu;
     double paper_margin_pu;
     double gdiprinter_margin_pu[4];
@@ -140,7 +140,7 @@ struct RaytraceBackground {
     int replace_type;
     char replace_texture[260];
     double replace_color[4][3];
-    double raytra_bc[4][3];          // section Hintergrund_raytra
+    double raytra_bc[4][3];  // section Hintergrund_raytra
 };
 
 // Settings of one ray trace of a pane (the second ray tracer).

@@ -18,8 +18,8 @@ void dim_set_highlight(Document* doc, int dimension, int on);
 // beyond its plane), asking the user when no value is given; `base` is the
 // last dimension before those considered with it. 0, or -2 when the user
 // cancelled; *used receives the value set.
-int dim_set_value(Document* doc, int mode, int dimension, int base, double value,
-                  int value_given, double* used);
+int dim_set_value(Document* doc, int mode, int dimension, int base, double value, int value_given,
+                  double* used);
 // Project files: whether an active dimension in first..last has a name
 // with a value to ask ("?").
 int projfile_dimension_name_has_query(Document* doc, int first, int last);

@@ -69,8 +69,7 @@ void draw_gradient_fixed(const double* c) {
     };
     const float xy[20] = {0, 0, -1, -1, 0, -1, 1, -1, 1, 0, 1, 1, 0, 1, -1, 1, -1, 0, -1, -1};
     float rgb[30];
-    for (int k = 0; k < 3; ++k)
-        rgb[k] = float((c[k] + c[3 + k] + c[6 + k] + c[9 + k]) / 4);
+    for (int k = 0; k < 3; ++k) rgb[k] = float((c[k] + c[3 + k] + c[6 + k] + c[9 + k]) / 4);
     corner(0, rgb + 3);
     mean2(0, 1, rgb + 6);
     corner(1, rgb + 9);
@@ -191,8 +190,8 @@ int ogl2_background_image_load(const char* path, void* size) {
     // Without the shared context (a headless run) the image is only measured.
     if (ogl2_shared_context()) {
         ogl2_make_shared_context_current();
-        rc = ogl2_texture_upload(pixels, info.width, info.height, kBackgroundTextureLimit, &name,
-                                 0);
+        rc =
+            ogl2_texture_upload(pixels, info.width, info.height, kBackgroundTextureLimit, &name, 0);
     }
     img_free_pixels(pixels);
     if (rc < 0) return rc;
@@ -220,8 +219,14 @@ void ogl2_background_image_unload() {
     g_image = BackgroundImage{};
 }
 
-void ogl2_background_force_fixed(int fixed) { g_force_fixed = fixed; }
+void ogl2_background_force_fixed(int fixed) {
+    g_force_fixed = fixed;
+}
 
-unsigned ogl2_background_texture() { return g_image.texture; }
+unsigned ogl2_background_texture() {
+    return g_image.texture;
+}
 
-const char* ogl2_background_image_key() { return g_image.key.c_str(); }
+const char* ogl2_background_image_key() {
+    return g_image.key.c_str();
+}

@@ -27,17 +27,17 @@ struct StarRow {
 };
 constexpr Span kNone{-1, -1};
 constexpr std::array<StarRow, kStarSpriteSize> kStarRows = {{
-    {{15, 16}, kNone}, {{15, 16}, kNone}, {{15, 16}, kNone},                      // 0-2
-    {{14, 17}, kNone}, {{14, 17}, kNone},                                         // 3-4
-    {{13, 18}, kNone}, {{13, 18}, kNone}, {{13, 18}, kNone},                      // 5-7
-    {{12, 19}, kNone}, {{12, 19}, kNone},                                         // 8-9
-    {{2, 29}, kNone},  {{1, 30}, kNone},  {{2, 29}, kNone}, {{3, 28}, kNone},     // 10-13
-    {{4, 27}, kNone},  {{6, 25}, kNone},  {{7, 24}, kNone}, {{8, 23}, kNone},     // 14-17
-    {{9, 22}, kNone},  {{9, 22}, kNone},                                          // 18-19
-    {{8, 23}, kNone},  {{8, 23}, kNone},  {{8, 23}, kNone}, {{8, 23}, kNone},     // 20-23
-    {{7, 13}, {18, 24}}, {{7, 12}, {19, 24}}, {{7, 10}, {21, 24}},                // 24-26
-    {{6, 9}, {22, 25}},  {{6, 7}, {24, 25}},                                      // 27-28
-    {kNone, kNone}, {kNone, kNone}, {kNone, kNone},                               // 29-31
+    {{15, 16}, kNone},   {{15, 16}, kNone},   {{15, 16}, kNone},                      // 0-2
+    {{14, 17}, kNone},   {{14, 17}, kNone},                                           // 3-4
+    {{13, 18}, kNone},   {{13, 18}, kNone},   {{13, 18}, kNone},                      // 5-7
+    {{12, 19}, kNone},   {{12, 19}, kNone},                                           // 8-9
+    {{2, 29}, kNone},    {{1, 30}, kNone},    {{2, 29}, kNone},    {{3, 28}, kNone},  // 10-13
+    {{4, 27}, kNone},    {{6, 25}, kNone},    {{7, 24}, kNone},    {{8, 23}, kNone},  // 14-17
+    {{9, 22}, kNone},    {{9, 22}, kNone},                                            // 18-19
+    {{8, 23}, kNone},    {{8, 23}, kNone},    {{8, 23}, kNone},    {{8, 23}, kNone},  // 20-23
+    {{7, 13}, {18, 24}}, {{7, 12}, {19, 24}}, {{7, 10}, {21, 24}},                    // 24-26
+    {{6, 9}, {22, 25}},  {{6, 7}, {24, 25}},                                          // 27-28
+    {kNone, kNone},      {kNone, kNone},      {kNone, kNone},                         // 29-31
 }};
 
 // The shadow's edge profile: 0 at the open side, 255 at the covered side,
@@ -141,8 +141,8 @@ void ogl2_star_sprite_pixels(std::uint8_t out[kStarSpriteSize * kStarSpriteSize 
     for (int row = 0; row < kStarSpriteSize; ++row) {
         const StarRow& r = kStarRows[static_cast<size_t>(row)];
         for (int col = 0; col < kStarSpriteSize; ++col) {
-            const bool inside = (col >= r.a.first && col <= r.a.last) ||
-                                (col >= r.b.first && col <= r.b.last);
+            const bool inside =
+                (col >= r.a.first && col <= r.a.last) || (col >= r.b.first && col <= r.b.last);
             std::uint8_t* p = out + (row * kStarSpriteSize + col) * 4;
             p[0] = p[1] = p[2] = 255;
             p[3] = inside ? 255 : 0;
@@ -175,8 +175,12 @@ void ogl2_shadow_level(const std::uint8_t* level0, int level, std::uint8_t* out)
         }
 }
 
-unsigned ogl2_point_sprite_texture() { return g_sprite; }
-unsigned ogl2_shadow_texture() { return g_shadow; }
+unsigned ogl2_point_sprite_texture() {
+    return g_sprite;
+}
+unsigned ogl2_shadow_texture() {
+    return g_shadow;
+}
 
 int ogl2_create_hard_coded_textures() {
     ogl2_make_shared_context_current();

@@ -16,7 +16,9 @@ namespace {
 
 constexpr double tol = geom_tolerance;
 
-double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Distances along d from e to the box corner nearer to the eye and to the
 // one farther away: per axis the minimum is the nearer one when d points
@@ -50,8 +52,7 @@ void fit_camera_window(ViewCamera* c, double aspect) {
 
 // Steps shared by the standard and axonometric set-ups, once the
 // model-view is in place.
-int finish_orthographic(ViewTransform* vt, ViewCamera* camera, double aspect,
-                        const double box[6]) {
+int finish_orthographic(ViewTransform* vt, ViewCamera* camera, double aspect, const double box[6]) {
     if (!(camera->flags & kCameraExactWindow)) fit_camera_window(camera, aspect);
     Point3 e, d;
     ogl2_camera_eye_position(vt, &e);
@@ -99,8 +100,7 @@ int ogl2_camera_records_equal(const ViewCamera* a, const ViewCamera* b) {
 }
 
 int ogl2_camera_setup_standard(ViewTransform* vt, ViewCamera* camera, double aspect,
-                               const double box[6], const Point3* origin,
-                               const double* rotation) {
+                               const double box[6], const Point3* origin, const double* rotation) {
     ogl2_camera_set_standard_view(vt, camera->type, origin, rotation);
     return finish_orthographic(vt, camera, aspect, box);
 }
@@ -149,13 +149,14 @@ int ogl2_camera_setup_perspective(ViewTransform* vt, ViewCamera* camera, double 
 }
 
 int ogl2_camera_setup_by_type(ViewTransform* vt, ViewCamera* camera, double aspect,
-                              const double box[6], const Point3* origin,
-                              const double* rotation) {
+                              const double box[6], const Point3* origin, const double* rotation) {
     switch (camera->type) {
-    case kCameraAxonometric:
-        return ogl2_camera_setup_axonometric(vt, camera, aspect, box, origin, rotation);
-    case kCameraPerspective: return ogl2_camera_setup_perspective(vt, camera, aspect, box);
-    default: return ogl2_camera_setup_standard(vt, camera, aspect, box, origin, rotation);
+        case kCameraAxonometric:
+            return ogl2_camera_setup_axonometric(vt, camera, aspect, box, origin, rotation);
+        case kCameraPerspective:
+            return ogl2_camera_setup_perspective(vt, camera, aspect, box);
+        default:
+            return ogl2_camera_setup_standard(vt, camera, aspect, box, origin, rotation);
     }
 }
 
@@ -208,15 +209,14 @@ int ogl2_pane_layout(int width, int height, int gap, ViewPaneRect rects[5]) {
     const int b = static_cast<int>(std::ceil((height - gap) / 2.0));
     const int right = width - gap - a, upper = height - gap - b;
     const ViewPaneRect layout[5] = {
-        {0, 0, width, height, 0.0},        {0, 0, a, b, 0.0},
-        {0, b + gap, a, upper, 0.0},       {a + gap, b + gap, right, upper, 0.0},
+        {0, 0, width, height, 0.0},  {0, 0, a, b, 0.0},
+        {0, b + gap, a, upper, 0.0}, {a + gap, b + gap, right, upper, 0.0},
         {a + gap, 0, right, b, 0.0},
     };
     for (int i = 0; i < 5; ++i) {
         rects[i] = layout[i];
-        rects[i].aspect = rects[i].height < 1
-                              ? 1.0
-                              : static_cast<double>(rects[i].width) / rects[i].height;
+        rects[i].aspect =
+            rects[i].height < 1 ? 1.0 : static_cast<double>(rects[i].width) / rects[i].height;
     }
     return b;
 }

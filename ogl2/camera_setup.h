@@ -36,9 +36,9 @@ struct ViewCamera {
     double yaw;             // axonometric turn about z; below -1: not set
     Point3 eye;             // perspective
     Point3 target;
-    double view_angle;      // full horizontal opening angle in degrees
-    double near_limit;      // smallest near distance
-    double aspect;          // width / height the window is made for (kCameraAspectGiven)
+    double view_angle;  // full horizontal opening angle in degrees
+    double near_limit;  // smallest near distance
+    double aspect;      // width / height the window is made for (kCameraAspectGiven)
 };
 
 // A pane's pixel rectangle, y counted upwards from the window's bottom.
@@ -62,8 +62,7 @@ int ogl2_camera_records_equal(const ViewCamera* a, const ViewCamera* b);
 // writes the fitted window back into the camera, leaves both flag bits of
 // vt clear and returns 0.
 int ogl2_camera_setup_standard(ViewTransform* vt, ViewCamera* camera, double aspect,
-                               const double box[6], const Point3* origin,
-                               const double* rotation);
+                               const double box[6], const Point3* origin, const double* rotation);
 int ogl2_camera_setup_axonometric(ViewTransform* vt, ViewCamera* camera, double aspect,
                                   const double box[6], const Point3* origin,
                                   const double* rotation);
@@ -73,8 +72,7 @@ int ogl2_camera_setup_perspective(ViewTransform* vt, ViewCamera* camera, double 
 // Type 5 axonometric, type 6 perspective, any other the standard set-up
 // (unknown types as the top view).
 int ogl2_camera_setup_by_type(ViewTransform* vt, ViewCamera* camera, double aspect,
-                              const double box[6], const Point3* origin,
-                              const double* rotation);
+                              const double box[6], const Point3* origin, const double* rotation);
 // The set-up every view, viewport and thumbnail uses: the depth range is
 // fitted to the model's extents (with the highlight segments) in the user
 // coordinate system when it is on. The window comes from the camera.

@@ -24,8 +24,8 @@ void sub_image(const GlCanvas* c, const CanvasRect& r, const void* pixels) {
 
 }  // namespace
 
-bool ogl2_canvas_clip_rect(int canvas_width, int canvas_height, int x, int y, int width,
-                           int height, CanvasRect* out) {
+bool ogl2_canvas_clip_rect(int canvas_width, int canvas_height, int x, int y, int width, int height,
+                           CanvasRect* out) {
     if (x + width - 1 < 0 || x >= canvas_width || y + height - 1 < 0 || y >= canvas_height)
         return false;
     if (x < 0) {
@@ -138,7 +138,8 @@ void ogl2_canvas_upload_rect_copy(GlCanvas* c, int x, int y, int width, int heig
     // the previous upload to finish reading.
     glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(row_bytes * r.height),
                     nullptr, GL_STREAM_DRAW_ARB);
-    auto* mapped = static_cast<uchar*>(glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB));
+    auto* mapped =
+        static_cast<uchar*>(glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB));
     if (mapped == nullptr) {
         glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
         ogl2_canvas_upload_rect(c, x, y, width, height);
@@ -146,8 +147,7 @@ void ogl2_canvas_upload_rect_copy(GlCanvas* c, int x, int y, int width, int heig
     }
     for (int row = 0; row < r.height; ++row)
         std::memcpy(mapped + row * row_bytes,
-                    c->image->constScanLine(r.top + row) + static_cast<size_t>(r.x) * 4,
-                    row_bytes);
+                    c->image->constScanLine(r.top + row) + static_cast<size_t>(r.x) * 4, row_bytes);
     glUnmapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB);
     sub_image(c, r, nullptr);
     glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
@@ -165,10 +165,11 @@ void ogl2_canvas_draw(const GlCanvas* c, int quarter_turns) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Image row 0 is the top edge.
-    ogl2_draw_texture_over_viewport(c->texture, 0.0,
-                                    static_cast<double>(c->height) / c->texture_height,
-                                    static_cast<double>(c->width) / c->texture_width, 0.0,
-                                    quarter_turns, GL_REPLACE);
+    ogl2_draw_texture_over_viewport(
+        c->texture, 0.0, static_cast<double>(c->height) / c->texture_height,
+        static_cast<double>(c->width) / c->texture_width, 0.0, quarter_turns, GL_REPLACE);
 }
 
-QPainter* ogl2_canvas_graphics(GlCanvas* c) { return c != nullptr ? c->graphics : nullptr; }
+QPainter* ogl2_canvas_graphics(GlCanvas* c) {
+    return c != nullptr ? c->graphics : nullptr;
+}

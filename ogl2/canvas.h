@@ -19,11 +19,11 @@ inline constexpr std::int32_t kCanvasNotReady = 1;
 struct GlCanvas {
     std::int32_t width, height;                  // pixels
     std::int32_t texture_width, texture_height;  // texture size rule
-    QImage* image;         // premultiplied ARGB, owned
-    QPainter* graphics;    // painting on the image, owned
-    std::int32_t image_status;     // kCanvas* of the last image call
-    std::int32_t graphics_status;  // kCanvas* of the last painter call
-    std::uint32_t unpack_buffer;   // pixel unpack buffer of width x height x 4 bytes, 0 = none
+    QImage* image;                               // premultiplied ARGB, owned
+    QPainter* graphics;                          // painting on the image, owned
+    std::int32_t image_status;                   // kCanvas* of the last image call
+    std::int32_t graphics_status;                // kCanvas* of the last painter call
+    std::uint32_t unpack_buffer;  // pixel unpack buffer of width x height x 4 bytes, 0 = none
     std::int32_t unpack_size;
     std::uint32_t texture;  // GL texture, 0 = none
 };
@@ -57,5 +57,5 @@ struct CanvasRect {
     int x, y, width, height;  // from the bottom left
     int top;                  // image row of its upper edge
 };
-bool ogl2_canvas_clip_rect(int canvas_width, int canvas_height, int x, int y, int width,
-                           int height, CanvasRect* out);
+bool ogl2_canvas_clip_rect(int canvas_width, int canvas_height, int x, int y, int width, int height,
+                           CanvasRect* out);

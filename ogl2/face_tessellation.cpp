@@ -110,7 +110,9 @@ void GLAPIENTRY on_combine(GLdouble* /*coords*/, void* vertex_data[4], GLfloat w
 
 void GLAPIENTRY on_end(void* /*data*/) {}
 
-void GLAPIENTRY on_error(GLenum /*error*/, void* data) { static_cast<TessWork*>(data)->state = -2; }
+void GLAPIENTRY on_error(GLenum /*error*/, void* data) {
+    static_cast<TessWork*>(data)->state = -2;
+}
 
 using TessCallback = void(GLAPIENTRY*)();
 
@@ -210,8 +212,10 @@ int ogl2_part_triangles_ensure(Document* doc, int part) {
         longest = std::max(longest, n);
     }
     if (capacity > (INT32_MAX / 3) - 16) return -1;
-    e->face_triangles = static_cast<int*>(std::calloc(2 * (static_cast<size_t>(faces) + 5), sizeof(int)));
-    e->corners = static_cast<int*>(std::calloc(3 * (static_cast<size_t>(capacity) + 9), sizeof(int)));
+    e->face_triangles =
+        static_cast<int*>(std::calloc(2 * (static_cast<size_t>(faces) + 5), sizeof(int)));
+    e->corners =
+        static_cast<int*>(std::calloc(3 * (static_cast<size_t>(capacity) + 9), sizeof(int)));
     std::vector<double> coords;
     if (e->face_triangles == nullptr || e->corners == nullptr) {
         ogl2_part_triangles_free(e);
@@ -240,7 +244,8 @@ int ogl2_part_triangles_ensure(Document* doc, int part) {
         if (list == nullptr || n < 3) {
             // nothing to cut
         } else if (n == 3) {
-            emit(&w, list[0] - first_point + 1, list[1] - first_point + 1, list[2] - first_point + 1);
+            emit(&w, list[0] - first_point + 1, list[1] - first_point + 1,
+                 list[2] - first_point + 1);
         } else if (n == 4) {
             split_quad(&w, *doc, list, first_point);
         } else if (doc_part_face_normals_build(doc, part) < 0) {
@@ -359,7 +364,8 @@ int ogl2_part_triangles_copy(Document* doc, int to, int from) {
         ogl2_part_triangles_free(target);
         return 0;
     }
-    const int faces = std::max(doc_part_last_face(*doc, from) - doc_part_first_face(*doc, from) + 1, 0);
+    const int faces =
+        std::max(doc_part_last_face(*doc, from) - doc_part_first_face(*doc, from) + 1, 0);
     const size_t face_ints = 2 * (static_cast<size_t>(faces) + 5);
     const size_t corner_ints = 3 * (static_cast<size_t>(source->count) + 9);
     ogl2_part_triangles_free(target);
@@ -371,9 +377,11 @@ int ogl2_part_triangles_copy(Document* doc, int to, int from) {
         return -1;
     }
     if (source->face_triangles)
-        std::memcpy(runs, source->face_triangles, 2 * (static_cast<size_t>(faces) + 1) * sizeof(int));
+        std::memcpy(runs, source->face_triangles,
+                    2 * (static_cast<size_t>(faces) + 1) * sizeof(int));
     if (source->corners)
-        std::memcpy(corners, source->corners, 3 * (static_cast<size_t>(source->count) + 1) * sizeof(int));
+        std::memcpy(corners, source->corners,
+                    3 * (static_cast<size_t>(source->count) + 1) * sizeof(int));
     target->face_triangles = runs;
     target->corners = corners;
     target->count = source->count;
@@ -389,7 +397,9 @@ void ogl2_part_triangles_free(TriangleCache* entry) {
     *entry = TriangleCache{};
 }
 
-void ogl2_triangle_cache_clear(TriangleCache* entry) { *entry = TriangleCache{}; }
+void ogl2_triangle_cache_clear(TriangleCache* entry) {
+    *entry = TriangleCache{};
+}
 
 void ogl2_triangle_cache_move(TriangleCache* target, TriangleCache* source) {
     *target = *source;
@@ -403,6 +413,7 @@ void ogl2_all_triangles_free(Document* doc) {
 
 void ogl2_part_triangles_invalidate(Document* doc, int part) {
     if (part < 1 || part > doc->parts.capacity) return;
-    if (doc->triangles != nullptr && doc->triangles[part].valid != 0) doc->triangles[part].valid = 0;
+    if (doc->triangles != nullptr && doc->triangles[part].valid != 0)
+        doc->triangles[part].valid = 0;
     doc_part_vertex_normals_invalidate(doc, part);
 }

@@ -74,5 +74,4 @@ void ogl2_unpremultiply_pixels(std::uint8_t* pixels, int count);
 // length in pixels) through the view window's own targets. 0; -3 when the
 // window has no client area (the destination untouched).
 int ogl2_render_to_bitmap(Document* doc, Ogl2RenderingContext* view, BitmapSize* size,
-                          int row_length, std::uint8_t* pixels,
-                          const BitmapRenderOptions* options);
+                          int row_length, std::uint8_t* pixels, const BitmapRenderOptions* options);

@@ -42,13 +42,20 @@ constexpr JitterPoint kJitter16[] = {
 
 const JitterPoint* jitter_row(int samples) {
     switch (samples) {
-    case 1: return kJitter1;
-    case 2: return kJitter2;
-    case 4: return kJitter4;
-    case 8: return kJitter8;
-    case 12: return kJitter12;
-    case 16: return kJitter16;
-    default: return nullptr;
+        case 1:
+            return kJitter1;
+        case 2:
+            return kJitter2;
+        case 4:
+            return kJitter4;
+        case 8:
+            return kJitter8;
+        case 12:
+            return kJitter12;
+        case 16:
+            return kJitter16;
+        default:
+            return nullptr;
     }
 }
 

@@ -45,12 +45,14 @@ struct Range {
 struct SelectionMaps {
     bool built = false;
     int part_count = 0;
-    std::vector<int> part_flags;    // empty: no part selected
-    std::vector<Range> ranges[4];   // by set kind; empty: the set is empty
+    std::vector<int> part_flags;   // empty: no part selected
+    std::vector<Range> ranges[4];  // by set kind; empty: the set is empty
 };
 SelectionMaps g_maps;
 
-int entry_flag(int c) { return c > 0 ? 1 : 2; }
+int entry_flag(int c) {
+    return c > 0 ? 1 : 2;
+}
 
 // The flags of the part's elements first..last from the set of `kind`:
 // null when the part has none of them selected (or memory fails: *failed).
@@ -144,7 +146,9 @@ void finish_edge_buffer(EdgeVertexBuffer* buffer, EdgeDrawRun* runs, int run_cou
     buffer->valid = 1;
 }
 
-int cmp(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int cmp(int a, int b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 }  // namespace
 
@@ -192,7 +196,9 @@ int ogl2_selection_maps_build(Document* doc) {
     return 2;
 }
 
-void ogl2_selection_maps_free() { g_maps = SelectionMaps{}; }
+void ogl2_selection_maps_free() {
+    g_maps = SelectionMaps{};
+}
 
 void ogl2_part_selection_flags_free(PartSelectionFlags* record) {
     std::free(record->face_flags);
@@ -214,7 +220,8 @@ int ogl2_part_edge_face_flags(Document* doc, int part, PartSelectionFlags* recor
     const int rc = ogl2_selection_maps_build(doc);
     if (rc < 0) return -1;
     if (rc == 0 || part < 1 || part > g_maps.part_count) return 0;
-    if (!g_maps.part_flags.empty()) record->part_flag = g_maps.part_flags[static_cast<size_t>(part)];
+    if (!g_maps.part_flags.empty())
+        record->part_flag = g_maps.part_flags[static_cast<size_t>(part)];
     bool failed = false;
     record->face_flags = element_flags(kSelectionFaces, part, record->first_face,
                                        record->first_face + record->face_count - 1, &failed);
@@ -266,8 +273,8 @@ int ogl2_build_point_buffer(Document* doc, int part, GpuVertexBuffer* buffer) {
     const int last = first + flags.point_count - 1;
     const int refs = std::max(0, doc_part_ref_point_count(*doc, part));
     const int total = flags.point_count + refs;
-    auto* v = static_cast<PointVertex*>(std::calloc(static_cast<size_t>(std::max(total, 1)),
-                                                    sizeof(PointVertex)));
+    auto* v = static_cast<PointVertex*>(
+        std::calloc(static_cast<size_t>(std::max(total, 1)), sizeof(PointVertex)));
     if (v == nullptr) {
         ogl2_part_point_flags_free(&flags);
         return -1;
@@ -306,8 +313,8 @@ int ogl2_build_point_buffer(Document* doc, int part, GpuVertexBuffer* buffer) {
 int ogl2_build_group_buffer(Document* doc, int group, GpuVertexBuffer* buffer) {
     ogl2_point_buffer_free(buffer);
     const int n = std::max(0, doc_group_ref_point_count(doc, group, -1));
-    auto* v = static_cast<PointVertex*>(std::calloc(static_cast<size_t>(std::max(n, 1)),
-                                                    sizeof(PointVertex)));
+    auto* v = static_cast<PointVertex*>(
+        std::calloc(static_cast<size_t>(std::max(n, 1)), sizeof(PointVertex)));
     if (v == nullptr) return -1;
     for (int i = 1; i <= n; ++i) {
         double x = 0, y = 0, z = 0;
@@ -326,8 +333,8 @@ int ogl2_build_group_buffer(Document* doc, int group, GpuVertexBuffer* buffer) {
 
 void ogl2_edge_display_attributes(Document* doc, int /*part*/, int edge, int hidden,
                                   const PartSelectionFlags* flags, int* highlighted,
-                                  int* draw_class, int* display_pen, int* linetype,
-                                  int* own_pen, int* wider) {
+                                  int* draw_class, int* display_pen, int* linetype, int* own_pen,
+                                  int* wider) {
     int cls = doc_edge_draw_class(*doc, 0, edge);
     if (cls == 1 && !ogl2_gl_features().gl_2_0) cls = 2;
     // The model answers the line type it draws with (a special pen number
@@ -437,8 +444,7 @@ int ogl2_edge_record_compare_shader(const EdgeVertexRecord* a, const EdgeVertexR
     return cmp(a->flags & kEdgeNoFaces, b->flags & kEdgeNoFaces);
 }
 
-int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count,
-                                  EdgeVertexRecord* records) {
+int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records) {
     if (!sort_pairs(count, records, ogl2_edge_record_compare)) return -1;
     int run_count = 0, vertices = 0;
     for (int k = 0; k < count; ++k) {
@@ -447,8 +453,7 @@ int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count,
     }
     EdgeDrawRun* runs = nullptr;
     unsigned char* data = nullptr;
-    if (!allocate_edge_arrays(run_count, vertices * kEdgeFixedVertexBytes, &runs, &data))
-        return -1;
+    if (!allocate_edge_arrays(run_count, vertices * kEdgeFixedVertexBytes, &runs, &data)) return -1;
     const size_t nv = static_cast<size_t>(vertices);
     auto* positions = reinterpret_cast<float*>(data);
     auto* pens = reinterpret_cast<float*>(data + 12 * nv);
@@ -486,8 +491,9 @@ int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count,
             const double c[3] = {rec.ny * d[2] - rec.nz * d[1], rec.nz * d[0] - rec.nx * d[2],
                                  rec.nx * d[1] - rec.ny * d[0]};
             const double sign = start ? 1.0 : -1.0;
-            put_vertex(static_cast<float>(rec.x + sign * c[0]), static_cast<float>(rec.y + sign * c[1]),
-                 static_cast<float>(rec.z + sign * c[2]), rec.display_pen, 0.0f, false);
+            put_vertex(static_cast<float>(rec.x + sign * c[0]),
+                       static_cast<float>(rec.y + sign * c[1]),
+                       static_cast<float>(rec.z + sign * c[2]), rec.display_pen, 0.0f, false);
         }
     }
     finish_edge_buffer(buffer, runs, run_count, kinds, data, vertices * kEdgeFixedVertexBytes);

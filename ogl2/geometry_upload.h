@@ -86,13 +86,12 @@ int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
 // outline-only, 2 always), display pen, line type, own pen, wider.
 void ogl2_edge_display_attributes(Document* doc, int part, int edge, int hidden,
                                   const PartSelectionFlags* flags, int* highlighted,
-                                  int* draw_class, int* display_pen, int* linetype,
-                                  int* own_pen, int* wider);
+                                  int* draw_class, int* display_pen, int* linetype, int* own_pen,
+                                  int* wider);
 // Sort the records (pairs stay together), cut them into runs and upload in
 // the fixed-function (planar, 24 bytes a vertex) or the pen-line layout (44
 // bytes a record). 0 or -1. The records are reordered in place.
-int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count,
-                                  EdgeVertexRecord* records);
+int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records);
 int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
                                    EdgeVertexRecord* records);
 // The sort orders: <0, 0, >0. Fixed: outline bit, line type, own pen,

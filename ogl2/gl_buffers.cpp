@@ -83,4 +83,6 @@ void ogl2_buffer_free(GlBufferObject* buffer) {
     buffer->size = 0;
 }
 
-void ogl2_buffer_force_missing_entry_points(int missing) { g_force_missing = missing != 0; }
+void ogl2_buffer_force_missing_entry_points(int missing) {
+    g_force_missing = missing != 0;
+}

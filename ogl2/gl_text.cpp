@@ -42,8 +42,8 @@ int ogl2_draw_text(const Document& doc, const GlTextParams* params, double x, do
     const TextPlacement placement{params->minus_x0, params->minus_y0, params->pixels_per_unit};
     // An empty box (left above right) marks "nothing drawn".
     int drawn[4] = {1, 1, 0, 0};
-    const int rc = text2d_draw_gdiplus(params->canvas, &placement, x, y, &item,
-                                       ogl2_pen_colour_rgb, drawn);
+    const int rc =
+        text2d_draw_gdiplus(params->canvas, &placement, x, y, &item, ogl2_pen_colour_rgb, drawn);
     if (box != nullptr && drawn[0] <= drawn[2]) {
         box[0] = std::min(box[0], drawn[0] + params->pane.x);
         box[1] = std::min(box[1], drawn[1] + params->pane.y);
@@ -63,8 +63,8 @@ void ogl2_text_extent(const Document& doc, const GlTextParams* params, double bo
     item.height = height;
     item.bold = bold;
     text2d_measure(&item, box);
-    const double f = params->pixels_per_unit != 0.0 ? params->dots_per_mm / params->pixels_per_unit
-                                                     : 1.0;
+    const double f =
+        params->pixels_per_unit != 0.0 ? params->dots_per_mm / params->pixels_per_unit : 1.0;
     box[0] = box[0] * f + x;
     box[1] = box[1] * f + x;
     box[2] = box[2] * f + y;

@@ -20,9 +20,12 @@ GlslProgram g_raster{};
 
 const char* shader_type_name(unsigned type) {
     switch (type) {
-    case GL_VERTEX_SHADER_ARB: return "OGL2_VERTEX_SHADER";
-    case GL_GEOMETRY_SHADER_EXT: return "OGL2_GEOMETRY_SHADER";
-    default: return "OGL2_FRAGMENT_SHADER";
+        case GL_VERTEX_SHADER_ARB:
+            return "OGL2_VERTEX_SHADER";
+        case GL_GEOMETRY_SHADER_EXT:
+            return "OGL2_GEOMETRY_SHADER";
+        default:
+            return "OGL2_FRAGMENT_SHADER";
     }
 }
 
@@ -57,8 +60,7 @@ GLint uniform(GLhandleARB program, const char* name) {
 unsigned build(const char* vertex_file, const char* geometry_file, const char* fragment_file,
                int (*callback)(unsigned)) {
     const char* vertex[] = {ogl2_shader_source(vertex_file), nullptr};
-    const char* geometry[] = {geometry_file ? ogl2_shader_source(geometry_file) : nullptr,
-                              nullptr};
+    const char* geometry[] = {geometry_file ? ogl2_shader_source(geometry_file) : nullptr, nullptr};
     const char* fragment[] = {ogl2_shader_source(fragment_file), nullptr};
     if (vertex[0] == nullptr || fragment[0] == nullptr) return 0;
     if (geometry_file != nullptr && geometry[0] == nullptr) return 0;
@@ -214,10 +216,18 @@ void ogl2_program_end(const GlslProgram* record) {
     if (record != nullptr && record->handle != 0) glUseProgramObjectARB(0);
 }
 
-int ogl2_background_program(GlslProgram* out) { return get_program(&g_background, make_background, out); }
-int ogl2_material_program(GlslProgram* out) { return get_program(&g_material, make_material, out); }
-int ogl2_line_program(GlslProgram* out) { return get_program(&g_line, make_line, out); }
-int ogl2_raster_program(GlslProgram* out) { return get_program(&g_raster, make_raster, out); }
+int ogl2_background_program(GlslProgram* out) {
+    return get_program(&g_background, make_background, out);
+}
+int ogl2_material_program(GlslProgram* out) {
+    return get_program(&g_material, make_material, out);
+}
+int ogl2_line_program(GlslProgram* out) {
+    return get_program(&g_line, make_line, out);
+}
+int ogl2_raster_program(GlslProgram* out) {
+    return get_program(&g_raster, make_raster, out);
+}
 
 void ogl2_delete_programs() {
     ogl2_make_shared_context_current();
@@ -233,7 +243,8 @@ void ogl2_delete_programs() {
 
 void ogl2_select_line_path(Document* doc) {
     if (doc == nullptr || doc->settings.line_program != kLinePathUndecided) return;
-    doc->settings.line_program = ogl2_line_program(nullptr) == 0 ? kLinePathProgram : kLinePathFixed;
+    doc->settings.line_program =
+        ogl2_line_program(nullptr) == 0 ? kLinePathProgram : kLinePathFixed;
 }
 
 void ogl2_log_info_log(unsigned object) {

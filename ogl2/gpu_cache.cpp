@@ -46,7 +46,9 @@ void part_cache_free(PartGpuCache* c) {
 // a freed record differs from it only in its matrix, which is not in use. The
 // caches of a loaded project are untouched zero pages until first drawn,
 // and every part's caches are dropped at least once on the way there.
-bool holds_nothing(const GlBufferObject& b) { return b.size == 0 && b.capacity == 0 && b.name == 0 && !b.data; }
+bool holds_nothing(const GlBufferObject& b) {
+    return b.size == 0 && b.capacity == 0 && b.name == 0 && !b.data;
+}
 bool holds_nothing(const GpuVertexBuffer& b) {
     return b.valid == 0 && b.apply_matrix == 0 && b.count1 == 0 && b.count2 == 0 && b.count3 == 0 &&
            holds_nothing(b.buffer);
@@ -174,9 +176,8 @@ void ogl2_element_cache_move(PartGpuCache* target, PartGpuCache* source) {
     ogl2_element_cache_reset(source);
 }
 
-int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask,
-                                  uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
-                                  uint32_t fifth_mask) {
+int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask, uint32_t group_mask,
+                                  uint32_t ngo_mask, uint32_t doc_mask, uint32_t fifth_mask) {
     (void)group_mask;
     (void)ngo_mask;
     (void)doc_mask;

@@ -39,7 +39,9 @@ void ogl2_highlight_clear() {
     std::vector<HighlightSegment>().swap(segments());
 }
 
-int ogl2_highlight_count() { return static_cast<int>(segments().size()); }
+int ogl2_highlight_count() {
+    return static_cast<int>(segments().size());
+}
 
 void ogl2_highlight_get(HighlightSegment* out, int i) {
     if (i < 1 || i > ogl2_highlight_count()) return;

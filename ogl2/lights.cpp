@@ -7,7 +7,9 @@
 
 namespace {
 
-bool has_program(const GlslProgram* program) { return program != nullptr && program->handle != 0; }
+bool has_program(const GlslProgram* program) {
+    return program != nullptr && program->handle != 0;
+}
 
 // The first three components of M x (v, 0), computed in double.
 void rotate(const Matrix4& m, const double v[3], float out[3]) {
@@ -31,13 +33,16 @@ void ogl2_lights_setup(const ViewTransform* view, const GlslProgram* program) {
     if (has_program(program)) {
         const double zenith[3] = {0.0, 0.0, 1.0};
         float dir[3];
-        if (program->uni_ortho_flag >= 0) glUniform1fARB(program->uni_ortho_flag, ortho ? 1.0f : 0.0f);
-        if (program->uni_ambient_color >= 0) glUniform3fvARB(program->uni_ambient_color, 1, kLightGround);
+        if (program->uni_ortho_flag >= 0)
+            glUniform1fARB(program->uni_ortho_flag, ortho ? 1.0f : 0.0f);
+        if (program->uni_ambient_color >= 0)
+            glUniform3fvARB(program->uni_ambient_color, 1, kLightGround);
         if (program->uni_zenith_eye >= 0) {
             rotate(view->model_view, zenith, dir);
             glUniform3fvARB(program->uni_zenith_eye, 1, dir);
         }
-        if (program->uni_sky_dome_color >= 0) glUniform3fvARB(program->uni_sky_dome_color, 1, kLightSky);
+        if (program->uni_sky_dome_color >= 0)
+            glUniform3fvARB(program->uni_sky_dome_color, 1, kLightSky);
         if (program->uni_sun_pos_eye >= 0) {
             rotate(view->model_view, sun, dir);
             glUniform3fvARB(program->uni_sun_pos_eye, 1, dir);

@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr int kLevels = 11;     // 1024, 512, ..., 1 texels
+constexpr int kLevels = 11;  // 1024, 512, ..., 1 texels
 constexpr int kTexels = 1024;
-constexpr int kWidths = 16;     // line widths 1..16 pixels
+constexpr int kWidths = 16;  // line widths 1..16 pixels
 
 struct ArrayTextures {
-    GLuint array = 0;   // GL_TEXTURE_1D_ARRAY_EXT, 16 layers a line type
-    GLuint scale = 0;   // GL_TEXTURE_1D of float scales, one a line type
-    int capacity = 0;   // line types (0 while absent)
+    GLuint array = 0;  // GL_TEXTURE_1D_ARRAY_EXT, 16 layers a line type
+    GLuint scale = 0;  // GL_TEXTURE_1D of float scales, one a line type
+    int capacity = 0;  // line types (0 while absent)
 };
 ArrayTextures g_array;
 
@@ -49,7 +49,9 @@ void set_filters(GLenum target, GLint wrap) {
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-bool multitexture() { return ogl2_gl_features().multitexture != 0 && glActiveTexture != nullptr; }
+bool multitexture() {
+    return ogl2_gl_features().multitexture != 0 && glActiveTexture != nullptr;
+}
 
 void delete_array_textures() {
     if (g_array.array != 0) glDeleteTextures(1, &g_array.array);
@@ -61,7 +63,9 @@ void delete_array_textures() {
 
 // ---- records of the Document's line-type table ------------------------------------------
 
-void ogl2_linetype_textures_reset(LineTypeTexture* record) { *record = LineTypeTexture{}; }
+void ogl2_linetype_textures_reset(LineTypeTexture* record) {
+    *record = LineTypeTexture{};
+}
 
 void ogl2_linetype_textures_free(LineTypeTexture* record) {
     if (record->built) {
@@ -72,7 +76,8 @@ void ogl2_linetype_textures_free(LineTypeTexture* record) {
 }
 
 void ogl2_linetype_textures_free_all() {
-    for (int n = 1; n <= doc_linetype_count(); ++n) ogl2_linetype_textures_free(&linetype_texture(n));
+    for (int n = 1; n <= doc_linetype_count(); ++n)
+        ogl2_linetype_textures_free(&linetype_texture(n));
 }
 
 void ogl2_linetype_textures_cleanup() {
@@ -83,9 +88,15 @@ void ogl2_linetype_textures_cleanup() {
 
 // ---- building ------------------------------------------------------------------------------
 
-int ogl2_linetype_array_capacity() { return g_array.capacity; }
-unsigned ogl2_linetype_array_texture() { return g_array.array; }
-unsigned ogl2_linetype_scale_texture() { return g_array.scale; }
+int ogl2_linetype_array_capacity() {
+    return g_array.capacity;
+}
+unsigned ogl2_linetype_array_texture() {
+    return g_array.array;
+}
+unsigned ogl2_linetype_scale_texture() {
+    return g_array.scale;
+}
 
 void ogl2_linetype_array_textures_ensure(int count) {
     const GlFeatures f = ogl2_gl_features();
@@ -215,8 +226,8 @@ void ogl2_linetype_texture_select(int linetype, double scale, float width) {
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glActiveTexture(GL_TEXTURE1);
-    const bool dashed = linetype > 1 && linetype <= doc_linetype_count() &&
-                        linetype_texture(linetype).built;
+    const bool dashed =
+        linetype > 1 && linetype <= doc_linetype_count() && linetype_texture(linetype).built;
     if (dashed) {
         const LineTypeTexture& entry = linetype_texture(linetype);
         glBindTexture(GL_TEXTURE_1D, entry.textures[ogl2_linetype_width_index(width) - 1]);

@@ -38,7 +38,9 @@ void ogl2_refresh_default_materials(Document* doc) {
     fill_defaults(doc);
 }
 
-void ogl2_init_default_materials(Document* doc) { ogl2_refresh_default_materials(doc); }
+void ogl2_init_default_materials(Document* doc) {
+    ogl2_refresh_default_materials(doc);
+}
 
 int ogl2_part_dominant_pen(Document* doc, int part) {
     if (doc_part_has_no_edges(*doc, part)) return 0;

@@ -38,8 +38,8 @@ DisplayMaterial* ogl2_element_material(Document* doc, int part);
 
 // Drawing with the material program (program->program != 0) or the fixed path.
 void ogl2_material_texture_begin(const RenderPassArgs* args, const GlslProgram* program);
-void ogl2_apply_part_material(Document* doc, const RenderPassArgs* args,
-                              const GlslProgram* program, int part, double alpha);
+void ogl2_apply_part_material(Document* doc, const RenderPassArgs* args, const GlslProgram* program,
+                              int part, double alpha);
 void ogl2_set_gl_material(const GlslProgram* program, const float rgba[4], float specular,
                           float shininess);
 void ogl2_material_texture_end(const GlslProgram* program);

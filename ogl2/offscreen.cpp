@@ -38,8 +38,8 @@ void give_storage(GLuint colour, GLuint depth_stencil, int samples, int width, i
         glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT, width, height);
     glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                  depth_stencil);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT,
-                                 GL_RENDERBUFFER_EXT, depth_stencil);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 depth_stencil);
 }
 
 // Makes a framebuffer with two renderbuffers; false (all deleted again) when
@@ -95,8 +95,8 @@ void resolve(RenderTargetState* state) {
 
 void draw_old_contents(const OffscreenBuffers* b) {
     if (b->texture == nullptr) return;
-    ogl2_draw_frame_texture(b->texture, b->rect.x, b->rect.y, b->rect.width, b->rect.height, 0,
-                            1.0, kBlendReplace);
+    ogl2_draw_frame_texture(b->texture, b->rect.x, b->rect.y, b->rect.width, b->rect.height, 0, 1.0,
+                            kBlendReplace);
 }
 
 }  // namespace
@@ -110,15 +110,18 @@ int ogl2_texture_size(int requested, int non_power_of_two) {
     return size;
 }
 
-int ogl2_multisample_count(int max_samples) { return std::min(max_samples, 4); }
-
-int ogl2_has_npot_textures() {
-    return (g_force_missing & kOffscreenForceNoNpot) == 0 && GLEW_ARB_texture_non_power_of_two
-               ? 1
-               : 0;
+int ogl2_multisample_count(int max_samples) {
+    return std::min(max_samples, 4);
 }
 
-void ogl2_offscreen_force(int missing) { g_force_missing = missing; }
+int ogl2_has_npot_textures() {
+    return (g_force_missing & kOffscreenForceNoNpot) == 0 && GLEW_ARB_texture_non_power_of_two ? 1
+                                                                                               : 0;
+}
+
+void ogl2_offscreen_force(int missing) {
+    g_force_missing = missing;
+}
 
 // ---- framebuffers ---------------------------------------------------------------------
 
@@ -139,8 +142,8 @@ int ogl2_offscreen_create(OffscreenBuffers* b) {
     b->height = 256;
     if (!have_framebuffers()) return 0;  // the window renders through its back buffer
 
-    if (!make_framebuffer(&b->framebuffer, &b->colour_renderbuffer,
-                          &b->depth_stencil_renderbuffer, 0, b->width, b->height))
+    if (!make_framebuffer(&b->framebuffer, &b->colour_renderbuffer, &b->depth_stencil_renderbuffer,
+                          0, b->width, b->height))
         return 0;
     b->flags |= kOffscreenSingle | kOffscreenSinglePacked;
     b->attach_target = GL_RENDERBUFFER_EXT;
@@ -185,8 +188,7 @@ int ogl2_offscreen_resize(OffscreenBuffers* b, int width, int height) {
     b->height = ogl2_texture_size(std::max(height, 1), npot);
     if (b->framebuffer != 0) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, b->framebuffer);
-        give_storage(b->colour_renderbuffer, b->depth_stencil_renderbuffer, 0, b->width,
-                     b->height);
+        give_storage(b->colour_renderbuffer, b->depth_stencil_renderbuffer, 0, b->width, b->height);
         b->attach_target = GL_RENDERBUFFER_EXT;
         b->attach_name = b->colour_renderbuffer;
         b->attach_level = 0;
@@ -256,8 +258,8 @@ int ogl2_frame_texture_resize(FrameTexture* t, int width, int height,
 // ---- switching targets ----------------------------------------------------------------
 
 void ogl2_render_target_push(RenderTargetState* state, OffscreenBuffers* b, FrameTexture* texture,
-                             const ViewPaneRect* rect, int want_multisample,
-                             int keep_old_contents, RenderTargetSave* save) {
+                             const ViewPaneRect* rect, int want_multisample, int keep_old_contents,
+                             RenderTargetSave* save) {
     save->bound_kind = state->bound_kind;
     save->bound = state->bound;
     save->attach_target = b->attach_target;
@@ -270,8 +272,8 @@ void ogl2_render_target_push(RenderTargetState* state, OffscreenBuffers* b, Fram
     b->texture = texture;
     b->rect = *rect;
 
-    const bool possible = want_multisample ? (b->flags & kOffscreenMulti) != 0
-                                           : (b->flags & kOffscreenSingle) != 0;
+    const bool possible =
+        want_multisample ? (b->flags & kOffscreenMulti) != 0 : (b->flags & kOffscreenSingle) != 0;
     if (possible) {
         if (state->bound_kind != kTargetSingle || state->bound != b)
             bind_kind(state, b, kTargetSingle);
@@ -311,8 +313,8 @@ void ogl2_render_target_pop(RenderTargetState* state, const RenderTargetSave* sa
 
 // ---- drawing a frame texture ----------------------------------------------------------
 
-void ogl2_draw_texture_over_viewport(unsigned texture, double s0, double t0, double s1,
-                                     double t1, int quarter_turns, int env_mode) {
+void ogl2_draw_texture_over_viewport(unsigned texture, double s0, double t0, double s1, double t1,
+                                     int quarter_turns, int env_mode) {
     glDepthMask(GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, texture);
     glEnable(GL_TEXTURE_2D);

@@ -11,10 +11,11 @@
 #include "ogl2/camera_setup.h"
 
 // Bits of OffscreenBuffers::flags.
-inline constexpr std::uint32_t kOffscreenSingle = 0x1;        // single-sample framebuffer complete
-inline constexpr std::uint32_t kOffscreenSinglePacked = 0x2;  // it has a packed depth-stencil buffer
-inline constexpr std::uint32_t kOffscreenMulti = 0x4;         // multisample framebuffer complete
-inline constexpr std::uint32_t kOffscreenMultiPacked = 0x8;   // it has a packed depth-stencil buffer
+inline constexpr std::uint32_t kOffscreenSingle = 0x1;  // single-sample framebuffer complete
+inline constexpr std::uint32_t kOffscreenSinglePacked =
+    0x2;                                                     // it has a packed depth-stencil buffer
+inline constexpr std::uint32_t kOffscreenMulti = 0x4;        // multisample framebuffer complete
+inline constexpr std::uint32_t kOffscreenMultiPacked = 0x8;  // it has a packed depth-stencil buffer
 
 // A texture that holds a rendered frame at the same pixel positions as the
 // window.
@@ -102,8 +103,8 @@ int ogl2_frame_texture_resize(FrameTexture* texture, int width, int height,
 // the window's back buffer; with keep_old_contents the texture's picture is
 // drawn into a framebuffer that does not hold it already. Pair with a pop.
 void ogl2_render_target_push(RenderTargetState* state, OffscreenBuffers* buffers,
-                             FrameTexture* texture, const ViewPaneRect* rect,
-                             int want_multisample, int keep_old_contents, RenderTargetSave* save);
+                             FrameTexture* texture, const ViewPaneRect* rect, int want_multisample,
+                             int keep_old_contents, RenderTargetSave* save);
 // Puts what was rendered into the texture and returns to the saved target.
 void ogl2_render_target_pop(RenderTargetState* state, const RenderTargetSave* save);
 
@@ -118,8 +119,8 @@ void ogl2_draw_frame_texture(const FrameTexture* texture, int x, int y, int widt
 // writes are off during the draw; afterwards texturing and blending are off,
 // the environment is GL_MODULATE and the matrices are as before. Blending
 // and colour are the caller's.
-void ogl2_draw_texture_over_viewport(unsigned texture, double s0, double t0, double s1,
-                                     double t1, int quarter_turns, int env_mode);
+void ogl2_draw_texture_over_viewport(unsigned texture, double s0, double t0, double s1, double t1,
+                                     int quarter_turns, int env_mode);
 
 // ---- pure rules -----------------------------------------------------------------------
 

@@ -16,15 +16,21 @@ namespace {
 
 constexpr double tol = geom_tolerance;
 
-double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
-Point3 unit_axis(int k) { return {k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0, k == 3 ? 1.0 : 0.0}; }
+Point3 unit_axis(int k) {
+    return {k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0, k == 3 ? 1.0 : 0.0};
+}
 
 double plane_value(const double plane[4], const double p[4]) {
     return plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3] * p[3];
 }
 
-void copy4(double* out, const double* in) { std::memcpy(out, in, 4 * sizeof(double)); }
+void copy4(double* out, const double* in) {
+    std::memcpy(out, in, 4 * sizeof(double));
+}
 
 // The point where the plane values change sign: (s1 P0 - s0 P1) / (s1 - s0).
 void crossing(double* out, const double* p0, const double* p1, double s0, double s1) {
@@ -122,8 +128,8 @@ void ogl2_axis_plane_at_depth(const Document& doc, AxisPlane* plane, int a1, int
     plane->depth = depth;
 }
 
-int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTransform* vt,
-                                    double x, double y, double depth, double* u, double* v) {
+int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTransform* vt, double x,
+                                    double y, double depth, double* u, double* v) {
     int a1 = 1, a2 = 2, n = 3;
     geom_plane_axes(view_type, &a1, &a2, &n);
     AxisPlane plane{};
@@ -137,8 +143,8 @@ int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTran
     return rc;
 }
 
-void ogl2_clip_segment_by_plane(AxisSegment* negative, AxisSegment* positive,
-                                const double plane[4], const AxisSegment* segment, double bias) {
+void ogl2_clip_segment_by_plane(AxisSegment* negative, AxisSegment* positive, const double plane[4],
+                                const AxisSegment* segment, double bias) {
     const AxisSegment s = *segment;  // the outputs may alias the input
     *negative = s;
     *positive = s;

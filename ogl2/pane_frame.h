@@ -82,8 +82,8 @@ void ogl2_axis_plane_at_depth(const Document& doc, AxisPlane* plane, int a1, int
 // negative and positive plane values. A part that gets nothing has axis 0.
 // A segment lying in the plane goes to the negative part for a negative
 // bias, else to the positive part.
-void ogl2_clip_segment_by_plane(AxisSegment* negative, AxisSegment* positive,
-                                const double plane[4], const AxisSegment* segment, double bias);
+void ogl2_clip_segment_by_plane(AxisSegment* negative, AxisSegment* positive, const double plane[4],
+                                const AxisSegment* segment, double bias);
 // The axis cross of a pane from its frame and transform.
 void ogl2_axis_cross_build(const Document& doc, AxisCross* cross, const ViewTransform* view,
                            const ViewPaneFrame* frame);

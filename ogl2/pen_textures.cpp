@@ -29,7 +29,9 @@ struct PenTextures {
 };
 PenTextures g_pens;
 
-bool in_table(int pen) { return pen >= 0 && pen < kPenTableSize; }
+bool in_table(int pen) {
+    return pen >= 0 && pen < kPenTableSize;
+}
 
 std::uint8_t channel(double v) {
     const double c = std::clamp(v, 0.0, 1.0);
@@ -112,8 +114,12 @@ void ogl2_pen_textures_free() {
     g_pens = PenTextures{};
 }
 
-unsigned ogl2_pen_colour_texture() { return g_pens.colour; }
-unsigned ogl2_pen_width_texture() { return g_pens.width; }
+unsigned ogl2_pen_colour_texture() {
+    return g_pens.colour;
+}
+unsigned ogl2_pen_width_texture() {
+    return g_pens.width;
+}
 
 // ---- fillers ----------------------------------------------------------------------------
 

@@ -8,7 +8,7 @@
 struct Document;
 struct GlslProgram;
 
-inline constexpr int kPenTableSize = 40;   // pens 0..39
+inline constexpr int kPenTableSize = 40;  // pens 0..39
 inline constexpr int kPenTextureSize = 64;
 
 // Creates both tables and textures (texel 0 written): 0, or -1 with

@@ -49,8 +49,12 @@ struct Scratch {
 Scratch g_scratch;
 
 // Element (i, j), from 1, of the 3x3 part of a transform record.
-inline double& m3(TransformRecord* t, int i, int j) { return t->m3[3 * i + j]; }
-inline double m3(const TransformRecord* t, int i, int j) { return t->m3[3 * i + j]; }
+inline double& m3(TransformRecord* t, int i, int j) {
+    return t->m3[3 * i + j];
+}
+inline double m3(const TransformRecord* t, int i, int j) {
+    return t->m3[3 * i + j];
+}
 
 void set_rows(TransformRecord* t, const double (&rows)[3][3]) {
     for (int i = 0; i < 3; ++i)
@@ -144,8 +148,8 @@ void ogl2_plane_frame_reset(PlaneFrame* frame) {
     set_identity3(&frame->frame_to_world);
 }
 
-void ogl2_plane_frame_from_points(int count, const int* numbers, const double* points,
-                                  double* out, PlaneFrame* frame, int snap) {
+void ogl2_plane_frame_from_points(int count, const int* numbers, const double* points, double* out,
+                                  PlaneFrame* frame, int snap) {
     auto get = [&](int k, double* p) {
         const int n = std::abs(numbers[k]);
         for (int a = 0; a < 3; ++a) p[a] = points[3 * n + a];
@@ -169,13 +173,15 @@ void ogl2_plane_frame_from_vertices(Document* doc, int count, const int* numbers
 
 void ogl2_plane_frame_from_triangle(const Point3* p1, const Point3* p2, const Point3* p3,
                                     double* out, PlaneFrame* frame) {
-    const double points[12] = {0, 0, 0, p1->x, p1->y, p1->z, p2->x, p2->y, p2->z,
-                               p3->x, p3->y, p3->z};
+    const double points[12] = {0,     0,     0,     p1->x, p1->y, p1->z,
+                               p2->x, p2->y, p2->z, p3->x, p3->y, p3->z};
     const int numbers[4] = {0, 1, 2, 3};
     ogl2_plane_frame_from_points(3, numbers, points, out, frame, 0);
 }
 
-void ogl2_plane_scratch_free() { g_scratch.release(); }
+void ogl2_plane_scratch_free() {
+    g_scratch.release();
+}
 
 // ---- conversions -------------------------------------------------------------------------
 
@@ -192,7 +198,8 @@ void ogl2_plane_points_to_world(int count, double* out, const double* frame_poin
             w[b - 1] = z;
         } else {
             const TransformRecord* t = &frame->frame_to_world;
-            for (int i = 1; i <= 3; ++i) w[i - 1] = m3(t, i, 1) * x + m3(t, i, 2) * y + m3(t, i, 3) * z;
+            for (int i = 1; i <= 3; ++i)
+                w[i - 1] = m3(t, i, 1) * x + m3(t, i, 2) * y + m3(t, i, 3) * z;
         }
     }
 }
@@ -235,13 +242,18 @@ void ogl2_plane_point_to_view(double u, double v, double* out2, const ViewTransf
 void ogl2_view_type_axes_permute(int type, double a, double b, double d, double* x, double* y,
                                  double* z) {
     switch (type) {
-        case 1: case -1: case 5: case 6:
+        case 1:
+        case -1:
+        case 5:
+        case 6:
             *x = a, *y = b, *z = d;
             break;
-        case 2: case -2:
+        case 2:
+        case -2:
             *x = a, *y = d, *z = b;
             break;
-        case 3: case -3:
+        case 3:
+        case -3:
             *x = d, *y = a, *z = b;
             break;
         default:

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Bits of RenderPassArgs::flags, the display flags of the view.
-inline constexpr std::uint32_t kRenderObjects = 0x1;         // every model pass needs it
-inline constexpr std::uint32_t kRenderHighlight = 0x2;       // highlight of the selection
+inline constexpr std::uint32_t kRenderObjects = 0x1;    // every model pass needs it
+inline constexpr std::uint32_t kRenderHighlight = 0x2;  // highlight of the selection
 inline constexpr std::uint32_t kRenderEdges = 0x4;
 inline constexpr std::uint32_t kRenderPoints = 0x8;
 inline constexpr std::uint32_t kRenderRefPoints = 0x10;
@@ -29,11 +29,11 @@ inline constexpr std::int32_t kOverlayWindow = 1;  // interactive window: overla
 inline constexpr std::int32_t kOverlayImage = 2;   // image: the passes end after the 2D drawing
 
 struct RenderPassArgs {
-    std::uint32_t flags = 0;              // kRender* bits
+    std::uint32_t flags = 0;  // kRender* bits
     std::int32_t overlay_mode = kOverlayWindow;
-    std::int32_t subframe_count = 0;      // jittered sub-frames; 0 or 1 = none
-    double model_to_mm = 1.0;             // millimetres on paper per model unit
-    std::int32_t plot_value1 = 0;         // set by the GL plot device only
+    std::int32_t subframe_count = 0;  // jittered sub-frames; 0 or 1 = none
+    double model_to_mm = 1.0;         // millimetres on paper per model unit
+    std::int32_t plot_value1 = 0;     // set by the GL plot device only
     std::int32_t plot_value2 = 0;
-    std::int32_t single_part = 0;         // 0 = all parts; n = only part n
+    std::int32_t single_part = 0;  // 0 = all parts; n = only part n
 };

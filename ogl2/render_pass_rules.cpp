@@ -34,9 +34,12 @@ void ogl2_shadow_colour(const Document& doc, int overlay_mode, float out[4]) {
     const double d = mx - mn;
     if (d > 0) {
         s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-        if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
-        else if (mx == g) h = (b - r) / d + 2;
-        else h = (r - g) / d + 4;
+        if (mx == r)
+            h = (g - b) / d + (g < b ? 6 : 0);
+        else if (mx == g)
+            h = (b - r) / d + 2;
+        else
+            h = (r - g) / d + 4;
         h /= 6;
     }
     s *= 0.25;

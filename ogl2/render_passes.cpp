@@ -86,7 +86,9 @@ struct Pass {
     }
 };
 
-void load_view(ViewTransform* vt) { ogl2_camera_load_gl(vt); }
+void load_view(ViewTransform* vt) {
+    ogl2_camera_load_gl(vt);
+}
 
 void load_overlay_copy(const ViewTransform* view) {
     ViewTransform copy = *view;
@@ -127,7 +129,8 @@ void draw_face_positions(const FaceVertexBuffer* fb) {
 void blend_plane() {
     glEnable(GL_BLEND);
     if (GLEW_EXT_blend_func_separate)
-        glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                               GL_ONE_MINUS_SRC_ALPHA);
     else
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
@@ -156,12 +159,12 @@ void draw_plane(const AxisPlane& plane, double eye_value, double depth_span,
     const Point3& v = plane.second_axis;
     const float vertices[24] = {
         float(o.x + s * n.x), float(o.y + s * n.y), float(o.z + s * n.z), 1,
-        float(u.x), float(u.y), float(u.z), 0,
-        float(v.x), float(v.y), float(v.z), 0,
-        float(-u.x), float(-u.y), float(-u.z), 0,
-        float(-v.x), float(-v.y), float(-v.z), 0,
-        float(u.x), float(u.y), float(u.z), 0};
-    const float coords[24] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0,
+        float(u.x),           float(u.y),           float(u.z),           0,
+        float(v.x),           float(v.y),           float(v.z),           0,
+        float(-u.x),          float(-u.y),          float(-u.z),          0,
+        float(-v.x),          float(-v.y),          float(-v.z),          0,
+        float(u.x),           float(u.y),           float(u.z),           0};
+    const float coords[24] = {0,  0, 0, 1, 1, 0,  0, 0, 0, 1, 0, 0,
                               -1, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0};
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -202,8 +205,10 @@ void ground_plane_draws(const Pass& ps, GLint shadow_ref, GLint plane_ref) {
     ogl2_shadow_colour(*ps.doc, ps.args->overlay_mode, shadow);
     const bool checker = ps.has(kRenderGrid) && ps.has(kRenderCheckerboard);
     float line[4] = {0, 0, 0, 0};
-    if (ps.has(kRenderGrid) && !ps.view_grid()) grid_line_colour(line);
-    else std::copy(transparent, transparent + 4, line);
+    if (ps.has(kRenderGrid) && !ps.view_grid())
+        grid_line_colour(line);
+    else
+        std::copy(transparent, transparent + 4, line);
 
     GlslProgram raster{};
     const bool program = ogl2_raster_program(&raster) == 0;
@@ -212,14 +217,18 @@ void ground_plane_draws(const Pass& ps, GLint shadow_ref, GLint plane_ref) {
     const AxisPlane& g = ps.frame->ucs_xy_plane;
 
     glStencilFunc(GL_EQUAL, shadow_ref, 12);
-    if (program) raster_uniforms(raster, *ps.doc, shadow, checker ? plane : shadow, line);
-    else glColor4fv(shadow);
+    if (program)
+        raster_uniforms(raster, *ps.doc, shadow, checker ? plane : shadow, line);
+    else
+        glColor4fv(shadow);
     draw_plane(g, ps.frame->xy_facing, ps.depth_span(), program ? &raster : nullptr);
 
     if (ps.args->overlay_mode == kOverlayWindow) {
         glStencilFunc(GL_EQUAL, plane_ref, 12);
-        if (program) raster_uniforms(raster, *ps.doc, plane, checker ? shadow : plane, line);
-        else glColor4fv(plane);
+        if (program)
+            raster_uniforms(raster, *ps.doc, plane, checker ? shadow : plane, line);
+        else
+            glColor4fv(plane);
         draw_plane(g, ps.frame->xy_facing, ps.depth_span(), program ? &raster : nullptr);
     }
     if (program) ogl2_program_end(&raster);
@@ -516,8 +525,10 @@ void solid_depth(const Pass& ps) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
     const bool shaded = ps.has(kRenderShaded);
-    if (shaded) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    else glColor4f(0, 0, 0, 0);
+    if (shaded)
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    else
+        glColor4f(0, 0, 0, 0);
     ps.each_part([&](int p) {
         const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
         if (!face_buffer_drawable(fb)) return;
@@ -830,8 +841,7 @@ int ogl2_draw_edge_buffer_program(const GlslProgram* program, const double* eye,
     }
     if (program->PatternU >= 0) {
         glEnableVertexAttribArrayARB(program->PatternU);
-        glVertexAttribPointerARB(program->PatternU, 1, GL_FLOAT, GL_FALSE, 0,
-                                 offset(base, 24 * n));
+        glVertexAttribPointerARB(program->PatternU, 1, GL_FLOAT, GL_FALSE, 0, offset(base, 24 * n));
     }
     for (int i = 0; i < buffer->run_count; ++i) {
         const EdgeDrawRun& run = buffer->runs[i];
@@ -842,8 +852,7 @@ int ogl2_draw_edge_buffer_program(const GlslProgram* program, const double* eye,
             double e[4] = {eye[0], eye[1], eye[2], eye[3]};
             if (buffer->apply_matrix) {
                 const double* m = buffer->matrix.m;
-                const double t[3] = {e[0] - e[3] * m[12], e[1] - e[3] * m[13],
-                                     e[2] - e[3] * m[14]};
+                const double t[3] = {e[0] - e[3] * m[12], e[1] - e[3] * m[13], e[2] - e[3] * m[14]};
                 for (int r = 0; r < 3; ++r)
                     e[r] = m[4 * r] * t[0] + m[4 * r + 1] * t[1] + m[4 * r + 2] * t[2];
             }
@@ -868,7 +877,8 @@ void ogl2_point_sprites_on(float point_size) {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_POINT_SPRITE_ARB);
     glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
-    if (GLEW_VERSION_2_0) glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, ogl2_point_sprite_origin());
+    if (GLEW_VERSION_2_0)
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, ogl2_point_sprite_origin());
     // The sprite's round alpha cuts the square point.
     ogl2_texture_alpha_cut_begin();
     glActiveTexture(GL_TEXTURE0);
@@ -979,8 +989,10 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
     const bool line_program = doc->settings.line_program == kLinePathProgram;
     for (const int kinds : {kEdgeHidden | kEdgeNoFaces, kEdgeNoFaces}) {
         if (!ogl2_highlight_switch(-1)) break;
-        if (line_program) ogl2_highlight_draw_shaded(view, args->model_to_mm, kinds);
-        else ogl2_highlight_draw(args->model_to_mm, kinds);
+        if (line_program)
+            ogl2_highlight_draw_shaded(view, args->model_to_mm, kinds);
+        else
+            ogl2_highlight_draw(args->model_to_mm, kinds);
     }
 
     // 13: points.

@@ -122,7 +122,9 @@ int CreateDummyContext() {
     return 0;
 }
 
-Ogl2DummyContext* ogl2_shared_context() { return g_shared; }
+Ogl2DummyContext* ogl2_shared_context() {
+    return g_shared;
+}
 
 int ogl2_make_shared_context_current() {
     if (g_shared == nullptr) return 0;
@@ -220,15 +222,19 @@ int ogl2_gpu_warning_box(int text_id, const char* key, unsigned type) {
     return ogl2_gpu_warning_box_info(info, text_id, key, type);
 }
 
-void ogl2_gpu_warnings_cleanup() { g_suppressed.clear(); }
+void ogl2_gpu_warnings_cleanup() {
+    g_suppressed.clear();
+}
 
 // ---- start-up details -----------------------------------------------------------------
 
-int ogl2_point_sprite_origin() { return g_point_sprite_origin; }
+int ogl2_point_sprite_origin() {
+    return g_point_sprite_origin;
+}
 
 int ogl2_point_sprite_origin_for(const char* vendor) {
     return vendor != nullptr && strncasecmp(vendor, "NVIDIA", 6) == 0 ? GL_UPPER_LEFT
-                                                                       : GL_LOWER_LEFT;
+                                                                      : GL_LOWER_LEFT;
 }
 
 void ogl2_log_gl_strings(CLoggen& log, const char* version, const char* vendor,

@@ -7,11 +7,11 @@
 struct Document;
 
 struct TextureFrame {
-    int kind;          // 0 none, 1 planar, 2 spherical, 3 cylindrical
+    int kind;  // 0 none, 1 planar, 2 spherical, 3 cylindrical
     double origin[3];
-    double a[3];       // planar: dual basis of s; else the polar or cylinder axis
-    double b[3];       // planar: dual basis of t; else the zero meridian
-    double c[3];       // a x b
+    double a[3];  // planar: dual basis of s; else the polar or cylinder axis
+    double b[3];  // planar: dual basis of t; else the zero meridian
+    double c[3];  // a x b
 };
 
 // Zeroes the frame and sets it up from the part's material: 0, or 1 when the

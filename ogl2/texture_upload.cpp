@@ -27,8 +27,8 @@ int ogl2_texture_upload(const std::uint8_t* pixels, int width, int height, int l
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (gluScaleImage(GL_BGRA, width, height, GL_UNSIGNED_BYTE, pixels, w, h,
-                          GL_UNSIGNED_BYTE, scaled.data()) != 0)
+        if (gluScaleImage(GL_BGRA, width, height, GL_UNSIGNED_BYTE, pixels, w, h, GL_UNSIGNED_BYTE,
+                          scaled.data()) != 0)
             return -1;
         data = scaled.data();
     }

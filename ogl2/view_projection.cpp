@@ -33,8 +33,8 @@ int ogl2_view_point_to_model_at_depth(const Document& doc, int type, const ViewT
     return ogl2_view_point_to_model_on_plane(doc, vt, vx, vy, &point, &normal, out);
 }
 
-int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double pitch,
-                              double yaw, const double* block) {
+int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double pitch, double yaw,
+                              const double* block) {
     ViewCamera camera;
     view_camera_init(&camera, type, pitch, yaw, block);
     *vt = ogl2_view_transform_default();

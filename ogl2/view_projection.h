@@ -20,5 +20,5 @@ int ogl2_view_point_to_model_at_depth(const Document& doc, int type, const ViewT
 // perspective block for type 6, may be null) set up by the model fit with
 // aspect 1. Its window plays no part for callers that only project points.
 // Returns the set-up's result (0).
-int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double pitch,
-                              double yaw, const double* block);
+int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double pitch, double yaw,
+                              const double* block);

@@ -14,10 +14,16 @@ namespace {
 constexpr double tol = geom_tolerance;
 
 // Element (row r, column c) of a column-order matrix.
-inline double& at(Matrix4& m, int r, int c) { return m.m[4 * c + r]; }
-inline double at(const Matrix4& m, int r, int c) { return m.m[4 * c + r]; }
+inline double& at(Matrix4& m, int r, int c) {
+    return m.m[4 * c + r];
+}
+inline double at(const Matrix4& m, int r, int c) {
+    return m.m[4 * c + r];
+}
 
-Point3 row3(const Matrix4& m, int r) { return {at(m, r, 0), at(m, r, 1), at(m, r, 2)}; }
+Point3 row3(const Matrix4& m, int r) {
+    return {at(m, r, 0), at(m, r, 1), at(m, r, 2)};
+}
 
 // R^T v for the model-view's rotation R.
 Point3 rotate_back(const Matrix4& m, double x, double y, double z) {
@@ -45,7 +51,8 @@ Matrix4 base_model_view(const Point3* origin, const double* rotation) {
     const Point3 o = origin ? *origin : Point3{0, 0, 0};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) at(m, r, c) = rotation[3 * r + c];
-        at(m, r, 3) = -(rotation[3 * r] * o.x + rotation[3 * r + 1] * o.y + rotation[3 * r + 2] * o.z);
+        at(m, r, 3) =
+            -(rotation[3 * r] * o.x + rotation[3 * r + 1] * o.y + rotation[3 * r + 2] * o.z);
     }
     return m;
 }
@@ -83,7 +90,8 @@ void ogl2_matrix_postmultiply(Matrix4* m, const Matrix4* other) {
 void ogl2_vec4_transform(double* v, const Matrix4* m) {
     double out[4];
     for (int r = 0; r < 4; ++r)
-        out[r] = at(*m, r, 0) * v[0] + at(*m, r, 1) * v[1] + at(*m, r, 2) * v[2] + at(*m, r, 3) * v[3];
+        out[r] =
+            at(*m, r, 0) * v[0] + at(*m, r, 1) * v[1] + at(*m, r, 2) * v[2] + at(*m, r, 3) * v[3];
     for (int r = 0; r < 4; ++r) v[r] = out[r];
 }
 
@@ -138,8 +146,8 @@ ViewTransform ogl2_view_transform_default() {
     return vt;
 }
 
-void ogl2_camera_set_window(ViewTransform* vt, int kind, double x0, double x1, double y0,
-                            double y1, double near_depth, double far_depth) {
+void ogl2_camera_set_window(ViewTransform* vt, int kind, double x0, double x1, double y0, double y1,
+                            double near_depth, double far_depth) {
     vt->kind = kind;
     vt->x0 = x0;
     vt->x1 = x1;
@@ -318,9 +326,13 @@ void ogl2_camera_view_direction(const ViewTransform* vt, Point3* out) {
     *out = {-back.x, -back.y, -back.z};
 }
 
-void ogl2_camera_right_axis(const ViewTransform* vt, Point3* out) { *out = row3(vt->model_view, 0); }
+void ogl2_camera_right_axis(const ViewTransform* vt, Point3* out) {
+    *out = row3(vt->model_view, 0);
+}
 
-void ogl2_camera_up_axis(const ViewTransform* vt, Point3* out) { *out = row3(vt->model_view, 1); }
+void ogl2_camera_up_axis(const ViewTransform* vt, Point3* out) {
+    *out = row3(vt->model_view, 1);
+}
 
 void ogl2_camera_pick_ray(const ViewTransform* vt, Point3* origin, Point3* direction, double x,
                           double y) {
@@ -380,8 +392,8 @@ int ogl2_ray_plane_coords(const ViewTransform* vt, const AxisPlane* plane, const
     return 0;
 }
 
-int ogl2_camera_point_on_plane(const ViewTransform* vt, const AxisPlane* plane, double u,
-                               double v, double* s, double* t) {
+int ogl2_camera_point_on_plane(const ViewTransform* vt, const AxisPlane* plane, double u, double v,
+                               double* s, double* t) {
     Point3 origin, direction;
     ogl2_camera_pick_ray_normalised(vt, &origin, &direction, u, v);
     double st[2] = {0.0, 0.0};

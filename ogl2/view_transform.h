@@ -44,8 +44,8 @@ void ogl2_matrix_look_at(Matrix4* m, const Point3* eye, const Point3* target);
 // -1..1 by -1..1, depth -1..1, all matrices identity, combined current.
 ViewTransform ogl2_view_transform_default();
 // Stores kind, window and depth range (far := +infinity for kind 3).
-void ogl2_camera_set_window(ViewTransform* vt, int kind, double x0, double x1, double y0,
-                            double y1, double near_depth, double far_depth);
+void ogl2_camera_set_window(ViewTransform* vt, int kind, double x0, double x1, double y0, double y1,
+                            double near_depth, double far_depth);
 // Model-view := [R | -R o] (rotation rows as passed, 0-based 3x3; identity
 // when null), then the pitch-and-yaw rotation.
 void ogl2_camera_set_axonometric_view(ViewTransform* vt, double pitch, double yaw,
@@ -96,5 +96,5 @@ void ogl2_window_fit_aspect(int flags, double* x0, double* y0, double* x1, doubl
                             double aspect);
 // The pick ray through the normalised point (u, v) on the plane: the code of
 // ogl2_ray_plane_coords; *s and *t are 0 on failure.
-int ogl2_camera_point_on_plane(const ViewTransform* vt, const AxisPlane* plane, double u,
-                               double v, double* s, double* t);
+int ogl2_camera_point_on_plane(const ViewTransform* vt, const AxisPlane* plane, double u, double v,
+                               double* s, double* t);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 void pl_update_lists_for_element_change(Document* doc, int kind, int element, uint32_t part_mask,
-                                        uint32_t group_mask, uint32_t ngo_mask,
-                                        uint32_t doc_mask, uint32_t fifth_mask) {
+                                        uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
+                                        uint32_t fifth_mask) {
     (void)doc;
     (void)kind;
     (void)element;

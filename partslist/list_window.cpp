@@ -15,4 +15,6 @@ void pl_register_attribute_accessors() {}
 
 void ui2_switch_main_view(Document* doc, int mode, int flag);
 
-void pl_show_parts_list_view(Document* doc) { ui2_switch_main_view(doc, 3, 0); }
+void pl_show_parts_list_view(Document* doc) {
+    ui2_switch_main_view(doc, 3, 0);
+}

@@ -19,7 +19,9 @@ CursorShape g_shape = CursorShape::Arrow;
 const PlatformCursor* g_bitmap = nullptr;
 bool g_override = false;
 
-bool have_gui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool have_gui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 void show(const QCursor& cursor) {
     if (!have_gui()) return;
@@ -33,17 +35,28 @@ void show(const QCursor& cursor) {
 
 Qt::CursorShape qt_shape(CursorShape s) {
     switch (s) {
-    case CursorShape::Blank: return Qt::BlankCursor;
-    case CursorShape::Arrow: return Qt::ArrowCursor;
-    case CursorShape::Wait: return Qt::WaitCursor;
-    case CursorShape::Cross: return Qt::CrossCursor;
-    case CursorShape::SizeHor: return Qt::SizeHorCursor;
-    case CursorShape::SizeVer: return Qt::SizeVerCursor;
-    case CursorShape::SizeAll: return Qt::SizeAllCursor;
-    case CursorShape::Forbidden: return Qt::ForbiddenCursor;
-    case CursorShape::SizeBDiag: return Qt::SizeBDiagCursor;
-    case CursorShape::SizeFDiag: return Qt::SizeFDiagCursor;
-    case CursorShape::IBeam: return Qt::IBeamCursor;
+        case CursorShape::Blank:
+            return Qt::BlankCursor;
+        case CursorShape::Arrow:
+            return Qt::ArrowCursor;
+        case CursorShape::Wait:
+            return Qt::WaitCursor;
+        case CursorShape::Cross:
+            return Qt::CrossCursor;
+        case CursorShape::SizeHor:
+            return Qt::SizeHorCursor;
+        case CursorShape::SizeVer:
+            return Qt::SizeVerCursor;
+        case CursorShape::SizeAll:
+            return Qt::SizeAllCursor;
+        case CursorShape::Forbidden:
+            return Qt::ForbiddenCursor;
+        case CursorShape::SizeBDiag:
+            return Qt::SizeBDiagCursor;
+        case CursorShape::SizeFDiag:
+            return Qt::SizeFDiagCursor;
+        case CursorShape::IBeam:
+            return Qt::IBeamCursor;
     }
     return Qt::ArrowCursor;
 }
@@ -103,5 +116,9 @@ void platform_cursor_release() {
     g_shape = CursorShape::Arrow;
 }
 
-CursorShape platform_cursor_current_shape() { return g_shape; }
-const PlatformCursor* platform_cursor_current_bitmap() { return g_bitmap; }
+CursorShape platform_cursor_current_shape() {
+    return g_shape;
+}
+const PlatformCursor* platform_cursor_current_bitmap() {
+    return g_bitmap;
+}

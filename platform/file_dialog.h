@@ -10,8 +10,8 @@
 // Shows a file dialog (save: a save dialog, else an open dialog for an
 // existing file) starting in `folder`, with a filter such as
 // "Projects (*.kvo)". True and the chosen path in *path, or false.
-bool platform_file_dialog(bool save, std::string_view title, std::string_view folder, std::string_view filter,
-                          std::string* path);
+bool platform_file_dialog(bool save, std::string_view title, std::string_view folder,
+                          std::string_view filter, std::string* path);
 
 // ---- test support -------------------------------------------------------
 // Scripted mode on or off; switching clears the queue.

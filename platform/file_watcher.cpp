@@ -97,4 +97,6 @@ void platform_file_watch_stop(int id) {
     if (hub.watches.empty()) g_hub.reset();
 }
 
-int platform_file_watch_count() { return g_hub ? static_cast<int>(g_hub->watches.size()) : 0; }
+int platform_file_watch_count() {
+    return g_hub ? static_cast<int>(g_hub->watches.size()) : 0;
+}

@@ -26,26 +26,26 @@ std::string home() {
 
 std::string platform_known_folder(KnownFolder folder) {
     switch (folder) {
-    case KnownFolder::RoamingData:
-        return strip_slash(env_or("XDG_DATA_HOME", home() + "/.local/share"));
-    case KnownFolder::LocalData:
-        return strip_slash(env_or("XDG_STATE_HOME", home() + "/.local/state"));
-    case KnownFolder::Documents: {
-        QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return strip_slash(d.isEmpty() ? home() : d.toStdString());
-    }
-    case KnownFolder::ProgramData: {
-        const char* dirs = std::getenv("XDG_DATA_DIRS");
-        if (dirs && *dirs == '/') {
-            std::string first(dirs);
-            first = first.substr(0, first.find(':'));
-            return strip_slash(first);
+        case KnownFolder::RoamingData:
+            return strip_slash(env_or("XDG_DATA_HOME", home() + "/.local/share"));
+        case KnownFolder::LocalData:
+            return strip_slash(env_or("XDG_STATE_HOME", home() + "/.local/state"));
+        case KnownFolder::Documents: {
+            QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            return strip_slash(d.isEmpty() ? home() : d.toStdString());
         }
-        return "/usr/local/share";
-    }
-    case KnownFolder::SystemTemp:
-        // The POSIX rule: $TMPDIR when it names a folder, else /tmp.
-        return strip_slash(env_or("TMPDIR", "/tmp"));
+        case KnownFolder::ProgramData: {
+            const char* dirs = std::getenv("XDG_DATA_DIRS");
+            if (dirs && *dirs == '/') {
+                std::string first(dirs);
+                first = first.substr(0, first.find(':'));
+                return strip_slash(first);
+            }
+            return "/usr/local/share";
+        }
+        case KnownFolder::SystemTemp:
+            // The POSIX rule: $TMPDIR when it names a folder, else /tmp.
+            return strip_slash(env_or("TMPDIR", "/tmp"));
     }
     return {};
 }

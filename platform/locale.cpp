@@ -13,7 +13,9 @@ namespace {
 
 std::optional<QLocale> g_test_system;
 
-QLocale system_locale() { return g_test_system ? *g_test_system : QLocale::system(); }
+QLocale system_locale() {
+    return g_test_system ? *g_test_system : QLocale::system();
+}
 
 // Primary language numbers of the Windows language identifiers.
 struct LanguageEntry {
@@ -21,19 +23,25 @@ struct LanguageEntry {
     int primary;
 };
 const LanguageEntry kLanguages[] = {
-    {QLocale::Arabic, 1},     {QLocale::Bulgarian, 2},  {QLocale::Catalan, 3},
-    {QLocale::Chinese, 4},    {QLocale::Czech, 5},      {QLocale::Danish, 6},
-    {QLocale::German, 7},     {QLocale::Greek, 8},      {QLocale::English, 9},
-    {QLocale::Spanish, 10},   {QLocale::Finnish, 11},   {QLocale::French, 12},
-    {QLocale::Hebrew, 13},    {QLocale::Hungarian, 14}, {QLocale::Icelandic, 15},
-    {QLocale::Italian, 16},   {QLocale::Japanese, 17},  {QLocale::Korean, 18},
-    {QLocale::Dutch, 19},     {QLocale::NorwegianBokmal, 20},
-    {QLocale::Polish, 21},    {QLocale::Portuguese, 22}, {QLocale::Romanian, 24},
-    {QLocale::Russian, 25},   {QLocale::Croatian, 26},  {QLocale::Slovak, 27},
-    {QLocale::Albanian, 28},  {QLocale::Swedish, 29},   {QLocale::Thai, 30},
-    {QLocale::Turkish, 31},   {QLocale::Urdu, 32},      {QLocale::Indonesian, 33},
-    {QLocale::Ukrainian, 34}, {QLocale::Belarusian, 35}, {QLocale::Slovenian, 36},
-    {QLocale::Estonian, 37},  {QLocale::Latvian, 38},   {QLocale::Lithuanian, 39},
+    {QLocale::Arabic, 1},      {QLocale::Bulgarian, 2},
+    {QLocale::Catalan, 3},     {QLocale::Chinese, 4},
+    {QLocale::Czech, 5},       {QLocale::Danish, 6},
+    {QLocale::German, 7},      {QLocale::Greek, 8},
+    {QLocale::English, 9},     {QLocale::Spanish, 10},
+    {QLocale::Finnish, 11},    {QLocale::French, 12},
+    {QLocale::Hebrew, 13},     {QLocale::Hungarian, 14},
+    {QLocale::Icelandic, 15},  {QLocale::Italian, 16},
+    {QLocale::Japanese, 17},   {QLocale::Korean, 18},
+    {QLocale::Dutch, 19},      {QLocale::NorwegianBokmal, 20},
+    {QLocale::Polish, 21},     {QLocale::Portuguese, 22},
+    {QLocale::Romanian, 24},   {QLocale::Russian, 25},
+    {QLocale::Croatian, 26},   {QLocale::Slovak, 27},
+    {QLocale::Albanian, 28},   {QLocale::Swedish, 29},
+    {QLocale::Thai, 30},       {QLocale::Turkish, 31},
+    {QLocale::Urdu, 32},       {QLocale::Indonesian, 33},
+    {QLocale::Ukrainian, 34},  {QLocale::Belarusian, 35},
+    {QLocale::Slovenian, 36},  {QLocale::Estonian, 37},
+    {QLocale::Latvian, 38},    {QLocale::Lithuanian, 39},
     {QLocale::Vietnamese, 42},
 };
 
@@ -44,26 +52,16 @@ struct SubEntry {
     int sub;
 };
 const SubEntry kSubs[] = {
-    {QLocale::German, QLocale::Switzerland, 2},
-    {QLocale::German, QLocale::Austria, 3},
-    {QLocale::German, QLocale::Luxembourg, 4},
-    {QLocale::English, QLocale::UnitedKingdom, 2},
-    {QLocale::English, QLocale::Australia, 3},
-    {QLocale::English, QLocale::Canada, 4},
-    {QLocale::English, QLocale::NewZealand, 5},
-    {QLocale::English, QLocale::Ireland, 6},
-    {QLocale::Spanish, QLocale::Mexico, 2},
-    {QLocale::Spanish, QLocale::Spain, 3},
-    {QLocale::French, QLocale::Belgium, 2},
-    {QLocale::French, QLocale::Canada, 3},
-    {QLocale::French, QLocale::Switzerland, 4},
-    {QLocale::Italian, QLocale::Switzerland, 2},
-    {QLocale::Dutch, QLocale::Belgium, 2},
-    {QLocale::Portuguese, QLocale::Portugal, 2},
-    {QLocale::Swedish, QLocale::Finland, 2},
-    {QLocale::Chinese, QLocale::Taiwan, 1},
-    {QLocale::Chinese, QLocale::China, 2},
-    {QLocale::Arabic, QLocale::SaudiArabia, 1},
+    {QLocale::German, QLocale::Switzerland, 2}, {QLocale::German, QLocale::Austria, 3},
+    {QLocale::German, QLocale::Luxembourg, 4},  {QLocale::English, QLocale::UnitedKingdom, 2},
+    {QLocale::English, QLocale::Australia, 3},  {QLocale::English, QLocale::Canada, 4},
+    {QLocale::English, QLocale::NewZealand, 5}, {QLocale::English, QLocale::Ireland, 6},
+    {QLocale::Spanish, QLocale::Mexico, 2},     {QLocale::Spanish, QLocale::Spain, 3},
+    {QLocale::French, QLocale::Belgium, 2},     {QLocale::French, QLocale::Canada, 3},
+    {QLocale::French, QLocale::Switzerland, 4}, {QLocale::Italian, QLocale::Switzerland, 2},
+    {QLocale::Dutch, QLocale::Belgium, 2},      {QLocale::Portuguese, QLocale::Portugal, 2},
+    {QLocale::Swedish, QLocale::Finland, 2},    {QLocale::Chinese, QLocale::Taiwan, 1},
+    {QLocale::Chinese, QLocale::China, 2},      {QLocale::Arabic, QLocale::SaudiArabia, 1},
 };
 
 int language_id_of(const QLocale& loc) {

@@ -24,12 +24,18 @@ std::vector<ShownMessageBox> g_shown;
 // The buttons of a box kind, first to last.
 std::vector<int> buttons_of(unsigned flags) {
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE:
+            return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        case MB_RETRYCANCEL:
+            return {IDRETRY, IDCANCEL};
+        default:
+            return {IDOK};
     }
 }
 
@@ -41,19 +47,27 @@ int default_answer(unsigned flags) {
 
 QMessageBox::StandardButton qt_button(int id) {
     switch (id) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDABORT: return QMessageBox::Abort;
-    case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
+        case IDOK:
+            return QMessageBox::Ok;
+        case IDCANCEL:
+            return QMessageBox::Cancel;
+        case IDABORT:
+            return QMessageBox::Abort;
+        case IDRETRY:
+            return QMessageBox::Retry;
+        case IDIGNORE:
+            return QMessageBox::Ignore;
+        case IDYES:
+            return QMessageBox::Yes;
+        case IDNO:
+            return QMessageBox::No;
+        default:
+            return QMessageBox::NoButton;
     }
 }
 
-int show(std::string_view text, std::string_view title, unsigned flags,
-         std::string_view check_text, bool* checked) {
+int show(std::string_view text, std::string_view title, unsigned flags, std::string_view check_text,
+         bool* checked) {
     const bool headless = qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr;
     if (g_scripted || headless) {
         int answer = default_answer(flags);
@@ -77,11 +91,20 @@ int show(std::string_view text, std::string_view title, unsigned flags,
     box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
     const std::vector<int> ids = buttons_of(flags);
     for (int id : ids) box.addButton(qt_button(id));
@@ -110,8 +133,8 @@ int platform_message_box(std::string_view text, std::string_view title, unsigned
     return show(text, title, flags, {}, nullptr);
 }
 
-int platform_message_box_with_check(std::string_view text, std::string_view title,
-                                    unsigned flags, std::string_view check_text, bool* checked) {
+int platform_message_box_with_check(std::string_view text, std::string_view title, unsigned flags,
+                                    std::string_view check_text, bool* checked) {
     bool dummy = false;
     return show(text, title, flags, check_text, checked ? checked : &dummy);
 }
@@ -121,7 +144,9 @@ void platform_message_box_set_scripted(bool on) {
     g_queue.clear();
     g_shown.clear();
 }
-bool platform_message_box_scripted() { return g_scripted; }
+bool platform_message_box_scripted() {
+    return g_scripted;
+}
 void platform_message_box_queue_answer(int answer, bool checked) {
     g_queue.push_back({answer, checked});
 }
@@ -131,8 +156,12 @@ bool platform_scripted_answer_take(int* answer) {
     g_queue.pop_front();
     return true;
 }
-const std::vector<ShownMessageBox>& platform_message_box_shown() { return g_shown; }
-void platform_message_box_clear_shown() { g_shown.clear(); }
+const std::vector<ShownMessageBox>& platform_message_box_shown() {
+    return g_shown;
+}
+void platform_message_box_clear_shown() {
+    g_shown.clear();
+}
 
 int platform_message_box_choice(std::string_view title, const std::vector<std::string>& buttons,
                                 int default_index) {

@@ -46,8 +46,8 @@ int platform_message_box(std::string_view text, std::string_view title, unsigned
 
 // The same with a check box under the text ("Do not show this message
 // again"); *checked holds its state on return.
-int platform_message_box_with_check(std::string_view text, std::string_view title,
-                                    unsigned flags, std::string_view check_text, bool* checked);
+int platform_message_box_with_check(std::string_view text, std::string_view title, unsigned flags,
+                                    std::string_view check_text, bool* checked);
 
 // A question titled `title` with buttons of our own texts, the button at
 // default_index (from 0) preselected; answers the chosen button's index + 1,

@@ -97,7 +97,9 @@ int platform_popup_menu_track(WindowHandle owner, const PopupMenu& items, int cl
     return chosen ? chosen->data().toInt() : 0;
 }
 
-const std::vector<ShownPopupMenu>& platform_popup_menus_shown() { return g_shown; }
+const std::vector<ShownPopupMenu>& platform_popup_menus_shown() {
+    return g_shown;
+}
 void platform_popup_menus_clear_shown() {
     g_shown.clear();
     g_shown.shrink_to_fit();

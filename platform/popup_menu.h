@@ -14,8 +14,8 @@
 #include "platform/window_message.h"
 
 struct PopupMenuItem {
-    int id = 0;             // the command id; 0 for a separator
-    std::string text;       // UTF-8; empty for a separator
+    int id = 0;        // the command id; 0 for a separator
+    std::string text;  // UTF-8; empty for a separator
     bool separator = false;
     bool checkable = false;
     bool checked = false;

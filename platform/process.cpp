@@ -81,7 +81,9 @@ void platform_process_terminate(PlatformProcess* process) {
     if (platform_process_running(process)) ::kill(static_cast<pid_t>(process->pid), SIGKILL);
 }
 
-void platform_process_close(PlatformProcess* process) { delete process; }
+void platform_process_close(PlatformProcess* process) {
+    delete process;
+}
 
 std::string platform_find_on_path(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) return {};

@@ -10,8 +10,12 @@ void platform_profile_bind(std::string_view company, std::string_view profile) {
     g_company = std::string(company);
     g_profile = std::string(profile);
 }
-std::string platform_profile_company() { return g_company; }
-std::string platform_profile_name() { return g_profile; }
+std::string platform_profile_company() {
+    return g_company;
+}
+std::string platform_profile_name() {
+    return g_profile;
+}
 
 int platform_profile_get_int(std::string_view, std::string_view, int default_value) {
     return default_value;
@@ -26,7 +30,9 @@ double platform_profile_get_double(std::string_view, std::string_view, double de
 bool platform_profile_get_binary(std::string_view, std::string_view, std::string*) {
     return false;
 }
-bool platform_profile_write_int(std::string_view, std::string_view, int) { return true; }
+bool platform_profile_write_int(std::string_view, std::string_view, int) {
+    return true;
+}
 bool platform_profile_write_string(std::string_view, std::string_view, std::string_view) {
     return true;
 }

@@ -18,12 +18,11 @@ std::string platform_profile_get_string(std::string_view section, std::string_vi
 double platform_profile_get_double(std::string_view section, std::string_view key,
                                    double default_value);
 // Binary reads never find data: answer false and leave the output alone.
-bool platform_profile_get_binary(std::string_view section, std::string_view key,
-                                 std::string* out);
+bool platform_profile_get_binary(std::string_view section, std::string_view key, std::string* out);
 
 // Writes are accepted and dropped; they answer true as a successful write would.
 bool platform_profile_write_int(std::string_view section, std::string_view key, int value);
 bool platform_profile_write_string(std::string_view section, std::string_view key,
                                    std::string_view value);
-bool platform_profile_write_binary(std::string_view section, std::string_view key,
-                                   const void* data, size_t size);
+bool platform_profile_write_binary(std::string_view section, std::string_view key, const void* data,
+                                   size_t size);

@@ -25,14 +25,14 @@ struct Value {
 };
 
 struct Key {
-    std::string path;                   // full path as spelt when created
+    std::string path;                     // full path as spelt when created
     std::map<std::string, Value> values;  // by lower-cased name
 };
 
 struct Hive {
     bool loaded = false;
-    std::string file;                   // empty: the default file
-    std::map<std::string, Key> keys;    // by lower-cased full path
+    std::string file;                 // empty: the default file
+    std::map<std::string, Key> keys;  // by lower-cased full path
 };
 
 Hive g_hives[2];
@@ -342,7 +342,9 @@ void platform_reg_set_file(RegHive hive, std::string_view path) {
     h.keys.clear();
 }
 
-std::string platform_reg_file(RegHive hive) { return file_of(hive); }
+std::string platform_reg_file(RegHive hive) {
+    return file_of(hive);
+}
 
 void platform_reg_reload() {
     for (Hive& h : g_hives) {

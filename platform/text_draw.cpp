@@ -45,8 +45,8 @@ int string_draw_text(QPainter* painter, const char* text, int /*unused*/, TextRe
         const QRect room = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE)
                                ? QRect(r.left(), r.top(), std::max(r.width(), 1), 1 << 20)
                                : QRect(r.left(), r.top(), 1 << 20, 1 << 20);
-        const QRect need = painter->fontMetrics().boundingRect(room, flags & ~Qt::AlignBottom &
-                                                                         ~Qt::AlignVCenter, s);
+        const QRect need = painter->fontMetrics().boundingRect(
+            room, flags & ~Qt::AlignBottom & ~Qt::AlignVCenter, s);
         rect->right = rect->left + need.width();
         rect->bottom = rect->top + need.height();
         return need.height();

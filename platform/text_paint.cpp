@@ -33,16 +33,40 @@ double em_for_height(const char* face, int bold, double height_px) {
 QPointF anchor_offset(const QFontMetricsF& m, double width, int anchor) {
     double dx = 0.0;
     switch (anchor) {
-    case 4: case 5: case 6: case 15: dx = -width / 2; break;
-    case 7: case 8: case 9: case 18: dx = -width; break;
-    default: break;
+        case 4:
+        case 5:
+        case 6:
+        case 15:
+            dx = -width / 2;
+            break;
+        case 7:
+        case 8:
+        case 9:
+        case 18:
+            dx = -width;
+            break;
+        default:
+            break;
     }
     double dy = 0.0;
     switch (anchor) {
-    case 1: case 4: case 7: dy = -m.descent(); break;
-    case 2: case 5: case 8: dy = (m.ascent() - m.descent()) / 2; break;
-    case 3: case 6: case 9: dy = m.ascent(); break;
-    default: break;  // 12, 15, 18: the base line at the anchor
+        case 1:
+        case 4:
+        case 7:
+            dy = -m.descent();
+            break;
+        case 2:
+        case 5:
+        case 8:
+            dy = (m.ascent() - m.descent()) / 2;
+            break;
+        case 3:
+        case 6:
+        case 9:
+            dy = m.ascent();
+            break;
+        default:
+            break;  // 12, 15, 18: the base line at the anchor
     }
     return {dx, dy};
 }
@@ -51,8 +75,8 @@ QPointF anchor_offset(const QFontMetricsF& m, double width, int anchor) {
 
 int platform_text_paint(QPainter* painter, const TextPaint& spec, int box[4]) {
     if (painter == nullptr || spec.text == nullptr) return -1;
-    const QFont font = make_font(spec.face, spec.bold, 0,
-                                 em_for_height(spec.face, spec.bold, spec.height_px));
+    const QFont font =
+        make_font(spec.face, spec.bold, 0, em_for_height(spec.face, spec.bold, spec.height_px));
     const QFontMetricsF m(font, painter->device());
     const QString text = QString::fromUtf8(spec.text);
     const double width = m.horizontalAdvance(text);

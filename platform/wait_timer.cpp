@@ -15,7 +15,9 @@ struct PlatformWaitTimer {
     int fd = -1;
 };
 
-int platform_wait_event_create() { return eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+int platform_wait_event_create() {
+    return eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 int platform_wait_event_signal(int event) {
     if (event < 0) return -1;
@@ -60,7 +62,7 @@ void platform_wait_timer_arm(PlatformWaitTimer* timer, double seconds) {
     if (ns > 1e18) ns = 1e18;
     if (ns < 1.0) ns = 1.0;
     const auto total = static_cast<int64_t>(ns);
-    itimerspec spec {};
+    itimerspec spec{};
     spec.it_value.tv_sec = static_cast<time_t>(total / 1000000000);
     spec.it_value.tv_nsec = static_cast<long>(total % 1000000000);
     timerfd_settime(timer->fd, 0, &spec, nullptr);
@@ -70,11 +72,13 @@ bool platform_wait_timer_signalled(const PlatformWaitTimer* timer) {
     return timer && platform_wait_handle_signalled(timer->fd);
 }
 
-int platform_wait_timer_handle(const PlatformWaitTimer* timer) { return timer ? timer->fd : -1; }
+int platform_wait_timer_handle(const PlatformWaitTimer* timer) {
+    return timer ? timer->fd : -1;
+}
 
 bool platform_wait_handle_signalled(int handle) {
     if (handle < 0) return false;
-    pollfd p {};
+    pollfd p{};
     p.fd = handle;
     p.events = POLLIN;
     int r = 0;

@@ -31,7 +31,10 @@ PlatformMessageEvent::PlatformMessageEvent(unsigned m, uintptr_t w, intptr_t l)
     : QEvent(event_type()), message(m), wparam(w), lparam(l) {}
 
 PlatformMessageEvent::PlatformMessageEvent(unsigned m, uintptr_t w, std::string text)
-    : QEvent(event_type()), message(m), wparam(w), lparam(0),
+    : QEvent(event_type()),
+      message(m),
+      wparam(w),
+      lparam(0),
       text_(std::make_unique<std::string>(std::move(text))) {
     lparam = reinterpret_cast<intptr_t>(text_->c_str());
     ++g_live_texts;
@@ -39,8 +42,12 @@ PlatformMessageEvent::PlatformMessageEvent(unsigned m, uintptr_t w, std::string 
 
 PlatformMessageEvent::PlatformMessageEvent(unsigned m, uintptr_t w, void* payload,
                                            void (*release)(void*))
-    : QEvent(event_type()), message(m), wparam(w), lparam(reinterpret_cast<intptr_t>(payload)),
-      payload_(payload), release_(release) {}
+    : QEvent(event_type()),
+      message(m),
+      wparam(w),
+      lparam(reinterpret_cast<intptr_t>(payload)),
+      payload_(payload),
+      release_(release) {}
 
 PlatformMessageEvent::~PlatformMessageEvent() {
     if (text_) --g_live_texts;
@@ -95,7 +102,9 @@ int platform_post_message_owned(WindowHandle target, unsigned message, uintptr_t
     return 1;
 }
 
-int platform_message_live_texts() { return g_live_texts.load(); }
+int platform_message_live_texts() {
+    return g_live_texts.load();
+}
 
 void platform_window_track(WindowHandle window) {
     if (window == nullptr) return;

@@ -24,8 +24,7 @@ inline constexpr unsigned kWmApp = 0x8000;
 intptr_t platform_send_message(WindowHandle target, unsigned message, uintptr_t wparam,
                                intptr_t lparam);
 // 1 when queued, 0 for a null or destroyed target.
-int platform_post_message(WindowHandle target, unsigned message, uintptr_t wparam,
-                          intptr_t lparam);
+int platform_post_message(WindowHandle target, unsigned message, uintptr_t wparam, intptr_t lparam);
 // Posts a message whose lparam is a text owned by the message (a copy of
 // `text`); the receiver reads it during delivery and never frees it.
 int platform_post_message_text(WindowHandle target, unsigned message, uintptr_t wparam,

@@ -13,8 +13,7 @@ public:
     PlatformMessageEvent(unsigned message, uintptr_t wparam, intptr_t lparam);
     PlatformMessageEvent(unsigned message, uintptr_t wparam, std::string text);
     // lparam is the payload; the event releases it unless it is taken.
-    PlatformMessageEvent(unsigned message, uintptr_t wparam, void* payload,
-                         void (*release)(void*));
+    PlatformMessageEvent(unsigned message, uintptr_t wparam, void* payload, void (*release)(void*));
     ~PlatformMessageEvent() override;
     PlatformMessageEvent(const PlatformMessageEvent&) = delete;
     PlatformMessageEvent& operator=(const PlatformMessageEvent&) = delete;
@@ -26,8 +25,8 @@ public:
 
     unsigned message;
     uintptr_t wparam;
-    intptr_t lparam;        // points at the owned text or payload when there is one
-    intptr_t result = 0;    // the receiver's answer to a sent message
+    intptr_t lparam;      // points at the owned text or payload when there is one
+    intptr_t result = 0;  // the receiver's answer to a sent message
 
 private:
     std::unique_ptr<std::string> text_;

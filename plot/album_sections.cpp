@@ -6,12 +6,14 @@
 #include "projectfile/project_reader.h"
 #include "projectfile/services_used.h"
 
-int plot_write_album(Document* /*doc*/, FILE* /*stream*/) { return 0; }
+int plot_write_album(Document* /*doc*/, FILE* /*stream*/) {
+    return 0;
+}
 
 int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader) {
-  const int n = projfile_read_info4_sheets(stream, reader);
-  if (n < 1) return -1;
-  for (int i = 0; i < n; ++i)
-    if (plot_create_sheet(doc, "", 0) < 0) return -1;
-  return 0;
+    const int n = projfile_read_info4_sheets(stream, reader);
+    if (n < 1) return -1;
+    for (int i = 0; i < n; ++i)
+        if (plot_create_sheet(doc, "", 0) < 0) return -1;
+    return 0;
 }

@@ -52,8 +52,10 @@ void visit_model_points(Document* doc, bool ucs, Visit visit) {
         if (!doc_part_is_visible(*doc, part, 0, 0)) continue;
         const int first = doc_part_first_point(*doc, part), last = doc_part_last_point(*doc, part);
         for (int p = first; p >= 1 && p <= last; ++p) {
-            if (ucs) doc_point_ucs(*doc, 0, p, &x, &y, &z);
-            else doc_point(*doc, 0, p, &x, &y, &z);
+            if (ucs)
+                doc_point_ucs(*doc, 0, p, &x, &y, &z);
+            else
+                doc_point(*doc, 0, p, &x, &y, &z);
             visit(x, y, z);
         }
         const int refs = doc_part_ref_point_count(*doc, part);
@@ -76,10 +78,12 @@ void visit_model_points(Document* doc, bool ucs, Visit visit) {
 
 }  // namespace
 
-double plot_default_extent_size(const Document& doc) { return doc.settings.achsmarken_abstand; }
+double plot_default_extent_size(const Document& doc) {
+    return doc.settings.achsmarken_abstand;
+}
 
-void plot_model_extents(Document* doc, double* min_x, double* max_x, double* min_y,
-                        double* max_y, double* min_z, double* max_z) {
+void plot_model_extents(Document* doc, double* min_x, double* max_x, double* min_y, double* max_y,
+                        double* min_z, double* max_z) {
     Box3 box;
     visit_model_points(doc, true, [&box](double x, double y, double z) { box.add(x, y, z); });
     *min_x = box.lo[0];

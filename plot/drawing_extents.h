@@ -12,8 +12,8 @@ struct Document;
 // reference points of groups with a member on a visible layer, in user
 // coordinates; points with a coordinate that is not finite are skipped.
 // Empty: minima the largest double, maxima its negative.
-void plot_model_extents(Document* doc, double* min_x, double* max_x, double* min_y,
-                        double* max_y, double* min_z, double* max_z);
+void plot_model_extents(Document* doc, double* min_x, double* max_x, double* min_y, double* max_y,
+                        double* min_z, double* max_z);
 // plot_model_extents into box (min x, y, z, max x, y, z) with every axis
 // thinner than the tolerance widened by half a millimetre on each side; the
 // box's diagonal.

@@ -10,9 +10,9 @@
 inline constexpr int kPlotSheetViewports = 8;
 
 struct PlotViewport {
-    int has_layer_string;        // 1 when the viewport has its own layer string
-    char layer_string[258];      // position n: '1' when layer n is visible
-    int part;                    // signed part number shown, 0 none
+    int has_layer_string;    // 1 when the viewport has its own layer string
+    char layer_string[258];  // position n: '1' when layer n is visible
+    int part;                // signed part number shown, 0 none
 };
 
 struct PlotSheet {

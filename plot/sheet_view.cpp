@@ -4,7 +4,9 @@
 #include "foundation/call_journal.h"
 
 // Menu 45 is the plot view's own menu.
-int plot_is_plot_command(int number) { return number == 45 ? 1 : 0; }
+int plot_is_plot_command(int number) {
+    return number == 45 ? 1 : 0;
+}
 
 int plot_sheet_of_active_view(Document*) {
     call_journal_note("plot_sheet_of_active_view");

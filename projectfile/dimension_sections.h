@@ -31,8 +31,8 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
 // height, width-to-height ratio, text distance, extension length,
 // terminator size.
 struct ProjfileOldDimensionStyle {
-  int values[5];
-  double sizes[5];
+    int values[5];
+    double sizes[5];
 };
 
 // BEMASSUNG1 into records[1..N]: R doubles a record (INFO word 17), the rest
@@ -47,6 +47,6 @@ int projfile_read_dimensions2(FILE* stream, const int info[22], ProjfileOldDimen
 // All old sections: BEMASSUNG1, then (when that succeeded) the texts of
 // BEMASSUNG5 into texts[1..N], the reference blocks of BEMASSUNG6 into
 // blocks[1..N] and the style; the sum of the results (0 when all were read).
-int projfile_read_dimensions5(FILE* stream, int N, const int info[22], ProjfileOldDimensionStyle* style,
-                              double (*records)[25], int32_t (*blocks)[38], char (*texts)[60],
-                              ProjfileReader* reader);
+int projfile_read_dimensions5(FILE* stream, int N, const int info[22],
+                              ProjfileOldDimensionStyle* style, double (*records)[25],
+                              int32_t (*blocks)[38], char (*texts)[60], ProjfileReader* reader);

@@ -16,12 +16,14 @@
 // the coatings are read, then the edge records; 0. The two flags tell
 // whether some edge has a first-group kind (the banding the labels show) and
 // whether some edge has a second-group kind (the router path).
-int projfile_read_edge_attribute_ids(FILE* stream, EdgeTable* edges, int* first_flag, int* second_flag,
-                                     int* coating_count, FblRecord** coatings, ProjfileReader* reader);
+int projfile_read_edge_attribute_ids(FILE* stream, EdgeTable* edges, int* first_flag,
+                                     int* second_flag, int* coating_count, FblRecord** coatings,
+                                     ProjfileReader* reader);
 // The coating table: K from FBL_INT (0 when missing, or when the sections
 // cannot hold K records), then K records into a table of K + 1 zeroed
 // records. What cannot be read stays zero; never fails.
-void projfile_read_face_coatings(FILE* stream, int* coating_count, FblRecord** coatings, ProjfileReader* reader);
+void projfile_read_face_coatings(FILE* stream, int* coating_count, FblRecord** coatings,
+                                 ProjfileReader* reader);
 // The records of edges 1..E. 0, or -1 when memory is short or KT_ATTRI1,
 // KT_ATTRI2 or KT_ATTRI3 is missing or short. A coating reference outside
 // 0..coating_count is read as 0.

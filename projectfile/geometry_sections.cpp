@@ -19,101 +19,112 @@
 namespace {
 
 enum Tag : int {
-  kKanten1 = 6,
-  kKanten2 = 7,
-  kFlaechen = 8,
-  kPunkte = 9,
-  kMakros = 10,
-  kRefPunkte1 = 11,
-  kRefPunkte2 = 12,
-  kKanten2Neu = 216,
-  kRefKoos = 233,
-  kRefTyp = 234,
-  kRefPid = 235,
-  kPointPid = 251,
-  kPointAssUint = 252,
-  kPointAssInt = 253,
-  kEdgePid = 254,
-  kEdgeAssUint = 255,
-  kEdgeAssInt = 256,
-  kFacePid = 257,
-  kFaceAssUint = 258,
-  kFaceAssInt = 259,
-  kPartOwnCoos = 332,
+    kKanten1 = 6,
+    kKanten2 = 7,
+    kFlaechen = 8,
+    kPunkte = 9,
+    kMakros = 10,
+    kRefPunkte1 = 11,
+    kRefPunkte2 = 12,
+    kKanten2Neu = 216,
+    kRefKoos = 233,
+    kRefTyp = 234,
+    kRefPid = 235,
+    kPointPid = 251,
+    kPointAssUint = 252,
+    kPointAssInt = 253,
+    kEdgePid = 254,
+    kEdgeAssUint = 255,
+    kEdgeAssInt = 256,
+    kFacePid = 257,
+    kFaceAssUint = 258,
+    kFaceAssInt = 259,
+    kPartOwnCoos = 332,
 };
 
 constexpr int kCoosWords = 6;
 
-ProjfileReader* state(ProjfileReader* reader) { return reader ? reader : projfile_shared_state(); }
+ProjfileReader* state(ProjfileReader* reader) {
+    return reader ? reader : projfile_shared_state();
+}
 
 // Records what went wrong with element `index` (0-based) of a section, so
 // the message can name the section and the item's place in the file.
 int detail(ProjfileReader* r, int code, ProjfileFailure what, int tag, int64_t index, int size) {
-  const ProjfileDirEntry& e = r->slots[tag];
-  const int64_t at = e.offset > 0 ? e.offset + r->name_len + index * size : -1;
-  r->error = ProjfileError{what, tag, at};
-  return code;
+    const ProjfileDirEntry& e = r->slots[tag];
+    const int64_t at = e.offset > 0 ? e.offset + r->name_len + index * size : -1;
+    r->error = ProjfileError{what, tag, at};
+    return code;
 }
 
 template <class T>
 T* fresh(size_t n) {
-  return static_cast<T*>(std::calloc(n, sizeof(T)));
+    return static_cast<T*>(std::calloc(n, sizeof(T)));
 }
 
 // Base-36 digit of a line type or pen; values outside 0..35 are cut to it.
 char pen_char(int v) {
-  if (v < 0) v = 0;
-  if (v > 35) v = 35;
-  return static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
+    if (v < 0) v = 0;
+    if (v > 35) v = 35;
+    return static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
 }
 
-int from_pen_char(unsigned char c) { return c < 'A' ? c - 48 : c - 55; }
+int from_pen_char(unsigned char c) {
+    return c < 'A' ? c - 48 : c - 55;
+}
 
 // ---- reference checks after reading ----------------------------------------------
 
 // Positive entries of the faces' point list are point numbers.
 bool face_points_ok(Document* doc, ProjfileReader* r) {
-  const FaceTable& f = doc->faces;
-  const int P = doc->points.count;
-  for (int i = 1; i <= f.index_used; ++i) {
-    if (f.indices[i] > P) return detail(r, false, ProjfileFailure::bad_reference, kFlaechen, i - 1, 4), false;
-  }
-  return true;
+    const FaceTable& f = doc->faces;
+    const int P = doc->points.count;
+    for (int i = 1; i <= f.index_used; ++i) {
+        if (f.indices[i] > P)
+            return detail(r, false, ProjfileFailure::bad_reference, kFlaechen, i - 1, 4), false;
+    }
+    return true;
 }
 
 bool edges_ok(Document* doc, ProjfileReader* r) {
-  const EdgeTable& e = doc->edges;
-  const int64_t P = doc->points.count, F = doc->faces.count, E = e.count;
-  for (int i = 1; i <= E; ++i) {
-    // Runs of E values: start, end, first face, second face.
-    if (std::llabs(e.start[i]) > P) return detail(r, false, ProjfileFailure::bad_reference, kKanten1, i - 1, 4), false;
-    if (std::llabs(e.end[i]) > P) return detail(r, false, ProjfileFailure::bad_reference, kKanten1, E + i - 1, 4), false;
-    if (e.face1[i] > F) return detail(r, false, ProjfileFailure::bad_reference, kKanten1, 2 * E + i - 1, 4), false;
-    if (e.face2[i] > F) return detail(r, false, ProjfileFailure::bad_reference, kKanten1, 3 * E + i - 1, 4), false;
-  }
-  return true;
+    const EdgeTable& e = doc->edges;
+    const int64_t P = doc->points.count, F = doc->faces.count, E = e.count;
+    for (int i = 1; i <= E; ++i) {
+        // Runs of E values: start, end, first face, second face.
+        if (std::llabs(e.start[i]) > P)
+            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, i - 1, 4), false;
+        if (std::llabs(e.end[i]) > P)
+            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, E + i - 1, 4), false;
+        if (e.face1[i] > F)
+            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, 2 * E + i - 1, 4),
+                   false;
+        if (e.face2[i] > F)
+            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, 3 * E + i - 1, 4),
+                   false;
+    }
+    return true;
 }
 
 // A run [first, last] of a part must lie inside 1..n unless it is empty
 // (last below first, or both 0 as parts without elements may store it).
 bool run_ok(int64_t first, int64_t last, int64_t n) {
-  if (last < first || (first == 0 && last == 0)) return true;
-  return first >= 1 && last <= n;
+    if (last < first || (first == 0 && last == 0)) return true;
+    return first >= 1 && last <= n;
 }
 
 bool parts_ok(Document* doc, ProjfileReader* r) {
-  const int64_t P = doc->points.count, F = doc->faces.count, E = doc->edges.count;
-  for (int p = 1; p <= doc->parts.count; ++p) {
-    const PartEntry& m = doc->parts.entries[p];
-    const int64_t base = 7LL * (p - 1);
-    if (!run_ok(m.first_point, m.last_point, P))
-      return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 1, 4), false;
-    if (!run_ok(m.first_face, m.last_face, F))
-      return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 3, 4), false;
-    if (!run_ok(m.first_edge, m.last_edge, E))
-      return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 5, 4), false;
-  }
-  return true;
+    const int64_t P = doc->points.count, F = doc->faces.count, E = doc->edges.count;
+    for (int p = 1; p <= doc->parts.count; ++p) {
+        const PartEntry& m = doc->parts.entries[p];
+        const int64_t base = 7LL * (p - 1);
+        if (!run_ok(m.first_point, m.last_point, P))
+            return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 1, 4), false;
+        if (!run_ok(m.first_face, m.last_face, F))
+            return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 3, 4), false;
+        if (!run_ok(m.first_edge, m.last_edge, E))
+            return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 5, 4), false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -123,263 +134,278 @@ bool parts_ok(Document* doc, ProjfileReader* r) {
 // =============================================================================
 
 int projfile_read_points(FILE* stream, int P, double* coords, ProjfileReader* reader) {
-  if (P < 1) return KV_OK;
-  if (!coords) return KV_FAIL;
-  // Point 1's x sits at coords[4].
-  return projfile_read_section(stream, coords + 4, 0, 3LL * P - 1, PROJFILE_DOUBLE, kPunkte, state(reader));
+    if (P < 1) return KV_OK;
+    if (!coords) return KV_FAIL;
+    // Point 1's x sits at coords[4].
+    return projfile_read_section(stream, coords + 4, 0, 3LL * P - 1, PROJFILE_DOUBLE, kPunkte,
+                                 state(reader));
 }
 
 int projfile_read_edge_points(FILE* stream, int E, int* start, int* end, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  if (E < 1) return KV_OK;
-  int rc = projfile_read_section(stream, start, 1, E, PROJFILE_INT32, kKanten1, r);
-  if (rc == 0) rc = projfile_read_elements(stream, end, 1, E, PROJFILE_INT32, kKanten1, r);
-  return rc;
+    ProjfileReader* r = state(reader);
+    if (E < 1) return KV_OK;
+    int rc = projfile_read_section(stream, start, 1, E, PROJFILE_INT32, kKanten1, r);
+    if (rc == 0) rc = projfile_read_elements(stream, end, 1, E, PROJFILE_INT32, kKanten1, r);
+    return rc;
 }
 
 int projfile_read_edges(FILE* stream, int E, int* start, int* end, int* face1, int* face2,
                         ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  if (E < 1) return KV_OK;
-  int rc = projfile_read_edge_points(stream, E, start, end, r);
-  if (rc == 0) rc = projfile_read_elements(stream, face1, 1, E, PROJFILE_INT32, kKanten1, r);
-  if (rc == 0) rc = projfile_read_elements(stream, face2, 1, E, PROJFILE_INT32, kKanten1, r);
-  return rc;
+    ProjfileReader* r = state(reader);
+    if (E < 1) return KV_OK;
+    int rc = projfile_read_edge_points(stream, E, start, end, r);
+    if (rc == 0) rc = projfile_read_elements(stream, face1, 1, E, PROJFILE_INT32, kKanten1, r);
+    if (rc == 0) rc = projfile_read_elements(stream, face2, 1, E, PROJFILE_INT32, kKanten1, r);
+    return rc;
 }
 
-int projfile_read_edge_pens(FILE* stream, int E, int* linetypes, int* pens, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  if (E < 1) return KV_OK;
-  int rc = projfile_read_section(stream, linetypes, 1, E, PROJFILE_INT32, kKanten2Neu, r);
-  if (rc == 0) rc = projfile_read_elements(stream, pens, 1, E, PROJFILE_INT32, kKanten2Neu, r);
-  if (rc == 0) return KV_OK;
-  // Older files: one base-36 character per value.
-  std::vector<unsigned char> chars(2 * static_cast<size_t>(E));
-  rc = projfile_read_section(stream, chars.data(), 0, 2LL * E - 1, PROJFILE_CHAR, kKanten2, r);
-  if (rc != 0) return rc;
-  for (int i = 1; i <= E; ++i) {
-    linetypes[i] = from_pen_char(chars[i - 1]);
-    pens[i] = from_pen_char(chars[E + i - 1]);
-  }
-  return KV_OK;
+int projfile_read_edge_pens(FILE* stream, int E, int* linetypes, int* pens,
+                            ProjfileReader* reader) {
+    ProjfileReader* r = state(reader);
+    if (E < 1) return KV_OK;
+    int rc = projfile_read_section(stream, linetypes, 1, E, PROJFILE_INT32, kKanten2Neu, r);
+    if (rc == 0) rc = projfile_read_elements(stream, pens, 1, E, PROJFILE_INT32, kKanten2Neu, r);
+    if (rc == 0) return KV_OK;
+    // Older files: one base-36 character per value.
+    std::vector<unsigned char> chars(2 * static_cast<size_t>(E));
+    rc = projfile_read_section(stream, chars.data(), 0, 2LL * E - 1, PROJFILE_CHAR, kKanten2, r);
+    if (rc != 0) return rc;
+    for (int i = 1; i <= E; ++i) {
+        linetypes[i] = from_pen_char(chars[i - 1]);
+        pens[i] = from_pen_char(chars[E + i - 1]);
+    }
+    return KV_OK;
 }
 
 int projfile_read_faces(FILE* stream, int F, int FI, int** point_list, FaceRecord** records,
                         ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  if (F < 0 || FI < 0) return KV_FAIL;
-  std::free(*point_list);
-  std::free(*records);
-  *point_list = fresh<int>(static_cast<size_t>(FI) + 1);
-  *records = fresh<FaceRecord>(static_cast<size_t>(F) + 3);
-  if (!*point_list || !*records) return KV_FAIL;
-  if (F == 0) return KV_OK;
-  if (projfile_seek_section(stream, kFlaechen, r) != 0) return KV_FAIL;
-  if (FI > 0 && projfile_read_elements(stream, *point_list, 1, FI, PROJFILE_INT32, kFlaechen, r) != 0)
-    return KV_FAIL;
-  // The file holds {first index, count} per face; the record is {count, start}.
-  std::vector<int32_t> pairs(2 * static_cast<size_t>(F));
-  if (projfile_read_elements(stream, pairs.data(), 0, 2LL * F - 1, PROJFILE_INT32, kFlaechen, r) != 0)
-    return KV_FAIL;
-  for (int f = 1; f <= F; ++f) {
-    const int32_t start = pairs[2 * (f - 1)], count = pairs[2 * (f - 1) + 1];
-    // A run that leaves the point list would send every face walk outside it.
-    if (start < 0 || count < 0 || static_cast<int64_t>(start) + count - 1 > FI) {
-      const int64_t at = int64_t{FI} + 2LL * (f - 1) + (start < 0 ? 0 : 1);
-      return detail(r, -5, ProjfileFailure::bad_reference, kFlaechen, at, 4);
+    ProjfileReader* r = state(reader);
+    if (F < 0 || FI < 0) return KV_FAIL;
+    std::free(*point_list);
+    std::free(*records);
+    *point_list = fresh<int>(static_cast<size_t>(FI) + 1);
+    *records = fresh<FaceRecord>(static_cast<size_t>(F) + 3);
+    if (!*point_list || !*records) return KV_FAIL;
+    if (F == 0) return KV_OK;
+    if (projfile_seek_section(stream, kFlaechen, r) != 0) return KV_FAIL;
+    if (FI > 0 &&
+        projfile_read_elements(stream, *point_list, 1, FI, PROJFILE_INT32, kFlaechen, r) != 0)
+        return KV_FAIL;
+    // The file holds {first index, count} per face; the record is {count, start}.
+    std::vector<int32_t> pairs(2 * static_cast<size_t>(F));
+    if (projfile_read_elements(stream, pairs.data(), 0, 2LL * F - 1, PROJFILE_INT32, kFlaechen,
+                               r) != 0)
+        return KV_FAIL;
+    for (int f = 1; f <= F; ++f) {
+        const int32_t start = pairs[2 * (f - 1)], count = pairs[2 * (f - 1) + 1];
+        // A run that leaves the point list would send every face walk outside it.
+        if (start < 0 || count < 0 || static_cast<int64_t>(start) + count - 1 > FI) {
+            const int64_t at = int64_t{FI} + 2LL * (f - 1) + (start < 0 ? 0 : 1);
+            return detail(r, -5, ProjfileFailure::bad_reference, kFlaechen, at, 4);
+        }
+        (*records)[f] = FaceRecord{count, start};
     }
-    (*records)[f] = FaceRecord{count, start};
-  }
-  return KV_OK;
+    return KV_OK;
 }
 
 int projfile_read_macros(FILE* stream, int M, PartEntry** parts, ProjfileReader* reader) {
-  if (M < 0) return KV_FAIL;
-  std::free(*parts);
-  *parts = fresh<PartEntry>(static_cast<size_t>(M) + 2);
-  if (!*parts) return KV_FAIL;
-  if (M == 0) return KV_OK;
-  // The entries are seven packed int32 words, read as one run from entry 1.
-  return projfile_read_section(stream, reinterpret_cast<int32_t*>(*parts) + 7, 0, 7LL * M - 1, PROJFILE_INT32,
-                               kMakros, state(reader)) == 0
-             ? KV_OK
-             : KV_FAIL;
+    if (M < 0) return KV_FAIL;
+    std::free(*parts);
+    *parts = fresh<PartEntry>(static_cast<size_t>(M) + 2);
+    if (!*parts) return KV_FAIL;
+    if (M == 0) return KV_OK;
+    // The entries are seven packed int32 words, read as one run from entry 1.
+    return projfile_read_section(stream, reinterpret_cast<int32_t*>(*parts) + 7, 0, 7LL * M - 1,
+                                 PROJFILE_INT32, kMakros, state(reader)) == 0
+               ? KV_OK
+               : KV_FAIL;
 }
 
 int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  const int M = doc->parts.count;
-  RefPointTable& t = doc->part_refpts;
-  if (doc_refpts_resize_table(M, &t, 0) < 0) return KV_FAIL;
-  if (M < 1) return KV_OK;
-  if (projfile_read_section(stream, t.counts, 1, M, PROJFILE_INT32, kRefPunkte1, r) != 0) {
-    for (int p = 1; p <= M; ++p) t.counts[p] = 0;
-    return KV_FAIL;
-  }
-  int64_t RP = 0;
-  for (int p = 1; p <= M; ++p) {
-    if (t.counts[p] < 0) {
-      const int bad = p;
-      for (int q = 1; q <= M; ++q) t.counts[q] = 0;
-      return detail(r, KV_FAIL, ProjfileFailure::bad_count, kRefPunkte1, bad - 1, 4);
+    ProjfileReader* r = state(reader);
+    const int M = doc->parts.count;
+    RefPointTable& t = doc->part_refpts;
+    if (doc_refpts_resize_table(M, &t, 0) < 0) return KV_FAIL;
+    if (M < 1) return KV_OK;
+    if (projfile_read_section(stream, t.counts, 1, M, PROJFILE_INT32, kRefPunkte1, r) != 0) {
+        for (int p = 1; p <= M; ++p) t.counts[p] = 0;
+        return KV_FAIL;
     }
-    RP += t.counts[p];
-  }
-  // The current runs exist when their coordinates were written; their length
-  // must hold every counted point before anything is allocated from the counts.
-  const bool current = RP > 0 && r->slots[kRefKoos].offset > 0;
-  if (current && !projfile_elements_fit(r, kRefKoos, PROJFILE_DOUBLE, 3 * RP)) {
-    for (int p = 1; p <= M; ++p) t.counts[p] = 0;
-    return detail(r, KV_FAIL, ProjfileFailure::bad_count, kRefKoos, 0, 8);
-  }
-  if (!current) {
-    // The old form keeps at most four points per part.
-    for (int p = 1; p <= M; ++p)
-      if (t.counts[p] > 4) t.counts[p] = 4;
-  }
-  for (int p = 1; p <= M; ++p) {
-    const int n = t.counts[p];
-    if (n < 1) continue;
-    // In the table's own item layout, so that a load can hand the blocks on.
-    if (doc_refpts_alloc_item(p, n, &t) < 0) return KV_FAIL;
-  }
-  if (RP == 0) return KV_OK;
-
-  if (current) {
-    std::vector<double> koos;
-    std::vector<int32_t> types, ids;
-    try {
-      koos.resize(3 * static_cast<size_t>(RP));
-      types.resize(static_cast<size_t>(RP));
-      ids.resize(static_cast<size_t>(RP));
-    } catch (const std::bad_alloc&) {
-      return -4;
-    }
-    if (projfile_read_section(stream, koos.data(), 0, 3 * RP - 1, PROJFILE_DOUBLE, kRefKoos, r) != 0) return KV_FAIL;
-    const bool have_types = projfile_read_section(stream, types.data(), 0, RP - 1, PROJFILE_INT32, kRefTyp, r) == 0;
-    const bool have_ids = projfile_read_section(stream, ids.data(), 0, RP - 1, PROJFILE_INT32, kRefPid, r) == 0;
-    size_t k = 0;
+    int64_t RP = 0;
     for (int p = 1; p <= M; ++p) {
-      for (int j = 1; j <= t.counts[p]; ++j, ++k) {
-        std::memcpy(t.coords[p] + 3 * j + 1, &koos[3 * k], 3 * sizeof(double));
-        if (have_types) t.types[p][j] = types[k];
-        if (have_ids) t.ids[p][j] = ids[k];
-      }
+        if (t.counts[p] < 0) {
+            const int bad = p;
+            for (int q = 1; q <= M; ++q) t.counts[q] = 0;
+            return detail(r, KV_FAIL, ProjfileFailure::bad_count, kRefPunkte1, bad - 1, 4);
+        }
+        RP += t.counts[p];
     }
-    r->error = ProjfileError{};
-    return KV_OK;
-  }
+    // The current runs exist when their coordinates were written; their length
+    // must hold every counted point before anything is allocated from the counts.
+    const bool current = RP > 0 && r->slots[kRefKoos].offset > 0;
+    if (current && !projfile_elements_fit(r, kRefKoos, PROJFILE_DOUBLE, 3 * RP)) {
+        for (int p = 1; p <= M; ++p) t.counts[p] = 0;
+        return detail(r, KV_FAIL, ProjfileFailure::bad_count, kRefKoos, 0, 8);
+    }
+    if (!current) {
+        // The old form keeps at most four points per part.
+        for (int p = 1; p <= M; ++p)
+            if (t.counts[p] > 4) t.counts[p] = 4;
+    }
+    for (int p = 1; p <= M; ++p) {
+        const int n = t.counts[p];
+        if (n < 1) continue;
+        // In the table's own item layout, so that a load can hand the blocks on.
+        if (doc_refpts_alloc_item(p, n, &t) < 0) return KV_FAIL;
+    }
+    if (RP == 0) return KV_OK;
 
-  // Old form: each part's block of four points; ids numbered over all parts.
-  std::vector<double> blocks;
-  try {
-    blocks.resize(12 * static_cast<size_t>(M));
-  } catch (const std::bad_alloc&) {
-    return -4;
-  }
-  const int rc = projfile_read_section(stream, blocks.data(), 0, 12LL * M - 1, PROJFILE_DOUBLE, kRefPunkte2, r);
-  if (rc != 0) return rc;
-  int id = 0;
-  for (int p = 1; p <= M; ++p) {
-    for (int j = 1; j <= t.counts[p]; ++j) {
-      std::memcpy(t.coords[p] + 3 * j + 1, &blocks[12 * static_cast<size_t>(p - 1) + 3 * (j - 1)],
-                  3 * sizeof(double));
-      t.ids[p][j] = ++id;
+    if (current) {
+        std::vector<double> koos;
+        std::vector<int32_t> types, ids;
+        try {
+            koos.resize(3 * static_cast<size_t>(RP));
+            types.resize(static_cast<size_t>(RP));
+            ids.resize(static_cast<size_t>(RP));
+        } catch (const std::bad_alloc&) {
+            return -4;
+        }
+        if (projfile_read_section(stream, koos.data(), 0, 3 * RP - 1, PROJFILE_DOUBLE, kRefKoos,
+                                  r) != 0)
+            return KV_FAIL;
+        const bool have_types =
+            projfile_read_section(stream, types.data(), 0, RP - 1, PROJFILE_INT32, kRefTyp, r) == 0;
+        const bool have_ids =
+            projfile_read_section(stream, ids.data(), 0, RP - 1, PROJFILE_INT32, kRefPid, r) == 0;
+        size_t k = 0;
+        for (int p = 1; p <= M; ++p) {
+            for (int j = 1; j <= t.counts[p]; ++j, ++k) {
+                std::memcpy(t.coords[p] + 3 * j + 1, &koos[3 * k], 3 * sizeof(double));
+                if (have_types) t.types[p][j] = types[k];
+                if (have_ids) t.ids[p][j] = ids[k];
+            }
+        }
+        r->error = ProjfileError{};
+        return KV_OK;
     }
-  }
-  return KV_OK;
+
+    // Old form: each part's block of four points; ids numbered over all parts.
+    std::vector<double> blocks;
+    try {
+        blocks.resize(12 * static_cast<size_t>(M));
+    } catch (const std::bad_alloc&) {
+        return -4;
+    }
+    const int rc = projfile_read_section(stream, blocks.data(), 0, 12LL * M - 1, PROJFILE_DOUBLE,
+                                         kRefPunkte2, r);
+    if (rc != 0) return rc;
+    int id = 0;
+    for (int p = 1; p <= M; ++p) {
+        for (int j = 1; j <= t.counts[p]; ++j) {
+            std::memcpy(t.coords[p] + 3 * j + 1,
+                        &blocks[12 * static_cast<size_t>(p - 1) + 3 * (j - 1)], 3 * sizeof(double));
+            t.ids[p][j] = ++id;
+        }
+    }
+    return KV_OK;
 }
 
 int projfile_read_id_column(FILE* stream, int tag, int n, int** ids, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  std::free(*ids);
-  *ids = nullptr;
-  if (n < 1 || !projfile_elements_fit(r, tag, PROJFILE_INT32, n)) return KV_FAIL;
-  int* column = fresh<int>(static_cast<size_t>(n) + 1);
-  if (!column) return KV_FAIL;
-  if (projfile_read_section(stream, column, 1, n, PROJFILE_INT32, tag, r) != 0) {
-    std::free(column);
-    return KV_FAIL;
-  }
-  *ids = column;
-  return KV_OK;
+    ProjfileReader* r = state(reader);
+    std::free(*ids);
+    *ids = nullptr;
+    if (n < 1 || !projfile_elements_fit(r, tag, PROJFILE_INT32, n)) return KV_FAIL;
+    int* column = fresh<int>(static_cast<size_t>(n) + 1);
+    if (!column) return KV_FAIL;
+    if (projfile_read_section(stream, column, 1, n, PROJFILE_INT32, tag, r) != 0) {
+        std::free(column);
+        return KV_FAIL;
+    }
+    *ids = column;
+    return KV_OK;
 }
 
 int projfile_read_id_pairs(FILE* stream, int first_tag, int second_tag, int n, AssocRecord** pairs,
                            ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  std::free(*pairs);
-  *pairs = nullptr;
-  if (n < 1 || !projfile_elements_fit(r, first_tag, PROJFILE_INT32, n) ||
-      !projfile_elements_fit(r, second_tag, PROJFILE_INT32, n))
-    return KV_FAIL;
-  std::vector<uint32_t> keys(static_cast<size_t>(n) + 1);
-  std::vector<int32_t> types(static_cast<size_t>(n) + 1);
-  if (projfile_read_section(stream, keys.data(), 1, n, PROJFILE_INT32, first_tag, r) != 0 ||
-      projfile_read_section(stream, types.data(), 1, n, PROJFILE_INT32, second_tag, r) != 0)
-    return KV_FAIL;
-  AssocRecord* column = fresh<AssocRecord>(static_cast<size_t>(n) + 1);
-  if (!column) return KV_FAIL;
-  for (int i = 1; i <= n; ++i) column[i] = AssocRecord{keys[i], types[i]};
-  *pairs = column;
-  return KV_OK;
+    ProjfileReader* r = state(reader);
+    std::free(*pairs);
+    *pairs = nullptr;
+    if (n < 1 || !projfile_elements_fit(r, first_tag, PROJFILE_INT32, n) ||
+        !projfile_elements_fit(r, second_tag, PROJFILE_INT32, n))
+        return KV_FAIL;
+    std::vector<uint32_t> keys(static_cast<size_t>(n) + 1);
+    std::vector<int32_t> types(static_cast<size_t>(n) + 1);
+    if (projfile_read_section(stream, keys.data(), 1, n, PROJFILE_INT32, first_tag, r) != 0 ||
+        projfile_read_section(stream, types.data(), 1, n, PROJFILE_INT32, second_tag, r) != 0)
+        return KV_FAIL;
+    AssocRecord* column = fresh<AssocRecord>(static_cast<size_t>(n) + 1);
+    if (!column) return KV_FAIL;
+    for (int i = 1; i <= n; ++i) column[i] = AssocRecord{keys[i], types[i]};
+    *pairs = column;
+    return KV_OK;
 }
 
 int projfile_read_own_coos(FILE* stream, int n, double** systems, int tag, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  if (n < 1 || !projfile_elements_fit(r, tag, PROJFILE_DOUBLE, int64_t{kCoosWords} * n)) return KV_FAIL;
-  double* column = fresh<double>(kCoosWords * (static_cast<size_t>(n) + 1));
-  if (!column) return KV_FAIL;
-  if (projfile_read_section(stream, column + kCoosWords, 0, int64_t{kCoosWords} * n - 1, PROJFILE_DOUBLE, tag, r) !=
-      0) {
-    std::free(column);
-    return KV_FAIL;
-  }
-  std::free(*systems);
-  *systems = column;
-  return KV_OK;
+    ProjfileReader* r = state(reader);
+    if (n < 1 || !projfile_elements_fit(r, tag, PROJFILE_DOUBLE, int64_t{kCoosWords} * n))
+        return KV_FAIL;
+    double* column = fresh<double>(kCoosWords * (static_cast<size_t>(n) + 1));
+    if (!column) return KV_FAIL;
+    if (projfile_read_section(stream, column + kCoosWords, 0, int64_t{kCoosWords} * n - 1,
+                              PROJFILE_DOUBLE, tag, r) != 0) {
+        std::free(column);
+        return KV_FAIL;
+    }
+    std::free(*systems);
+    *systems = column;
+    return KV_OK;
 }
 
 bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  const int P = doc->points.count, E = doc->edges.count, F = doc->faces.count, M = doc->parts.count;
+    ProjfileReader* r = state(reader);
+    const int P = doc->points.count, E = doc->edges.count, F = doc->faces.count,
+              M = doc->parts.count;
 
-  if (P > 0) {
-    if (doc_alloc_points(doc) != 0 || projfile_read_points(stream, P, doc->points.coords, r) != 0) return false;
-    projfile_read_id_column(stream, kPointPid, P, &doc->points.ids, r);
-    projfile_read_id_pairs(stream, kPointAssUint, kPointAssInt, P, &doc->points.assoc, r);
-  }
-  if (E > 0) {
-    EdgeTable& e = doc->edges;
-    if (doc_alloc_edges(doc) != 0 || projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
-        projfile_read_edge_pens(stream, E, e.linetype, e.pen, r) != 0)
-      return false;
-    projfile_read_id_column(stream, kEdgePid, E, &e.ids, r);
-    projfile_read_id_pairs(stream, kEdgeAssUint, kEdgeAssInt, E, &e.assoc, r);
-  }
-  if (F > 0) {
-    FaceTable& f = doc->faces;
-    if (projfile_read_faces(stream, F, f.index_used, &f.indices, &f.records, r) != 0) return false;
-    f.capacity = F;
-    f.index_capacity = f.index_used;
-    projfile_read_id_column(stream, kFacePid, F, &f.ids, r);
-    projfile_read_id_pairs(stream, kFaceAssUint, kFaceAssInt, F, &f.assoc, r);
-  }
-  // Stored references must stay inside the tables they point into.
-  if (F > 0 && !face_points_ok(doc, r)) return false;
-  if (E > 0 && !edges_ok(doc, r)) return false;
-  if (M < 1) {
+    if (P > 0) {
+        if (doc_alloc_points(doc) != 0 ||
+            projfile_read_points(stream, P, doc->points.coords, r) != 0)
+            return false;
+        projfile_read_id_column(stream, kPointPid, P, &doc->points.ids, r);
+        projfile_read_id_pairs(stream, kPointAssUint, kPointAssInt, P, &doc->points.assoc, r);
+    }
+    if (E > 0) {
+        EdgeTable& e = doc->edges;
+        if (doc_alloc_edges(doc) != 0 ||
+            projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
+            projfile_read_edge_pens(stream, E, e.linetype, e.pen, r) != 0)
+            return false;
+        projfile_read_id_column(stream, kEdgePid, E, &e.ids, r);
+        projfile_read_id_pairs(stream, kEdgeAssUint, kEdgeAssInt, E, &e.assoc, r);
+    }
+    if (F > 0) {
+        FaceTable& f = doc->faces;
+        if (projfile_read_faces(stream, F, f.index_used, &f.indices, &f.records, r) != 0)
+            return false;
+        f.capacity = F;
+        f.index_capacity = f.index_used;
+        projfile_read_id_column(stream, kFacePid, F, &f.ids, r);
+        projfile_read_id_pairs(stream, kFaceAssUint, kFaceAssInt, F, &f.assoc, r);
+    }
+    // Stored references must stay inside the tables they point into.
+    if (F > 0 && !face_points_ok(doc, r)) return false;
+    if (E > 0 && !edges_ok(doc, r)) return false;
+    if (M < 1) {
+        r->error = ProjfileError{};
+        return true;
+    }
+    if (projfile_read_macros(stream, M, &doc->parts.entries, r) != 0) return false;
+    doc->parts.capacity = M;
+    if (!parts_ok(doc, r)) return false;
+    if (projfile_read_reference_points(stream, doc, r) != 0) return false;
+    projfile_read_own_coos(stream, M, &doc->own_coos, kPartOwnCoos, r);
+    // Missing optional columns leave their failure behind: forget it.
     r->error = ProjfileError{};
     return true;
-  }
-  if (projfile_read_macros(stream, M, &doc->parts.entries, r) != 0) return false;
-  doc->parts.capacity = M;
-  if (!parts_ok(doc, r)) return false;
-  if (projfile_read_reference_points(stream, doc, r) != 0) return false;
-  projfile_read_own_coos(stream, M, &doc->own_coos, kPartOwnCoos, r);
-  // Missing optional columns leave their failure behind: forget it.
-  r->error = ProjfileError{};
-  return true;
 }
 
 // =============================================================================
@@ -387,189 +413,209 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
 // =============================================================================
 
 int projfile_write_id_column(FILE* stream, int n, const int* ids, int tag) {
-  if (!ids) return KV_OK;
-  if (projfile_write_section(stream, n > 0 ? ids + 1 : nullptr, n, PROJFILE_INT32, tag) != 0) return KV_FAIL;
-  return projfile_end_section(stream, PROJFILE_INT32, tag) < 0 ? KV_FAIL : KV_OK;
+    if (!ids) return KV_OK;
+    if (projfile_write_section(stream, n > 0 ? ids + 1 : nullptr, n, PROJFILE_INT32, tag) != 0)
+        return KV_FAIL;
+    return projfile_end_section(stream, PROJFILE_INT32, tag) < 0 ? KV_FAIL : KV_OK;
 }
 
-int projfile_write_id_pairs(FILE* stream, int n, const AssocRecord* pairs, int first_tag, int second_tag) {
-  if (!pairs) return KV_OK;
-  std::vector<int32_t> words;
-  try {
-    words.resize(static_cast<size_t>(n > 0 ? n : 0) + 1);
-  } catch (const std::bad_alloc&) {
-    return KV_FAIL;
-  }
-  for (int i = 1; i <= n; ++i) words[i] = static_cast<int32_t>(pairs[i].key);
-  if (projfile_write_section(stream, n > 0 ? words.data() + 1 : nullptr, n, PROJFILE_INT32, first_tag) != 0 ||
-      projfile_end_section(stream, PROJFILE_INT32, first_tag) < 0)
-    return KV_FAIL;
-  for (int i = 1; i <= n; ++i) words[i] = pairs[i].type;
-  if (projfile_write_section(stream, n > 0 ? words.data() + 1 : nullptr, n, PROJFILE_INT32, second_tag) != 0 ||
-      projfile_end_section(stream, PROJFILE_INT32, second_tag) < 0)
-    return KV_FAIL;
-  return KV_OK;
+int projfile_write_id_pairs(FILE* stream, int n, const AssocRecord* pairs, int first_tag,
+                            int second_tag) {
+    if (!pairs) return KV_OK;
+    std::vector<int32_t> words;
+    try {
+        words.resize(static_cast<size_t>(n > 0 ? n : 0) + 1);
+    } catch (const std::bad_alloc&) {
+        return KV_FAIL;
+    }
+    for (int i = 1; i <= n; ++i) words[i] = static_cast<int32_t>(pairs[i].key);
+    if (projfile_write_section(stream, n > 0 ? words.data() + 1 : nullptr, n, PROJFILE_INT32,
+                               first_tag) != 0 ||
+        projfile_end_section(stream, PROJFILE_INT32, first_tag) < 0)
+        return KV_FAIL;
+    for (int i = 1; i <= n; ++i) words[i] = pairs[i].type;
+    if (projfile_write_section(stream, n > 0 ? words.data() + 1 : nullptr, n, PROJFILE_INT32,
+                               second_tag) != 0 ||
+        projfile_end_section(stream, PROJFILE_INT32, second_tag) < 0)
+        return KV_FAIL;
+    return KV_OK;
 }
 
 int projfile_write_own_coordinate_systems(FILE* stream, int count, const double* systems, int tag) {
-  if (count <= 0 || !systems) return KV_FAIL;
-  return projfile_write_section(stream, systems + kCoosWords, int64_t{kCoosWords} * count, PROJFILE_DOUBLE, tag) == 0
-             ? KV_OK
-             : KV_FAIL;
+    if (count <= 0 || !systems) return KV_FAIL;
+    return projfile_write_section(stream, systems + kCoosWords, int64_t{kCoosWords} * count,
+                                  PROJFILE_DOUBLE, tag) == 0
+               ? KV_OK
+               : KV_FAIL;
 }
 
 int projfile_edge_pen_chars(int E, const int* linetypes, const int* pens, char** linetype_chars,
                             char** pen_chars) {
-  *linetype_chars = nullptr;
-  *pen_chars = nullptr;
-  const size_t n = static_cast<size_t>(E > 0 ? E : 0) + 3;
-  char* a = fresh<char>(n);
-  char* b = fresh<char>(n);
-  if (!a || !b) {
-    std::free(a);
-    std::free(b);
-    return KV_FAIL;
-  }
-  a[0] = b[0] = ' ';
-  for (int i = 1; i <= E; ++i) {
-    a[i] = pen_char(linetypes ? linetypes[i] : 0);
-    b[i] = pen_char(pens ? pens[i] : 0);
-  }
-  *linetype_chars = a;
-  *pen_chars = b;
-  return KV_OK;
+    *linetype_chars = nullptr;
+    *pen_chars = nullptr;
+    const size_t n = static_cast<size_t>(E > 0 ? E : 0) + 3;
+    char* a = fresh<char>(n);
+    char* b = fresh<char>(n);
+    if (!a || !b) {
+        std::free(a);
+        std::free(b);
+        return KV_FAIL;
+    }
+    a[0] = b[0] = ' ';
+    for (int i = 1; i <= E; ++i) {
+        a[i] = pen_char(linetypes ? linetypes[i] : 0);
+        b[i] = pen_char(pens ? pens[i] : 0);
+    }
+    *linetype_chars = a;
+    *pen_chars = b;
+    return KV_OK;
 }
 
 int projfile_write_points(FILE* stream, Document* doc) {
-  const int P = doc_point_count(doc, -1);
-  const PointTable& t = doc->points;
-  if (projfile_write_section(stream, P > 0 && t.coords ? t.coords + 4 : nullptr, 3LL * P, PROJFILE_DOUBLE, kPunkte) !=
-      0)
-    return -6;
-  // The id columns are optional: the reader leaves them absent when missing.
-  projfile_write_id_column(stream, P, t.ids, kPointPid);
-  projfile_write_id_pairs(stream, P, t.assoc, kPointAssUint, kPointAssInt);
-  return KV_OK;
+    const int P = doc_point_count(doc, -1);
+    const PointTable& t = doc->points;
+    if (projfile_write_section(stream, P > 0 && t.coords ? t.coords + 4 : nullptr, 3LL * P,
+                               PROJFILE_DOUBLE, kPunkte) != 0)
+        return -6;
+    // The id columns are optional: the reader leaves them absent when missing.
+    projfile_write_id_column(stream, P, t.ids, kPointPid);
+    projfile_write_id_pairs(stream, P, t.assoc, kPointAssUint, kPointAssInt);
+    return KV_OK;
 }
 
 int projfile_write_edges(FILE* stream, Document* doc, int edge_attributes) {
-  const int E = doc_edge_count(doc, -1);
-  const EdgeTable& t = doc->edges;
-  const bool have = E > 0 && t.start;
-  if (projfile_begin_section(stream, 4LL * E, PROJFILE_INT32, kKanten1) != 0) return -7;
-  if (have) {
-    if (projfile_write_elements(stream, t.start + 1, E, PROJFILE_INT32, kKanten1) != 0) return -7;
-    if (projfile_write_elements(stream, t.end + 1, E, PROJFILE_INT32, kKanten1) != 0) return -8;
-    if (projfile_write_elements(stream, t.face1 + 1, E, PROJFILE_INT32, kKanten1) != 0) return -9;
-    if (projfile_write_elements(stream, t.face2 + 1, E, PROJFILE_INT32, kKanten1) != 0) return -10;
-  }
-  char* lt_chars = nullptr;
-  char* pen_chars = nullptr;
-  if (projfile_edge_pen_chars(E, have ? t.linetype : nullptr, have ? t.pen : nullptr, &lt_chars, &pen_chars) == 0) {
-    int rc = 0;
-    if (projfile_begin_section(stream, 2LL * E, PROJFILE_CHAR, kKanten2) != 0 ||
-        (E > 0 && projfile_write_elements(stream, lt_chars + 1, E, PROJFILE_CHAR, kKanten2) != 0))
-      rc = -11;
-    else if (E > 0 && projfile_write_elements(stream, pen_chars + 1, E, PROJFILE_CHAR, kKanten2) != 0)
-      rc = -12;
-    std::free(lt_chars);
-    std::free(pen_chars);
-    if (rc != 0) return rc;
-  }
-  if (projfile_begin_section(stream, 2LL * E, PROJFILE_INT32, kKanten2Neu) != 0) return -11;
-  if (have) {
-    if (projfile_write_elements(stream, t.linetype + 1, E, PROJFILE_INT32, kKanten2Neu) != 0) return -11;
-    if (projfile_write_elements(stream, t.pen + 1, E, PROJFILE_INT32, kKanten2Neu) != 0) return -12;
-  }
-  if (edge_attributes == 1) {
-    if (projfile_write_edge_attributes(stream, E, t.attributes) != 0) return -13;
-    if (projfile_write_face_coatings(doc, stream) != 0) return -14;
-  }
-  projfile_write_id_column(stream, E, t.ids, kEdgePid);
-  projfile_write_id_pairs(stream, E, t.assoc, kEdgeAssUint, kEdgeAssInt);
-  return KV_OK;
+    const int E = doc_edge_count(doc, -1);
+    const EdgeTable& t = doc->edges;
+    const bool have = E > 0 && t.start;
+    if (projfile_begin_section(stream, 4LL * E, PROJFILE_INT32, kKanten1) != 0) return -7;
+    if (have) {
+        if (projfile_write_elements(stream, t.start + 1, E, PROJFILE_INT32, kKanten1) != 0)
+            return -7;
+        if (projfile_write_elements(stream, t.end + 1, E, PROJFILE_INT32, kKanten1) != 0) return -8;
+        if (projfile_write_elements(stream, t.face1 + 1, E, PROJFILE_INT32, kKanten1) != 0)
+            return -9;
+        if (projfile_write_elements(stream, t.face2 + 1, E, PROJFILE_INT32, kKanten1) != 0)
+            return -10;
+    }
+    char* lt_chars = nullptr;
+    char* pen_chars = nullptr;
+    if (projfile_edge_pen_chars(E, have ? t.linetype : nullptr, have ? t.pen : nullptr, &lt_chars,
+                                &pen_chars) == 0) {
+        int rc = 0;
+        if (projfile_begin_section(stream, 2LL * E, PROJFILE_CHAR, kKanten2) != 0 ||
+            (E > 0 &&
+             projfile_write_elements(stream, lt_chars + 1, E, PROJFILE_CHAR, kKanten2) != 0))
+            rc = -11;
+        else if (E > 0 &&
+                 projfile_write_elements(stream, pen_chars + 1, E, PROJFILE_CHAR, kKanten2) != 0)
+            rc = -12;
+        std::free(lt_chars);
+        std::free(pen_chars);
+        if (rc != 0) return rc;
+    }
+    if (projfile_begin_section(stream, 2LL * E, PROJFILE_INT32, kKanten2Neu) != 0) return -11;
+    if (have) {
+        if (projfile_write_elements(stream, t.linetype + 1, E, PROJFILE_INT32, kKanten2Neu) != 0)
+            return -11;
+        if (projfile_write_elements(stream, t.pen + 1, E, PROJFILE_INT32, kKanten2Neu) != 0)
+            return -12;
+    }
+    if (edge_attributes == 1) {
+        if (projfile_write_edge_attributes(stream, E, t.attributes) != 0) return -13;
+        if (projfile_write_face_coatings(doc, stream) != 0) return -14;
+    }
+    projfile_write_id_column(stream, E, t.ids, kEdgePid);
+    projfile_write_id_pairs(stream, E, t.assoc, kEdgeAssUint, kEdgeAssInt);
+    return KV_OK;
 }
 
 int projfile_write_faces(FILE* stream, Document* doc) {
-  const int F = doc_face_count(doc, -1);
-  const int FI = doc_face_index_used(doc, -1);
-  const FaceTable& t = doc->faces;
-  std::vector<int32_t> values;
-  try {
-    values.resize(2 * static_cast<size_t>(F > 0 ? F : 0) + 2);
-  } catch (const std::bad_alloc&) {
-    return KV_FAIL;
-  }
-  if (projfile_begin_section(stream, int64_t{FI} + 2LL * F, PROJFILE_INT32, kFlaechen) != 0) return -15;
-  if (FI > 0 && t.indices && projfile_write_elements(stream, t.indices + 1, FI, PROJFILE_INT32, kFlaechen) != 0)
-    return -15;
-  if (F > 0 && t.records) {
-    for (int f = 1; f <= F; ++f) {
-      values[2 * (f - 1)] = t.records[f].start;
-      values[2 * (f - 1) + 1] = t.records[f].count;
+    const int F = doc_face_count(doc, -1);
+    const int FI = doc_face_index_used(doc, -1);
+    const FaceTable& t = doc->faces;
+    std::vector<int32_t> values;
+    try {
+        values.resize(2 * static_cast<size_t>(F > 0 ? F : 0) + 2);
+    } catch (const std::bad_alloc&) {
+        return KV_FAIL;
     }
-    if (projfile_write_elements(stream, values.data(), 2LL * F, PROJFILE_INT32, kFlaechen) != 0) return -16;
-  }
-  // Hatch keys and coating ids, face by face, 1-based.
-  for (int f = 1; f <= F; ++f) values[f] = t.hatch ? t.hatch[f].hatchKey : 0;
-  hatch_write_face_hatch_keys(values.data(), F, stream);
-  for (int f = 1; f <= F; ++f) values[f] = t.hatch ? t.hatch[f].coveringId : 0;
-  hatch_write_face_covering_ids(values.data(), F, stream);
-  projfile_write_id_column(stream, F, t.ids, kFacePid);
-  projfile_write_id_pairs(stream, F, t.assoc, kFaceAssUint, kFaceAssInt);
-  return KV_OK;
+    if (projfile_begin_section(stream, int64_t{FI} + 2LL * F, PROJFILE_INT32, kFlaechen) != 0)
+        return -15;
+    if (FI > 0 && t.indices &&
+        projfile_write_elements(stream, t.indices + 1, FI, PROJFILE_INT32, kFlaechen) != 0)
+        return -15;
+    if (F > 0 && t.records) {
+        for (int f = 1; f <= F; ++f) {
+            values[2 * (f - 1)] = t.records[f].start;
+            values[2 * (f - 1) + 1] = t.records[f].count;
+        }
+        if (projfile_write_elements(stream, values.data(), 2LL * F, PROJFILE_INT32, kFlaechen) != 0)
+            return -16;
+    }
+    // Hatch keys and coating ids, face by face, 1-based.
+    for (int f = 1; f <= F; ++f) values[f] = t.hatch ? t.hatch[f].hatchKey : 0;
+    hatch_write_face_hatch_keys(values.data(), F, stream);
+    for (int f = 1; f <= F; ++f) values[f] = t.hatch ? t.hatch[f].coveringId : 0;
+    hatch_write_face_covering_ids(values.data(), F, stream);
+    projfile_write_id_column(stream, F, t.ids, kFacePid);
+    projfile_write_id_pairs(stream, F, t.assoc, kFaceAssUint, kFaceAssInt);
+    return KV_OK;
 }
 
 int projfile_write_macros_refpoints(FILE* stream, Document* doc, const int column_flags[38]) {
-  const int M = doc_part_count(doc, -1);
-  const bool have = M > 0 && doc->parts.entries;
-  if (projfile_write_section(stream, have ? reinterpret_cast<const int32_t*>(doc->parts.entries) + 7 : nullptr,
-                             7LL * M, PROJFILE_INT32, kMakros) != 0)
-    return -17;
-  std::vector<int32_t> counts(static_cast<size_t>(M > 0 ? M : 0) + 1);
-  for (int p = 1; p <= M; ++p) counts[p] = doc_part_ref_point_count(*doc, p);
-  if (projfile_write_section(stream, M > 0 ? counts.data() + 1 : nullptr, M, PROJFILE_INT32, kRefPunkte1) != 0)
-    return -18;
-  unsigned char* firsts = nullptr;
-  if (projfile_collect_part_ref_points(*doc, &firsts) != 0) return -19;
-  // Part 1's block of twelve doubles starts at byte 128.
-  const int rc2 = projfile_write_section(stream, M > 0 ? firsts + 128 : nullptr, 12LL * M, PROJFILE_DOUBLE, kRefPunkte2);
-  std::free(firsts);
-  if (rc2 != 0) return -19;
+    const int M = doc_part_count(doc, -1);
+    const bool have = M > 0 && doc->parts.entries;
+    if (projfile_write_section(
+            stream, have ? reinterpret_cast<const int32_t*>(doc->parts.entries) + 7 : nullptr,
+            7LL * M, PROJFILE_INT32, kMakros) != 0)
+        return -17;
+    std::vector<int32_t> counts(static_cast<size_t>(M > 0 ? M : 0) + 1);
+    for (int p = 1; p <= M; ++p) counts[p] = doc_part_ref_point_count(*doc, p);
+    if (projfile_write_section(stream, M > 0 ? counts.data() + 1 : nullptr, M, PROJFILE_INT32,
+                               kRefPunkte1) != 0)
+        return -18;
+    unsigned char* firsts = nullptr;
+    if (projfile_collect_part_ref_points(*doc, &firsts) != 0) return -19;
+    // Part 1's block of twelve doubles starts at byte 128.
+    const int rc2 = projfile_write_section(stream, M > 0 ? firsts + 128 : nullptr, 12LL * M,
+                                           PROJFILE_DOUBLE, kRefPunkte2);
+    std::free(firsts);
+    if (rc2 != 0) return -19;
 
-  int64_t RP = 0;
-  for (int p = 1; p <= M; ++p) RP += counts[p];
-  if (RP > 0) {
-    std::vector<double> koos;
-    std::vector<int32_t> types, ids;
-    try {
-      koos.reserve(3 * static_cast<size_t>(RP));
-      types.reserve(static_cast<size_t>(RP));
-      ids.reserve(static_cast<size_t>(RP));
-    } catch (const std::bad_alloc&) {
-      return -19;
+    int64_t RP = 0;
+    for (int p = 1; p <= M; ++p) RP += counts[p];
+    if (RP > 0) {
+        std::vector<double> koos;
+        std::vector<int32_t> types, ids;
+        try {
+            koos.reserve(3 * static_cast<size_t>(RP));
+            types.reserve(static_cast<size_t>(RP));
+            ids.reserve(static_cast<size_t>(RP));
+        } catch (const std::bad_alloc&) {
+            return -19;
+        }
+        const RefPointTable& t = doc->part_refpts;
+        for (int p = 1; p <= M; ++p) {
+            for (int j = 1; j <= counts[p]; ++j) {
+                const double* c = t.coords[p] ? t.coords[p] + 3 * j + 1 : nullptr;
+                koos.push_back(c ? c[0] : 0.0);
+                koos.push_back(c ? c[1] : 0.0);
+                koos.push_back(c ? c[2] : 0.0);
+                types.push_back(t.types[p] ? t.types[p][j] : 0);
+                ids.push_back(t.ids[p] ? t.ids[p][j] : 0);
+            }
+        }
+        if (projfile_write_section(stream, koos.data(), 3 * RP, PROJFILE_DOUBLE, kRefKoos) != 0 ||
+            projfile_write_section(stream, types.data(), RP, PROJFILE_INT32, kRefTyp) != 0 ||
+            projfile_write_section(stream, ids.data(), RP, PROJFILE_INT32, kRefPid) != 0)
+            return -19;
     }
-    const RefPointTable& t = doc->part_refpts;
-    for (int p = 1; p <= M; ++p) {
-      for (int j = 1; j <= counts[p]; ++j) {
-        const double* c = t.coords[p] ? t.coords[p] + 3 * j + 1 : nullptr;
-        koos.push_back(c ? c[0] : 0.0);
-        koos.push_back(c ? c[1] : 0.0);
-        koos.push_back(c ? c[2] : 0.0);
-        types.push_back(t.types[p] ? t.types[p][j] : 0);
-        ids.push_back(t.ids[p] ? t.ids[p][j] : 0);
-      }
-    }
-    if (projfile_write_section(stream, koos.data(), 3 * RP, PROJFILE_DOUBLE, kRefKoos) != 0 ||
-        projfile_write_section(stream, types.data(), RP, PROJFILE_INT32, kRefTyp) != 0 ||
-        projfile_write_section(stream, ids.data(), RP, PROJFILE_INT32, kRefPid) != 0)
-      return -19;
-  }
-  // Parts without their own systems write none; the reader leaves them unset.
-  projfile_write_own_coordinate_systems(stream, M, doc->own_coos, kPartOwnCoos);
-  const int rc = projfile_write_part_attributes(stream, M, 1, &doc->part_info, &doc->part_attributes, column_flags);
-  if (rc != 0) return rc;
-  if (doc->triangles && doc->normals)
-    projfile_write_part_triangulation(stream, M, &doc->parts, doc->triangles, doc->normals);
-  return KV_OK;
+    // Parts without their own systems write none; the reader leaves them unset.
+    projfile_write_own_coordinate_systems(stream, M, doc->own_coos, kPartOwnCoos);
+    const int rc = projfile_write_part_attributes(stream, M, 1, &doc->part_info,
+                                                  &doc->part_attributes, column_flags);
+    if (rc != 0) return rc;
+    if (doc->triangles && doc->normals)
+        projfile_write_part_triangulation(stream, M, &doc->parts, doc->triangles, doc->normals);
+    return KV_OK;
 }

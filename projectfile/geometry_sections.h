@@ -64,20 +64,21 @@ int projfile_read_own_coos(FILE* stream, int n, double** systems, int tag, Projf
 // Through the shared container state. 0 or the negative code of the
 // section that failed.
 
-int projfile_write_points(FILE* stream, Document* doc);                       // -6
-int projfile_write_edges(FILE* stream, Document* doc, int edge_attributes);   // -7 .. -14
-int projfile_write_faces(FILE* stream, Document* doc);                        // -15, -16, -1
-int projfile_write_macros_refpoints(FILE* stream, Document* doc, const int column_flags[38]);  // -17 .. -19
+int projfile_write_points(FILE* stream, Document* doc);                      // -6
+int projfile_write_edges(FILE* stream, Document* doc, int edge_attributes);  // -7 .. -14
+int projfile_write_faces(FILE* stream, Document* doc);                       // -15, -16, -1
+int projfile_write_macros_refpoints(FILE* stream, Document* doc,
+                                    const int column_flags[38]);  // -17 .. -19
 // Six doubles per item from item 1; -1 for count <= 0 or no systems.
 int projfile_write_own_coordinate_systems(FILE* stream, int count, const double* systems, int tag);
 // Items 1..n as one section, ended; nothing when the array is absent.
 int projfile_write_id_column(FILE* stream, int n, const int* ids, int tag);
 // First words under first_tag, second words under second_tag; nothing when
 // the array is absent; -1 on failure.
-int projfile_write_id_pairs(FILE* stream, int n, const AssocRecord* pairs, int first_tag, int second_tag);
+int projfile_write_id_pairs(FILE* stream, int n, const AssocRecord* pairs, int first_tag,
+                            int second_tag);
 // The two KANTEN2 strings of E + 3 characters (position 0 a blank, position
 // i the base-36 digit of line type i and of pen i). The caller frees both.
 // 0, or -1 when memory is short (both null).
 int projfile_edge_pen_chars(int E, const int* linetypes, const int* pens, char** linetype_chars,
                             char** pen_chars);
-

@@ -43,44 +43,49 @@ constexpr int kIntLayer = 5, kIntLinetype = 6, kIntPen = 7, kIntViewType = 8, kI
 
 // A heap scratch Document (the record is large), freed on every path.
 struct Scratch {
-  Document* d = new Document{};
-  Scratch() = default;
-  ~Scratch() {
-    doc_clear(d);
-    delete d;
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
+    Document* d = new Document{};
+    Scratch() = default;
+    ~Scratch() {
+        doc_clear(d);
+        delete d;
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
 };
 
 template <class T>
 void copy_items(T* to, const T* from, int n) {
-  if (to && from && n > 0) std::memcpy(to + 1, from + 1, sizeof(T) * static_cast<size_t>(n));
+    if (to && from && n > 0) std::memcpy(to + 1, from + 1, sizeof(T) * static_cast<size_t>(n));
 }
 
 // The Document becomes a new empty project; the load has failed.
 int fail_reset(Document* doc) {
-  doc_reset(doc);
-  ui2_update_main_title(doc);
-  return -1;
+    doc_reset(doc);
+    ui2_update_main_title(doc);
+    return -1;
 }
 
 // A layer value outside first..last becomes `current`.
-int within_or(int value, int last, int current) { return value >= 1 && value <= last ? value : current; }
+int within_or(int value, int last, int current) {
+    return value >= 1 && value <= last ? value : current;
+}
 
 // The Document's table holds no column: the reset before the load emptied it.
-bool no_columns(const PointTable& t) { return t.capacity == 0 && !t.coords && !t.ids && !t.assoc; }
+bool no_columns(const PointTable& t) {
+    return t.capacity == 0 && !t.coords && !t.ids && !t.assoc;
+}
 bool no_columns(const EdgeTable& t) {
-  return t.capacity == 0 && !t.start && !t.end && !t.face1 && !t.face2 && !t.pen && !t.linetype && !t.ids &&
-         !t.attributes && !t.assoc;
+    return t.capacity == 0 && !t.start && !t.end && !t.face1 && !t.face2 && !t.pen && !t.linetype &&
+           !t.ids && !t.attributes && !t.assoc;
 }
 bool no_columns(const FaceTable& t) {
-  return t.capacity == 0 && t.index_capacity == 0 && !t.indices && !t.records && !t.ids && !t.hatch && !t.assoc;
+    return t.capacity == 0 && t.index_capacity == 0 && !t.indices && !t.records && !t.ids &&
+           !t.hatch && !t.assoc;
 }
 
 template <class T>
 T* take(T*& from) {
-  return std::exchange(from, nullptr);
+    return std::exchange(from, nullptr);
 }
 
 // Into an empty table the scratch's main columns move instead of being
@@ -88,357 +93,376 @@ T* take(T*& from) {
 // its optional columns, which are copied as before, and its count, which the
 // caller sets to 0 once they are copied. True when the columns moved.
 bool move_point_block(PointTable& to, PointTable& from) {
-  if (from.count < 1 || !from.coords || !no_columns(to)) return false;
-  to.coords = take(from.coords);
-  to.capacity = std::exchange(from.capacity, 0);
-  return true;
+    if (from.count < 1 || !from.coords || !no_columns(to)) return false;
+    to.coords = take(from.coords);
+    to.capacity = std::exchange(from.capacity, 0);
+    return true;
 }
 
 bool move_edge_block(EdgeTable& to, EdgeTable& from) {
-  if (from.count < 1 || !from.start || !from.end || !from.face1 || !from.face2 || !from.pen || !from.linetype ||
-      !no_columns(to))
-    return false;
-  to.start = take(from.start);
-  to.end = take(from.end);
-  to.face1 = take(from.face1);
-  to.face2 = take(from.face2);
-  to.pen = take(from.pen);
-  to.linetype = take(from.linetype);
-  to.capacity = std::exchange(from.capacity, 0);
-  return true;
+    if (from.count < 1 || !from.start || !from.end || !from.face1 || !from.face2 || !from.pen ||
+        !from.linetype || !no_columns(to))
+        return false;
+    to.start = take(from.start);
+    to.end = take(from.end);
+    to.face1 = take(from.face1);
+    to.face2 = take(from.face2);
+    to.pen = take(from.pen);
+    to.linetype = take(from.linetype);
+    to.capacity = std::exchange(from.capacity, 0);
+    return true;
 }
 
 bool move_face_block(FaceTable& to, FaceTable& from) {
-  if (from.count < 1 || !from.records || !from.indices || !no_columns(to)) return false;
-  to.records = take(from.records);
-  to.indices = take(from.indices);
-  to.capacity = std::exchange(from.capacity, 0);
-  to.index_capacity = std::exchange(from.index_capacity, 0);
-  return true;
+    if (from.count < 1 || !from.records || !from.indices || !no_columns(to)) return false;
+    to.records = take(from.records);
+    to.indices = take(from.indices);
+    to.capacity = std::exchange(from.capacity, 0);
+    to.index_capacity = std::exchange(from.index_capacity, 0);
+    return true;
 }
 
 bool copy_points(Document* doc, Document& s) {
-  const int P = s.points.count;
-  const bool moved = move_point_block(doc->points, s.points);
-  // A moved block already holds every point: growing it only for the spare
-  // room would copy the whole block once more (the point adders grow the
-  // table when they need room).
-  const int needed = moved ? P : P + 6;
-  if (P > 0 && doc->points.capacity < needed && doc_grow_points(doc, needed - doc->points.capacity) != 0) return false;
-  doc->points.count = P;
-  if (P < 1) return true;
-  if (!moved)
-    std::memcpy(doc->points.coords + 4, s.points.coords + 4, sizeof(double) * 3 * static_cast<size_t>(P));
-  // Persistent point ids and values belong to the sections' references: a
-  // project without sections does not bring them.
-  if (s.section_count != 0) {
-    if (s.points.ids && doc_points_alloc_ids(doc) == 0) copy_items(doc->points.ids, s.points.ids, P);
-    if (s.points.assoc && doc_points_alloc_values(doc) == 0) copy_items(doc->points.assoc, s.points.assoc, P);
-  }
-  if (moved) s.points.count = 0;
-  return true;
+    const int P = s.points.count;
+    const bool moved = move_point_block(doc->points, s.points);
+    // A moved block already holds every point: growing it only for the spare
+    // room would copy the whole block once more (the point adders grow the
+    // table when they need room).
+    const int needed = moved ? P : P + 6;
+    if (P > 0 && doc->points.capacity < needed &&
+        doc_grow_points(doc, needed - doc->points.capacity) != 0)
+        return false;
+    doc->points.count = P;
+    if (P < 1) return true;
+    if (!moved)
+        std::memcpy(doc->points.coords + 4, s.points.coords + 4,
+                    sizeof(double) * 3 * static_cast<size_t>(P));
+    // Persistent point ids and values belong to the sections' references: a
+    // project without sections does not bring them.
+    if (s.section_count != 0) {
+        if (s.points.ids && doc_points_alloc_ids(doc) == 0)
+            copy_items(doc->points.ids, s.points.ids, P);
+        if (s.points.assoc && doc_points_alloc_values(doc) == 0)
+            copy_items(doc->points.assoc, s.points.assoc, P);
+    }
+    if (moved) s.points.count = 0;
+    return true;
 }
 
 bool copy_edges(Document* doc, Document& s) {
-  doc->edge_banding_switch = s.edge_banding_switch;
-  doc->edge_router_switch = s.edge_router_switch;
-  const int E = s.edges.count;
-  const bool moved = move_edge_block(doc->edges, s.edges);
-  if (E > 0 && doc->edges.capacity < E && doc_grow_edges(doc, E - doc->edges.capacity) != 0) return false;
-  doc->edges.count = E;
-  if (E < 1) return true;
-  if (!moved) {
-    copy_items(doc->edges.start, s.edges.start, E);
-    copy_items(doc->edges.end, s.edges.end, E);
-    copy_items(doc->edges.face1, s.edges.face1, E);
-    copy_items(doc->edges.face2, s.edges.face2, E);
-    copy_items(doc->edges.linetype, s.edges.linetype, E);
-    copy_items(doc->edges.pen, s.edges.pen, E);
-  }
-  if ((doc->edge_banding_switch || doc->edge_router_switch || s.edges.attributes) &&
-      doc_edges_alloc_attributes(doc) != 0)
-    return false;
-  if (doc->edges.attributes) {
-    const EdgeAttributes& empty = doc_edge_attributes_empty();
-    for (int e = 1; e <= E; ++e) doc->edges.attributes[e] = empty;
-    if (s.edges.attributes) {
-      copy_items(doc->edges.attributes, s.edges.attributes, E);
-      doc_fbl_replace_from(doc, s);
+    doc->edge_banding_switch = s.edge_banding_switch;
+    doc->edge_router_switch = s.edge_router_switch;
+    const int E = s.edges.count;
+    const bool moved = move_edge_block(doc->edges, s.edges);
+    if (E > 0 && doc->edges.capacity < E && doc_grow_edges(doc, E - doc->edges.capacity) != 0)
+        return false;
+    doc->edges.count = E;
+    if (E < 1) return true;
+    if (!moved) {
+        copy_items(doc->edges.start, s.edges.start, E);
+        copy_items(doc->edges.end, s.edges.end, E);
+        copy_items(doc->edges.face1, s.edges.face1, E);
+        copy_items(doc->edges.face2, s.edges.face2, E);
+        copy_items(doc->edges.linetype, s.edges.linetype, E);
+        copy_items(doc->edges.pen, s.edges.pen, E);
     }
-  }
-  doc_edge_attributes_detect(doc, 0);
-  if (doc->edge_banding_switch)
-    for (int e = E; e >= 1; --e) doc_edge_coating_from_attributes(doc, e);
-  if (s.edges.ids && doc_edges_alloc_ids(doc) == 0) copy_items(doc->edges.ids, s.edges.ids, E);
-  if (s.edges.assoc && doc_edges_alloc_values(doc) == 0) copy_items(doc->edges.assoc, s.edges.assoc, E);
-  if (moved) s.edges.count = 0;
-  return true;
+    if ((doc->edge_banding_switch || doc->edge_router_switch || s.edges.attributes) &&
+        doc_edges_alloc_attributes(doc) != 0)
+        return false;
+    if (doc->edges.attributes) {
+        const EdgeAttributes& empty = doc_edge_attributes_empty();
+        for (int e = 1; e <= E; ++e) doc->edges.attributes[e] = empty;
+        if (s.edges.attributes) {
+            copy_items(doc->edges.attributes, s.edges.attributes, E);
+            doc_fbl_replace_from(doc, s);
+        }
+    }
+    doc_edge_attributes_detect(doc, 0);
+    if (doc->edge_banding_switch)
+        for (int e = E; e >= 1; --e) doc_edge_coating_from_attributes(doc, e);
+    if (s.edges.ids && doc_edges_alloc_ids(doc) == 0) copy_items(doc->edges.ids, s.edges.ids, E);
+    if (s.edges.assoc && doc_edges_alloc_values(doc) == 0)
+        copy_items(doc->edges.assoc, s.edges.assoc, E);
+    if (moved) s.edges.count = 0;
+    return true;
 }
 
 bool copy_faces(Document* doc, Document& s) {
-  const int F = s.faces.count, FI = s.faces.index_used;
-  const bool moved = move_face_block(doc->faces, s.faces);
-  if (F > 0 && doc->faces.capacity < F && doc_grow_faces(doc, 0, F - doc->faces.capacity) != 0) return false;
-  if (FI > 0 && doc->faces.index_capacity < FI && doc_grow_face_indices(doc, FI - doc->faces.index_capacity) != 0)
-    return false;
-  doc->faces.count = F;
-  doc->faces.index_used = FI;
-  if (!moved) {
-    copy_items(doc->faces.indices, s.faces.indices, FI);
-    copy_items(doc->faces.records, s.faces.records, F);
-  }
-  if (F < 1) return true;
-  if (s.faces.ids && doc_faces_alloc_ids(doc) == 0) copy_items(doc->faces.ids, s.faces.ids, F);
-  if (s.faces.assoc && doc_faces_alloc_values(doc) == 0) copy_items(doc->faces.assoc, s.faces.assoc, F);
-  // The hatch entries stay in the scratch until the hatch step copies them.
-  if (moved) {
-    s.faces.count = 0;
-    s.faces.index_used = 0;
-  }
-  return true;
+    const int F = s.faces.count, FI = s.faces.index_used;
+    const bool moved = move_face_block(doc->faces, s.faces);
+    if (F > 0 && doc->faces.capacity < F && doc_grow_faces(doc, 0, F - doc->faces.capacity) != 0)
+        return false;
+    if (FI > 0 && doc->faces.index_capacity < FI &&
+        doc_grow_face_indices(doc, FI - doc->faces.index_capacity) != 0)
+        return false;
+    doc->faces.count = F;
+    doc->faces.index_used = FI;
+    if (!moved) {
+        copy_items(doc->faces.indices, s.faces.indices, FI);
+        copy_items(doc->faces.records, s.faces.records, F);
+    }
+    if (F < 1) return true;
+    if (s.faces.ids && doc_faces_alloc_ids(doc) == 0) copy_items(doc->faces.ids, s.faces.ids, F);
+    if (s.faces.assoc && doc_faces_alloc_values(doc) == 0)
+        copy_items(doc->faces.assoc, s.faces.assoc, F);
+    // The hatch entries stay in the scratch until the hatch step copies them.
+    if (moved) {
+        s.faces.count = 0;
+        s.faces.index_used = 0;
+    }
+    return true;
 }
 
 // The reference points of parts 1..M one by one; false when memory is short.
 bool copy_refpt_items(RefPointTable& to, RefPointTable& from, int M) {
-  for (int p = 1; p <= M; ++p) {
-    const int n = from.counts ? from.counts[p] : 0;
-    if (n < 1 || !from.coords || !from.coords[p] || !to.counts) continue;
-    if (from.types && from.types[p] && from.ids && from.ids[p] && !to.coords[p]) {
-      // The reader made the item's three blocks in the table's own layout:
-      // they change hands instead of being allocated and copied again. The
-      // scratch keeps the empty slot.
-      std::swap(to.coords[p], from.coords[p]);
-      std::swap(to.types[p], from.types[p]);
-      std::swap(to.ids[p], from.ids[p]);
-      to.counts[p] = n;
-      from.counts[p] = 0;
-      continue;
+    for (int p = 1; p <= M; ++p) {
+        const int n = from.counts ? from.counts[p] : 0;
+        if (n < 1 || !from.coords || !from.coords[p] || !to.counts) continue;
+        if (from.types && from.types[p] && from.ids && from.ids[p] && !to.coords[p]) {
+            // The reader made the item's three blocks in the table's own layout:
+            // they change hands instead of being allocated and copied again. The
+            // scratch keeps the empty slot.
+            std::swap(to.coords[p], from.coords[p]);
+            std::swap(to.types[p], from.types[p]);
+            std::swap(to.ids[p], from.ids[p]);
+            to.counts[p] = n;
+            from.counts[p] = 0;
+            continue;
+        }
+        if (doc_refpts_resize_item(p, n, &to) < 0) return false;
+        std::memcpy(to.coords[p] + 4, from.coords[p] + 4,
+                    sizeof(double) * 3 * static_cast<size_t>(n));
+        if (from.types && from.types[p]) copy_items(to.types[p], from.types[p], n);
+        if (from.ids && from.ids[p]) copy_items(to.ids[p], from.ids[p], n);
+        to.counts[p] = n;
     }
-    if (doc_refpts_resize_item(p, n, &to) < 0) return false;
-    std::memcpy(to.coords[p] + 4, from.coords[p] + 4, sizeof(double) * 3 * static_cast<size_t>(n));
-    if (from.types && from.types[p]) copy_items(to.types[p], from.types[p], n);
-    if (from.ids && from.ids[p]) copy_items(to.ids[p], from.ids[p], n);
-    to.counts[p] = n;
-  }
-  return true;
+    return true;
 }
 
 bool copy_parts(Document* doc, Document& s) {
-  const int M = s.parts.count;
-  // Parts the Document still holds give their memory back first.
-  for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
-  const int opened = doc_parts_open_slots_from(doc, M, &s);
-  if (opened < 0) return false;
-  copy_items(doc->parts.entries, s.parts.entries, M);
-  // Reference points and own coordinate systems that did not change hands
-  // with the slots are copied.
-  if (opened == 1) return true;
-  if (!copy_refpt_items(doc->part_refpts, s.part_refpts, M)) return false;
-  if (s.own_coos && doc->own_coos)
-    std::memcpy(doc->own_coos + 6, s.own_coos + 6, sizeof(double) * 6 * static_cast<size_t>(M));
-  return true;
+    const int M = s.parts.count;
+    // Parts the Document still holds give their memory back first.
+    for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
+    const int opened = doc_parts_open_slots_from(doc, M, &s);
+    if (opened < 0) return false;
+    copy_items(doc->parts.entries, s.parts.entries, M);
+    // Reference points and own coordinate systems that did not change hands
+    // with the slots are copied.
+    if (opened == 1) return true;
+    if (!copy_refpt_items(doc->part_refpts, s.part_refpts, M)) return false;
+    if (s.own_coos && doc->own_coos)
+        std::memcpy(doc->own_coos + 6, s.own_coos + 6, sizeof(double) * 6 * static_cast<size_t>(M));
+    return true;
 }
 
 void copy_layers(Document* doc, const Document& s) {
-  if (!doc->layers.pens && doc_reset_layer_table(&doc->layers) < 0) return;
-  // A file without layer sections leaves the Document's layers as they are.
-  if (s.layers.pens && s.layers.linetypes && s.layers.names && s.layers.flags.visible)
-    doc_layer_table_copy(&doc->layers, &s.layers);
-  const int linetype = doc_current_linetype(*doc), pen = doc_current_pen(*doc);
-  for (int l = 1; l <= kLayerCount; ++l) {
-    if (doc->layers.linetypes) doc->layers.linetypes[l] = within_or(doc->layers.linetypes[l], 20, linetype);
-    // Layer pens 1..20 are the user pens and stay; others take the current pen.
-    if (doc->layers.pens) doc->layers.pens[l] = within_or(doc->layers.pens[l], 20, pen);
-  }
-  const int n = s.layer_sets.count;
-  if (n > 0 && s.layer_sets.sets && doc_layer_sets_resize(&doc->layer_sets, n) == 0)
-    for (int i = 1; i <= n; ++i) doc_layer_set_copy(&doc->layer_sets.sets[i], &s.layer_sets.sets[i]);
-  doc_layer_list_dirty(1);
+    if (!doc->layers.pens && doc_reset_layer_table(&doc->layers) < 0) return;
+    // A file without layer sections leaves the Document's layers as they are.
+    if (s.layers.pens && s.layers.linetypes && s.layers.names && s.layers.flags.visible)
+        doc_layer_table_copy(&doc->layers, &s.layers);
+    const int linetype = doc_current_linetype(*doc), pen = doc_current_pen(*doc);
+    for (int l = 1; l <= kLayerCount; ++l) {
+        if (doc->layers.linetypes)
+            doc->layers.linetypes[l] = within_or(doc->layers.linetypes[l], 20, linetype);
+        // Layer pens 1..20 are the user pens and stay; others take the current pen.
+        if (doc->layers.pens) doc->layers.pens[l] = within_or(doc->layers.pens[l], 20, pen);
+    }
+    const int n = s.layer_sets.count;
+    if (n > 0 && s.layer_sets.sets && doc_layer_sets_resize(&doc->layer_sets, n) == 0)
+        for (int i = 1; i <= n; ++i)
+            doc_layer_set_copy(&doc->layer_sets.sets[i], &s.layer_sets.sets[i]);
+    doc_layer_list_dirty(1);
 }
 
 // The two-word pair values of the edges and points belong to the part
 // pairs: the elements kept their numbers, so they are copied as blocks.
 void copy_pair_values(Document* doc, const Document& s) {
-  if (!s.edge_pair_values && !s.point_pair_values) return;
-  if (!doc->edge_pair_values && !doc->point_pair_values) {
-    // The pair links the part-pair step made stay; only the value arrays are
-    // new.
-    int* links = std::exchange(doc->part_pair_links, nullptr);
-    const int rc = doc_alloc_part_pair_tables(doc);
-    std::free(doc->part_pair_links);
-    doc->part_pair_links = links;
-    if (rc != 0) return;
-  }
-  const int E = std::min({doc->edges.count, s.edge_pair_slots - 1, doc->edge_pair_slots - 1});
-  const int P = std::min({doc->points.count, s.point_pair_slots - 1, doc->point_pair_slots - 1});
-  if (s.edge_pair_values) copy_items(doc->edge_pair_values, s.edge_pair_values, E);
-  if (s.point_pair_values) copy_items(doc->point_pair_values, s.point_pair_values, P);
+    if (!s.edge_pair_values && !s.point_pair_values) return;
+    if (!doc->edge_pair_values && !doc->point_pair_values) {
+        // The pair links the part-pair step made stay; only the value arrays are
+        // new.
+        int* links = std::exchange(doc->part_pair_links, nullptr);
+        const int rc = doc_alloc_part_pair_tables(doc);
+        std::free(doc->part_pair_links);
+        doc->part_pair_links = links;
+        if (rc != 0) return;
+    }
+    const int E = std::min({doc->edges.count, s.edge_pair_slots - 1, doc->edge_pair_slots - 1});
+    const int P = std::min({doc->points.count, s.point_pair_slots - 1, doc->point_pair_slots - 1});
+    if (s.edge_pair_values) copy_items(doc->edge_pair_values, s.edge_pair_values, E);
+    if (s.point_pair_values) copy_items(doc->point_pair_values, s.point_pair_values, P);
 }
 
 void copy_header_and_pens(Document* doc, const Document& s) {
-  doc->project_header = s.project_header;
-  doc->project_header.shown = 1;
-  // The project's own attribute set comes with its header.
-  doc_attr_free(&doc->project_attributes);
-  doc_attr_copy_item(0, 3, &doc->project_attributes, 1, &s.project_attributes, 1, 0);
-  // A file without a pen table gave the scratch the default colours.
-  for (int pen = 1; pen <= 20; ++pen) {
-    doc->pens.widths[pen] = s.pens.widths[pen];
-    for (int c = 0; c < 3; ++c) {
-      doc->pens.screen[pen][c] = s.pens.screen[pen][c];
-      doc->pens.print[pen][c] = s.pens.print[pen][c];
-      doc->pens.print_edited[pen][c] = s.pens.print_edited[pen][c];
+    doc->project_header = s.project_header;
+    doc->project_header.shown = 1;
+    // The project's own attribute set comes with its header.
+    doc_attr_free(&doc->project_attributes);
+    doc_attr_copy_item(0, 3, &doc->project_attributes, 1, &s.project_attributes, 1, 0);
+    // A file without a pen table gave the scratch the default colours.
+    for (int pen = 1; pen <= 20; ++pen) {
+        doc->pens.widths[pen] = s.pens.widths[pen];
+        for (int c = 0; c < 3; ++c) {
+            doc->pens.screen[pen][c] = s.pens.screen[pen][c];
+            doc->pens.print[pen][c] = s.pens.print[pen][c];
+            doc->pens.print_edited[pen][c] = s.pens.print_edited[pen][c];
+        }
     }
-  }
 }
 
 // Steps after the file was read into the scratch; 0 or -1.
-int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int keep_view, double version) {
-  int32_t intinfos[PROJFILE_BLOCK_WORDS];
-  projfile_read_intinfos(f, intinfos, reader);
-  projfile_read_background_images(&s, f, reader);
-  projfile_read_local_coordinates(&s, f, reader);
+int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int keep_view,
+              double version) {
+    int32_t intinfos[PROJFILE_BLOCK_WORDS];
+    projfile_read_intinfos(f, intinfos, reader);
+    projfile_read_background_images(&s, f, reader);
+    projfile_read_local_coordinates(&s, f, reader);
 
-  unit_set_drawing_unit(doc, s.unit_name, 0);
-  doc_set_drawing_scale(doc, s.drawing_scale, 0);
+    unit_set_drawing_unit(doc, s.unit_name, 0);
+    doc_set_drawing_scale(doc, s.drawing_scale, 0);
 
-  if (!copy_points(doc, s) || !copy_edges(doc, s) || !copy_faces(doc, s) || !copy_parts(doc, s))
-    return fail_reset(doc);
-  const int F = doc->faces.count, M = s.parts.count;
+    if (!copy_points(doc, s) || !copy_edges(doc, s) || !copy_faces(doc, s) || !copy_parts(doc, s))
+        return fail_reset(doc);
+    const int F = doc->faces.count, M = s.parts.count;
 
-  doc_set_ref_point_id_max(doc, doc_ref_point_id_max(*doc));
-  doc_check_consistency(doc);
+    doc_set_ref_point_id_max(doc, doc_ref_point_id_max(*doc));
+    doc_check_consistency(doc);
 
-  projfile_merge_part_attributes(doc, s, 0, 0, 0);
-  doc_copy_part_caches(0, s, doc->triangles, doc->normals);
+    projfile_merge_part_attributes(doc, s, 0, 0, 0);
+    doc_copy_part_caches(0, s, doc->triangles, doc->normals);
 
-  copy_layers(doc, s);
-  projfile_merge_groups(doc, s, 0);
-  projfile_merge_ngos(doc, s, 0, 0);
+    copy_layers(doc, s);
+    projfile_merge_groups(doc, s, 0);
+    projfile_merge_ngos(doc, s, 0, 0);
 
-  // Faces without hatch entries on either side keep none: nothing to copy.
-  if (s.faces.hatch || doc->faces.hatch)
-    for (int face = 1; face <= F; ++face) hatch_face_entry_default(doc, s.faces.hatch, face, face);
-  projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count, s.hatch_patterns);
-  projfile_merge_hatch_styles(doc, 1, 0, F, 0, M, s.hatch_style_count, s.hatch_styles, nullptr);
-  hatch_release_pattern_displays(doc);
+    // Faces without hatch entries on either side keep none: nothing to copy.
+    if (s.faces.hatch || doc->faces.hatch)
+        for (int face = 1; face <= F; ++face)
+            hatch_face_entry_default(doc, s.faces.hatch, face, face);
+    projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count,
+                            s.hatch_patterns);
+    projfile_merge_hatch_styles(doc, 1, 0, F, 0, M, s.hatch_style_count, s.hatch_styles, nullptr);
+    hatch_release_pattern_displays(doc);
 
-  if (s.dims.count > 0 && s.dims.records) {
-    const DimensionMergeOffsets none{};
-    if (doc_merge_dimensions(doc, s, dim_count(doc, -1), &none, nullptr) != 0)
-      program_log().log_error("Dimensions of \"%s\" could not all be loaded: the dimension table cannot grow",
-                        doc->file_name.c_str());
-  }
-  if (s.text_count > 0) {
-    int appended = 0;
-    text2d_remap_points(doc, s.text_count, 0, 0, doc_part_id_max(*doc), &appended, s);
-    text2d_append_points(doc, s.text_point_count, appended, 0, s);
-  }
-  if (!doc->settings.Zeichnung_defekt && s.plot_sheet_count > 0) {
-    plot_append_sheets(doc, s.plot_sheet_count, s);
-    plot_set_max_viewport_id(doc, plot_largest_viewport_id(*doc));
-  }
+    if (s.dims.count > 0 && s.dims.records) {
+        const DimensionMergeOffsets none{};
+        if (doc_merge_dimensions(doc, s, dim_count(doc, -1), &none, nullptr) != 0)
+            program_log().log_error(
+                "Dimensions of \"%s\" could not all be loaded: the dimension table cannot grow",
+                doc->file_name.c_str());
+    }
+    if (s.text_count > 0) {
+        int appended = 0;
+        text2d_remap_points(doc, s.text_count, 0, 0, doc_part_id_max(*doc), &appended, s);
+        text2d_append_points(doc, s.text_point_count, appended, 0, s);
+    }
+    if (!doc->settings.Zeichnung_defekt && s.plot_sheet_count > 0) {
+        plot_append_sheets(doc, s.plot_sheet_count, s);
+        plot_set_max_viewport_id(doc, plot_largest_viewport_id(*doc));
+    }
 
-  ui2_view_grid(0, 0);
-  doc_set_part_id_max(doc, s.part_id_max);
+    ui2_view_grid(0, 0);
+    doc_set_part_id_max(doc, s.part_id_max);
 
-  if (intinfos[kIntLayer] > 0) doc_set_current_layer(doc, intinfos[kIntLayer]);
-  int linetype = intinfos[kIntLinetype], pen = intinfos[kIntPen];
-  if (linetype > 20) linetype -= 48;
-  if (pen > 20) pen -= 48;
-  if (linetype > 0) doc_set_current_linetype(doc, linetype);
-  if (pen > 0) doc_set_current_pen(doc, pen);
-  for (int k = 0; k < 3; ++k) doc->grid_spacing[k] = s.grid_spacing[k];
-  doc->view_state = intinfos[kIntCamSystem] - 1;
-  const int set = doc_layer_set_find_matching(*doc);
-  if (set > 0) doc_layer_set_current(doc, set);
+    if (intinfos[kIntLayer] > 0) doc_set_current_layer(doc, intinfos[kIntLayer]);
+    int linetype = intinfos[kIntLinetype], pen = intinfos[kIntPen];
+    if (linetype > 20) linetype -= 48;
+    if (pen > 20) pen -= 48;
+    if (linetype > 0) doc_set_current_linetype(doc, linetype);
+    if (pen > 0) doc_set_current_pen(doc, pen);
+    for (int k = 0; k < 3; ++k) doc->grid_spacing[k] = s.grid_spacing[k];
+    doc->view_state = intinfos[kIntCamSystem] - 1;
+    const int set = doc_layer_set_find_matching(*doc);
+    if (set > 0) doc_layer_set_current(doc, set);
 
-  if (s.symbol_count > 0) {
-    annot_symbols_append_from(doc, s, 0);
-    doc->symbol_count = s.symbol_count;
-  }
-  projfile_merge_bezier_pairs(doc, s, 0);
-  if (projfile_merge_part_pairs(doc, s, 0) > 0) copy_pair_values(doc, s);
-  doc->section_count = 0;
-  projfile_merge_sections(doc, s, 0, 0, version);
-  doc_cabinet_configs_append(doc, s, 0, doc->cabinet_config_count);
-  projfile_merge_foop(doc, s, 0);
-  if (s.lights.count > 0) {
-    doc_lights_free(doc);
-    doc_lights_append_from(doc, s);
-  }
-  view_params_copy_from(doc, s);
+    if (s.symbol_count > 0) {
+        annot_symbols_append_from(doc, s, 0);
+        doc->symbol_count = s.symbol_count;
+    }
+    projfile_merge_bezier_pairs(doc, s, 0);
+    if (projfile_merge_part_pairs(doc, s, 0) > 0) copy_pair_values(doc, s);
+    doc->section_count = 0;
+    projfile_merge_sections(doc, s, 0, 0, version);
+    doc_cabinet_configs_append(doc, s, 0, doc->cabinet_config_count);
+    projfile_merge_foop(doc, s, 0);
+    if (s.lights.count > 0) {
+        doc_lights_free(doc);
+        doc_lights_append_from(doc, s);
+    }
+    view_params_copy_from(doc, s);
 
-  copy_header_and_pens(doc, s);
+    copy_header_and_pens(doc, s);
 
-  input_copy_ucs(doc, s);
-  doc_images_append_from(doc, s);
-  input_ucs_enabled(doc, doc->ucs.on ? 1 : 0);
-  doc_scale_list_use(doc, doc_drawing_scale(*doc));
+    input_copy_ucs(doc, s);
+    doc_images_append_from(doc, s);
+    input_ucs_enabled(doc, doc->ucs.on ? 1 : 0);
+    doc_scale_list_use(doc, doc_drawing_scale(*doc));
 
-  doc_edges_fill_default_pen_linetype(doc);
-  plot_recount_sheet_ids(doc);
-  doc_renumber_part_ids(doc);
-  if (doc->lights.count < 1) doc_light_add_default(doc);
-  ogl2_init_default_materials(doc);
-  projfile_after_load_fixups(doc);
-  doc_repair_and_compact(doc);
+    doc_edges_fill_default_pen_linetype(doc);
+    plot_recount_sheet_ids(doc);
+    doc_renumber_part_ids(doc);
+    if (doc->lights.count < 1) doc_light_add_default(doc);
+    ogl2_init_default_materials(doc);
+    projfile_after_load_fixups(doc);
+    doc_repair_and_compact(doc);
 
-  if (keep_view == 0) {
-    int type = intinfos[kIntViewType];
-    if (type == 0 && doc->points.count > 0) type = plot_point_set_plane(doc->points.count, doc->points.coords);
-    if (type != 0) view_select_by_type(doc, type);
-  }
+    if (keep_view == 0) {
+        int type = intinfos[kIntViewType];
+        if (type == 0 && doc->points.count > 0)
+            type = plot_point_set_plane(doc->points.count, doc->points.coords);
+        if (type != 0) view_select_by_type(doc, type);
+    }
 
-  projfile_modified_flag(0);
-  input_refresh_command_ui();
-  return 0;
+    projfile_modified_flag(0);
+    input_refresh_command_ui();
+    return 0;
 }
 
 }  // namespace
 
 void projfile_after_load_fixups(Document* doc) {
-  FaceTable& t = doc->faces;
-  if (!t.records || !t.indices) return;
-  for (int f = 1; f <= t.count; ++f) {
-    const FaceRecord r = t.records[f];
-    if (r.count >= 6 || r.start < 1) continue;
-    for (int k = 0; k < r.count && r.start + k <= t.index_capacity; ++k) {
-      int& v = t.indices[r.start + k];
-      if (v < 0) v = -v;
+    FaceTable& t = doc->faces;
+    if (!t.records || !t.indices) return;
+    for (int f = 1; f <= t.count; ++f) {
+        const FaceRecord r = t.records[f];
+        if (r.count >= 6 || r.start < 1) continue;
+        for (int k = 0; k < r.count && r.start + k <= t.index_capacity; ++k) {
+            int& v = t.indices[r.start + k];
+            if (v < 0) v = -v;
+        }
     }
-  }
-  if (t.count > 0) {
-    const FaceRecord last = t.records[t.count];
-    if (last.start >= 1) t.index_used = std::min(last.start + last.count - 1, t.index_capacity);
-  }
+    if (t.count > 0) {
+        const FaceRecord last = t.records[t.count];
+        if (last.start >= 1) t.index_used = std::min(last.start + last.count - 1, t.index_capacity);
+    }
 }
 
 int projfile_load_project(Document* doc, const char* path, int keep_view) {
-  if (!doc || !path || !path[0]) return -1;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return -1;
-  int rc;
-  {
-    Scratch scratch;
-    Document& s = *scratch.d;
-    doc_set_defaults(&s);
-    auto reader = std::make_unique<ProjfileReader>();
-    projfile_reader_init(reader.get());
-    double version = 0.0;
-    if (projfile_read_object_file(f, &s, doc->settings.Masse_defekt, &version, reader.get()) != 0)
-      rc = fail_reset(doc);
-    else
-      rc = move_into(doc, s, f, reader.get(), keep_view, version);
-  }
-  if (doc->lights.count < 1) doc_light_add_default(doc);
-  doc_points_update_max_id(doc);
-  doc_edges_update_max_id(doc);
-  doc_faces_update_max_id(doc);
-  doc_part_id_max_update(doc);
-  doc_group_update_max_key(doc);
-  doc_ngo_update_max_id(doc);
-  pl_update_max_ids(doc);
-  std::fclose(f);
-  return rc;
+    if (!doc || !path || !path[0]) return -1;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return -1;
+    int rc;
+    {
+        Scratch scratch;
+        Document& s = *scratch.d;
+        doc_set_defaults(&s);
+        auto reader = std::make_unique<ProjfileReader>();
+        projfile_reader_init(reader.get());
+        double version = 0.0;
+        if (projfile_read_object_file(f, &s, doc->settings.Masse_defekt, &version, reader.get()) !=
+            0)
+            rc = fail_reset(doc);
+        else
+            rc = move_into(doc, s, f, reader.get(), keep_view, version);
+    }
+    if (doc->lights.count < 1) doc_light_add_default(doc);
+    doc_points_update_max_id(doc);
+    doc_edges_update_max_id(doc);
+    doc_faces_update_max_id(doc);
+    doc_part_id_max_update(doc);
+    doc_group_update_max_key(doc);
+    doc_ngo_update_max_id(doc);
+    pl_update_max_ids(doc);
+    std::fclose(f);
+    return rc;
 }

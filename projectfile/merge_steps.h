@@ -13,8 +13,8 @@
 // The part id is shifted by part_id_offset, a non-zero group key by
 // group_key_offset; every part gets a new persistent parts-list number.
 // Answers the number of parts done.
-int projfile_merge_part_attributes(Document* doc, const Document& src, int part_offset, int part_id_offset,
-                                   int group_key_offset);
+int projfile_merge_part_attributes(Document* doc, const Document& src, int part_offset,
+                                   int part_id_offset, int group_key_offset);
 
 // The scratch's groups behind the Document's: keys and non-zero parent keys
 // shifted by group_key_offset, reference-point ids by the Document's largest
@@ -25,7 +25,8 @@ int projfile_merge_groups(Document* doc, const Document& src, int group_key_offs
 // The scratch's non-geometric objects behind the Document's: ids shifted by
 // ngo_id_offset, non-zero group keys by group_key_offset. Answers the number
 // added, -1 when the table cannot grow (nothing added).
-int projfile_merge_ngos(Document* doc, const Document& src, int ngo_id_offset, int group_key_offset);
+int projfile_merge_ngos(Document* doc, const Document& src, int ngo_id_offset,
+                        int group_key_offset);
 
 // The scratch's Bezier pair block, when it has one and the Document has
 // none: its count, and its two values each plus `offset`. Answers 1 when the
@@ -47,8 +48,8 @@ int projfile_merge_foop(Document* doc, const Document& src, int part_id_offset);
 // shifted by section_number_offset, part ids by part_id_offset. The version
 // value has no effect. Answers the number added, -1 when the section table
 // cannot grow (the loaded sections are dropped).
-int projfile_merge_sections(Document* doc, const Document& src, int section_number_offset, int part_id_offset,
-                            double version);
+int projfile_merge_sections(Document* doc, const Document& src, int section_number_offset,
+                            int part_id_offset, double version);
 
 // Hatch patterns: each loaded pattern maps to the Document's first equal
 // pattern or is appended; then each loaded style's pattern reference is
@@ -62,6 +63,6 @@ void projfile_merge_patterns(Document* doc, int style_count, HatchStyle* styles,
 // hatch key of parts part_start + 1 .. part_start + part_count; mode 0 the
 // hatch key and covering id of each of the face_count given records
 // (hatch_records, 1-based).
-void projfile_merge_hatch_styles(Document* doc, int mode, int face_start, int face_count, int part_start,
-                                 int part_count, int style_count, const HatchStyle* styles,
-                                 FaceHatchEntry* hatch_records);
+void projfile_merge_hatch_styles(Document* doc, int mode, int face_start, int face_count,
+                                 int part_start, int part_count, int style_count,
+                                 const HatchStyle* styles, FaceHatchEntry* hatch_records);

@@ -25,8 +25,8 @@ int projfile_write_ngo(FILE* stream, Document* doc);
 // construction type, action string, free tags.
 inline constexpr int PROJFILE_ATTR_TEXT_COLUMNS = 15;
 struct ProjfileAttrTextColumn {
-  char* rows;  // the row of item 0; null while the set has no such column
-  int width;   // bytes of a row, terminator included
+    char* rows;  // the row of item 0; null while the set has no such column
+    int width;   // bytes of a row, terminator included
 };
 // Column k (0..14) of the set.
 ProjfileAttrTextColumn projfile_attr_text_column(const AttributeColumns& set, int k);
@@ -37,4 +37,5 @@ ProjfileAttrTextColumn projfile_attr_text_column(const AttributeColumns& set, in
 // that has them must hold D + 1 items in each. A column whose section is
 // missing or too short for D rows stays as it was. 0 when the base section
 // is missing or D is 0, else the sum of the fifteen reads (0 = all there).
-int projfile_read_ngo_texts(FILE* stream, AttributeColumns* set, int base_tag, ProjfileReader* reader);
+int projfile_read_ngo_texts(FILE* stream, AttributeColumns* set, int base_tag,
+                            ProjfileReader* reader);

@@ -32,53 +32,57 @@ bool locked = false;
 
 // Text `id` with its one "%s" filled in, whole however long the path is.
 std::string format_with(int id, const std::string& value) {
-  const std::string text = string_load_resource(id, nullptr, 0);
-  const size_t at = text.find("%s");
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + value + text.substr(at + 2);
+    const std::string text = string_load_resource(id, nullptr, 0);
+    const size_t at = text.find("%s");
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + value + text.substr(at + 2);
 }
 
 // The open commands' common end: 1 after showing a project of plot sheets.
 int after_open_command(Document* doc) {
-  if (!doc_has_only_plot_sheets(*doc)) return 0;
-  ui2_execute_command(doc, kShowPlotSheets, nullptr);
-  return 1;
+    if (!doc_has_only_plot_sheets(*doc)) return 0;
+    ui2_execute_command(doc, kShowPlotSheets, nullptr);
+    return 1;
 }
 
 // Step 4 and 5 of the lock: take it, or release it.
 int lock_file(const char* path) {
-  CLoggen& log = program_log();
-  const int fd = ::open(path, O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    log.log_error("CreateFile(\"%s\", ...) --> INVALID_HANDLE_VALUE; errno --> %d, %s", path, err, std::strerror(err));
-    return -1;
-  }
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    const int err = errno;
-    log.log_error("CreateFile(\"%s\", ...) --> INVALID_HANDLE_VALUE; errno --> %d, %s", path, err, std::strerror(err));
-    ::close(fd);
-    return -1;
-  }
-  log.log_detail(
-      "CreateFile(\"%s\", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, ..., FILE_ATTRIBUTE_NORMAL, NULL) --> OK", path);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  lock_fd = fd;
-  locked = true;
-  return 0;
+    CLoggen& log = program_log();
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        log.log_error("CreateFile(\"%s\", ...) --> INVALID_HANDLE_VALUE; errno --> %d, %s", path,
+                      err, std::strerror(err));
+        return -1;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        const int err = errno;
+        log.log_error("CreateFile(\"%s\", ...) --> INVALID_HANDLE_VALUE; errno --> %d, %s", path,
+                      err, std::strerror(err));
+        ::close(fd);
+        return -1;
+    }
+    log.log_detail(
+        "CreateFile(\"%s\", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, ..., "
+        "FILE_ATTRIBUTE_NORMAL, NULL) --> OK",
+        path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    lock_fd = fd;
+    locked = true;
+    return 0;
 }
 
 void release_lock() {
-  if (lock_fd >= 0) ::close(lock_fd);
-  lock_fd = -1;
-  locked = false;
+    if (lock_fd >= 0) ::close(lock_fd);
+    lock_fd = -1;
+    locked = false;
 }
 
 }  // namespace
@@ -88,124 +92,128 @@ void release_lock() {
 // =============================================================================
 
 int Sperre_KVO(int flag, const char* path) {
-  CLoggen& log = program_log();
-  log.log_message("Sperre_KVO(%d, %s)", flag, path ? path : "");
-  if (!ui2_kvo_lock_switch()) return 0;
-  if (locked && flag) Sperre_KVO(0, path);
-  if (!locked) {
-    if (!flag) return 0;
-  } else if (flag) {
-    return 0;
-  }
-  log.indent(1);
-  int rc = 0;
-  if (flag) {
-    rc = path && path[0] ? lock_file(path) : -1;
-  } else {
-    release_lock();
-  }
-  log.indent(-1);
-  return rc;
+    CLoggen& log = program_log();
+    log.log_message("Sperre_KVO(%d, %s)", flag, path ? path : "");
+    if (!ui2_kvo_lock_switch()) return 0;
+    if (locked && flag) Sperre_KVO(0, path);
+    if (!locked) {
+        if (!flag) return 0;
+    } else if (flag) {
+        return 0;
+    }
+    log.indent(1);
+    int rc = 0;
+    if (flag) {
+        rc = path && path[0] ? lock_file(path) : -1;
+    } else {
+        release_lock();
+    }
+    log.indent(-1);
+    return rc;
 }
 
-int projfile_lock_held() { return locked ? 1 : 0; }
+int projfile_lock_held() {
+    return locked ? 1 : 0;
+}
 
 // =============================================================================
 // Questions
 // =============================================================================
 
 int projfile_ask_save_changes(Document* doc) {
-  if (doc_is_empty(*doc) || !projfile_modified_flag(-1)) return 0;
-  switch (ui2_question_box(format_with(24074, doc->file_name), 2)) {
-    case 1:
-      // Only a save that wrote the file lets the open go on: a failed save
-      // would otherwise lose the unsaved work.
-      return projfile_save_as(doc) < 0 ? 2 : 1;
-    case 0:
-      return 0;
-    default:
-      return 2;
-  }
+    if (doc_is_empty(*doc) || !projfile_modified_flag(-1)) return 0;
+    switch (ui2_question_box(format_with(24074, doc->file_name), 2)) {
+        case 1:
+            // Only a save that wrote the file lets the open go on: a failed save
+            // would otherwise lose the unsaved work.
+            return projfile_save_as(doc) < 0 ? 2 : 1;
+        case 0:
+            return 0;
+        default:
+            return 2;
+    }
 }
 
 int projfile_ask_save_changes_three_way(Document* doc) {
-  if (doc_is_empty(*doc) || !projfile_modified_flag(-1))
-    return ui2_question_box(string_load_resource(23569, nullptr, 0), 1) == 1 ? 1 : 2;
-  const int answer = dreifach_wahl(23569);
-  if (answer == 3 && projfile_save_as(doc) != 0) return 2;
-  return answer;
+    if (doc_is_empty(*doc) || !projfile_modified_flag(-1))
+        return ui2_question_box(string_load_resource(23569, nullptr, 0), 1) == 1 ? 1 : 2;
+    const int answer = dreifach_wahl(23569);
+    if (answer == 3 && projfile_save_as(doc) != 0) return 2;
+    return answer;
 }
 
-void projfile_add_recent_file(const char* path) { ui2_add_recent_file(path); }
+void projfile_add_recent_file(const char* path) {
+    ui2_add_recent_file(path);
+}
 
 // =============================================================================
 // Opening
 // =============================================================================
 
 int projfile_open_project(Document* doc, const char* path, int keep_view) {
-  if (!doc || !path) return -1;
-  if (Sperre_KVO(1, path) != 0) {
-    if (ui2_yes_no_question(format_with(24490, path)) != 1) return -1;
-  }
-  const std::string name = path_file_name(path);
-  const int rc = projfile_load_project(doc, path, keep_view);
-  if (rc == -1) {
-    view_refresh_cameras(doc);
-    doc_set_file_name(doc, "", doc->settings.Default_name);
+    if (!doc || !path) return -1;
+    if (Sperre_KVO(1, path) != 0) {
+        if (ui2_yes_no_question(format_with(24490, path)) != 1) return -1;
+    }
+    const std::string name = path_file_name(path);
+    const int rc = projfile_load_project(doc, path, keep_view);
+    if (rc == -1) {
+        view_refresh_cameras(doc);
+        doc_set_file_name(doc, "", doc->settings.Default_name);
+        ui2_update_main_title(doc);
+        projfile_modified_flag(1);
+        return -1;
+    }
+    doc_changed(doc, 0, 0, 0, 0x4, 0);
+    doc_set_file_name(doc, path, name.c_str());
     ui2_update_main_title(doc);
-    projfile_modified_flag(1);
-    return -1;
-  }
-  doc_changed(doc, 0, 0, 0, 0x4, 0);
-  doc_set_file_name(doc, path, name.c_str());
-  ui2_update_main_title(doc);
-  projfile_add_recent_file(path);
-  doc_scale_list_use(doc, doc_drawing_scale(*doc));
-  projfile_resolve_dummy_parts(doc, 1, 1.0, 0, 0);
-  projfile_modified_flag(0);
-  view_refresh_cameras(doc);
-  return rc;
+    projfile_add_recent_file(path);
+    doc_scale_list_use(doc, doc_drawing_scale(*doc));
+    projfile_resolve_dummy_parts(doc, 1, 1.0, 0, 0);
+    projfile_modified_flag(0);
+    view_refresh_cameras(doc);
+    return rc;
 }
 
 void projfile_open_project_command(Document* doc, const char* path, int keep_view) {
-  const int restore = ui2_restore_menu_after_command(-1);
-  if (projfile_modified_flag(-1)) {
-    projfile_undo_checkpoint(doc, 0);
-    const int answer =
-        doc->settings.konform_modus ? projfile_ask_save_changes_three_way(doc) : projfile_ask_save_changes(doc);
-    if (answer == 2) return;
-    ui2_switch_main_view(doc, 1, 0);
-  }
-  ui2_push_wait_cursor(doc);
-  if (!doc_is_empty(*doc)) doc_reset(doc);
-  if (projfile_open_project(doc, path, keep_view) != 0) ui2_update_main_title(doc);
-  ui2_restore_menu_after_command(restore);
-  ui2_push_arrow_cursor(doc);
+    const int restore = ui2_restore_menu_after_command(-1);
+    if (projfile_modified_flag(-1)) {
+        projfile_undo_checkpoint(doc, 0);
+        const int answer = doc->settings.konform_modus ? projfile_ask_save_changes_three_way(doc)
+                                                       : projfile_ask_save_changes(doc);
+        if (answer == 2) return;
+        ui2_switch_main_view(doc, 1, 0);
+    }
+    ui2_push_wait_cursor(doc);
+    if (!doc_is_empty(*doc)) doc_reset(doc);
+    if (projfile_open_project(doc, path, keep_view) != 0) ui2_update_main_title(doc);
+    ui2_restore_menu_after_command(restore);
+    ui2_push_arrow_cursor(doc);
 }
 
 int projfile_open_dialog_command(Document* doc) {
-  char path[kPathLength] = {};
-  if (dlg_file_open(0, 1, path, kPathLength) <= 0) return 0;
-  ui2_remembered_directory(path, 1, 0);
-  projfile_open_project_command(doc, path, 0);
-  return after_open_command(doc);
+    char path[kPathLength] = {};
+    if (dlg_file_open(0, 1, path, kPathLength) <= 0) return 0;
+    ui2_remembered_directory(path, 1, 0);
+    projfile_open_project_command(doc, path, 0);
+    return after_open_command(doc);
 }
 
 int projfile_open_recent_command(Document* doc, int n) {
-  char path[kPathLength] = {};
-  if (ui2_recent_file_path(n, path) < 0) return 0;
-  projfile_open_project_command(doc, path, 0);
-  return after_open_command(doc);
+    char path[kPathLength] = {};
+    if (ui2_recent_file_path(n, path) < 0) return 0;
+    projfile_open_project_command(doc, path, 0);
+    return after_open_command(doc);
 }
 
 int projfile_open_given_command(Document* doc, const char* path) {
-  if (!path || !path[0]) return 0;
-  char folder[kPathLength] = {};
-  const size_t n = std::strlen(path);
-  if (n < sizeof folder) {
-    std::memcpy(folder, path, n + 1);
-    ui2_remembered_directory(folder, 1, 0);
-  }
-  projfile_open_project_command(doc, path, 0);
-  return after_open_command(doc);
+    if (!path || !path[0]) return 0;
+    char folder[kPathLength] = {};
+    const size_t n = std::strlen(path);
+    if (n < sizeof folder) {
+        std::memcpy(folder, path, n + 1);
+        ui2_remembered_directory(folder, 1, 0);
+    }
+    projfile_open_project_command(doc, path, 0);
+    return after_open_command(doc);
 }

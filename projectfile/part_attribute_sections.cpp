@@ -25,83 +25,83 @@
 namespace {
 
 enum Tag : int {
-  kMakattr = 13,
-  kArtNr = 29,
-  kPreis = 30,
-  kMatPfad = 31,
-  kBezeichnung = 32,
-  kAbmessung = 33,
-  kGrenzwinkel = 34,
-  kGewicht = 40,
-  kLayer = 51,
-  kAttri2 = 78,
-  kAttr2i3 = 112,
-  kPersistentId = 121,
-  kAttr2i4 = 126,
-  kWeight = 141,
-  kFlachdaten = 142,
-  kPersistentId2 = 143,
-  kCamDepth = 191,
-  kListNumber = 194,
-  kCoreMaterial = 198,
-  kConstructionType = 212,
-  kHistory = 214,
-  kWorkshopFlags = 215,
-  kPositionNumber = 217,
-  kActionString = 218,
-  kTriangles1 = 219,
-  kTriangles2 = 220,
-  kTriangles3 = 221,
-  kTriangles4 = 222,
-  kNormals1 = 223,
-  kNormals2 = 224,
-  kNormals3 = 225,
-  kNormalValues1 = 226,
-  kNormalValues2 = 227,
-  kNormalValues3 = 228,
-  kGroupKey = 229,
-  kHidden = 245,
-  kFb1Id = 246,
-  kFb2Id = 247,
-  kCoatingExtra = 248,
-  kExtraLength = 249,
-  kGamma = 250,
-  kCabinetNumber = 292,
-  kNewMaterialId = 300,
-  kMultiplier = 303,
+    kMakattr = 13,
+    kArtNr = 29,
+    kPreis = 30,
+    kMatPfad = 31,
+    kBezeichnung = 32,
+    kAbmessung = 33,
+    kGrenzwinkel = 34,
+    kGewicht = 40,
+    kLayer = 51,
+    kAttri2 = 78,
+    kAttr2i3 = 112,
+    kPersistentId = 121,
+    kAttr2i4 = 126,
+    kWeight = 141,
+    kFlachdaten = 142,
+    kPersistentId2 = 143,
+    kCamDepth = 191,
+    kListNumber = 194,
+    kCoreMaterial = 198,
+    kConstructionType = 212,
+    kHistory = 214,
+    kWorkshopFlags = 215,
+    kPositionNumber = 217,
+    kActionString = 218,
+    kTriangles1 = 219,
+    kTriangles2 = 220,
+    kTriangles3 = 221,
+    kTriangles4 = 222,
+    kNormals1 = 223,
+    kNormals2 = 224,
+    kNormals3 = 225,
+    kNormalValues1 = 226,
+    kNormalValues2 = 227,
+    kNormalValues3 = 228,
+    kGroupKey = 229,
+    kHidden = 245,
+    kFb1Id = 246,
+    kFb2Id = 247,
+    kCoatingExtra = 248,
+    kExtraLength = 249,
+    kGamma = 250,
+    kCabinetNumber = 292,
+    kNewMaterialId = 300,
+    kMultiplier = 303,
 };
 
 // Column flags of doc_part_columns_used, numbered from 1.
 enum Flag : int {
-  fName = 1,
-  fArticleNumber = 2,
-  fPrice = 3,
-  fMaterial = 4,
-  fDesignation = 5,
-  fDimensionText = 6,
-  fWeightText = 7,
-  fFreeTexts = 13,
-  fConstructionType = 14,
-  fWeight = 16,
-  fHistory = 17,
-  fAttr2i3 = 18,
-  fAttr2i4 = 19,
-  fWorkshopFlags = 20,
-  fPersistentIds = 22,
-  fPersistentId2 = 23,
-  fCamDepth = 24,
-  fHidden = 27,
-  fCabinetNumber = 28,
-  fFb1Id = 29,
-  fFb2Id = 30,
-  fCoatingExtra = 31,
-  fExtraLength = 32,
-  fGamma = 33,
-  fFlachdaten = 34,
-  fNewMaterialId = 35,
-  fCoreMaterial = 36,
-  fPositionNumber = 37,
-  fActionString = 38,
+    fName = 1,
+    fArticleNumber = 2,
+    fPrice = 3,
+    fMaterial = 4,
+    fDesignation = 5,
+    fDimensionText = 6,
+    fWeightText = 7,
+    fFreeTexts = 13,
+    fConstructionType = 14,
+    fWeight = 16,
+    fHistory = 17,
+    fAttr2i3 = 18,
+    fAttr2i4 = 19,
+    fWorkshopFlags = 20,
+    fPersistentIds = 22,
+    fPersistentId2 = 23,
+    fCamDepth = 24,
+    fHidden = 27,
+    fCabinetNumber = 28,
+    fFb1Id = 29,
+    fFb2Id = 30,
+    fCoatingExtra = 31,
+    fExtraLength = 32,
+    fGamma = 33,
+    fFlachdaten = 34,
+    fNewMaterialId = 35,
+    fCoreMaterial = 36,
+    fPositionNumber = 37,
+    fActionString = 38,
 };
 
 // Row widths of the old files.
@@ -116,20 +116,24 @@ constexpr int kOldFreeTextWidth = 32;
 constexpr int kWeightTextWidth = 40;
 constexpr int kFreeTexts = 5;
 
-ProjfileReader* state(ProjfileReader* reader) { return reader ? reader : projfile_shared_state(); }
+ProjfileReader* state(ProjfileReader* reader) {
+    return reader ? reader : projfile_shared_state();
+}
 
-int codepage() { return text_codepage_for_language(lang_current_id(-1)); }
+int codepage() {
+    return text_codepage_for_language(lang_current_id(-1));
+}
 
 bool ascii(const char* text, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
 }
 
 // A buffer that is not zeroed: every byte of a section read lands in it.
 template <class T>
 std::unique_ptr<T[]> raw(int64_t n) {
-  return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(n)]);
+    return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(n)]);
 }
 
 // =============================================================================
@@ -139,29 +143,34 @@ std::unique_ptr<T[]> raw(int64_t n) {
 // Run `run` (from 0) of M rows of a text section, stored `file_width` wide,
 // into rows 1..M of `width` characters. The first run seeks, later runs
 // continue where the previous read ended.
-int read_text_run(FILE* stream, int tag, int run, int M, int file_width, int width, char* rows, ProjfileReader* r) {
-  if (M < 1 || !rows) return KV_FAIL;
-  if (!projfile_elements_fit(r, tag, PROJFILE_CHAR, int64_t{run + 1} * M * file_width)) return KV_FAIL;
-  auto read = [&](char* into) {
-    return run == 0 ? projfile_read_bytes_section(stream, into, M, file_width, PROJFILE_CHAR, tag, r)
-                    : projfile_read_text_rows(stream, into, M, file_width, PROJFILE_CHAR, tag, r);
-  };
-  if (file_width == width) return read(rows + width);
-  auto narrow = raw<char>(int64_t{M} * file_width);
-  if (!narrow) return KV_FAIL;
-  const int rc = read(narrow.get());
-  if (rc != 0) return rc;
-  for (int p = 1; p <= M; ++p) {
-    char* row = rows + int64_t{p} * width;
-    std::memcpy(row, narrow.get() + int64_t{p - 1} * file_width, static_cast<size_t>(file_width));
-    std::memset(row + file_width, 0, static_cast<size_t>(width - file_width));
-  }
-  return KV_OK;
+int read_text_run(FILE* stream, int tag, int run, int M, int file_width, int width, char* rows,
+                  ProjfileReader* r) {
+    if (M < 1 || !rows) return KV_FAIL;
+    if (!projfile_elements_fit(r, tag, PROJFILE_CHAR, int64_t{run + 1} * M * file_width))
+        return KV_FAIL;
+    auto read = [&](char* into) {
+        return run == 0
+                   ? projfile_read_bytes_section(stream, into, M, file_width, PROJFILE_CHAR, tag, r)
+                   : projfile_read_text_rows(stream, into, M, file_width, PROJFILE_CHAR, tag, r);
+    };
+    if (file_width == width) return read(rows + width);
+    auto narrow = raw<char>(int64_t{M} * file_width);
+    if (!narrow) return KV_FAIL;
+    const int rc = read(narrow.get());
+    if (rc != 0) return rc;
+    for (int p = 1; p <= M; ++p) {
+        char* row = rows + int64_t{p} * width;
+        std::memcpy(row, narrow.get() + int64_t{p - 1} * file_width,
+                    static_cast<size_t>(file_width));
+        std::memset(row + file_width, 0, static_cast<size_t>(width - file_width));
+    }
+    return KV_OK;
 }
 
-int read_text_column(FILE* stream, int tag, int current_format, int width, int old_width, char* rows, int M,
-                     ProjfileReader* reader) {
-  return read_text_run(stream, tag, 0, M, current_format ? width : old_width, width, rows, state(reader));
+int read_text_column(FILE* stream, int tag, int current_format, int width, int old_width,
+                     char* rows, int M, ProjfileReader* reader) {
+    return read_text_run(stream, tag, 0, M, current_format ? width : old_width, width, rows,
+                         state(reader));
 }
 
 using TextSetter = int (*)(Document*, int, const char*);
@@ -169,49 +178,50 @@ using TextSetter = int (*)(Document*, int, const char*);
 // Hands rows 1..M to the column's setter when some row is not empty; the
 // rows are in the file's code page.
 void set_texts(Document* doc, const char* rows, int width, int M, TextSetter set) {
-  bool any = false;
-  for (int p = 1; p <= M && !any; ++p) any = rows[int64_t{p} * width] != '\0';
-  if (!any) return;
-  const int page = codepage();
-  for (int p = 1; p <= M; ++p) {
-    const char* row = rows + int64_t{p} * width;
-    const size_t n = strnlen(row, static_cast<size_t>(width));
-    if (n < static_cast<size_t>(width) && ascii(row, n)) {
-      set(doc, p, row);
-    } else {
-      const std::string text = text_from_codepage_field(row, width, page);
-      set(doc, p, text.c_str());
+    bool any = false;
+    for (int p = 1; p <= M && !any; ++p) any = rows[int64_t{p} * width] != '\0';
+    if (!any) return;
+    const int page = codepage();
+    for (int p = 1; p <= M; ++p) {
+        const char* row = rows + int64_t{p} * width;
+        const size_t n = strnlen(row, static_cast<size_t>(width));
+        if (n < static_cast<size_t>(width) && ascii(row, n)) {
+            set(doc, p, row);
+        } else {
+            const std::string text = text_from_codepage_field(row, width, page);
+            set(doc, p, text.c_str());
+        }
     }
-  }
 }
 
 // One text column: read at the file's width, set when not empty.
-void text_column(FILE* stream, Document* doc, int tag, int M, int current_format, int width, int old_width,
-                 TextSetter set, ProjfileReader* r) {
-  auto rows = raw<char>((int64_t{M} + 2) * width);
-  if (rows && read_text_column(stream, tag, current_format, width, old_width, rows.get(), M, r) == 0)
-    set_texts(doc, rows.get(), width, M, set);
+void text_column(FILE* stream, Document* doc, int tag, int M, int current_format, int width,
+                 int old_width, TextSetter set, ProjfileReader* r) {
+    auto rows = raw<char>((int64_t{M} + 2) * width);
+    if (rows &&
+        read_text_column(stream, tag, current_format, width, old_width, rows.get(), M, r) == 0)
+        set_texts(doc, rows.get(), width, M, set);
 }
 
 // Run `run` of a numeric section into values[1..M]; true when read.
 template <class T>
 bool read_values(FILE* stream, int tag, int type, int run, int M, T* values, ProjfileReader* r) {
-  if (!projfile_elements_fit(r, tag, type, int64_t{run + 1} * M)) return false;
-  const int rc = run == 0 ? projfile_read_section(stream, values, 1, M, type, tag, r)
-                          : projfile_read_elements(stream, values, 1, M, type, tag, r);
-  return rc == 0;
+    if (!projfile_elements_fit(r, tag, type, int64_t{run + 1} * M)) return false;
+    const int rc = run == 0 ? projfile_read_section(stream, values, 1, M, type, tag, r)
+                            : projfile_read_elements(stream, values, 1, M, type, tag, r);
+    return rc == 0;
 }
 
 template <class T>
 bool any_value(const T* values, int M) {
-  for (int p = 1; p <= M; ++p) {
-    if constexpr (std::is_floating_point_v<T>) {
-      if (std::fabs(values[p]) > geom_tolerance) return true;
-    } else if (values[p] != 0) {
-      return true;
+    for (int p = 1; p <= M; ++p) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::fabs(values[p]) > geom_tolerance) return true;
+        } else if (values[p] != 0) {
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 using IntSetter = int (*)(Document*, int, int);
@@ -219,28 +229,32 @@ using DoubleSetter = int (*)(Document*, int, double);
 
 template <class T, class Set>
 void set_values(Document* doc, const T* values, int M, Set set) {
-  if (!any_value(values, M)) return;
-  for (int p = 1; p <= M; ++p) set(doc, p, values[p]);
+    if (!any_value(values, M)) return;
+    for (int p = 1; p <= M; ++p) set(doc, p, values[p]);
 }
 
 void int_column(FILE* stream, Document* doc, int tag, int M, IntSetter set, ProjfileReader* r) {
-  auto values = raw<int32_t>(int64_t{M} + 2);
-  if (values && read_values(stream, tag, PROJFILE_INT32, 0, M, values.get(), r)) set_values(doc, values.get(), M, set);
+    auto values = raw<int32_t>(int64_t{M} + 2);
+    if (values && read_values(stream, tag, PROJFILE_INT32, 0, M, values.get(), r))
+        set_values(doc, values.get(), M, set);
 }
 
-void double_column(FILE* stream, Document* doc, int tag, int M, DoubleSetter set, ProjfileReader* r) {
-  auto values = raw<double>(int64_t{M} + 2);
-  if (values && read_values(stream, tag, PROJFILE_DOUBLE, 0, M, values.get(), r))
-    set_values(doc, values.get(), M, set);
+void double_column(FILE* stream, Document* doc, int tag, int M, DoubleSetter set,
+                   ProjfileReader* r) {
+    auto values = raw<double>(int64_t{M} + 2);
+    if (values && read_values(stream, tag, PROJFILE_DOUBLE, 0, M, values.get(), r))
+        set_values(doc, values.get(), M, set);
 }
 
 // A section of two int runs, each set on its own; the second continues
 // where the first ended.
-void int_runs(FILE* stream, Document* doc, int tag, int M, IntSetter first, IntSetter second, ProjfileReader* r) {
-  auto values = raw<int32_t>(int64_t{M} + 2);
-  if (!values || !read_values(stream, tag, PROJFILE_INT32, 0, M, values.get(), r)) return;
-  set_values(doc, values.get(), M, first);
-  if (read_values(stream, tag, PROJFILE_INT32, 1, M, values.get(), r)) set_values(doc, values.get(), M, second);
+void int_runs(FILE* stream, Document* doc, int tag, int M, IntSetter first, IntSetter second,
+              ProjfileReader* r) {
+    auto values = raw<int32_t>(int64_t{M} + 2);
+    if (!values || !read_values(stream, tag, PROJFILE_INT32, 0, M, values.get(), r)) return;
+    set_values(doc, values.get(), M, first);
+    if (read_values(stream, tag, PROJFILE_INT32, 1, M, values.get(), r))
+        set_values(doc, values.get(), M, second);
 }
 
 // Setters with the reader's argument lists: columns made when missing.
@@ -250,134 +264,154 @@ void int_runs(FILE* stream, Document* doc, int tag, int M, IntSetter first, IntS
 
 // ---- column readers --------------------------------------------------------------------
 
-int projfile_read_article_numbers(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader) {
-  return read_text_column(stream, kArtNr, current_format, kAttrArticleNumberWidth, kOldArticleWidth, rows, M,
-                          reader);
+int projfile_read_article_numbers(FILE* stream, int current_format, char* rows, int M,
+                                  ProjfileReader* reader) {
+    return read_text_column(stream, kArtNr, current_format, kAttrArticleNumberWidth,
+                            kOldArticleWidth, rows, M, reader);
 }
 
-int projfile_read_prices(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader) {
-  return read_text_column(stream, kPreis, current_format, kAttrPriceTextWidth, kOldPriceWidth, rows, M, reader);
+int projfile_read_prices(FILE* stream, int current_format, char* rows, int M,
+                         ProjfileReader* reader) {
+    return read_text_column(stream, kPreis, current_format, kAttrPriceTextWidth, kOldPriceWidth,
+                            rows, M, reader);
 }
 
-int projfile_read_material_paths(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader) {
-  return read_text_column(stream, kMatPfad, current_format, kInfoMaterialWidth, kOldMaterialWidth, rows, M, reader);
+int projfile_read_material_paths(FILE* stream, int current_format, char* rows, int M,
+                                 ProjfileReader* reader) {
+    return read_text_column(stream, kMatPfad, current_format, kInfoMaterialWidth, kOldMaterialWidth,
+                            rows, M, reader);
 }
 
-int projfile_read_part_descriptions(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader) {
-  return read_text_column(stream, kBezeichnung, current_format, kAttrDesignationWidth, kOldDesignationWidth, rows,
-                          M, reader);
+int projfile_read_part_descriptions(FILE* stream, int current_format, char* rows, int M,
+                                    ProjfileReader* reader) {
+    return read_text_column(stream, kBezeichnung, current_format, kAttrDesignationWidth,
+                            kOldDesignationWidth, rows, M, reader);
 }
 
 int projfile_read_part_dimension_texts(FILE* stream, int current_format, char* rows, int M,
                                        ProjfileReader* reader) {
-  return read_text_column(stream, kAbmessung, current_format, kAttrDimensionTextWidth, kOldDimensionWidth, rows, M,
-                          reader);
+    return read_text_column(stream, kAbmessung, current_format, kAttrDimensionTextWidth,
+                            kOldDimensionWidth, rows, M, reader);
 }
 
-int projfile_read_weight_texts(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader) {
-  return read_text_column(stream, kGewicht, current_format, kWeightTextWidth, kOldWeightTextWidth, rows, M, reader);
+int projfile_read_weight_texts(FILE* stream, int current_format, char* rows, int M,
+                               ProjfileReader* reader) {
+    return read_text_column(stream, kGewicht, current_format, kWeightTextWidth, kOldWeightTextWidth,
+                            rows, M, reader);
 }
 
-int projfile_read_macro_attributes(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader) {
-  return read_text_column(stream, kMakattr, current_format, kAttrNameWidth, kAttrNameWidth, rows, M, reader);
+int projfile_read_macro_attributes(FILE* stream, int current_format, char* rows, int M,
+                                   ProjfileReader* reader) {
+    return read_text_column(stream, kMakattr, current_format, kAttrNameWidth, kAttrNameWidth, rows,
+                            M, reader);
 }
 
 int projfile_read_part_persistent_ids(FILE* stream, int32_t* ids, int M, ProjfileReader* reader) {
-  if (!ids || M < 1) return KV_FAIL;
-  return read_values(stream, kPersistentId, PROJFILE_INT32, 0, M, ids, state(reader)) ? KV_OK : KV_FAIL;
+    if (!ids || M < 1) return KV_FAIL;
+    return read_values(stream, kPersistentId, PROJFILE_INT32, 0, M, ids, state(reader)) ? KV_OK
+                                                                                        : KV_FAIL;
 }
 
 // ---- the two groups ------------------------------------------------------------------
 
-int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int current_format, ProjfileReader* reader) {
-  if (!stream || !doc || M < 1) return KV_OK;
-  ProjfileReader* r = state(reader);
-  const int cf = current_format;
-  text_column(stream, doc, kMakattr, M, cf, kAttrNameWidth, kAttrNameWidth, doc_part_set_name, r);
-  text_column(stream, doc, kArtNr, M, cf, kAttrArticleNumberWidth, kOldArticleWidth, doc_part_set_article_number, r);
-  text_column(stream, doc, kPreis, M, cf, kAttrPriceTextWidth, kOldPriceWidth, doc_part_set_price_text, r);
-  text_column(stream, doc, kBezeichnung, M, cf, kAttrDesignationWidth, kOldDesignationWidth,
-              doc_part_set_designation, r);
-  text_column(stream, doc, kAbmessung, M, cf, kAttrDimensionTextWidth, kOldDimensionWidth,
-              doc_part_set_dimension_text, r);
-  text_column(stream, doc, kGewicht, M, cf, kWeightTextWidth, kOldWeightTextWidth, doc_part_set_custom_text1, r);
+int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int current_format,
+                                   ProjfileReader* reader) {
+    if (!stream || !doc || M < 1) return KV_OK;
+    ProjfileReader* r = state(reader);
+    const int cf = current_format;
+    text_column(stream, doc, kMakattr, M, cf, kAttrNameWidth, kAttrNameWidth, doc_part_set_name, r);
+    text_column(stream, doc, kArtNr, M, cf, kAttrArticleNumberWidth, kOldArticleWidth,
+                doc_part_set_article_number, r);
+    text_column(stream, doc, kPreis, M, cf, kAttrPriceTextWidth, kOldPriceWidth,
+                doc_part_set_price_text, r);
+    text_column(stream, doc, kBezeichnung, M, cf, kAttrDesignationWidth, kOldDesignationWidth,
+                doc_part_set_designation, r);
+    text_column(stream, doc, kAbmessung, M, cf, kAttrDimensionTextWidth, kOldDimensionWidth,
+                doc_part_set_dimension_text, r);
+    text_column(stream, doc, kGewicht, M, cf, kWeightTextWidth, kOldWeightTextWidth,
+                doc_part_set_custom_text1, r);
 
-  // Free texts 2 to 6, one run each.
-  static constexpr TextSetter kFree[kFreeTexts] = {doc_part_set_custom_text2, doc_part_set_custom_text3,
-                                                   doc_part_set_custom_text4, doc_part_set_custom_text5,
-                                                   doc_part_set_custom_text6};
-  if (auto rows = raw<char>((int64_t{M} + 2) * kAttrCustomTextWidth)) {
-    const int file_width = cf ? kAttrCustomTextWidth : kOldFreeTextWidth;
-    for (int k = 0; k < kFreeTexts; ++k) {
-      if (read_text_run(stream, kAttri2, k, M, file_width, kAttrCustomTextWidth, rows.get(), r) != 0) break;
-      set_texts(doc, rows.get(), kAttrCustomTextWidth, M, kFree[k]);
+    // Free texts 2 to 6, one run each.
+    static constexpr TextSetter kFree[kFreeTexts] = {
+        doc_part_set_custom_text2, doc_part_set_custom_text3, doc_part_set_custom_text4,
+        doc_part_set_custom_text5, doc_part_set_custom_text6};
+    if (auto rows = raw<char>((int64_t{M} + 2) * kAttrCustomTextWidth)) {
+        const int file_width = cf ? kAttrCustomTextWidth : kOldFreeTextWidth;
+        for (int k = 0; k < kFreeTexts; ++k) {
+            if (read_text_run(stream, kAttri2, k, M, file_width, kAttrCustomTextWidth, rows.get(),
+                              r) != 0)
+                break;
+            set_texts(doc, rows.get(), kAttrCustomTextWidth, M, kFree[k]);
+        }
     }
-  }
-  // Old files have no construction types.
-  if (cf)
-    text_column(stream, doc, kConstructionType, M, cf, kAttrConstructionTypeWidth, kAttrConstructionTypeWidth,
-                doc_part_set_construction_type, r);
+    // Old files have no construction types.
+    if (cf)
+        text_column(stream, doc, kConstructionType, M, cf, kAttrConstructionTypeWidth,
+                    kAttrConstructionTypeWidth, doc_part_set_construction_type, r);
 
-  // Multipliers: 1.0 for every part unless the file holds some.
-  {
-    auto values = raw<double>(int64_t{M} + 2);
-    if (!values) return KV_OK;
-    const bool read = read_values(stream, kMultiplier, PROJFILE_DOUBLE, 0, M, values.get(), r);
-    if (read && any_value(values.get(), M)) {
-      for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, values[p]);
-    } else {
-      for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, 1.0);
+    // Multipliers: 1.0 for every part unless the file holds some.
+    {
+        auto values = raw<double>(int64_t{M} + 2);
+        if (!values) return KV_OK;
+        const bool read = read_values(stream, kMultiplier, PROJFILE_DOUBLE, 0, M, values.get(), r);
+        if (read && any_value(values.get(), M)) {
+            for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, values[p]);
+        } else {
+            for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, 1.0);
+        }
     }
-  }
-  double_column(stream, doc, kWeight, M, doc_part_set_weight, r);
-  text_column(stream, doc, kActionString, M, cf, kAttrActionStringWidth, kAttrActionStringWidth,
-              doc_part_set_action_string, r);
-  int_column(stream, doc, kGroupKey, M, doc_part_set_group_key, r);
-  text_column(stream, doc, kPositionNumber, M, cf, kAttrPositionNumberWidth, kAttrPositionNumberWidth,
-              doc_part_set_position_number, r);
-  return KV_OK;
+    double_column(stream, doc, kWeight, M, doc_part_set_weight, r);
+    text_column(stream, doc, kActionString, M, cf, kAttrActionStringWidth, kAttrActionStringWidth,
+                doc_part_set_action_string, r);
+    int_column(stream, doc, kGroupKey, M, doc_part_set_group_key, r);
+    text_column(stream, doc, kPositionNumber, M, cf, kAttrPositionNumberWidth,
+                kAttrPositionNumberWidth, doc_part_set_position_number, r);
+    return KV_OK;
 }
 
-int projfile_read_part_attributes(FILE* stream, Document* doc, int M, int current_format, ProjfileReader* reader) {
-  if (!stream || !doc || M < 1) return KV_OK;
-  ProjfileReader* r = state(reader);
-  const int cf = current_format;
-  text_column(stream, doc, kMatPfad, M, cf, kInfoMaterialWidth, kOldMaterialWidth, KV_MAKE(doc_part_set_material, const char*), r);
-  int_column(stream, doc, kHidden, M, KV_MAKE(doc_part_set_hidden, int), r);
-  int_column(stream, doc, kCabinetNumber, M, KV_MAKE(doc_part_set_cabinet_number, int), r);
-  int_column(stream, doc, kFb1Id, M, KV_MAKE(doc_part_set_fb1_id, int), r);
-  int_column(stream, doc, kFb2Id, M, KV_MAKE(doc_part_set_fb2_id, int), r);
-  double_column(stream, doc, kCoatingExtra, M, KV_MAKE(doc_part_set_coating_extra_length, double), r);
-  double_column(stream, doc, kExtraLength, M, KV_MAKE(doc_part_set_extra_length, double), r);
-  double_column(stream, doc, kGamma, M, KV_MAKE(doc_part_set_gamma, double), r);
-  text_column(stream, doc, kHistory, M, cf, kInfoHistoryWidth, kInfoHistoryWidth,
-              KV_MAKE(doc_part_set_history, const char*), r);
-  text_column(stream, doc, kAttr2i3, M, cf, kInfoAttr2i3Width, kInfoAttr2i3Width,
-              KV_MAKE(doc_part_set_attr2i3, const char*), r);
-  text_column(stream, doc, kAttr2i4, M, cf, kInfoAttr2i4Width, kInfoAttr2i4Width,
-              KV_MAKE(doc_part_set_attr2i4, const char*), r);
-  double_column(stream, doc, kGrenzwinkel, M, doc_part_set_smoothing_angle, r);
+int projfile_read_part_attributes(FILE* stream, Document* doc, int M, int current_format,
+                                  ProjfileReader* reader) {
+    if (!stream || !doc || M < 1) return KV_OK;
+    ProjfileReader* r = state(reader);
+    const int cf = current_format;
+    text_column(stream, doc, kMatPfad, M, cf, kInfoMaterialWidth, kOldMaterialWidth,
+                KV_MAKE(doc_part_set_material, const char*), r);
+    int_column(stream, doc, kHidden, M, KV_MAKE(doc_part_set_hidden, int), r);
+    int_column(stream, doc, kCabinetNumber, M, KV_MAKE(doc_part_set_cabinet_number, int), r);
+    int_column(stream, doc, kFb1Id, M, KV_MAKE(doc_part_set_fb1_id, int), r);
+    int_column(stream, doc, kFb2Id, M, KV_MAKE(doc_part_set_fb2_id, int), r);
+    double_column(stream, doc, kCoatingExtra, M, KV_MAKE(doc_part_set_coating_extra_length, double),
+                  r);
+    double_column(stream, doc, kExtraLength, M, KV_MAKE(doc_part_set_extra_length, double), r);
+    double_column(stream, doc, kGamma, M, KV_MAKE(doc_part_set_gamma, double), r);
+    text_column(stream, doc, kHistory, M, cf, kInfoHistoryWidth, kInfoHistoryWidth,
+                KV_MAKE(doc_part_set_history, const char*), r);
+    text_column(stream, doc, kAttr2i3, M, cf, kInfoAttr2i3Width, kInfoAttr2i3Width,
+                KV_MAKE(doc_part_set_attr2i3, const char*), r);
+    text_column(stream, doc, kAttr2i4, M, cf, kInfoAttr2i4Width, kInfoAttr2i4Width,
+                KV_MAKE(doc_part_set_attr2i4, const char*), r);
+    double_column(stream, doc, kGrenzwinkel, M, doc_part_set_smoothing_angle, r);
 
-  // Layers: every part on layer 1 when the file has none; a column of
-  // zeros sets nothing.
-  if (auto layers = raw<int16_t>(int64_t{M} + 2)) {
-    if (read_values(stream, kLayer, PROJFILE_INT16, 0, M, layers.get(), r)) {
-      set_values(doc, layers.get(), M, doc_part_set_layer);
-    } else {
-      for (int p = 1; p <= M; ++p) doc_part_set_layer(doc, p, 1);
+    // Layers: every part on layer 1 when the file has none; a column of
+    // zeros sets nothing.
+    if (auto layers = raw<int16_t>(int64_t{M} + 2)) {
+        if (read_values(stream, kLayer, PROJFILE_INT16, 0, M, layers.get(), r)) {
+            set_values(doc, layers.get(), M, doc_part_set_layer);
+        } else {
+            for (int p = 1; p <= M; ++p) doc_part_set_layer(doc, p, 1);
+        }
     }
-  }
-  int_column(stream, doc, kWorkshopFlags, M, KV_MAKE(doc_part_set_workshop_flags, int), r);
-  int_column(stream, doc, kNewMaterialId, M, KV_MAKE(doc_part_set_new_material_id, int), r);
-  text_column(stream, doc, kCoreMaterial, M, cf, kInfoCoreMaterialWidth, kInfoCoreMaterialWidth,
-              KV_MAKE(doc_part_set_core_material, const char*), r);
-  int_runs(stream, doc, kPersistentId, M, doc_part_set_id, doc_part_set_linked_id, r);
-  int_column(stream, doc, kPersistentId2, M, KV_MAKE(doc_part_set_persistent_id2, int), r);
-  double_column(stream, doc, kCamDepth, M, KV_MAKE(doc_part_set_cam_depth, double), r);
-  int_runs(stream, doc, kFlachdaten, M, KV_MAKE(doc_part_set_link_slot, int), KV_MAKE(doc_part_set_core_hatch, int),
-           r);
-  int_column(stream, doc, kListNumber, M, doc_part_set_persistent_number, r);
-  return KV_OK;
+    int_column(stream, doc, kWorkshopFlags, M, KV_MAKE(doc_part_set_workshop_flags, int), r);
+    int_column(stream, doc, kNewMaterialId, M, KV_MAKE(doc_part_set_new_material_id, int), r);
+    text_column(stream, doc, kCoreMaterial, M, cf, kInfoCoreMaterialWidth, kInfoCoreMaterialWidth,
+                KV_MAKE(doc_part_set_core_material, const char*), r);
+    int_runs(stream, doc, kPersistentId, M, doc_part_set_id, doc_part_set_linked_id, r);
+    int_column(stream, doc, kPersistentId2, M, KV_MAKE(doc_part_set_persistent_id2, int), r);
+    double_column(stream, doc, kCamDepth, M, KV_MAKE(doc_part_set_cam_depth, double), r);
+    int_runs(stream, doc, kFlachdaten, M, KV_MAKE(doc_part_set_link_slot, int),
+             KV_MAKE(doc_part_set_core_hatch, int), r);
+    int_column(stream, doc, kListNumber, M, doc_part_set_persistent_number, r);
+    return KV_OK;
 }
 
 #undef KV_MAKE
@@ -390,131 +424,172 @@ namespace {
 
 // A whole section from one buffer, its directory count made exact.
 int put(FILE* stream, const void* data, int64_t count, int type, int tag) {
-  if (projfile_write_section(stream, data, count, type, tag) != 0) return KV_FAIL;
-  return projfile_end_section(stream, type, tag) < 0 ? KV_FAIL : KV_OK;
+    if (projfile_write_section(stream, data, count, type, tag) != 0) return KV_FAIL;
+    return projfile_end_section(stream, type, tag) < 0 ? KV_FAIL : KV_OK;
 }
 
 // One text into a zeroed row of `width` bytes in the code page, cut so that
 // its end stays inside the row.
 void encode_row(const char* text, int text_width, char* row, int width, int page) {
-  const size_t n = strnlen(text, static_cast<size_t>(text_width));
-  if (ascii(text, n)) {
-    std::memcpy(row, text, std::min(n, static_cast<size_t>(width - 1)));
-  } else {
-    text_to_codepage_field(std::string_view(text, n), page, row, width);
-  }
+    const size_t n = strnlen(text, static_cast<size_t>(text_width));
+    if (ascii(text, n)) {
+        std::memcpy(row, text, std::min(n, static_cast<size_t>(width - 1)));
+    } else {
+        text_to_codepage_field(std::string_view(text, n), page, row, width);
+    }
 }
 
 // Rows of `width` bytes for parts first .. first + M - 1 from a text column
 // (empty rows for a column the Document does not have), appended to `out`.
 template <size_t W>
 void append_rows(std::vector<char>& out, char (*column)[W], int first, int M, int width) {
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(M) * width, '\0');
-  if (!column) return;
-  const int page = codepage();
-  for (int i = 0; i < M; ++i) encode_row(column[first + i], static_cast<int>(W), &out[at + size_t(i) * width], width, page);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(M) * width, '\0');
+    if (!column) return;
+    const int page = codepage();
+    for (int i = 0; i < M; ++i)
+        encode_row(column[first + i], static_cast<int>(W), &out[at + size_t(i) * width], width,
+                   page);
 }
 
 template <size_t W>
-int text_section(FILE* stream, int tag, char (*column)[W], int first, int M, int width = static_cast<int>(W)) {
-  std::vector<char> rows;
-  append_rows(rows, column, first, M, width);
-  return put(stream, rows.data(), int64_t{M} * width, PROJFILE_CHAR, tag);
+int text_section(FILE* stream, int tag, char (*column)[W], int first, int M,
+                 int width = static_cast<int>(W)) {
+    std::vector<char> rows;
+    append_rows(rows, column, first, M, width);
+    return put(stream, rows.data(), int64_t{M} * width, PROJFILE_CHAR, tag);
 }
 
 // Values of parts first .. first + M - 1, `absent` for a missing column.
 template <class T, class C>
 std::vector<T> values_of(const C* column, int first, int M, T absent) {
-  std::vector<T> v(static_cast<size_t>(M), absent);
-  if (column)
-    for (int i = 0; i < M; ++i) v[i] = static_cast<T>(column[first + i]);
-  return v;
+    std::vector<T> v(static_cast<size_t>(M), absent);
+    if (column)
+        for (int i = 0; i < M; ++i) v[i] = static_cast<T>(column[first + i]);
+    return v;
 }
 
 template <class T, class C>
-int value_section(FILE* stream, int tag, int type, const C* column, int first, int M, T absent = T{}) {
-  const std::vector<T> v = values_of<T>(column, first, M, absent);
-  return put(stream, v.data(), M, type, tag);
+int value_section(FILE* stream, int tag, int type, const C* column, int first, int M,
+                  T absent = T{}) {
+    const std::vector<T> v = values_of<T>(column, first, M, absent);
+    return put(stream, v.data(), M, type, tag);
 }
 
 }  // namespace
 
 int projfile_write_part_attributes(FILE* stream, int M, int first_part, PartInfoColumns* info,
                                    AttributeColumns* attributes, const int column_flags[38]) {
-  if (M < 1) return KV_OK;
-  if (!stream || !info || !attributes || !column_flags || first_part < 1) return KV_FAIL;
-  const int first = first_part;
-  auto on = [column_flags](int flag) { return column_flags[flag - 1] != 0; };
-  PartInfoColumns& in = *info;
-  AttributeColumns& at = *attributes;
-  try {
-    if (on(fName) && text_section(stream, kMakattr, at.name, first, M) != 0) return -20;
-    if (value_section<int16_t>(stream, kLayer, PROJFILE_INT16, in.layer, first, M) != 0) return -21;
+    if (M < 1) return KV_OK;
+    if (!stream || !info || !attributes || !column_flags || first_part < 1) return KV_FAIL;
+    const int first = first_part;
+    auto on = [column_flags](int flag) { return column_flags[flag - 1] != 0; };
+    PartInfoColumns& in = *info;
+    AttributeColumns& at = *attributes;
+    try {
+        if (on(fName) && text_section(stream, kMakattr, at.name, first, M) != 0) return -20;
+        if (value_section<int16_t>(stream, kLayer, PROJFILE_INT16, in.layer, first, M) != 0)
+            return -21;
 
-    int rc = 0;
-    auto step = [&rc](bool wanted, auto write) {
-      if (rc == 0 && wanted) rc = write();
-    };
-    const int I = PROJFILE_INT32, D = PROJFILE_DOUBLE;
-    step(on(fHidden), [&] { return value_section<int32_t>(stream, kHidden, I, in.hidden, first, M); });
-    step(on(fCabinetNumber), [&] { return value_section<int32_t>(stream, kCabinetNumber, I, in.cabinet_number, first, M); });
-    step(on(fFb1Id), [&] { return value_section<int32_t>(stream, kFb1Id, I, in.fb1_id, first, M); });
-    step(on(fFb2Id), [&] { return value_section<int32_t>(stream, kFb2Id, I, in.fb2_id, first, M); });
-    step(on(fCoatingExtra), [&] { return value_section<double>(stream, kCoatingExtra, D, in.coating_extra_length, first, M); });
-    step(on(fExtraLength), [&] { return value_section<double>(stream, kExtraLength, D, in.extra_length, first, M); });
-    step(on(fGamma), [&] { return value_section<double>(stream, kGamma, D, in.gamma, first, M); });
-    step(on(fArticleNumber), [&] { return text_section(stream, kArtNr, at.article_number, first, M); });
-    step(on(fPrice), [&] { return text_section(stream, kPreis, at.price_text, first, M); });
-    step(on(fMaterial), [&] { return text_section(stream, kMatPfad, in.material, first, M); });
-    step(on(fDesignation), [&] { return text_section(stream, kBezeichnung, at.designation, first, M); });
-    step(on(fConstructionType), [&] { return text_section(stream, kConstructionType, at.construction_type, first, M); });
-    step(on(fDimensionText), [&] { return text_section(stream, kAbmessung, at.dimension_text, first, M); });
+        int rc = 0;
+        auto step = [&rc](bool wanted, auto write) {
+            if (rc == 0 && wanted) rc = write();
+        };
+        const int I = PROJFILE_INT32, D = PROJFILE_DOUBLE;
+        step(on(fHidden),
+             [&] { return value_section<int32_t>(stream, kHidden, I, in.hidden, first, M); });
+        step(on(fCabinetNumber), [&] {
+            return value_section<int32_t>(stream, kCabinetNumber, I, in.cabinet_number, first, M);
+        });
+        step(on(fFb1Id),
+             [&] { return value_section<int32_t>(stream, kFb1Id, I, in.fb1_id, first, M); });
+        step(on(fFb2Id),
+             [&] { return value_section<int32_t>(stream, kFb2Id, I, in.fb2_id, first, M); });
+        step(on(fCoatingExtra), [&] {
+            return value_section<double>(stream, kCoatingExtra, D, in.coating_extra_length, first,
+                                         M);
+        });
+        step(on(fExtraLength), [&] {
+            return value_section<double>(stream, kExtraLength, D, in.extra_length, first, M);
+        });
+        step(on(fGamma),
+             [&] { return value_section<double>(stream, kGamma, D, in.gamma, first, M); });
+        step(on(fArticleNumber),
+             [&] { return text_section(stream, kArtNr, at.article_number, first, M); });
+        step(on(fPrice), [&] { return text_section(stream, kPreis, at.price_text, first, M); });
+        step(on(fMaterial), [&] { return text_section(stream, kMatPfad, in.material, first, M); });
+        step(on(fDesignation),
+             [&] { return text_section(stream, kBezeichnung, at.designation, first, M); });
+        step(on(fConstructionType), [&] {
+            return text_section(stream, kConstructionType, at.construction_type, first, M);
+        });
+        step(on(fDimensionText),
+             [&] { return text_section(stream, kAbmessung, at.dimension_text, first, M); });
 
-    step(true, [&] { return value_section<double>(stream, kGrenzwinkel, D, in.smoothing_angle, first, M); });
-    step(on(fWeight), [&] { return value_section<double>(stream, kWeight, D, at.weight, first, M); });
-    step(true, [&] { return value_section<double>(stream, kMultiplier, D, at.multiplier, first, M, 1.0); });
-    step(on(fWeightText), [&] { return text_section(stream, kGewicht, at.custom_text1, first, M, kWeightTextWidth); });
-    step(on(fFreeTexts), [&] {
-      std::vector<char> rows;
-      for (auto* column : {at.custom_text2, at.custom_text3, at.custom_text4, at.custom_text5, at.custom_text6})
-        append_rows(rows, column, first, M, kAttrCustomTextWidth);
-      return put(stream, rows.data(), int64_t{kFreeTexts} * M * kAttrCustomTextWidth, PROJFILE_CHAR, kAttri2);
-    });
-    step(on(fAttr2i3), [&] { return text_section(stream, kAttr2i3, in.attr2i3, first, M); });
-    step(on(fHistory), [&] { return text_section(stream, kHistory, in.history, first, M); });
-    step(on(fAttr2i4), [&] { return text_section(stream, kAttr2i4, in.attr2i4, first, M); });
+        step(true, [&] {
+            return value_section<double>(stream, kGrenzwinkel, D, in.smoothing_angle, first, M);
+        });
+        step(on(fWeight),
+             [&] { return value_section<double>(stream, kWeight, D, at.weight, first, M); });
+        step(true, [&] {
+            return value_section<double>(stream, kMultiplier, D, at.multiplier, first, M, 1.0);
+        });
+        step(on(fWeightText), [&] {
+            return text_section(stream, kGewicht, at.custom_text1, first, M, kWeightTextWidth);
+        });
+        step(on(fFreeTexts), [&] {
+            std::vector<char> rows;
+            for (auto* column : {at.custom_text2, at.custom_text3, at.custom_text4, at.custom_text5,
+                                 at.custom_text6})
+                append_rows(rows, column, first, M, kAttrCustomTextWidth);
+            return put(stream, rows.data(), int64_t{kFreeTexts} * M * kAttrCustomTextWidth,
+                       PROJFILE_CHAR, kAttri2);
+        });
+        step(on(fAttr2i3), [&] { return text_section(stream, kAttr2i3, in.attr2i3, first, M); });
+        step(on(fHistory), [&] { return text_section(stream, kHistory, in.history, first, M); });
+        step(on(fAttr2i4), [&] { return text_section(stream, kAttr2i4, in.attr2i4, first, M); });
 
-    step(on(fPersistentIds), [&] {
-      std::vector<int32_t> ids = values_of<int32_t>(at.ids, first, M, 0);
-      const std::vector<int32_t> linked = values_of<int32_t>(in.linked_id, first, M, 0);
-      ids.insert(ids.end(), linked.begin(), linked.end());
-      return put(stream, ids.data(), 2LL * M, I, kPersistentId);
-    });
-    step(on(fPersistentId2), [&] { return value_section<int32_t>(stream, kPersistentId2, I, in.persistent_id2, first, M); });
-    step(on(fCamDepth), [&] { return value_section<double>(stream, kCamDepth, D, in.cam_depth, first, M); });
-    step(on(fFlachdaten), [&] {
-      std::vector<int32_t> v = values_of<int32_t>(in.link_slot, first, M, 0);
-      const std::vector<int32_t> hatch = values_of<int32_t>(in.core_hatch, first, M, 0);
-      v.insert(v.end(), hatch.begin(), hatch.end());
-      v.resize(4 * static_cast<size_t>(M), 0);  // two runs that no program fills
-      return put(stream, v.data(), 4LL * M, I, kFlachdaten);
-    });
-    step(in.persistent_number != nullptr,
-         [&] { return value_section<int32_t>(stream, kListNumber, I, in.persistent_number, first, M); });
-    step(on(fNewMaterialId), [&] { return value_section<int32_t>(stream, kNewMaterialId, I, in.new_material_id, first, M); });
-    step(on(fCoreMaterial), [&] { return text_section(stream, kCoreMaterial, in.core_material, first, M); });
-    step(on(fWorkshopFlags), [&] { return value_section<int32_t>(stream, kWorkshopFlags, I, in.workshop_flags, first, M); });
-    step(on(fPositionNumber), [&] { return text_section(stream, kPositionNumber, at.position_number, first, M); });
-    step(on(fActionString), [&] { return text_section(stream, kActionString, at.action_string, first, M); });
-    if (rc != 0) return KV_FAIL;
-    // The group keys are rebuilt from the groups when missing: their result
-    // does not fail the project.
-    if (at.group_keys) value_section<int32_t>(stream, kGroupKey, I, at.group_keys, first, M);
-  } catch (const std::bad_alloc&) {
-    return KV_FAIL;
-  }
-  return KV_OK;
+        step(on(fPersistentIds), [&] {
+            std::vector<int32_t> ids = values_of<int32_t>(at.ids, first, M, 0);
+            const std::vector<int32_t> linked = values_of<int32_t>(in.linked_id, first, M, 0);
+            ids.insert(ids.end(), linked.begin(), linked.end());
+            return put(stream, ids.data(), 2LL * M, I, kPersistentId);
+        });
+        step(on(fPersistentId2), [&] {
+            return value_section<int32_t>(stream, kPersistentId2, I, in.persistent_id2, first, M);
+        });
+        step(on(fCamDepth),
+             [&] { return value_section<double>(stream, kCamDepth, D, in.cam_depth, first, M); });
+        step(on(fFlachdaten), [&] {
+            std::vector<int32_t> v = values_of<int32_t>(in.link_slot, first, M, 0);
+            const std::vector<int32_t> hatch = values_of<int32_t>(in.core_hatch, first, M, 0);
+            v.insert(v.end(), hatch.begin(), hatch.end());
+            v.resize(4 * static_cast<size_t>(M), 0);  // two runs that no program fills
+            return put(stream, v.data(), 4LL * M, I, kFlachdaten);
+        });
+        step(in.persistent_number != nullptr, [&] {
+            return value_section<int32_t>(stream, kListNumber, I, in.persistent_number, first, M);
+        });
+        step(on(fNewMaterialId), [&] {
+            return value_section<int32_t>(stream, kNewMaterialId, I, in.new_material_id, first, M);
+        });
+        step(on(fCoreMaterial),
+             [&] { return text_section(stream, kCoreMaterial, in.core_material, first, M); });
+        step(on(fWorkshopFlags), [&] {
+            return value_section<int32_t>(stream, kWorkshopFlags, I, in.workshop_flags, first, M);
+        });
+        step(on(fPositionNumber),
+             [&] { return text_section(stream, kPositionNumber, at.position_number, first, M); });
+        step(on(fActionString),
+             [&] { return text_section(stream, kActionString, at.action_string, first, M); });
+        if (rc != 0) return KV_FAIL;
+        // The group keys are rebuilt from the groups when missing: their result
+        // does not fail the project.
+        if (at.group_keys) value_section<int32_t>(stream, kGroupKey, I, at.group_keys, first, M);
+    } catch (const std::bad_alloc&) {
+        return KV_FAIL;
+    }
+    return KV_OK;
 }
 
 // ---- triangulation -------------------------------------------------------------------
@@ -522,80 +597,91 @@ int projfile_write_part_attributes(FILE* stream, int M, int first_part, PartInfo
 namespace {
 
 int face_count(const PartEntry& e) {
-  return e.first_face >= 1 && e.last_face >= e.first_face ? e.last_face - e.first_face + 1 : 0;
+    return e.first_face >= 1 && e.last_face >= e.first_face ? e.last_face - e.first_face + 1 : 0;
 }
 
 // Appends n elements from `data` (zeros when it is null) to a section begun
 // earlier.
 template <class T>
 int append(FILE* stream, const T* data, int64_t n, int type, int tag, std::vector<T>& zeros) {
-  if (n < 1) return KV_OK;
-  if (!data) {
-    if (zeros.size() < static_cast<size_t>(n)) zeros.assign(static_cast<size_t>(n), T{});
-    data = zeros.data();
-  }
-  return projfile_write_elements(stream, data, n, type, tag);
+    if (n < 1) return KV_OK;
+    if (!data) {
+        if (zeros.size() < static_cast<size_t>(n)) zeros.assign(static_cast<size_t>(n), T{});
+        data = zeros.data();
+    }
+    return projfile_write_elements(stream, data, n, type, tag);
 }
 
 }  // namespace
 
-int projfile_write_part_triangulation(FILE* stream, int M, const PartTable* parts, TriangleCache* triangles,
-                                      PartNormalCache* vertex_vectors) {
-  if (M < 1 || !parts || !parts->entries || !triangles || !vertex_vectors) return KV_OK;
-  for (int p = 1; p <= M; ++p)
-    if (triangles[p].valid != 1) return KV_OK;
-  const int I = PROJFILE_INT32, D = PROJFILE_DOUBLE;
-  try {
-    std::vector<int32_t> ints(static_cast<size_t>(M));
-    std::vector<int32_t> zero_ints;
-    std::vector<double> zero_doubles;
-    auto per_part = [&](int tag, auto value) {
-      for (int p = 1; p <= M; ++p) ints[p - 1] = value(p);
-      return put(stream, ints.data(), M, I, tag);
-    };
-    // Pieces that follow one another part by part: begun with one element,
-    // then made exact by the end.
-    auto pieces = [&](int tag, int type, auto write_part) {
-      if (projfile_begin_section(stream, 1, type, tag) != 0) return KV_FAIL;
-      for (int p = 1; p <= M; ++p)
-        if (write_part(p) != 0) return KV_FAIL;
-      return projfile_end_section(stream, type, tag) < 0 ? KV_FAIL : KV_OK;
-    };
-    // Vertex normals and corner items only as far as their arrays reach.
-    auto normals_of = [&](int p) { return vertex_vectors[p].face_normals ? vertex_vectors[p].face_count : 0; };
-    auto items_of = [&](int p) { return vertex_vectors[p].corner_normals ? vertex_vectors[p].triangle_count : 0; };
-
-    if (per_part(kTriangles1, [&](int p) { return triangles[p].valid; }) != 0 ||
-        per_part(kTriangles2, [&](int p) { return triangles[p].count; }) != 0 ||
-        pieces(kTriangles3, I, [&](int p) {
-          const int* runs = triangles[p].face_triangles;
-          return append(stream, runs ? runs + 2 : nullptr, 2LL * face_count(parts->entries[p]), I, kTriangles3,
-                        zero_ints);
-        }) != 0 ||
-        pieces(kTriangles4, I, [&](int p) {
-          const int* corners = triangles[p].corners;
-          return append(stream, corners ? corners + 3 : nullptr, 3LL * triangles[p].count, I, kTriangles4, zero_ints);
-        }) != 0)
-      return KV_FAIL;
-
-    if (per_part(kNormals1, [&](int p) { return vertex_vectors[p].flags; }) != 0 ||
-        per_part(kNormals2, normals_of) != 0 || per_part(kNormals3, items_of) != 0)
-      return KV_FAIL;
-    std::vector<double> extra(9 * static_cast<size_t>(M));
+int projfile_write_part_triangulation(FILE* stream, int M, const PartTable* parts,
+                                      TriangleCache* triangles, PartNormalCache* vertex_vectors) {
+    if (M < 1 || !parts || !parts->entries || !triangles || !vertex_vectors) return KV_OK;
     for (int p = 1; p <= M; ++p)
-      std::memcpy(&extra[9 * static_cast<size_t>(p - 1)], vertex_vectors[p].extra, sizeof vertex_vectors[p].extra);
-    if (put(stream, extra.data(), 9LL * M, D, kNormalValues1) != 0 ||
-        pieces(kNormalValues2, D, [&](int p) {
-          const double* n = vertex_vectors[p].face_normals;
-          return append(stream, n ? n + 3 : nullptr, 3LL * normals_of(p), D, kNormalValues2, zero_doubles);
-        }) != 0 ||
-        pieces(kNormalValues3, D, [&](int p) {
-          const double* n = vertex_vectors[p].corner_normals;
-          return append(stream, n ? n + 9 : nullptr, 9LL * items_of(p), D, kNormalValues3, zero_doubles);
-        }) != 0)
-      return KV_FAIL;
-  } catch (const std::bad_alloc&) {
-    return KV_FAIL;
-  }
-  return KV_OK;
+        if (triangles[p].valid != 1) return KV_OK;
+    const int I = PROJFILE_INT32, D = PROJFILE_DOUBLE;
+    try {
+        std::vector<int32_t> ints(static_cast<size_t>(M));
+        std::vector<int32_t> zero_ints;
+        std::vector<double> zero_doubles;
+        auto per_part = [&](int tag, auto value) {
+            for (int p = 1; p <= M; ++p) ints[p - 1] = value(p);
+            return put(stream, ints.data(), M, I, tag);
+        };
+        // Pieces that follow one another part by part: begun with one element,
+        // then made exact by the end.
+        auto pieces = [&](int tag, int type, auto write_part) {
+            if (projfile_begin_section(stream, 1, type, tag) != 0) return KV_FAIL;
+            for (int p = 1; p <= M; ++p)
+                if (write_part(p) != 0) return KV_FAIL;
+            return projfile_end_section(stream, type, tag) < 0 ? KV_FAIL : KV_OK;
+        };
+        // Vertex normals and corner items only as far as their arrays reach.
+        auto normals_of = [&](int p) {
+            return vertex_vectors[p].face_normals ? vertex_vectors[p].face_count : 0;
+        };
+        auto items_of = [&](int p) {
+            return vertex_vectors[p].corner_normals ? vertex_vectors[p].triangle_count : 0;
+        };
+
+        if (per_part(kTriangles1, [&](int p) { return triangles[p].valid; }) != 0 ||
+            per_part(kTriangles2, [&](int p) { return triangles[p].count; }) != 0 ||
+            pieces(kTriangles3, I,
+                   [&](int p) {
+                       const int* runs = triangles[p].face_triangles;
+                       return append(stream, runs ? runs + 2 : nullptr,
+                                     2LL * face_count(parts->entries[p]), I, kTriangles3,
+                                     zero_ints);
+                   }) != 0 ||
+            pieces(kTriangles4, I, [&](int p) {
+                const int* corners = triangles[p].corners;
+                return append(stream, corners ? corners + 3 : nullptr, 3LL * triangles[p].count, I,
+                              kTriangles4, zero_ints);
+            }) != 0)
+            return KV_FAIL;
+
+        if (per_part(kNormals1, [&](int p) { return vertex_vectors[p].flags; }) != 0 ||
+            per_part(kNormals2, normals_of) != 0 || per_part(kNormals3, items_of) != 0)
+            return KV_FAIL;
+        std::vector<double> extra(9 * static_cast<size_t>(M));
+        for (int p = 1; p <= M; ++p)
+            std::memcpy(&extra[9 * static_cast<size_t>(p - 1)], vertex_vectors[p].extra,
+                        sizeof vertex_vectors[p].extra);
+        if (put(stream, extra.data(), 9LL * M, D, kNormalValues1) != 0 ||
+            pieces(kNormalValues2, D,
+                   [&](int p) {
+                       const double* n = vertex_vectors[p].face_normals;
+                       return append(stream, n ? n + 3 : nullptr, 3LL * normals_of(p), D,
+                                     kNormalValues2, zero_doubles);
+                   }) != 0 ||
+            pieces(kNormalValues3, D, [&](int p) {
+                const double* n = vertex_vectors[p].corner_normals;
+                return append(stream, n ? n + 9 : nullptr, 9LL * items_of(p), D, kNormalValues3,
+                              zero_doubles);
+            }) != 0)
+            return KV_FAIL;
+    } catch (const std::bad_alloc&) {
+        return KV_FAIL;
+    }
+    return KV_OK;
 }

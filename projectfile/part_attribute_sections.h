@@ -18,21 +18,29 @@
 // A column is made in the Document only when some part has a value in it; a
 // missing or unreadable section leaves it absent (layers then 1, multipliers
 // 1.0). Always 0: no column fails the project.
-int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int current_format, ProjfileReader* reader);
-int projfile_read_part_attributes(FILE* stream, Document* doc, int M, int current_format, ProjfileReader* reader);
+int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int current_format,
+                                   ProjfileReader* reader);
+int projfile_read_part_attributes(FILE* stream, Document* doc, int M, int current_format,
+                                  ProjfileReader* reader);
 
 // Text columns read at the file's width into `rows`: (M + 2) rows of the
 // current width, row p for part p (row 0 unused); old files' narrower rows
 // are copied row by row, NUL padded. The rows hold the file's code page.
 // 0, or negative when the section cannot be read (rows then undefined).
-int projfile_read_article_numbers(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader);
-int projfile_read_prices(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader);
-int projfile_read_material_paths(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader);
-int projfile_read_part_descriptions(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader);
+int projfile_read_article_numbers(FILE* stream, int current_format, char* rows, int M,
+                                  ProjfileReader* reader);
+int projfile_read_prices(FILE* stream, int current_format, char* rows, int M,
+                         ProjfileReader* reader);
+int projfile_read_material_paths(FILE* stream, int current_format, char* rows, int M,
+                                 ProjfileReader* reader);
+int projfile_read_part_descriptions(FILE* stream, int current_format, char* rows, int M,
+                                    ProjfileReader* reader);
 int projfile_read_part_dimension_texts(FILE* stream, int current_format, char* rows, int M,
                                        ProjfileReader* reader);
-int projfile_read_weight_texts(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader);
-int projfile_read_macro_attributes(FILE* stream, int current_format, char* rows, int M, ProjfileReader* reader);
+int projfile_read_weight_texts(FILE* stream, int current_format, char* rows, int M,
+                               ProjfileReader* reader);
+int projfile_read_macro_attributes(FILE* stream, int current_format, char* rows, int M,
+                                   ProjfileReader* reader);
 
 // The parts' persistent ids alone (first run of PERSISTENTE_ID) into
 // ids[1..M]; 0 or negative.
@@ -45,5 +53,5 @@ int projfile_write_part_attributes(FILE* stream, int M, int first_part, PartInfo
                                    AttributeColumns* attributes, const int column_flags[38]);
 // The triangulation and normal sections of parts 1..M, written only when
 // every part's triangle cache is valid (else nothing and 0); 0 or -1.
-int projfile_write_part_triangulation(FILE* stream, int M, const PartTable* parts, TriangleCache* triangles,
-                                      PartNormalCache* vertex_vectors);
+int projfile_write_part_triangulation(FILE* stream, int M, const PartTable* parts,
+                                      TriangleCache* triangles, PartNormalCache* vertex_vectors);

@@ -23,20 +23,20 @@
 namespace {
 
 enum Tag : int {
-  kCount = 122,      // FOOP_DATEN_ANZ
-  kInts = 123,       // FOOP_DATEN_INT (its catalogue name ends in a TAB)
-  kDoubles = 124,    // FOOP_DATEN_DOUB
-  kTexts = 125,      // FOOP_DATEN_TCHAR
-  kInts1 = 132,      // FOOP_DATEN_INT_1
-  kDoubles1 = 133,   // FOOP_DATEN_DOUB_1
-  kTexts1 = 138,     // FOOP_DATEN_TCHAR1
-  kTexts2 = 157,     // FOOP_DATEN_TCHAR2
-  kInts2 = 208,      // FOOP_DATEN_INT_2
-  kTexts3 = 209,     // FOOP_DATEN_TCHAR3
-  kDoubles2 = 210,   // FOOP_DATEN_DOUB_2
-  kInts3 = 211,      // FOOP_DATEN_INT_3
-  kInts4 = 288,      // FOOP_DATEN_INT_4
-  kDoubles3 = 289,   // FOOP_DATEN_DOUB_3
+    kCount = 122,     // FOOP_DATEN_ANZ
+    kInts = 123,      // FOOP_DATEN_INT (its catalogue name ends in a TAB)
+    kDoubles = 124,   // FOOP_DATEN_DOUB
+    kTexts = 125,     // FOOP_DATEN_TCHAR
+    kInts1 = 132,     // FOOP_DATEN_INT_1
+    kDoubles1 = 133,  // FOOP_DATEN_DOUB_1
+    kTexts1 = 138,    // FOOP_DATEN_TCHAR1
+    kTexts2 = 157,    // FOOP_DATEN_TCHAR2
+    kInts2 = 208,     // FOOP_DATEN_INT_2
+    kTexts3 = 209,    // FOOP_DATEN_TCHAR3
+    kDoubles2 = 210,  // FOOP_DATEN_DOUB_2
+    kInts3 = 211,     // FOOP_DATEN_INT_3
+    kInts4 = 288,     // FOOP_DATEN_INT_4
+    kDoubles3 = 289,  // FOOP_DATEN_DOUB_3
 };
 
 // The integers are addressed by their number in the stored order, 0..80;
@@ -55,40 +55,60 @@ constexpr int kNameWidth = 64;   // T1, T2
 constexpr int kTextWidth = 128;  // T3..T9
 
 int32_t& int_field(FoopRecord& r, int i) {
-  switch (i) {
-    case 0: return r.type;
-    case 1: return r.kind;
-    case 29: return r.first_part;
-    case 30: return r.second_part;
-    case 31: return r.third_part;
-    case 32: return r.owner_part;
-    case 37: return r.swap_flag;
-    case 38: return r.keep_flag;
-    case 48: return r.sub_kind;
-    case 49: return r.int_49;
-    case 50: return r.slot1_flag;
-    default: break;
-  }
-  if (i <= 28) return r.ints_2_28[i - 2];
-  if (i <= 36) return r.ints_33_36[i - 33];
-  if (i <= 47) return r.ints_39_47[i - 39];
-  return r.ints_51_80[i - 51];
+    switch (i) {
+        case 0:
+            return r.type;
+        case 1:
+            return r.kind;
+        case 29:
+            return r.first_part;
+        case 30:
+            return r.second_part;
+        case 31:
+            return r.third_part;
+        case 32:
+            return r.owner_part;
+        case 37:
+            return r.swap_flag;
+        case 38:
+            return r.keep_flag;
+        case 48:
+            return r.sub_kind;
+        case 49:
+            return r.int_49;
+        case 50:
+            return r.slot1_flag;
+        default:
+            break;
+    }
+    if (i <= 28) return r.ints_2_28[i - 2];
+    if (i <= 36) return r.ints_33_36[i - 33];
+    if (i <= 47) return r.ints_39_47[i - 39];
+    return r.ints_51_80[i - 51];
 }
 
-int32_t int_field(const FoopRecord& r, int i) { return int_field(const_cast<FoopRecord&>(r), i); }
+int32_t int_field(const FoopRecord& r, int i) {
+    return int_field(const_cast<FoopRecord&>(r), i);
+}
 
 // Text n (1..9) of a record and its width.
-char* text_field(FoopRecord& r, int n) { return n <= 2 ? r.names[n - 1] : r.texts[n - 3]; }
-const char* text_field(const FoopRecord& r, int n) { return text_field(const_cast<FoopRecord&>(r), n); }
-int text_width(int n) { return n <= 2 ? kNameWidth : kTextWidth; }
+char* text_field(FoopRecord& r, int n) {
+    return n <= 2 ? r.names[n - 1] : r.texts[n - 3];
+}
+const char* text_field(const FoopRecord& r, int n) {
+    return text_field(const_cast<FoopRecord&>(r), n);
+}
+int text_width(int n) {
+    return n <= 2 ? kNameWidth : kTextWidth;
+}
 
 template <size_t N>
 constexpr std::array<int, N> span_of(std::initializer_list<std::pair<int, int>> ranges) {
-  std::array<int, N> out{};
-  size_t k = 0;
-  for (auto [first, last] : ranges)
-    for (int i = first; i <= last; ++i) out[k++] = i;
-  return out;
+    std::array<int, N> out{};
+    size_t k = 0;
+    for (auto [first, last] : ranges)
+        for (int i = first; i <= last; ++i) out[k++] = i;
+    return out;
 }
 
 // Columns of each section, in stored order. FOOP_DATEN_INT ends with the
@@ -113,231 +133,250 @@ constexpr std::array<int, 1> kText2Runs = {9};
 static_assert(kIntColumns.size() + kInt1Columns.size() + kInt2Columns.size() + kInt3Columns.size() +
                   kInt4Columns.size() ==
               kIntCount);
-static_assert(kDoubleColumns.size() + kDouble1Columns.size() + kDouble2Columns.size() + kDouble3Columns.size() ==
+static_assert(kDoubleColumns.size() + kDouble1Columns.size() + kDouble2Columns.size() +
+                  kDouble3Columns.size() ==
               kDoubleCount);
 
 // ---- writing --------------------------------------------------------------------
 
 struct Writer {
-  FILE* stream;
-  const FoopRecord* records;  // 1-based
-  int F;
-  std::vector<int32_t> ints;
-  std::vector<double> doubles;
-  std::vector<char> rows;
+    FILE* stream;
+    const FoopRecord* records;  // 1-based
+    int F;
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+    std::vector<char> rows;
 
-  // One run after the other; the first opens the section.
-  int put(int tag, int type, const void* data, int64_t count, bool first) {
-    return first ? projfile_write_section(stream, data, count, type, tag)
-                 : projfile_write_elements(stream, data, count, type, tag);
-  }
-
-  int int_columns(int tag, std::span<const int> fields) {
-    bool first = true;
-    for (int field : fields) {
-      for (int i = 1; i <= F; ++i) ints[static_cast<size_t>(i - 1)] = int_field(records[i], field);
-      if (put(tag, PROJFILE_INT32, ints.data(), F, first) != 0) return KV_FAIL;
-      first = false;
+    // One run after the other; the first opens the section.
+    int put(int tag, int type, const void* data, int64_t count, bool first) {
+        return first ? projfile_write_section(stream, data, count, type, tag)
+                     : projfile_write_elements(stream, data, count, type, tag);
     }
-    return KV_OK;
-  }
 
-  int double_columns(int tag, std::span<const int> fields) {
-    bool first = true;
-    for (int field : fields) {
-      for (int i = 1; i <= F; ++i) doubles[static_cast<size_t>(i - 1)] = records[i].doubles[field - 1];
-      if (put(tag, PROJFILE_DOUBLE, doubles.data(), F, first) != 0) return KV_FAIL;
-      first = false;
+    int int_columns(int tag, std::span<const int> fields) {
+        bool first = true;
+        for (int field : fields) {
+            for (int i = 1; i <= F; ++i)
+                ints[static_cast<size_t>(i - 1)] = int_field(records[i], field);
+            if (put(tag, PROJFILE_INT32, ints.data(), F, first) != 0) return KV_FAIL;
+            first = false;
+        }
+        return KV_OK;
     }
-    return KV_OK;
-  }
 
-  // Each text NUL-padded to its width; a text that fills its row is stored
-  // as it stands.
-  int text_runs(int tag, std::span<const int> texts) {
-    bool first = true;
-    for (int t : texts) {
-      const size_t w = static_cast<size_t>(text_width(t));
-      std::fill(rows.begin(), rows.end(), '\0');
-      for (int i = 1; i <= F; ++i) {
-        const char* text = text_field(records[i], t);
-        std::memcpy(&rows[static_cast<size_t>(i - 1) * w], text, strnlen(text, w));
-      }
-      const int rc = first ? projfile_write_section(stream, rows.data(), int64_t{F} * static_cast<int64_t>(w),
-                                                    PROJFILE_CHAR, tag)
-                           : projfile_write_records(stream, rows.data(), F, static_cast<int64_t>(w), PROJFILE_CHAR,
-                                                    tag);
-      if (rc != 0) return KV_FAIL;
-      first = false;
+    int double_columns(int tag, std::span<const int> fields) {
+        bool first = true;
+        for (int field : fields) {
+            for (int i = 1; i <= F; ++i)
+                doubles[static_cast<size_t>(i - 1)] = records[i].doubles[field - 1];
+            if (put(tag, PROJFILE_DOUBLE, doubles.data(), F, first) != 0) return KV_FAIL;
+            first = false;
+        }
+        return KV_OK;
     }
-    return KV_OK;
-  }
+
+    // Each text NUL-padded to its width; a text that fills its row is stored
+    // as it stands.
+    int text_runs(int tag, std::span<const int> texts) {
+        bool first = true;
+        for (int t : texts) {
+            const size_t w = static_cast<size_t>(text_width(t));
+            std::fill(rows.begin(), rows.end(), '\0');
+            for (int i = 1; i <= F; ++i) {
+                const char* text = text_field(records[i], t);
+                std::memcpy(&rows[static_cast<size_t>(i - 1) * w], text, strnlen(text, w));
+            }
+            const int rc =
+                first ? projfile_write_section(stream, rows.data(),
+                                               int64_t{F} * static_cast<int64_t>(w), PROJFILE_CHAR,
+                                               tag)
+                      : projfile_write_records(stream, rows.data(), F, static_cast<int64_t>(w),
+                                               PROJFILE_CHAR, tag);
+            if (rc != 0) return KV_FAIL;
+            first = false;
+        }
+        return KV_OK;
+    }
 };
 
 // ---- reading --------------------------------------------------------------------
 
 struct Reader {
-  FILE* stream;
-  ProjfileReader* reader;
-  FoopRecord* records;  // 1-based
-  int F;
-  std::vector<int32_t> ints;  // 1-based scratch column
-  std::vector<double> doubles;
-  std::vector<char> rows;
+    FILE* stream;
+    ProjfileReader* reader;
+    FoopRecord* records;  // 1-based
+    int F;
+    std::vector<int32_t> ints;  // 1-based scratch column
+    std::vector<double> doubles;
+    std::vector<char> rows;
 
-  // Whole columns of F elements that the section's block holds.
-  int64_t columns_in(int tag, int type) const {
-    return projfile_elements_in_block(reader, tag, type) / F;
-  }
-
-  // Reads the first `n` columns of the section; false on a failed read.
-  bool int_columns(int tag, std::span<const int> fields, size_t n) {
-    for (size_t k = 0; k < n; ++k) {
-      const int rc = k == 0 ? projfile_read_section(stream, ints.data(), 1, F, PROJFILE_INT32, tag, reader)
-                            : projfile_read_elements(stream, ints.data(), 1, F, PROJFILE_INT32, tag, reader);
-      if (rc != 0) return false;
-      for (int i = 1; i <= F; ++i) int_field(records[i], fields[k]) = ints[static_cast<size_t>(i)];
+    // Whole columns of F elements that the section's block holds.
+    int64_t columns_in(int tag, int type) const {
+        return projfile_elements_in_block(reader, tag, type) / F;
     }
-    return true;
-  }
 
-  bool double_columns(int tag, std::span<const int> fields, size_t n) {
-    for (size_t k = 0; k < n; ++k) {
-      const int rc = k == 0 ? projfile_read_section(stream, doubles.data(), 1, F, PROJFILE_DOUBLE, tag, reader)
-                            : projfile_read_elements(stream, doubles.data(), 1, F, PROJFILE_DOUBLE, tag, reader);
-      if (rc != 0) return false;
-      for (int i = 1; i <= F; ++i) records[i].doubles[fields[k] - 1] = doubles[static_cast<size_t>(i)];
+    // Reads the first `n` columns of the section; false on a failed read.
+    bool int_columns(int tag, std::span<const int> fields, size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            const int rc = k == 0 ? projfile_read_section(stream, ints.data(), 1, F, PROJFILE_INT32,
+                                                          tag, reader)
+                                  : projfile_read_elements(stream, ints.data(), 1, F,
+                                                           PROJFILE_INT32, tag, reader);
+            if (rc != 0) return false;
+            for (int i = 1; i <= F; ++i)
+                int_field(records[i], fields[k]) = ints[static_cast<size_t>(i)];
+        }
+        return true;
     }
-    return true;
-  }
 
-  // The runs that the block holds whole; `n` of them are read.
-  size_t text_runs_in(int tag, std::span<const int> texts) const {
-    const int64_t bytes = projfile_elements_in_block(reader, tag, PROJFILE_CHAR);
-    int64_t used = 0;
-    size_t n = 0;
-    for (int t : texts) {
-      used += int64_t{F} * text_width(t);
-      if (used > bytes) break;
-      ++n;
+    bool double_columns(int tag, std::span<const int> fields, size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            const int rc = k == 0 ? projfile_read_section(stream, doubles.data(), 1, F,
+                                                          PROJFILE_DOUBLE, tag, reader)
+                                  : projfile_read_elements(stream, doubles.data(), 1, F,
+                                                           PROJFILE_DOUBLE, tag, reader);
+            if (rc != 0) return false;
+            for (int i = 1; i <= F; ++i)
+                records[i].doubles[fields[k] - 1] = doubles[static_cast<size_t>(i)];
+        }
+        return true;
     }
-    return n;
-  }
 
-  // A row without its end inside it gives an empty text: the end counts
-  // against the width.
-  bool text_runs(int tag, std::span<const int> texts, size_t n) {
-    for (size_t k = 0; k < n; ++k) {
-      const int t = texts[k];
-      const int64_t w = text_width(t);
-      const int rc = k == 0 ? projfile_read_bytes_section(stream, rows.data(), F, w, PROJFILE_CHAR, tag, reader)
-                            : projfile_read_text_rows(stream, rows.data(), F, w, PROJFILE_CHAR, tag, reader);
-      if (rc != 0) return false;
-      for (int i = 1; i <= F; ++i) {
-        const char* row = &rows[static_cast<size_t>((i - 1) * w)];
-        char* text = text_field(records[i], t);
-        std::memset(text, 0, static_cast<size_t>(w));
-        if (std::memchr(row, '\0', static_cast<size_t>(w))) std::strcpy(text, row);
-      }
+    // The runs that the block holds whole; `n` of them are read.
+    size_t text_runs_in(int tag, std::span<const int> texts) const {
+        const int64_t bytes = projfile_elements_in_block(reader, tag, PROJFILE_CHAR);
+        int64_t used = 0;
+        size_t n = 0;
+        for (int t : texts) {
+            used += int64_t{F} * text_width(t);
+            if (used > bytes) break;
+            ++n;
+        }
+        return n;
     }
-    return true;
-  }
+
+    // A row without its end inside it gives an empty text: the end counts
+    // against the width.
+    bool text_runs(int tag, std::span<const int> texts, size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            const int t = texts[k];
+            const int64_t w = text_width(t);
+            const int rc = k == 0 ? projfile_read_bytes_section(stream, rows.data(), F, w,
+                                                                PROJFILE_CHAR, tag, reader)
+                                  : projfile_read_text_rows(stream, rows.data(), F, w,
+                                                            PROJFILE_CHAR, tag, reader);
+            if (rc != 0) return false;
+            for (int i = 1; i <= F; ++i) {
+                const char* row = &rows[static_cast<size_t>((i - 1) * w)];
+                char* text = text_field(records[i], t);
+                std::memset(text, 0, static_cast<size_t>(w));
+                if (std::memchr(row, '\0', static_cast<size_t>(w))) std::strcpy(text, row);
+            }
+        }
+        return true;
+    }
 };
 
 int count_fault(ProjfileReader* reader, Document* doc) {
-  ProjfileReader* r = reader ? reader : projfile_shared_state();
-  const int64_t at = r->slots[kCount].offset > 0 ? r->slots[kCount].offset + r->name_len : -1;
-  r->error = ProjfileError{ProjfileFailure::bad_count, kCount, at};
-  doc->foop_count = 0;
-  return KV_FAIL;
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    const int64_t at = r->slots[kCount].offset > 0 ? r->slots[kCount].offset + r->name_len : -1;
+    r->error = ProjfileError{ProjfileFailure::bad_count, kCount, at};
+    doc->foop_count = 0;
+    return KV_FAIL;
 }
 
 }  // namespace
 
 int projfile_write_foop_data(FILE* stream, int count, const FoopRecord* records) {
-  const int32_t F = records ? std::max(count, 0) : 0;
-  if (projfile_write_section(stream, &F, 1, PROJFILE_INT32, kCount) != 0) return KV_FAIL;
-  if (F == 0) return KV_OK;
-  Writer w{stream, records, F, {}, {}, {}};
-  try {
-    w.ints.resize(static_cast<size_t>(F));
-    w.doubles.resize(static_cast<size_t>(F));
-    w.rows.resize(static_cast<size_t>(F) * kTextWidth);
-  } catch (const std::bad_alloc&) {
-    return KV_FAIL;
-  }
-  if (w.int_columns(kInts, kIntColumns) != 0 || w.int_columns(kInts1, kInt1Columns) != 0 ||
-      w.int_columns(kInts2, kInt2Columns) != 0 || w.int_columns(kInts3, kInt3Columns) != 0 ||
-      w.int_columns(kInts4, kInt4Columns) != 0 || w.double_columns(kDoubles, kDoubleColumns) != 0 ||
-      w.double_columns(kDoubles1, kDouble1Columns) != 0 || w.double_columns(kDoubles2, kDouble2Columns) != 0 ||
-      w.double_columns(kDoubles3, kDouble3Columns) != 0 || w.text_runs(kTexts, kTextRuns) != 0 ||
-      w.text_runs(kTexts1, kText1Runs) != 0 || w.text_runs(kTexts3, kText3Runs) != 0 ||
-      w.text_runs(kTexts2, kText2Runs) != 0)
-    return KV_FAIL;
-  return KV_OK;
+    const int32_t F = records ? std::max(count, 0) : 0;
+    if (projfile_write_section(stream, &F, 1, PROJFILE_INT32, kCount) != 0) return KV_FAIL;
+    if (F == 0) return KV_OK;
+    Writer w{stream, records, F, {}, {}, {}};
+    try {
+        w.ints.resize(static_cast<size_t>(F));
+        w.doubles.resize(static_cast<size_t>(F));
+        w.rows.resize(static_cast<size_t>(F) * kTextWidth);
+    } catch (const std::bad_alloc&) {
+        return KV_FAIL;
+    }
+    if (w.int_columns(kInts, kIntColumns) != 0 || w.int_columns(kInts1, kInt1Columns) != 0 ||
+        w.int_columns(kInts2, kInt2Columns) != 0 || w.int_columns(kInts3, kInt3Columns) != 0 ||
+        w.int_columns(kInts4, kInt4Columns) != 0 ||
+        w.double_columns(kDoubles, kDoubleColumns) != 0 ||
+        w.double_columns(kDoubles1, kDouble1Columns) != 0 ||
+        w.double_columns(kDoubles2, kDouble2Columns) != 0 ||
+        w.double_columns(kDoubles3, kDouble3Columns) != 0 || w.text_runs(kTexts, kTextRuns) != 0 ||
+        w.text_runs(kTexts1, kText1Runs) != 0 || w.text_runs(kTexts3, kText3Runs) != 0 ||
+        w.text_runs(kTexts2, kText2Runs) != 0)
+        return KV_FAIL;
+    return KV_OK;
 }
 
 int projfile_read_foop_data(FILE* stream, Document* doc, ProjfileReader* reader) {
-  std::free(doc->foop_records);
-  doc->foop_records = nullptr;
-  doc->foop_count = 0;
-  int32_t F = 0;
-  if (projfile_read_section(stream, &F, 0, 0, PROJFILE_INT32, kCount, reader) != 0) return KV_FAIL;
-  if (F == 0) return KV_OK;
-
-  Reader rd{stream, reader, nullptr, F, {}, {}, {}};
-  // A count is believed only as far as the three sections every record has
-  // can hold it, before anything is allocated from it.
-  if (F < 0 || rd.columns_in(kInts, PROJFILE_INT32) < kIntColumnsRequired ||
-      rd.columns_in(kDoubles, PROJFILE_DOUBLE) < static_cast<int64_t>(kDoubleColumns.size()) ||
-      rd.text_runs_in(kTexts, kTextRuns) < kTextRuns.size())
-    return count_fault(reader, doc);
-
-  doc->foop_count = F;
-  try {
-    rd.ints.resize(static_cast<size_t>(F) + 2);
-    rd.doubles.resize(static_cast<size_t>(F) + 2);
-    rd.rows.resize(static_cast<size_t>(F) * kTextWidth);
-  } catch (const std::bad_alloc&) {
+    std::free(doc->foop_records);
+    doc->foop_records = nullptr;
     doc->foop_count = 0;
-    return KV_FAIL;
-  }
-  if (doc_alloc_foop_records(doc) != 0) return KV_FAIL;
-  rd.records = doc->foop_records;
+    int32_t F = 0;
+    if (projfile_read_section(stream, &F, 0, 0, PROJFILE_INT32, kCount, reader) != 0)
+        return KV_FAIL;
+    if (F == 0) return KV_OK;
 
-  // Files from before the second type word end after I60; theirs equals
-  // the type code.
-  const bool has_kind = rd.columns_in(kInts, PROJFILE_INT32) > kIntColumnsRequired;
-  bool ok = rd.int_columns(kInts, kIntColumns, has_kind ? kIntColumns.size() : kIntColumnsRequired);
-  if (ok && !has_kind)
-    for (int i = 1; i <= F; ++i) rd.records[i].kind = rd.records[i].type;
-  ok = ok && rd.double_columns(kDoubles, kDoubleColumns, kDoubleColumns.size()) &&
-       rd.text_runs(kTexts, kTextRuns, kTextRuns.size());
+    Reader rd{stream, reader, nullptr, F, {}, {}, {}};
+    // A count is believed only as far as the three sections every record has
+    // can hold it, before anything is allocated from it.
+    if (F < 0 || rd.columns_in(kInts, PROJFILE_INT32) < kIntColumnsRequired ||
+        rd.columns_in(kDoubles, PROJFILE_DOUBLE) < static_cast<int64_t>(kDoubleColumns.size()) ||
+        rd.text_runs_in(kTexts, kTextRuns) < kTextRuns.size())
+        return count_fault(reader, doc);
 
-  // Later additions: what the file holds of them, the rest stays empty.
-  ok = ok && rd.text_runs(kTexts1, kText1Runs, rd.text_runs_in(kTexts1, kText1Runs)) &&
-       rd.text_runs(kTexts3, kText3Runs, rd.text_runs_in(kTexts3, kText3Runs)) &&
-       rd.text_runs(kTexts2, kText2Runs, rd.text_runs_in(kTexts2, kText2Runs));
-  for (auto [tag, fields] : {std::pair{kInts1, std::span<const int>(kInt1Columns)},
-                             std::pair{kInts2, std::span<const int>(kInt2Columns)},
-                             std::pair{kInts3, std::span<const int>(kInt3Columns)},
-                             std::pair{kInts4, std::span<const int>(kInt4Columns)}}) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(rd.columns_in(tag, PROJFILE_INT32), fields.size()));
-    ok = ok && rd.int_columns(tag, fields, n);
-  }
-  // A block of doubles that breaks off after its first column is damaged.
-  for (auto [tag, fields] : {std::pair{kDoubles1, std::span<const int>(kDouble1Columns)},
-                             std::pair{kDoubles2, std::span<const int>(kDouble2Columns)},
-                             std::pair{kDoubles3, std::span<const int>(kDouble3Columns)}}) {
-    const int64_t n = rd.columns_in(tag, PROJFILE_DOUBLE);
-    if (n == 0) continue;
-    ok = ok && n >= static_cast<int64_t>(fields.size()) && rd.double_columns(tag, fields, fields.size());
-  }
+    doc->foop_count = F;
+    try {
+        rd.ints.resize(static_cast<size_t>(F) + 2);
+        rd.doubles.resize(static_cast<size_t>(F) + 2);
+        rd.rows.resize(static_cast<size_t>(F) * kTextWidth);
+    } catch (const std::bad_alloc&) {
+        doc->foop_count = 0;
+        return KV_FAIL;
+    }
+    if (doc_alloc_foop_records(doc) != 0) return KV_FAIL;
+    rd.records = doc->foop_records;
 
-  if (!ok) {
-    // The records stay allocated with the Document; none of them counts.
-    doc->foop_count = 0;
-    return KV_FAIL;
-  }
-  return KV_OK;
+    // Files from before the second type word end after I60; theirs equals
+    // the type code.
+    const bool has_kind = rd.columns_in(kInts, PROJFILE_INT32) > kIntColumnsRequired;
+    bool ok =
+        rd.int_columns(kInts, kIntColumns, has_kind ? kIntColumns.size() : kIntColumnsRequired);
+    if (ok && !has_kind)
+        for (int i = 1; i <= F; ++i) rd.records[i].kind = rd.records[i].type;
+    ok = ok && rd.double_columns(kDoubles, kDoubleColumns, kDoubleColumns.size()) &&
+         rd.text_runs(kTexts, kTextRuns, kTextRuns.size());
+
+    // Later additions: what the file holds of them, the rest stays empty.
+    ok = ok && rd.text_runs(kTexts1, kText1Runs, rd.text_runs_in(kTexts1, kText1Runs)) &&
+         rd.text_runs(kTexts3, kText3Runs, rd.text_runs_in(kTexts3, kText3Runs)) &&
+         rd.text_runs(kTexts2, kText2Runs, rd.text_runs_in(kTexts2, kText2Runs));
+    for (auto [tag, fields] : {std::pair{kInts1, std::span<const int>(kInt1Columns)},
+                               std::pair{kInts2, std::span<const int>(kInt2Columns)},
+                               std::pair{kInts3, std::span<const int>(kInt3Columns)},
+                               std::pair{kInts4, std::span<const int>(kInt4Columns)}}) {
+        const size_t n = static_cast<size_t>(
+            std::min<int64_t>(rd.columns_in(tag, PROJFILE_INT32), fields.size()));
+        ok = ok && rd.int_columns(tag, fields, n);
+    }
+    // A block of doubles that breaks off after its first column is damaged.
+    for (auto [tag, fields] : {std::pair{kDoubles1, std::span<const int>(kDouble1Columns)},
+                               std::pair{kDoubles2, std::span<const int>(kDouble2Columns)},
+                               std::pair{kDoubles3, std::span<const int>(kDouble3Columns)}}) {
+        const int64_t n = rd.columns_in(tag, PROJFILE_DOUBLE);
+        if (n == 0) continue;
+        ok = ok && n >= static_cast<int64_t>(fields.size()) &&
+             rd.double_columns(tag, fields, fields.size());
+    }
+
+    if (!ok) {
+        // The records stay allocated with the Document; none of them counts.
+        doc->foop_count = 0;
+        return KV_FAIL;
+    }
+    return KV_OK;
 }

@@ -27,25 +27,25 @@
 namespace {
 
 enum Tag : int {
-  kInfo = 4,
-  kPlotdata = 5,
-  kKanten1 = 6,
-  kFlaechen = 8,
-  kPunkte = 9,
-  kMakros = 10,
-  kBemassung1 = 16,
-  kGruppen1 = 21,
-  kGruppen2 = 22,
-  kInfo4 = 58,
-  kIntinfos = 61,
-  kDoubinfos = 62,
-  kNeumass1 = 70,
-  kNeuTexts = 76,
-  kPlotterdaten1 = 95,
-  kSymbolInt = 102,
-  kDovudVersion = 189,
-  kGrupOwnPid = 231,
-  kGruppenNameNeu = 232,
+    kInfo = 4,
+    kPlotdata = 5,
+    kKanten1 = 6,
+    kFlaechen = 8,
+    kPunkte = 9,
+    kMakros = 10,
+    kBemassung1 = 16,
+    kGruppen1 = 21,
+    kGruppen2 = 22,
+    kInfo4 = 58,
+    kIntinfos = 61,
+    kDoubinfos = 62,
+    kNeumass1 = 70,
+    kNeuTexts = 76,
+    kPlotterdaten1 = 95,
+    kSymbolInt = 102,
+    kDovudVersion = 189,
+    kGrupOwnPid = 231,
+    kGruppenNameNeu = 232,
 };
 
 constexpr int kLayerCount = 256;
@@ -57,37 +57,39 @@ double last_plotdata[2];
 int last_info4_sheets;
 double last_doubinfos[PROJFILE_BLOCK_WORDS];
 
-ProjfileReader* state(ProjfileReader* reader) { return reader ? reader : projfile_shared_state(); }
+ProjfileReader* state(ProjfileReader* reader) {
+    return reader ? reader : projfile_shared_state();
+}
 
 int64_t info_word_offset(const ProjfileReader* r, int word) {
-  const int64_t at = r->slots[kInfo].offset;
-  return at > 0 ? at + r->name_len + 4LL * word : -1;
+    const int64_t at = r->slots[kInfo].offset;
+    return at > 0 ? at + r->name_len + 4LL * word : -1;
 }
 
 // A section that may hold the items a count stands for: `per_item`
 // elements of `type` each.
 struct Holder {
-  int tag;
-  int type;
-  int per_item;
+    int tag;
+    int type;
+    int per_item;
 };
 
 enum class Fit { fits, too_small, absent };
 
 // Whether `count` items fit one of the holders present in the file.
 Fit fits_any(const ProjfileReader* r, int64_t count, std::initializer_list<Holder> holders) {
-  bool present = false;
-  for (const Holder& h : holders) {
-    if (r->slots[h.tag].offset <= 0) continue;
-    present = true;
-    if (projfile_elements_fit(r, h.tag, h.type, count * h.per_item)) return Fit::fits;
-  }
-  return present ? Fit::too_small : Fit::absent;
+    bool present = false;
+    for (const Holder& h : holders) {
+        if (r->slots[h.tag].offset <= 0) continue;
+        present = true;
+        if (projfile_elements_fit(r, h.tag, h.type, count * h.per_item)) return Fit::fits;
+    }
+    return present ? Fit::too_small : Fit::absent;
 }
 
 int count_fault(ProjfileReader* r, ProjfileFailure what, int tag, int word) {
-  r->error = ProjfileError{what, tag, info_word_offset(r, word)};
-  return KV_FAIL;
+    r->error = ProjfileError{what, tag, info_word_offset(r, word)};
+    return KV_FAIL;
 }
 
 // Every count of INFO must be one the file can hold before anything is
@@ -95,49 +97,66 @@ int count_fault(ProjfileReader* r, ProjfileFailure what, int tag, int word) {
 // gigabytes. Fixes the counts that read as 0 (faces' references without
 // faces, groups and optional tables whose sections are all missing).
 int check_counts(ProjfileReader* r, int32_t* info) {
-  int32_t& P = info[1];
-  int32_t& E = info[2];
-  int32_t& F = info[3];
-  int32_t& FI = info[4];
-  int32_t& M = info[5];
-  int32_t& D = info[7];
-  int32_t& G = info[9];
-  int32_t& S = info[10];
-  if (G < 0) G = 0;
-  if (F < 1) FI = 0;
-  const int words[] = {1, 2, 3, 4, 5, 7, 10};
-  for (int w : words)
-    if (info[w] < 0) return count_fault(r, ProjfileFailure::bad_count, kInfo, w);
+    int32_t& P = info[1];
+    int32_t& E = info[2];
+    int32_t& F = info[3];
+    int32_t& FI = info[4];
+    int32_t& M = info[5];
+    int32_t& D = info[7];
+    int32_t& G = info[9];
+    int32_t& S = info[10];
+    if (G < 0) G = 0;
+    if (F < 1) FI = 0;
+    const int words[] = {1, 2, 3, 4, 5, 7, 10};
+    for (int w : words)
+        if (info[w] < 0) return count_fault(r, ProjfileFailure::bad_count, kInfo, w);
 
-  if (P > 0 && !projfile_elements_fit(r, kPunkte, PROJFILE_DOUBLE, 3LL * P))
-    return count_fault(r, ProjfileFailure::bad_count, kPunkte, 1);
-  if (E > 0 && !projfile_elements_fit(r, kKanten1, PROJFILE_INT32, 4LL * E))
-    return count_fault(r, ProjfileFailure::bad_count, kKanten1, 2);
-  if (F > 0 && !projfile_elements_fit(r, kFlaechen, PROJFILE_INT32, int64_t{FI} + 2LL * F))
-    return count_fault(r, ProjfileFailure::bad_count, kFlaechen, FI > 0 ? 4 : 3);
-  if (M > 0 && !projfile_elements_fit(r, kMakros, PROJFILE_INT32, 7LL * M))
-    return count_fault(r, ProjfileFailure::bad_count, kMakros, 5);
+    if (P > 0 && !projfile_elements_fit(r, kPunkte, PROJFILE_DOUBLE, 3LL * P))
+        return count_fault(r, ProjfileFailure::bad_count, kPunkte, 1);
+    if (E > 0 && !projfile_elements_fit(r, kKanten1, PROJFILE_INT32, 4LL * E))
+        return count_fault(r, ProjfileFailure::bad_count, kKanten1, 2);
+    if (F > 0 && !projfile_elements_fit(r, kFlaechen, PROJFILE_INT32, int64_t{FI} + 2LL * F))
+        return count_fault(r, ProjfileFailure::bad_count, kFlaechen, FI > 0 ? 4 : 3);
+    if (M > 0 && !projfile_elements_fit(r, kMakros, PROJFILE_INT32, 7LL * M))
+        return count_fault(r, ProjfileFailure::bad_count, kMakros, 5);
 
-  // Tables read by other modules: a count with none of its sections in the
-  // file is a table the file does not have.
-  switch (fits_any(r, D, {{kNeumass1, PROJFILE_INT32, 2}, {kPlotterdaten1, PROJFILE_INT32, 44},
-                          {kBemassung1, PROJFILE_DOUBLE, 25}})) {
-    case Fit::fits: break;
-    case Fit::absent: D = 0; break;
-    case Fit::too_small: return count_fault(r, ProjfileFailure::bad_count, kNeumass1, 7);
-  }
-  switch (fits_any(r, G, {{kGrupOwnPid, PROJFILE_INT32, 1}, {kGruppen1, PROJFILE_INT32, 1},
-                          {kGruppen2, PROJFILE_CHAR, 60}, {kGruppenNameNeu, PROJFILE_CHAR, 256}})) {
-    case Fit::fits: break;
-    case Fit::absent: G = 0; break;
-    case Fit::too_small: return count_fault(r, ProjfileFailure::bad_count, kGrupOwnPid, 9);
-  }
-  switch (fits_any(r, S, {{kSymbolInt, PROJFILE_INT32, 4}})) {
-    case Fit::fits: break;
-    case Fit::absent: S = 0; break;
-    case Fit::too_small: return count_fault(r, ProjfileFailure::bad_count, kSymbolInt, 10);
-  }
-  return KV_OK;
+    // Tables read by other modules: a count with none of its sections in the
+    // file is a table the file does not have.
+    switch (fits_any(r, D,
+                     {{kNeumass1, PROJFILE_INT32, 2},
+                      {kPlotterdaten1, PROJFILE_INT32, 44},
+                      {kBemassung1, PROJFILE_DOUBLE, 25}})) {
+        case Fit::fits:
+            break;
+        case Fit::absent:
+            D = 0;
+            break;
+        case Fit::too_small:
+            return count_fault(r, ProjfileFailure::bad_count, kNeumass1, 7);
+    }
+    switch (fits_any(r, G,
+                     {{kGrupOwnPid, PROJFILE_INT32, 1},
+                      {kGruppen1, PROJFILE_INT32, 1},
+                      {kGruppen2, PROJFILE_CHAR, 60},
+                      {kGruppenNameNeu, PROJFILE_CHAR, 256}})) {
+        case Fit::fits:
+            break;
+        case Fit::absent:
+            G = 0;
+            break;
+        case Fit::too_small:
+            return count_fault(r, ProjfileFailure::bad_count, kGrupOwnPid, 9);
+    }
+    switch (fits_any(r, S, {{kSymbolInt, PROJFILE_INT32, 4}})) {
+        case Fit::fits:
+            break;
+        case Fit::absent:
+            S = 0;
+            break;
+        case Fit::too_small:
+            return count_fault(r, ProjfileFailure::bad_count, kSymbolInt, 10);
+    }
+    return KV_OK;
 }
 
 }  // namespace
@@ -147,236 +166,277 @@ int check_counts(ProjfileReader* r, int32_t* info) {
 // =============================================================================
 
 int projfile_read_header(FILE* stream, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  char magic[11] = {};
-  const int n = projfile_read_header_text(stream, magic, 10, r);
-  if (n < 0 || std::strcmp(magic, "KAVRO_OB") != 0) {
-    r->error = ProjfileError{ProjfileFailure::bad_magic, 0, 0};
-    return KV_FAIL;
-  }
-  if (projfile_open_container(stream, magic, r, 1) != 0) return KV_FAIL;
-  char filetype[20];
-  if (projfile_read_filetype(stream, filetype, r) != 0) return KV_FAIL;
-  return KV_OK;
+    ProjfileReader* r = state(reader);
+    char magic[11] = {};
+    const int n = projfile_read_header_text(stream, magic, 10, r);
+    if (n < 0 || std::strcmp(magic, "KAVRO_OB") != 0) {
+        r->error = ProjfileError{ProjfileFailure::bad_magic, 0, 0};
+        return KV_FAIL;
+    }
+    if (projfile_open_container(stream, magic, r, 1) != 0) return KV_FAIL;
+    char filetype[20];
+    if (projfile_read_filetype(stream, filetype, r) != 0) return KV_FAIL;
+    return KV_OK;
 }
 
 int projfile_read_info(FILE* stream, int32_t block[PROJFILE_INFO_BLOCK], ProjfileReader* reader) {
-  std::memset(block, 0, sizeof(int32_t) * PROJFILE_INFO_BLOCK);
-  const int rc = projfile_read_section(stream, block, 0, PROJFILE_INFO_WORDS - 1, PROJFILE_INT32, kInfo, state(reader));
-  if (rc != 0) std::memset(block, 0, sizeof(int32_t) * PROJFILE_INFO_BLOCK);
-  std::memcpy(last_info, block, sizeof last_info);
-  return rc;
+    std::memset(block, 0, sizeof(int32_t) * PROJFILE_INFO_BLOCK);
+    const int rc = projfile_read_section(stream, block, 0, PROJFILE_INFO_WORDS - 1, PROJFILE_INT32,
+                                         kInfo, state(reader));
+    if (rc != 0) std::memset(block, 0, sizeof(int32_t) * PROJFILE_INFO_BLOCK);
+    std::memcpy(last_info, block, sizeof last_info);
+    return rc;
 }
 
 int projfile_read_plotdata(FILE* stream, double block[2], ProjfileReader* reader) {
-  block[0] = block[1] = 0.0;
-  const int rc = projfile_read_section(stream, block, 0, 1, PROJFILE_DOUBLE, kPlotdata, state(reader));
-  if (rc != 0) block[0] = block[1] = 0.0;
-  last_plotdata[0] = block[0];
-  last_plotdata[1] = block[1];
-  return rc;
+    block[0] = block[1] = 0.0;
+    const int rc =
+        projfile_read_section(stream, block, 0, 1, PROJFILE_DOUBLE, kPlotdata, state(reader));
+    if (rc != 0) block[0] = block[1] = 0.0;
+    last_plotdata[0] = block[0];
+    last_plotdata[1] = block[1];
+    return rc;
 }
 
-int projfile_read_intinfos(FILE* stream, int32_t block[PROJFILE_BLOCK_WORDS], ProjfileReader* reader) {
-  std::memset(block, 0, sizeof(int32_t) * PROJFILE_BLOCK_WORDS);
-  if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT32, kIntinfos, state(reader)) !=
-      0) {
+int projfile_read_intinfos(FILE* stream, int32_t block[PROJFILE_BLOCK_WORDS],
+                           ProjfileReader* reader) {
     std::memset(block, 0, sizeof(int32_t) * PROJFILE_BLOCK_WORDS);
-    return KV_FAIL;
-  }
-  return KV_OK;
+    if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT32, kIntinfos,
+                              state(reader)) != 0) {
+        std::memset(block, 0, sizeof(int32_t) * PROJFILE_BLOCK_WORDS);
+        return KV_FAIL;
+    }
+    return KV_OK;
 }
 
-int projfile_read_doubinfos(FILE* stream, double block[PROJFILE_BLOCK_WORDS], ProjfileReader* reader) {
-  std::fill(block, block + PROJFILE_BLOCK_WORDS, 0.0);
-  const int rc =
-      projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_DOUBLE, kDoubinfos, state(reader));
-  if (rc != 0) std::fill(block, block + PROJFILE_BLOCK_WORDS, 0.0);
-  std::copy(block, block + PROJFILE_BLOCK_WORDS, last_doubinfos);
-  return rc != 0 ? KV_FAIL : KV_OK;
+int projfile_read_doubinfos(FILE* stream, double block[PROJFILE_BLOCK_WORDS],
+                            ProjfileReader* reader) {
+    std::fill(block, block + PROJFILE_BLOCK_WORDS, 0.0);
+    const int rc = projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1,
+                                         PROJFILE_DOUBLE, kDoubinfos, state(reader));
+    if (rc != 0) std::fill(block, block + PROJFILE_BLOCK_WORDS, 0.0);
+    std::copy(block, block + PROJFILE_BLOCK_WORDS, last_doubinfos);
+    return rc != 0 ? KV_FAIL : KV_OK;
 }
 
 int projfile_read_info4_sheets(FILE* stream, ProjfileReader* reader) {
-  int16_t block[PROJFILE_BLOCK_WORDS] = {};
-  if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT16, kInfo4, state(reader)) != 0)
-    std::fill(block, block + PROJFILE_BLOCK_WORDS, int16_t{0});
-  last_info4_sheets = block[7];
-  return last_info4_sheets;
+    int16_t block[PROJFILE_BLOCK_WORDS] = {};
+    if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT16, kInfo4,
+                              state(reader)) != 0)
+        std::fill(block, block + PROJFILE_BLOCK_WORDS, int16_t{0});
+    last_info4_sheets = block[7];
+    return last_info4_sheets;
 }
 
 double projfile_read_program_version(FILE* stream, ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  char digits[5] = {};
-  if (projfile_read_section(stream, digits, 0, 3, PROJFILE_BYTE, kDovudVersion, r) != 0) return 0.0;
-  for (int i = 0; i < 4; ++i)
-    if (digits[i] < '0' || digits[i] > '9') return 0.0;
-  const int n = std::atoi(digits);
-  if (n < 7) return 0.0;
-  char text[10000] = {};
-  if (projfile_read_elements(stream, text, 0, n - 1, PROJFILE_BYTE, kDovudVersion, r) != 0) return 0.0;
-  if (text[0] != '0' || text[1] != '1') return 0.0;
-  char number[5] = {};
-  std::memcpy(number, text + 3, 4);
-  return std::atof(number);
+    ProjfileReader* r = state(reader);
+    char digits[5] = {};
+    if (projfile_read_section(stream, digits, 0, 3, PROJFILE_BYTE, kDovudVersion, r) != 0)
+        return 0.0;
+    for (int i = 0; i < 4; ++i)
+        if (digits[i] < '0' || digits[i] > '9') return 0.0;
+    const int n = std::atoi(digits);
+    if (n < 7) return 0.0;
+    char text[10000] = {};
+    if (projfile_read_elements(stream, text, 0, n - 1, PROJFILE_BYTE, kDovudVersion, r) != 0)
+        return 0.0;
+    if (text[0] != '0' || text[1] != '1') return 0.0;
+    char number[5] = {};
+    std::memcpy(number, text + 3, 4);
+    return std::atof(number);
 }
 
-int projfile_info_point_count() { return last_info[1]; }
-int projfile_info_edge_count() { return last_info[2]; }
-int projfile_info_face_count() { return last_info[3]; }
-int projfile_info_face_index_count() { return last_info[4]; }
-int projfile_info_part_count() { return last_info[5]; }
-int projfile_info_word6() { return last_info[6]; }
-int projfile_info_dimension_count() { return last_info[7]; }
-int projfile_info_word8() { return last_info[8]; }
-int projfile_info_group_count() { return last_info[9]; }
-int projfile_info_symbol_count() { return last_info[10]; }
-int projfile_info_word12_less_1() { return last_info[12] - 1; }
-int projfile_info_format_version() { return last_info[18]; }
-int projfile_info_is_current_format() { return last_info[18] >= kCurrentFormat ? 1 : 0; }
-double projfile_plotdata_scale() { return last_plotdata[1]; }
-int projfile_info4_sheet_count() { return last_info4_sheets; }
-double projfile_doubinfos_word(int k) { return k >= 0 && k < PROJFILE_BLOCK_WORDS ? last_doubinfos[k] : 0.0; }
+int projfile_info_point_count() {
+    return last_info[1];
+}
+int projfile_info_edge_count() {
+    return last_info[2];
+}
+int projfile_info_face_count() {
+    return last_info[3];
+}
+int projfile_info_face_index_count() {
+    return last_info[4];
+}
+int projfile_info_part_count() {
+    return last_info[5];
+}
+int projfile_info_word6() {
+    return last_info[6];
+}
+int projfile_info_dimension_count() {
+    return last_info[7];
+}
+int projfile_info_word8() {
+    return last_info[8];
+}
+int projfile_info_group_count() {
+    return last_info[9];
+}
+int projfile_info_symbol_count() {
+    return last_info[10];
+}
+int projfile_info_word12_less_1() {
+    return last_info[12] - 1;
+}
+int projfile_info_format_version() {
+    return last_info[18];
+}
+int projfile_info_is_current_format() {
+    return last_info[18] >= kCurrentFormat ? 1 : 0;
+}
+double projfile_plotdata_scale() {
+    return last_plotdata[1];
+}
+int projfile_info4_sheet_count() {
+    return last_info4_sheets;
+}
+double projfile_doubinfos_word(int k) {
+    return k >= 0 && k < PROJFILE_BLOCK_WORDS ? last_doubinfos[k] : 0.0;
+}
 
 int projfile_collect_part_ref_points(const Document& doc, unsigned char** buffer) {
-  const int M = std::max(doc.parts.count, 0);
-  const size_t bytes = (static_cast<size_t>(M) + 3) * 96;
-  void* p = std::realloc(*buffer, bytes);
-  if (!p) return KV_FAIL;
-  auto* b = static_cast<unsigned char*>(p);
-  std::memset(b, 0, bytes);
-  const RefPointTable& t = doc.part_refpts;
-  for (int i = 1; i <= M; ++i) {
-    const int n = std::min(doc_part_ref_point_count(doc, i), 4);
-    if (n < 1 || !t.coords || !t.coords[i]) continue;
-    for (int j = 1; j <= n; ++j)
-      std::memcpy(b + 32 + 96 * static_cast<size_t>(i) + 24 * (j - 1), t.coords[i] + 3 * j + 1, 24);
-  }
-  *buffer = b;
-  return KV_OK;
+    const int M = std::max(doc.parts.count, 0);
+    const size_t bytes = (static_cast<size_t>(M) + 3) * 96;
+    void* p = std::realloc(*buffer, bytes);
+    if (!p) return KV_FAIL;
+    auto* b = static_cast<unsigned char*>(p);
+    std::memset(b, 0, bytes);
+    const RefPointTable& t = doc.part_refpts;
+    for (int i = 1; i <= M; ++i) {
+        const int n = std::min(doc_part_ref_point_count(doc, i), 4);
+        if (n < 1 || !t.coords || !t.coords[i]) continue;
+        for (int j = 1; j <= n; ++j)
+            std::memcpy(b + 32 + 96 * static_cast<size_t>(i) + 24 * (j - 1),
+                        t.coords[i] + 3 * j + 1, 24);
+    }
+    *buffer = b;
+    return KV_OK;
 }
 
 // =============================================================================
 // The whole file
 // =============================================================================
 
-int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations, double* version_out,
-                              ProjfileReader* reader) {
-  ProjfileReader* r = state(reader);
-  if (version_out) *version_out = 0.0;
-  if (!stream || !doc) return KV_FAIL;
+int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
+                              double* version_out, ProjfileReader* reader) {
+    ProjfileReader* r = state(reader);
+    if (version_out) *version_out = 0.0;
+    if (!stream || !doc) return KV_FAIL;
 
-  // 1-3: header, writing program, unit name.
-  if (projfile_read_header(stream, r) != 0) return KV_FAIL;
-  const double version = projfile_read_program_version(stream, r);
-  if (version_out) *version_out = version;
-  const char* unit = projfile_read_unit_name(stream, r);
-  std::memset(doc->unit_name, 0, sizeof doc->unit_name);
-  std::strncpy(doc->unit_name, unit, sizeof doc->unit_name - 1);
+    // 1-3: header, writing program, unit name.
+    if (projfile_read_header(stream, r) != 0) return KV_FAIL;
+    const double version = projfile_read_program_version(stream, r);
+    if (version_out) *version_out = version;
+    const char* unit = projfile_read_unit_name(stream, r);
+    std::memset(doc->unit_name, 0, sizeof doc->unit_name);
+    std::strncpy(doc->unit_name, unit, sizeof doc->unit_name - 1);
 
-  // 4: the counts.
-  int32_t info[PROJFILE_INFO_BLOCK];
-  if (projfile_read_info(stream, info, r) != 0) return KV_FAIL;
-  if (check_counts(r, info) != 0) return KV_FAIL;
-  std::memcpy(last_info, info, sizeof last_info);
-  doc_point_count(doc, info[1]);
-  doc_edge_count(doc, info[2]);
-  doc_face_count(doc, info[3]);
-  doc_face_index_used(doc, info[4]);
-  doc_part_count(doc, info[5]);
-  dim_count(doc, info[7]);
-  doc_group_count(doc, info[9]);
-  annot_symbol_count(doc, info[10]);
-  const int current_format = info[18] >= kCurrentFormat ? 1 : 0;
+    // 4: the counts.
+    int32_t info[PROJFILE_INFO_BLOCK];
+    if (projfile_read_info(stream, info, r) != 0) return KV_FAIL;
+    if (check_counts(r, info) != 0) return KV_FAIL;
+    std::memcpy(last_info, info, sizeof last_info);
+    doc_point_count(doc, info[1]);
+    doc_edge_count(doc, info[2]);
+    doc_face_count(doc, info[3]);
+    doc_face_index_used(doc, info[4]);
+    doc_part_count(doc, info[5]);
+    dim_count(doc, info[7]);
+    doc_group_count(doc, info[9]);
+    annot_symbol_count(doc, info[10]);
+    const int current_format = info[18] >= kCurrentFormat ? 1 : 0;
 
-  // 5-7: drawing scale, text count, grid.
-  double plotdata[2];
-  if (projfile_read_plotdata(stream, plotdata, r) == 0) doc_set_drawing_scale(doc, plotdata[1], 0);
-  text2d_read_count(stream, doc, r);
-  int32_t intinfos[PROJFILE_BLOCK_WORDS];
-  projfile_read_intinfos(stream, intinfos, r);
-  doc->grid_display = intinfos[4];
-  double doubinfos[PROJFILE_BLOCK_WORDS];
-  projfile_read_doubinfos(stream, doubinfos, r);
-  for (int k = 0; k < 3; ++k) doc->grid_spacing[k] = doubinfos[k + 1];
+    // 5-7: drawing scale, text count, grid.
+    double plotdata[2];
+    if (projfile_read_plotdata(stream, plotdata, r) == 0)
+        doc_set_drawing_scale(doc, plotdata[1], 0);
+    text2d_read_count(stream, doc, r);
+    int32_t intinfos[PROJFILE_BLOCK_WORDS];
+    projfile_read_intinfos(stream, intinfos, r);
+    doc->grid_display = intinfos[4];
+    double doubinfos[PROJFILE_BLOCK_WORDS];
+    projfile_read_doubinfos(stream, doubinfos, r);
+    for (int k = 0; k < 3; ++k) doc->grid_spacing[k] = doubinfos[k + 1];
 
-  // 8: the geometry.
-  if (!projfile_read_geometry(stream, doc, r)) return KV_FAIL;
+    // 8: the geometry.
+    if (!projfile_read_geometry(stream, doc, r)) return KV_FAIL;
 
-  // 9-10: part attributes, layers.
-  const int M = doc_part_count(doc, -1);
-  projfile_read_part_attributes2(stream, doc, M, current_format, r);
-  projfile_read_part_attributes(stream, doc, M, current_format, r);
-  projfile_read_layers(stream, current_format, &doc->layers, kLayerCount, r);
-  projfile_read_layer_sets(stream, &doc->layer_sets, r);
+    // 9-10: part attributes, layers.
+    const int M = doc_part_count(doc, -1);
+    projfile_read_part_attributes2(stream, doc, M, current_format, r);
+    projfile_read_part_attributes(stream, doc, M, current_format, r);
+    projfile_read_layers(stream, current_format, &doc->layers, kLayerCount, r);
+    projfile_read_layer_sets(stream, &doc->layer_sets, r);
 
-  // 11: groups.
-  const int G = doc_group_count(doc, -1);
-  if (G > 0) {
-    doc->groups.capacity = G;
-    int new_format = 0;
-    if (projfile_read_groups(stream, doc, &new_format, r) != 0) doc_group_count(doc, 0);
-  }
-
-  // 12-13: hatches, pens.
-  hatch_read_styles(stream, doc, doc_face_count(doc, -1), r);
-  if (projfile_read_plotter_pens(stream, doc, r) == -1) {
-    double defaults[40][3];
-    doc_monitor_pen_colours_defaults(defaults);
-    for (int pen = 0; pen <= 20; ++pen)
-      for (int c = 0; c < 3; ++c) doc->pens.screen[pen][c] = defaults[pen][c];
-  }
-
-  // 14-16: dimensions, current format first, then the old records.
-  if (dim_count(doc, -1) > 0 && doc_alloc_dimensions(doc) == 0 &&
-      projfile_read_new_dimensions(doc, stream, dim_count(doc, -1), doc->dims.records, r) == 0)
-    doc->dims.current_format = 1;
-  if (drop_annotations) {
-    dim_count(doc, 0);
-    text2d_count(doc, 0);
-  }
-  if (!doc->dims.current_format && dim_count(doc, -1) > 0) {
-    int count = dim_count(doc, -1);
-    const int convert = dim_legacy_read(stream, doc, info, &count, r);
-    dim_count(doc, count);
-    if (convert == 1) {
-      unsigned char* firsts = nullptr;
-      projfile_collect_part_ref_points(*doc, &firsts);
-      dim_legacy_import(stream, doc, firsts, r);
-      std::free(firsts);
+    // 11: groups.
+    const int G = doc_group_count(doc, -1);
+    if (G > 0) {
+        doc->groups.capacity = G;
+        int new_format = 0;
+        if (projfile_read_groups(stream, doc, &new_format, r) != 0) doc_group_count(doc, 0);
     }
-  }
 
-  // 17: texts, old records when the file has them. Dropped annotations are
-  // not read at all: the older layouts take their count from their own
-  // sections and would bring the texts back.
-  if (!drop_annotations && text2d_read_header(stream, doc, r) == 0) {
-    const int old_texts = projfile_read_int_section(stream, 0, kNeuTexts, r);
-    text2d_read_table(stream, doc, old_texts >= 1 ? 1 : 0, r);
-    text2d_read_leaders(stream, doc, old_texts >= 1 ? 1 : 0, r);
-  }
+    // 12-13: hatches, pens.
+    hatch_read_styles(stream, doc, doc_face_count(doc, -1), r);
+    if (projfile_read_plotter_pens(stream, doc, r) == -1) {
+        double defaults[40][3];
+        doc_monitor_pen_colours_defaults(defaults);
+        for (int pen = 0; pen <= 20; ++pen)
+            for (int c = 0; c < 3; ++c) doc->pens.screen[pen][c] = defaults[pen][c];
+    }
 
-  // 18: every further table.
-  projfile_read_ngo(stream, doc, r);
-  projfile_read_project_header(stream, &doc->project_header, r);
-  projfile_read_project_multiplier(stream, doc, r);
-  plot_read_album(stream, doc, r);
-  int milled = 0, edged = 0;
-  if (projfile_read_edge_attribute_ids(stream, &doc->edges, &milled, &edged, &doc->fbl_count, &doc->fbl_records,
-                                       r) == 0) {
-    // The first group of an edge's record is its banding, the second its
-    // router path.
-    doc->edge_banding_switch = milled;
-    doc->edge_router_switch = edged;
-  }
-  projfile_read_part_pairs(stream, doc, r);
-  projfile_read_bezier(stream, doc, r);
-  projfile_read_sections_assoc(stream, doc, r);
-  projfile_read_cabinet_configs(stream, doc, r);
-  projfile_read_foop_data(stream, doc, r);
-  projfile_read_symbols(stream, doc, r);
-  projfile_read_lights(stream, doc, r);
-  projfile_read_camera(stream, doc, r);
-  pl_read_lists(stream, doc, r);
-  r->error = ProjfileError{};
-  return KV_OK;
+    // 14-16: dimensions, current format first, then the old records.
+    if (dim_count(doc, -1) > 0 && doc_alloc_dimensions(doc) == 0 &&
+        projfile_read_new_dimensions(doc, stream, dim_count(doc, -1), doc->dims.records, r) == 0)
+        doc->dims.current_format = 1;
+    if (drop_annotations) {
+        dim_count(doc, 0);
+        text2d_count(doc, 0);
+    }
+    if (!doc->dims.current_format && dim_count(doc, -1) > 0) {
+        int count = dim_count(doc, -1);
+        const int convert = dim_legacy_read(stream, doc, info, &count, r);
+        dim_count(doc, count);
+        if (convert == 1) {
+            unsigned char* firsts = nullptr;
+            projfile_collect_part_ref_points(*doc, &firsts);
+            dim_legacy_import(stream, doc, firsts, r);
+            std::free(firsts);
+        }
+    }
+
+    // 17: texts, old records when the file has them. Dropped annotations are
+    // not read at all: the older layouts take their count from their own
+    // sections and would bring the texts back.
+    if (!drop_annotations && text2d_read_header(stream, doc, r) == 0) {
+        const int old_texts = projfile_read_int_section(stream, 0, kNeuTexts, r);
+        text2d_read_table(stream, doc, old_texts >= 1 ? 1 : 0, r);
+        text2d_read_leaders(stream, doc, old_texts >= 1 ? 1 : 0, r);
+    }
+
+    // 18: every further table.
+    projfile_read_ngo(stream, doc, r);
+    projfile_read_project_header(stream, &doc->project_header, r);
+    projfile_read_project_multiplier(stream, doc, r);
+    plot_read_album(stream, doc, r);
+    int milled = 0, edged = 0;
+    if (projfile_read_edge_attribute_ids(stream, &doc->edges, &milled, &edged, &doc->fbl_count,
+                                         &doc->fbl_records, r) == 0) {
+        // The first group of an edge's record is its banding, the second its
+        // router path.
+        doc->edge_banding_switch = milled;
+        doc->edge_router_switch = edged;
+    }
+    projfile_read_part_pairs(stream, doc, r);
+    projfile_read_bezier(stream, doc, r);
+    projfile_read_sections_assoc(stream, doc, r);
+    projfile_read_cabinet_configs(stream, doc, r);
+    projfile_read_foop_data(stream, doc, r);
+    projfile_read_symbols(stream, doc, r);
+    projfile_read_lights(stream, doc, r);
+    projfile_read_camera(stream, doc, r);
+    pl_read_lists(stream, doc, r);
+    r->error = ProjfileError{};
+    return KV_OK;
 }

@@ -17,9 +17,9 @@
 #include "model/document.h"
 #include "projectfile/section_container.h"
 
-inline constexpr int PROJFILE_INFO_WORDS = 19;    // words in the file
-inline constexpr int PROJFILE_INFO_BLOCK = 22;    // words of the zeroed block read into
-inline constexpr int PROJFILE_BLOCK_WORDS = 20;   // INFO4, INTINFOS, DOUBINFOS
+inline constexpr int PROJFILE_INFO_WORDS = 19;   // words in the file
+inline constexpr int PROJFILE_INFO_BLOCK = 22;   // words of the zeroed block read into
+inline constexpr int PROJFILE_BLOCK_WORDS = 20;  // INFO4, INTINFOS, DOUBINFOS
 
 // Reads the magic (exactly "KAVRO_OB"), opens the container with the
 // scanning directory reader (with its DATATYPES check) and reads FILETYPE.
@@ -33,8 +33,8 @@ int projfile_read_header(FILE* stream, ProjfileReader* reader);
 // damaged geometry, or a count the file cannot hold); the reader's detail
 // record then names the section and the file position of the fault. After
 // -1 the caller frees the scratch Document (doc_clear). The stream stays open.
-int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations, double* version_out,
-                              ProjfileReader* reader);
+int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
+                              double* version_out, ProjfileReader* reader);
 
 // Elements 0..18 of INFO into a zeroed block of 22 words; 0 or negative.
 // The block is also kept for the INFO getters.
@@ -42,8 +42,10 @@ int projfile_read_info(FILE* stream, int32_t block[PROJFILE_INFO_BLOCK], Projfil
 // The two doubles of PLOTDATA (metres per unit, drawing scale); 0 or negative.
 int projfile_read_plotdata(FILE* stream, double block[2], ProjfileReader* reader);
 // Elements 0..19 of INTINFOS / DOUBINFOS into zeroed blocks; 0 or -1.
-int projfile_read_intinfos(FILE* stream, int32_t block[PROJFILE_BLOCK_WORDS], ProjfileReader* reader);
-int projfile_read_doubinfos(FILE* stream, double block[PROJFILE_BLOCK_WORDS], ProjfileReader* reader);
+int projfile_read_intinfos(FILE* stream, int32_t block[PROJFILE_BLOCK_WORDS],
+                           ProjfileReader* reader);
+int projfile_read_doubinfos(FILE* stream, double block[PROJFILE_BLOCK_WORDS],
+                            ProjfileReader* reader);
 // Word 7 of INFO4 (the plot sheet count) of the file; 0 when missing.
 int projfile_read_info4_sheets(FILE* stream, ProjfileReader* reader);
 // The version of the writing program from DOVUD_VERSION: four digits with

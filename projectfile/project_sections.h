@@ -8,7 +8,8 @@
 #include "projectfile/section_container.h"
 
 // current_format: INFO word 18 is at least 256; count: the layer count (256).
-int projfile_read_layers(FILE* stream, int current_format, LayerTable* layers, int count, ProjfileReader* reader);
+int projfile_read_layers(FILE* stream, int current_format, LayerTable* layers, int count,
+                         ProjfileReader* reader);
 int projfile_write_layers(FILE* stream, LayerTable* layers, int count);
 int projfile_read_layer_sets(FILE* stream, LayerSetList* sets, ProjfileReader* reader);
 int projfile_write_layer_sets(FILE* stream, LayerSetList* sets);
@@ -36,6 +37,7 @@ int projfile_read_project_multiplier(FILE* stream, Document* doc, ProjfileReader
 int projfile_write_attr_texts(FILE* stream, AttributeColumns* set, int item_count, int base_tag);
 // Items 1..item count of one text column (column points at item 0's row)
 // as one section, ended. 0 or -1.
-int projfile_write_text_column(FILE* stream, const char* column, int row_width, int item_count, int tag);
+int projfile_write_text_column(FILE* stream, const char* column, int row_width, int item_count,
+                               int tag);
 int projfile_write_program_version(FILE* stream);
 int projfile_write_command_history(FILE* stream);

@@ -39,13 +39,13 @@
 namespace {
 
 enum Tag : int {
-  kInfo = 4,
-  kPlotdata = 5,
-  kUnitName = 26,
-  kInfo4 = 58,
-  kIntinfos = 61,
-  kDoubinfos = 62,
-  kNeumass1 = 70,
+    kInfo = 4,
+    kPlotdata = 5,
+    kUnitName = 26,
+    kInfo4 = 58,
+    kIntinfos = 61,
+    kDoubinfos = 62,
+    kNeumass1 = 70,
 };
 
 constexpr int kRowWidth = 256;
@@ -55,213 +55,222 @@ ProjfileStreamWrap stream_wrap = nullptr;
 
 // Mode of the new file: the old project's, else what a plain create gives.
 mode_t new_file_mode(const char* path) {
-  struct stat st;
-  if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 // The target's folder and name, for the temporary file beside it.
 std::string temp_template(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dir + "." + name + ".XXXXXX";
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return dir + "." + name + ".XXXXXX";
 }
 
 // The sections after the core tables (steps 4 to 7 of the body). -1 for a
 // failed checked step, else the sum of the summed writers.
 int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
-  // INFO4: word 7 the number of plot sheets (low 16 bits).
-  int16_t info4[PROJFILE_BLOCK_WORDS] = {};
-  info4[7] = static_cast<int16_t>(plot_sheet_count(doc, -1) & 0xFFFF);
-  if (projfile_write_section(f, info4, PROJFILE_BLOCK_WORDS, PROJFILE_INT16, kInfo4) != 0) return KV_FAIL;
+    // INFO4: word 7 the number of plot sheets (low 16 bits).
+    int16_t info4[PROJFILE_BLOCK_WORDS] = {};
+    info4[7] = static_cast<int16_t>(plot_sheet_count(doc, -1) & 0xFFFF);
+    if (projfile_write_section(f, info4, PROJFILE_BLOCK_WORDS, PROJFILE_INT16, kInfo4) != 0)
+        return KV_FAIL;
 
-  int32_t intinfos[PROJFILE_BLOCK_WORDS] = {};
-  intinfos[1] = 4;
-  intinfos[2] = 4;
-  intinfos[4] = ui2_view_grid(-1, 0);
-  intinfos[5] = doc_current_layer(*doc);
-  intinfos[6] = doc_current_linetype(*doc);
-  intinfos[7] = doc_current_pen(*doc);
-  int camera = 0, four = 0;
-  ui2_view_camera_type(&camera, &four);
-  intinfos[8] = four ? 5 : camera;
-  intinfos[12] = doc->view_state + 1;
-  if (projfile_write_section(f, intinfos, PROJFILE_BLOCK_WORDS, PROJFILE_INT32, kIntinfos) != 0) return KV_FAIL;
+    int32_t intinfos[PROJFILE_BLOCK_WORDS] = {};
+    intinfos[1] = 4;
+    intinfos[2] = 4;
+    intinfos[4] = ui2_view_grid(-1, 0);
+    intinfos[5] = doc_current_layer(*doc);
+    intinfos[6] = doc_current_linetype(*doc);
+    intinfos[7] = doc_current_pen(*doc);
+    int camera = 0, four = 0;
+    ui2_view_camera_type(&camera, &four);
+    intinfos[8] = four ? 5 : camera;
+    intinfos[12] = doc->view_state + 1;
+    if (projfile_write_section(f, intinfos, PROJFILE_BLOCK_WORDS, PROJFILE_INT32, kIntinfos) != 0)
+        return KV_FAIL;
 
-  double doubinfos[PROJFILE_BLOCK_WORDS] = {};
-  for (int k = 0; k < 3; ++k) doubinfos[k + 1] = doc->grid_spacing[k];
-  doc_axo_angles(*doc, &doubinfos[4], &doubinfos[5]);
-  if (projfile_write_section(f, doubinfos, PROJFILE_BLOCK_WORDS, PROJFILE_DOUBLE, kDoubinfos) != 0) return KV_FAIL;
+    double doubinfos[PROJFILE_BLOCK_WORDS] = {};
+    for (int k = 0; k < 3; ++k) doubinfos[k + 1] = doc->grid_spacing[k];
+    doc_axo_angles(*doc, &doubinfos[4], &doubinfos[5]);
+    if (projfile_write_section(f, doubinfos, PROJFILE_BLOCK_WORDS, PROJFILE_DOUBLE, kDoubinfos) !=
+        0)
+        return KV_FAIL;
 
-  const int D = dim_count(doc, -1);
-  if (D > 0) {
-    // The compatibility pairs: the point numbers of every slot's direction
-    // references, which older readers take as the pair of an old record.
-    std::vector<int32_t> words;
-    try {
-      words.assign(2 * static_cast<size_t>(D), 0);
-    } catch (const std::bad_alloc&) {
-      return KV_FAIL;
+    const int D = dim_count(doc, -1);
+    if (D > 0) {
+        // The compatibility pairs: the point numbers of every slot's direction
+        // references, which older readers take as the pair of an old record.
+        std::vector<int32_t> words;
+        try {
+            words.assign(2 * static_cast<size_t>(D), 0);
+        } catch (const std::bad_alloc&) {
+            return KV_FAIL;
+        }
+        for (int i = 1; i <= D; ++i) {
+            DimensionRef third{}, fourth{};
+            dim_get_ref3(doc, i, &third, &fourth, 0);
+            words[static_cast<size_t>(i - 1)] = third.point;
+            words[static_cast<size_t>(D + i - 1)] = fourth.point;
+        }
+        if (projfile_write_section(f, words.data(), D, PROJFILE_INT32, kNeumass1) != 0 ||
+            projfile_write_elements(f, words.data() + D, D, PROJFILE_INT32, kNeumass1) != 0)
+            return KV_FAIL;
+        dim_write_sections(doc, f);
     }
-    for (int i = 1; i <= D; ++i) {
-      DimensionRef third{}, fourth{};
-      dim_get_ref3(doc, i, &third, &fourth, 0);
-      words[static_cast<size_t>(i - 1)] = third.point;
-      words[static_cast<size_t>(D + i - 1)] = fourth.point;
-    }
-    if (projfile_write_section(f, words.data(), D, PROJFILE_INT32, kNeumass1) != 0 ||
-        projfile_write_elements(f, words.data() + D, D, PROJFILE_INT32, kNeumass1) != 0)
-      return KV_FAIL;
-    dim_write_sections(doc, f);
-  }
 
-  if (plot_write_album(doc, f) != 0 || hatch_write_styles(doc, f) != 0 || hatch_write_patterns(doc, f) != 0 ||
-      projfile_write_symbols(doc, f) != 0)
-    return KV_FAIL;
+    if (plot_write_album(doc, f) != 0 || hatch_write_styles(doc, f) != 0 ||
+        hatch_write_patterns(doc, f) != 0 || projfile_write_symbols(doc, f) != 0)
+        return KV_FAIL;
 
-  int sum = 0;
-  projfile_write_part_pairs(doc, f);  // its result is not counted
-  sum += projfile_write_bezier(doc, f);
-  sum += projfile_write_sections_assoc(doc, f, generated_total);
-  sum += projfile_write_foop_data(f, doc->foop_count, doc->foop_records);
-  sum += projfile_write_project_header(doc, f);
-  sum += text2d_write_sections(doc, f);
-  sum += projfile_write_plotter_pens(doc, f);
-  sum += projfile_write_program_version(f);
-  sum += projfile_write_thumbnails(doc, f);
-  if (projfile_write_command_history(f) != 0) return KV_FAIL;
-  sum += projfile_write_local_coordinates(doc, f);
-  sum += projfile_write_background_images(doc, f);
-  sum += doc_write_cabinet_configs(doc, f);
-  return sum;
+    int sum = 0;
+    projfile_write_part_pairs(doc, f);  // its result is not counted
+    sum += projfile_write_bezier(doc, f);
+    sum += projfile_write_sections_assoc(doc, f, generated_total);
+    sum += projfile_write_foop_data(f, doc->foop_count, doc->foop_records);
+    sum += projfile_write_project_header(doc, f);
+    sum += text2d_write_sections(doc, f);
+    sum += projfile_write_plotter_pens(doc, f);
+    sum += projfile_write_program_version(f);
+    sum += projfile_write_thumbnails(doc, f);
+    if (projfile_write_command_history(f) != 0) return KV_FAIL;
+    sum += projfile_write_local_coordinates(doc, f);
+    sum += projfile_write_background_images(doc, f);
+    sum += doc_write_cabinet_configs(doc, f);
+    return sum;
 }
 
 }  // namespace
 
-void projfile_set_write_stream_wrap(ProjfileStreamWrap wrap) { stream_wrap = wrap; }
-
-int projfile_write_info(FILE* stream, Document* doc, double metres_per_unit) {
-  const int32_t info[PROJFILE_INFO_WORDS] = {
-      PROJFILE_INFO_WORDS,
-      doc_point_count(doc, -1),
-      doc_edge_count(doc, -1),
-      doc_face_count(doc, -1),
-      doc_face_index_used(doc, -1),
-      doc_part_count(doc, -1),
-      4,
-      dim_count(doc, -1),
-      0,
-      doc_group_count(doc, -1),
-      annot_symbol_count(doc, -1),
-      0,
-      0,
-      20,
-      10,
-      81,
-      60,
-      25,
-      256,
-  };
-  if (projfile_write_section(stream, info, PROJFILE_INFO_WORDS, PROJFILE_INT32, kInfo) != 0) return KV_FAIL;
-  if (projfile_begin_section(stream, 2, PROJFILE_DOUBLE, kPlotdata) != 0) return KV_FAIL;
-  const double plotdata[2] = {metres_per_unit, doc_drawing_scale(*doc)};
-  projfile_write_elements(stream, plotdata, 2, PROJFILE_DOUBLE, kPlotdata);
-  return KV_OK;
+void projfile_set_write_stream_wrap(ProjfileStreamWrap wrap) {
+    stream_wrap = wrap;
 }
 
-int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes, double metres_per_unit,
-                               int64_t utf16_total, int64_t generated_total, const int column_flags[38]) {
-  if (projfile_write_file_header(stream, 1, "KAVRO_OB") != 0) return -1;
-  const int64_t RP = doc_ref_point_total(*doc);
-  const int64_t GP = doc_group_ref_point_total(*doc);
-  if (projfile_declare_all_sections(doc, stream, kRowWidth, RP, GP, edge_attributes, column_flags, kLayerCount,
-                                    utf16_total, generated_total) != 0)
-    return -2;
-  if (projfile_write_header_sections(stream, "OBJEKT") != 0) return -3;
-  if (projfile_write_info(stream, doc, metres_per_unit) != 0) return -4;
+int projfile_write_info(FILE* stream, Document* doc, double metres_per_unit) {
+    const int32_t info[PROJFILE_INFO_WORDS] = {
+        PROJFILE_INFO_WORDS,
+        doc_point_count(doc, -1),
+        doc_edge_count(doc, -1),
+        doc_face_count(doc, -1),
+        doc_face_index_used(doc, -1),
+        doc_part_count(doc, -1),
+        4,
+        dim_count(doc, -1),
+        0,
+        doc_group_count(doc, -1),
+        annot_symbol_count(doc, -1),
+        0,
+        0,
+        20,
+        10,
+        81,
+        60,
+        25,
+        256,
+    };
+    if (projfile_write_section(stream, info, PROJFILE_INFO_WORDS, PROJFILE_INT32, kInfo) != 0)
+        return KV_FAIL;
+    if (projfile_begin_section(stream, 2, PROJFILE_DOUBLE, kPlotdata) != 0) return KV_FAIL;
+    const double plotdata[2] = {metres_per_unit, doc_drawing_scale(*doc)};
+    projfile_write_elements(stream, plotdata, 2, PROJFILE_DOUBLE, kPlotdata);
+    return KV_OK;
+}
 
-  // The unit name: one row of six characters, NUL padded.
-  char unit[6] = {};
-  const char* name = string_passthrough(doc->unit_name);
-  std::memcpy(unit, name, strnlen(name, sizeof unit));
-  if (projfile_write_bytes_section(stream, unit, 1, 6, PROJFILE_CHAR, kUnitName) != 0) return -5;
+int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
+                               double metres_per_unit, int64_t utf16_total, int64_t generated_total,
+                               const int column_flags[38]) {
+    if (projfile_write_file_header(stream, 1, "KAVRO_OB") != 0) return -1;
+    const int64_t RP = doc_ref_point_total(*doc);
+    const int64_t GP = doc_group_ref_point_total(*doc);
+    if (projfile_declare_all_sections(doc, stream, kRowWidth, RP, GP, edge_attributes, column_flags,
+                                      kLayerCount, utf16_total, generated_total) != 0)
+        return -2;
+    if (projfile_write_header_sections(stream, "OBJEKT") != 0) return -3;
+    if (projfile_write_info(stream, doc, metres_per_unit) != 0) return -4;
 
-  if (projfile_write_points(stream, doc) != 0) return -6;
-  int rc = projfile_write_edges(stream, doc, edge_attributes);
-  if (rc == 0) rc = projfile_write_faces(stream, doc);
-  if (rc == 0) rc = projfile_write_macros_refpoints(stream, doc, column_flags);
-  if (rc == 0) rc = projfile_write_groups(stream, doc);
-  if (rc != 0) return rc;
+    // The unit name: one row of six characters, NUL padded.
+    char unit[6] = {};
+    const char* name = string_passthrough(doc->unit_name);
+    std::memcpy(unit, name, strnlen(name, sizeof unit));
+    if (projfile_write_bytes_section(stream, unit, 1, 6, PROJFILE_CHAR, kUnitName) != 0) return -5;
 
-  projfile_write_ngo(stream, doc);
-  LayerTable layers = doc->layers;
-  if (projfile_write_layers(stream, &layers, kLayerCount) != 0) return -1;
-  projfile_write_layer_sets(stream, &doc->layer_sets);
-  projfile_write_camera(stream, doc);
-  projfile_write_lights(stream, doc);
-  pl_write_lists(stream, doc);
-  return KV_OK;
+    if (projfile_write_points(stream, doc) != 0) return -6;
+    int rc = projfile_write_edges(stream, doc, edge_attributes);
+    if (rc == 0) rc = projfile_write_faces(stream, doc);
+    if (rc == 0) rc = projfile_write_macros_refpoints(stream, doc, column_flags);
+    if (rc == 0) rc = projfile_write_groups(stream, doc);
+    if (rc != 0) return rc;
+
+    projfile_write_ngo(stream, doc);
+    LayerTable layers = doc->layers;
+    if (projfile_write_layers(stream, &layers, kLayerCount) != 0) return -1;
+    projfile_write_layer_sets(stream, &doc->layer_sets);
+    projfile_write_camera(stream, doc);
+    projfile_write_lights(stream, doc);
+    pl_write_lists(stream, doc);
+    return KV_OK;
 }
 
 int projfile_write_project_body(Document* doc, const char* given_path) {
-  if (!doc || !given_path || !*given_path) return KV_FAIL;
-  // A project reached through a link is replaced where it lives; the link stays.
-  std::string target = given_path;
-  struct stat st;
-  if (lstat(given_path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* real = realpath(given_path, nullptr);
-    if (real) {
-      target = real;
-      std::free(real);
+    if (!doc || !given_path || !*given_path) return KV_FAIL;
+    // A project reached through a link is replaced where it lives; the link stays.
+    std::string target = given_path;
+    struct stat st;
+    if (lstat(given_path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = realpath(given_path, nullptr);
+        if (real) {
+            target = real;
+            std::free(real);
+        }
     }
-  }
-  const char* path = target.c_str();
-  const mode_t mode = new_file_mode(path);
-  std::string temp = temp_template(path);
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return KV_FAIL;
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    close(fd);
-    unlink(temp.c_str());
-    return KV_FAIL;
-  }
-  FILE* out = stream_wrap ? stream_wrap(file) : file;
-  if (!out) {
-    std::fclose(file);
-    unlink(temp.c_str());
-    return KV_FAIL;
-  }
+    const char* path = target.c_str();
+    const mode_t mode = new_file_mode(path);
+    std::string temp = temp_template(path);
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return KV_FAIL;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return KV_FAIL;
+    }
+    FILE* out = stream_wrap ? stream_wrap(file) : file;
+    if (!out) {
+        std::fclose(file);
+        unlink(temp.c_str());
+        return KV_FAIL;
+    }
 
-  // Totals the declarations are made of.
-  int64_t utf16_total = 0;
-  for (int i = 1; i <= text2d_count(doc, -1); ++i) utf16_total += text2d_wide_text(doc, i);
-  int64_t generated_total = 0;
-  for (int i = 1; i <= section_count(doc, -1); ++i) {
-    const int n = section_generated_count(doc, i);
-    if (n > 0) generated_total += n;
-  }
-  int column_flags[kPartColumnFlagCount];
-  doc_part_columns_used(column_flags, doc_part_count(doc, -1), &doc->part_info, &doc->part_attributes);
-  const int edge_attributes = doc_edge_attributes_display(doc, -1);
+    // Totals the declarations are made of.
+    int64_t utf16_total = 0;
+    for (int i = 1; i <= text2d_count(doc, -1); ++i) utf16_total += text2d_wide_text(doc, i);
+    int64_t generated_total = 0;
+    for (int i = 1; i <= section_count(doc, -1); ++i) {
+        const int n = section_generated_count(doc, i);
+        if (n > 0) generated_total += n;
+    }
+    int column_flags[kPartColumnFlagCount];
+    doc_part_columns_used(column_flags, doc_part_count(doc, -1), &doc->part_info,
+                          &doc->part_attributes);
+    const int edge_attributes = doc_edge_attributes_display(doc, -1);
 
-  int result = projfile_write_object_file(out, doc, edge_attributes, unit_metres_per_unit(*doc), utf16_total,
-                                          generated_total, column_flags);
-  bool ok = result == 0;
-  if (ok) {
-    result = write_remaining(out, doc, generated_total);
-    ok = result != KV_FAIL;
-    if (!ok) result = KV_FAIL;
-  }
-  // A stream that failed anywhere, or a file that cannot be flushed to the
-  // disc, is no project: the old file must stay.
-  if (ok && (std::fflush(out) != 0 || std::ferror(out))) ok = false;
-  if (ok && out == file && fsync(fd) != 0) ok = false;
-  if (std::fclose(out) != 0) ok = false;
-  if (ok && chmod(temp.c_str(), mode) == 0 && std::rename(temp.c_str(), path) == 0) return result;
-  unlink(temp.c_str());
-  return result != 0 ? result : KV_FAIL;
+    int result = projfile_write_object_file(out, doc, edge_attributes, unit_metres_per_unit(*doc),
+                                            utf16_total, generated_total, column_flags);
+    bool ok = result == 0;
+    if (ok) {
+        result = write_remaining(out, doc, generated_total);
+        ok = result != KV_FAIL;
+        if (!ok) result = KV_FAIL;
+    }
+    // A stream that failed anywhere, or a file that cannot be flushed to the
+    // disc, is no project: the old file must stay.
+    if (ok && (std::fflush(out) != 0 || std::ferror(out))) ok = false;
+    if (ok && out == file && fsync(fd) != 0) ok = false;
+    if (std::fclose(out) != 0) ok = false;
+    if (ok && chmod(temp.c_str(), mode) == 0 && std::rename(temp.c_str(), path) == 0) return result;
+    unlink(temp.c_str());
+    return result != 0 ? result : KV_FAIL;
 }

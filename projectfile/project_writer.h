@@ -20,8 +20,9 @@ int projfile_write_project_body(Document* doc, const char* path);
 // Header, directory and core tables. 0, -1 (header or layers), -2
 // (declarations), -3 (DATATYPES/FILETYPE), -4 (INFO/PLOTDATA), -5 (unit
 // name), -6 (points) or the code of the edge, face, part or group writer.
-int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes, double metres_per_unit,
-                               int64_t utf16_total, int64_t generated_total, const int column_flags[38]);
+int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
+                               double metres_per_unit, int64_t utf16_total, int64_t generated_total,
+                               const int column_flags[38]);
 
 // INFO and PLOTDATA; 0 or -1.
 int projfile_write_info(FILE* stream, Document* doc, double metres_per_unit);

@@ -11,4 +11,5 @@ int projfile_save_as(Document* doc);
 
 // Replaces placeholder parts from part `first` on. 1 when there was
 // nothing to do, 0 after work, -1 when cancelled or a step failed.
-int projfile_resolve_dummy_parts(Document* doc, int first, double factor, int dimension_start, int flag);
+int projfile_resolve_dummy_parts(Document* doc, int first, double factor, int dimension_start,
+                                 int flag);

@@ -14,62 +14,62 @@
 // One catalogue row: a section name of at most 20 characters, NUL padded.
 using ProjfileName = char[21];
 
-inline constexpr int PROJFILE_MAX_TAGS = 700;     // directory slots per reader (tags 1..699)
-inline constexpr int PROJFILE_NAME_FIELD = 20;    // name-field length the writer uses
+inline constexpr int PROJFILE_MAX_TAGS = 700;       // directory slots per reader (tags 1..699)
+inline constexpr int PROJFILE_NAME_FIELD = 20;      // name-field length the writer uses
 inline constexpr int PROJFILE_MAX_ENTRIES = 10000;  // the directory scan stops after this many
 
 // Element types 1..8 of a section (9 and 10 have size 0 and are never written).
 enum ProjfileType : int {
-  PROJFILE_CHAR = 1,    // 1 byte: fixed-width text rows, NUL padded
-  PROJFILE_BYTE = 2,    // 1 byte: raw data
-  PROJFILE_INT16 = 3,   // 2 bytes, signed
-  PROJFILE_INT32 = 4,   // 4 bytes, signed
-  PROJFILE_UINT32 = 5,  // 4 bytes, unsigned (colour references, flag words)
-  PROJFILE_VALUE4 = 6,  // 4 bytes, unused by every section
-  PROJFILE_DOUBLE = 7,  // 8 bytes, IEEE double
-  PROJFILE_WCHAR = 8,   // 2 bytes, UTF-16 code unit
+    PROJFILE_CHAR = 1,    // 1 byte: fixed-width text rows, NUL padded
+    PROJFILE_BYTE = 2,    // 1 byte: raw data
+    PROJFILE_INT16 = 3,   // 2 bytes, signed
+    PROJFILE_INT32 = 4,   // 4 bytes, signed
+    PROJFILE_UINT32 = 5,  // 4 bytes, unsigned (colour references, flag words)
+    PROJFILE_VALUE4 = 6,  // 4 bytes, unused by every section
+    PROJFILE_DOUBLE = 7,  // 8 bytes, IEEE double
+    PROJFILE_WCHAR = 8,   // 2 bytes, UTF-16 code unit
 };
 
 // Codes of the text-row reader besides those of return_codes.h.
-inline constexpr int PROJFILE_NOT_TEXT = -2;     // the section is not stored as characters
-inline constexpr int PROJFILE_SHORT_TEXT = -3;   // fewer characters in the file than asked
+inline constexpr int PROJFILE_NOT_TEXT = -2;    // the section is not stored as characters
+inline constexpr int PROJFILE_SHORT_TEXT = -3;  // fewer characters in the file than asked
 
 // Size in bytes of an element type; 0 for types outside 1..8.
 int projfile_type_size(int type);
 
 // One directory slot in memory; slot t describes tag t.
 struct ProjfileDirEntry {
-  char name[21];        // name as found in the directory, or as declared
-  int16_t wide;         // writer side: 1 for an "X64" entry (never written: always 0)
-  int64_t entry_pos;    // writer side: file position of the directory entry (0 = not declared)
-  int16_t type;         // element type, 0 for a section absent from the directory
-  int64_t count;        // element count as the directory holds it (not relied upon)
-  int64_t offset;       // file position of the data block, 0 while unwritten
+    char name[21];      // name as found in the directory, or as declared
+    int16_t wide;       // writer side: 1 for an "X64" entry (never written: always 0)
+    int64_t entry_pos;  // writer side: file position of the directory entry (0 = not declared)
+    int16_t type;       // element type, 0 for a section absent from the directory
+    int64_t count;      // element count as the directory holds it (not relied upon)
+    int64_t offset;     // file position of the data block, 0 while unwritten
 };
 
 // What went wrong in the last failed operation of a reader or of the writer.
 enum class ProjfileFailure : int {
-  none = 0,
-  bad_argument,       // no stream, no buffer, empty range, tag or type out of range
-  bad_magic,          // magic not in the list of known containers
-  seek_failed,        // a seek or a position query failed
-  short_read,         // fewer bytes than asked could be read
-  name_mismatch,      // the name field at the data block is not the tag's name
-  type_mismatch,      // the asked element type differs from the directory's
-  not_in_directory,   // the section has no entry, or was declared but never written
-  beyond_end,         // count x size or the data offset runs past the end of the file
-  corrupt_directory,  // name-field length, entry size or directory entry unusable
-  bad_datatypes,      // the element-size table of the file differs from ours
-  write_failed,       // a write or a directory patch failed
-  bad_count,          // a count read from the file is negative or larger than its section holds
-  bad_reference,      // an item refers outside its table (offset: the item's file position)
+    none = 0,
+    bad_argument,       // no stream, no buffer, empty range, tag or type out of range
+    bad_magic,          // magic not in the list of known containers
+    seek_failed,        // a seek or a position query failed
+    short_read,         // fewer bytes than asked could be read
+    name_mismatch,      // the name field at the data block is not the tag's name
+    type_mismatch,      // the asked element type differs from the directory's
+    not_in_directory,   // the section has no entry, or was declared but never written
+    beyond_end,         // count x size or the data offset runs past the end of the file
+    corrupt_directory,  // name-field length, entry size or directory entry unusable
+    bad_datatypes,      // the element-size table of the file differs from ours
+    write_failed,       // a write or a directory patch failed
+    bad_count,          // a count read from the file is negative or larger than its section holds
+    bad_reference,      // an item refers outside its table (offset: the item's file position)
 };
 
 // Detail record beside the return code: which tag, which file offset, what.
 struct ProjfileError {
-  ProjfileFailure what;
-  int tag;         // the tag concerned, 0 when none
-  int64_t offset;  // file position where it failed, -1 when unknown
+    ProjfileFailure what;
+    int tag;         // the tag concerned, 0 when none
+    int64_t offset;  // file position where it failed, -1 when unknown
 };
 
 // Stream operations of a reader. read: (buffer, element size, element count,
@@ -84,17 +84,17 @@ using ProjfileTellFn = int64_t (*)(FILE* stream);
 // projfile_reader_init). Functions given a null reader use the shared state
 // (projfile_shared_state), which the writer and the material library use.
 struct ProjfileReader {
-  ProjfileReadFn read;
-  ProjfileSeekFn seek;
-  ProjfileTellFn tell;
-  const ProjfileName* catalogue;  // rows indexed by tag; row 0 is empty
-  int catalogue_size;             // number of names of the catalogue
-  int swap;                       // 1 when the file's byte order differs from the host's
-  uint16_t name_len;              // name-field length N of the file
-  int64_t dir_start;              // position of the first directory entry
-  int64_t file_size;              // end of the file, measured at open; -1 unknown
-  ProjfileDirEntry slots[PROJFILE_MAX_TAGS];
-  ProjfileError error;            // detail of the last failure
+    ProjfileReadFn read;
+    ProjfileSeekFn seek;
+    ProjfileTellFn tell;
+    const ProjfileName* catalogue;  // rows indexed by tag; row 0 is empty
+    int catalogue_size;             // number of names of the catalogue
+    int swap;                       // 1 when the file's byte order differs from the host's
+    uint16_t name_len;              // name-field length N of the file
+    int64_t dir_start;              // position of the first directory entry
+    int64_t file_size;              // end of the file, measured at open; -1 unknown
+    ProjfileDirEntry slots[PROJFILE_MAX_TAGS];
+    ProjfileError error;  // detail of the last failure
 };
 
 // The one shared state (writer, material library, calls without a reader).
@@ -122,7 +122,8 @@ int projfile_open_container(FILE* stream, const char* magic, ProjfileReader* rea
 int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader);
 int projfile_read_directory_fixed(FILE* stream, int names, ProjfileReader* reader);
 // Tag of a section name, searching from the expected row; 0 when unknown.
-int projfile_find_section_index(const char* name, int expected, int last, const ProjfileReader* reader);
+int projfile_find_section_index(const char* name, int expected, int last,
+                                const ProjfileReader* reader);
 // Reads a name field at the current position and compares it with the tag's name.
 int projfile_check_section_name(FILE* stream, int tag, ProjfileReader* reader);
 int projfile_check_datatypes(FILE* stream, ProjfileReader* reader);
@@ -132,17 +133,18 @@ int projfile_check_datatypes(FILE* stream, ProjfileReader* reader);
 // 1-based array). Results: 0, or the negative codes of return_codes.h.
 
 int projfile_seek_section(FILE* stream, int tag, ProjfileReader* reader);
-int projfile_read_elements(FILE* stream, void* buffer, int64_t first, int64_t last, int type, int tag,
-                           ProjfileReader* reader);
-int projfile_read_section(FILE* stream, void* buffer, int64_t first, int64_t last, int type, int tag,
-                          ProjfileReader* reader);
-int projfile_read_bytes_section(FILE* stream, void* buffer, int64_t rows, int64_t row_len, int type, int tag,
-                                ProjfileReader* reader);
-int projfile_read_text_rows(FILE* stream, void* buffer, int64_t rows, int64_t row_len, int type, int tag,
-                            ProjfileReader* reader);
+int projfile_read_elements(FILE* stream, void* buffer, int64_t first, int64_t last, int type,
+                           int tag, ProjfileReader* reader);
+int projfile_read_section(FILE* stream, void* buffer, int64_t first, int64_t last, int type,
+                          int tag, ProjfileReader* reader);
+int projfile_read_bytes_section(FILE* stream, void* buffer, int64_t rows, int64_t row_len, int type,
+                                int tag, ProjfileReader* reader);
+int projfile_read_text_rows(FILE* stream, void* buffer, int64_t rows, int64_t row_len, int type,
+                            int tag, ProjfileReader* reader);
 int projfile_read_int_section(FILE* stream, int ignored, int tag, ProjfileReader* reader);
 // Old block section: buffer receives projfile_section_count(tag) bytes.
-int projfile_read_blob_section(FILE* stream, void* buffer, int type, int tag, ProjfileReader* reader);
+int projfile_read_blob_section(FILE* stream, void* buffer, int type, int tag,
+                               ProjfileReader* reader);
 // FILETYPE text: text receives 20 characters (not terminated when all 20 are used).
 int projfile_read_filetype(FILE* stream, char* text, ProjfileReader* reader);
 // Directory count of a section (low 32 bits); 0 when it is not in the directory.
@@ -162,18 +164,22 @@ int64_t projfile_elements_in_block(const ProjfileReader* reader, int tag, int ty
 // They use the shared state unless a state is given last. Order: file header,
 // all further declarations, header sections, then data blocks in any order.
 
-int projfile_write_file_header(FILE* stream, int byte_order, const char* magic, ProjfileReader* state = nullptr);
-int projfile_declare_section(FILE* stream, int64_t count, int type, int tag, ProjfileReader* state = nullptr);
-int projfile_write_header_sections(FILE* stream, const char* file_kind, ProjfileReader* state = nullptr);
-int projfile_begin_section(FILE* stream, int64_t count, int type, int tag, ProjfileReader* state = nullptr);
+int projfile_write_file_header(FILE* stream, int byte_order, const char* magic,
+                               ProjfileReader* state = nullptr);
+int projfile_declare_section(FILE* stream, int64_t count, int type, int tag,
+                             ProjfileReader* state = nullptr);
+int projfile_write_header_sections(FILE* stream, const char* file_kind,
+                                   ProjfileReader* state = nullptr);
+int projfile_begin_section(FILE* stream, int64_t count, int type, int tag,
+                           ProjfileReader* state = nullptr);
 int projfile_write_section(FILE* stream, const void* buffer, int64_t count, int type, int tag,
                            ProjfileReader* state = nullptr);
 int projfile_write_elements(FILE* stream, const void* buffer, int64_t count, int type, int tag,
                             ProjfileReader* state = nullptr);
-int projfile_write_records(FILE* stream, const void* buffer, int64_t rows, int64_t row_len, int type, int tag,
-                           ProjfileReader* state = nullptr);
-int projfile_write_bytes_section(FILE* stream, const void* buffer, int64_t rows, int64_t row_len, int type,
-                                 int tag, ProjfileReader* state = nullptr);
+int projfile_write_records(FILE* stream, const void* buffer, int64_t rows, int64_t row_len,
+                           int type, int tag, ProjfileReader* state = nullptr);
+int projfile_write_bytes_section(FILE* stream, const void* buffer, int64_t rows, int64_t row_len,
+                                 int type, int tag, ProjfileReader* state = nullptr);
 // 1 when the written count equals the directory's, 0 after patching it, -1 on failure.
 int projfile_end_section(FILE* stream, int type, int tag, ProjfileReader* state = nullptr);
 int projfile_patch_directory_count(FILE* stream, int tag, ProjfileReader* state = nullptr);

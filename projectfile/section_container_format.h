@@ -51,15 +51,15 @@
 
 namespace projfile_format {
 
-inline constexpr int kMagicBytes = 9;          // magic and its NUL
+inline constexpr int kMagicBytes = 9;  // magic and its NUL
 inline constexpr int kByteOrderAt = 9;
 inline constexpr int kNameLenAt = 11;
-inline constexpr int kDirectoryAt = 13;        // first directory entry
-inline constexpr int kEntryTypeAt = 20;        // 32-bit entry with N = 20
+inline constexpr int kDirectoryAt = 13;  // first directory entry
+inline constexpr int kEntryTypeAt = 20;  // 32-bit entry with N = 20
 inline constexpr int kEntryCountAt = 22;
 inline constexpr int kEntryOffsetAt = 26;
-inline constexpr int kEntryBytes = 30;         // N + 10 with N = 20
-inline constexpr int kX64FixedBytes = 26;      // an "X64" entry holds at least N + 26 bytes
-inline constexpr int kMinNameLen = 4;          // the first four bytes tell the entry layouts apart
+inline constexpr int kEntryBytes = 30;     // N + 10 with N = 20
+inline constexpr int kX64FixedBytes = 26;  // an "X64" entry holds at least N + 26 bytes
+inline constexpr int kMinNameLen = 4;      // the first four bytes tell the entry layouts apart
 
 }  // namespace projfile_format

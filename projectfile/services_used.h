@@ -35,17 +35,20 @@ struct DimensionRef;
 
 // Dimensions: the third and fourth references of a dimension (sheet 0: the
 // model's own).
-void dim_get_ref3(Document* doc, int dimension, DimensionRef* third, DimensionRef* fourth, int sheet);
+void dim_get_ref3(Document* doc, int dimension, DimensionRef* third, DimensionRef* fourth,
+                  int sheet);
 // Dimensions: writes the current-format dimension runs; 0, or -1 at the
 // first failed write; nothing below one slot.
 int dim_write_sections(Document* doc, FILE* stream);
 // Dimensions: reads the old-format dimension records into the module's work
 // arrays; *count becomes 0 on failure. 1 when the conversion may run.
-int dim_legacy_read(FILE* stream, Document* doc, const int info[22], int* count, ProjfileReader* reader);
+int dim_legacy_read(FILE* stream, Document* doc, const int info[22], int* count,
+                    ProjfileReader* reader);
 // Dimensions: the rest of the old-format import (NEUMASS1, value split,
 // conversion into current records), given the parts' first reference points
 // (projfile_collect_part_ref_points); frees the work arrays.
-int dim_legacy_import(FILE* stream, Document* doc, const unsigned char* part_ref_points, ProjfileReader* reader);
+int dim_legacy_import(FILE* stream, Document* doc, const unsigned char* part_ref_points,
+                      ProjfileReader* reader);
 
 // 2D drawing: number of symbol objects (-1 only reads).
 int annot_symbol_count(Document* doc, int n);
@@ -94,7 +97,8 @@ struct Section;
 // 2D drawing: face hatch entries, hatch styles and patterns of a loaded
 // project. A face takes the source face's entry, or the default entry when
 // there are no source entries.
-void hatch_face_entry_default(Document* doc, const FaceHatchEntry* source, int source_face, int face);
+void hatch_face_entry_default(Document* doc, const FaceHatchEntry* source, int source_face,
+                              int face);
 void hatch_release_pattern_displays(Document* doc);
 // Entry i (1-based) of a pattern or style array.
 const Drawing2D* hatch_pattern_at(const Drawing2D* patterns, int i);
@@ -130,7 +134,8 @@ void section_shift_owner(Section* section, int offset);
 // part ids move as well.
 int text2d_remap_points(Document* doc, int n, int existing, int shift_owners, int part_id_offset,
                         int* serial_base, const Document& source);
-int text2d_append_points(Document* doc, int k, int serial_base, int shift_owners, const Document& source);
+int text2d_append_points(Document* doc, int k, int serial_base, int shift_owners,
+                         const Document& source);
 // 2D drawing: copies of the source's symbol objects behind `start`.
 void annot_symbols_append_from(Document* doc, const Document& source, int start);
 
@@ -140,15 +145,17 @@ struct SymbolObject;
 // 2D drawing: the symbol object at entry i (1..count), null outside.
 SymbolObject* annot_symbol_at(Document* doc, int i);
 // 2D drawing: the values the symbol sections need (see annot_symbols_from_arrays).
-void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t* items, int64_t* colours);
+void annot_symbol_sizes(Document* doc, int64_t* ints, int64_t* doubles, int64_t* items,
+                        int64_t* colours);
 // 2D drawing: builds the Document's count symbols from the section arrays:
 // per symbol its kind, format word, segment count and text count, then pen
 // and line type per segment, then pen per text item; four doubles of the
 // placement, four per segment, five per text item; one text and one font
 // row of 256 bytes per text item (UTF-8, terminated). A symbol running past
 // the arrays ends the building; the count becomes the symbols built.
-int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints, const double* doubles,
-                              int64_t n_doubles, const char* texts, const char* fonts, int64_t n_items);
+int annot_symbols_from_arrays(Document* doc, const int32_t* ints, int64_t n_ints,
+                              const double* doubles, int64_t n_doubles, const char* texts,
+                              const char* fonts, int64_t n_items);
 // 2D drawing: what the symbol writer reads of one object (segment and text
 // item numbers 1-based).
 int annot_symbol_kind(const SymbolObject* s);
@@ -159,9 +166,9 @@ int annot_symbol_segment_pen(const SymbolObject* s, int i);
 int annot_symbol_segment_linetype(const SymbolObject* s, int i);
 Point3 annot_symbol_segment_point(const SymbolObject* s, int i, int end);
 Point3 annot_symbol_frame_vector(const SymbolObject* s, int which);
-bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anchor, double* angle, double* height,
-                            double* width_factor, const char** text, const char** font, int* anchor_code,
-                            double* spacing);
+bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anchor, double* angle,
+                            double* height, double* width_factor, const char** text,
+                            const char** font, int* anchor_code, double* spacing);
 
 // Plot layout: plot sheets of a loaded project.
 void plot_append_sheets(Document* doc, int count, const Document& source);

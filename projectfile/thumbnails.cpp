@@ -14,4 +14,6 @@ void projfile_free_thumbnails(Document* doc) {
 }
 
 // The preview images are not written yet.
-int projfile_write_thumbnails(Document* /*doc*/, FILE* /*stream*/) { return 0; }
+int projfile_write_thumbnails(Document* /*doc*/, FILE* /*stream*/) {
+    return 0;
+}

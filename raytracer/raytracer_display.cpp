@@ -19,7 +19,9 @@ RaytracerDisplay::RaytracerDisplay(const QString& title, QWidget* parent) : QDia
     });
 }
 
-RaytracerDisplay::~RaytracerDisplay() { stop(); }
+RaytracerDisplay::~RaytracerDisplay() {
+    stop();
+}
 
 void RaytracerDisplay::stop() {
     timer_.stop();

@@ -73,10 +73,17 @@ std::string unescape(const std::string& in, const std::string& file, int line) {
         }
         if (++i >= in.size()) fail(file, line, "backslash at the end of the text");
         switch (in[i]) {
-        case 'n': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        case '\\': out.push_back('\\'); break;
-        default: fail(file, line, std::string("unknown escape \\") + in[i]);
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            default:
+                fail(file, line, std::string("unknown escape \\") + in[i]);
         }
     }
     return out;
@@ -103,7 +110,8 @@ Table read_table(const std::string& file) {
         if (tab == std::string::npos) fail(file, line_no, "no tab after the id");
         const std::string id_text = text.substr(0, tab);
         if (id_text.empty() || id_text.size() > 5 ||
-            !std::all_of(id_text.begin(), id_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            !std::all_of(id_text.begin(), id_text.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
             fail(file, line_no, "the id must be a number");
         const int id = std::atoi(id_text.c_str());
         if (id < 1 || id > 65535) fail(file, line_no, "the id must lie in 1..65535");
@@ -164,7 +172,8 @@ int main(int argc, char** argv) {
         if (t.texts.empty())
             out << "    {" << t.lang_id << ", nullptr, 0},\n";
         else
-            out << "    {" << t.lang_id << ", kTexts" << t.lang_id << ", " << t.texts.size() << "},\n";
+            out << "    {" << t.lang_id << ", kTexts" << t.lang_id << ", " << t.texts.size()
+                << "},\n";
     }
     if (tables.empty()) out << "    {0, nullptr, 0},\n";
     out << "};\nextern const int kv_ui_text_table_count = " << tables.size() << ";\n";

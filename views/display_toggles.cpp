@@ -21,11 +21,13 @@ namespace {
 // The class of the view commands at the command gate.
 constexpr int kViewCommandClass = 4;
 
-bool gate_open() { return (ui2_command_gate(kViewCommandClass, 0, nullptr) & 0xFF) == 1; }
+bool gate_open() {
+    return (ui2_command_gate(kViewCommandClass, 0, nullptr) & 0xFF) == 1;
+}
 
 std::uint32_t* window_word(WindowHandle view) {
-    auto* args = reinterpret_cast<RenderPassArgs*>(
-        platform_send_message(view, kViewMsgDisplayFlags, 0, 0));
+    auto* args =
+        reinterpret_cast<RenderPassArgs*>(platform_send_message(view, kViewMsgDisplayFlags, 0, 0));
     return args ? &args->flags : nullptr;
 }
 
@@ -37,7 +39,9 @@ std::uint32_t* gated_window_word(WindowHandle view) {
 
 // Edges and objects are switched on the main frame's 3D view, whichever
 // window asks for the redraw.
-std::uint32_t* gated_frame_word() { return gate_open() ? ui2_view_display_flags() : nullptr; }
+std::uint32_t* gated_frame_word() {
+    return gate_open() ? ui2_view_display_flags() : nullptr;
+}
 
 void redraw(WindowHandle view, int flag) {
     if (flag) platform_send_message(view, kViewMsgRedraw, kViewAllPanes, 0);
@@ -63,15 +67,33 @@ void announce_all_parts(Document* doc, uint32_t part_mask) {
 
 }  // namespace
 
-void view_toggle_selection_highlight(WindowHandle v, int r) { flip(v, kRenderHighlight, r); }
-void view_toggle_points(WindowHandle v, int r) { flip(v, kRenderPoints, r); }
-void view_toggle_solid(WindowHandle v, int r) { flip(v, kRenderSolid, r); }
-void view_toggle_hidden_edges(WindowHandle v, int r) { flip(v, kRenderHiddenEdges, r); }
-void view_toggle_shadow_plane(WindowHandle v, int r) { flip(v, kRenderShadowPlane, r); }
-void view_toggle_antialiasing(WindowHandle v, int r) { flip(v, kRenderAntialias, r); }
-void view_toggle_grid(WindowHandle v, int r) { flip(v, kRenderGrid, r); }
-void view_toggle_small_axes(WindowHandle v, int r) { flip(v, kRenderSmallAxes, r); }
-void view_toggle_checkerboard_grid(WindowHandle v, int r) { flip(v, kRenderCheckerboard, r); }
+void view_toggle_selection_highlight(WindowHandle v, int r) {
+    flip(v, kRenderHighlight, r);
+}
+void view_toggle_points(WindowHandle v, int r) {
+    flip(v, kRenderPoints, r);
+}
+void view_toggle_solid(WindowHandle v, int r) {
+    flip(v, kRenderSolid, r);
+}
+void view_toggle_hidden_edges(WindowHandle v, int r) {
+    flip(v, kRenderHiddenEdges, r);
+}
+void view_toggle_shadow_plane(WindowHandle v, int r) {
+    flip(v, kRenderShadowPlane, r);
+}
+void view_toggle_antialiasing(WindowHandle v, int r) {
+    flip(v, kRenderAntialias, r);
+}
+void view_toggle_grid(WindowHandle v, int r) {
+    flip(v, kRenderGrid, r);
+}
+void view_toggle_small_axes(WindowHandle v, int r) {
+    flip(v, kRenderSmallAxes, r);
+}
+void view_toggle_checkerboard_grid(WindowHandle v, int r) {
+    flip(v, kRenderCheckerboard, r);
+}
 
 void view_toggle_objects(WindowHandle view, int r) {
     std::uint32_t* f = gated_frame_word();
@@ -84,24 +106,30 @@ void view_toggle_edges(WindowHandle view, int r) {
     std::uint32_t* f = gated_frame_word();
     if (!f) return;
     // A model is never drawn with neither edges nor shaded faces.
-    if (!(*f & kRenderEdges)) *f |= kRenderEdges;
-    else if (*f & kRenderShaded) *f &= ~kRenderEdges;
+    if (!(*f & kRenderEdges))
+        *f |= kRenderEdges;
+    else if (*f & kRenderShaded)
+        *f &= ~kRenderEdges;
     redraw(view, r);
 }
 
 void view_toggle_shaded(WindowHandle view, int r) {
     std::uint32_t* f = gated_window_word(view);
     if (!f) return;
-    if (*f & kRenderShaded) *f = (*f & ~kRenderShaded) | kRenderEdges;
-    else *f |= kRenderShaded;
+    if (*f & kRenderShaded)
+        *f = (*f & ~kRenderShaded) | kRenderEdges;
+    else
+        *f |= kRenderShaded;
     redraw(view, r);
 }
 
 void view_toggle_all_axes(WindowHandle view, int r) {
     std::uint32_t* f = gated_window_word(view);
     if (!f) return;
-    if (*f & kRenderAllAxes) *f &= ~(kRenderAllAxes | kRenderSmallAxes);
-    else *f |= kRenderAllAxes | kRenderSmallAxes;
+    if (*f & kRenderAllAxes)
+        *f &= ~(kRenderAllAxes | kRenderSmallAxes);
+    else
+        *f |= kRenderAllAxes | kRenderSmallAxes;
     redraw(view, r);
 }
 
@@ -140,8 +168,10 @@ void view_toggle_materials(Document* doc, WindowHandle view, int r) {
     std::uint32_t* f = window_word(view);
     if (!f) return;
     if (doc) ogl2_clear_element_materials(doc);
-    if (*f & kRenderMaterials) *f &= ~kRenderMaterials;
-    else *f |= kRenderMaterials | kRenderShaded;
+    if (*f & kRenderMaterials)
+        *f &= ~kRenderMaterials;
+    else
+        *f |= kRenderMaterials | kRenderShaded;
     redraw(view, r);
 }
 
@@ -152,7 +182,9 @@ namespace {
 // Change mask of the edge attributes: everything a part draws of them.
 constexpr uint32_t kEdgeAttributeMask = 10239;
 
-void flip(int& sw) { sw = 1 - sw; }
+void flip(int& sw) {
+    sw = 1 - sw;
+}
 
 void edge_attribute_switch(Document* doc, int& sw) {
     flip(sw);
@@ -220,12 +252,30 @@ void view_toggle_text_on_flat(Document* doc) {
     view_redraw_all(doc);
 }
 
-void view_show_point_numbers(Document* doc) { show(doc, &ShownNumbers::point); }
-void view_show_edge_numbers(Document* doc) { show(doc, &ShownNumbers::edge); }
-void view_show_face_numbers(Document* doc) { show(doc, &ShownNumbers::face); }
-void view_show_part_numbers(Document* doc) { show(doc, &ShownNumbers::part); }
-void view_show_group_numbers(Document* doc) { show(doc, &ShownNumbers::group); }
-void view_show_part_names(Document* doc) { show(doc, &ShownNumbers::part_name); }
-void view_show_curve_point_numbers(Document* doc) { show(doc, &ShownNumbers::curve_point); }
-void view_show_position_numbers(Document* doc) { show(doc, &ShownNumbers::position); }
-void view_show_group_boxes(Document* doc) { show(doc, &ShownNumbers::group_box); }
+void view_show_point_numbers(Document* doc) {
+    show(doc, &ShownNumbers::point);
+}
+void view_show_edge_numbers(Document* doc) {
+    show(doc, &ShownNumbers::edge);
+}
+void view_show_face_numbers(Document* doc) {
+    show(doc, &ShownNumbers::face);
+}
+void view_show_part_numbers(Document* doc) {
+    show(doc, &ShownNumbers::part);
+}
+void view_show_group_numbers(Document* doc) {
+    show(doc, &ShownNumbers::group);
+}
+void view_show_part_names(Document* doc) {
+    show(doc, &ShownNumbers::part_name);
+}
+void view_show_curve_point_numbers(Document* doc) {
+    show(doc, &ShownNumbers::curve_point);
+}
+void view_show_position_numbers(Document* doc) {
+    show(doc, &ShownNumbers::position);
+}
+void view_show_group_boxes(Document* doc) {
+    show(doc, &ShownNumbers::group_box);
+}

@@ -62,14 +62,14 @@ intptr_t as_result(T* pointer) {
 std::string view_rt_progress_text(int samples_per_pixel, double seconds) {
     char text[256];
     if (seconds < 60)
-        std::snprintf(text, sizeof text, string_load_resource(25415, nullptr, 0),
-                      samples_per_pixel, seconds);
+        std::snprintf(text, sizeof text, string_load_resource(25415, nullptr, 0), samples_per_pixel,
+                      seconds);
     else if (seconds < 3600)
-        std::snprintf(text, sizeof text, string_load_resource(25416, nullptr, 0),
-                      samples_per_pixel, seconds / 60);
+        std::snprintf(text, sizeof text, string_load_resource(25416, nullptr, 0), samples_per_pixel,
+                      seconds / 60);
     else
-        std::snprintf(text, sizeof text, string_load_resource(25417, nullptr, 0),
-                      samples_per_pixel, seconds / 3600);
+        std::snprintf(text, sizeof text, string_load_resource(25417, nullptr, 0), samples_per_pixel,
+                      seconds / 3600);
     return text;
 }
 
@@ -317,8 +317,10 @@ intptr_t Ogl2ProjDisplay::set_layout_and_cameras(int layout, const ViewCamera* c
         }
     }
     if (cameras) {
-        if (layout_ == 1) cameras_[0] = cameras[0];
-        else std::copy(cameras, cameras + 4, &cameras_[1]);
+        if (layout_ == 1)
+            cameras_[0] = cameras[0];
+        else
+            std::copy(cameras, cameras + 4, &cameras_[1]);
     }
     pending_ = kViewAllPanes;
     Invalidate();
@@ -348,34 +350,47 @@ void Ogl2ProjDisplay::screen_to_pane(uintptr_t pane, double* point) {
 
 intptr_t Ogl2ProjDisplay::OnViewMessage(unsigned message, uintptr_t wparam, intptr_t lparam) {
     switch (message) {
-    case kViewMsgRedraw:
-        pending_ |= static_cast<unsigned>(wparam);
-        Invalidate();
-        return 0;
-    case kViewMsgDisplayFlags: return as_result(&args_);
-    case kViewMsgPaneCamera: return pane_in_layout(wparam) ? as_result(&cameras_[wparam]) : 0;
-    case kViewMsgPaneTransform:
-        return pane_in_layout(wparam) ? as_result(&transforms_[wparam]) : 0;
-    case kViewMsgPaneFrame: return pane_in_layout(wparam) ? as_result(&frames_[wparam]) : 0;
-    case kViewMsgScreenToPane: screen_to_pane(wparam, reinterpret_cast<double*>(lparam)); return 1;
-    case kViewMsgSetLayout:
-        return set_layout_and_cameras(static_cast<int>(wparam),
-                                      reinterpret_cast<const ViewCamera*>(lparam));
-    case kViewMsgPushHistory:
-        return view_history_push_3d(&history_, layout_, layout_ == 1 ? &cameras_[0] : &cameras_[1]);
-    case kViewMsgSetPaneCamera:
-        return set_pane_camera(wparam, reinterpret_cast<const ViewCamera*>(lparam));
-    case kViewMsgPaneInLayout: return pane_in_layout(wparam) ? 1 : 0;
-    case kViewMsgIsFourPane: return layout_ == 2 ? 1 : 0;
-    case kViewMsgPaneCameraType:
-        return layout_ == 2 && wparam >= 1 && wparam <= 4 ? cameras_[wparam].type : 0;
-    case kViewMsgRtProgress: return rt_progress(wparam, lparam);
-    case kViewMsgRtStart: return rt_start(wparam, lparam);
-    case kViewMsgCommand:
-        if (wparam == kCmdPreviousView) view_history_previous_3d(&history_, msg_handle());
-        else if (wparam == kCmdNextView) view_history_next_3d(&history_, msg_handle());
-        return 0;
-    default: return Ogl2DisplayBase::OnViewMessage(message, wparam, lparam);
+        case kViewMsgRedraw:
+            pending_ |= static_cast<unsigned>(wparam);
+            Invalidate();
+            return 0;
+        case kViewMsgDisplayFlags:
+            return as_result(&args_);
+        case kViewMsgPaneCamera:
+            return pane_in_layout(wparam) ? as_result(&cameras_[wparam]) : 0;
+        case kViewMsgPaneTransform:
+            return pane_in_layout(wparam) ? as_result(&transforms_[wparam]) : 0;
+        case kViewMsgPaneFrame:
+            return pane_in_layout(wparam) ? as_result(&frames_[wparam]) : 0;
+        case kViewMsgScreenToPane:
+            screen_to_pane(wparam, reinterpret_cast<double*>(lparam));
+            return 1;
+        case kViewMsgSetLayout:
+            return set_layout_and_cameras(static_cast<int>(wparam),
+                                          reinterpret_cast<const ViewCamera*>(lparam));
+        case kViewMsgPushHistory:
+            return view_history_push_3d(&history_, layout_,
+                                        layout_ == 1 ? &cameras_[0] : &cameras_[1]);
+        case kViewMsgSetPaneCamera:
+            return set_pane_camera(wparam, reinterpret_cast<const ViewCamera*>(lparam));
+        case kViewMsgPaneInLayout:
+            return pane_in_layout(wparam) ? 1 : 0;
+        case kViewMsgIsFourPane:
+            return layout_ == 2 ? 1 : 0;
+        case kViewMsgPaneCameraType:
+            return layout_ == 2 && wparam >= 1 && wparam <= 4 ? cameras_[wparam].type : 0;
+        case kViewMsgRtProgress:
+            return rt_progress(wparam, lparam);
+        case kViewMsgRtStart:
+            return rt_start(wparam, lparam);
+        case kViewMsgCommand:
+            if (wparam == kCmdPreviousView)
+                view_history_previous_3d(&history_, msg_handle());
+            else if (wparam == kCmdNextView)
+                view_history_next_3d(&history_, msg_handle());
+            return 0;
+        default:
+            return Ogl2DisplayBase::OnViewMessage(message, wparam, lparam);
     }
 }
 
@@ -440,8 +455,7 @@ void Ogl2ProjDisplay::OnPaint() {
     // 5. Overlays: what the last paint drew goes, each pane draws anew.
     const ViewDirtyRect old = dirty_;
     if (old.x1 > old.x0 && old.y1 > old.y0)
-        ogl2_canvas_upload_rect(&overlay_canvas_, old.x0, old.y0, old.x1 - old.x0,
-                                old.y1 - old.y0);
+        ogl2_canvas_upload_rect(&overlay_canvas_, old.x0, old.y0, old.x1 - old.x0, old.y1 - old.y0);
     dirty_ = kViewDirtyEmpty;
     for (int p = first; p <= last; ++p) {
         if (images_[p]) continue;
@@ -536,21 +550,24 @@ intptr_t Ogl2ProjDisplay::rt_start(uintptr_t pane, intptr_t new_window) {
         }
     }
     switch (bg.replace_type) {
-    case 1: settings.backdrop_kind = 1; break;
-    case 2:
-        settings.backdrop_kind = 2;
-        for (int i = 0; i < 4; ++i) {
-            for (int k = 0; k < 3; ++k)
-                settings.backdrop_colours[i][k] = static_cast<float>(bg.replace_color[i][k]);
-            settings.backdrop_colours[i][3] = 1.0f;
-        }
-        break;
-    case 3:
-        settings.backdrop_kind = 3;
-        std::snprintf(settings.backdrop_image, sizeof settings.backdrop_image, "%s",
-                      bg.replace_texture);
-        break;
-    default: break;
+        case 1:
+            settings.backdrop_kind = 1;
+            break;
+        case 2:
+            settings.backdrop_kind = 2;
+            for (int i = 0; i < 4; ++i) {
+                for (int k = 0; k < 3; ++k)
+                    settings.backdrop_colours[i][k] = static_cast<float>(bg.replace_color[i][k]);
+                settings.backdrop_colours[i][3] = 1.0f;
+            }
+            break;
+        case 3:
+            settings.backdrop_kind = 3;
+            std::snprintf(settings.backdrop_image, sizeof settings.backdrop_image, "%s",
+                          bg.replace_texture);
+            break;
+        default:
+            break;
     }
 
     if (new_window != 0) {
@@ -559,8 +576,7 @@ intptr_t Ogl2ProjDisplay::rt_start(uintptr_t pane, intptr_t new_window) {
         settings.height = rs.image_height_px;
         ViewCamera c = cameras_[p];
         settings.view = ogl2_view_transform_default();
-        const double aspect =
-            settings.height > 0 ? double(settings.width) / settings.height : 1.0;
+        const double aspect = settings.height > 0 ? double(settings.width) / settings.height : 1.0;
         ogl2_camera_fit_model(doc_, &settings.view, &c, aspect);
         rt_open_trace_window(doc_, &settings, doc_file_title(*doc_));
         return 0;
@@ -645,7 +661,9 @@ int view_gl_window_targets(Ogl2RenderingContext* view, Ogl2WindowTargets* out) {
     return 0;
 }
 
-int view_gl_make_current(Ogl2RenderingContext* view) { return view ? view->MakeCurrent() : 0; }
+int view_gl_make_current(Ogl2RenderingContext* view) {
+    return view ? view->MakeCurrent() : 0;
+}
 
 void view_gl_redraw(Ogl2RenderingContext* view, unsigned pane_mask) {
     if (view) platform_send_message(static_cast<QObject*>(view), kViewMsgRedraw, pane_mask, 0);

@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int kViewCommandClass = 4;
-constexpr int kWindowChange = 8;      // the input kind of zoom and pan
-constexpr int kPanContextKind = 4;    // the pan loop's own context
-constexpr int kMiddleButton = 2;      // also the drag kind it binds
+constexpr int kWindowChange = 8;    // the input kind of zoom and pan
+constexpr int kPanContextKind = 4;  // the pan loop's own context
+constexpr int kMiddleButton = 2;    // also the drag kind it binds
 constexpr int64_t kDragMoves = 0x2000 | 0x4000 | 0x8000;
 constexpr int64_t kDragEnds = 0x10000 | 0x20000 | 0x40000;
 
@@ -28,7 +28,9 @@ Ogl2Rt2Display::Ogl2Rt2Display(QWindow* parent) : Ogl2DisplayBase(parent) {
     setObjectName(QStringLiteral("KAVRO_Ogl2Rt2Display"));
 }
 
-Ogl2Rt2Display::~Ogl2Rt2Display() { free_tiles(); }
+Ogl2Rt2Display::~Ogl2Rt2Display() {
+    free_tiles();
+}
 
 void Ogl2Rt2Display::SetImageSize(int width, int height) {
     state_.image_width = std::max(1, width);
@@ -59,14 +61,15 @@ int Ogl2Rt2Display::Create() {
             int x0, y0, x1, y1;
             rt2_tile_rect(tiles_, state_.image_width, state_.image_height, col, row, &x0, &y0, &x1,
                           &y1);
-            glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(row) * tiles_.columns + col]);
+            glBindTexture(GL_TEXTURE_2D,
+                          textures_[static_cast<size_t>(row) * tiles_.columns + col]);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                             mipmaps_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, x1 - x0, y1 - y0, 0, GL_BGRA,
-                         GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, x1 - x0, y1 - y0, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         nullptr);
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -112,7 +115,8 @@ int Ogl2Rt2Display::UploadImageTiles(const uint8_t* pixels, int width, int heigh
             x1 = std::min(x1, w);
             y1 = std::min(y1, h);
             if (x1 <= x0 || y1 <= y0) continue;
-            glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(row) * tiles_.columns + col]);
+            glBindTexture(GL_TEXTURE_2D,
+                          textures_[static_cast<size_t>(row) * tiles_.columns + col]);
             const uint8_t* first = pixels + (static_cast<size_t>(y0) * width + x0) * 4;
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE,
                             first);
@@ -151,7 +155,8 @@ void Ogl2Rt2Display::OnPaint() {
             int x0, y0, x1, y1;
             rt2_tile_rect(tiles_, state_.image_width, state_.image_height, col, row, &x0, &y0, &x1,
                           &y1);
-            glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(row) * tiles_.columns + col]);
+            glBindTexture(GL_TEXTURE_2D,
+                          textures_[static_cast<size_t>(row) * tiles_.columns + col]);
             glBegin(GL_QUADS);
             glTexCoord2f(0.0f, 0.0f);
             glVertex2i(x0, y0);
@@ -183,9 +188,13 @@ void Ogl2Rt2Display::resizeEvent(QResizeEvent* e) {
     Invalidate();
 }
 
-std::pair<WindowHandle, int> Ogl2Rt2Display::HitTestView(int, int) { return {msg_handle(), 0}; }
+std::pair<WindowHandle, int> Ogl2Rt2Display::HitTestView(int, int) {
+    return {msg_handle(), 0};
+}
 
-ViewRect* Ogl2Rt2Display::GetViewRect(int) { return &rect_; }
+ViewRect* Ogl2Rt2Display::GetViewRect(int) {
+    return &rect_;
+}
 
 bool Ogl2Rt2Display::view_change_allowed() {
     if ((ui2_command_gate(kViewCommandClass, 0, nullptr) & 0xFF) != 1) return false;

@@ -4,7 +4,9 @@
 
 namespace {
 
-int at_least_1(int v) { return v < 1 ? 1 : v; }
+int at_least_1(int v) {
+    return v < 1 ? 1 : v;
+}
 
 double clamp_axis(double centre, int client, int image, double zoom) {
     const double shown = static_cast<double>(at_least_1(image)) * zoom;
@@ -39,8 +41,7 @@ void rt2_tile_rect(const Rt2TileLayout& t, int image_width, int image_height, in
 
 double rt2_fit_zoom(const Rt2ViewState& s) {
     const double fx = static_cast<double>(at_least_1(s.client_width)) / at_least_1(s.image_width);
-    const double fy =
-        static_cast<double>(at_least_1(s.client_height)) / at_least_1(s.image_height);
+    const double fy = static_cast<double>(at_least_1(s.client_height)) / at_least_1(s.image_height);
     return std::min({1.0, fx, fy});
 }
 
@@ -67,8 +68,8 @@ void rt2_double_click(Rt2ViewState* s, double u, double v) {
         s->centre_y = 0.5;
     } else {
         const double z = s->zoom;
-        s->centre_x += at_least_1(s->client_width) * (u - 0.5) * (1.0 - z) /
-                       (at_least_1(s->image_width) * z);
+        s->centre_x +=
+            at_least_1(s->client_width) * (u - 0.5) * (1.0 - z) / (at_least_1(s->image_width) * z);
         s->centre_y += at_least_1(s->client_height) * (v - 0.5) * (1.0 - z) /
                        (at_least_1(s->image_height) * z);
         s->zoom = 1.0;

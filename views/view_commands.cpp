@@ -36,7 +36,9 @@ constexpr int kLayoutOnePane = 1;
 constexpr int kLayoutFourPanes = 2;
 constexpr int kViewCommandClass = 4;
 
-bool gate_allows() { return (ui2_command_gate(kViewCommandClass, 0, nullptr) & 0xFF) != 0; }
+bool gate_allows() {
+    return (ui2_command_gate(kViewCommandClass, 0, nullptr) & 0xFF) != 0;
+}
 
 bool four_panes_shown(WindowHandle view) {
     return platform_send_message(view, kViewMsgIsFourPane, 0, 0) != 0;
@@ -50,7 +52,9 @@ ViewCamera default_camera(int type) {
     return c;
 }
 
-bool is_standard(int type) { return type != 0 && type >= -3 && type <= 3; }
+bool is_standard(int type) {
+    return type != 0 && type >= -3 && type <= 3;
+}
 
 // The pixel rectangles of panes 1..4: they follow pane 0's in the view.
 const ViewPaneRect* four_pane_rects(WindowHandle view) {
@@ -69,9 +73,9 @@ int after_change(WindowHandle view, intptr_t result) {
 }
 
 int set_layout(WindowHandle view, int layout, const ViewCamera* cameras) {
-    return after_change(view, platform_send_message(view, kViewMsgSetLayout,
-                                                    static_cast<uintptr_t>(layout),
-                                                    reinterpret_cast<intptr_t>(cameras)));
+    return after_change(
+        view, platform_send_message(view, kViewMsgSetLayout, static_cast<uintptr_t>(layout),
+                                    reinterpret_cast<intptr_t>(cameras)));
 }
 
 // The four cameras shown now, or null when four panes are not shown.
@@ -206,8 +210,7 @@ void view_align_four_cameras(ViewCamera cameras[4], const ViewPaneRect rects[4])
     }
     // A pane without a pixel has no scale of its own.
     auto counts = [&](int i) {
-        return cameras[i].type != kCameraPerspective && rects[i].width >= 1 &&
-               rects[i].height >= 1;
+        return cameras[i].type != kCameraPerspective && rects[i].width >= 1 && rects[i].height >= 1;
     };
     double e = 0;
     for (int i = 0; i < 4; ++i) {
@@ -243,8 +246,8 @@ constexpr int kZoomRectanglePrompt = 17825;
 
 // One window of the animation, painted at once: 1 when the view took it.
 int show_window(WindowHandle view, bool four, int pane, int type, const double w[4]) {
-    const int r = four ? ui2_view_set_four_pane_window(pane, w)
-                       : ui2_view_set_single_pane_window(type, w);
+    const int r =
+        four ? ui2_view_set_four_pane_window(pane, w) : ui2_view_set_single_pane_window(type, w);
     view_update_window(view);
     return r;
 }
@@ -256,8 +259,10 @@ void zoom_rectangle(Document* doc) {
     WindowHandle view = ui2_active_view_window();
     if (!view) return;
     const bool four = four_panes_shown(view);
-    if (!four) pane = 0;
-    else if (pane < 1 || pane > 4) return;
+    if (!four)
+        pane = 0;
+    else if (pane < 1 || pane > 4)
+        return;
     const ViewCamera* camera = view_msg_get_camera(view, pane);
     if (!camera || camera->type == kCameraPerspective) return;
     const int type = camera->type;
@@ -342,25 +347,37 @@ int reset_pane(Document* doc, WindowHandle view, int pane) {
 void view_reset_axonometry(Document* doc) {
     WindowHandle view = ui2_active_view_window();
     if (!view) return;
-    if (four_panes_shown(view)) view_reset_four_cameras(doc, view);
-    else reset_pane(doc, view, 0);
+    if (four_panes_shown(view))
+        view_reset_four_cameras(doc, view);
+    else
+        reset_pane(doc, view, 0);
 }
 
 // ---- the view of a stored type ---------------------------------------------------------------
 
 int view_command_for_type(int type) {
     switch (type) {
-    case 1: return 1011;
-    case 2: return 1012;
-    case 3: return 1013;
-    case 4:
-    case 7: return 1014;
-    case 5: return 1015;
-    case 6: return 1016;
-    case -1: return 43155;
-    case -2: return 43156;
-    case -3: return 43157;
-    default: return 0;
+        case 1:
+            return 1011;
+        case 2:
+            return 1012;
+        case 3:
+            return 1013;
+        case 4:
+        case 7:
+            return 1014;
+        case 5:
+            return 1015;
+        case 6:
+            return 1016;
+        case -1:
+            return 43155;
+        case -2:
+            return 43156;
+        case -3:
+            return 43157;
+        default:
+            return 0;
     }
 }
 
@@ -387,7 +404,8 @@ constexpr DisplayItem kDisplayItems[] = {
     {41812, 16971, 0x4}, {41813, 16975, 0x40}, {41814, 16972, 0x100}, {41821, 24060, 0x200}};
 
 void append(PopupMenu* menu, int id, int text, bool checkable, bool checked) {
-    platform_popup_menu_append(menu, id, string_load_resource(text, nullptr, 0), checkable, checked);
+    platform_popup_menu_append(menu, id, string_load_resource(text, nullptr, 0), checkable,
+                               checked);
 }
 
 uint32_t display_flags(WindowHandle view) {
@@ -396,7 +414,9 @@ uint32_t display_flags(WindowHandle view) {
     return flags ? *flags : 0;
 }
 
-int side_type() { return ui2_four_view_uses_opposite_side() ? -3 : 3; }
+int side_type() {
+    return ui2_four_view_uses_opposite_side() ? -3 : 3;
+}
 
 // The camera block takes the pane's perspective (command 42077).
 void camera_block_from_pane(Document* doc, WindowHandle view, int pane) {
@@ -423,8 +443,10 @@ void view_context_menu_build(Document* doc, WindowHandle view, int pane, PopupMe
     for (size_t i = 0; i < std::size(kViewTypeItems); ++i)
         append(menu, kViewTypeItems[i].id, kViewTypeItems[i].text, true,
                type == kViewTypeItemTypes[i]);
-    if (four_panes_shown(view)) append(menu, 41956, 16961, true, true);
-    else append(menu, 41816, 16961, true, false);
+    if (four_panes_shown(view))
+        append(menu, 41956, 16961, true, true);
+    else
+        append(menu, 41816, 16961, true, false);
     append(menu, 41823, 16993, true, false);
     if (type == kCameraAxonometric) {
         platform_popup_menu_append_separator(menu);
@@ -435,7 +457,8 @@ void view_context_menu_build(Document* doc, WindowHandle view, int pane, PopupMe
     }
     platform_popup_menu_append_separator(menu);
     const uint32_t flags = display_flags(view);
-    for (const DisplayItem& d : kDisplayItems) append(menu, d.id, d.text, true, (flags & d.flag) != 0);
+    for (const DisplayItem& d : kDisplayItems)
+        append(menu, d.id, d.text, true, (flags & d.flag) != 0);
     platform_popup_menu_append_separator(menu);
     append(menu, 421, 25020, false, false);
 }
@@ -464,26 +487,45 @@ int view_pane_menu_command(Document* doc, WindowHandle view, int pane, int id) {
         }
     }
     switch (id) {
-    case 41956:
-        if (const ViewCamera* c = view_msg_get_camera(view, pane)) {
-            const ViewCamera camera = *c;
-            view_set_one_pane_camera(view, &camera);
-        }
-        return 1;
-    case 41816: view_set_four_pane_layout(doc, view, side_type(), kCameraAxonometric); return 1;
-    case 41823: view_set_four_pane_layout(doc, view, side_type(), kCameraPerspective); return 1;
-    case 41985: reset_pane(doc, view, pane); return 1;
-    case 42077: camera_block_from_pane(doc, view, pane); return 1;
-    case 421: plot_save_view_image(doc, view); return 1;
-    case 41812: view_toggle_edges(view, 1); return 1;
-    case 41813: view_toggle_solid(view, 1); return 1;
-    case 41814: view_toggle_shaded(view, 1); return 1;
-    case 41821: view_toggle_shadow_plane(view, 1); return 1;
-    case 43443:
-    case 43455:
-        platform_send_message(view, kViewMsgRtStart, static_cast<uintptr_t>(pane), id == 43455);
-        return 1;
-    default: return 0;
+        case 41956:
+            if (const ViewCamera* c = view_msg_get_camera(view, pane)) {
+                const ViewCamera camera = *c;
+                view_set_one_pane_camera(view, &camera);
+            }
+            return 1;
+        case 41816:
+            view_set_four_pane_layout(doc, view, side_type(), kCameraAxonometric);
+            return 1;
+        case 41823:
+            view_set_four_pane_layout(doc, view, side_type(), kCameraPerspective);
+            return 1;
+        case 41985:
+            reset_pane(doc, view, pane);
+            return 1;
+        case 42077:
+            camera_block_from_pane(doc, view, pane);
+            return 1;
+        case 421:
+            plot_save_view_image(doc, view);
+            return 1;
+        case 41812:
+            view_toggle_edges(view, 1);
+            return 1;
+        case 41813:
+            view_toggle_solid(view, 1);
+            return 1;
+        case 41814:
+            view_toggle_shaded(view, 1);
+            return 1;
+        case 41821:
+            view_toggle_shadow_plane(view, 1);
+            return 1;
+        case 43443:
+        case 43455:
+            platform_send_message(view, kViewMsgRtStart, static_cast<uintptr_t>(pane), id == 43455);
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -495,7 +537,11 @@ double view_nice_step(double x) {
     return std::pow(10.0, std::floor(std::log10(15 * x)) - 1);
 }
 
-double view_range_fraction(double a, double b) { return (b - a) * 0.005; }
+double view_range_fraction(double a, double b) {
+    return (b - a) * 0.005;
+}
 
 // The plot view lays out no page yet.
-void view_plot_page_extents(Document*, void*) { call_journal_note("view_plot_page_extents"); }
+void view_plot_page_extents(Document*, void*) {
+    call_journal_note("view_plot_page_extents");
+}

@@ -38,8 +38,10 @@ int step(ViewHistory* h, WindowHandle window, bool backwards, bool plot) {
              : platform_send_message(window, kViewMsgSetLayout, static_cast<uintptr_t>(e->layout),
                                      reinterpret_cast<intptr_t>(e->cameras));
     if (answer < 0) {
-        if (backwards) view_history_forward(h);
-        else view_history_back(h);
+        if (backwards)
+            view_history_forward(h);
+        else
+            view_history_back(h);
         return -2;
     }
     platform_send_message(window, kViewMsgRedraw, kViewAllPanes, 0);
@@ -139,7 +141,15 @@ int view_history_push_plot(ViewHistory* h, const void* state, std::size_t size) 
     return push(h, e);
 }
 
-int view_history_previous_3d(ViewHistory* h, WindowHandle w) { return step(h, w, true, false); }
-int view_history_next_3d(ViewHistory* h, WindowHandle w) { return step(h, w, false, false); }
-int view_history_previous_plot(ViewHistory* h, WindowHandle w) { return step(h, w, true, true); }
-int view_history_next_plot(ViewHistory* h, WindowHandle w) { return step(h, w, false, true); }
+int view_history_previous_3d(ViewHistory* h, WindowHandle w) {
+    return step(h, w, true, false);
+}
+int view_history_next_3d(ViewHistory* h, WindowHandle w) {
+    return step(h, w, false, false);
+}
+int view_history_previous_plot(ViewHistory* h, WindowHandle w) {
+    return step(h, w, true, true);
+}
+int view_history_next_plot(ViewHistory* h, WindowHandle w) {
+    return step(h, w, false, true);
+}

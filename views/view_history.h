@@ -30,7 +30,7 @@ struct ViewHistoryEntry {
 struct ViewHistory {
     ViewHistoryEntry* cursor;  // the view shown
     ViewHistoryEntry* oldest;
-    int maximum;               // at least 1
+    int maximum;  // at least 1
 };
 
 // The 3D and plot views keep this many entries.

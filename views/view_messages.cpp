@@ -8,7 +8,9 @@
 namespace {
 
 // Panes are compared unsigned, so a negative pane counts as above 4.
-bool pane_out_of_range(int pane) { return static_cast<unsigned>(pane) > 4u; }
+bool pane_out_of_range(int pane) {
+    return static_cast<unsigned>(pane) > 4u;
+}
 
 template <typename T>
 T* send_for_pointer(WindowHandle window, unsigned message, uintptr_t wparam, intptr_t lparam = 0) {
@@ -46,8 +48,7 @@ void view_update_window(WindowHandle window) {
 }
 
 intptr_t view_msg_set_plot_view(WindowHandle window, const void* state) {
-    return platform_send_message(window, kViewMsgSetPlotView, 0,
-                                 reinterpret_cast<intptr_t>(state));
+    return platform_send_message(window, kViewMsgSetPlotView, 0, reinterpret_cast<intptr_t>(state));
 }
 
 intptr_t view_msg_set_pane_camera(WindowHandle window, int pane, const ViewCamera* camera) {

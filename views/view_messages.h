@@ -23,25 +23,25 @@ struct ViewTransform;
 struct ViewPaneFrame;
 struct ViewPaneRect;
 
-inline constexpr unsigned kViewMsgTakesMouse = 0x8003;     // 1: middle and right releases handled
-inline constexpr unsigned kViewMsgRedraw = 0x8004;         // wparam: pane bits, 0x8FFFFFFF all
-inline constexpr unsigned kViewMsgDisplayFlags = 0x8005;   // -> RenderPassArgs* (flag word first)
-inline constexpr unsigned kViewMsgViewRect = 0x8006;       // wparam view index -> ViewRect*
-inline constexpr unsigned kViewMsgPaneCamera = 0x8007;     // wparam pane -> ViewCamera*
-inline constexpr unsigned kViewMsgPaneTransform = 0x8008;  // wparam pane -> ViewTransform*
-inline constexpr unsigned kViewMsgPaneFrame = 0x8009;      // wparam pane -> ViewPaneFrame*
-inline constexpr unsigned kViewMsgScreenToPane = 0x800A;   // screen point -> pane fractions
-inline constexpr unsigned kViewMsgSetLayout = 0x800B;      // wparam layout, lparam cameras
-inline constexpr unsigned kViewMsgPushHistory = 0x800C;    // record the current view
-inline constexpr unsigned kViewMsgSetPaneCamera = 0x800D;  // wparam pane, lparam ViewCamera*
-inline constexpr unsigned kViewMsgPaneInLayout = 0x800E;   // wparam pane -> 1 when shown
-inline constexpr unsigned kViewMsgIsFourPane = 0x800F;     // non-zero: four panes shown
-inline constexpr unsigned kViewMsgPaneCameraType = 0x8010; // wparam pane -> camera type
-inline constexpr unsigned kViewMsgPlotView = 0x8011;       // plot view only -> its record
-inline constexpr unsigned kViewMsgSetPlotView = 0x8012;    // lparam record -> 2, 1, -1, -2
-inline constexpr unsigned kViewMsgRtProgress = 0x8017;     // posted: wparam image, lparam value
-inline constexpr unsigned kViewMsgRtStart = 0x8018;        // wparam pane, lparam new window
-inline constexpr unsigned kViewMsgRtPainted = 0x8019;      // wparam the painting window
+inline constexpr unsigned kViewMsgTakesMouse = 0x8003;      // 1: middle and right releases handled
+inline constexpr unsigned kViewMsgRedraw = 0x8004;          // wparam: pane bits, 0x8FFFFFFF all
+inline constexpr unsigned kViewMsgDisplayFlags = 0x8005;    // -> RenderPassArgs* (flag word first)
+inline constexpr unsigned kViewMsgViewRect = 0x8006;        // wparam view index -> ViewRect*
+inline constexpr unsigned kViewMsgPaneCamera = 0x8007;      // wparam pane -> ViewCamera*
+inline constexpr unsigned kViewMsgPaneTransform = 0x8008;   // wparam pane -> ViewTransform*
+inline constexpr unsigned kViewMsgPaneFrame = 0x8009;       // wparam pane -> ViewPaneFrame*
+inline constexpr unsigned kViewMsgScreenToPane = 0x800A;    // screen point -> pane fractions
+inline constexpr unsigned kViewMsgSetLayout = 0x800B;       // wparam layout, lparam cameras
+inline constexpr unsigned kViewMsgPushHistory = 0x800C;     // record the current view
+inline constexpr unsigned kViewMsgSetPaneCamera = 0x800D;   // wparam pane, lparam ViewCamera*
+inline constexpr unsigned kViewMsgPaneInLayout = 0x800E;    // wparam pane -> 1 when shown
+inline constexpr unsigned kViewMsgIsFourPane = 0x800F;      // non-zero: four panes shown
+inline constexpr unsigned kViewMsgPaneCameraType = 0x8010;  // wparam pane -> camera type
+inline constexpr unsigned kViewMsgPlotView = 0x8011;        // plot view only -> its record
+inline constexpr unsigned kViewMsgSetPlotView = 0x8012;     // lparam record -> 2, 1, -1, -2
+inline constexpr unsigned kViewMsgRtProgress = 0x8017;      // posted: wparam image, lparam value
+inline constexpr unsigned kViewMsgRtStart = 0x8018;         // wparam pane, lparam new window
+inline constexpr unsigned kViewMsgRtPainted = 0x8019;       // wparam the painting window
 // A command sent to a view window (wparam: the command id).
 inline constexpr unsigned kViewMsgCommand = 0x0111;
 

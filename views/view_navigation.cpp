@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kKindDirection = 4;  // input kinds asked of the running contexts
 constexpr int kKindWindow = 8;
-constexpr int kContextKind = 4;    // the navigation loops' own context
+constexpr int kContextKind = 4;  // the navigation loops' own context
 constexpr int64_t kDragMoves = 0x2000 | 0x4000 | 0x8000;
 constexpr int64_t kDragEnds = 0x10000 | 0x20000 | 0x40000;
 constexpr double kMaxStepSeconds = 0.1;
@@ -39,7 +39,9 @@ constexpr int kSelectAxoAnglesCommand = 40464;
 constexpr int kHeightTextId = 25402;
 constexpr int kRotatePromptId = 24929;
 
-bool gate_allows_view_commands() { return (ui2_command_gate(4, 0, nullptr) & 0xFF) != 0; }
+bool gate_allows_view_commands() {
+    return (ui2_command_gate(4, 0, nullptr) & 0xFF) != 0;
+}
 
 // Rotates (x, y) by a degrees.
 void rotate_xy(double* x, double* y, double a) {
@@ -159,7 +161,8 @@ int run_drag_loop(WindowHandle window, int pane, int button, double x, double y,
 // The mouse grab of a view window, taken again by the turn mode.
 void grab_mouse(WindowHandle window) {
     if (!platform_window_alive(window)) return;
-    if (auto* w = qobject_cast<QWindow*>(static_cast<QObject*>(window))) w->setMouseGrabEnabled(true);
+    if (auto* w = qobject_cast<QWindow*>(static_cast<QObject*>(window)))
+        w->setMouseGrabEnabled(true);
     ui2_set_mouse_capture_window(window);
 }
 
@@ -180,8 +183,10 @@ void show_eye_height(Document* doc, double z) {
     std::string text = string_load_resource(kHeightTextId, nullptr, 0);
     const std::string value = format_length(*doc, z, decimals, 0, 1);
     // The text is a format of the string table; only its %s is filled.
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-    else text += value;
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, value);
+    else
+        text += value;
     ui2_cursor_feedback_text(1, text.data(), text.size() + 1);
 }
 
@@ -256,8 +261,8 @@ void view_orbit_pivot(Document* doc, ViewTransform* vt, OrbitPivot* pivot) {
     pivot->sy = wy != 0.0 ? (q.y - vt->y0) / wy : 0.5;
 }
 
-void view_project_pivot(Document* doc, double pitch, double yaw, const OrbitPivot* pivot,
-                        double* x, double* y) {
+void view_project_pivot(Document* doc, double pitch, double yaw, const OrbitPivot* pivot, double* x,
+                        double* y) {
     ViewTransform vt = ogl2_view_transform_default();
     ogl2_camera_set_axonometry(doc, &vt, pitch, yaw);
     const Point3 p{pivot->x, pivot->y, pivot->z};
@@ -325,7 +330,9 @@ void view_pan_perspective_step(ViewCamera* camera, double wx, double wy, double 
     camera->target = {camera->target.x - s.x, camera->target.y - s.y, camera->target.z - s.z};
 }
 
-double view_wheel_factor(double amount, int direction) { return 1.0 + 0.2 * direction * amount; }
+double view_wheel_factor(double amount, int direction) {
+    return 1.0 + 0.2 * direction * amount;
+}
 
 double view_wheel_perspective_angle(double angle, double factor) {
     const double g = 2.0 * math_atan_deg(math_tan_deg(angle / 2.0) * factor);
@@ -360,8 +367,7 @@ int view_edge_pan_step(ViewCamera* camera, double x, double y, double dt) {
 
 void view_look_around_step(ViewCamera* camera, double dx, double dy) {
     const double ex = camera->eye.x, ey = camera->eye.y, ez = camera->eye.z;
-    const double vx = camera->target.x - ex, vy = camera->target.y - ey,
-                 vz = camera->target.z - ez;
+    const double vx = camera->target.x - ex, vy = camera->target.y - ey, vz = camera->target.z - ez;
     const double level = std::hypot(vx, vy);
     const double r = std::sqrt(level * level + vz * vz);
     const double azimuth = math_atan2_deg(vx, vy) + dx * 360.0;
@@ -512,9 +518,12 @@ int view_drag_dispatch(Document* doc, WindowHandle window, int pane, int button,
         mode = perspective ? view_pan_perspective : view_pan;
     } else if (button == 4) {
         if (perspective) {
-            if (modifiers & 2) mode = view_look_around;
-            else if (modifiers & 1) mode = view_turn_about_target;
-            else mode = view_fly;
+            if (modifiers & 2)
+                mode = view_look_around;
+            else if (modifiers & 1)
+                mode = view_turn_about_target;
+            else
+                mode = view_fly;
         } else if (camera->type == kCameraAxonometric) {
             mode = view_orbit;
         }

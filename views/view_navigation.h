@@ -67,8 +67,7 @@ int view_pan_perspective(Document* doc, WindowHandle window, int pane, int butto
 int view_orbit(Document* doc, WindowHandle window, int pane, int button, double x, double y);
 int view_turn_about_target(Document* doc, WindowHandle window, int pane, int button, double x,
                            double y);
-int view_look_around(Document* doc, WindowHandle window, int pane, int button, double x,
-                     double y);
+int view_look_around(Document* doc, WindowHandle window, int pane, int button, double x, double y);
 int view_fly(Document* doc, WindowHandle window, int pane, int button, double x, double y);
 // One wheel turn (amount -1..1, positive away from the user) at the pane
 // point (x, y): the redraw's answer, 0 when refused.
@@ -100,8 +99,8 @@ inline void view_orbit_axonometry(Document* doc, ViewCamera* camera, double dx, 
     view_orbit_step(doc, camera, dx, dy, pivot);
 }
 // Where the pivot lies in an axonometric view of pitch and yaw (eye x and y).
-void view_project_pivot(Document* doc, double pitch, double yaw, const OrbitPivot* pivot,
-                        double* x, double* y);
+void view_project_pivot(Document* doc, double pitch, double yaw, const OrbitPivot* pivot, double* x,
+                        double* y);
 
 // ---- steps of the other modes (pure) -------------------------------------------------------
 

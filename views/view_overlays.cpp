@@ -42,4 +42,6 @@ int view_overlay_pane_cursor(Document*, RenderPassArgs*, RenderTargetState*, GlC
                              ViewPaneFrame*, ViewDirtyRect*) {
     return 0;
 }
-int view_pane_needs_overlay_redraw(WindowHandle, int) { return 0; }
+int view_pane_needs_overlay_redraw(WindowHandle, int) {
+    return 0;
+}

@@ -23,12 +23,14 @@ constexpr double tol = geom_tolerance;
 double g_global_copy[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 void update_global_copy(const ViewParams& b) {
-    const double values[9] = {b.eye[0],   b.eye[1],  b.eye[2],     b.target[0], b.target[1],
+    const double values[9] = {b.eye[0],    b.eye[1],   b.eye[2],   b.target[0], b.target[1],
                               b.target[2], b.aperture, b.distance, b.b_zu_h};
     std::memcpy(g_global_copy, values, sizeof values);
 }
 
-double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double length(const double v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 // After eye or target moved: the image plane follows by the focus mode.
 void follow(ViewParams* b) {
@@ -42,7 +44,9 @@ void follow(ViewParams* b) {
 
 }  // namespace
 
-ViewParams* view_camera_block(Document* doc) { return doc ? &doc->camera : nullptr; }
+ViewParams* view_camera_block(Document* doc) {
+    return doc ? &doc->camera : nullptr;
+}
 
 int view_camera_block_flag(ViewParams* block, int value) {
     if (!block) return 0;
@@ -62,20 +66,37 @@ void view_params_target(const Document& doc, double* x, double* y, double* z) {
     if (z) *z = doc.camera.target[2];
 }
 
-double view_params_angle(const Document& doc) { return doc.camera.aperture; }
-double view_params_distance(const Document& doc) { return doc.camera.distance; }
-double view_params_aspect(const Document& doc) { return doc.camera.b_zu_h; }
-void view_params_set_angle(Document* doc, double value) { doc->camera.aperture = value; }
-void view_params_set_distance(Document* doc, double value) { doc->camera.distance = value; }
-void view_params_set_aspect(Document* doc, double value) { doc->camera.b_zu_h = value; }
+double view_params_angle(const Document& doc) {
+    return doc.camera.aperture;
+}
+double view_params_distance(const Document& doc) {
+    return doc.camera.distance;
+}
+double view_params_aspect(const Document& doc) {
+    return doc.camera.b_zu_h;
+}
+void view_params_set_angle(Document* doc, double value) {
+    doc->camera.aperture = value;
+}
+void view_params_set_distance(Document* doc, double value) {
+    doc->camera.distance = value;
+}
+void view_params_set_aspect(Document* doc, double value) {
+    doc->camera.b_zu_h = value;
+}
 
 double view_params_focus_factor(int mode) {
     switch (mode) {
-    case 1: return 0.25;
-    case 2: return 0.5;
-    case 3: return 0.75;
-    case 4: return 0.1;
-    default: return 1.0;
+        case 1:
+            return 0.25;
+        case 2:
+            return 0.5;
+        case 3:
+            return 0.75;
+        case 4:
+            return 0.1;
+        default:
+            return 1.0;
     }
 }
 
@@ -243,7 +264,9 @@ void projfile_perspective_zoom_extents(Document* doc) {
     view_camera_block_flag(&doc->camera, 0);
 }
 
-const double* view_params_global_copy() { return g_global_copy; }
+const double* view_params_global_copy() {
+    return g_global_copy;
+}
 
 void view_apply_camera(ViewTransform* vt, int type, double pitch, double yaw,
                        const double* perspective, ViewCamera* out) {

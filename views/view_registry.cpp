@@ -41,27 +41,34 @@ void view_unregister_window(WindowHandle window) {
     if (g_views.empty()) view_registry_free();
 }
 
-void view_registry_free() { std::vector<WindowHandle>().swap(g_views); }
+void view_registry_free() {
+    std::vector<WindowHandle>().swap(g_views);
+}
 
-int view_registry_count() { return static_cast<int>(g_views.size()); }
+int view_registry_count() {
+    return static_cast<int>(g_views.size());
+}
 
 WindowHandle view_registry_window(int index) {
     return index >= 0 && index < view_registry_count() ? g_views[static_cast<std::size_t>(index)]
                                                        : nullptr;
 }
 
-int view_registry_capacity() { return static_cast<int>(g_views.capacity()); }
+int view_registry_capacity() {
+    return static_cast<int>(g_views.capacity());
+}
 
 intptr_t view_redraw_all(Document* doc) {
     // A model of bare points is shown with its points, unless the auxiliary
     // lines or the curve are what it is drawn for.
-    if (doc && doc->points.count > 0 && doc->edges.count == 0 && doc->display.auxiliary_lines == 0 &&
-        doc->curves_shown == 0 && ui2_view_points(-1, 0) == 0)
+    if (doc && doc->points.count > 0 && doc->edges.count == 0 &&
+        doc->display.auxiliary_lines == 0 && doc->curves_shown == 0 && ui2_view_points(-1, 0) == 0)
         ui2_view_points(1, 0);
     intptr_t result = 0;
     // A window may unregister while it handles the message: walk a copy.
     const std::vector<WindowHandle> views = g_views;
-    for (WindowHandle w : views) result = platform_send_message(w, kViewMsgRedraw, kViewAllPanes, 0);
+    for (WindowHandle w : views)
+        result = platform_send_message(w, kViewMsgRedraw, kViewAllPanes, 0);
     return result;
 }
 

@@ -27,7 +27,9 @@ struct Marker {
 // 1-based: slot 0 holds no marker.
 std::vector<Marker> g_markers(1);
 
-Marker* newest() { return g_markers.size() > 1 ? &g_markers.back() : nullptr; }
+Marker* newest() {
+    return g_markers.size() > 1 ? &g_markers.back() : nullptr;
+}
 
 void read_point(int marker, bool start, double* x, double* y, double* z) {
     double p[3] = {0, 0, 0};
@@ -89,7 +91,9 @@ void view_marker_end(int marker, double* x, double* y, double* z) {
     read_point(marker, false, x, y, z);
 }
 
-int view_marker_count() { return g_markers.empty() ? 0 : static_cast<int>(g_markers.size()) - 1; }
+int view_marker_count() {
+    return g_markers.empty() ? 0 : static_cast<int>(g_markers.size()) - 1;
+}
 
 void view_markers_free() {
     std::vector<Marker>().swap(g_markers);
@@ -106,7 +110,9 @@ void view_number_list_free() {}
 void view_temp_lines_clear() {}
 void view_pending_points_clear() {}
 
-int view_is_standard_type(int type) { return type > -4 && type < 4 ? 1 : 0; }
+int view_is_standard_type(int type) {
+    return type > -4 && type < 4 ? 1 : 0;
+}
 
 void view_marker_changed(void*, int) {}
 void view_overlay_set_corner(Document*) {}
@@ -114,7 +120,9 @@ void view_drag_frame_set(Document*, double, double, double, double, int) {}
 void view_drag_frame_off(Document*) {}
 // The plot view keeps no view record yet, so plot-mode rubber bands end at
 // their first plot event.
-void* view_msg_get_plot_view(Document*) { return nullptr; }
+void* view_msg_get_plot_view(Document*) {
+    return nullptr;
+}
 void view_map_normalised_point(void*, double x, double y, double* sx, double* sy) {
     if (sx) *sx = x;
     if (sy) *sy = y;
@@ -135,5 +143,6 @@ int view_selected_type(int value) {
     return g_selected_view_type;
 }
 
-void view_overlay_position_numbers(const Document& doc) { (void)doc; }
-
+void view_overlay_position_numbers(const Document& doc) {
+    (void)doc;
+}

@@ -28,9 +28,12 @@ namespace {
 // The shell numbers buttons 1 left, 2 right, 4 middle.
 int shell_button(int button) {
     switch (button) {
-    case 2: return 4;
-    case 4: return 2;
-    default: return button;
+        case 2:
+            return 4;
+        case 4:
+            return 2;
+        default:
+            return button;
     }
 }
 
@@ -41,16 +44,22 @@ int modifier_bits(Qt::KeyboardModifiers m) {
 
 int view_button(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::MiddleButton: return 2;
-    case Qt::RightButton: return 4;
-    default: return 0;
+        case Qt::LeftButton:
+            return 1;
+        case Qt::MiddleButton:
+            return 2;
+        case Qt::RightButton:
+            return 4;
+        default:
+            return 0;
     }
 }
 
-unsigned event_time(const QInputEvent* e) { return static_cast<unsigned>(e->timestamp()); }
+unsigned event_time(const QInputEvent* e) {
+    return static_cast<unsigned>(e->timestamp());
+}
 
-constexpr int kMaxClickArea = 20;   // pixels
+constexpr int kMaxClickArea = 20;     // pixels
 constexpr unsigned kClickTime = 100;  // ms a press stays a click
 
 // The surface format of one pixel-format attempt.
@@ -132,7 +141,9 @@ Ogl2RenderingContext::Ogl2RenderingContext(QWindow* parent) : QWindow(parent) {
     platform_window_track(msg_handle());
 }
 
-Ogl2RenderingContext::~Ogl2RenderingContext() { destroy_context(); }
+Ogl2RenderingContext::~Ogl2RenderingContext() {
+    destroy_context();
+}
 
 int Ogl2RenderingContext::Create() {
     Ogl2DummyContext* shared = ogl2_shared_context();
@@ -209,7 +220,9 @@ void Ogl2RenderingContext::destroy_context() {
     ogl2_make_shared_context_current();
 }
 
-intptr_t Ogl2RenderingContext::OnViewMessage(unsigned, uintptr_t, intptr_t) { return 0; }
+intptr_t Ogl2RenderingContext::OnViewMessage(unsigned, uintptr_t, intptr_t) {
+    return 0;
+}
 
 bool Ogl2RenderingContext::event(QEvent* e) {
     if (e->type() == PlatformMessageEvent::event_type()) {
@@ -270,18 +283,26 @@ Ogl2DisplayBase::~Ogl2DisplayBase() {
     }
 }
 
-int Ogl2DisplayBase::OnViewDrag(WindowHandle, int, int, int, double, double) { return 0; }
+int Ogl2DisplayBase::OnViewDrag(WindowHandle, int, int, int, double, double) {
+    return 0;
+}
 void Ogl2DisplayBase::RedrawIfNeeded(int) {}
-int Ogl2DisplayBase::OnViewWheel(WindowHandle, int, double, double, double) { return 0; }
-int Ogl2DisplayBase::OnViewClick(WindowHandle, int, int, double, double) { return 0; }
+int Ogl2DisplayBase::OnViewWheel(WindowHandle, int, double, double, double) {
+    return 0;
+}
+int Ogl2DisplayBase::OnViewClick(WindowHandle, int, int, double, double) {
+    return 0;
+}
 void Ogl2DisplayBase::OnContextMenu(QPoint) {}
 
 intptr_t Ogl2DisplayBase::OnViewMessage(unsigned message, uintptr_t wparam, intptr_t lparam) {
     switch (message) {
-    case kViewMsgTakesMouse: return 1;
-    case kViewMsgViewRect:
-        return reinterpret_cast<intptr_t>(GetViewRect(static_cast<int>(wparam)));
-    default: return Ogl2RenderingContext::OnViewMessage(message, wparam, lparam);
+        case kViewMsgTakesMouse:
+            return 1;
+        case kViewMsgViewRect:
+            return reinterpret_cast<intptr_t>(GetViewRect(static_cast<int>(wparam)));
+        default:
+            return Ogl2RenderingContext::OnViewMessage(message, wparam, lparam);
     }
 }
 
@@ -300,8 +321,10 @@ int Ogl2DisplayBase::hit_and_capture(QPoint pixel, WindowHandle* window, int* vi
         setCursor(Qt::ForbiddenCursor);
     } else {
         setCursor(Qt::ArrowCursor);
-        if (state == 3) ui2_apply_cursor(1);
-        else ui2_reapply_cursor();
+        if (state == 3)
+            ui2_apply_cursor(1);
+        else
+            ui2_reapply_cursor();
     }
     return state;
 }
@@ -358,11 +381,13 @@ void Ogl2DisplayBase::press(QMouseEvent* e, int button) {
 
     double x = 0, y = 0;
     view_point(pixel, view, &x, &y);
-    const int taken = ui2_post_button_down(window, view, x, y, shell_button(button), modifiers, time);
+    const int taken =
+        ui2_post_button_down(window, view, x, y, shell_button(button), modifiers, time);
     if (button != 1 || taken) return;
     // The window's click action is a double click: a press soon after a
     // plain click.
-    const auto interval = static_cast<unsigned>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const auto interval =
+        static_cast<unsigned>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     if (have_click_ && time - last_click_time_ < interval) {
         if (OnViewClick(window, view, modifiers, x, y)) {
             pressed_button_ = 0;
@@ -432,49 +457,52 @@ void Ogl2DisplayBase::release(QMouseEvent* e, int button) {
     const int bound = ui2_bound_drag_kind();
 
     switch (button) {
-    case 1:
-        if (bound == 1) {
-            release_capture();
-            if (usable) ui2_end_view_drag(window, view, x, y, 1, modifiers, time);
-        } else if (bound == 0) {
-            release_capture();
-            if (usable && !ui2_post_button_up(press_window_, press_view_, rx, ry, shell_button(1),
-                                              press_modifiers_, time)) {
-                last_click_time_ = press_time_;
-                have_click_ = true;
+        case 1:
+            if (bound == 1) {
+                release_capture();
+                if (usable) ui2_end_view_drag(window, view, x, y, 1, modifiers, time);
+            } else if (bound == 0) {
+                release_capture();
+                if (usable && !ui2_post_button_up(press_window_, press_view_, rx, ry,
+                                                  shell_button(1), press_modifiers_, time)) {
+                    last_click_time_ = press_time_;
+                    have_click_ = true;
+                }
             }
-        }
-        break;
-    case 2:
-        release_capture();
-        if (bound != 0) {
-            if (usable) ui2_end_view_drag(window, view, x, y, 2, modifiers, time);
-        } else if (usable && !ui2_post_button_up(press_window_, press_view_, rx, ry,
-                                                 shell_button(2), press_modifiers_, time)) {
-            // A middle click confirms the running input.
-            ui2_post_accept_event(1, modifiers);
-        }
-        break;
-    case 4: {
-        release_capture();
-        if (bound == 4) {
-            if (usable) ui2_end_view_drag(window, view, x, y, 4, modifiers, time);
+            break;
+        case 2:
+            release_capture();
+            if (bound != 0) {
+                if (usable) ui2_end_view_drag(window, view, x, y, 2, modifiers, time);
+            } else if (usable && !ui2_post_button_up(press_window_, press_view_, rx, ry,
+                                                     shell_button(2), press_modifiers_, time)) {
+                // A middle click confirms the running input.
+                ui2_post_accept_event(1, modifiers);
+            }
+            break;
+        case 4: {
+            release_capture();
+            if (bound == 4) {
+                if (usable) ui2_end_view_drag(window, view, x, y, 4, modifiers, time);
+                break;
+            }
+            if (bound != 0) {
+                ui2_post_cancel_event(256, modifiers);
+                break;
+            }
+            if (!usable) break;
+            const bool ctrl = (press_modifiers_ & 1) != 0;
+            if (!ctrl && ui2_post_button_up(press_window_, press_view_, rx, ry, shell_button(4),
+                                            press_modifiers_, time))
+                break;
+            if (ui2_current_input_context() == nullptr || ctrl)
+                OnContextMenu(pixel);
+            else
+                ui2_post_cancel_event(256, modifiers);
             break;
         }
-        if (bound != 0) {
-            ui2_post_cancel_event(256, modifiers);
+        default:
             break;
-        }
-        if (!usable) break;
-        const bool ctrl = (press_modifiers_ & 1) != 0;
-        if (!ctrl && ui2_post_button_up(press_window_, press_view_, rx, ry, shell_button(4),
-                                        press_modifiers_, time))
-            break;
-        if (ui2_current_input_context() == nullptr || ctrl) OnContextMenu(pixel);
-        else ui2_post_cancel_event(256, modifiers);
-        break;
-    }
-    default: break;
     }
 }
 
@@ -498,24 +526,25 @@ void Ogl2DisplayBase::focusInEvent(QFocusEvent* e) {
 
 bool Ogl2DisplayBase::event(QEvent* e) {
     switch (e->type()) {
-    case QEvent::Leave:
-        // The window system reports a leave when the grab starts or ends;
-        // while the mouse is held the window keeps it.
-        if (grabbed_) return true;
-        pressed_button_ = 0;
-        ui2_forget_mouse_view();
-        // The cursor overlays go.
-        platform_send_message(msg_handle(), kViewMsgRedraw, kViewAllPanes, 0);
-        return true;
-    case QEvent::UngrabMouse:
-        // Another window took the mouse.
-        if (!releasing_) {
+        case QEvent::Leave:
+            // The window system reports a leave when the grab starts or ends;
+            // while the mouse is held the window keeps it.
+            if (grabbed_) return true;
             pressed_button_ = 0;
-            grabbed_ = false;
-        }
-        if (ui2_mouse_capture_window() == msg_handle()) ui2_set_mouse_capture_window(nullptr);
-        break;
-    default: break;
+            ui2_forget_mouse_view();
+            // The cursor overlays go.
+            platform_send_message(msg_handle(), kViewMsgRedraw, kViewAllPanes, 0);
+            return true;
+        case QEvent::UngrabMouse:
+            // Another window took the mouse.
+            if (!releasing_) {
+                pressed_button_ = 0;
+                grabbed_ = false;
+            }
+            if (ui2_mouse_capture_window() == msg_handle()) ui2_set_mouse_capture_window(nullptr);
+            break;
+        default:
+            break;
     }
     return Ogl2RenderingContext::event(e);
 }

@@ -139,16 +139,14 @@ public:
     // The rectangle of a view, or null.
     virtual ViewRect* GetViewRect(int view_index) = 0;
     // A drag that no input context took; non-zero when the window ran it.
-    virtual int OnViewDrag(WindowHandle window, int view_index, int button, int modifiers,
-                           double x, double y);
+    virtual int OnViewDrag(WindowHandle window, int view_index, int button, int modifiers, double x,
+                           double y);
     // After a mouse move: repaint when an overlay needs it.
     virtual void RedrawIfNeeded(int view_index);
     // A wheel turn (amount -1..1); non-zero when handled.
-    virtual int OnViewWheel(WindowHandle window, int view_index, double x, double y,
-                            double amount);
+    virtual int OnViewWheel(WindowHandle window, int view_index, double x, double y, double amount);
     // The double-click action; non-zero when the window took the click.
-    virtual int OnViewClick(WindowHandle window, int view_index, int modifiers, double x,
-                            double y);
+    virtual int OnViewClick(WindowHandle window, int view_index, int modifiers, double x, double y);
     // The window's context menu at a client point (device pixels).
     virtual void OnContextMenu(QPoint client_point);
 

@@ -140,8 +140,8 @@ TEST_F(Startup, The3DViewsBackgroundReachesTheScreen) {
         return near(top_left, corner(3)) && near(bottom_right, corner(1));
     };
     EXPECT_TRUE(QTest::qWaitFor(shown, 3000))
-        << std::hex << "top left " << top_left << " (background " << corner(3)
-        << "), bottom right " << bottom_right << " (background " << corner(1) << ")";
+        << std::hex << "top left " << top_left << " (background " << corner(3) << "), bottom right "
+        << bottom_right << " (background " << corner(1) << ")";
 }
 
 TEST_F(Startup, FirstPlainArgumentOpensTheProject) {
@@ -269,14 +269,21 @@ TEST_F(Startup, KeysAndButtonsBecomeInputEventsInsideAContext) {
     };
     const Case cases[] = {
         {"Enter", [&] { key(view, Qt::Key_Return, Qt::NoModifier); }, kInputEventAccept, 2, 0},
-        {"Shift+Enter", [&] { key(view, Qt::Key_Enter, Qt::ShiftModifier); }, kInputEventAccept, 2, 2},
+        {"Shift+Enter", [&] { key(view, Qt::Key_Enter, Qt::ShiftModifier); }, kInputEventAccept, 2,
+         2},
         {"Ctrl+Enter", [&] { key(view, Qt::Key_Return, Qt::ControlModifier); }, 0, 0, 0},
-        {"Esc with Shift", [&] { key(view, Qt::Key_Escape, Qt::ShiftModifier); }, kInputEventCancel, 512, 0},
-        {"middle release", [&] { release(view, Qt::MiddleButton, Qt::ControlModifier); }, kInputEventAccept, 1, 1},
-        {"right release", [&] { release(view, Qt::RightButton, Qt::NoModifier); }, kInputEventCancel, 256, 0},
-        {"right release in an edit", [&] { release(edit, Qt::RightButton, Qt::NoModifier); }, 0, 0, 0},
-        {"back button", [&] { release(view, Qt::BackButton, Qt::NoModifier); }, kInputEventCancel, 512, 0},
-        {"forward button", [&] { release(view, Qt::ForwardButton, Qt::NoModifier); }, kInputEventAccept, 2, 0},
+        {"Esc with Shift", [&] { key(view, Qt::Key_Escape, Qt::ShiftModifier); }, kInputEventCancel,
+         512, 0},
+        {"middle release", [&] { release(view, Qt::MiddleButton, Qt::ControlModifier); },
+         kInputEventAccept, 1, 1},
+        {"right release", [&] { release(view, Qt::RightButton, Qt::NoModifier); },
+         kInputEventCancel, 256, 0},
+        {"right release in an edit", [&] { release(edit, Qt::RightButton, Qt::NoModifier); }, 0, 0,
+         0},
+        {"back button", [&] { release(view, Qt::BackButton, Qt::NoModifier); }, kInputEventCancel,
+         512, 0},
+        {"forward button", [&] { release(view, Qt::ForwardButton, Qt::NoModifier); },
+         kInputEventAccept, 2, 0},
     };
     for (const Case& c : cases) {
         InputContext ctx;
@@ -314,9 +321,9 @@ TEST(MainFrame, CommandIconSizeFollowsTheResolution) {
         bool small;
         int size;
     };
-    const Case cases[] = {{96, false, 32}, {119, false, 32}, {120, false, 48}, {143, false, 48},
-                          {144, false, 48}, {192, false, 64}, {96, true, 16}, {120, true, 32},
-                          {144, true, 36}, {192, true, 48}};
+    const Case cases[] = {{96, false, 32},  {119, false, 32}, {120, false, 48}, {143, false, 48},
+                          {144, false, 48}, {192, false, 64}, {96, true, 16},   {120, true, 32},
+                          {144, true, 36},  {192, true, 48}};
     for (const Case& c : cases)
         EXPECT_EQ(Ui2MainFrame::command_icon_size_for(c.dpi, c.small), c.size) << c.dpi << c.small;
 }

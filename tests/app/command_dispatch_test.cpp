@@ -27,7 +27,9 @@ namespace {
 // The nine commands that show numbers or names.
 constexpr int kShowCommands[] = {40370, 40371, 40372, 40373, 40374, 40375, 40385, 43866, 43916};
 
-int shown(int command) { return *view_shown_numbers_switch(&theDocument, command); }
+int shown(int command) {
+    return *view_shown_numbers_switch(&theDocument, command);
+}
 
 class GeneralPath : public testing::Test {
 protected:
@@ -144,11 +146,11 @@ TEST_F(GeneralPath, PartVisibilityCommands) {
         std::vector<int> list;
         std::vector<int> hidden;  // the parts hidden afterwards, of 1..4
     } cases[] = {
-        {45040, {2, 3}, {1, 4}},  // isolate
+        {45040, {2, 3}, {1, 4}},     // isolate
         {45041, {2, 3}, {1, 2, 3}},  // hide
-        {45069, {4}, {1, 2, 3}},  // the part tool isolates too
-        {45039, {2}, {}},         // show all
-        {45000, {2}, {1}},        // any other id changes nothing
+        {45069, {4}, {1, 2, 3}},     // the part tool isolates too
+        {45039, {2}, {}},            // show all
+        {45000, {2}, {1}},           // any other id changes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

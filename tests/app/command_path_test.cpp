@@ -50,9 +50,8 @@ TEST(CommandGate, DecisionTable) {
         const struct {
             int cls;
             int expected;
-        } columns[] = {{0x01, r.general}, {0x08, r.general}, {0x20, r.general},
-                       {0x40, r.general}, {0x04, r.view},    {0x10, r.plot},
-                       {0x02, r.any}};
+        } columns[] = {{0x01, r.general}, {0x08, r.general}, {0x20, r.general}, {0x40, r.general},
+                       {0x04, r.view},    {0x10, r.plot},    {0x02, r.any}};
         for (const auto& c : columns) {
             SCOPED_TRACE(testing::Message() << r.what << " class " << c.cls);
             ContextStack stack(r.kinds);

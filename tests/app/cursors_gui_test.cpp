@@ -20,13 +20,12 @@ TEST_F(Cursors, SystemKindsMapToShapes) {
         int kind;
         CursorShape shape;
     };
-    const Case cases[] = {{0, CursorShape::Blank},     {1, CursorShape::Arrow},
-                          {2, CursorShape::Wait},      {3, CursorShape::Cross},
-                          {4, CursorShape::SizeHor},   {5, CursorShape::SizeVer},
-                          {6, CursorShape::SizeAll},   {7, CursorShape::Forbidden},
-                          {8, CursorShape::SizeBDiag}, {9, CursorShape::SizeFDiag},
-                          {25, CursorShape::IBeam},    {32514, CursorShape::Wait},
-                          {99, CursorShape::Blank}};
+    const Case cases[] = {
+        {0, CursorShape::Blank},     {1, CursorShape::Arrow},     {2, CursorShape::Wait},
+        {3, CursorShape::Cross},     {4, CursorShape::SizeHor},   {5, CursorShape::SizeVer},
+        {6, CursorShape::SizeAll},   {7, CursorShape::Forbidden}, {8, CursorShape::SizeBDiag},
+        {9, CursorShape::SizeFDiag}, {25, CursorShape::IBeam},    {32514, CursorShape::Wait},
+        {99, CursorShape::Blank}};
     for (const Case& c : cases) {
         ui2_set_cursor_kind(c.kind);
         EXPECT_EQ(platform_cursor_current_shape(), c.shape) << c.kind;
@@ -53,7 +52,9 @@ TEST_F(Cursors, BitmapKindIsMadeOnceWithItsHotspotInTheMiddle) {
     EXPECT_EQ(platform_cursor_current_bitmap(), ui2_cached_bitmap_cursor(401));
 }
 
-const char* const* missing(int) { return nullptr; }
+const char* const* missing(int) {
+    return nullptr;
+}
 
 TEST_F(Cursors, MissingBitmapHidesAndIsTriedAgain) {
     ui2_set_cursor_bitmap_source(missing);

@@ -113,8 +113,8 @@ TEST_F(Waits, EscapeStopsALoopThatPollsEveryThousandSteps) {
     for (int i = 1; i <= 20000; ++i) {
         ++steps;
         if (i == 1500)
-            QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                            Qt::NoModifier));
+            QCoreApplication::postEvent(
+                view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         if (i % 1000 == 0 && ui2_poll_for_cancel()) break;
     }
     EXPECT_EQ(steps, 2000);

@@ -129,7 +129,8 @@ TEST_F(OpenCommands, GivenPathRunsTheOpenProcedure) {
         SCOPED_TRACE(c.answer);
         platform_message_box_clear_shown();
         platform_message_box_queue_answer(c.answer);
-        ui2_execute_command(doc.d, kOpenGiven, ui2_new_shared_blob(given.size() + 1, given.c_str()));
+        ui2_execute_command(doc.d, kOpenGiven,
+                            ui2_new_shared_blob(given.size() + 1, given.c_str()));
         ASSERT_EQ(platform_message_box_shown().size(), 1u);
         EXPECT_NE(platform_message_box_shown()[0].text.find("place.kvo"), std::string::npos);
         ASSERT_GT(doc.d->points.count, 0);

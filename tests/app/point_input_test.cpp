@@ -19,7 +19,9 @@
 namespace {
 
 // Posts once the wait runs.
-void later(std::function<void()> post) { QTimer::singleShot(0, std::move(post)); }
+void later(std::function<void()> post) {
+    QTimer::singleShot(0, std::move(post));
+}
 
 TEST(PointInput, Results) {
     struct Case {
@@ -38,7 +40,12 @@ TEST(PointInput, Results) {
         {"left release", {}, 0, [] { ui2_post_button_up(nullptr, 0, .5, .5, 1, 0, 1); }, 1, 0},
         {"Alt left release", {}, 0, [] { ui2_post_button_up(nullptr, 0, .5, .5, 1, 4, 1); }, 4, 0},
         {"left drag", {0, 1}, 0, [] { ui2_post_drag_event(nullptr, 0, .5, .5, 1, 0, 1); }, 2, 0},
-        {"left drag start", {1, 0}, 0, [] { ui2_post_drag_event(nullptr, 0, .5, .5, 1, 0, 1); }, 3, 0},
+        {"left drag start",
+         {1, 0},
+         0,
+         [] { ui2_post_drag_event(nullptr, 0, .5, .5, 1, 0, 1); },
+         3,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,12 +262,14 @@ TEST(Waiting, AbortFlagFollowsTheCode) {
         bool cancel;
         int code;
         int abort;
-    } cases[] = {{false, 2, 0}, {false, 4, 0}, {true, 256, 1}, {true, 512, 1},
+    } cases[] = {{false, 2, 0},   {false, 4, 0},   {true, 256, 1},  {true, 512, 1},
                  {true, 1024, 1}, {true, 2048, 1}, {true, 4096, 1}, {true, 8192, 1}};
     for (const auto& c : cases) {
         InputContext ctx;
         ui2_push_input_context(2, &ctx);
-        later([&c] { c.cancel ? ui2_post_cancel_event(c.code, 0) : ui2_post_accept_event(c.code, 0); });
+        later([&c] {
+            c.cancel ? ui2_post_cancel_event(c.code, 0) : ui2_post_accept_event(c.code, 0);
+        });
         InputEvent event;
         ui2_wait_input_event(&event);
         EXPECT_EQ(event.code, c.code);

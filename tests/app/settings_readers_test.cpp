@@ -22,9 +22,9 @@ namespace {
 // put them, else the caller's default.
 class RecordingProfile : public Ui2Profile {
 public:
-    std::map<std::string, std::string> values;   // "section|key" -> value
+    std::map<std::string, std::string> values;  // "section|key" -> value
     std::map<std::string, std::string> binaries;
-    std::vector<std::string> reads;               // "section|key=value" in order
+    std::vector<std::string> reads;  // "section|key=value" in order
 
     int get_int(std::string_view s, std::string_view k, int def) override {
         const auto it = values.find(id(s, k));
@@ -230,20 +230,33 @@ TEST_F(SettingsReaders, PostProcessingRules) {
         double want;
     };
     const Case cases[] = {
-        {"DovudApp|Schraffur_stift", "0", [](const Document& d) { return double(d.settings.Schraffur_stift); }, 1},
-        {"DovudApp|schraffur_linientyp", "0", [](const Document& d) { return double(d.settings.schraffur_linientyp); }, 1},
-        {"DovudApp|LinealWinkelFein", "0", [](const Document& d) { return d.settings.LinealWinkelFein; }, 5},
-        {"DovudApp|LinealWinkelGrob", "0.00005", [](const Document& d) { return d.settings.LinealWinkelGrob; }, 10},
-        {"DovudApp|KreisSegmente", "-50", [](const Document& d) { return double(d.settings.KreisSegmente); }, 50},
-        {"DovudApp|KreisSegmente", "2", [](const Document& d) { return double(d.settings.KreisSegmente); }, 3},
-        {"DovudApp|DF_RundungsWinkel", "91", [](const Document& d) { return d.settings.DF_RundungsWinkel; }, 35},
-        {"DovudApp|DF_RundungsWinkel", "90", [](const Document& d) { return d.settings.DF_RundungsWinkel; }, 90},
+        {"DovudApp|Schraffur_stift", "0",
+         [](const Document& d) { return double(d.settings.Schraffur_stift); }, 1},
+        {"DovudApp|schraffur_linientyp", "0",
+         [](const Document& d) { return double(d.settings.schraffur_linientyp); }, 1},
+        {"DovudApp|LinealWinkelFein", "0",
+         [](const Document& d) { return d.settings.LinealWinkelFein; }, 5},
+        {"DovudApp|LinealWinkelGrob", "0.00005",
+         [](const Document& d) { return d.settings.LinealWinkelGrob; }, 10},
+        {"DovudApp|KreisSegmente", "-50",
+         [](const Document& d) { return double(d.settings.KreisSegmente); }, 50},
+        {"DovudApp|KreisSegmente", "2",
+         [](const Document& d) { return double(d.settings.KreisSegmente); }, 3},
+        {"DovudApp|DF_RundungsWinkel", "91",
+         [](const Document& d) { return d.settings.DF_RundungsWinkel; }, 35},
+        {"DovudApp|DF_RundungsWinkel", "90",
+         [](const Document& d) { return d.settings.DF_RundungsWinkel; }, 90},
         {"DovudApp|Aperture", "-54", [](const Document& d) { return d.camera.aperture; }, 54},
-        {"PlotLabel|label_x", "0", [](const Document& d) { return double(d.settings.labels.label_x); }, 1},
-        {"PlotLabel|label_y", "0", [](const Document& d) { return double(d.settings.labels.label_y); }, 1},
-        {"PlotLabel|label_projektkopf_stift", "0", [](const Document& d) { return double(d.settings.labels.projektkopf_stift); }, 1},
-        {"LayFlat|flachtext_stift", "0", [](const Document& d) { return double(d.settings.flat_text.stift); }, 4},
-        {"DovudApp|Layer_Vorgabedatei_immer_laden", "5", [](const Document& d) { return double(d.settings.Layer_Vorgabedatei_immer_laden); }, 1},
+        {"PlotLabel|label_x", "0",
+         [](const Document& d) { return double(d.settings.labels.label_x); }, 1},
+        {"PlotLabel|label_y", "0",
+         [](const Document& d) { return double(d.settings.labels.label_y); }, 1},
+        {"PlotLabel|label_projektkopf_stift", "0",
+         [](const Document& d) { return double(d.settings.labels.projektkopf_stift); }, 1},
+        {"LayFlat|flachtext_stift", "0",
+         [](const Document& d) { return double(d.settings.flat_text.stift); }, 4},
+        {"DovudApp|Layer_Vorgabedatei_immer_laden", "5",
+         [](const Document& d) { return double(d.settings.Layer_Vorgabedatei_immer_laden); }, 1},
     };
     for (const Case& c : cases) {
         RecordingProfile p;
@@ -337,9 +350,16 @@ TEST_F(SettingsReaders, PrinterBlockIsKeptOnlyWhenItsSizesAgree) {
 }
 
 TEST_F(SettingsReaders, PlacementLoadsOnlyWhenComplete) {
-    const char* keys[] = {"length", "flags", "showCmd", "ptMinPositionx", "ptMinPositiony",
-                          "ptMaxPositionx", "ptMaxPositiony", "rcNormalPositionleft",
-                          "rcNormalPositiontop", "rcNormalPositionright",
+    const char* keys[] = {"length",
+                          "flags",
+                          "showCmd",
+                          "ptMinPositionx",
+                          "ptMinPositiony",
+                          "ptMaxPositionx",
+                          "ptMaxPositiony",
+                          "rcNormalPositionleft",
+                          "rcNormalPositiontop",
+                          "rcNormalPositionright",
                           "rcNormalPositionbottom"};
     RecordingProfile p;
     for (const char* k : keys) p.values[std::string("Dialog_11\\Pen|") + k] = "10";

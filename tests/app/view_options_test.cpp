@@ -35,13 +35,20 @@ struct OptionRow {
     uint32_t bit;
 };
 const OptionRow kOptions[] = {
-    {ui2_option_all_axes, 0x400},       {ui2_option_antialiasing, 0x800},
-    {ui2_option_edges, 0x4},            {ui2_option_small_axes, 0x8000},
-    {ui2_option_materials, 0x10000},    {ui2_option_grid, 0x1000},
-    {ui2_option_checkerboard_grid, 0x20000}, {ui2_option_reference_points, 0x10},
-    {ui2_option_shadow_plane, 0x200},   {ui2_option_shaded, 0x100},
-    {ui2_option_hatching, 0x2000},      {ui2_option_hatching_islands, 0x4000},
-    {ui2_option_solid, 0x40},           {ui2_option_hidden_edges, 0x80},
+    {ui2_option_all_axes, 0x400},
+    {ui2_option_antialiasing, 0x800},
+    {ui2_option_edges, 0x4},
+    {ui2_option_small_axes, 0x8000},
+    {ui2_option_materials, 0x10000},
+    {ui2_option_grid, 0x1000},
+    {ui2_option_checkerboard_grid, 0x20000},
+    {ui2_option_reference_points, 0x10},
+    {ui2_option_shadow_plane, 0x200},
+    {ui2_option_shaded, 0x100},
+    {ui2_option_hatching, 0x2000},
+    {ui2_option_hatching_islands, 0x4000},
+    {ui2_option_solid, 0x40},
+    {ui2_option_hidden_edges, 0x80},
 };
 
 // Saves the fourteen options and puts them back.
@@ -81,7 +88,7 @@ TEST(ViewOptions, QueryOnlyReads) {
 
 TEST(ViewSwitches, ToggleCouplingsShowInTheAnswer) {
     FakeFrame f;
-    f.view.args.flags = 0x1 | 0x4;  // edges on, shaded off
+    f.view.args.flags = 0x1 | 0x4;       // edges on, shaded off
     EXPECT_EQ(ui2_view_edges(0, 1), 1);  // refused: nothing else would show
     EXPECT_EQ(f.view.args.flags & 0x4u, 0x4u);
 
@@ -138,10 +145,13 @@ TEST(ViewSwitches, NothingWithoutFrameViewOrFlagWord) {
 TEST(ViewCommands, ThroughTheExecutor) {
     struct Row {
         int id;
-        int layout;            // 1 one pane, 2 four panes
+        int layout;              // 1 one pane, 2 four panes
         std::vector<int> types;  // of the cameras handed over
     } rows[] = {
-        {1011, 1, {1}}, {1016, 1, {6}}, {43156, 1, {-2}}, {1014, 2, {1, 2, 3, 5}},
+        {1011, 1, {1}},
+        {1016, 1, {6}},
+        {43156, 1, {-2}},
+        {1014, 2, {1, 2, 3, 5}},
     };
     FakeFrame f;
     for (const Row& r : rows) {
@@ -233,7 +243,8 @@ TEST(FrameAccess, SwitchMainView) {
         call_journal_take();
         ui2_switch_main_view(doc.d, 3, 2);
         EXPECT_EQ(f.link.mode, 3);
-        EXPECT_EQ(call_journal_take(), (std::vector<std::string>{"pl_list_id 2", "pl_show_list 2"}));
+        EXPECT_EQ(call_journal_take(),
+                  (std::vector<std::string>{"pl_list_id 2", "pl_show_list 2"}));
         EXPECT_EQ(ui2_current_menu(-1), 66);
     }
     {

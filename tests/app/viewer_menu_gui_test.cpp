@@ -37,7 +37,9 @@
 
 namespace {
 
-void later(int ms, std::function<void()> f) { QTimer::singleShot(ms, std::move(f)); }
+void later(int ms, std::function<void()> f) {
+    QTimer::singleShot(ms, std::move(f));
+}
 
 std::vector<int> commands_of(const QList<QAction*>& actions) {
     std::vector<int> out;
@@ -156,7 +158,8 @@ TEST_F(ViewerFrame, AboutOpensAndAQueuedOkClosesIt) {
 
 class TestDialog : public Ui2SemiModalDialog {
 public:
-    explicit TestDialog(bool create_ok = true) : Ui2SemiModalDialog(1, ui2_main_frame()), ok_(create_ok) {}
+    explicit TestDialog(bool create_ok = true)
+        : Ui2SemiModalDialog(1, ui2_main_frame()), ok_(create_ok) {}
     QPushButton* ok = nullptr;
 
 protected:
@@ -181,7 +184,8 @@ TEST_F(ViewerFrame, SemiModalOwnOkEnterAndEsc) {
 
     for (auto [key, result] : {std::pair{Qt::Key_Return, 1}, std::pair{Qt::Key_Escape, 2}}) {
         later(20, [&dialog, key] {
-            QCoreApplication::postEvent(&dialog, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(&dialog,
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
         });
         EXPECT_EQ(dialog.DoModal(), result) << key;
     }
@@ -247,8 +251,13 @@ TEST_F(ViewerFrame, FailedCreationLeavesNoContext) {
 
 TEST_F(ViewerFrame, AcceleratorNames) {
     constexpr int V = kAccelVirtKey, C = kAccelControl, S = kAccelShift;
-    ui2_set_accelerator_list({{V, 'G', 7}, {V | C, 'G', 7}, {V, 'G', 8}, {V, 0x74, 8},
-                              {V | C | S, 'G', 9}, {0, 'Q', 10}, {V | C, 'O', 57601}});
+    ui2_set_accelerator_list({{V, 'G', 7},
+                              {V | C, 'G', 7},
+                              {V, 'G', 8},
+                              {V, 0x74, 8},
+                              {V | C | S, 'G', 9},
+                              {0, 'Q', 10},
+                              {V | C, 'O', 57601}});
     char name[64] = "";
     ASSERT_NE(ui2_find_accelerator(7), nullptr);
     EXPECT_EQ(ui2_find_accelerator(7)->flags, V | C);

@@ -54,8 +54,8 @@ TEST(TextDrawGdiplus, TextLandsAtItsModelPointInThePensColour) {
     ASSERT_EQ(text2d_draw_gdiplus(&c.painter, &place, 1.0, 0.0, &item, colour_of_pen, box), 0);
     c.painter.end();
     ASSERT_GT(c.opaque(), 0);
-    EXPECT_NEAR(box[0], 20, 1);  // left-anchored
-    EXPECT_NEAR(box[1], 20, 1);  // bottom-anchored: the lower edge, y up
+    EXPECT_NEAR(box[0], 20, 1);      // left-anchored
+    EXPECT_NEAR(box[1], 20, 1);      // bottom-anchored: the lower edge, y up
     EXPECT_GT(box[3] - box[1], 18);  // at least the 20-pixel ascent
     EXPECT_GT(box[2] - box[0], 20);
     for (int row = 0; row < 100; ++row)
@@ -82,7 +82,7 @@ TEST(TextDrawGdiplus, MeasureAndFontLookup) {
     EXPECT_NEAR(box[0], 0.0, 1e-9);
     EXPECT_GT(box[1], 2.0);
     EXPECT_NEAR(box[3], 0.0, 1e-9);  // bottom-anchored
-    EXPECT_GT(box[2], 2.0);         // ascent 2 plus the descent
+    EXPECT_GT(box[2], 2.0);          // ascent 2 plus the descent
     const FontMetrics* regular = text2d_font_lookup("", 0, 0);
     EXPECT_NE(regular, nullptr);
     EXPECT_EQ(text2d_font_lookup("", 0, 0), regular);

@@ -28,8 +28,8 @@ protected:
     }
     // A free text in the top plane at (x, 0) whose string names it.
     int add(const std::string& text, double x = 0, int plane = 1, int owner = 0, int point = 0) {
-        return text2d_create(d.doc, text.c_str(), 1, plane, point, owner, x, 0, 20, 0, 1, 1, 0, 400, 0, 5, 0,
-                             "Arial");
+        return text2d_create(d.doc, text.c_str(), 1, plane, point, owner, x, 0, 20, 0, 1, 1, 0, 400,
+                             0, 5, 0, "Arial");
     }
     int leader(int text, double x = 0, double y = 0, int part_id = 0, int point = 0) {
         return text2d_point_add(d.doc, text2d_serial(*d, text), point, part_id, x, y, 1, &kLeader);
@@ -59,21 +59,23 @@ TEST_F(Texts, CreationCorrectsItsValues) {
         int want_layer, want_pen, want_bold;
     };
     const Case cases[] = {
-        {"bold weight", 5, 7, 700, 5, 7, 1},      {"normal weight", 5, 7, 300, 5, 7, 0},
-        {"flag 1 is bold", 5, 7, 1, 5, 7, 1},     {"flag 0", 5, 7, 0, 5, 7, 0},
-        {"layer 0, pen 0", 0, 0, 400, 1, 1, 0},   {"layer 257, pen 25", 257, 25, 401, 1, 20, 1},
+        {"bold weight", 5, 7, 700, 5, 7, 1},    {"normal weight", 5, 7, 300, 5, 7, 0},
+        {"flag 1 is bold", 5, 7, 1, 5, 7, 1},   {"flag 0", 5, 7, 0, 5, 7, 0},
+        {"layer 0, pen 0", 0, 0, 400, 1, 1, 0}, {"layer 257, pen 25", 257, 25, 401, 1, 20, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const int i = text2d_create(d.doc, "A", 1, 1, 0, 0, 0, 0, 0, 0, c.layer, c.pen, 0, c.weight, 0, 5, 0,
-                                    "A font name that is far longer than thirty-one bytes");
+        const int i =
+            text2d_create(d.doc, "A", 1, 1, 0, 0, 0, 0, 0, 0, c.layer, c.pen, 0, c.weight, 0, 5, 0,
+                          "A font name that is far longer than thirty-one bytes");
         ASSERT_GE(i, 1);
         EXPECT_EQ(text2d_layer(d.doc, -1, i), c.want_layer);
         EXPECT_EQ(text2d_pen(*d, i), c.want_pen);
         EXPECT_EQ(text2d_bold(*d, i), c.want_bold);
         char font[32];
         text2d_font_name(*d, i, font);
-        EXPECT_EQ(std::string(font), std::string("A font name that is far longer than").substr(0, 31));
+        EXPECT_EQ(std::string(font),
+                  std::string("A font name that is far longer than").substr(0, 31));
     }
     // Serials are handed out in order and the counter follows them.
     EXPECT_EQ(text2d_serial(*d, 1), 1);

@@ -18,8 +18,8 @@ TEST(Colour, RoundTripsThroughHslInBothPrecisions) {
     struct Case {
         double r, g, b;
     };
-    const Case cases[] = {{1, 0, 0},       {0, 1, 0},     {0, 0, 1},        {1, 1, 0},
-                          {0, 1, 1},       {1, 0, 1},     {0.2, 0.4, 0.6},  {0.9, 0.1, 0.3},
+    const Case cases[] = {{1, 0, 0},       {0, 1, 0},        {0, 0, 1},       {1, 1, 0},
+                          {0, 1, 1},       {1, 0, 1},        {0.2, 0.4, 0.6}, {0.9, 0.1, 0.3},
                           {0.75, 0.25, 0}, {0.1, 0.8, 0.75}, {0.3, 0.3, 0.9}, {0.95, 0.9, 0.2}};
     for (const Case& c : cases) {
         double h, s, l, r, g, b;

@@ -29,9 +29,9 @@ TEST(DrawingUnits, SetUnitTable) {
         int inch;
         double metres;
     } cases[] = {
-        {"mm", "mm", 2, 0, 0.001},  {"cm", "cm", 3, 0, 0.01},     {"dm", "dm", 3, 0, 0.1},
-        {"m", "m", 5, 0, 1.0},      {"km", "km", 5, 0, 1000.0},   {"inch", "inch", 6, 1, 0.0254},
-        {"ft", "ft", 6, 1, 0.0254}, {"Inch", "cm", 3, 0, 0.01},   {"xyz", "cm", 3, 0, 0.01},
+        {"mm", "mm", 2, 0, 0.001},  {"cm", "cm", 3, 0, 0.01},   {"dm", "dm", 3, 0, 0.1},
+        {"m", "m", 5, 0, 1.0},      {"km", "km", 5, 0, 1000.0}, {"inch", "inch", 6, 1, 0.0254},
+        {"ft", "ft", 6, 1, 0.0254}, {"Inch", "cm", 3, 0, 0.01}, {"xyz", "cm", 3, 0, 0.01},
         {"", "cm", 3, 0, 0.01},     {"MM", "cm", 3, 0, 0.01},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,8 @@ TEST(DrawingUnits, DocumentScaleFactor) {
         const char* unit;
         double expected;
     } cases[] = {
-        {"mm", 50.0}, {"cm", 5.0}, {"dm", 0.5}, {"m", 0.05}, {"inch", 50.0 / 25.4}, {"ft", 50.0 / 25.4},
+        {"mm", 50.0}, {"cm", 5.0},           {"dm", 0.5},
+        {"m", 0.05},  {"inch", 50.0 / 25.4}, {"ft", 50.0 / 25.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -127,7 +128,8 @@ TEST(DrawingScale, RefusesScalesBelowTheTolerance) {
     auto doc = new_document("mm", 20.0);
     EXPECT_EQ(doc_drawing_scale(*doc), 20.0);
     EXPECT_EQ(doc->drawing_scale_stored, 20.0);
-    const double refused[] = {0.0, -5.0, geom_tolerance / 2, std::numeric_limits<double>::quiet_NaN()};
+    const double refused[] = {0.0, -5.0, geom_tolerance / 2,
+                              std::numeric_limits<double>::quiet_NaN()};
     for (double s : refused) {
         EXPECT_EQ(doc_set_drawing_scale(doc.get(), s, 1), -1) << s;
         EXPECT_EQ(doc_drawing_scale(*doc), 20.0);

@@ -180,8 +180,8 @@ TEST(Geometry, LineAndRectangle) {
     };
     // Rectangle 0..4 by 0..2.
     const Case cases[] = {
-        {"horizontal", 1, 1, 0, 2, 4},       {"horizontal at 180", 1, 1, 180, 2, 4},
-        {"vertical", 1, 1, 90, 1, 3},        {"vertical at 270", 1, 1, 270, 1, 3},
+        {"horizontal", 1, 1, 0, 2, 4},        {"horizontal at 180", 1, 1, 180, 2, 4},
+        {"vertical", 1, 1, 90, 1, 3},         {"vertical at 270", 1, 1, 270, 1, 3},
         {"vertical at -90", 1, 1, -90, 1, 3}, {"diagonal", 0, 0.5, 26.565051177077989, 2, 3},
         {"outside", 10, 10, 0, 0, 0},
     };
@@ -218,8 +218,11 @@ TEST(Geometry, PlaneAxesAndFlatExtents) {
         double ex, ey, ez;
         int code, result;
     };
-    const FlatCase flats[] = {{1000, 500, 0.5, 5, 0}, {1000, 500, 0, 1, 1}, {0, 500, 1000, 3, 1},
-                              {500, 0, 1000, 2, 1},   {1, 1, 1, 5, 0}};
+    const FlatCase flats[] = {{1000, 500, 0.5, 5, 0},
+                              {1000, 500, 0, 1, 1},
+                              {0, 500, 1000, 3, 1},
+                              {500, 0, 1000, 2, 1},
+                              {1, 1, 1, 5, 0}};
     for (const FlatCase& c : flats) {
         int code = 0;
         EXPECT_EQ(geom_flat_extent_axis(&code, 1, 1 + c.ex, -2, -2 + c.ey, 3, 3 + c.ez), c.result)
@@ -268,7 +271,7 @@ TEST(Geometry, RandomGeneratorIsSeededAndFifteenBits) {
 
 TEST(Geometry, DistancesAndProjections) {
     EXPECT_NEAR(geom_point_line_distance(0, 3, 0, -1, 0, 0, 1, 0, 0), 3, kEps);
-    EXPECT_EQ(geom_point_line_distance(0, 3, 0, 1, 0, 0, 1, 0, 0), 0);  // degenerate line
+    EXPECT_EQ(geom_point_line_distance(0, 3, 0, 1, 0, 0, 1, 0, 0), 0);     // degenerate line
     EXPECT_EQ(geom_point_line_distance(1e-4, 0, 0, 0, 0, 0, 0, 0, 5), 0);  // within 2^-10 of A
 
     const Point3 p{1, 2, 3}, q{0, 0, 1}, n{0, 0, 1};

@@ -56,7 +56,9 @@ void fill_to(IntList* l, int count, int capacity) {
     l->count = count;
 }
 
-int cmp_values(int a, int b) { return (a > b) - (a < b); }
+int cmp_values(int a, int b) {
+    return (a > b) - (a < b);
+}
 int cmp_pairs(int fa, int sa, int fb, int sb) {
     if (fa != fb) return (fa > fb) - (fa < fb);
     return (sa > sb) - (sa < sb);
@@ -114,8 +116,8 @@ TEST(GrowArrayTest, GrowthRulesTable) {
     struct Grow16 {
         int capacity, needed, want;
     };
-    for (const Grow16& g : {Grow16{0, 5, 7}, Grow16{7, 8, 15}, Grow16{15, 100, 127},
-                            Grow16{31, 3, 31}}) {
+    for (const Grow16& g :
+         {Grow16{0, 5, 7}, Grow16{7, 8, 15}, Grow16{15, 100, 127}, Grow16{31, 3, 31}}) {
         int capacity = 0;
         void* data = nullptr;
         if (g.capacity > 0) {
@@ -132,8 +134,8 @@ TEST(GrowArrayTest, GrowthRulesTable) {
     struct Assign {
         int n, want;
     };
-    for (const Assign& a : {Assign{0, 16}, Assign{15, 16}, Assign{16, 32}, Assign{31, 32},
-                            Assign{32, 64}}) {
+    for (const Assign& a :
+         {Assign{0, 16}, Assign{15, 16}, Assign{16, 32}, Assign{31, 32}, Assign{32, 64}}) {
         List src, dst;
         array_int_fill_range(1, a.n, &src.l);
         array_int_assign(&dst.l, src.l);
@@ -173,7 +175,8 @@ TEST(GrowArrayTest, GrowthThatCannotBeHadLeavesTheTableAsItWas) {
 
 TEST(GrowArrayTest, OtherAppendsKeepTheirRules) {
     PointIntTable pts{};
-    for (int i = 1; i <= 54; ++i) ASSERT_EQ(array_point_int_append(i, 2.0 * i, -i, i * 10, &pts), i);
+    for (int i = 1; i <= 54; ++i)
+        ASSERT_EQ(array_point_int_append(i, 2.0 * i, -i, i * 10, &pts), i);
     EXPECT_EQ(pts.capacity, 63);
     EXPECT_EQ(array_point_int_append(0, 0, 0, 0, &pts), 55);
     EXPECT_EQ(pts.capacity, 127);  // 54 + 10 > 63
@@ -264,7 +267,7 @@ TEST(GrowArrayTest, CopiesAndRanges) {
     EXPECT_EQ(items[0], 0);
     EXPECT_EQ(items[1], 4);
     EXPECT_EQ(items[4], 7);
-    EXPECT_EQ(items[5], 0);  // count + 2 slots, zero-filled
+    EXPECT_EQ(items[5], 0);                        // count + 2 slots, zero-filled
     array_int_make_range(&count, &items, 10, 11);  // an existing block is reused
     EXPECT_EQ(count, 2);
     EXPECT_EQ(items[1], 10);
@@ -327,7 +330,8 @@ TEST(GrowArrayTest, Queries) {
 
     List sorted{-7, -1, 0, 3, 3, 12};
     for (int v : {-7, -1, 0, 3, 12}) EXPECT_EQ(array_int_bsearch(v, &sorted.l), 1) << v;
-    for (int v : {-8, 1, 4, 13, INT_MIN, INT_MAX}) EXPECT_EQ(array_int_bsearch(v, &sorted.l), 0) << v;
+    for (int v : {-8, 1, 4, 13, INT_MIN, INT_MAX})
+        EXPECT_EQ(array_int_bsearch(v, &sorted.l), 0) << v;
     EXPECT_EQ(array_int_bsearch(0, &empty.l), 0);
 
     const int a = -3, b = 2, m = INT_MIN, x = INT_MAX;
@@ -383,8 +387,7 @@ TEST(GrowArrayTest, SortedSetsAndRearrangingTable) {
     };
     for (const RemoveCase& c :
          {RemoveCase{{5, 1, 9, 4}, {9, 1, 7}, {5, 4}, {1, 7, 9}},
-          RemoveCase{{5, 1, 8}, {9, 1}, {5, 8}, {1, 9}},
-          RemoveCase{{2, 2}, {}, {2, 2}, {}}}) {
+          RemoveCase{{5, 1, 8}, {9, 1}, {5, 8}, {1, 9}}, RemoveCase{{2, 2}, {}, {2, 2}, {}}}) {
         List l, o;
         for (int v : c.list) array_int_append(v, &l.l);
         for (int v : c.other) array_int_append(v, &o.l);
@@ -433,9 +436,9 @@ TEST(GrowArrayTest, RotateLeftAndReverse) {
         int n, k;
         std::vector<int> want;
     };
-    for (const Case& c : {Case{5, 2, {3, 4, 5, 1, 2}}, Case{5, 7, {3, 4, 5, 1, 2}},
-                          Case{5, 5, {1, 2, 3, 4, 5}}, Case{5, 0, {1, 2, 3, 4, 5}},
-                          Case{5, -1, {5, 1, 2, 3, 4}}, Case{1, 3, {1}}}) {
+    for (const Case& c :
+         {Case{5, 2, {3, 4, 5, 1, 2}}, Case{5, 7, {3, 4, 5, 1, 2}}, Case{5, 5, {1, 2, 3, 4, 5}},
+          Case{5, 0, {1, 2, 3, 4, 5}}, Case{5, -1, {5, 1, 2, 3, 4}}, Case{1, 3, {1}}}) {
         std::vector<int> v(static_cast<std::size_t>(c.n));
         for (int i = 0; i < c.n; ++i) v[i] = i + 1;
         array_rotate_left(v.data(), c.n, sizeof(int), c.k);
@@ -551,10 +554,10 @@ TEST(GrowArrayTest, HashSuperFast) {
         std::uint32_t want;
     };
     const Known known[] = {
-        {"\x00", 1, 0xD553595Au},          {"a", 1, 0x915EA782u},
-        {"\xff", 1, 0xA9E99665u},          {"abcd", 4, 0xDAD8B8DBu},
-        {"abcde", 5, 0xD1ED072Eu},         {"abcdef", 6, 0x963B9DDAu},
-        {"abcdefg", 7, 0xF071C3EDu},       {"\xfe\xff\x80", 3, 0xD7066EB5u},
+        {"\x00", 1, 0xD553595Au},    {"a", 1, 0x915EA782u},
+        {"\xff", 1, 0xA9E99665u},    {"abcd", 4, 0xDAD8B8DBu},
+        {"abcde", 5, 0xD1ED072Eu},   {"abcdef", 6, 0x963B9DDAu},
+        {"abcdefg", 7, 0xF071C3EDu}, {"\xfe\xff\x80", 3, 0xD7066EB5u},
     };
     for (const Known& k : known) EXPECT_EQ(hash_super_fast(k.bytes, k.length), k.want) << k.bytes;
     // Every non-empty buffer has its top bit set, also from unaligned starts.

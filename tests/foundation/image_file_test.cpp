@@ -48,7 +48,8 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -70,8 +71,16 @@ TEST(ImageFile, WriteThenReadEveryFormat) {
         int ok;  // the writer's success code
     };
     const Case cases[] = {
-        {"a.bmp", [](const char* p, const ImageInfo& i, const uint8_t* b, bool) { return img_write_bmp(p, i, b); }, false, 0, 0},
-        {"a.jpg", [](const char* p, const ImageInfo& i, const uint8_t* b, bool) { return img_write_jpeg(p, i, b, 95); }, false, 24, 1},
+        {"a.bmp",
+         [](const char* p, const ImageInfo& i, const uint8_t* b, bool) {
+             return img_write_bmp(p, i, b);
+         },
+         false, 0, 0},
+        {"a.jpg",
+         [](const char* p, const ImageInfo& i, const uint8_t* b, bool) {
+             return img_write_jpeg(p, i, b, 95);
+         },
+         false, 24, 1},
         {"a.png", img_write_png, false, 0, 0},
         {"b.png", img_write_png, true, 0, 0},
         {"a.tif", img_write_tiff, false, 0, 0},
@@ -140,9 +149,11 @@ TEST(ImageFile, StoredWindowsPathOpensThroughCaseBlindFolders) {
     const std::string dir = kv_test_fresh_dir("img_stored");
     std::filesystem::create_directories(dir + "/Tex/Wood");
     std::vector<uint8_t> g = gradient(4, 4);
-    ASSERT_EQ(img_write_png((dir + "/Tex/Wood/oak.png").c_str(), ImageInfo{4, 4, 0}, g.data(), true), 0);
+    ASSERT_EQ(
+        img_write_png((dir + "/Tex/Wood/oak.png").c_str(), ImageInfo{4, 4, 0}, g.data(), true), 0);
     std::string stored = "C:" + dir + "\\TEX\\wood\\oak.png";
-    for (char& c : stored) if (c == '/') c = '\\';
+    for (char& c : stored)
+        if (c == '/') c = '\\';
     ImageInfo info;
     Pixels px;
     EXPECT_EQ(img_read_file(stored.c_str(), false, &info, &px.p), 0);
@@ -241,7 +252,8 @@ TEST(ImageFile, PngKindsReadIntoTheSameLayout) {
         Pixels px;
         ASSERT_EQ(img_read_file((dir + "/grey4.png").c_str(), false, &info, &px.p), 0);
         // The top image row is the buffer's last row.
-        const uint8_t expect[16] = {136, 136, 136, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+        const uint8_t expect[16] = {136, 136, 136, 255, 0,   0,   0,   255,
+                                    0,   0,   0,   255, 255, 255, 255, 255};
         EXPECT_EQ(std::memcmp(px.p, expect, 16), 0);
     }
     // Palette with transparency: entry 1 half transparent.

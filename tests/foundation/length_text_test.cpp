@@ -35,10 +35,10 @@ struct FormatCase {
 TEST(LengthText, MetricDecimals) {
     const auto doc = make_doc("mm");
     const FormatCase cases[] = {
-        {12.5, 2, "12.5"},  {12.0, 2, "12"},   {0.004, 2, "0"},   {-0.004, 2, "0"},
-        {100.0, 2, "100"},  {-3.25, 2, "-3.25"}, {0.5, 2, "0.5"}, {1.25, -1, "1.3"},
-        {12.5, 0, "13"},    {-2.5, 0, "-3"},   {0.4, 0, "0"},     {-0.6, 0, "-1"},
-        {0.5, 0, "1"},      {1234.4, 0, "1234"},
+        {12.5, 2, "12.5"}, {12.0, 2, "12"},     {0.004, 2, "0"}, {-0.004, 2, "0"},
+        {100.0, 2, "100"}, {-3.25, 2, "-3.25"}, {0.5, 2, "0.5"}, {1.25, -1, "1.3"},
+        {12.5, 0, "13"},   {-2.5, 0, "-3"},     {0.4, 0, "0"},   {-0.6, 0, "-1"},
+        {0.5, 0, "1"},     {1234.4, 0, "1234"},
     };
     for (const FormatCase& c : cases)
         EXPECT_STREQ(format_length(*doc, c.value, c.decimals, 0, 0), c.expected)
@@ -54,11 +54,8 @@ TEST(LengthText, MetreCentimetreNotation) {
         const char* text;
         const char* digit;
     } cases[] = {
-        {0.765, "76", "5"},
-        {1.25, "1.25", ""},
-        {1.2554, "1.25", "5"},
-        {0.05, "5", ""},
-        {12.3456, "12.34", "6"},
+        {0.765, "76", "5"}, {1.25, "1.25", ""},      {1.2554, "1.25", "5"},
+        {0.05, "5", ""},    {12.3456, "12.34", "6"},
     };
     for (const auto& c : cases) {
         char digit[kLengthDigitBytes] = "x";
@@ -91,7 +88,8 @@ TEST(LengthText, InchFractions) {
         {11.99999, 6, "12\""},
         {3.0, 6, "3\""},
         {0.015625, 6, "1/64\""},
-        {0.01, 1, "0.01\""},  // below 1/64: a decimal with one more place
+        {0.01, 1, "0.01\""},  // below 1/64: a decimal with one more
+                              // place
         {0.0, 2, "0\""},
     };
     for (const FormatCase& c : cases)
@@ -107,12 +105,8 @@ TEST(LengthText, InchFractions) {
 TEST(LengthText, FeetAndInchesAndDecimalStyles) {
     const auto doc = make_doc("inch", 3, 6);
     const FormatCase feet_cases[] = {
-        {63.5, 6, "5' 3 1/2\""},
-        {-63.5, 6, "-5' 3 1/2\""},
-        {60.25, 6, "5' 1/4\""},
-        {60.0, 6, "5' "},
-        {71.995, 6, "6' "},
-        {6.0, 6, "6\""},
+        {63.5, 6, "5' 3 1/2\""}, {-63.5, 6, "-5' 3 1/2\""}, {60.25, 6, "5' 1/4\""},
+        {60.0, 6, "5' "},        {71.995, 6, "6' "},        {6.0, 6, "6\""},
         {0.75, 6, "3/4\""},
     };
     for (const FormatCase& c : feet_cases)
@@ -185,9 +179,9 @@ TEST(LengthInput, InchForms) {
         const char* text;
         double value;
     } cases[] = {
-        {"5' 3 1/2", 63.5}, {"-5' 3", -63},  {"3/4", 0.75},       {"5'", 60},
-        {"2,5", 2.5},       {"  5' 3", 63},  {"3 1/2\"", 3.5},    {"-3 1/2", -3.5},
-        {"5' 3 ", 63},      {"12\"", 12},    {"2*3", 6},          {"5'3", 63},
+        {"5' 3 1/2", 63.5}, {"-5' 3", -63}, {"3/4", 0.75},    {"5'", 60},
+        {"2,5", 2.5},       {"  5' 3", 63}, {"3 1/2\"", 3.5}, {"-3 1/2", -3.5},
+        {"5' 3 ", 63},      {"12\"", 12},   {"2*3", 6},       {"5'3", 63},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(parse(*doc, c.text), c.value) << c.text;
     EXPECT_EQ(parse(*doc, "5' 3 x"), KV_PARSE_FAILED);

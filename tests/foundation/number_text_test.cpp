@@ -15,15 +15,9 @@ TEST(NumberText, FormatDoubleTrimmed) {
         double value;
         const char* expected;
     } cases[] = {
-        {2.50, "2.5"},
-        {3.0, "3"},
-        {0.0, "0"},
-        {-0.125, "-0.125"},
-        {100.0, "100"},
-        {1.0 / 3.0, "0.3333333333333"},
-        {4e-14, "0"},
-        {-4e-14, "0"},
-        {6e-14, "0.0000000000001"},
+        {2.50, "2.5"},      {3.0, "3"},     {0.0, "0"},
+        {-0.125, "-0.125"}, {100.0, "100"}, {1.0 / 3.0, "0.3333333333333"},
+        {4e-14, "0"},       {-4e-14, "0"},  {6e-14, "0.0000000000001"},
     };
     for (const auto& c : cases) EXPECT_STREQ(format_double_trimmed(c.value), c.expected) << c.value;
 
@@ -61,9 +55,8 @@ TEST(NumberText, ParseDoubleOrDefault) {
         bool ok;
         double value;
     } cases[] = {
-        {"12 ", false, -1},   {"1e3", true, 1000},  {"  -2.5", true, -2.5},
-        {"+4", true, 4},      {"", false, -1},      {"abc", false, -1},
-        {"2,5", false, -1},   {"0x10", true, 16},
+        {"12 ", false, -1}, {"1e3", true, 1000}, {"  -2.5", true, -2.5}, {"+4", true, 4},
+        {"", false, -1},    {"abc", false, -1},  {"2,5", false, -1},     {"0x10", true, 16},
     };
     for (const auto& c : cases) {
         double out = 99;
@@ -81,12 +74,8 @@ TEST(NumberText, ParseFirstPositiveNumber) {
         int value;
         const char* copy;
     } cases[] = {
-        {"Unit 12", 12, "Unit"},
-        {"a 0.5", 5, "a 0."},
-        {"no digits", 0, "no digits"},
-        {"-5", 5, "-"},
-        {"Box 0", 0, "Box 0"},
-        {"x 99999999999", 2147483647, "x"},
+        {"Unit 12", 12, "Unit"}, {"a 0.5", 5, "a 0."},  {"no digits", 0, "no digits"},
+        {"-5", 5, "-"},          {"Box 0", 0, "Box 0"}, {"x 99999999999", 2147483647, "x"},
     };
     for (const auto& c : cases) {
         char copy[64];

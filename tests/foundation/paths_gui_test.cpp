@@ -21,5 +21,5 @@ TEST(PathShowCompact, LongPathIsShortenedInTheMiddleToTheWidgetsWidth) {
     edit.resize(2000, 20);
     path_show_compact(&edit, path);
     EXPECT_EQ(edit.text().toStdString(), path);  // fits: unchanged
-    path_show_compact(nullptr, path);  // no control: nothing happens
+    path_show_compact(nullptr, path);            // no control: nothing happens
 }

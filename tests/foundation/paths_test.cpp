@@ -63,7 +63,8 @@ TEST_F(Paths, Home22ReplacesThePerUserFoldersButNotProgramData) {
     fs::create_directories(home22);
     setenv("HOME22", home22.c_str(), 1);
     fs::create_directories(root_ + "/shared/Velmora/KAVRO22.0");
-    for (KnownFolder f : {KnownFolder::RoamingData, KnownFolder::LocalData, KnownFolder::Documents}) {
+    for (KnownFolder f :
+         {KnownFolder::RoamingData, KnownFolder::LocalData, KnownFolder::Documents}) {
         const char* p = HeimatVerzeichnis(false, false, f);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(std::string(p), home22 + "/");
@@ -94,9 +95,11 @@ TEST_F(Paths, UserFileIsCopiedInFromThePreviousDocumentsFolder) {
     fs::create_directories(docs() + "/KAVRO22.0");  // exists, without the file
     write_file(docs() + "/KAVRO21.0/layers.txt", "old layers\n");
     char out[260];
-    EXPECT_EQ(file_in_user_folder(out, sizeof out, "layers.txt", false, KnownFolder::RoamingData), 2);
+    EXPECT_EQ(file_in_user_folder(out, sizeof out, "layers.txt", false, KnownFolder::RoamingData),
+              2);
     EXPECT_EQ(std::string(out), root_ + "/roaming/KAVRO22.0/layers.txt");
-    EXPECT_EQ(file_in_user_folder(out, sizeof out, "layers.txt", true, KnownFolder::RoamingData), 0);
+    EXPECT_EQ(file_in_user_folder(out, sizeof out, "layers.txt", true, KnownFolder::RoamingData),
+              0);
     EXPECT_EQ(read_all(out), "old layers\n");
     EXPECT_EQ(file_in_user_folder(out, sizeof out, "other.txt", true, KnownFolder::RoamingData), 2);
     EXPECT_EQ(file_in_user_folder(out, 10, "layers.txt", false, KnownFolder::RoamingData), -1);
@@ -132,8 +135,9 @@ TEST_F(Paths, PathHelpers) {
         const char* folder;
         const char* name;
     };
-    for (const Split& s : {Split{"a\\b/c\\d.txt", "a\\b/", "c\\d.txt"}, Split{"C:\\x\\y.png", "C:\\x\\", "y.png"},
-                           Split{"plain", "", "plain"}, Split{"/abs/f", "/abs/", "f"}}) {
+    for (const Split& s :
+         {Split{"a\\b/c\\d.txt", "a\\b/", "c\\d.txt"}, Split{"C:\\x\\y.png", "C:\\x\\", "y.png"},
+          Split{"plain", "", "plain"}, Split{"/abs/f", "/abs/", "f"}}) {
         path_split(s.path, folder, name);
         EXPECT_EQ(folder, s.folder) << s.path;
         EXPECT_EQ(name, s.name) << s.path;
@@ -174,7 +178,9 @@ TEST_F(Paths, ReadLineTrimsSkipsAndSplitsLongLines) {
     };
     for (const Expect& e :
          {Expect{false, {"abc", "def", long_line.substr(0, 2047), long_line.substr(2047), "last"}},
-          Expect{true, {"abc", "", "", "def", long_line.substr(0, 2047), long_line.substr(2047), "last"}}}) {
+          Expect{
+              true,
+              {"abc", "", "", "def", long_line.substr(0, 2047), long_line.substr(2047), "last"}}}) {
         FILE* f = std::fopen(path.c_str(), "r");
         ASSERT_NE(f, nullptr);
         char out[4096];
@@ -196,17 +202,17 @@ TEST_F(Paths, ReadLineTrimsSkipsAndSplitsLongLines) {
 TEST_F(Paths, OverwriteKeepsTheOldFileUntilTheNewOneIsOpen) {
     const std::string path = root_ + "/out.txt";
     struct Case {
-        int scripted;    // the answer the question box gives
+        int scripted;  // the answer the question box gives
         bool offer_all;
         int previous;
-        int answer;      // what the open answers
+        int answer;  // what the open answers
         bool opened;
         bool asked;
     };
     const Case cases[] = {
-        {IDYES, true, 0, 1, true, true},    {IDNO, true, 0, 7, false, true},
-        {42, true, 0, 42, true, true},      {IDCANCEL, true, 0, -1, false, true},
-        {IDYES, true, 42, 1, true, false},  {IDYES, false, 0, 2, true, true},
+        {IDYES, true, 0, 1, true, true},   {IDNO, true, 0, 7, false, true},
+        {42, true, 0, 42, true, true},     {IDCANCEL, true, 0, -1, false, true},
+        {IDYES, true, 42, 1, true, false}, {IDYES, false, 0, 2, true, true},
         {IDNO, false, 0, -1, false, true},
     };
     for (const Case& c : cases) {
@@ -215,7 +221,8 @@ TEST_F(Paths, OverwriteKeepsTheOldFileUntilTheNewOneIsOpen) {
         platform_message_box_set_scripted(true);
         platform_message_box_queue_answer(c.scripted);
         FILE* f = reinterpret_cast<FILE*>(1);
-        EXPECT_EQ(file_open_for_write_checked(path.c_str(), "w", &f, c.previous, c.offer_all), c.answer);
+        EXPECT_EQ(file_open_for_write_checked(path.c_str(), "w", &f, c.previous, c.offer_all),
+                  c.answer);
         EXPECT_EQ(platform_message_box_shown().size(), c.asked ? 1u : 0u);
         if (c.asked) {
             EXPECT_EQ(platform_message_box_shown()[0].text.substr(0, 5), "File ");

@@ -15,8 +15,7 @@
 
 namespace {
 
-std::string write_script(const std::string& dir, const std::string& name,
-                         const std::string& body) {
+std::string write_script(const std::string& dir, const std::string& name, const std::string& body) {
     const std::string path = dir + "/" + name;
     std::ofstream f(path);
     f << "#!/bin/sh\n" << body;
@@ -63,7 +62,8 @@ protected:
 
 TEST_F(ProcessUtilsTest, ArgumentsArriveWholeInTheGivenFolder) {
     const std::string script = write_script(
-        dir_, "args.sh", "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > \"$2.part\" && mv \"$2.part\" \"$2\"\n");
+        dir_, "args.sh",
+        "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > \"$2.part\" && mv \"$2.part\" \"$2\"\n");
     const std::string out = dir_ + "/out with blank.txt";
     const std::string tricky = "a b \"quoted\" 'single' $(echo no) ; rm -rf x";
     const std::string work = kv_test_fresh_dir("process_utils_work dir");

@@ -38,8 +38,8 @@ std::string header() {
 }
 
 std::string detailed_header() {
-    return header() + CLoggen::build_tools_text() + "Kompilierdatum: " +
-           CLoggen::build_date_text() + "\n **\n**\n" + kStars + "\n\n";
+    return header() + CLoggen::build_tools_text() +
+           "Kompilierdatum: " + CLoggen::build_date_text() + "\n **\n**\n" + kStars + "\n\n";
 }
 
 std::string footer() {
@@ -124,8 +124,8 @@ TEST_F(ProgramLogTest, OtherSwitchValuesLeaveTheLogOff) {
         bool as_string;
         uint32_t value;
     };
-    for (const Case& c : {Case{"dword 2", false, 2}, Case{"string 1", true, 1},
-                          Case{"dword 0", false, 0}}) {
+    for (const Case& c :
+         {Case{"dword 2", false, 2}, Case{"string 1", true, 1}, Case{"dword 0", false, 0}}) {
         if (c.as_string)
             ASSERT_TRUE(platform_reg_write_string(RegHive::CurrentUser, kLogRegistryKey,
                                                   kLogRegistrySwitch, "1"));
@@ -173,8 +173,8 @@ TEST_F(ProgramLogTest, TrailingSeparatorGivesTheSameNames) {
     for (const std::string& value : {folder + "/", folder}) {
         log_folder(value);
         { CLoggen log(kLogModeRegistry, "Dovud", nullptr); }
-        EXPECT_EQ(files_in(folder), (std::vector<std::string>{kStem + "_detailed.log",
-                                                              kStem + "_message.log"}))
+        EXPECT_EQ(files_in(folder),
+                  (std::vector<std::string>{kStem + "_detailed.log", kStem + "_message.log"}))
             << value;
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -276,8 +276,7 @@ TEST_F(ProgramLogTest, LinkInTheLogFolderIsNotFollowed) {
     EXPECT_EQ(read_file(target), "keep");
     EXPECT_EQ(read_file(fs::path(folder) / (kStem + "_message.log")), header() + footer());
     // The detailed log went to the temporary folder instead.
-    EXPECT_EQ(read_file(fs::path(temp_) / (kStem + "_detailed.log")),
-              detailed_header() + footer());
+    EXPECT_EQ(read_file(fs::path(temp_) / (kStem + "_detailed.log")), detailed_header() + footer());
 }
 
 TEST_F(ProgramLogTest, ProgramInstancesAreBuiltOnFirstUseAndClosedByCleanup) {

@@ -88,7 +88,8 @@ TEST_F(RayTriangle, SharedEdgesAndVerticesLeakNoRay) {
     std::uniform_real_distribution<double> u(-1, 1);
     auto count_hits = [&](const double* target) {
         double dir[3] = {u(rng), u(rng), u(rng) - 0.5};
-        const double o[3] = {target[0] - 3 * dir[0], target[1] - 3 * dir[1], target[2] - 3 * dir[2]};
+        const double o[3] = {target[0] - 3 * dir[0], target[1] - 3 * dir[1],
+                             target[2] - 3 * dir[2]};
         int n = 0;
         for (auto& t : tris) n += hits(t, o, dir);
         return n;

@@ -19,8 +19,12 @@ struct Rec {
     TreeWeight left_sum = 0;
 };
 
-Rec* rec(TreeNode* n) { return reinterpret_cast<Rec*>(n); }
-const Rec* rec(const TreeNode* n) { return reinterpret_cast<const Rec*>(n); }
+Rec* rec(TreeNode* n) {
+    return reinterpret_cast<Rec*>(n);
+}
+const Rec* rec(const TreeNode* n) {
+    return reinterpret_cast<const Rec*>(n);
+}
 
 int by_key(const TreeNode* a, const TreeNode* b, void*) {
     return rec(a)->key < rec(b)->key ? -1 : (rec(a)->key > rec(b)->key ? 1 : 0);
@@ -42,16 +46,26 @@ TreeWeight* augment(TreeNode* n, int op, const TreeWeight* v) {
     }
     Rec* r = rec(n);
     switch (op) {
-        case TREE_AUG_WEIGHT: return &r->weight;
-        case TREE_AUG_SET: r->left_sum = *v; break;
-        case TREE_AUG_ADD: r->left_sum += *v; break;
-        case TREE_AUG_SUB: r->left_sum -= *v; break;
-        default: break;
+        case TREE_AUG_WEIGHT:
+            return &r->weight;
+        case TREE_AUG_SET:
+            r->left_sum = *v;
+            break;
+        case TREE_AUG_ADD:
+            r->left_sum += *v;
+            break;
+        case TREE_AUG_SUB:
+            r->left_sum -= *v;
+            break;
+        default:
+            break;
     }
     return &r->left_sum;
 }
 
-bool red(const TreeNode* n) { return n && (n->parent_colour & 1) == 0; }
+bool red(const TreeNode* n) {
+    return n && (n->parent_colour & 1) == 0;
+}
 
 // Checks every invariant below n; returns the subtree size, fills the black
 // height. With check_sums the left sums must equal the left subtree sizes.
@@ -307,7 +321,7 @@ TEST(RbTree, CopyKeepsShapeAndFailsCleanly) {
         TreeNode* out = nullptr;
         EXPECT_EQ(tree_copy(&out, &root, heap_copy, counting_free, &failing, augment), -1);
         EXPECT_EQ(out, nullptr);
-        EXPECT_EQ(failing.copies, fail_at);  // nothing copied after the failure
+        EXPECT_EQ(failing.copies, fail_at);     // nothing copied after the failure
         EXPECT_EQ(failing.frees, fail_at - 1);  // every made copy freed (ASan checks)
     }
 

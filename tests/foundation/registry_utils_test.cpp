@@ -42,15 +42,11 @@ TEST_F(RegistryUtilsTest, ReadIntTakesOnlyShortStrings) {
         const char* name;
         int expected;
     } cases[] = {
-        {kKey, "S7", 7},
-        {kKey, "s7", 7},  // value names ignore case
-        {kKey, "D7", -1},
-        {kKey, "Nine", 123456789},
-        {kKey, "Ten", -1},
-        {kKey, "Minus", -1},  // cannot be told from a missing value
-        {kKey, "Word", 0},    // atoi of a text without digits
-        {kKey, "Missing", -1},
-        {"SOFTWARE\\Nobody", "S7", -1},
+        {kKey, "S7", 7},       {kKey, "s7", 7},  // value names ignore case
+        {kKey, "D7", -1},      {kKey, "Nine", 123456789},
+        {kKey, "Ten", -1},     {kKey, "Minus", -1},  // cannot be told from a missing value
+        {kKey, "Word", 0},                           // atoi of a text without digits
+        {kKey, "Missing", -1}, {"SOFTWARE\\Nobody", "S7", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +75,8 @@ TEST_F(RegistryUtilsTest, ProductValueAsksOnlyTheNewestKeyThatExists) {
     EXPECT_STREQ(reg_product_value("DOVUD_PDF_Hilfedateipfad"), "/opt/new/manuals");
 
     // A text that does not fit the buffer is not cut into a wrong path.
-    ASSERT_TRUE(platform_reg_write_string(RegHive::LocalMachine, k22, "Long", std::string(300, 'x')));
+    ASSERT_TRUE(
+        platform_reg_write_string(RegHive::LocalMachine, k22, "Long", std::string(300, 'x')));
     EXPECT_EQ(reg_product_value("Long"), nullptr);
     ASSERT_TRUE(platform_reg_write_dword(RegHive::LocalMachine, k22, "Number", 42));
     EXPECT_STREQ(reg_product_value("Number"), "42");
@@ -101,7 +98,8 @@ TEST_F(RegistryUtilsTest, DeleteKeyTreeRemovesNestedKeys) {
     const std::string dialogs = reg_product_key("22.0") + "\\Dialog_11";
     ASSERT_TRUE(platform_reg_write_string(RegHive::CurrentUser, dialogs + "\\A\\B", "x", "1"));
     ASSERT_TRUE(platform_reg_write_dword(RegHive::CurrentUser, dialogs, "y", 2));
-    ASSERT_TRUE(platform_reg_write_string(RegHive::CurrentUser, reg_product_key("22.0"), "keep", "1"));
+    ASSERT_TRUE(
+        platform_reg_write_string(RegHive::CurrentUser, reg_product_key("22.0"), "keep", "1"));
     EXPECT_TRUE(reg_delete_key_tree(RegHive::CurrentUser, dialogs));
     EXPECT_FALSE(platform_reg_key_exists(RegHive::CurrentUser, dialogs));
     EXPECT_FALSE(platform_reg_key_exists(RegHive::CurrentUser, dialogs + "\\A\\B"));

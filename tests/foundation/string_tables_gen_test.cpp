@@ -22,7 +22,8 @@ std::string generator() {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return {};
-    const fs::path build = fs::path(std::string(self, static_cast<size_t>(n))).parent_path().parent_path();
+    const fs::path build =
+        fs::path(std::string(self, static_cast<size_t>(n))).parent_path().parent_path();
     const fs::path gen = build / "foundation" / "kv_string_tables_gen";
     return fs::exists(gen) ? gen.string() : std::string();
 }
@@ -59,7 +60,8 @@ TEST(StringTablesGen, EscapesAndBytesReachTheSource) {
     const std::string dir = kv_test_fresh_dir("string_tables_gen");
     std::string out;
     ASSERT_EQ(run(gen, dir, "1031.txt",
-                  "# comment\n\n20\tzwei \"Zeilen\"\\nGr\xC3\xBC\xC3\x9F" "e\\t\\\\\r\n10\terste\n",
+                  "# comment\n\n20\tzwei \"Zeilen\"\\nGr\xC3\xBC\xC3\x9F"
+                  "e\\t\\\\\r\n10\terste\n",
                   &out),
               0);
     EXPECT_NE(out.find("{1031, kTexts1031, 2}"), std::string::npos) << out;

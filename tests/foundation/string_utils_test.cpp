@@ -16,13 +16,27 @@ TEST(StringUtilsTest, WildcardMatchTable) {
         int want;  // 0 match, 1 no match
     };
     const Case cases[] = {
-        {"A*B*C", "AxxBxxC", 0}, {"A*B*C", "ABC", 0},    {"A*B*C", "AxxC", 1},
-        {"*", "anything", 0},    {"*", "", 0},           {"AB", "ab", 1},
-        {"AB", "AB", 0},         {"AB", "ABC", 1},       {"A**C", "AxC", 0},
-        {"A**C", "AC", 0},       {"A**C", "AxB", 1},     {"A*C", "AC", 0},
-        {"*.kvo", "x.kvo", 0},   {"*.kvo", ".kv", 1},    {"Sch*", "Schrank", 0},
-        {"*a*a", "aa", 0},       {"*aa*aa", "aaa", 1},   {"A*", "B", 1},
-        {"ÄÖ*", "ÄÖü", 0},       {"*ü", "ÄÖü", 0},       {"", "", 0},
+        {"A*B*C", "AxxBxxC", 0},
+        {"A*B*C", "ABC", 0},
+        {"A*B*C", "AxxC", 1},
+        {"*", "anything", 0},
+        {"*", "", 0},
+        {"AB", "ab", 1},
+        {"AB", "AB", 0},
+        {"AB", "ABC", 1},
+        {"A**C", "AxC", 0},
+        {"A**C", "AC", 0},
+        {"A**C", "AxB", 1},
+        {"A*C", "AC", 0},
+        {"*.kvo", "x.kvo", 0},
+        {"*.kvo", ".kv", 1},
+        {"Sch*", "Schrank", 0},
+        {"*a*a", "aa", 0},
+        {"*aa*aa", "aaa", 1},
+        {"A*", "B", 1},
+        {"ÄÖ*", "ÄÖü", 0},
+        {"*ü", "ÄÖü", 0},
+        {"", "", 0},
         {"", "x", 1},
     };
     for (const Case& c : cases)
@@ -143,7 +157,10 @@ TEST(StringUtilsTest, StaticResults) {
     EXPECT_STREQ(string_upper_static("grüße, schrank ä€"), "GRÜßE, SCHRANK Ä€");
     EXPECT_STREQ(string_upper_static("abc äöü ñ привет"), "ABC ÄÖÜ Ñ ПРИВЕТ");
     EXPECT_STREQ(string_upper_static(""), "");
-    EXPECT_STREQ(string_upper_static("\xFF" "a"), "\xFF" "A");  // a stray byte stays
+    EXPECT_STREQ(string_upper_static("\xFF"
+                                     "a"),
+                 "\xFF"
+                 "A");  // a stray byte stays
 
     EXPECT_STREQ(string_trim_static(" \t x y \r\n"), "x y");
     EXPECT_STREQ(string_trim_static("   "), "");

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::u16string wide(const char16_t* w) { return w ? std::u16string(w) : std::u16string(); }
+std::u16string wide(const char16_t* w) {
+    return w ? std::u16string(w) : std::u16string();
+}
 
 class TextCodecTest : public ::testing::Test {
 protected:
@@ -47,10 +49,14 @@ TEST_F(TextCodecTest, WideConversionsTable) {
         {"length too small", "abcdef", 3, u""},
         {"length larger", "abc", 10, u"abc"},
         {"null", nullptr, -1, u""},
-        {"malformed byte", "a\xFF" "b", -1, u"a\uFFFDb"},
+        {"malformed byte",
+         "a\xFF"
+         "b",
+         -1, u"a\uFFFDb"},
         {"truncated sequence", "a\xE2\x82", -1, u"a\uFFFD\uFFFD"},
     };
-    for (const Case& c : cases) EXPECT_EQ(wide(string_to_wide_acp(c.text, c.length)), c.want) << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(wide(string_to_wide_acp(c.text, c.length)), c.want) << c.id;
     EXPECT_EQ(string_wide_length("Grüße€\xF0\x9F\x98\x80"), 8);
     EXPECT_EQ(string_wide_length(nullptr), 0);
 }
@@ -61,7 +67,9 @@ TEST_F(TextCodecTest, NarrowConversionsShareOneResult) {
     // An unpaired surrogate: "_" from the first, U+FFFD from the second.
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
     EXPECT_STREQ(string_from_wide_acp(lone), "a_b");
-    EXPECT_STREQ(string_wide_to_utf8(lone), "a\xEF\xBF\xBD" "b");
+    EXPECT_STREQ(string_wide_to_utf8(lone),
+                 "a\xEF\xBF\xBD"
+                 "b");
     // One narrow buffer: the second result overwrites the first.
     const char* first = string_from_wide_acp(u"one");
     const char* second = string_wide_to_utf8(u"two");
@@ -101,13 +109,19 @@ TEST_F(TextCodecTest, CodePagesTable) {
         const char* want_back;   // read back into UTF-8
     };
     const Case cases[] = {
-        {"1252 round trip", "Grüße § 5 €", 1252, 32, "Gr\xFC\xDF" "e \xA7 5 \x80", "Grüße § 5 €"},
+        {"1252 round trip", "Grüße § 5 €", 1252, 32,
+         "Gr\xFC\xDF"
+         "e \xA7 5 \x80",
+         "Grüße § 5 €"},
         {"1251 round trip", "Привет", 1251, 32, "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
         {"1250 round trip", "Łódź", 1250, 32, "\xA3\xF3\x64\x9F", "Łódź"},
         {"not in 1252", "中x", 1252, 32, "_x", "_x"},
         {"cut to 5 bytes in 1252", "ääää", 1252, 5, "\xE4\xE4\xE4\xE4", "ääää"},
         {"cut to 4 bytes in 1252", "ääää", 1252, 4, "\xE4\xE4\xE4", "äää"},
-        {"malformed UTF-8", "a\xFF" "b", 1252, 8, "a_b", "a_b"},
+        {"malformed UTF-8",
+         "a\xFF"
+         "b",
+         1252, 8, "a_b", "a_b"},
         {"unknown code page is 1252", "ü", 437, 8, "\xFC", "ü"},
     };
     for (const Case& c : cases) {

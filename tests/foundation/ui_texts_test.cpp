@@ -20,12 +20,18 @@
 namespace {
 
 const UiTextEntry kEnglish[] = {
-    {100, 12, "only english"}, {200, 7, "both en"}, {300, 5, "hello"}, {400, 8, "abcdefgh"},
+    {100, 12, "only english"},
+    {200, 7, "both en"},
+    {300, 5, "hello"},
+    {400, 8, "abcdefgh"},
     {500, 6, "abc\xC3\xA4x"},  // "abcäx": the two bytes of ä at 3 and 4
-    {600, 6, "ab\xE2\x82\xAC" "x"},  // "ab€x": € at 2..4
+    {600, 6,
+     "ab\xE2\x82\xAC"
+     "x"},  // "ab€x": € at 2..4
 };
 const UiTextEntry kGerman[] = {{150, 11, "nur Deutsch"}, {200, 8, "beide de"}, {300, 5, "hallo"}};
-const UiTextEntry kRussian[] = {{200, 0, ""}, {300, 12, "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"}};
+const UiTextEntry kRussian[] = {{200, 0, ""},
+                                {300, 12, "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"}};
 const UiTextTable kTables[] = {
     {1031, kGerman, 3},
     {1033, kEnglish, 6},
@@ -202,21 +208,22 @@ TEST_F(LanguageTest, ChosenFromRegistryThenSystem) {
         platform_reg_delete_key_tree(RegHive::CurrentUser, "SOFTWARE");
         platform_reg_delete_key_tree(RegHive::LocalMachine, "SOFTWARE");
         switch (c.store) {
-        case None: break;
-        case UserString:
-            platform_reg_write_string(RegHive::CurrentUser, kRegCompanyKey, "LangID", c.value);
-            break;
-        case UserDword:
-            platform_reg_write_dword(RegHive::CurrentUser, kRegCompanyKey, "LangID", 7);
-            break;
-        case Machine22:
-            platform_reg_write_string(RegHive::LocalMachine, reg_product_key("22.0"), "LangID",
-                                      c.value);
-            break;
-        case Machine21:
-            platform_reg_write_string(RegHive::LocalMachine, reg_product_key("21.0"), "LangID",
-                                      c.value);
-            break;
+            case None:
+                break;
+            case UserString:
+                platform_reg_write_string(RegHive::CurrentUser, kRegCompanyKey, "LangID", c.value);
+                break;
+            case UserDword:
+                platform_reg_write_dword(RegHive::CurrentUser, kRegCompanyKey, "LangID", 7);
+                break;
+            case Machine22:
+                platform_reg_write_string(RegHive::LocalMachine, reg_product_key("22.0"), "LangID",
+                                          c.value);
+                break;
+            case Machine21:
+                platform_reg_write_string(RegHive::LocalMachine, reg_product_key("21.0"), "LangID",
+                                          c.value);
+                break;
         }
         platform_set_system_locale_for_test(c.system);
         lang_current_id(kLangEnglish);
@@ -248,10 +255,10 @@ std::string read_log(const std::string& dir, const std::string& suffix) {
 
 TEST_F(LanguageTest, ChoiceIsLogged) {
     const std::string logs = kv_test_fresh_dir("ui_language_logs");
-    ASSERT_TRUE(platform_reg_write_dword(RegHive::CurrentUser, kLogRegistryKey,
-                                         kLogRegistrySwitch, kLogSwitchOn));
-    ASSERT_TRUE(platform_reg_write_string(RegHive::CurrentUser, kLogRegistryKey,
-                                          kLogRegistryFolder, logs));
+    ASSERT_TRUE(platform_reg_write_dword(RegHive::CurrentUser, kLogRegistryKey, kLogRegistrySwitch,
+                                         kLogSwitchOn));
+    ASSERT_TRUE(
+        platform_reg_write_string(RegHive::CurrentUser, kLogRegistryKey, kLogRegistryFolder, logs));
     program_log_cleanup();  // the next use builds the log as the registry now says
     Setze_Sprache("DOVUD");
     program_log().log_message("after");

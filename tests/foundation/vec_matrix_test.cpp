@@ -116,8 +116,8 @@ TEST(VecMatrixTest, InversesRefuseNearlySingularMatrices) {
 }
 
 TEST(VecMatrixTest, PolygonNormal) {
-    const std::vector<double> pts = point_table(
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {5, 5, 5}});
+    const std::vector<double> pts =
+        point_table({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {5, 5, 5}});
     struct {
         const char* id;
         std::vector<int> v;  // 1-based: v[0] unused
@@ -152,8 +152,7 @@ TEST(VecMatrixTest, PolygonNormal) {
 TEST(VecMatrixTest, PolygonNormalSignCorrectedSum) {
     // A bow tie whose fan triangles cancel in the plain sum: the
     // sign-corrected sum still gives the plane's normal.
-    const std::vector<double> pts =
-        point_table({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}});
+    const std::vector<double> pts = point_table({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}});
     // Fan triangles (P1,P2,P3) = +z and (P1,P3,P4) = -z. The corrected sum
     // starts at 0, so the first triangle is subtracted: the answer is -z.
     const int v[] = {0, 1, 2, 3, 4};

@@ -28,8 +28,8 @@ void expect_point(const Point3& p, double x, double y, double z, const char* wha
 TEST(ViewClip, UnitBoxPlanesInOrder) {
     double planes[24];
     EXPECT_EQ(geom_unit_box_clip_planes(planes), planes);
-    const double expected[24] = {1, 0, 0, 1, -1, 0, 0, 1, 0, 1,  0, 1,
-                                 0, -1, 0, 1, 0, 0, 1, 1, 0, 0, -1, 1};
+    const double expected[24] = {1, 0,  0, 1, -1, 0, 0, 1, 0, 1, 0,  1,
+                                 0, -1, 0, 1, 0,  0, 1, 1, 0, 0, -1, 1};
     for (int i = 0; i < 24; ++i) EXPECT_EQ(planes[i], expected[i]) << i;
 }
 
@@ -53,7 +53,8 @@ TEST(ViewClip, SegmentsAgainstTheUnitBox) {
     };
     for (const Case& c : cases) {
         Point3 p1 = c.p1, p2 = c.p2;
-        ASSERT_EQ(geom_clip_segment_planes(6, planes, &p1, &p2, nullptr, nullptr), c.result) << c.id;
+        ASSERT_EQ(geom_clip_segment_planes(6, planes, &p1, &p2, nullptr, nullptr), c.result)
+            << c.id;
         if (c.result == 0) continue;
         expect_point(p1, c.q1.x, c.q1.y, c.q1.z, c.id);
         expect_point(p2, c.q2.x, c.q2.y, c.q2.z, c.id);
@@ -97,7 +98,8 @@ TEST(ViewClip, TriangleCutByAPlane) {
 
 TEST(ViewClip, ConvexHullOfFacePolygons) {
     // Points indexed by vertex number (entry 0 unused).
-    std::vector<Point3> pts = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {0, 1, 0}};
+    std::vector<Point3> pts = {{0, 0, 0}, {0, 0, 0},     {1, 0, 0},
+                               {1, 1, 0}, {0.5, 0.5, 0}, {0, 1, 0}};
     const Point3 up{0, 0, 1};
     int out[8] = {};
     int count = 0;

@@ -12,7 +12,9 @@ namespace {
 
 // The history lives for the whole run: each test pushes a marker first so
 // that its own entries are told apart from earlier ones.
-std::string marker(const char* name) { return std::string("marker ") + name; }
+std::string marker(const char* name) {
+    return std::string("marker ") + name;
+}
 
 TEST(InputHistory, NewestFirstAndNoRepeatOfTheNewest) {
     input_history_push(marker("order").c_str());

@@ -15,10 +15,25 @@ using AttributeColumnsTest = ModelTest;
 
 // Pointers of the 19 columns in record order, to tell which exist.
 std::vector<const void*> columns_of(const AttributeColumns& c) {
-    return {c.ids,          c.group_keys,   c.multiplier,   c.weight,          c.name,
-            c.article_number, c.designation, c.price_text,  c.dimension_text,  c.custom_text1,
-            c.custom_text2, c.custom_text3, c.custom_text4, c.custom_text5,    c.custom_text6,
-            c.position_number, c.construction_type, c.action_string, c.tags};
+    return {c.ids,
+            c.group_keys,
+            c.multiplier,
+            c.weight,
+            c.name,
+            c.article_number,
+            c.designation,
+            c.price_text,
+            c.dimension_text,
+            c.custom_text1,
+            c.custom_text2,
+            c.custom_text3,
+            c.custom_text4,
+            c.custom_text5,
+            c.custom_text6,
+            c.position_number,
+            c.construction_type,
+            c.action_string,
+            c.tags};
 }
 
 int present_count(const AttributeColumns& c) {
@@ -36,11 +51,11 @@ void set_parts(Document* doc, int count, int capacity) {
 TEST_F(AttributeColumnsTest, ANewDocumentAnswersEmptyValuesAndHasNoColumn) {
     set_parts(d.doc, 1, 5);
     using Getter = const char* (*)(const Document&, int);
-    for (Getter g : {doc_part_name, doc_part_article_number, doc_part_designation,
-                     doc_part_price_text, doc_part_dimension_text, doc_part_custom_text1,
-                     doc_part_custom_text2, doc_part_custom_text3, doc_part_custom_text4,
-                     doc_part_custom_text5, doc_part_custom_text6, doc_part_position_number,
-                     doc_part_construction_type}) {
+    for (Getter g :
+         {doc_part_name, doc_part_article_number, doc_part_designation, doc_part_price_text,
+          doc_part_dimension_text, doc_part_custom_text1, doc_part_custom_text2,
+          doc_part_custom_text3, doc_part_custom_text4, doc_part_custom_text5,
+          doc_part_custom_text6, doc_part_position_number, doc_part_construction_type}) {
         EXPECT_STREQ(g(*d, 1), "");
     }
     EXPECT_EQ(doc_part_weight(*d, 1), 0.0);

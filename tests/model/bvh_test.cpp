@@ -33,8 +33,8 @@ struct Variant {
                      std::vector<int>& index) {
         const int n = static_cast<int>(prims.size()) - 1;
         if constexpr (std::is_same_v<T, float>) {
-            return geom_bvh_build_float(nodes.data(), counter, depth, n, prims.data(),
-                                        index.data(), 10.0f, 0.0f, 1);
+            return geom_bvh_build_float(nodes.data(), counter, depth, n, prims.data(), index.data(),
+                                        10.0f, 0.0f, 1);
         } else if constexpr (D == 2) {
             return geom_bvh_build_2d(nodes.data(), counter, depth, n, prims.data(), index.data(),
                                      10.0, 0.0, 1);
@@ -102,7 +102,8 @@ TYPED_TEST(BvhBuilder, OnePrimitiveMakesARootLeaf) {
 
 TYPED_TEST(BvhBuilder, CoincidentCentresFormOneLeaf) {
     std::vector<std::array<double, 6>> boxes;
-    for (int k = 1; k <= 20; ++k) boxes.push_back({-double(k), -double(k), -1, double(k), double(k), 1});
+    for (int k = 1; k <= 20; ++k)
+        boxes.push_back({-double(k), -double(k), -1, double(k), double(k), 1});
     auto b = build_boxes<TypeParam>(boxes);
     EXPECT_EQ(b.counter, 1);
     EXPECT_EQ(b.nodes[1].left, -1);
@@ -234,13 +235,41 @@ TEST(BvhRays, PairTestCases) {
     };
     const Case cases[] = {
         {"ahead along x", {0, 0, 0}, {1, 0, 0}, 100, {5, -1, -1}, {6, 1, 1}, true, 5},
-        {"parallel ray inside the slabs", {0, 0.5, 0.5}, {1, 0, 0}, 100, {2, 0, 0}, {3, 1, 1}, true, 2},
-        {"parallel ray outside a slab", {0, 1.5, 0.5}, {1, 0, 0}, 100, {2, 0, 0}, {3, 1, 1}, false, 0},
-        {"parallel ray on a slab plane", {0, 1, 0.5}, {1, 0, 0}, 100, {2, 0, 0}, {3, 1, 1}, true, 2},
+        {"parallel ray inside the slabs",
+         {0, 0.5, 0.5},
+         {1, 0, 0},
+         100,
+         {2, 0, 0},
+         {3, 1, 1},
+         true,
+         2},
+        {"parallel ray outside a slab",
+         {0, 1.5, 0.5},
+         {1, 0, 0},
+         100,
+         {2, 0, 0},
+         {3, 1, 1},
+         false,
+         0},
+        {"parallel ray on a slab plane",
+         {0, 1, 0.5},
+         {1, 0, 0},
+         100,
+         {2, 0, 0},
+         {3, 1, 1},
+         true,
+         2},
         {"behind the origin", {0, 0, 0}, {1, 0, 0}, 100, {-6, -1, -1}, {-5, 1, 1}, false, 0},
         {"around the origin", {0, 0, 0}, {0.3, -0.2, 1}, 100, {-1, -1, -1}, {1, 1, 1}, true, 0},
         {"beyond the maximum", {0, 0, 0}, {1, 0, 0}, 4, {5, -1, -1}, {6, 1, 1}, false, 0},
-        {"diagonal, negative direction", {10, 10, 10}, {-1, -1, -1}, 100, {0, 0, 0}, {1, 1, 1}, true, 9},
+        {"diagonal, negative direction",
+         {10, 10, 10},
+         {-1, -1, -1},
+         100,
+         {0, 0, 0},
+         {1, 1, 1},
+         true,
+         9},
     };
     const double far_lo[3] = {1e6, 1e6, 1e6}, far_hi[3] = {1e6 + 1, 1e6 + 1, 1e6 + 1};
     for (const Case& c : cases) {

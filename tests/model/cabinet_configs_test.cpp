@@ -27,26 +27,84 @@ void fill(CabinetConfig* c, int divisions, bool per_column, uint32_t id) {
     c->Schrank_Per_ID = 900;
     c->faktor = 1.0;
     c->is_inch = 0;
-    c->X = d(); c->Y = d(); c->Z = -d(); c->winkel = 90.0;
-    c->breite = 600; c->hoehe = 720; c->tiefe = 560; c->seiten_d_l = 19; c->seiten_d_r = 18;
-    c->boden_d = 17; c->oberboden_d = 16; c->traverse = 1; c->tiefe_tr = 100; c->art = 2;
-    c->sockel_ja_nein = 1; c->sockeltyp = 3; c->sockel_hoehe = 100; c->sockel_dicke_v = 16;
-    c->sockel_dicke_h = 15; c->sockel_dicke_r = 14; c->sockel_dicke_l = 13; c->sockel_dicke_gleich = 0;
-    c->sockel_v = d(); c->sockel_h = d(); c->sockel_l = d(); c->sockel_r = d(); c->sockel_gleich = 1;
-    c->back_ja_nein = 1; c->back_durch = per_column; c->back_d = 8; c->back_nut_d = 10;
-    c->back_gleich = 1; c->back_o = d(); c->back_u = d(); c->back_l = d(); c->back_r = d();
-    c->back_div_art = 2; c->back_div_d = 19; c->current_spalte = 1; c->current_fach = 2;
-    c->konstr_d = d(); c->rueck_div = d(); c->rueck_fach = d(); c->rueck_konstr = d();
-    c->pm_fach = d(); c->pm_konstr = d(); c->back_durch_oben = 1; c->back_durch_unten = 0;
-    c->divisions = divisions; c->div_d = 19; c->fachboeden = 2; c->fach_d = 19;
-    c->durch_top = per_column; c->durch_bottom = per_column; c->durch_sockel = per_column;
-    c->spalten_gleich = 1; c->griff = 4; c->lichte = 1; c->blende_l = 1; c->blende_r = 0;
-    c->blende_l_d = d(); c->blende_r_d = d(); c->blende_l_vor = d(); c->blende_r_vor = d();
-    c->seite_gleich = 1; c->seite_h = d(); c->seite_v = d(); c->seite_l = d(); c->seite_r = d();
+    c->X = d();
+    c->Y = d();
+    c->Z = -d();
+    c->winkel = 90.0;
+    c->breite = 600;
+    c->hoehe = 720;
+    c->tiefe = 560;
+    c->seiten_d_l = 19;
+    c->seiten_d_r = 18;
+    c->boden_d = 17;
+    c->oberboden_d = 16;
+    c->traverse = 1;
+    c->tiefe_tr = 100;
+    c->art = 2;
+    c->sockel_ja_nein = 1;
+    c->sockeltyp = 3;
+    c->sockel_hoehe = 100;
+    c->sockel_dicke_v = 16;
+    c->sockel_dicke_h = 15;
+    c->sockel_dicke_r = 14;
+    c->sockel_dicke_l = 13;
+    c->sockel_dicke_gleich = 0;
+    c->sockel_v = d();
+    c->sockel_h = d();
+    c->sockel_l = d();
+    c->sockel_r = d();
+    c->sockel_gleich = 1;
+    c->back_ja_nein = 1;
+    c->back_durch = per_column;
+    c->back_d = 8;
+    c->back_nut_d = 10;
+    c->back_gleich = 1;
+    c->back_o = d();
+    c->back_u = d();
+    c->back_l = d();
+    c->back_r = d();
+    c->back_div_art = 2;
+    c->back_div_d = 19;
+    c->current_spalte = 1;
+    c->current_fach = 2;
+    c->konstr_d = d();
+    c->rueck_div = d();
+    c->rueck_fach = d();
+    c->rueck_konstr = d();
+    c->pm_fach = d();
+    c->pm_konstr = d();
+    c->back_durch_oben = 1;
+    c->back_durch_unten = 0;
+    c->divisions = divisions;
+    c->div_d = 19;
+    c->fachboeden = 2;
+    c->fach_d = 19;
+    c->durch_top = per_column;
+    c->durch_bottom = per_column;
+    c->durch_sockel = per_column;
+    c->spalten_gleich = 1;
+    c->griff = 4;
+    c->lichte = 1;
+    c->blende_l = 1;
+    c->blende_r = 0;
+    c->blende_l_d = d();
+    c->blende_r_d = d();
+    c->blende_l_vor = d();
+    c->blende_r_vor = d();
+    c->seite_gleich = 1;
+    c->seite_h = d();
+    c->seite_v = d();
+    c->seite_l = d();
+    c->seite_r = d();
     c->fp_vorne = 2;
     std::strcpy(c->name, "Tall cabinet \xC3\xA4");
-    c->front_style = 3; c->rahmen_lr = d(); c->rahmen_ou = d(); c->rahmen_vertiefung = d();
-    c->rahmen_nut = d(); c->rahmen_ueberstand = d(); c->front_d = 19;
+    c->front_style = 3;
+    c->rahmen_lr = d();
+    c->rahmen_ou = d();
+    c->rahmen_vertiefung = d();
+    c->rahmen_nut = d();
+    c->rahmen_ueberstand = d();
+    c->front_d = 19;
     std::strcpy(c->nr_prefix, "K-");
     c->nr = 41;
     for (int i = 0; i < kCabComponents; ++i) {
@@ -58,17 +116,34 @@ void fill(CabinetConfig* c, int divisions, bool per_column, uint32_t id) {
     const int n = per_column ? cols : 1;
     auto list = [&next](CabIdList& l, int count) {
         l.count = count;
-        l.ids = static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(count), sizeof(uint32_t)));
+        l.ids =
+            static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(count), sizeof(uint32_t)));
         for (int i = 0; i < count; ++i) l.ids[i] = next++;
     };
-    list(c->back_per_id, n); list(c->boden_per_id, n); list(c->sockel_h_per_id, n);
-    list(c->sockel_v_per_id, n); list(c->top_per_id, n); list(c->tr_v_per_id, n);
-    list(c->tr_h_per_id, n); list(c->dach_per_id, 6 * n);
-    c->dach_l = 1; c->dach_r = 1; c->dach_dicke_l = 19; c->dach_dicke_r = 18; c->dach_knie_l = 400;
-    c->dach_knie_r = 410; c->dach_winkel_l = 30; c->dach_winkel_r = 35; c->dach_art = 1;
-    c->front_dist_u = 2; c->front_dist_s = 3; c->front_dist_u_2 = 4; c->front_dist_h = 5;
+    list(c->back_per_id, n);
+    list(c->boden_per_id, n);
+    list(c->sockel_h_per_id, n);
+    list(c->sockel_v_per_id, n);
+    list(c->top_per_id, n);
+    list(c->tr_v_per_id, n);
+    list(c->tr_h_per_id, n);
+    list(c->dach_per_id, 6 * n);
+    c->dach_l = 1;
+    c->dach_r = 1;
+    c->dach_dicke_l = 19;
+    c->dach_dicke_r = 18;
+    c->dach_knie_l = 400;
+    c->dach_knie_r = 410;
+    c->dach_winkel_l = 30;
+    c->dach_winkel_r = 35;
+    c->dach_art = 1;
+    c->front_dist_u = 2;
+    c->front_dist_s = 3;
+    c->front_dist_u_2 = 4;
+    c->front_dist_h = 5;
     c->column_count = cols;
-    c->spalten = static_cast<CabColumn*>(std::calloc(static_cast<std::size_t>(cols), sizeof(CabColumn)));
+    c->spalten =
+        static_cast<CabColumn*>(std::calloc(static_cast<std::size_t>(cols), sizeof(CabColumn)));
     auto front = [&](CabFrontIds& f, int front_art, int drawers) {
         f.sockel_v_per_id = next++;
         for (int k = 0; k < 5; ++k) {
@@ -84,25 +159,55 @@ void fill(CabinetConfig* c, int divisions, bool per_column, uint32_t id) {
     };
     for (int s = 0; s < cols; ++s) {
         CabColumn& col = c->spalten[s];
-        col.breite_dez = 300 + s; col.breite_proz = 50; col.breite_wie = 1;
+        col.breite_dez = 300 + s;
+        col.breite_proz = 50;
+        col.breite_wie = 1;
         col.faecherzahl = s == 0 ? 2 : 0;
-        col.front_ruecksprung = d(); col.front_schubzahl = s == 0 ? 1 : 0;
-        col.front_tuerspalt = 2; col.front_h = d(); col.front_v = d(); col.front_l = d(); col.front_r = d();
-        col.front_spalte = 1; col.front_aufschlagend = 1; col.front_gleich = 0;
-        col.front_art = s == 0 ? kCabFrontDrawers : 1; col.unterbau = 1;
-        col.griff_pos = 1; col.griff_dx = 50; col.griff_dz[0] = 100; col.griff_dz[1] = 110; col.griff_dz[2] = 120;
+        col.front_ruecksprung = d();
+        col.front_schubzahl = s == 0 ? 1 : 0;
+        col.front_tuerspalt = 2;
+        col.front_h = d();
+        col.front_v = d();
+        col.front_l = d();
+        col.front_r = d();
+        col.front_spalte = 1;
+        col.front_aufschlagend = 1;
+        col.front_gleich = 0;
+        col.front_art = s == 0 ? kCabFrontDrawers : 1;
+        col.unterbau = 1;
+        col.griff_pos = 1;
+        col.griff_dx = 50;
+        col.griff_dz[0] = 100;
+        col.griff_dz[1] = 110;
+        col.griff_dz[2] = 120;
         front(col.ids, col.front_art, col.front_schubzahl);
         col.fach_count = col.faecherzahl;
         if (col.fach_count > 0)
-            col.faecher = static_cast<CabCompartment*>(std::calloc(static_cast<std::size_t>(col.fach_count), sizeof(CabCompartment)));
+            col.faecher = static_cast<CabCompartment*>(
+                std::calloc(static_cast<std::size_t>(col.fach_count), sizeof(CabCompartment)));
         for (int f = 0; f < col.fach_count; ++f) {
             CabCompartment& fa = col.faecher[f];
-            fa.hoehe_dez = 200 + f; fa.hoehe_proz = 33.333333; fa.hoehe_wie = 2; fa.front_ruecksprung = d();
-            fa.front_schubzahl = f; fa.front_tuerspalt = 3; fa.front_h = d(); fa.front_v = d();
-            fa.front_l = d(); fa.front_r = d(); fa.front_fach = 1; fa.front_aufschlagend = 0;
-            fa.front_gleich = 1; fa.front_art = f == 1 ? kCabFrontDrawers : 0; fa.fester_fb = 1;
+            fa.hoehe_dez = 200 + f;
+            fa.hoehe_proz = 33.333333;
+            fa.hoehe_wie = 2;
+            fa.front_ruecksprung = d();
+            fa.front_schubzahl = f;
+            fa.front_tuerspalt = 3;
+            fa.front_h = d();
+            fa.front_v = d();
+            fa.front_l = d();
+            fa.front_r = d();
+            fa.front_fach = 1;
+            fa.front_aufschlagend = 0;
+            fa.front_gleich = 1;
+            fa.front_art = f == 1 ? kCabFrontDrawers : 0;
+            fa.fester_fb = 1;
             fa.fb_id = 0xF0000000u + static_cast<uint32_t>(f);
-            fa.griff_pos = 2; fa.griff_dx = 40; fa.griff_dz[0] = 1; fa.griff_dz[1] = 2; fa.griff_dz[2] = 3;
+            fa.griff_pos = 2;
+            fa.griff_dx = 40;
+            fa.griff_dz[0] = 1;
+            fa.griff_dz[1] = 2;
+            fa.griff_dz[2] = 3;
             front(fa.ids, fa.front_art, fa.front_schubzahl);
         }
     }
@@ -223,8 +328,9 @@ TEST_F(CabinetConfigs, ListLinesFollowTheirFlags) {
     EXPECT_EQ(lines_with_key(text, "tuer_l_per_id"), 5 * (4 + 2));
     // The triple lines alternate per column.
     const std::vector<std::string> lines = lines_of(text);
-    const auto top = std::find_if(lines.begin(), lines.end(),
-                                  [](const std::string& l) { return l.rfind("top_per_id", 0) == 0; });
+    const auto top = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("top_per_id", 0) == 0;
+    });
     ASSERT_NE(top, lines.end());
     EXPECT_EQ(top[1].rfind("tr_v_per_id", 0), 0u);
     EXPECT_EQ(top[2].rfind("tr_h_per_id", 0), 0u);
@@ -265,10 +371,11 @@ TEST_F(CabinetConfigs, LineFeedsAloneAreRead) {
 // every sixth drawer line: the layout of an older version.
 std::string older_block(const std::string& text, int version) {
     const std::vector<std::string> gone = {
-        "fp_vorne", "werkstoff", "stift", "nr", "nr_prefix", "back_durch_oben",
-        "back_durch_unten", "dach_per_id", "dach_l", "dach_r", "dach_art", "dach_dicke_l",
-        "dach_dicke_r", "dach_knie_l", "dach_knie_r", "dach_winkel_l", "dach_winkel_r",
-        "front_dist_u", "front_dist_s", "front_dist_u_2", "front_dist_h"};
+        "fp_vorne",        "werkstoff",        "stift",        "nr",           "nr_prefix",
+        "back_durch_oben", "back_durch_unten", "dach_per_id",  "dach_l",       "dach_r",
+        "dach_art",        "dach_dicke_l",     "dach_dicke_r", "dach_knie_l",  "dach_knie_r",
+        "dach_winkel_l",   "dach_winkel_r",    "front_dist_u", "front_dist_s", "front_dist_u_2",
+        "front_dist_h"};
     std::vector<std::string> out;
     int per_id = 0;
     int drawer_line = 0;
@@ -533,7 +640,8 @@ TEST_F(CabinetConfigs, HostileBlocksAreRefusedAndChangeNothing) {
         EXPECT_EQ(b.c.back_per_id.ids, nullptr) << name;
         // Two blocks, the second hostile: the Document keeps what it had.
         const std::string both = good + text;
-        EXPECT_EQ(doc_cabinet_configs_read_blocks(held.doc, both.data(), both.size(), 2), -1) << name;
+        EXPECT_EQ(doc_cabinet_configs_read_blocks(held.doc, both.data(), both.size(), 2), -1)
+            << name;
         EXPECT_EQ(held->cabinet_config_count, 1) << name;
         EXPECT_STREQ(held->cabinet_configs[0].name, a.c.name) << name;
     }

@@ -47,7 +47,8 @@ void build_caches(Document* doc) {
     doc->adjacency[1] = EdgeAdjacencyTable{7, static_cast<uint32_t*>(std::calloc(8, sizeof(int))),
                                            nullptr, nullptr};
     doc_part_bvh_entry_free(&doc->part_bvhs[1]);
-    doc->part_bvhs[1] = PartBvh{1, static_cast<BvhNode*>(std::calloc(1, sizeof(BvhNode))), nullptr, 1};
+    doc->part_bvhs[1] =
+        PartBvh{1, static_cast<BvhNode*>(std::calloc(1, sizeof(BvhNode))), nullptr, 1};
     doc->part_bvhs_built = 1;  // as the hierarchy build marks it
     doc_model_bvh_free(doc);
     doc->model_bvh = static_cast<ModelBvh*>(std::calloc(1, sizeof(ModelBvh)));
@@ -108,8 +109,8 @@ TEST_F(ModelTest, EachPartMaskDropsItsDerivedData) {
         doc_part_update_and_notify(doc, 1, c.mask, 0, 0, 0, 0, 0, c.skip_gpu);
         const Dropped got = what_was_dropped(*doc);
         const Dropped& e = c.expected;
-        const auto where = ::testing::Message() << "mask 0x" << std::hex << c.mask << " skip "
-                                                << c.skip_gpu;
+        const auto where = ::testing::Message()
+                           << "mask 0x" << std::hex << c.mask << " skip " << c.skip_gpu;
         EXPECT_EQ(got.boxes, e.boxes) << where << " boxes";
         EXPECT_EQ(got.face_normals, e.face_normals) << where << " face normals";
         EXPECT_EQ(got.corner_normals, e.corner_normals) << where << " corner normals";
@@ -250,9 +251,8 @@ TEST_F(Announcements, ObserverRegistrationAndRemoval) {
         {"empty list", false, 0x10, callback_b, &user, 1, 0},
     };
     for (const Step& s : steps) {
-        const int result =
-            s.add ? doc_observer_add(s.part_mask, 0, 0, 0, 0, s.callback, s.user)
-                  : doc_observer_remove(s.part_mask, 0, 0, 0, 0, s.callback, s.user);
+        const int result = s.add ? doc_observer_add(s.part_mask, 0, 0, 0, 0, s.callback, s.user)
+                                 : doc_observer_remove(s.part_mask, 0, 0, 0, 0, s.callback, s.user);
         EXPECT_EQ(result, s.result) << s.what;
         EXPECT_EQ(doc_observer_count(), s.count_after) << s.what;
     }

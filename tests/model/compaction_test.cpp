@@ -48,7 +48,8 @@ Snapshot snapshot(const Document& doc) {
     for (int e = 1; e <= doc.edges.count; ++e) {
         int a = 0, b = 0;
         doc_edge_points_signed(doc, 0, e, &a, &b);
-        s.edges[{point_key(doc, a), point_key(doc, b)}] = {doc.edges.ids[e], doc.edges.assoc[e].key};
+        s.edges[{point_key(doc, a), point_key(doc, b)}] = {doc.edges.ids[e],
+                                                           doc.edges.assoc[e].key};
     }
     for (int f = 1; f <= doc.faces.count; ++f)
         s.faces[face_key(doc, f)] = {doc.faces.ids[f], doc.faces.assoc[f].key};
@@ -101,9 +102,9 @@ protected:
             list.insert(list.end(), f.begin(), f.end());
             doc_add_face(d.doc, 0, static_cast<int>(f.size()), list.data());
         }
-        doc_add_edge(d.doc, 0, 1, 2, 2, 1, 0, 0);   // first face invalid
+        doc_add_edge(d.doc, 0, 1, 2, 2, 1, 0, 0);  // first face invalid
         doc_add_edge(d.doc, 0, -2, 3, 1, 0, 0, 0);
-        doc_add_edge(d.doc, 0, 1, 9, 0, 0, 0, 0);   // reaches outside A
+        doc_add_edge(d.doc, 0, 1, 9, 0, 0, 0, 0);  // reaches outside A
         doc_add_edge(d.doc, 0, 5, 6, 3, 0, 0, 0);
         doc_add_edge(d.doc, 0, 10, 11, 4, 0, 0, 0);  // of no part
         doc_add_part_with_entry(d.doc, 0, 1, 1, 4, 1, 2, 1, 3);
@@ -203,8 +204,8 @@ TEST_F(Compaction, APartReachingPastThePointsIsDroppedAndItsElementsGathered) {
     ASSERT_EQ(doc_part_count(*d), 3);
     EXPECT_EQ(doc_part_type(*d, 3), 67);
     EXPECT_EQ(doc_part_first_point(*d, 2), 5);
-    EXPECT_EQ(doc_point_id(*d, 0, 5), 1009);   // the third square moved up
-    EXPECT_EQ(doc_point_id(*d, 0, 9), 1005);   // the dropped part's points at the end
+    EXPECT_EQ(doc_point_id(*d, 0, 5), 1009);  // the third square moved up
+    EXPECT_EQ(doc_point_id(*d, 0, 9), 1005);  // the dropped part's points at the end
     EXPECT_EQ(doc_part_last_edge(*d, 3), 12);
     EXPECT_EQ(d->faces.ids[3], 3002);
     expect_ids_kept(before, *d);
@@ -218,7 +219,14 @@ TEST_F(Compaction, APartReachingPastThePointsIsDroppedAndItsElementsGathered) {
 // derived data dropped.
 TEST_F(Compaction, ACompactDocumentIsOnlyNormalisedInPlace) {
     build_part(d.doc, 1,
-               {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}},
+               {{0, 0, 0},
+                {10, 0, 0},
+                {10, 10, 0},
+                {0, 10, 0},
+                {2, 2, 0},
+                {8, 2, 0},
+                {8, 8, 0},
+                {2, 8, 0}},
                {{1, 2, 3, 4, -2, 5, 6, 7, 8, -6}}, {{1, 2, 1, 0}});
     build_square(d.doc, 20);
     build_square(d.doc, 40);
@@ -234,7 +242,8 @@ TEST_F(Compaction, ACompactDocumentIsOnlyNormalisedInPlace) {
 
     EXPECT_EQ(doc_compact(d.doc), 0);
     EXPECT_EQ(doc_part_count(*d), 4);
-    EXPECT_EQ(std::vector<double>(d->points.coords, d->points.coords + 3 * d->points.count + 4), coords);
+    EXPECT_EQ(std::vector<double>(d->points.coords, d->points.coords + 3 * d->points.count + 4),
+              coords);
     EXPECT_EQ(face_entries(*d, 1), (std::vector<int>{1, 2, 3, 4, -1, 5, 6, 7, 8, -5}));
     EXPECT_EQ(d->edges.face1[2], 2);
     EXPECT_EQ(d->edges.face2[2], 0);
@@ -284,16 +293,19 @@ Tables tables(const Document& doc) {
     t.coords.assign(doc.points.coords + 4, doc.points.coords + 4 + 3 * doc.points.count);
     t.indices.assign(doc.faces.indices + 1, doc.faces.indices + 1 + doc.faces.index_used);
     for (int f = 1; f <= doc.faces.count; ++f) {
-        t.face_runs.insert(t.face_runs.end(), {doc.faces.records[f].start, doc.faces.records[f].count});
+        t.face_runs.insert(t.face_runs.end(),
+                           {doc.faces.records[f].start, doc.faces.records[f].count});
         t.ids.push_back(doc.faces.ids[f]);
     }
     for (int e = 1; e <= doc.edges.count; ++e) {
-        t.edges.insert(t.edges.end(), {doc.edges.start[e], doc.edges.end[e], doc.edges.face1[e], doc.edges.face2[e]});
+        t.edges.insert(t.edges.end(), {doc.edges.start[e], doc.edges.end[e], doc.edges.face1[e],
+                                       doc.edges.face2[e]});
         t.ids.push_back(doc.edges.ids[e]);
     }
     for (int p = 1; p <= doc.parts.count; ++p) {
         const PartEntry& e = doc.parts.entries[p];
-        t.parts.insert(t.parts.end(), {e.first_point, e.last_point, e.first_face, e.last_face, e.first_edge, e.last_edge});
+        t.parts.insert(t.parts.end(), {e.first_point, e.last_point, e.first_face, e.last_face,
+                                       e.first_edge, e.last_edge});
     }
     return t;
 }
@@ -313,7 +325,14 @@ TEST_F(Compaction, RepairAndCompactLeaveWhatTheTwoStepsLeave) {
         {"compact, to be normalised",
          [](Document* doc) {
              build_part(doc, 1,
-                        {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}},
+                        {{0, 0, 0},
+                         {10, 0, 0},
+                         {10, 10, 0},
+                         {0, 10, 0},
+                         {2, 2, 0},
+                         {8, 2, 0},
+                         {8, 8, 0},
+                         {2, 8, 0}},
                         {{1, 2, 3, 4, -2, 5, 6, 7, 8, -6}}, {{1, 2, 1, 0}, {2, 3, 0, 1}});
              build_square(doc, 20);
              build_part(doc, 1, {{60, 0, 0}, {61, 0, 0}}, {}, {});
@@ -326,8 +345,8 @@ TEST_F(Compaction, RepairAndCompactLeaveWhatTheTwoStepsLeave) {
          }},
         {"compact, a face reaches into the next part",
          [](Document* doc) {
-             build_part(doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 4}},
-                        {{1, 2, 1, 0}, {3, 4, 2, 0}});
+             build_part(doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                        {{1, 2, 3}, {1, 3, 4}}, {{1, 2, 1, 0}, {3, 4, 2, 0}});
              build_square(doc, 5);
              doc->faces.indices[doc->faces.records[2].start + 2] = 6;
          }},

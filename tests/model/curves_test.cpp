@@ -24,8 +24,8 @@ ViewTransform top_camera() {
 
 // A curve through the given points; each point is its own start and end
 // point; start tangents st, end tangents et.
-int add_curve(Document* doc, std::vector<Point3> pts, std::vector<Point3> st, std::vector<Point3> et,
-              int flags = 0) {
+int add_curve(Document* doc, std::vector<Point3> pts, std::vector<Point3> st,
+              std::vector<Point3> et, int flags = 0) {
     return doc_curve_append(doc, static_cast<int>(pts.size()), pts.data(), pts.data(), st.data(),
                             et.data(), flags);
 }
@@ -119,8 +119,8 @@ TEST_F(CurveTest, ExtentsSampleTheSegments) {
 
 TEST_F(CurveTest, SnapKindsAndSearchOrder) {
     d->curves_shown = 1;
-    add_curve(d.doc, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}},
-              {{10, 10, 0}, {10, 10, 0}, {10, 10, 0}}, {{10, 10, 0}, {10, 10, 0}, {10, 10, 0}});
+    add_curve(d.doc, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}}, {{10, 10, 0}, {10, 10, 0}, {10, 10, 0}},
+              {{10, 10, 0}, {10, 10, 0}, {10, 10, 0}});
     const struct {
         unsigned flags;
         double x, y;

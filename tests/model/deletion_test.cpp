@@ -51,11 +51,18 @@ TEST_F(Deletion, APartWithoutEdgesIsNotMerged) {
 
 TEST_F(Deletion, FacesBuiltWithSeparatePointsShareThemAfterTheMerge) {
     // Two squares side by side; the second repeats the shared corners.
-    build_part(d.doc, 1,
-               {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
-               {{1, 2, 3, 4}, {5, 6, 7, -8}},
-               {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 4, 1, 0}, {4, 1, 1, 0},
-                {5, 6, 2, 0}, {6, 7, 2, 0}, {7, -8, 2, 0}, {8, 5, 2, 0}});
+    build_part(
+        d.doc, 1,
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
+        {{1, 2, 3, 4}, {5, 6, 7, -8}},
+        {{1, 2, 1, 0},
+         {2, 3, 1, 0},
+         {3, 4, 1, 0},
+         {4, 1, 1, 0},
+         {5, 6, 2, 0},
+         {6, 7, 2, 0},
+         {7, -8, 2, 0},
+         {8, 5, 2, 0}});
     build_square(d.doc, 10);
     give_ids(d.doc);
     doc_part_merge_coincident_points(d.doc, 1, 0);
@@ -277,7 +284,8 @@ std::vector<int> cluster(const std::vector<Point3>& points) {
     std::vector<double> coords{0.0};
     for (const Point3& p : points) coords.insert(coords.end(), {p.x, p.y, p.z});
     std::vector<int> map(points.size(), -1);
-    EXPECT_EQ(geom_cluster_points(static_cast<int>(points.size()), coords.data(), map.data(), 1e-5), 0);
+    EXPECT_EQ(geom_cluster_points(static_cast<int>(points.size()), coords.data(), map.data(), 1e-5),
+              0);
     return map;
 }
 

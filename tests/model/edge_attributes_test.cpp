@@ -121,8 +121,8 @@ TEST_F(EdgeAttributesTest, SwitchingOnShowsTheAttributesSwitchingOffLeavesThem) 
         const char* what;
         int (*set)(Document*, int);
     };
-    for (const Case& c : {Case{"banding", doc_edge_banding_switch},
-                          Case{"router", doc_edge_attributes_enabled}}) {
+    for (const Case& c :
+         {Case{"banding", doc_edge_banding_switch}, Case{"router", doc_edge_attributes_enabled}}) {
         SCOPED_TRACE(c.what);
         doc_edge_attributes_display(d.doc, 0);
         EXPECT_EQ(c.set(d.doc, 1), 1);

@@ -35,7 +35,8 @@ protected:
     std::vector<std::pair<double, double>> chains(int part) {
         EXPECT_EQ(doc_part_edge_lengths_ensure(d.doc, part), 0);
         std::vector<std::pair<double, double>> out;
-        for (int e = doc_part_first_edge(*d.doc, part); e <= doc_part_last_edge(*d.doc, part); ++e) {
+        for (int e = doc_part_first_edge(*d.doc, part); e <= doc_part_last_edge(*d.doc, part);
+             ++e) {
             double s = -1, t = -1;
             EXPECT_EQ(doc_part_edge_length_entry(d.doc, part, e, &s, &t), 0);
             out.emplace_back(s, t);
@@ -110,9 +111,9 @@ TEST_F(EdgeChains, DrawingSegmentsContinueWithinTheTolerance) {
 
 TEST_F(EdgeChains, AdjacencyTableSizes) {
     const int three = add_mesh_part(d.doc, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}});
-    const int nine = add_mesh_part(
-        d.doc, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
-        {{1, 2, 3, 4}, {2, 5, 6, 3}, {1, 4, 6, 5}});
+    const int nine =
+        add_mesh_part(d.doc, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+                      {{1, 2, 3, 4}, {2, 5, 6, 3}, {1, 4, 6, 5}});
     ASSERT_EQ(doc_part_edge_count(*d.doc, three), 3);
     ASSERT_EQ(doc_part_edge_count(*d.doc, nine), 9);
     EXPECT_EQ(doc_part_adjacency_build(d.doc, three), 0);
@@ -127,10 +128,9 @@ TEST_F(EdgeChains, AdjacencyTableSizes) {
 TEST_F(EdgeChains, BothFacesOfASharedEdgeFindIt) {
     // Two squares side by side: the middle edge is traversed 2 -> 3 by the
     // first face and 3 -> 2 by the second.
-    const int p = add_mesh_part(d.doc,
-                                {{9, 9, 9}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0},
-                                 {2, 1, 0}},
-                                {{2, 3, 4, 5}, {3, 6, 7, 4}});
+    const int p = add_mesh_part(
+        d.doc, {{9, 9, 9}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+        {{2, 3, 4, 5}, {3, 6, 7, 4}});
     ASSERT_EQ(doc_part_adjacency_build(d.doc, p), 0);
     const int fp = doc_part_first_point(*d.doc, p);
     const int ff = doc_part_first_face(*d.doc, p);
@@ -154,7 +154,8 @@ TEST_F(EdgeChains, BothFacesOfASharedEdgeFindIt) {
             ASSERT_NE(e, 0) << "face " << f + 1 << " side " << a << "-" << b;
             int s = 0, t = 0;
             doc_edge_points(*d.doc, 0, e, &s, &t);
-            EXPECT_TRUE((s == fp + a - 1 && t == fp + b - 1) || (s == fp + b - 1 && t == fp + a - 1));
+            EXPECT_TRUE((s == fp + a - 1 && t == fp + b - 1) ||
+                        (s == fp + b - 1 && t == fp + a - 1));
         }
     }
     EXPECT_EQ(doc_part_edge_of_face_side(d.doc, p + 1, ff, fp, fp + 1), 0) << "no such part";

@@ -161,11 +161,8 @@ TEST_F(EdgeLabels, ComposedTextsKeepValueAndCountWhole) {
         int count;
         const char* expected;
     } cases[] = {
-        {"Oak, 600", 2.0, 0, "Oak, 600"},
-        {"Oak", 2.0, 0, "Oak, 2"},
-        {"", 2.0, 0, "2"},
-        {"Oak", 0.0, 2, "Oak [2]"},
-        {"Oak", 2.0, 2, "Oak, 2 [2]"},
+        {"Oak, 600", 2.0, 0, "Oak, 600"}, {"Oak", 2.0, 0, "Oak, 2"},     {"", 2.0, 0, "2"},
+        {"Oak", 0.0, 2, "Oak [2]"},       {"Oak", 2.0, 2, "Oak, 2 [2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -107,7 +107,8 @@ TEST_F(Extrusion, SquareInStepsMakesLayersFacesAndEdges) {
         {1, 10, true, {4, 3, 2, 1}, {5, 6, 7, 8}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.steps << " steps by " << c.distance << " ucs " << c.ucs);
+        SCOPED_TRACE(::testing::Message()
+                     << c.steps << " steps by " << c.distance << " ucs " << c.ucs);
         OwnedDocument own;
         Document* doc = own.doc;
         build_square(doc, 0);
@@ -167,8 +168,14 @@ TEST_F(Extrusion, SquareInStepsMakesLayersFacesAndEdges) {
 
 TEST_F(Extrusion, ProfileWithHoleKeepsOnePointPerVertexAndLayer) {
     // Outer square 10 x 10 counter-clockwise, inner 4 x 4 hole clockwise.
-    const int part = add_solid(d.doc, SolidSpec{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
-                                                 {3, 3, 0}, {7, 3, 0}, {7, 7, 0}, {3, 7, 0}},
+    const int part = add_solid(d.doc, SolidSpec{{{0, 0, 0},
+                                                 {10, 0, 0},
+                                                 {10, 10, 0},
+                                                 {0, 10, 0},
+                                                 {3, 3, 0},
+                                                 {7, 3, 0},
+                                                 {7, 7, 0},
+                                                 {3, 7, 0}},
                                                 {{1, 2, 3, 4, -1, 5, 8, 7, 6, -5}},
                                                 {}});
     ASSERT_EQ(part, 1);
@@ -271,8 +278,8 @@ TEST_F(Extrusion, FaceKindOfPartLists) {
 
 TEST_F(Extrusion, AxisPlaneTest) {
     // A face whose normal is (0.6, 0.8, 0).
-    const int slanted = build_part(d.doc, 10, {{0, 0, 0}, {0, 0, 1}, {0.8, -0.6, 1}, {0.8, -0.6, 0}},
-                                   {{1, 2, 3, 4}}, {});
+    const int slanted = build_part(
+        d.doc, 10, {{0, 0, 0}, {0, 0, 1}, {0.8, -0.6, 1}, {0.8, -0.6, 0}}, {{1, 2, 3, 4}}, {});
     Point3 n{};
     doc_face_normal_vec(d.doc, doc_part_first_face(*d, slanted), &n, 1);
     expect_near(n, 0.6, 0.8, 0, "slanted normal");
@@ -280,8 +287,8 @@ TEST_F(Extrusion, AxisPlaneTest) {
     const int b = build_square(d.doc, 3, 10);
     const int flipped = build_square(d.doc, 6, 10);
     doc_face_flip(d.doc, doc_part_first_face(*d, flipped));
-    const int raised = build_part(d.doc, 10, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-                                  {{1, 2, 3, 4}}, {});
+    const int raised =
+        build_part(d.doc, 10, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{1, 2, 3, 4}}, {});
 
     int axis = 0;
     double coordinate = -1;
@@ -310,7 +317,8 @@ TEST_F(Extrusion, LineCopiesAsLooseFacesMakeNoPart) {
     EXPECT_EQ(doc_edge_count(d.doc, -1), 16);
     for (int r = 1; r <= 3; ++r) {
         expect_near(face_centre(1 + r), 0.5 + 10 * r, 0.5, 0, "copy centre");
-        EXPECT_EQ(face_entries(*d, 1 + r), (std::vector<int>{4 * r + 1, 4 * r + 2, 4 * r + 3, 4 * r + 4}));
+        EXPECT_EQ(face_entries(*d, 1 + r),
+                  (std::vector<int>{4 * r + 1, 4 * r + 2, 4 * r + 3, 4 * r + 4}));
         // Each copy has its own edges, the second taking the source's pen and line type.
         int linetype = 0, pen = 0, f1 = 0, f2 = 0;
         const int second = 4 + 4 * (r - 1) + 2;
@@ -374,7 +382,12 @@ TEST_F(Extrusion, CopyOfFacesSharingAnEdgeMergesTheEdge) {
     // Two unit squares side by side sharing the edge from 2 to 5.
     build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
                {{1, 2, 3, 4}, {2, 5, 6, 3}},
-               {{1, 2, 1, 0}, {2, 3, 1, 2}, {3, 4, 1, 0}, {4, 1, 1, 0}, {2, 5, 2, 0}, {5, 6, 2, 0},
+               {{1, 2, 1, 0},
+                {2, 3, 1, 2},
+                {3, 4, 1, 0},
+                {4, 1, 1, 0},
+                {2, 5, 2, 0},
+                {5, 6, 2, 0},
                 {6, 3, 2, 0}});
     IntList* faces = list({1, 2});
     IntList* points = points_of(faces);
@@ -412,8 +425,14 @@ TEST_F(Extrusion, FacesOfSeveralPartsGiveOnePartEach) {
 }
 
 TEST_F(Extrusion, LoopedFaceCopyClosesLoopsOnTheirNewFirstPoints) {
-    add_solid(d.doc, SolidSpec{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {3, 3, 0}, {7, 3, 0},
-                                {7, 7, 0}, {3, 7, 0}},
+    add_solid(d.doc, SolidSpec{{{0, 0, 0},
+                                {10, 0, 0},
+                                {10, 10, 0},
+                                {0, 10, 0},
+                                {3, 3, 0},
+                                {7, 3, 0},
+                                {7, 7, 0},
+                                {3, 7, 0}},
                                {{1, 2, 3, 4, -1, 5, 8, 7, 6, -5}},
                                {}});
     IntList* faces = list({1});

@@ -34,9 +34,9 @@ TEST_F(FaceCentres, RectangleCentreWhateverItsFirstPoint) {
 }
 
 TEST_F(FaceCentres, LShapeUsesTheRectangleAboutItsHull) {
-    const int p = add_mesh_part(
-        d.doc, {{0, 0, 3}, {4, 0, 3}, {4, 1, 3}, {1, 1, 3}, {1, 4, 3}, {0, 4, 3}},
-        {{1, 2, 3, 4, 5, 6}});
+    const int p =
+        add_mesh_part(d.doc, {{0, 0, 3}, {4, 0, 3}, {4, 1, 3}, {1, 1, 3}, {1, 4, 3}, {0, 4, 3}},
+                      {{1, 2, 3, 4, 5, 6}});
     // The centre of gravity would be (19/14, 19/14).
     expect_near(centre(d.doc, p, 1), {2, 2, 3});
 }
@@ -48,13 +48,14 @@ TEST_F(FaceCentres, RightTriangleKeepsTheFirstOfEqualAreas) {
 
 TEST_F(FaceCentres, TiltedFaceCentreLiesInItsPlane) {
     // A 2 x 1 rectangle in the plane x + z = 4.
-    const int p = add_mesh_part(d.doc, {{0, 0, 4}, {2, 0, 2}, {2, 1, 2}, {0, 1, 4}}, {{1, 2, 3, 4}});
+    const int p =
+        add_mesh_part(d.doc, {{0, 0, 4}, {2, 0, 2}, {2, 1, 2}, {0, 1, 4}}, {{1, 2, 3, 4}});
     expect_near(centre(d.doc, p, 1), {1, 0.5, 3});
 }
 
 TEST_F(FaceCentres, AddingAFaceRebuildsOnTheNextRead) {
-    const int p = add_mesh_part(d.doc, {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}, {9, 9, 0}, {13, 9, 0}, {9, 12, 0}},
-                                {{1, 2, 3}});
+    const int p = add_mesh_part(
+        d.doc, {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}, {9, 9, 0}, {13, 9, 0}, {9, 12, 0}}, {{1, 2, 3}});
     expect_near(centre(d.doc, p, 1), {2, 1.5, 0});
     EXPECT_EQ(d->face_centres[p].count, 1);
     const int list[] = {0, 4, 5, 6};

@@ -33,7 +33,8 @@ inline int build_part(Document* doc, int kind, const std::vector<Point3>& points
     for (const auto& e : edges) {
         auto abs_point = [fp](int v) { return v < 0 ? v - fp + 1 : v + fp - 1; };
         auto abs_face = [ff](int v) { return v == 0 ? 0 : v + ff - 1; };
-        doc_add_edge(doc, 0, abs_point(e[0]), abs_point(e[1]), abs_face(e[2]), abs_face(e[3]), 0, 0);
+        doc_add_edge(doc, 0, abs_point(e[0]), abs_point(e[1]), abs_face(e[2]), abs_face(e[3]), 0,
+                     0);
     }
     const int lf = faces.empty() ? 0 : doc->faces.count;
     const int ffirst = faces.empty() ? 1 : ff;
@@ -44,10 +45,8 @@ inline int build_part(Document* doc, int kind, const std::vector<Point3>& points
 
 // A unit square at x0 with one face and its four edges.
 inline int build_square(Document* doc, double x0, int kind = 1) {
-    return build_part(doc, kind,
-                      {{x0, 0, 0}, {x0 + 1, 0, 0}, {x0 + 1, 1, 0}, {x0, 1, 0}},
-                      {{1, 2, 3, 4}},
-                      {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 4, 1, 0}, {4, 1, 1, 0}});
+    return build_part(doc, kind, {{x0, 0, 0}, {x0 + 1, 0, 0}, {x0 + 1, 1, 0}, {x0, 1, 0}},
+                      {{1, 2, 3, 4}}, {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 4, 1, 0}, {4, 1, 1, 0}});
 }
 
 // Gives every point, edge and face an id: 1000 + n, 2000 + n, 3000 + n,
@@ -80,15 +79,18 @@ inline ::testing::AssertionResult ranges_contiguous(const Document& doc) {
     for (int p = 1; p <= doc.parts.count; ++p) {
         const PartEntry& e = doc.parts.entries[p];
         if (e.last_point >= e.first_point) {
-            if (e.first_point != next_point) return ::testing::AssertionFailure() << "points of part " << p;
+            if (e.first_point != next_point)
+                return ::testing::AssertionFailure() << "points of part " << p;
             next_point = e.last_point + 1;
         }
         if (e.last_face >= e.first_face && e.last_face != 0) {
-            if (e.first_face != next_face) return ::testing::AssertionFailure() << "faces of part " << p;
+            if (e.first_face != next_face)
+                return ::testing::AssertionFailure() << "faces of part " << p;
             next_face = e.last_face + 1;
         }
         if (e.last_edge >= e.first_edge && e.last_edge != 0) {
-            if (e.first_edge != next_edge) return ::testing::AssertionFailure() << "edges of part " << p;
+            if (e.first_edge != next_edge)
+                return ::testing::AssertionFailure() << "edges of part " << p;
             next_edge = e.last_edge + 1;
         }
     }

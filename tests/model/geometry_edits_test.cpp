@@ -112,9 +112,12 @@ TEST_F(GeometryEdits, OrientOutward) {
 TEST_F(GeometryEdits, OrientToViewType) {
     // A face in the z = 0 plane with normal +z, one in x = 0 with normal +x,
     // one in y = 0 with normal -y.
-    const int pz = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}}, {});
-    const int px = build_part(d.doc, 1, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{1, 2, 3, 4}}, {});
-    const int py = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{1, 2, 3, 4}}, {});
+    const int pz =
+        build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}}, {});
+    const int px =
+        build_part(d.doc, 1, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{1, 2, 3, 4}}, {});
+    const int py =
+        build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{1, 2, 3, 4}}, {});
     const int fz = doc_part_first_face(*d, pz);
     const int fx = doc_part_first_face(*d, px);
     const int fy = doc_part_first_face(*d, py);
@@ -122,14 +125,13 @@ TEST_F(GeometryEdits, OrientToViewType) {
         int face, type;
         bool flipped;
     } cases[] = {
-        {fz, 1, false}, {fz, 0, false}, {fz, -1, true},
-        {fx, 3, false},  // (2, 3, 1): x faces the viewer
-        {fy, 3, true},   // a type-3 face with normal along -y is flipped
-        {fy, 2, false},  // (1, 3, 2): n[y] < 0 stays for type 2 by the last test
-        {fy, -2, false}, // and faces type -2
-        {fz, 2, true},   {fz, -2, true},
-        {fx, -2, false}, // type -2 keeps a face with n[x] > 0
-        {fz, 5, false}, {fz, 6, false}, {fz, 7, true},
+        {fz, 1, false},  {fz, 0, false}, {fz, -1, true},
+        {fx, 3, false},   // (2, 3, 1): x faces the viewer
+        {fy, 3, true},    // a type-3 face with normal along -y is flipped
+        {fy, 2, false},   // (1, 3, 2): n[y] < 0 stays for type 2 by the last test
+        {fy, -2, false},  // and faces type -2
+        {fz, 2, true},   {fz, -2, true}, {fx, -2, false},  // type -2 keeps a face with n[x] > 0
+        {fz, 5, false},  {fz, 6, false}, {fz, 7, true},
     };
     for (const auto& c : cases) {
         const auto before = face_entries(*d, c.face);

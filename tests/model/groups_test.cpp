@@ -76,7 +76,9 @@ TEST_F(Groups, TheFirstGroupGrowsTheTableAndTakesKeyOne) {
 
 TEST_F(Groups, AnglesAreKeptInOneTurnAndTextsFitTheirColumns) {
     const int g = doc_group_new_empty(d.doc);
-    struct { double in, out; } angles[] = {{370, 10}, {-90, 270}, {360, 0}, {45, 45}};
+    struct {
+        double in, out;
+    } angles[] = {{370, 10}, {-90, 270}, {360, 0}, {45, 45}};
     for (auto a : angles) {
         doc_group_set_number_value(d.doc, g, a.in);
         EXPECT_NEAR(doc_group_number_value(*d, g), a.out, 1e-9) << a.in;
@@ -205,7 +207,7 @@ TEST_F(Groups, HandlesKnobsAndNoflatPartsByName) {
     struct Case {
         const char* name;
         int handle_or_knob, noflat;
-    } cases[] = {{"Door handle", 1, 0}, {"Tuergriff", 1, 0}, {"Knopf 3", 1, 0},
+    } cases[] = {{"Door handle", 1, 0}, {"Tuergriff", 1, 0},     {"Knopf 3", 1, 0},
                  {"round knob", 1, 0},  {"Side (noflat)", 1, 1}, {"Shelf", 0, 0}};
     for (const Case& c : cases) {
         const int p = add_part(d.doc, 1, 0, -1, 1, 0, 0, 0);
@@ -222,8 +224,8 @@ TEST_F(Groups, HandlesKnobsAndNoflatPartsByName) {
 namespace {
 
 TEST_F(Groups, BoxCentreOfMembersWithAndWithoutHandles) {
-    build_square(d.doc, 0);    // x 0..1
-    build_square(d.doc, 10);   // x 10..11: the handle
+    build_square(d.doc, 0);   // x 0..1
+    build_square(d.doc, 10);  // x 10..11: the handle
     doc_part_set_name(d.doc, 2, "Handle");
     const int parts[] = {0, 1, 2};
     const int g = doc_group_new(d.doc, 2, parts);

@@ -48,7 +48,8 @@ std::vector<std::vector<int>> merged(Document* doc, const std::vector<std::vecto
     const int e0 = doc_part_first_edge(*doc, part);
     for (size_t i = 0; i < edges.size(); ++i) {
         doc_edge_set_faces(doc, 0, e0 + static_cast<int>(i), edges[i][2], edges[i][3]);
-        if (edges[i][0] == edges[i][1]) doc_edge_set_points(doc, 0, e0 + static_cast<int>(i), edges[i][0], edges[i][1]);
+        if (edges[i][0] == edges[i][1])
+            doc_edge_set_points(doc, 0, e0 + static_cast<int>(i), edges[i][0], edges[i][1]);
     }
     give_ids(doc);
     doc_part_merge_duplicate_edges(doc, part, doc_part_first_point(*doc, part), flag);
@@ -105,9 +106,9 @@ namespace {
 TEST_F(LastPartCleanup, UnusedPointsGoAndFaceUsedPointsStay) {
     build_square(d.doc, 0);  // points 1..4
     // Points 5..10: 6 and 9 unused; 10 only used by the face.
-    const int part = build_part(d.doc, 28,
-                                {{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {1, 1, 0}, {8, 8, 8}, {0, 1, 0}},
-                                {{1, 3, 4, 6}}, {{1, 3, 1, 0}, {3, 4, 1, 0}});
+    const int part =
+        build_part(d.doc, 28, {{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {1, 1, 0}, {8, 8, 8}, {0, 1, 0}},
+                   {{1, 3, 4, 6}}, {{1, 3, 1, 0}, {3, 4, 1, 0}});
     give_ids(d.doc);
     EXPECT_EQ(doc_last_part_drop_unused_points(d.doc), 0);
     EXPECT_EQ(doc_part_last_point(*d, part), 8);
@@ -124,10 +125,10 @@ TEST_F(LastPartCleanup, UnusedPointsGoAndFaceUsedPointsStay) {
 
 TEST_F(LastPartCleanup, CleanUpMergesCoincidentPoints) {
     // Two triangles sharing a side, each with its own copies of the side's points.
-    const int part = build_part(d.doc, 28,
-                                {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                                {{1, 2, 3}, {4, 5, 6}},
-                                {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 1, 1, 0}, {4, 5, 2, 0}, {5, 6, 2, 0}, {6, 4, 2, 0}});
+    const int part = build_part(
+        d.doc, 28, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        {{1, 2, 3}, {4, 5, 6}},
+        {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 1, 1, 0}, {4, 5, 2, 0}, {5, 6, 2, 0}, {6, 4, 2, 0}});
     EXPECT_EQ(doc_last_part_clean_up(d.doc, 1), 0);
     EXPECT_EQ(doc_last_part_drop_unused_points(d.doc), 0);
     EXPECT_EQ(doc_part_last_point(*d, part), 4);

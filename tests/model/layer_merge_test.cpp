@@ -79,8 +79,8 @@ TEST_F(LayerMerge, StartIndexZeroWithoutUserNamesTakesOnlyTheNames) {
 TEST_F(LayerMerge, UserNamedLayersFindTheirNameOrTakeAFreeLayer) {
     std::snprintf(doc->layers.names[20], kLayerNameLength, "Carcass");
     const int old_last = add_parts({17});  // layer 17 is used by the document
-    name_layer(&source, 2, "Carcass");      // matched by name
-    name_layer(&source, 3, "Fronts");       // no match: first free layer from 16
+    name_layer(&source, 2, "Carcass");     // matched by name
+    name_layer(&source, 3, "Fronts");      // no match: first free layer from 16
     source.pens[3] = 5;
     source.linetypes[3] = 4;
     doc->layers.flags.visible[16] = '0';

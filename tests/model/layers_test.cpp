@@ -228,7 +228,8 @@ TEST_F(Layers, MakingALayerCurrentTakesItsPenAndLineType) {
 
 TEST_F(Layers, UnlockingOpensTheCurrentLayer) {
     doc_set_current_layer_number(d.doc, 12);
-    d->layers.flags.visible[12] = d->layers.flags.selectable[12] = d->layers.flags.changeable[12] = '0';
+    d->layers.flags.visible[12] = d->layers.flags.selectable[12] = d->layers.flags.changeable[12] =
+        '0';
     doc_layer_current_unlock(d.doc);
     EXPECT_EQ(doc_layer_is_visible(*d, 12, 0, 0) + doc_layer_is_selectable(*d, 12) +
                   doc_layer_is_changeable(*d, 12),
@@ -292,7 +293,8 @@ TEST_F(Layers, CurrentSetNumbersBelowOneReadAsOne) {
     EXPECT_EQ(doc_layer_list_dirty(-1), 1);
 }
 
-// ---- selecting by layer ----------------------------------------------------------------------------
+// ---- selecting by layer
+// ----------------------------------------------------------------------------
 
 std::vector<int> selection() {
     const IntList* s = pick_selection_set();

@@ -20,8 +20,8 @@ ViewTransform top_camera() {
     return vt;
 }
 
-int add_light(Document* doc, int type, double x, double y, double z, double dx = 0,
-              double dy = 0, double dz = 0, double intensity = 100.0) {
+int add_light(Document* doc, int type, double x, double y, double z, double dx = 0, double dy = 0,
+              double dz = 0, double intensity = 100.0) {
     const int n = doc_light_add(doc, type);
     doc_light_set_position(doc, n, x, y, z);
     doc_light_set_direction(doc, n, dx, dy, dz);
@@ -99,10 +99,10 @@ TEST_F(Lights, WindowSelectionCrossingAndNot) {
     ViewTransform cam = top_camera();
     PickContext pc{};
     pc.camera = &cam;
-    add_light(d.doc, 1, 5, 5, 0);                   // inside
-    add_light(d.doc, 4, 5, 5, 0, 1, 0, 0, 100);     // position inside, aim at x 105
-    add_light(d.doc, 4, 50, 5, 0, -1, 0, 0, 45);    // position outside, aim inside
-    add_light(d.doc, 1, 50, 50, 0);                 // outside
+    add_light(d.doc, 1, 5, 5, 0);                 // inside
+    add_light(d.doc, 4, 5, 5, 0, 1, 0, 0, 100);   // position inside, aim at x 105
+    add_light(d.doc, 4, 50, 5, 0, -1, 0, 0, 45);  // position outside, aim inside
+    add_light(d.doc, 1, 50, 50, 0);               // outside
 
     IntList out{};
     // A list of one light is already unique: the answer is 0.

@@ -70,7 +70,8 @@ TEST_F(LineTypes, SolidOrTooFewPixelsIsFullCoverage) {
     struct Case {
         int type, pixels, minimum;
     };
-    for (const Case c : {Case{1, 50, 2}, Case{1, 1, 2}, Case{5, 11, 2}, Case{3, 7, 2}, Case{15, 30, 2}}) {
+    for (const Case c :
+         {Case{1, 50, 2}, Case{1, 1, 2}, Case{5, 11, 2}, Case{3, 7, 2}, Case{15, 30, 2}}) {
         const std::vector<double> r = raster(c.type, c.pixels, c.minimum);
         for (double v : r) EXPECT_EQ(v, 1.0) << c.type << " over " << c.pixels;
     }

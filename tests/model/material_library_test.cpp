@@ -27,8 +27,8 @@ struct LibOptions {
     bool mat_names = true;
     bool texmat1 = false;
     bool thumbnails = true;
-    int nmat = -1;          // NMAT as stored; -1: the number of materials
-    int koeff_type = 7;     // the element type KOEFF is stored with
+    int nmat = -1;       // NMAT as stored; -1: the number of materials
+    int koeff_type = 7;  // the element type KOEFF is stored with
     bool only_nmat = false;
 };
 
@@ -43,7 +43,8 @@ ContainerBuilder library(const std::vector<Mat>& mats, const LibOptions& o = {})
     const size_t n = mats.size();
     ContainerBuilder b;
     b.magic("KVMAT001").standard_header("MATERIAL");
-    b.section<int16_t>("NMAT", 3, {static_cast<int16_t>(o.nmat >= 0 ? o.nmat : static_cast<int>(n))});
+    b.section<int16_t>("NMAT", 3,
+                       {static_cast<int16_t>(o.nmat >= 0 ? o.nmat : static_cast<int>(n))});
     if (o.only_nmat) return b;
     std::vector<std::string> names, textures;
     for (const Mat& m : mats) {
@@ -53,8 +54,10 @@ ContainerBuilder library(const std::vector<Mat>& mats, const LibOptions& o = {})
     if (o.mat_names) b.section<char>("MATNAMES", 1, fixed_texts(names, 20));
     std::vector<double> koeff(n * 21);
     for (size_t i = 0; i < koeff.size(); ++i) koeff[i] = static_cast<double>(i) + 0.5;
-    if (o.koeff_type == 7) b.section<double>("KOEFF", 7, koeff);
-    else b.section<uint32_t>("KOEFF", o.koeff_type, std::vector<uint32_t>(n * 21, 1));
+    if (o.koeff_type == 7)
+        b.section<double>("KOEFF", 7, koeff);
+    else
+        b.section<uint32_t>("KOEFF", o.koeff_type, std::vector<uint32_t>(n * 21, 1));
     std::vector<int16_t> art;
     for (const Mat& m : mats) art.push_back(m.kind);
     for (size_t i = 0; i < n; ++i) art.push_back(static_cast<int16_t>(100 + i));
@@ -80,7 +83,7 @@ ContainerBuilder library(const std::vector<Mat>& mats, const LibOptions& o = {})
         for (size_t i = 0; i < n; ++i) {
             sizes.push_back(i % 2 == 0 ? 172 : 0);
             sizes.push_back(128);
-            data[i * MATLIB_THUMB_BYTES] = 1;  // R of the first pixel
+            data[i * MATLIB_THUMB_BYTES] = 1;      // R of the first pixel
             data[i * MATLIB_THUMB_BYTES + 2] = 3;  // B
         }
         b.section<int16_t>("MINIMAT_SIZE", 3, sizes);
@@ -105,9 +108,19 @@ ContainerBuilder library(const std::vector<Mat>& mats, const LibOptions& o = {})
 // Tables for up to `entries` materials, owned by the test.
 struct Tables {
     explicit Tables(int entries)
-        : names(entries), koeff(entries * 21), kind1(entries), kind2(entries), tex1(entries),
-          tex2(entries), pars(entries), ext1(entries), ext2(entries), ext3(entries), ext4(entries),
-          ext5(entries), texmat1(entries, -1) {
+        : names(entries),
+          koeff(entries * 21),
+          kind1(entries),
+          kind2(entries),
+          tex1(entries),
+          tex2(entries),
+          pars(entries),
+          ext1(entries),
+          ext2(entries),
+          ext3(entries),
+          ext4(entries),
+          ext5(entries),
+          texmat1(entries, -1) {
         t.capacity = entries;
         t.names = reinterpret_cast<char(*)[20]>(names.data());
         t.coefficients = koeff.data();
@@ -123,9 +136,15 @@ struct Tables {
         t.ext5 = ext5.data();
         t.texmat1 = texmat1.data();
     }
-    struct Name { char c[20]; };
-    struct Path { char c[260]; };
-    struct Group { uint32_t v[20]; };
+    struct Name {
+        char c[20];
+    };
+    struct Path {
+        char c[260];
+    };
+    struct Group {
+        uint32_t v[20];
+    };
     std::vector<Name> names;
     std::vector<double> koeff;
     std::vector<int16_t> kind1, kind2;
@@ -155,15 +174,16 @@ protected:
 }  // namespace
 
 TEST_F(MaterialLibrary, ReadsEveryTableFromItsEntry) {
-    const std::string path = write("a.kvm", library({{"Oak", 2, "C:\\tex\\oak.jpg"}, {"Steel", 0, ""}},
-                                                    LibOptions{.texmat1 = true}));
+    const std::string path = write(
+        "a.kvm",
+        library({{"Oak", 2, "C:\\tex\\oak.jpg"}, {"Steel", 0, ""}}, LibOptions{.texmat1 = true}));
     Tables tab(8);
     int16_t n = -1;
     ASSERT_EQ(matlib_read(path.c_str(), nullptr, &n, tab.t), 0);
     EXPECT_EQ(n, 2);
     EXPECT_STREQ(tab.names[1].c, "Oak");
     EXPECT_STREQ(tab.names[2].c, "Steel");
-    EXPECT_DOUBLE_EQ(tab.koeff[21], 0.5);   // material 1 starts at entry 1
+    EXPECT_DOUBLE_EQ(tab.koeff[21], 0.5);  // material 1 starts at entry 1
     EXPECT_DOUBLE_EQ(tab.koeff[63 - 1], 41.5);
     EXPECT_EQ(tab.kind1[1], 2);
     EXPECT_EQ(tab.kind1[2], 0);
@@ -214,7 +234,8 @@ TEST_F(MaterialLibrary, RefusedLibraries) {
 
 TEST_F(MaterialLibrary, NamesAreCutAndConverted) {
     const std::string long_name = "abcdefghijklmnopqrstuvwxyz0123";  // 30 characters
-    const std::string path = write("names.kvm", library({{long_name, 0, ""}, {"Eiche \xC4", 0, ""}}));
+    const std::string path =
+        write("names.kvm", library({{long_name, 0, ""}, {"Eiche \xC4", 0, ""}}));
     Tables tab(4);
     int16_t n = 0;
     ASSERT_EQ(matlib_read(path.c_str(), nullptr, &n, tab.t), 0);
@@ -261,7 +282,8 @@ TEST_F(MaterialLibrary, ThumbnailsAreSwappedAndCounted) {
     ASSERT_EQ(matlib_alloc_thumbnails(3, &bytes, &sizes, &pixels), 3);
     EXPECT_EQ(bytes, 66048);
     int count = 0;
-    EXPECT_EQ(matlib_read_thumbnails(&count, sizes, pixels, path.c_str()), 2);  // A and C have both sizes
+    EXPECT_EQ(matlib_read_thumbnails(&count, sizes, pixels, path.c_str()),
+              2);  // A and C have both sizes
     EXPECT_EQ(count, 3);
     EXPECT_EQ(pixels[0], 3);
     EXPECT_EQ(pixels[2], 1);
@@ -269,9 +291,11 @@ TEST_F(MaterialLibrary, ThumbnailsAreSwappedAndCounted) {
     count = 1;
     EXPECT_EQ(matlib_read_thumbnails(&count, sizes, pixels, path.c_str()), 1);
     EXPECT_EQ(matlib_read_thumbnails(&count, sizes, pixels, ""), -1);
-    const std::string bare = write("bare.kvm", library({{"A", 0, ""}}, LibOptions{.thumbnails = false}));
+    const std::string bare =
+        write("bare.kvm", library({{"A", 0, ""}}, LibOptions{.thumbnails = false}));
     count = 0;
-    EXPECT_EQ(matlib_read_thumbnails(&count, sizes, pixels, bare.c_str()), 1);  // sizes as they stand
+    EXPECT_EQ(matlib_read_thumbnails(&count, sizes, pixels, bare.c_str()),
+              1);  // sizes as they stand
     std::free(sizes);
     std::free(pixels);
     int w, h, block;
@@ -282,15 +306,22 @@ TEST_F(MaterialLibrary, ThumbnailsAreSwappedAndCounted) {
 namespace {
 
 struct MaterialPaths {
-    explicit MaterialPaths(int n) : paths(static_cast<size_t>(n) + 1), out(static_cast<size_t>(n) + 1) {}
-    void set(int j, const std::string& p) { std::snprintf(paths[j].c, sizeof paths[j].c, "%s", p.c_str()); }
+    explicit MaterialPaths(int n)
+        : paths(static_cast<size_t>(n) + 1), out(static_cast<size_t>(n) + 1) {}
+    void set(int j, const std::string& p) {
+        std::snprintf(paths[j].c, sizeof paths[j].c, "%s", p.c_str());
+    }
     int resolve() {
         return matlib_resolve_material_textures(static_cast<int>(paths.size()) - 1,
                                                 reinterpret_cast<char(*)[260]>(out.data()),
                                                 reinterpret_cast<const char(*)[512]>(paths.data()));
     }
-    struct P { char c[512] = {}; };
-    struct O { char c[260] = {}; };
+    struct P {
+        char c[512] = {};
+    };
+    struct O {
+        char c[260] = {};
+    };
     std::vector<P> paths;
     std::vector<O> out;
 };
@@ -298,8 +329,10 @@ struct MaterialPaths {
 }  // namespace
 
 TEST_F(MaterialLibrary, MaterialPathsOfTwoLibrariesBothResolve) {
-    const std::string a = write("woods.kvm", library({{"Oak", 1, "C:\\tex\\oak.jpg"}, {"Ash", 1, "C:\\tex\\ash.jpg"}}));
-    const std::string b = write("metals.kvm", library({{"Steel", 3, "D:\\m\\steel.png"}, {"Glass", 0, "unused.png"}}));
+    const std::string a = write(
+        "woods.kvm", library({{"Oak", 1, "C:\\tex\\oak.jpg"}, {"Ash", 1, "C:\\tex\\ash.jpg"}}));
+    const std::string b = write(
+        "metals.kvm", library({{"Steel", 3, "D:\\m\\steel.png"}, {"Glass", 0, "unused.png"}}));
     MaterialPaths mp(4);
     mp.set(1, b + "/Steel");
     mp.set(2, a + "/Ash");
@@ -313,7 +346,8 @@ TEST_F(MaterialLibrary, MaterialPathsOfTwoLibrariesBothResolve) {
 
     // A stored Windows path to the library opens here too; an unknown material stays open.
     std::string stored = "C:" + a;
-    for (char& c : stored) if (c == '/') c = '\\';
+    for (char& c : stored)
+        if (c == '/') c = '\\';
     MaterialPaths w(2);
     w.set(1, stored + "\\Oak");
     w.set(2, a + "/Walnut");
@@ -333,9 +367,9 @@ TEST_F(MaterialLibrary, NoPathsOrNoReadableLibrary) {
 TEST_F(MaterialLibrary, AtMostTwoHundredLibraries) {
     MaterialPaths mp(250);
     for (int i = 1; i <= 250; ++i) {
-        const std::string lib =
-            write("lib" + std::to_string(i) + ".kvm", library({{"M", 1, "t" + std::to_string(i) + ".png"}},
-                                                               LibOptions{.thumbnails = false}));
+        const std::string lib = write(
+            "lib" + std::to_string(i) + ".kvm",
+            library({{"M", 1, "t" + std::to_string(i) + ".png"}}, LibOptions{.thumbnails = false}));
         mp.set(i, lib + "/M");
     }
     EXPECT_EQ(mp.resolve(), -3);
@@ -343,7 +377,8 @@ TEST_F(MaterialLibrary, AtMostTwoHundredLibraries) {
     EXPECT_STREQ(mp.out[200].c, "t200.png");
     EXPECT_STREQ(mp.out[201].c, "");
     ASSERT_EQ(platform_message_box_shown().size(), 1u);
-    EXPECT_EQ(platform_message_box_shown()[0].text, "Max. Limit of No. of Material files <200> attained");
+    EXPECT_EQ(platform_message_box_shown()[0].text,
+              "Max. Limit of No. of Material files <200> attained");
 }
 
 TEST(MaterialLibraryList, FindLibraryIgnoresCase) {

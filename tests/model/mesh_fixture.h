@@ -76,7 +76,7 @@ inline int add_box_part(Document* doc, Pt lo, Pt hi) {
     }
     // Corners numbered 1 + (x | 2y | 4z); each face counter-clockwise seen
     // from outside.
-    return add_mesh_part(doc, p,
-                         {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3},
-                          {2, 4, 8, 6}});
+    return add_mesh_part(
+        doc, p,
+        {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}});
 }

@@ -34,7 +34,8 @@ int corner_point(Document* doc, int part, int t, int c) {
 }
 
 TEST_F(Normals, APlanarFaceGivesEveryCornerTheFaceNormal) {
-    const int p = add_mesh_part(d.doc, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}});
+    const int p =
+        add_mesh_part(d.doc, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}});
     doc_part_set_smoothing_angle(d.doc, p, 0);
     ASSERT_EQ(ogl2_part_triangles_ensure(d.doc, p), 0);
     int count = 0;
@@ -102,7 +103,8 @@ TEST_F(Normals, ATriangleWithoutAreaLeavesNoNaN) {
     // Points 1 and 2 lie on each other: one of the quad's two triangles has a
     // side of zero length. It adds nothing, and its corners, which nothing
     // else reaches at smoothing 0, take the face's normal.
-    const int p = add_mesh_part(d.doc, {{0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, {{1, 2, 3, 4}});
+    const int p =
+        add_mesh_part(d.doc, {{0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, {{1, 2, 3, 4}});
     doc_part_set_smoothing_angle(d.doc, p, 0);
     ASSERT_EQ(doc_part_vertex_normals_ensure(d.doc, p), 0);
     ASSERT_EQ(d->triangles[p].count, 2) << "the flat triangle is there";

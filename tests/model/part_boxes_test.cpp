@@ -117,8 +117,8 @@ TEST_F(PartBoxes, EmptyListGivesTheResetBoxAndCentreZero) {
     EXPECT_EQ(b.hi[1], -std::numeric_limits<double>::max());
     EXPECT_EQ(c.x, 0.0);
     EXPECT_EQ(c.z, 0.0);
-    doc_parts_bounding_box_ucs(*d.doc, &none, &c, &b.lo[0], &b.hi[0], &b.lo[1], &b.hi[1],
-                               &b.lo[2], &b.hi[2]);
+    doc_parts_bounding_box_ucs(*d.doc, &none, &c, &b.lo[0], &b.hi[0], &b.lo[1], &b.hi[1], &b.lo[2],
+                               &b.hi[2]);
     EXPECT_EQ(b.lo[2], std::numeric_limits<double>::max());
 }
 

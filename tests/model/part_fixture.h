@@ -33,12 +33,12 @@ struct ObserverLog {
     };
     std::vector<Call> calls;
 
-    static void record(const IntList* elements, uint32_t m1, uint32_t m2, uint32_t m3,
-                       uint32_t m4, uint32_t m5, void* user) {
+    static void record(const IntList* elements, uint32_t m1, uint32_t m2, uint32_t m3, uint32_t m4,
+                       uint32_t m5, void* user) {
         auto* log = static_cast<ObserverLog*>(user);
-        log->calls.push_back(
-            Call{elements ? list_values(*elements) : std::vector<int>{}, {m1, m2, m3, m4, m5},
-                 elements});
+        log->calls.push_back(Call{elements ? list_values(*elements) : std::vector<int>{},
+                                  {m1, m2, m3, m4, m5},
+                                  elements});
     }
 };
 

@@ -24,8 +24,8 @@ using PartFrameTest = ModelTest;
 
 // The hexagonal cross-section of the bar fixtures (counter-clockwise seen
 // from +x): a wide bottom and top, two slanted sides on each end.
-const std::vector<std::pair<double, double>> kHexagon = {
-    {0, 0}, {100, 0}, {120, 20}, {100, 40}, {0, 40}, {-20, 20}};
+const std::vector<std::pair<double, double>> kHexagon = {{0, 0},    {100, 0}, {120, 20},
+                                                         {100, 40}, {0, 40},  {-20, 20}};
 
 // ---- volume and areas ----------------------------------------------------------------
 
@@ -128,7 +128,10 @@ TEST_F(PartFrameTest, LocalFramesOfTheFixtures) {
         double sizes[3];
         int f1, f2;
     } cases[] = {
-        {"board", board, {1000, 600, 19}, doc_part_first_face(*d, board) + 1,
+        {"board",
+         board,
+         {1000, 600, 19},
+         doc_part_first_face(*d, board) + 1,
          doc_part_first_face(*d, board)},
         {"square bar", square, {1000, 50, 50}, -1, -1},
         {"501 points", many, {30, 20, 10}, 0, 0},
@@ -166,8 +169,13 @@ struct Snapshot {
     std::vector<double> coords;
     std::vector<int> indices;
     static Snapshot of(Document* doc) {
-        Snapshot s{doc_point_count(doc, -1), doc_edge_count(doc, -1), doc_face_count(doc, -1),
-                   doc_part_count(doc, -1), doc_face_index_used(doc, -1), {}, {}};
+        Snapshot s{doc_point_count(doc, -1),
+                   doc_edge_count(doc, -1),
+                   doc_face_count(doc, -1),
+                   doc_part_count(doc, -1),
+                   doc_face_index_used(doc, -1),
+                   {},
+                   {}};
         s.coords.assign(doc->points.coords, doc->points.coords + 3 * s.points + 4);
         s.indices.assign(doc->faces.indices, doc->faces.indices + s.index_used);
         return s;
@@ -235,7 +243,7 @@ TEST_F(PartFrameTest, BestRightCornerPrefersALongOutgoingSide) {
     int rect[6] = {0, 2, 3, 4, 1, -9};
     int count = 5;
     EXPECT_EQ(doc_polygon_best_right_corner(d.doc, &count, rect), 4);  // point 1, towards 2
-    EXPECT_EQ(count, 4);  // cut to the outer loop
+    EXPECT_EQ(count, 4);                                               // cut to the outer loop
     int rhombus[5] = {0, 5, 6, 7, 8};
     count = 4;
     EXPECT_EQ(doc_polygon_best_right_corner(d.doc, &count, rhombus), 0);
@@ -290,9 +298,9 @@ TEST_F(PartFrameTest, FaceRatioOfAQuarterStillMakesABar) {
     // are at most w long: the face ratio is w / 100.
     for (double w : {25.0, 24.9}) {
         const std::vector<std::pair<double, double>> section = {
-            {0, 0},       {100, 0},          {100, w},       {110, w},
-            {110, 2 * w}, {100, 2 * w},      {100, 2 * w + 10}, {0, 2 * w + 10},
-            {0, 2 * w},   {-10, 2 * w},      {-10, w},       {0, w}};
+            {0, 0},       {100, 0},     {100, w},          {110, w},
+            {110, 2 * w}, {100, 2 * w}, {100, 2 * w + 10}, {0, 2 * w + 10},
+            {0, 2 * w},   {-10, 2 * w}, {-10, w},          {0, w}};
         const int part = add_solid(d.doc, prism_spec(section, 1000, 2));
         const int ff = doc_part_first_face(*d, part);
         const Frame f = local_axes(d.doc, part);

@@ -38,7 +38,7 @@ TEST_F(PartInfo, StoredLayersOutsideTheTableAreRepairedAndAnnounced) {
         int want;
         bool repaired;
     };
-    const Case cases[] = {{-5, 5, false}, {12, 12, false}, {0, 9, true}, {300, 9, true},
+    const Case cases[] = {{-5, 5, false},  {12, 12, false},   {0, 9, true},  {300, 9, true},
                           {-300, 9, true}, {256, 256, false}, {257, 9, true}};
     TheDocumentGuard guard;
     Document* doc = &theDocument;
@@ -182,7 +182,7 @@ TEST_F(PartInfo, ColumnUsageFlagsNameTheColumnsWithValues) {
     doc_part_set_custom_text2(d.doc, 3, "");
     doc_part_set_link_slot(d.doc, 1, 2, 0);
     doc_part_set_new_material_id(d.doc, 1, -4, 0);  // only ids above 0 count
-    doc_part_set_weight(d.doc, 1, 1e-9);              // within the tolerance
+    doc_part_set_weight(d.doc, 1, 1e-9);            // within the tolerance
     EXPECT_EQ(set_flags(*d), (std::vector<int>{15, 22, 25, 34}));
 
     int flags[kPartColumnFlagCount];
@@ -200,7 +200,9 @@ TEST_F(PartInfo, APairRecordMovesAndItsPartnerPointsAtTheNewSlot) {
     const size_t room = static_cast<size_t>(d->parts.capacity) + 4;
     d->part_pair_links = static_cast<int*>(std::calloc(4 * room, sizeof(int)));
     int* links = d->part_pair_links;
-    auto record = [links](int part) { return std::vector<int>(links + 4 * part, links + 4 * part + 4); };
+    auto record = [links](int part) {
+        return std::vector<int>(links + 4 * part, links + 4 * part + 4);
+    };
     // Without any pair nothing moves.
     links[4 * 7] = 1;
     links[4 * 7 + 1] = 9;

@@ -15,8 +15,11 @@ TEST_F(PartKindNames, FromTheGeneratedTables) {
         int type;
         const char* expected;
     } cases[] = {
-        {-8, "Sphere"}, {36, ""},           {26, "Nested"}, {31, "Nested"}, {45, "Nested"},
-        {44, "Moebius band"}, {70, "Moebius band"}, {77, "Milling path"}, {62, "Point part"},
+        {-8, "Sphere"},       {36, ""},
+        {26, "Nested"},       {31, "Nested"},
+        {45, "Nested"},       {44, "Moebius band"},
+        {70, "Moebius band"}, {77, "Milling path"},
+        {62, "Point part"},
     };
     for (int lang : {kLangEnglish, 1049}) {  // Russian has no texts yet: English shows
         lang_current_id(lang);

@@ -79,11 +79,11 @@ TEST_F(PartKinds, PredicatesByKindAndFlags) {
 TEST_F(PartKinds, PartNumbersOutsideTheTableAnswerZero) {
     const int p = part(24, 0xFFFF);
     ASSERT_EQ(p, 1);
-    for (Predicate test : {doc_part_is_laid_flat, doc_part_is_nested, doc_part_is_flat_or_nested,
-                           doc_part_is_flat_milling, doc_part_is_kind33_or_flag8,
-                           doc_part_workshop_flags_is_1, doc_part_workshop_flags_2_or_8,
-                           doc_part_is_kind26_or_nested_bit1, doc_part_is_kind41,
-                           doc_part_is_kind42, doc_part_is_bore_holes_or_footprint}) {
+    for (Predicate test :
+         {doc_part_is_laid_flat, doc_part_is_nested, doc_part_is_flat_or_nested,
+          doc_part_is_flat_milling, doc_part_is_kind33_or_flag8, doc_part_workshop_flags_is_1,
+          doc_part_workshop_flags_2_or_8, doc_part_is_kind26_or_nested_bit1, doc_part_is_kind41,
+          doc_part_is_kind42, doc_part_is_bore_holes_or_footprint}) {
         EXPECT_EQ(test(*d, 0), 0);
         EXPECT_EQ(test(*d, 2), 0);
         EXPECT_EQ(test(*d, -1), 0);

@@ -32,7 +32,9 @@ int* tag_block(int tag) {
     return block;
 }
 
-int tag_of(const void* block) { return block ? static_cast<const int*>(block)[0] : 0; }
+int tag_of(const void* block) {
+    return block ? static_cast<const int*>(block)[0] : 0;
+}
 
 struct Row {
     const char* table;
@@ -67,8 +69,8 @@ const Row kRows[] = {
      [](Document* doc, int part, int tag) {
          doc_part_set_designation(doc, part, std::to_string(tag).c_str());
      },
-     [](const Document& doc, int part) { return std::atoi(doc_part_designation(doc, part)); },
-     true, true},
+     [](const Document& doc, int part) { return std::atoi(doc_part_designation(doc, part)); }, true,
+     true},
     {"info columns",
      [](Document* doc, int part, int tag) {
          doc_part_set_material(doc, part, std::to_string(tag).c_str(), 0);
@@ -81,8 +83,7 @@ const Row kRows[] = {
      true, true},
     {"pair link",
      [](Document* doc, int part, int tag) { doc->part_pair_links[4 * part + 2] = tag; },
-     [](const Document& doc, int part) { return doc.part_pair_links[4 * part + 2]; }, false,
-     false},
+     [](const Document& doc, int part) { return doc.part_pair_links[4 * part + 2]; }, false, false},
     {"box caches",
      [](Document* doc, int part, int tag) {
          doc->box_cache[part] = BoxCacheEntry{double(tag), 0, 0, 0, 0, 0, 1};
@@ -104,8 +105,8 @@ const Row kRows[] = {
          doc->normals[part].flags = 3;
          doc->normals[part].face_normals = reinterpret_cast<double*>(tag_block(tag));
      },
-     [](const Document& doc, int part) { return tag_of(doc.normals[part].face_normals); },
-     false, false},
+     [](const Document& doc, int part) { return tag_of(doc.normals[part].face_normals); }, false,
+     false},
     {"face centres",
      [](Document* doc, int part, int tag) {
          doc->face_centres[part] = FaceCentreCache{1, reinterpret_cast<double*>(tag_block(tag))};
@@ -120,20 +121,20 @@ const Row kRows[] = {
      false},
     {"adjacency",
      [](Document* doc, int part, int tag) {
-         doc->adjacency[part] = EdgeAdjacencyTable{3, reinterpret_cast<uint32_t*>(tag_block(tag)), tag_block(tag), nullptr};
+         doc->adjacency[part] = EdgeAdjacencyTable{3, reinterpret_cast<uint32_t*>(tag_block(tag)),
+                                                   tag_block(tag), nullptr};
      },
-     [](const Document& doc, int part) { return tag_of(doc.adjacency[part].hash); }, false,
-     false},
+     [](const Document& doc, int part) { return tag_of(doc.adjacency[part].hash); }, false, false},
     {"GPU cache",
      [](Document* doc, int part, int tag) { doc->gpu_caches[part].dominant_linetype = tag; },
      [](const Document& doc, int part) { return doc.gpu_caches[part].dominant_linetype; }, false,
      false},
     {"hierarchy",
      [](Document* doc, int part, int tag) {
-         doc->part_bvhs[part] = PartBvh{1, reinterpret_cast<BvhNode*>(tag_block(tag)), tag_block(tag), 1};
+         doc->part_bvhs[part] =
+             PartBvh{1, reinterpret_cast<BvhNode*>(tag_block(tag)), tag_block(tag), 1};
      },
-     [](const Document& doc, int part) { return tag_of(doc.part_bvhs[part].nodes); }, false,
-     false},
+     [](const Document& doc, int part) { return tag_of(doc.part_bvhs[part].nodes); }, false, false},
     {"thickness",
      [](Document* doc, int part, int tag) {
          PartThicknessCache& e = doc->thickness[part];
@@ -168,8 +169,7 @@ struct SlotDocument {
             } else {
                 EXPECT_EQ(doc_add_part(doc, 0), k);
             }
-            doc_part_set_entry(doc, k, -k, 10 * k, 10 * k + 1, 10 * k, 10 * k, 10 * k,
-                               10 * k + 2);
+            doc_part_set_entry(doc, k, -k, 10 * k, 10 * k + 1, 10 * k, 10 * k, 10 * k, 10 * k + 2);
         }
     }
     void fill(int part, int tag) const {
@@ -288,8 +288,8 @@ struct RemovalSeen {
     int count_during = -1;
     std::vector<int> elements;
     uint32_t mask = 0;
-    static void record(const IntList* elements, uint32_t m1, uint32_t, uint32_t, uint32_t,
-                       uint32_t, void* user) {
+    static void record(const IntList* elements, uint32_t m1, uint32_t, uint32_t, uint32_t, uint32_t,
+                       void* user) {
         auto* seen = static_cast<RemovalSeen*>(user);
         seen->count_during = doc_part_count(theDocument);
         seen->elements = list_values(*elements);
@@ -331,11 +331,13 @@ TEST_F(PartSlots, OpenedSlotsReadEmptyInEveryTable) {
     for (const Row& row : kRows) {
         // A new Document has no pair table and no thickness cache.
         if (row.fill == kRows[4].fill || row.fill == kRows[std::size(kRows) - 1].fill) continue;
-        for (int k : {1, 500, 1000}) EXPECT_EQ(row.read(*fresh, k), 0) << row.table << ", slot " << k;
+        for (int k : {1, 500, 1000})
+            EXPECT_EQ(row.read(*fresh, k), 0) << row.table << ", slot " << k;
     }
     for (int k : {1, 1000}) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&fresh->gpu_caches[k]);
-        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PartGpuCache), [](unsigned char b) { return b == 0; }))
+        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PartGpuCache),
+                                [](unsigned char b) { return b == 0; }))
             << "GPU cache of slot " << k;
     }
 }

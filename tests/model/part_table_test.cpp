@@ -430,8 +430,8 @@ TEST_F(PartTable, LinetypeTwentyAnnouncesTheOwningPart) {
     const int part = add_edged_part(doc, {1, 1, 1, 1}, true);
     ASSERT_EQ(doc_observer_add(0x3, 0, 0, 0, 0, ObserverLog::record, &log), 0);
     const int edge = doc_part_first_edge(*doc, part) + 1;
-    doc_edge_set_linetype(doc, 0, edge, 20);  // owner found through the edge
-    doc_edge_set_linetype(doc, part, edge, 7);  // no announcement
+    doc_edge_set_linetype(doc, 0, edge, 20);     // owner found through the edge
+    doc_edge_set_linetype(doc, part, edge, 7);   // no announcement
     doc_edge_set_linetype(doc, part, edge, 20);  // owner given
     ASSERT_EQ(log.calls.size(), 2u);
     for (const ObserverLog::Call& call : log.calls) {

@@ -26,9 +26,7 @@ protected:
     ObserverLog log;
     Document* doc = &theDocument;
 
-    void watch() {
-        ASSERT_EQ(doc_observer_add(0x3FFF, 0, 0, 0, 0, &ObserverLog::record, &log), 0);
-    }
+    void watch() { ASSERT_EQ(doc_observer_add(0x3FFF, 0, 0, 0, 0, &ObserverLog::record, &log), 0); }
     // (part, part mask) of every call.
     std::vector<std::pair<int, uint32_t>> calls() const {
         std::vector<std::pair<int, uint32_t>> out;
@@ -45,7 +43,8 @@ TEST_F(PartVisibility, IsolateHidesAndAnnouncesAllThenShowsTheList) {
     watch();
     IntList keep = int_list({2, 4});
     doc_isolate_parts(doc, &keep);
-    for (int p = 1; p <= 5; ++p) EXPECT_EQ(doc_part_is_hidden(*doc, p), p == 2 || p == 4 ? 0 : 1) << p;
+    for (int p = 1; p <= 5; ++p)
+        EXPECT_EQ(doc_part_is_hidden(*doc, p), p == 2 || p == 4 ? 0 : 1) << p;
     EXPECT_EQ(calls(), (Calls{{5, 0x2000}, {4, 0x2000}, {3, 0x2000}, {2, 0x2000}, {1, 0x2000}}));
     array_free(&keep);
 }
@@ -86,7 +85,7 @@ TEST_F(PartVisibility, RenumberingRewritesEveryReference) {
     section_add_part_ref(doc, s, 0);
     section_add_part_ref(doc, s, 99);
     section_add(doc, 0);
-    add_text(doc, 5);   // no part has id 5
+    add_text(doc, 5);  // no part has id 5
     add_text(doc, 3);
     add_text(doc, 0);
     text2d_point_add(doc, text2d_serial(*doc, 1), 1, 12, 0, 0, 1, nullptr);
@@ -116,8 +115,8 @@ TEST_F(PartVisibility, RenumberingRewritesEveryReference) {
     EXPECT_EQ(f.third_part, 0);
     EXPECT_EQ(f.owner_part, 3);
     // Parts whose id changed, from the last: 2048 before, 4096 after.
-    EXPECT_EQ(calls(), (Calls{{3, 0x800}, {3, 0x1000}, {2, 0x800}, {2, 0x1000}, {1, 0x800},
-                              {1, 0x1000}}));
+    EXPECT_EQ(calls(),
+              (Calls{{3, 0x800}, {3, 0x1000}, {2, 0x800}, {2, 0x1000}, {1, 0x800}, {1, 0x1000}}));
 }
 
 TEST_F(PartVisibility, SharedOldIdsGoToTheLowestPartNumber) {

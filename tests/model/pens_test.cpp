@@ -31,7 +31,7 @@ TEST_F(Pens, PixelAndScreenWidths) {
     EXPECT_EQ(doc_pen_pixel_width(*d, 7, 2), 6);  // trunc(1.0 / 0.35 x 2 + 0.5)
     EXPECT_EQ(doc_pen_pixel_width(*d, 5, 2), 1);
     EXPECT_EQ(doc_pen_pixel_width(*d, 30, 4), 4);  // counts as pen 1
-    doc_set_pen_width(d.doc, 1, 0.0);  // pen 1 below the tolerance counts 0.35
+    doc_set_pen_width(d.doc, 1, 0.0);              // pen 1 below the tolerance counts 0.35
     EXPECT_EQ(doc_pen_pixel_width(*d, 7, 2), 6);
     doc_set_pen_width(d.doc, 1, 0.35);
 
@@ -144,4 +144,6 @@ TEST_F(Pens, CurrentAndPendingPenAndLineType) {
     EXPECT_EQ(doc_pending_linetype(), 7);
 }
 
-TEST_F(Pens, CancelledPenDialogAnswersMinusOne) { EXPECT_EQ(doc_pen_dialog(d.doc, 3), -1); }
+TEST_F(Pens, CancelledPenDialogAnswersMinusOne) {
+    EXPECT_EQ(doc_pen_dialog(d.doc, 3), -1);
+}

@@ -100,9 +100,12 @@ TEST_F(ConsistencyCheck, EdgesAreJudgedByTheirPointsAndFaces) {
         int want;
     };
     const Case cases[] = {
-        {"valid", 1, 2, 1, 2, 0},         {"start -3", -3, 2, 1, 0, 0},
-        {"start 0", 0, 2, 1, 0, 7},       {"end 11 of 10", 1, 11, 1, 0, 7},
-        {"end -10", 1, -10, 1, 0, 0},     {"a face below 0", 1, 2, -1, 0, 7},
+        {"valid", 1, 2, 1, 2, 0},
+        {"start -3", -3, 2, 1, 0, 0},
+        {"start 0", 0, 2, 1, 0, 7},
+        {"end 11 of 10", 1, 11, 1, 0, 7},
+        {"end -10", 1, -10, 1, 0, 0},
+        {"a face below 0", 1, 2, -1, 0, 7},
         {"a face past the table", 1, 2, 1, 3, 7},
     };
     for (const Case& c : cases) {

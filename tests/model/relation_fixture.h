@@ -30,7 +30,9 @@ inline FoopRecord foop(int type, int first, int second, int owner, int kind = 0)
     return r;
 }
 
-inline int add_foop(Document* doc, const FoopRecord& r) { return doc_foop_append(doc, &r); }
+inline int add_foop(Document* doc, const FoopRecord& r) {
+    return doc_foop_append(doc, &r);
+}
 
 // An IntList filled from values; free with array_free.
 inline IntList int_list(const std::vector<int>& values) {

@@ -180,7 +180,7 @@ TEST_F(Relations, TypeSixAndNineRecordsAreCollectedAsPairs) {
 
 TEST_F(Relations, FindForPart) {
     for (int id : {1, 2, 3, 11, 12}) add_kind_part(d.doc, 12, id);
-    add_foop(d.doc, foop(-1, 3, 1, 11));      // deleted
+    add_foop(d.doc, foop(-1, 3, 1, 11));  // deleted
     add_foop(d.doc, foop(5, 1, 2, 12));
     add_foop(d.doc, foop(5, 3, 2, 12, 24));
     EXPECT_EQ(doc_foop_find_for_part(*d, 2, 0), 2);
@@ -194,7 +194,7 @@ TEST_F(Relations, DuplicatesMoveIdsToTheCopies) {
     // Boards 1, 2 (ids 1, 2), owner 3 (id 11); copies 4, 5, 6 (ids 21, 22, 31).
     for (int id : {1, 2, 11, 21, 22, 31}) add_kind_part(d.doc, 12, id);
     FoopRecord r = foop(5, 1, 2, 11);
-    r.third_part = 9;          // not copied: becomes 0
+    r.third_part = 9;  // not copied: becomes 0
     r.doubles[5] = 1.5;
     add_foop(d.doc, r);
     FoopRecord lone = foop(5, 2, 0, 7);  // owner not copied, second 0 stays 0
@@ -331,8 +331,12 @@ TEST_F(Relations, PartNumberFromWorkshopName) {
         int expected;
     };
     const Case cases[] = {
-        {"Side 12", -1}, {"Side_\xC2\xA7_0", -1}, {"Side_\xC2\xA7_-3", -1},
-        {"Side_\xC2\xA7_abc", -1}, {"Side_\xC2\xA7_3.9", 3}, {"_\xC2\xA7_1", 1},
+        {"Side 12", -1},
+        {"Side_\xC2\xA7_0", -1},
+        {"Side_\xC2\xA7_-3", -1},
+        {"Side_\xC2\xA7_abc", -1},
+        {"Side_\xC2\xA7_3.9", 3},
+        {"_\xC2\xA7_1", 1},
         {"Side_\xC2\xA7_99999999999999", -1},
     };
     for (const Case& c : cases) {

@@ -79,7 +79,7 @@ TEST(ScaleText, EnglishTexts) {
     const struct {
         double scale;
         const char* text;
-    } cases[] = {{0.25, "M 4:1"}, {50, "M 1:50"}, {12500, "1:12500"}, {1, "M 1:1"},
+    } cases[] = {{0.25, "M 4:1"},   {50, "M 1:50"},       {12500, "1:12500"},    {1, "M 1:1"},
                  {0.3, "M 3.33:1"}, {33.33, "M 1:33.33"}, {9999.5, "M 1:9999.5"}};
     for (const auto& c : cases) {
         char buffer[64];
@@ -108,8 +108,8 @@ protected:
             p[kImgRefX1] = 0;
             p[kImgRefY1] = 0;
             p[kImgRefX2] = 30;
-            p[kImgRefY2] = 40;      // distance 50
-            p[kImgRefLength] = 100; // scale 0.5
+            p[kImgRefY2] = 40;       // distance 50
+            p[kImgRefLength] = 100;  // scale 0.5
             p[kImgRatioNum] = 2;
             p[kImgRatioDen] = 8;
         }
@@ -365,17 +365,18 @@ TEST_F(ApplyVariables, ApplyOneValueDisarmsTheSnapshotAndSetsIt) {
         int result;
         double used;
     } cases[] = {
-        {1, false, 0, 480},    // the value given is set as it stands
-        {0, true, 0, 515},     // no value: the user's answer is set
-        {0, false, -2, -1},    // no value and the user cancels
+        {1, false, 0, 480},  // the value given is set as it stands
+        {0, true, 0, 515},   // no value: the user's answer is set
+        {0, false, -2, -1},  // no value and the user cancels
     };
     for (const auto& c : cases) {
         dim_set_value_queue_clear();
         if (c.answer_queued) dim_set_value_queue_answer(515);
         projfile_undo_snapshots_armed(1);
         double used = -1;
-        EXPECT_EQ(doc_dimension_apply_value(DimensionValueRequest{d.doc, 2, 1, 480, c.given, &used}),
-                  c.result);
+        EXPECT_EQ(
+            doc_dimension_apply_value(DimensionValueRequest{d.doc, 2, 1, 480, c.given, &used}),
+            c.result);
         EXPECT_EQ(projfile_undo_snapshots_armed(-1), 0);
         EXPECT_DOUBLE_EQ(used, c.used);
         int n = 0;

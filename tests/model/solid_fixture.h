@@ -69,12 +69,10 @@ inline int add_solid(Document* doc, const SolidSpec& spec) {
 // An axis-aligned box a x b x c from the corner (x, y, z), faces turned
 // outward (counter-clockwise seen from outside): bottom, top, front (y
 // low), right (x high), back, left.
-inline SolidSpec box_spec(double a, double b, double c, double x = 0, double y = 0,
-                          double z = 0) {
+inline SolidSpec box_spec(double a, double b, double c, double x = 0, double y = 0, double z = 0) {
     SolidSpec s;
-    s.points = {{x, y, z},         {x + a, y, z},         {x + a, y + b, z},
-                {x, y + b, z},     {x, y, z + c},         {x + a, y, z + c},
-                {x + a, y + b, z + c}, {x, y + b, z + c}};
+    s.points = {{x, y, z},     {x + a, y, z},     {x + a, y + b, z},     {x, y + b, z},
+                {x, y, z + c}, {x + a, y, z + c}, {x + a, y + b, z + c}, {x, y + b, z + c}};
     s.faces = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
     return s;
 }

@@ -100,8 +100,9 @@ TEST_F(TextureSearch, HistoryFileListsFoldersInOrder) {
     fs::create_directories(root_ + "/first");
     const std::string shared = root_ + "/shared/Velmora/KAVRO22.0";
     fs::create_directories(shared);
-    std::ofstream(shared + "/textur.hst") << "\n  \n\t" << root_ << "/first\n\n\t\t" << root_
-                                          << "/second  \n" << root_ << "/third/\n";
+    std::ofstream(shared + "/textur.hst")
+        << "\n  \n\t" << root_ << "/first\n\n\t\t" << root_ << "/second  \n"
+        << root_ << "/third/\n";
     std::string path = "C:\\a\\wall.png";
     EXPECT_EQ(texture_find(path), 0);
     EXPECT_EQ(path, root_ + "/second/wall.png");

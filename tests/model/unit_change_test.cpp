@@ -39,7 +39,8 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     for (int t = 1; t <= 2; ++t)
         text2d_create(d.doc, "T", 1, 1, 0, 0, 100.0 * t, 50, 0, 0, 1, 1, 0, 400, 0, 10, 0, "Arial");
     LeaderSettings leader{3.0, 10.0, 1, 3};
-    for (int j = 1; j <= 3; ++j) text2d_point_add(d.doc, text2d_serial(*d, 2), 0, 0, 10.0 * j, 20, 1, &leader);
+    for (int j = 1; j <= 3; ++j)
+        text2d_point_add(d.doc, text2d_serial(*d, 2), 0, 0, 10.0 * j, 20, 1, &leader);
     platform_message_box_queue_answer(IDYES);
     doc_change_unit(d.doc, "mm", "cm");
     ASSERT_EQ(platform_message_box_shown().size(), 1u);

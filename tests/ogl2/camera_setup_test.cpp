@@ -278,8 +278,8 @@ TEST(CameraSetup, PaneLayout) {
     EXPECT_EQ(ogl2_pane_layout(100, 100, 3, r), 49);
     struct Expect {
         int x, y, w, h;
-    } const e[5] = {{0, 0, 100, 100}, {0, 0, 48, 49}, {0, 52, 48, 48}, {51, 52, 49, 48},
-                    {51, 0, 49, 49}};
+    } const e[5] = {
+        {0, 0, 100, 100}, {0, 0, 48, 49}, {0, 52, 48, 48}, {51, 52, 49, 48}, {51, 0, 49, 49}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r[i].x, e[i].x) << i;
         EXPECT_EQ(r[i].y, e[i].y) << i;

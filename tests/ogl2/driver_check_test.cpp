@@ -67,13 +67,19 @@ TEST_F(DriverCheck, BoxesByDriver) {
     const Case cases[] = {
         {"Mesa with everything", full_driver("Mesa"), {}},
         {"NVIDIA with everything", full_driver("NVIDIA Corporation", "4.5.0 NVIDIA 353.30"), {}},
-        {"Intel, upper case", full_driver("INTEL"), {{&chip, MB_ICONINFORMATION, kGpuWarningKeyChip}}},
-        {"intel, lower case", full_driver("intel inc."), {{&chip, MB_ICONINFORMATION, kGpuWarningKeyChip}}},
+        {"Intel, upper case",
+         full_driver("INTEL"),
+         {{&chip, MB_ICONINFORMATION, kGpuWarningKeyChip}}},
+        {"intel, lower case",
+         full_driver("intel inc."),
+         {{&chip, MB_ICONINFORMATION, kGpuWarningKeyChip}}},
         {"not Intel at the start", full_driver("Mesa on Intel"), {}},
         {"GL 1.4 without extensions", gl14, {{&weak, MB_ICONWARNING, kGpuWarningKeyVersion}}},
-        {"GL 1.5 without two-sided stencil", no_two_side,
+        {"GL 1.5 without two-sided stencil",
+         no_two_side,
          {{&weak, MB_ICONWARNING, kGpuWarningKeyFeatures}}},
-        {"Intel with GL 1.4: chip first", intel_gl14,
+        {"Intel with GL 1.4: chip first",
+         intel_gl14,
          {{&chip, MB_ICONINFORMATION, kGpuWarningKeyChip},
           {&weak, MB_ICONWARNING, kGpuWarningKeyVersion}}},
     };
@@ -82,7 +88,8 @@ TEST_F(DriverCheck, BoxesByDriver) {
         platform_message_box_set_scripted(true);
         ogl2_gpu_warnings_cleanup();
         // Each box is answered with "do not show again" ticked.
-        for (std::size_t i = 0; i < c.boxes.size(); ++i) platform_message_box_queue_answer(IDOK, true);
+        for (std::size_t i = 0; i < c.boxes.size(); ++i)
+            platform_message_box_queue_answer(IDOK, true);
         EXPECT_EQ(ogl2_gpu_driver_check_info(c.info), 0) << c.id;
         const auto& shown = platform_message_box_shown();
         ASSERT_EQ(shown.size(), c.boxes.size()) << c.id;
@@ -180,8 +187,8 @@ std::vector<std::string> logged_lines(const std::string& dir) {
         std::ifstream in(e.path());
         std::string line;
         while (std::getline(in, line)) {
-            const bool stamped = line.size() >= 9 && line[2] == ':' && line[5] == ':' &&
-                                 line[8] == '\t';
+            const bool stamped =
+                line.size() >= 9 && line[2] == ':' && line[5] == ':' && line[8] == '\t';
             if (stamped) lines.push_back(line.substr(9));
         }
     }

@@ -55,9 +55,9 @@ bool near(const Rgb& a, const Rgb& b, int tolerance) {
 
 ::testing::AssertionResult looks_like(const Rgb& got, const Rgb& want, int tolerance) {
     if (near(got, want, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got[0] << ", " << got[1] << ", " << got[2]
-                                         << ") is not (" << want[0] << ", " << want[1] << ", "
-                                         << want[2] << ")";
+    return ::testing::AssertionFailure()
+           << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") is not (" << want[0] << ", "
+           << want[1] << ", " << want[2] << ")";
 }
 
 Rgb pen_rgb(const Document& doc, int pen) {
@@ -132,9 +132,9 @@ protected:
         BitmapSize size;
         size.width = width;
         size.height = height;
-        EXPECT_EQ(ogl2_render_to_bitmap(doc_.d, window_.get(), &size, width, b.bytes.data(),
-                                        &options),
-                  0);
+        EXPECT_EQ(
+            ogl2_render_to_bitmap(doc_.d, window_.get(), &size, width, b.bytes.data(), &options),
+            0);
         EXPECT_GT(size.pixels_per_inch, 0);
         return b;
     }
@@ -156,7 +156,9 @@ protected:
 
 // In a top view of the box (0, 0, 0)..(10, 10, 5) the pixel (x, y) of the
 // model lies at ((x + 10 / 12) / (10 + 10 / 6) * 64, the same for y).
-int pixel_of(double model) { return int((model + 10.0 / 12) / (10 + 10.0 / 6) * kSize); }
+int pixel_of(double model) {
+    return int((model + 10.0 / 12) / (10 + 10.0 / 6) * kSize);
+}
 
 TEST_F(Frames, ShadedBoxInTopViewOverTheGradient) {
     gradient_corners();
@@ -245,8 +247,8 @@ TEST_F(Shadows, ImageShowsTheShadowInBlackAtAQuarterAndNoPlane) {
     // Window -12.5..22.5 in both axes: model x to pixel (x + 12.5) / 35 * 64.
     auto px = [](double m) { return int((m + 12.5) / 35 * kSize); };
     const int grey_byte = int(0.8 * 255 + 0.5);
-    EXPECT_TRUE(looks_like(b.at(px(11), px(5)), {grey_byte * 3 / 4, grey_byte * 3 / 4,
-                                                 grey_byte * 3 / 4}, 6))
+    EXPECT_TRUE(looks_like(b.at(px(11), px(5)),
+                           {grey_byte * 3 / 4, grey_byte * 3 / 4, grey_byte * 3 / 4}, 6))
         << "in the shadow beside the box";
     EXPECT_TRUE(looks_like(b.at(px(-8), px(-8)), {grey_byte, grey_byte, grey_byte}, 2))
         << "the plane itself has no colour in an image";
@@ -256,8 +258,8 @@ TEST_F(Shadows, GroundPlaneSeenEdgeOnDrawsNeitherShadowNorPlane) {
     const double grey[4] = {0.8, 0.8, 0.8, 1};
     const Bitmap with = render(kRenderObjects | kRenderShaded | kRenderShadowPlane, kCameraFront,
                                kOverlayImage, grey);
-    const Bitmap without = render(kRenderObjects | kRenderShaded, kCameraFront, kOverlayImage,
-                                  grey);
+    const Bitmap without =
+        render(kRenderObjects | kRenderShaded, kCameraFront, kOverlayImage, grey);
     EXPECT_EQ(with.bytes, without.bytes);
 }
 

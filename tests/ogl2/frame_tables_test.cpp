@@ -106,7 +106,7 @@ TEST(Unpremultiply, DividesByAlphaAndKeepsTransparentPixels) {
     };
     const Case cases[] = {
         {{64, 32, 16, 128}, {128, 64, 32, 128}},
-        {{7, 9, 200, 0}, {7, 9, 200, 0}},      // alpha 0: left as read
+        {{7, 9, 200, 0}, {7, 9, 200, 0}},          // alpha 0: left as read
         {{200, 100, 0, 100}, {255, 255, 0, 100}},  // clamped at 255
         {{10, 20, 30, 255}, {10, 20, 30, 255}},
         {{1, 1, 1, 3}, {85, 85, 85, 3}},

@@ -34,7 +34,9 @@
 
 namespace {
 
-GlFeatures features(int gl_2_0) { return GlFeatures{gl_2_0, 1, 1, 1, 1}; }
+GlFeatures features(int gl_2_0) {
+    return GlFeatures{gl_2_0, 1, 1, 1, 1};
+}
 
 class Upload : public ModelTest {
 protected:
@@ -133,18 +135,18 @@ struct EdgePart {
 EdgePart add_edge_part(Document* doc) {
     const int fe = doc->edges.count + 1;
     const int ff = doc->faces.count + 1;
-    const int part = build_part(doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                                {{1, 2, 3}, {1, 3, 4}},
-                                {{1, 2, 1, 0}, {-1, 3, 1, 2}, {-2, -3, 1, 0}, {3, 4, 0, 0}});
+    const int part =
+        build_part(doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 4}},
+                   {{1, 2, 1, 0}, {-1, 3, 1, 2}, {-2, -3, 1, 0}, {3, 4, 0, 0}});
     doc_edge_set_linetype_pen(doc, part, fe, 3, 5);
     doc_edge_set_linetype_pen(doc, part, fe + 3, 1, 6);
     return EdgePart{part, fe, ff};
 }
 
 struct Selection {
-    std::vector<int> parts = {};   // signed part numbers
-    std::vector<int> edges = {};   // signed part-relative edge numbers
-    std::vector<int> faces = {};   // signed part-relative face numbers
+    std::vector<int> parts = {};  // signed part numbers
+    std::vector<int> edges = {};  // signed part-relative edge numbers
+    std::vector<int> faces = {};  // signed part-relative face numbers
     int filter = 1;
     int gl_2_0 = 1;
     int highlight = 1;
@@ -167,19 +169,51 @@ const std::vector<EdgeCase> kEdgeCases = {
     {"outline-only edge has flag 8", {}, 0, 2, true, 8, 1, 1, 1, 0},
     {"without GL 2.0 no record has bit 8", {.gl_2_0 = 0}, 0, 2, true, 0, 1, 1, 1, 0},
     {"an edge of class 0 is not drawn", {}, 0, 3, false, 0, 0, 0, 0, 0},
-    {"selected part: highlighted with pen 27, solid and wider", {.parts = {1}}, 0, 1, true, 4,
-     27, 5, 1, 1},
+    {"selected part: highlighted with pen 27, solid and wider",
+     {.parts = {1}},
+     0,
+     1,
+     true,
+     4,
+     27,
+     5,
+     1,
+     1},
     {"second state takes pen 25", {.parts = {-1}}, 0, 1, true, 4, 25, 5, 1, 1},
     {"a selected edge is highlighted", {.edges = {1}}, 0, 1, true, 4, 27, 5, 1, 1},
     {"an edge in the second state", {.edges = {-1}}, 0, 1, true, 4, 25, 5, 1, 1},
     {"an edge of a selected face", {.faces = {1}}, 0, 1, true, 4, 27, 5, 1, 1},
     {"an edge away from the selected face", {.faces = {2}}, 0, 4, true, 2, 6, 6, 1, 0},
-    {"highlighted outline-only edge keeps class 1 under filter 1", {.parts = {1}}, 0, 2, true,
-     12, 27, 1, 1, 1},
-    {"highlighted outline-only edge is class 2 under filter 2", {.parts = {1}, .filter = 2}, 0,
-     2, true, 4, 27, 1, 1, 1},
-    {"highlighted outline-only edge is class 2 under filter 3", {.parts = {1}, .filter = 3}, 0,
-     2, true, 4, 27, 1, 1, 1},
+    {"highlighted outline-only edge keeps class 1 under filter 1",
+     {.parts = {1}},
+     0,
+     2,
+     true,
+     12,
+     27,
+     1,
+     1,
+     1},
+    {"highlighted outline-only edge is class 2 under filter 2",
+     {.parts = {1}, .filter = 2},
+     0,
+     2,
+     true,
+     4,
+     27,
+     1,
+     1,
+     1},
+    {"highlighted outline-only edge is class 2 under filter 3",
+     {.parts = {1}, .filter = 3},
+     0,
+     2,
+     true,
+     4,
+     27,
+     1,
+     1,
+     1},
     {"highlight switched off", {.parts = {1}, .highlight = 0}, 0, 1, true, 0, 5, 5, 3, 0},
     {"hidden variant draws with UkpenSolid and UkLtSolid", {}, 1, 1, true, 0, 2, 2, 4, 0},
     {"hidden variant of a highlighted edge", {.parts = {1}}, 1, 1, true, 4, 27, 2, 4, 1},
@@ -248,13 +282,12 @@ TEST_P(EdgeRecords, CarryTheirFlagsPensAndLineTypes) {
     std::free(records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EdgeRecords, ::testing::ValuesIn(kEdgeCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, EdgeRecords, ::testing::ValuesIn(kEdgeCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST_F(Upload, DashedEdgesCarryTheirChainsRunningLengths) {
     const EdgePart ep = add_edge_part(d.doc);
@@ -312,7 +345,7 @@ std::vector<RunCase> run_cases() {
     }
     {
         RunCase c{"runs are cut by line type, pen, wider and flags in that order", {}, {}, 7};
-        edge(&c.records, 2, 0, 4, 1, 4, 0);  // no faces
+        edge(&c.records, 2, 0, 4, 1, 4, 0);   // no faces
         edge(&c.records, 4, 1, 27, 1, 4, 1);  // highlighted, wider
         edge(&c.records, 0, 2, 4, 1, 4, 0);   // ordinary
         edge(&c.records, 0, 3, 9, 3, 9, 0);   // dashed
@@ -338,9 +371,8 @@ TEST(EdgeLayouts, FixedLayoutRunsFollowTheSortOrder) {
         SCOPED_TRACE(c.name);
         std::vector<EdgeVertexRecord> records = c.records;
         EdgeVertexBuffer b{};
-        ASSERT_EQ(ogl2_edge_buffer_fixed_layout(&b, static_cast<int>(records.size()),
-                                                records.data()),
-                  0);
+        ASSERT_EQ(
+            ogl2_edge_buffer_fixed_layout(&b, static_cast<int>(records.size()), records.data()), 0);
         ASSERT_EQ(b.run_count, static_cast<int>(c.runs.size()));
         for (int r = 0; r < b.run_count; ++r) {
             const EdgeDrawRun& got = b.runs[r];
@@ -491,7 +523,7 @@ TEST_F(Upload, PointRunsHoldFreeReferenceAndMarkedPoints) {
     const int part = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {}, {});
     const int first = doc_part_first_point(*d.doc, part);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    doc_set_point_raw(d.doc, 0, first + 1, nan, 0, 0);       // left out of run 1
+    doc_set_point_raw(d.doc, 0, first + 1, nan, 0, 0);  // left out of run 1
     doc_set_point_raw(d.doc, 0, first + 2, 2, std::numeric_limits<double>::infinity(), 0);
     ASSERT_GE(doc_part_add_ref_point(d.doc, part, 7, 0, 0, 0), 1);
     ASSERT_GE(doc_part_add_ref_point(d.doc, part, 8, 0, 0, 0), 1);

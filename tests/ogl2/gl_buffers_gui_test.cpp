@@ -59,7 +59,7 @@ TEST_F(SharedGl, BufferUploadsGrowOnlyWhenNeeded) {
     ASSERT_EQ(ogl2_buffer_upload(&b, GL_STATIC_DRAW, 0), 0);
     EXPECT_NE(b.name, 0u);
     EXPECT_EQ(b.capacity, 64);
-    EXPECT_EQ(b.data, nullptr);  // the caller keeps the memory
+    EXPECT_EQ(b.data, nullptr);                             // the caller keeps the memory
     EXPECT_EQ(bound_buffer(), static_cast<GLint>(b.name));  // left bound without flag 2
     std::free(first);
     const GLuint name = b.name;

@@ -47,15 +47,16 @@ TEST_F(Programs, BackgroundMaterialAndRasterLinkWithTheirLocations) {
     EXPECT_NE(raster.handle, 0);
 
     EXPECT_EQ(bg.vertex, 0);  // bound before linking
-    for (int loc : {bg.texcoord, bg.uni_color_bl, bg.uni_color_br, bg.uni_color_tl, bg.uni_color_tr})
+    for (int loc :
+         {bg.texcoord, bg.uni_color_bl, bg.uni_color_br, bg.uni_color_tl, bg.uni_color_tr})
         EXPECT_GE(loc, 0);
     EXPECT_EQ(bg.uni_mat_color, 0);  // slots of other programs stay 0
 
     EXPECT_EQ(mat.vertex, 0);
-    for (int loc : {mat.normal, mat.texcoord, mat.uni_ortho_flag, mat.uni_mat_texture_flag,
-                    mat.uni_ambient_color, mat.uni_zenith_eye, mat.uni_sky_dome_color,
-                    mat.uni_sun_pos_eye, mat.uni_sun_color, mat.uni_mat_color,
-                    mat.uni_mat_texture, mat.uni_mat_gloss_param})
+    for (int loc :
+         {mat.normal, mat.texcoord, mat.uni_ortho_flag, mat.uni_mat_texture_flag,
+          mat.uni_ambient_color, mat.uni_zenith_eye, mat.uni_sky_dome_color, mat.uni_sun_pos_eye,
+          mat.uni_sun_color, mat.uni_mat_color, mat.uni_mat_texture, mat.uni_mat_gloss_param})
         EXPECT_GE(loc, 0);
 
     for (int loc : {raster.texcoord, raster.FieldColors, raster.LineColor, raster.RasterSizeInv,
@@ -148,7 +149,8 @@ TEST_F(Programs, BeginAndEndSwitchOnlyWhenThereIsSomethingToSwitch) {
 }
 
 TEST_F(Programs, BrokenSourcesFailCleanly) {
-    const char* bad[] = {"#version 120\nvoid main() { gl_FragColor = undefined_thing; }\n", nullptr};
+    const char* bad[] = {"#version 120\nvoid main() { gl_FragColor = undefined_thing; }\n",
+                         nullptr};
     EXPECT_EQ(ogl2_create_shaders(GL_FRAGMENT_SHADER_ARB, bad), 0u);
 
     const char* vs[] = {ogl2_shader_source("background.vert.glsl"), nullptr};
@@ -265,7 +267,7 @@ TEST_F(Programs, RasterProgramDrawsCheckerboardAndLines) {
     EXPECT_EQ(pixel(24, 24)[0], 255);  // cell (1, 1): the first again
 
     draw(1.0f);
-    EXPECT_EQ(pixel(8, 8)[0], 255);  // cell centres untouched
+    EXPECT_EQ(pixel(8, 8)[0], 255);                     // cell centres untouched
     EXPECT_LT(pixel(16, 8)[0] + pixel(16, 8)[2], 128);  // the border between two cells darkens
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     ogl2_offscreen_free(&buffers);

@@ -18,9 +18,13 @@ namespace {
 
 struct DisplayMaterialTag {};
 DisplayMaterialTag g_material;
-DisplayMaterial* fake_material() { return reinterpret_cast<DisplayMaterial*>(&g_material); }
+DisplayMaterial* fake_material() {
+    return reinterpret_cast<DisplayMaterial*>(&g_material);
+}
 
-void* block(int size) { return std::calloc(1, static_cast<std::size_t>(size)); }
+void* block(int size) {
+    return std::calloc(1, static_cast<std::size_t>(size));
+}
 
 // A cache whose four buffers are built, each owning client data (and the
 // edges their run arrays), with a material link and a dominant line type.
@@ -66,10 +70,10 @@ TEST_F(PartCaches, ChangeMasksDropWhatTheyMakeStale) {
         bool points, edges, faces, material;  // true: dropped
     };
     const Row rows[] = {
-        {0x01, true, true, true, false},   {0x02, true, true, true, false},
-        {0x04, false, false, true, false}, {0x08, false, true, true, false},
-        {0x10, true, true, false, false},  {0x20, false, true, false, true},
-        {0x40, false, false, false, false}, {0x80, false, false, true, true},
+        {0x01, true, true, true, false},     {0x02, true, true, true, false},
+        {0x04, false, false, true, false},   {0x08, false, true, true, false},
+        {0x10, true, true, false, false},    {0x20, false, true, false, true},
+        {0x40, false, false, false, false},  {0x80, false, false, true, true},
         {0x100, false, false, false, false}, {0x27FF, true, true, true, true},
     };
     for (const Row& r : rows) {

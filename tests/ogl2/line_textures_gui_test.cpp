@@ -236,12 +236,12 @@ TEST_F(LineTextures, PlotPenWidthsStayFractionalAboveOnePixel) {
         int pen;
         float width;
     };
-    const Case cases[] = {{2.0, 0, 1, 1.0f},  {20.0, 0, 1, 2.5f},  {20.0, 0, 4, 7.5f},
-                          {2.0, 1, 1, 1.0f},  {20.0, 1, 4, 2.5f},   // the row's pens
-                          {20.0, 1, 30, 2.5f}};                     // special pens: pen 1's width
+    const Case cases[] = {{2.0, 0, 1, 1.0f},  {20.0, 0, 1, 2.5f}, {20.0, 0, 4, 7.5f},
+                          {2.0, 1, 1, 1.0f},  {20.0, 1, 4, 2.5f},  // the row's pens
+                          {20.0, 1, 30, 2.5f}};                    // special pens: pen 1's width
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "factor " << c.factor << " row " << c.row << " pen "
-                                        << c.pen);
+        SCOPED_TRACE(testing::Message()
+                     << "factor " << c.factor << " row " << c.row << " pen " << c.pen);
         ASSERT_EQ(ogl2_pen_widths_for_plot(d.doc, c.factor, c.row), 0);
         EXPECT_FLOAT_EQ(ogl2_pen_width(c.pen), c.width);
         if (ogl2_pen_width_texture() != 0) {

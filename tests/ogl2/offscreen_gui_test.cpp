@@ -199,7 +199,8 @@ TEST_P(RenderTargets, PushKeepingOldContentsThenPopLeavesOldPlusNew) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RenderTargets,
     ::testing::Values(TargetCase{"multisample", 1, 0, kTargetMulti},
-                      TargetCase{"multisample_missing", 1, kOffscreenForceNoMultisample, kTargetWindow},
+                      TargetCase{"multisample_missing", 1, kOffscreenForceNoMultisample,
+                                 kTargetWindow},
                       TargetCase{"single", 0, kOffscreenForceNoMultisample, kTargetSingle},
                       TargetCase{"window", 1, kOffscreenForceNoFramebuffer, kTargetWindow},
                       TargetCase{"window_single", 0, kOffscreenForceNoFramebuffer, kTargetWindow}),

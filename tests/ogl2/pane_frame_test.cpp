@@ -80,8 +80,8 @@ TEST(PaneFrame, PlaneAxesByViewType) {
     SettingsDocument d;
     struct Case {
         int type, a1, a2, n;
-    } const cases[] = {{1, 1, 2, 3},  {-1, 1, 2, 3}, {2, 1, 3, 2}, {-2, 1, 3, 2},
-                       {3, 2, 3, 1},  {-3, 2, 3, 1}, {5, 1, 2, 3}, {4, 1, 2, 3}};
+    } const cases[] = {{1, 1, 2, 3}, {-1, 1, 2, 3}, {2, 1, 3, 2}, {-2, 1, 3, 2},
+                       {3, 2, 3, 1}, {-3, 2, 3, 1}, {5, 1, 2, 3}, {4, 1, 2, 3}};
     for (const Case& c : cases) {
         ViewCamera cam = camera_of(c.type);
         if (c.type == 5) cam.pitch = 30, cam.yaw = 20;

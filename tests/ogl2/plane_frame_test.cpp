@@ -70,8 +70,7 @@ TEST(PlaneFrame, TriangleInTheGroundPlane) {
 }
 
 TEST(PlaneFrame, SnappedVerticalPlaneUsesYAndZ) {
-    const std::vector<double> pts =
-        point_array({{5, 0, 0}, {5, 2, 0}, {5, 2, 3}, {5, 0, 3}});
+    const std::vector<double> pts = point_array({{5, 0, 0}, {5, 2, 0}, {5, 2, 3}, {5, 0, 3}});
     const int numbers[] = {0, 1, 2, 3, 4};
     PlaneFrame f;
     ogl2_plane_frame_reset(&f);
@@ -96,8 +95,8 @@ TEST(PlaneFrame, GeneralPlaneRoundTrip) {
     auto in_plane = [](double a, double b) {
         return Point3{1 + (a + 2 * b) / 3, 2 + (2 * a + b) / 3, 3 + (2 * a - 2 * b) / 3};
     };
-    const std::vector<double> pts = point_array({in_plane(0, 0), in_plane(4, 1), in_plane(3, 5),
-                                                 in_plane(0, 6), in_plane(-2, 2)});
+    const std::vector<double> pts = point_array(
+        {in_plane(0, 0), in_plane(4, 1), in_plane(3, 5), in_plane(0, 6), in_plane(-2, 2)});
     const int numbers[] = {0, 1, 2, 3, 4, 5};
     PlaneFrame f;
     ogl2_plane_frame_reset(&f);
@@ -227,7 +226,7 @@ TEST_F(PlaneFrameOfVertices, WorldOrUserCoordinates) {
     EXPECT_EQ(doc.ucs.on, 1);
     PlaneFrame u;
     ogl2_plane_frame_from_vertices(d.doc, 4, numbers, out, &u, 1);
-    EXPECT_NEAR(u.origin.x, 1, kEps);   // user x of world (1, 1): y of the offset (-9, 1)
+    EXPECT_NEAR(u.origin.x, 1, kEps);  // user x of world (1, 1): y of the offset (-9, 1)
     EXPECT_NEAR(u.origin.y, 9, kEps);
     EXPECT_EQ(doc.ucs.on, 1);
     // The square's own shape does not depend on the system.
@@ -247,9 +246,8 @@ TEST(PlaneFrame, ViewTypeAxesPermute) {
         int type;
         double x, y, z;
     };
-    const Case cases[] = {{1, 2, 3, 7}, {-1, 2, 3, 7}, {5, 2, 3, 7}, {6, 2, 3, 7},
-                          {2, 2, 7, 3}, {-2, 2, 7, 3}, {3, 7, 2, 3}, {-3, 7, 2, 3},
-                          {4, -1, -1, -1}};
+    const Case cases[] = {{1, 2, 3, 7},  {-1, 2, 3, 7}, {5, 2, 3, 7},  {6, 2, 3, 7},   {2, 2, 7, 3},
+                          {-2, 2, 7, 3}, {3, 7, 2, 3},  {-3, 7, 2, 3}, {4, -1, -1, -1}};
     for (const Case& c : cases) {
         double x = -1, y = -1, z = -1;
         ogl2_view_type_axes_permute(c.type, 2, 3, 7, &x, &y, &z);

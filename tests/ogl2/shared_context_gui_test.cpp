@@ -84,8 +84,8 @@ TEST(SharedContext, GlStringsGoIntoTheDetailedLog) {
     const std::string dir = kv_test_fresh_dir("ogl2_context_log");
     ASSERT_TRUE(platform_reg_write_dword(RegHive::CurrentUser, kLogRegistryKey, kLogRegistrySwitch,
                                          kLogSwitchOn));
-    ASSERT_TRUE(platform_reg_write_string(RegHive::CurrentUser, kLogRegistryKey,
-                                          kLogRegistryFolder, dir));
+    ASSERT_TRUE(
+        platform_reg_write_string(RegHive::CurrentUser, kLogRegistryKey, kLogRegistryFolder, dir));
     program_log_cleanup();  // the next use opens the logs as the registry now says
     ogl2_destroy_dummy_context();
     ASSERT_EQ(CreateDummyContext(), 0);

@@ -41,7 +41,9 @@ std::vector<std::pair<double, double>> ngon(int n, double cx) {
     return out;
 }
 
-double ngon_area(int n) { return 0.5 * n * std::sin(2 * M_PI / n); }
+double ngon_area(int n) {
+    return 0.5 * n * std::sin(2 * M_PI / n);
+}
 
 std::vector<std::pair<double, double>> join(std::vector<std::pair<double, double>> a,
                                             const std::vector<std::pair<double, double>>& b) {
@@ -61,12 +63,17 @@ std::vector<std::pair<double, double>> dart(int corner) {
 
 // A bow-tie of six points whose two crossing sides meet at (0.75, 0.75);
 // its lobes differ in size so that the face still has a normal.
-const std::vector<std::pair<double, double>> kBowTie = {{0, 0}, {3, 3},   {3, 1.5},
-                                                        {3, 0}, {0, 1},   {0, 0.5}};
+const std::vector<std::pair<double, double>> kBowTie = {{0, 0}, {3, 3}, {3, 1.5},
+                                                        {3, 0}, {0, 1}, {0, 0.5}};
 
 const std::vector<TessCase> kCases = {
-    {"convex quad is split along P0-P2", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, {{1, 2, 3, 4}}, {2},
-     2.0, {1, 3}, {}},
+    {"convex quad is split along P0-P2",
+     {{0, 0}, {2, 0}, {2, 1}, {0, 1}},
+     {{1, 2, 3, 4}},
+     {2},
+     2.0,
+     {1, 3},
+     {}},
     {"re-entrant corner at P0: split along P0-P2", dart(0), {{1, 2, 3, 4}}, {2}, 1.3, {1, 3}, {}},
     {"re-entrant corner at P1: split along P1-P3", dart(1), {{1, 2, 3, 4}}, {2}, 1.3, {2, 4}, {}},
     {"re-entrant corner at P2: split along P0-P2", dart(2), {{1, 2, 3, 4}}, {2}, 1.3, {1, 3}, {}},
@@ -174,8 +181,8 @@ TEST_F(TessellationCases, Table) {
             std::set<std::pair<int, int>> a, shared;
             for (const auto& t : tris)
                 for (int i = 0; i < 3; ++i) {
-                    const auto e = std::minmax(t[static_cast<size_t>(i)],
-                                               t[static_cast<size_t>((i + 1) % 3)]);
+                    const auto e =
+                        std::minmax(t[static_cast<size_t>(i)], t[static_cast<size_t>((i + 1) % 3)]);
                     if (!a.insert(e).second) shared.insert(e);
                 }
             EXPECT_EQ(shared, (std::set<std::pair<int, int>>{c.diagonal}));

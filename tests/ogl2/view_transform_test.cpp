@@ -100,7 +100,8 @@ TEST(ViewTransform, JitterShiftsOnlyWithBothValues) {
     ogl2_camera_update_matrices(&both);
     ogl2_camera_set_window(&shifted, kViewOrthographic, 2, 10, 1, 5, -1, 1);
     ogl2_camera_update_matrices(&shifted);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(both.projection.m[i], shifted.projection.m[i], kEps) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(both.projection.m[i], shifted.projection.m[i], kEps) << i;
     EXPECT_EQ(both.x0, 0);  // the stored window is not moved
 }
 
@@ -162,9 +163,9 @@ TEST(ViewTransform, LookAtAndStandardViews) {
         Point3 ex, ey, look;
     };
     const Case cases[] = {
-        {1, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  {-1, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {2, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {-2, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
-        {3, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}},  {-3, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {1, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {-1, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {2, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {-2, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {3, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}}, {-3, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
     };
     for (const Case& c : cases) {
         ogl2_camera_set_standard_view(&vt, c.type, nullptr, nullptr);
@@ -329,9 +330,15 @@ TEST(ViewTransform, EachOperationClearsItsFlagBits) {
              ogl2_camera_set_window(vt, 1, -1, 1, -1, 1, 0, 1);
          },
          0},
-        {"jitter", [](ViewTransform* vt, const Point3*, const Point3*) { ogl2_camera_add_jitter(vt, 0.1, 0); },
+        {"jitter",
+         [](ViewTransform* vt, const Point3*, const Point3*) {
+             ogl2_camera_add_jitter(vt, 0.1, 0);
+         },
          0},
-        {"look-at", [](ViewTransform* vt, const Point3* e, const Point3* t) { ogl2_camera_set_look_at(vt, e, t); },
+        {"look-at",
+         [](ViewTransform* vt, const Point3* e, const Point3* t) {
+             ogl2_camera_set_look_at(vt, e, t);
+         },
          kViewProjectionCurrent},
         {"standard view",
          [](ViewTransform* vt, const Point3*, const Point3*) {
@@ -343,7 +350,8 @@ TEST(ViewTransform, EachOperationClearsItsFlagBits) {
              ogl2_camera_set_axonometric_view(vt, 30, 40, nullptr, nullptr);
          },
          kViewProjectionCurrent},
-        {"flatten depth", [](ViewTransform* vt, const Point3*, const Point3*) { ogl2_camera_flatten_depth(vt); },
+        {"flatten depth",
+         [](ViewTransform* vt, const Point3*, const Point3*) { ogl2_camera_flatten_depth(vt); },
          kViewProjectionCurrent},
     };
     for (const Case& c : cases) {

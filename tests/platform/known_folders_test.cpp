@@ -13,8 +13,10 @@ struct EnvGuard {
     std::optional<std::string> old;
     explicit EnvGuard(const char* n) : name(n), old(platform_getenv(n)) {}
     ~EnvGuard() {
-        if (old) setenv(name.c_str(), old->c_str(), 1);
-        else unsetenv(name.c_str());
+        if (old)
+            setenv(name.c_str(), old->c_str(), 1);
+        else
+            unsetenv(name.c_str());
     }
 };
 

@@ -17,10 +17,10 @@ TEST(MessageBoxTest, ScriptedAnswersThenDefaults) {
         int expected;
         bool expected_checked;
     } cases[] = {
-        {MB_YESNO | MB_ICONQUESTION, false, IDNO, false},  // queued
-        {MB_OK, true, IDOK, true},                         // queued, check box on
+        {MB_YESNO | MB_ICONQUESTION, false, IDNO, false},      // queued
+        {MB_OK, true, IDOK, true},                             // queued, check box on
         {MB_YESNOCANCEL | MB_DEFBUTTON2, false, IDNO, false},  // default button 2
-        {MB_OKCANCEL, true, IDOK, false},                  // default button 1
+        {MB_OKCANCEL, true, IDOK, false},                      // default button 1
     };
     for (const Case& c : cases) {
         bool checked = false;

@@ -62,11 +62,11 @@ TEST_F(RegistryTest, StringAndDwordReadApart) {
 TEST_F(RegistryTest, HivesAreSeparate) {
     ASSERT_TRUE(platform_reg_write_string(RegHive::LocalMachine, "SOFTWARE\\Velmora\\KAVRO22.0",
                                           "LangID", "9"));
-    EXPECT_FALSE(platform_reg_read_string(RegHive::CurrentUser, "SOFTWARE\\Velmora\\KAVRO22.0",
-                                          "LangID"));
-    EXPECT_EQ(platform_reg_read_string(RegHive::LocalMachine, "software\\velmora\\kavro22.0",
-                                       "langid"),
-              "9");
+    EXPECT_FALSE(
+        platform_reg_read_string(RegHive::CurrentUser, "SOFTWARE\\Velmora\\KAVRO22.0", "LangID"));
+    EXPECT_EQ(
+        platform_reg_read_string(RegHive::LocalMachine, "software\\velmora\\kavro22.0", "langid"),
+        "9");
 }
 
 TEST_F(RegistryTest, TextsWithQuotesBackslashesAndUtf8SurviveTheFile) {
@@ -94,17 +94,16 @@ TEST_F(RegistryTest, KeysAndSubkeys) {
 }
 
 TEST_F(RegistryTest, DamagedLinesAreSkipped) {
-    std::ofstream(dir_ + "/user.reg")
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-           "[HKEY_CURRENT_USER\\SOFTWARE\\Velmora]\r\n"
-           "\"Good\"=\"yes\"\r\n"
-           "\"Unterminated=\"x\r\n"
-           "\"BadHex\"=dword:zz\r\n"
-           "\"TooLong\"=dword:123456789\r\n"
-           "\"Binary\"=hex:01,02\r\n"
-           "\"Num\"=dword:0000002a\r\n"
-           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n"
-           "\"Foreign\"=\"no\"\r\n";
+    std::ofstream(dir_ + "/user.reg") << "Windows Registry Editor Version 5.00\r\n\r\n"
+                                         "[HKEY_CURRENT_USER\\SOFTWARE\\Velmora]\r\n"
+                                         "\"Good\"=\"yes\"\r\n"
+                                         "\"Unterminated=\"x\r\n"
+                                         "\"BadHex\"=dword:zz\r\n"
+                                         "\"TooLong\"=dword:123456789\r\n"
+                                         "\"Binary\"=hex:01,02\r\n"
+                                         "\"Num\"=dword:0000002a\r\n"
+                                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n"
+                                         "\"Foreign\"=\"no\"\r\n";
     platform_reg_reload();
     EXPECT_EQ(platform_reg_read_string(RegHive::CurrentUser, kKey, "Good"), "yes");
     EXPECT_EQ(platform_reg_read_dword(RegHive::CurrentUser, kKey, "Num"), 42u);

@@ -42,149 +42,154 @@ using Doc = StartedDocument;
 
 // Overwrites int `index` of section `tag` in a written file.
 void patch_int(const std::string& path, int tag, int64_t index, int32_t value) {
-  Bytes b = file_bytes(path);
-  auto r = std::make_unique<ProjfileReader>();
-  projfile_reader_init(r.get());
-  FILE* f = fixture_open(b);
-  ASSERT_EQ(projfile_read_header(f, r.get()), 0);
-  std::fclose(f);
-  const int64_t at = r->slots[tag].offset + 20 + 4 * index;
-  ASSERT_GT(r->slots[tag].offset, 0) << "section " << tag;
-  std::memcpy(&b[static_cast<size_t>(at)], &value, 4);
-  put_file(path, b);
+    Bytes b = file_bytes(path);
+    auto r = std::make_unique<ProjfileReader>();
+    projfile_reader_init(r.get());
+    FILE* f = fixture_open(b);
+    ASSERT_EQ(projfile_read_header(f, r.get()), 0);
+    std::fclose(f);
+    const int64_t at = r->slots[tag].offset + 20 + 4 * index;
+    ASSERT_GT(r->slots[tag].offset, 0) << "section " << tag;
+    std::memcpy(&b[static_cast<size_t>(at)], &value, 4);
+    put_file(path, b);
 }
 
 std::string sample_path() {
-  return std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
+    return std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
 }
 
 void expect_same_geometry(Document* a, Document* b) {
-  ASSERT_EQ(b->points.count, a->points.count);
-  ASSERT_EQ(b->edges.count, a->edges.count);
-  ASSERT_EQ(b->faces.count, a->faces.count);
-  ASSERT_EQ(b->faces.index_used, a->faces.index_used);
-  ASSERT_EQ(b->parts.count, a->parts.count);
-  for (int i = 4; i <= 3 * a->points.count + 3; ++i) EXPECT_EQ(a->points.coords[i], b->points.coords[i]) << i;
-  for (int e = 1; e <= a->edges.count; ++e) {
-    EXPECT_EQ(a->edges.start[e], b->edges.start[e]) << e;
-    EXPECT_EQ(a->edges.end[e], b->edges.end[e]) << e;
-    EXPECT_EQ(a->edges.face1[e], b->edges.face1[e]) << e;
-    EXPECT_EQ(a->edges.face2[e], b->edges.face2[e]) << e;
-    EXPECT_EQ(a->edges.pen[e], b->edges.pen[e]) << e;
-    EXPECT_EQ(a->edges.linetype[e], b->edges.linetype[e]) << e;
-  }
-  for (int i = 1; i <= a->faces.index_used; ++i) EXPECT_EQ(a->faces.indices[i], b->faces.indices[i]) << i;
-  for (int f = 1; f <= a->faces.count; ++f) {
-    EXPECT_EQ(a->faces.records[f].count, b->faces.records[f].count) << f;
-    EXPECT_EQ(a->faces.records[f].start, b->faces.records[f].start) << f;
-  }
-  for (int p = 1; p <= a->parts.count; ++p) {
-    EXPECT_EQ(std::memcmp(&a->parts.entries[p], &b->parts.entries[p], sizeof(PartEntry)), 0) << "part " << p;
-    const int n = doc_part_ref_point_count(*a, p);
-    ASSERT_EQ(doc_part_ref_point_count(*b, p), n) << "part " << p;
-    for (int j = 1; j <= n; ++j)
-      for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(a->part_refpts.coords[p][3 * j + k], b->part_refpts.coords[p][3 * j + k]) << p << "/" << j;
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(a->own_coos[6 * p + k], b->own_coos[6 * p + k]) << "system of part " << p;
-    if (n < 1) continue;
-    ASSERT_NE(b->part_refpts.types[p], nullptr) << "part " << p;
-    ASSERT_NE(b->part_refpts.ids[p], nullptr) << "part " << p;
-    for (int j = 1; j <= n; ++j) {
-      EXPECT_EQ(a->part_refpts.types[p][j], b->part_refpts.types[p][j]) << p << "/" << j;
-      EXPECT_EQ(a->part_refpts.ids[p][j], b->part_refpts.ids[p][j]) << p << "/" << j;
+    ASSERT_EQ(b->points.count, a->points.count);
+    ASSERT_EQ(b->edges.count, a->edges.count);
+    ASSERT_EQ(b->faces.count, a->faces.count);
+    ASSERT_EQ(b->faces.index_used, a->faces.index_used);
+    ASSERT_EQ(b->parts.count, a->parts.count);
+    for (int i = 4; i <= 3 * a->points.count + 3; ++i)
+        EXPECT_EQ(a->points.coords[i], b->points.coords[i]) << i;
+    for (int e = 1; e <= a->edges.count; ++e) {
+        EXPECT_EQ(a->edges.start[e], b->edges.start[e]) << e;
+        EXPECT_EQ(a->edges.end[e], b->edges.end[e]) << e;
+        EXPECT_EQ(a->edges.face1[e], b->edges.face1[e]) << e;
+        EXPECT_EQ(a->edges.face2[e], b->edges.face2[e]) << e;
+        EXPECT_EQ(a->edges.pen[e], b->edges.pen[e]) << e;
+        EXPECT_EQ(a->edges.linetype[e], b->edges.linetype[e]) << e;
     }
-  }
+    for (int i = 1; i <= a->faces.index_used; ++i)
+        EXPECT_EQ(a->faces.indices[i], b->faces.indices[i]) << i;
+    for (int f = 1; f <= a->faces.count; ++f) {
+        EXPECT_EQ(a->faces.records[f].count, b->faces.records[f].count) << f;
+        EXPECT_EQ(a->faces.records[f].start, b->faces.records[f].start) << f;
+    }
+    for (int p = 1; p <= a->parts.count; ++p) {
+        EXPECT_EQ(std::memcmp(&a->parts.entries[p], &b->parts.entries[p], sizeof(PartEntry)), 0)
+            << "part " << p;
+        const int n = doc_part_ref_point_count(*a, p);
+        ASSERT_EQ(doc_part_ref_point_count(*b, p), n) << "part " << p;
+        for (int j = 1; j <= n; ++j)
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_EQ(a->part_refpts.coords[p][3 * j + k], b->part_refpts.coords[p][3 * j + k])
+                    << p << "/" << j;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(a->own_coos[6 * p + k], b->own_coos[6 * p + k]) << "system of part " << p;
+        if (n < 1) continue;
+        ASSERT_NE(b->part_refpts.types[p], nullptr) << "part " << p;
+        ASSERT_NE(b->part_refpts.ids[p], nullptr) << "part " << p;
+        for (int j = 1; j <= n; ++j) {
+            EXPECT_EQ(a->part_refpts.types[p][j], b->part_refpts.types[p][j]) << p << "/" << j;
+            EXPECT_EQ(a->part_refpts.ids[p][j], b->part_refpts.ids[p][j]) << p << "/" << j;
+        }
+    }
 }
 
 class LoadProject : public ::testing::Test {
- protected:
-  void SetUp() override {
-    doc_geometry_cleanup();
-    doc_document_cleanup();
-    platform_message_box_set_scripted(true);
-    platform_file_dialog_set_scripted(true);
-    projfile_modified_flag(0);
-    view_selected_type(0);
-    dir_ = kv_test_fresh_dir("load_project");
-  }
-  void TearDown() override {
-    Sperre_KVO(0, "");
-    ui2_set_current_profile(nullptr);
-    projfile_modified_flag(0);
-  }
+protected:
+    void SetUp() override {
+        doc_geometry_cleanup();
+        doc_document_cleanup();
+        platform_message_box_set_scripted(true);
+        platform_file_dialog_set_scripted(true);
+        projfile_modified_flag(0);
+        view_selected_type(0);
+        dir_ = kv_test_fresh_dir("load_project");
+    }
+    void TearDown() override {
+        Sperre_KVO(0, "");
+        ui2_set_current_profile(nullptr);
+        projfile_modified_flag(0);
+    }
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  std::string write(Document* doc, const std::string& name = "p.kvo") {
-    const std::string p = path(name);
-    EXPECT_EQ(projfile_write_project_body(doc, p.c_str()), 0);
-    return p;
-  }
+    std::string write(Document* doc, const std::string& name = "p.kvo") {
+        const std::string p = path(name);
+        EXPECT_EQ(projfile_write_project_body(doc, p.c_str()), 0);
+        return p;
+    }
 
-  // A Document that the open must replace: one board, a name, modified.
-  static void make_modified(Document* d) {
-    kitchen::add_board(d, 900, 900, 900, 5, 5, 5, 3);
-    doc_set_file_name(d, "/old/place.kvo", nullptr);
-    projfile_modified_flag(1);
-  }
+    // A Document that the open must replace: one board, a name, modified.
+    static void make_modified(Document* d) {
+        kitchen::add_board(d, 900, 900, 900, 5, 5, 5, 3);
+        doc_set_file_name(d, "/old/place.kvo", nullptr);
+        projfile_modified_flag(1);
+    }
 
-  std::string dir_;
+    std::string dir_;
 };
 
 // =============================================================================
 
 TEST_F(LoadProject, SampleLoadsOverAModifiedDocument) {
-  Doc kitchen_doc, doc;
-  ASSERT_TRUE(kitchen::build_kitchen(kitchen_doc.d));
-  make_modified(doc.d);
-  const std::string sample = sample_path();
-  platform_message_box_queue_answer(IDNO);  // do not save the changes
-  projfile_open_project_command(doc.d, sample.c_str(), 0);
-  ASSERT_EQ(platform_message_box_shown().size(), 1u);
-  EXPECT_EQ(doc->parts.count, 27);
-  expect_same_geometry(kitchen_doc.d, doc.d);
-  // The kitchen's named layers with their pens.
-  for (int l = 1; l <= 256; ++l) {
-    EXPECT_STREQ(doc->layers.names[l], kitchen_doc->layers.names[l]) << "layer " << l;
-    EXPECT_EQ(doc_layer_pen(*doc.d, l), doc_layer_pen(*kitchen_doc.d, l)) << "layer " << l;
-  }
-  EXPECT_STREQ(doc->unit_name, "mm");
-  EXPECT_EQ(projfile_modified_flag(-1), 0);
-  EXPECT_EQ(doc->file_name, "sample.kvo");
-  EXPECT_EQ(doc->file_path, sample);
-  EXPECT_GE(doc->lights.count, 1);
-  // The sample carries the default pens: pens of zero would draw its model black.
-  double screen[40][3], print[20][3], widths[20];
-  doc_monitor_pen_colours_defaults(screen);
-  doc_plot_pens_defaults(widths, print);
-  for (int pen = 1; pen <= 20; ++pen) {
-    EXPECT_DOUBLE_EQ(doc->pens.widths[pen], widths[pen - 1]) << "pen " << pen;
-    for (int c = 0; c < 3; ++c) {
-      EXPECT_DOUBLE_EQ(doc->pens.screen[pen][c], screen[pen][c]) << "pen " << pen;
-      EXPECT_DOUBLE_EQ(doc->pens.print[pen][c], print[pen - 1][c]) << "pen " << pen;
+    Doc kitchen_doc, doc;
+    ASSERT_TRUE(kitchen::build_kitchen(kitchen_doc.d));
+    make_modified(doc.d);
+    const std::string sample = sample_path();
+    platform_message_box_queue_answer(IDNO);  // do not save the changes
+    projfile_open_project_command(doc.d, sample.c_str(), 0);
+    ASSERT_EQ(platform_message_box_shown().size(), 1u);
+    EXPECT_EQ(doc->parts.count, 27);
+    expect_same_geometry(kitchen_doc.d, doc.d);
+    // The kitchen's named layers with their pens.
+    for (int l = 1; l <= 256; ++l) {
+        EXPECT_STREQ(doc->layers.names[l], kitchen_doc->layers.names[l]) << "layer " << l;
+        EXPECT_EQ(doc_layer_pen(*doc.d, l), doc_layer_pen(*kitchen_doc.d, l)) << "layer " << l;
     }
-  }
+    EXPECT_STREQ(doc->unit_name, "mm");
+    EXPECT_EQ(projfile_modified_flag(-1), 0);
+    EXPECT_EQ(doc->file_name, "sample.kvo");
+    EXPECT_EQ(doc->file_path, sample);
+    EXPECT_GE(doc->lights.count, 1);
+    // The sample carries the default pens: pens of zero would draw its model black.
+    double screen[40][3], print[20][3], widths[20];
+    doc_monitor_pen_colours_defaults(screen);
+    doc_plot_pens_defaults(widths, print);
+    for (int pen = 1; pen <= 20; ++pen) {
+        EXPECT_DOUBLE_EQ(doc->pens.widths[pen], widths[pen - 1]) << "pen " << pen;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_DOUBLE_EQ(doc->pens.screen[pen][c], screen[pen][c]) << "pen " << pen;
+            EXPECT_DOUBLE_EQ(doc->pens.print[pen][c], print[pen - 1][c]) << "pen " << pen;
+        }
+    }
 }
 
 TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
-  Doc source, doc;
-  ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
-  ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 4, 6), 0);
-  for (int k = 0; k < 12; ++k) source->own_coos[6 + k] = 0.25 * k;
-  doc_set_current_layer(source.d, 5);
-  doc_set_current_pen(source.d, 9);
-  doc_set_current_linetype(source.d, 2);
-  const std::string p = write(source.d);
+    Doc source, doc;
+    ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
+    ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 4, 6), 0);
+    for (int k = 0; k < 12; ++k) source->own_coos[6 + k] = 0.25 * k;
+    doc_set_current_layer(source.d, 5);
+    doc_set_current_pen(source.d, 9);
+    doc_set_current_linetype(source.d, 2);
+    const std::string p = write(source.d);
 
-  make_modified(doc.d);
-  platform_message_box_queue_answer(IDNO);
-  projfile_open_project_command(doc.d, p.c_str(), 0);
-  expect_same_geometry(source.d, doc.d);
-  EXPECT_EQ(doc_current_layer(*doc.d), 5);
-  EXPECT_EQ(doc_current_pen(*doc.d), 9);
-  EXPECT_EQ(doc_current_linetype(*doc.d), 2);
-  EXPECT_EQ(doc->file_name, "p.kvo");
-  EXPECT_EQ(projfile_modified_flag(-1), 0);
+    make_modified(doc.d);
+    platform_message_box_queue_answer(IDNO);
+    projfile_open_project_command(doc.d, p.c_str(), 0);
+    expect_same_geometry(source.d, doc.d);
+    EXPECT_EQ(doc_current_layer(*doc.d), 5);
+    EXPECT_EQ(doc_current_pen(*doc.d), 9);
+    EXPECT_EQ(doc_current_linetype(*doc.d), 2);
+    EXPECT_EQ(doc->file_name, "p.kvo");
+    EXPECT_EQ(projfile_modified_flag(-1), 0);
 }
 
 // The scratch's tables move into tables that the reset emptied and are
@@ -192,168 +197,170 @@ TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
 // Either way the written geometry and its ids come back, and the tables
 // grow on from there.
 TEST_F(LoadProject, GeometryComesBackIntoEmptiedAndFilledTables) {
-  Doc source;
-  ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
-  ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 4, 6), 0);
-  ASSERT_EQ(doc_faces_alloc_ids(source.d), 0);
-  ASSERT_EQ(doc_edges_alloc_ids(source.d), 0);
-  for (int f = 1; f <= source->faces.count; ++f) source->faces.ids[f] = 3000 + f;
-  for (int e = 1; e <= source->edges.count; ++e) source->edges.ids[e] = 2000 + e;
-  const std::string p = write(source.d);
-  for (const bool reset : {true, false}) {
-    SCOPED_TRACE(reset ? "emptied tables" : "filled tables");
-    Doc doc;
-    make_modified(doc.d);
-    if (reset) doc_reset(doc.d);
-    ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
-    expect_same_geometry(source.d, doc.d);
-    ASSERT_NE(doc->faces.ids, nullptr);
-    ASSERT_NE(doc->edges.ids, nullptr);
-    for (int f = 1; f <= source->faces.count; ++f) EXPECT_EQ(doc->faces.ids[f], 3000 + f);
-    for (int e = 1; e <= source->edges.count; ++e) EXPECT_EQ(doc->edges.ids[e], 2000 + e);
-    const int faces = doc->faces.count;
-    for (int k = 0; k < 3; ++k) ASSERT_GT(kitchen::add_board(doc.d, 100.0 * k, 300, 0, 10, 10, 10, 1), 0);
-    EXPECT_EQ(doc->faces.count, faces + 18);
-    EXPECT_EQ(doc_part_count(*doc.d), 5);
-  }
+    Doc source;
+    ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
+    ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 4, 6), 0);
+    ASSERT_EQ(doc_faces_alloc_ids(source.d), 0);
+    ASSERT_EQ(doc_edges_alloc_ids(source.d), 0);
+    for (int f = 1; f <= source->faces.count; ++f) source->faces.ids[f] = 3000 + f;
+    for (int e = 1; e <= source->edges.count; ++e) source->edges.ids[e] = 2000 + e;
+    const std::string p = write(source.d);
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "emptied tables" : "filled tables");
+        Doc doc;
+        make_modified(doc.d);
+        if (reset) doc_reset(doc.d);
+        ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
+        expect_same_geometry(source.d, doc.d);
+        ASSERT_NE(doc->faces.ids, nullptr);
+        ASSERT_NE(doc->edges.ids, nullptr);
+        for (int f = 1; f <= source->faces.count; ++f) EXPECT_EQ(doc->faces.ids[f], 3000 + f);
+        for (int e = 1; e <= source->edges.count; ++e) EXPECT_EQ(doc->edges.ids[e], 2000 + e);
+        const int faces = doc->faces.count;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_GT(kitchen::add_board(doc.d, 100.0 * k, 300, 0, 10, 10, 10, 1), 0);
+        EXPECT_EQ(doc->faces.count, faces + 18);
+        EXPECT_EQ(doc_part_count(*doc.d), 5);
+    }
 }
 
 // ---- fix-ups ------------------------------------------------------------------
 
 TEST_F(LoadProject, FixUps) {
-  struct Case {
-    const char* name;
-    void (*build)(Document*);
-    void (*patch)(const std::string&);
-    void (*check)(Document*, int pen_before, int linetype_before);
-  } cases[] = {
-      {"layer pens and line types 1..20 stay; others become the current ones",
-       [](Document* d) {
-         kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1);
-         ASSERT_EQ(doc_reset_layer_table(&d->layers), 0);
-         d->layers.pens[3] = 7;
-         d->layers.linetypes[3] = 7;
-         d->layers.pens[4] = 25;
-         d->layers.linetypes[4] = 0;
-         d->layers.pens[5] = 20;
-         d->layers.linetypes[5] = 21;
-       },
-       nullptr,
-       [](Document* d, int pen, int linetype) {
-         EXPECT_EQ(doc_layer_pen(*d, 3), 7);
-         EXPECT_EQ(doc_layer_linetype(*d, 3), 7);
-         EXPECT_EQ(doc_layer_pen(*d, 4), pen);
-         EXPECT_EQ(doc_layer_linetype(*d, 4), linetype);
-         EXPECT_EQ(doc_layer_pen(*d, 5), 20);
-         EXPECT_EQ(doc_layer_linetype(*d, 5), linetype);
-       }},
-      {"a stored line type of 53 becomes 5; a stored pen of 0 leaves the current pen",
-       [](Document* d) { kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1); },
-       [](const std::string& p) {
-         patch_int(p, 61, 5, 0);  // no current layer, so the layer sets nothing
-         patch_int(p, 61, 6, 53);
-         patch_int(p, 61, 7, 0);
-       },
-       [](Document* d, int pen, int) {
-         EXPECT_EQ(doc_current_linetype(*d), 5);
-         EXPECT_EQ(doc_current_pen(*d), pen);
-       }},
-      {"a stored view type selects that view",
-       [](Document* d) { kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1); },
-       [](const std::string& p) { patch_int(p, 61, 8, 2); },
-       [](Document*, int, int) { EXPECT_EQ(view_selected_type(-1), 2); }},
-      {"without a stored view a model flat in z selects the top view",
-       [](Document* d) { kitchen::add_board(d, 0, 0, 3, 10, 10, 0, 1); },
-       [](const std::string& p) { patch_int(p, 61, 8, 0); },
-       [](Document*, int, int) { EXPECT_EQ(view_selected_type(-1), 1); }},
-      {"faces with fewer than 6 indices end with all of them positive",
-       [](Document* d) {
-         const double xy[8][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {25, 25}, {75, 25}, {75, 75}, {25, 75}};
-         for (const auto& q : xy) doc_add_point(d, 0, q[0], q[1], 0.0, 0);
-         const int quad[5] = {0, 1, -2, 3, 4};
-         ASSERT_EQ(doc_add_face(d, 0, 4, quad), 1);
-         const int holed[9] = {0, 1, 2, 3, 4, -5, 8, 7, 6};
-         ASSERT_EQ(doc_add_face(d, 0, 8, holed), 2);
-       },
-       nullptr,
-       [](Document* d, int, int) {
-         const FaceRecord q = d->faces.records[1];
-         for (int k = 0; k < q.count; ++k) EXPECT_GT(d->faces.indices[q.start + k], 0) << k;
-         // A face of 6 indices or more keeps its loop marks.
-         const FaceRecord h = d->faces.records[2];
-         int negative = 0;
-         for (int k = 0; k < h.count; ++k) negative += d->faces.indices[h.start + k] < 0;
-         EXPECT_EQ(negative, 1);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Doc source;
-    c.build(source.d);
-    const std::string p = write(source.d, "fixup.kvo");
-    if (c.patch) c.patch(p);
-    Doc doc;
-    view_selected_type(0);
-    const int pen = doc_current_pen(*doc.d), linetype = doc_current_linetype(*doc.d);
-    ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
-    c.check(doc.d, pen, linetype);
-  }
+    struct Case {
+        const char* name;
+        void (*build)(Document*);
+        void (*patch)(const std::string&);
+        void (*check)(Document*, int pen_before, int linetype_before);
+    } cases[] = {
+        {"layer pens and line types 1..20 stay; others become the current ones",
+         [](Document* d) {
+             kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1);
+             ASSERT_EQ(doc_reset_layer_table(&d->layers), 0);
+             d->layers.pens[3] = 7;
+             d->layers.linetypes[3] = 7;
+             d->layers.pens[4] = 25;
+             d->layers.linetypes[4] = 0;
+             d->layers.pens[5] = 20;
+             d->layers.linetypes[5] = 21;
+         },
+         nullptr,
+         [](Document* d, int pen, int linetype) {
+             EXPECT_EQ(doc_layer_pen(*d, 3), 7);
+             EXPECT_EQ(doc_layer_linetype(*d, 3), 7);
+             EXPECT_EQ(doc_layer_pen(*d, 4), pen);
+             EXPECT_EQ(doc_layer_linetype(*d, 4), linetype);
+             EXPECT_EQ(doc_layer_pen(*d, 5), 20);
+             EXPECT_EQ(doc_layer_linetype(*d, 5), linetype);
+         }},
+        {"a stored line type of 53 becomes 5; a stored pen of 0 leaves the current pen",
+         [](Document* d) { kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1); },
+         [](const std::string& p) {
+             patch_int(p, 61, 5, 0);  // no current layer, so the layer sets nothing
+             patch_int(p, 61, 6, 53);
+             patch_int(p, 61, 7, 0);
+         },
+         [](Document* d, int pen, int) {
+             EXPECT_EQ(doc_current_linetype(*d), 5);
+             EXPECT_EQ(doc_current_pen(*d), pen);
+         }},
+        {"a stored view type selects that view",
+         [](Document* d) { kitchen::add_board(d, 0, 0, 0, 1, 1, 1, 1); },
+         [](const std::string& p) { patch_int(p, 61, 8, 2); },
+         [](Document*, int, int) { EXPECT_EQ(view_selected_type(-1), 2); }},
+        {"without a stored view a model flat in z selects the top view",
+         [](Document* d) { kitchen::add_board(d, 0, 0, 3, 10, 10, 0, 1); },
+         [](const std::string& p) { patch_int(p, 61, 8, 0); },
+         [](Document*, int, int) { EXPECT_EQ(view_selected_type(-1), 1); }},
+        {"faces with fewer than 6 indices end with all of them positive",
+         [](Document* d) {
+             const double xy[8][2] = {{0, 0},   {100, 0}, {100, 100}, {0, 100},
+                                      {25, 25}, {75, 25}, {75, 75},   {25, 75}};
+             for (const auto& q : xy) doc_add_point(d, 0, q[0], q[1], 0.0, 0);
+             const int quad[5] = {0, 1, -2, 3, 4};
+             ASSERT_EQ(doc_add_face(d, 0, 4, quad), 1);
+             const int holed[9] = {0, 1, 2, 3, 4, -5, 8, 7, 6};
+             ASSERT_EQ(doc_add_face(d, 0, 8, holed), 2);
+         },
+         nullptr,
+         [](Document* d, int, int) {
+             const FaceRecord q = d->faces.records[1];
+             for (int k = 0; k < q.count; ++k) EXPECT_GT(d->faces.indices[q.start + k], 0) << k;
+             // A face of 6 indices or more keeps its loop marks.
+             const FaceRecord h = d->faces.records[2];
+             int negative = 0;
+             for (int k = 0; k < h.count; ++k) negative += d->faces.indices[h.start + k] < 0;
+             EXPECT_EQ(negative, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc source;
+        c.build(source.d);
+        const std::string p = write(source.d, "fixup.kvo");
+        if (c.patch) c.patch(p);
+        Doc doc;
+        view_selected_type(0);
+        const int pen = doc_current_pen(*doc.d), linetype = doc_current_linetype(*doc.d);
+        ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
+        c.check(doc.d, pen, linetype);
+    }
 }
 
 // ---- failures -------------------------------------------------------------------
 
 TEST_F(LoadProject, MissingFileLeavesTheDocumentUntouched) {
-  Doc doc;
-  make_modified(doc.d);
-  const int points = doc->points.count;
-  EXPECT_EQ(projfile_load_project(doc.d, path("missing.kvo").c_str(), 0), -1);
-  EXPECT_EQ(doc->points.count, points);
-  EXPECT_EQ(doc->file_path, "/old/place.kvo");
-  EXPECT_EQ(projfile_modified_flag(-1), 1);
+    Doc doc;
+    make_modified(doc.d);
+    const int points = doc->points.count;
+    EXPECT_EQ(projfile_load_project(doc.d, path("missing.kvo").c_str(), 0), -1);
+    EXPECT_EQ(doc->points.count, points);
+    EXPECT_EQ(doc->file_path, "/old/place.kvo");
+    EXPECT_EQ(projfile_modified_flag(-1), 1);
 }
 
 TEST_F(LoadProject, CorruptFilesLeaveANewEmptyProject) {
-  Doc board;
-  ASSERT_GT(kitchen::add_board(board.d, 1, 2, 3, 600, 19, 720, 2), 0);
-  const std::string good = write(board.d, "good.kvo");
-  struct Case {
-    const char* name;
-    int tag;
-    int64_t index;
-    int32_t value;
-  } cases[] = {
-      {"face record with a negative start", 8, 24 + 2 * 2, -1},
-      {"face point beyond P", 8, 7, 9},
-      {"edge end beyond P", 6, 12 + 4, -9},
-      {"edge face beyond F", 6, 36 + 1, 7},
-      {"part range past its table", 10, 4, 7},
-      {"point count larger than the file holds", 4, 1, 100000},
-      {"negative edge count", 4, 2, -1},
-      {"negative reference point count", 11, 0, -2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string p = path("bad.kvo");
-    put_file(p, file_bytes(good));
-    patch_int(p, c.tag, c.index, c.value);
-    Doc doc;
-    make_modified(doc.d);
-    projfile_modified_flag(0);
-    EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
-    EXPECT_EQ(doc->points.count, 0);
-    EXPECT_EQ(doc->parts.count, 0);
-    EXPECT_EQ(doc->file_name, "NEW.kvo");
-    EXPECT_EQ(doc->file_path, "");
-    EXPECT_EQ(projfile_modified_flag(-1), 1);
-  }
+    Doc board;
+    ASSERT_GT(kitchen::add_board(board.d, 1, 2, 3, 600, 19, 720, 2), 0);
+    const std::string good = write(board.d, "good.kvo");
+    struct Case {
+        const char* name;
+        int tag;
+        int64_t index;
+        int32_t value;
+    } cases[] = {
+        {"face record with a negative start", 8, 24 + 2 * 2, -1},
+        {"face point beyond P", 8, 7, 9},
+        {"edge end beyond P", 6, 12 + 4, -9},
+        {"edge face beyond F", 6, 36 + 1, 7},
+        {"part range past its table", 10, 4, 7},
+        {"point count larger than the file holds", 4, 1, 100000},
+        {"negative edge count", 4, 2, -1},
+        {"negative reference point count", 11, 0, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = path("bad.kvo");
+        put_file(p, file_bytes(good));
+        patch_int(p, c.tag, c.index, c.value);
+        Doc doc;
+        make_modified(doc.d);
+        projfile_modified_flag(0);
+        EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
+        EXPECT_EQ(doc->points.count, 0);
+        EXPECT_EQ(doc->parts.count, 0);
+        EXPECT_EQ(doc->file_name, "NEW.kvo");
+        EXPECT_EQ(doc->file_path, "");
+        EXPECT_EQ(projfile_modified_flag(-1), 1);
+    }
 }
 
 TEST_F(LoadProject, FileThatIsNoProjectFails) {
-  const std::string p = path("text.kvo");
-  put_file(p, Bytes{'h', 'e', 'l', 'l', 'o'});
-  Doc doc;
-  EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
-  EXPECT_EQ(doc->file_name, "NEW.kvo");
+    const std::string p = path("text.kvo");
+    put_file(p, Bytes{'h', 'e', 'l', 'l', 'o'});
+    Doc doc;
+    EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
+    EXPECT_EQ(doc->file_name, "NEW.kvo");
 }
 
 }  // namespace

@@ -40,295 +40,302 @@ using Doc = StartedDocument;
 
 // Settings with the project lock switched on.
 class LockOnProfile : public Ui2Profile {
- public:
-  int get_int(std::string_view section, std::string_view key, int def) override {
-    return key == "KVO_sperren" ? 1 : Ui2Profile::get_int(section, key, def);
-  }
-  double get_double(std::string_view section, std::string_view key, double def, int flag) override {
-    return key == "KVO_sperren" ? 1.0 : Ui2Profile::get_double(section, key, def, flag);
-  }
+public:
+    int get_int(std::string_view section, std::string_view key, int def) override {
+        return key == "KVO_sperren" ? 1 : Ui2Profile::get_int(section, key, def);
+    }
+    double get_double(std::string_view section, std::string_view key, double def,
+                      int flag) override {
+        return key == "KVO_sperren" ? 1.0 : Ui2Profile::get_double(section, key, def, flag);
+    }
 };
 
 void patch_int(const std::string& path, int tag, int64_t index, int32_t value) {
-  Bytes b = file_bytes(path);
-  auto r = std::make_unique<ProjfileReader>();
-  projfile_reader_init(r.get());
-  FILE* f = fixture_open(b);
-  ASSERT_EQ(projfile_read_header(f, r.get()), 0);
-  std::fclose(f);
-  ASSERT_GT(r->slots[tag].offset, 0) << "section " << tag;
-  std::memcpy(&b[static_cast<size_t>(r->slots[tag].offset + 20 + 4 * index)], &value, 4);
-  put_file(path, b);
+    Bytes b = file_bytes(path);
+    auto r = std::make_unique<ProjfileReader>();
+    projfile_reader_init(r.get());
+    FILE* f = fixture_open(b);
+    ASSERT_EQ(projfile_read_header(f, r.get()), 0);
+    std::fclose(f);
+    ASSERT_GT(r->slots[tag].offset, 0) << "section " << tag;
+    std::memcpy(&b[static_cast<size_t>(r->slots[tag].offset + 20 + 4 * index)], &value, 4);
+    put_file(path, b);
 }
 
 // A write lock held through an open file description of the test's own.
 struct ForeignLock {
-  int fd = -1;
-  explicit ForeignLock(const std::string& path) {
-    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &l) != 0) {
-      ::close(fd);
-      fd = -1;
+    int fd = -1;
+    explicit ForeignLock(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &l) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
     }
-  }
-  ~ForeignLock() {
-    if (fd >= 0) ::close(fd);
-  }
-  ForeignLock(const ForeignLock&) = delete;
-  ForeignLock& operator=(const ForeignLock&) = delete;
-  bool held() const { return fd >= 0; }
+    ~ForeignLock() {
+        if (fd >= 0) ::close(fd);
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+    bool held() const { return fd >= 0; }
 };
 
 class OpenProject : public ::testing::Test {
- protected:
-  void SetUp() override {
-    doc_geometry_cleanup();
-    doc_document_cleanup();
-    platform_message_box_set_scripted(true);
-    platform_file_dialog_set_scripted(true);
-    projfile_modified_flag(0);
-    dir_ = kv_test_fresh_dir("open_project");
-  }
-  void TearDown() override {
-    Sperre_KVO(0, "");
-    ui2_set_current_profile(nullptr);
-    projfile_modified_flag(0);
-  }
+protected:
+    void SetUp() override {
+        doc_geometry_cleanup();
+        doc_document_cleanup();
+        platform_message_box_set_scripted(true);
+        platform_file_dialog_set_scripted(true);
+        projfile_modified_flag(0);
+        dir_ = kv_test_fresh_dir("open_project");
+    }
+    void TearDown() override {
+        Sperre_KVO(0, "");
+        ui2_set_current_profile(nullptr);
+        projfile_modified_flag(0);
+    }
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  std::string board_project(const std::string& name, double x = 0) {
-    Doc source;
-    kitchen::add_board(source.d, x, 0, 0, 10, 20, 30, 1);
-    const std::string p = path(name);
-    EXPECT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
-    return p;
-  }
+    std::string board_project(const std::string& name, double x = 0) {
+        Doc source;
+        kitchen::add_board(source.d, x, 0, 0, 10, 20, 30, 1);
+        const std::string p = path(name);
+        EXPECT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
+        return p;
+    }
 
-  static void make_modified(Document* d) {
-    kitchen::add_board(d, 900, 900, 900, 5, 5, 5, 3);
-    doc_set_file_name(d, "/old/place.kvo", nullptr);
-    projfile_modified_flag(1);
-  }
+    static void make_modified(Document* d) {
+        kitchen::add_board(d, 900, 900, 900, 5, 5, 5, 3);
+        doc_set_file_name(d, "/old/place.kvo", nullptr);
+        projfile_modified_flag(1);
+    }
 
-  static void lock_on(Document* d) {
-    static LockOnProfile profile;
-    ui2_set_current_profile(&profile);
-    ui2_read_settings(nullptr, d);
-    ASSERT_EQ(ui2_kvo_lock_switch(), 1);
-  }
+    static void lock_on(Document* d) {
+        static LockOnProfile profile;
+        ui2_set_current_profile(&profile);
+        ui2_read_settings(nullptr, d);
+        ASSERT_EQ(ui2_kvo_lock_switch(), 1);
+    }
 
-  std::string dir_;
+    std::string dir_;
 };
 
 // ---- the unsaved-changes question ---------------------------------------------
 
 TEST_F(OpenProject, UnsavedChangesQuestion) {
-  struct Case {
-    const char* name;
-    int answer;              // to the question
-    const char* save_path;   // the save dialog's answer; null: none shown
-    bool opened;
-  } cases[] = {
-      {"Cancel changes nothing", IDCANCEL, nullptr, false},
-      {"Yes with the save dialog cancelled counts as Cancel", IDYES, "", false},
-      {"Yes with a failed save counts as Cancel", IDYES, "/no/such/folder/x.kvo", false},
-      {"No opens the new project", IDNO, nullptr, true},
-      {"Yes with a save opens the new project", IDYES, "saved.kvo", true},
-  };
-  const std::string next = board_project("next.kvo", 50);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    platform_message_box_set_scripted(true);
-    platform_file_dialog_set_scripted(true);
-    Doc doc;
-    make_modified(doc.d);
-    platform_message_box_queue_answer(c.answer);
-    if (c.save_path) {
-      const std::string p = c.save_path[0] && c.save_path[0] != '/' ? path(c.save_path) : c.save_path;
-      platform_file_dialog_queue_answer(p);
+    struct Case {
+        const char* name;
+        int answer;             // to the question
+        const char* save_path;  // the save dialog's answer; null: none shown
+        bool opened;
+    } cases[] = {
+        {"Cancel changes nothing", IDCANCEL, nullptr, false},
+        {"Yes with the save dialog cancelled counts as Cancel", IDYES, "", false},
+        {"Yes with a failed save counts as Cancel", IDYES, "/no/such/folder/x.kvo", false},
+        {"No opens the new project", IDNO, nullptr, true},
+        {"Yes with a save opens the new project", IDYES, "saved.kvo", true},
+    };
+    const std::string next = board_project("next.kvo", 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform_message_box_set_scripted(true);
+        platform_file_dialog_set_scripted(true);
+        Doc doc;
+        make_modified(doc.d);
+        platform_message_box_queue_answer(c.answer);
+        if (c.save_path) {
+            const std::string p =
+                c.save_path[0] && c.save_path[0] != '/' ? path(c.save_path) : c.save_path;
+            platform_file_dialog_queue_answer(p);
+        }
+        projfile_open_project_command(doc.d, next.c_str(), 0);
+        ASSERT_GE(platform_message_box_shown().size(), 1u);
+        EXPECT_NE(platform_message_box_shown()[0].text.find("place.kvo"), std::string::npos);
+        if (c.opened) {
+            EXPECT_EQ(doc->file_name, "next.kvo");
+            EXPECT_EQ(doc->points.coords[4], 50.0);
+            EXPECT_EQ(projfile_modified_flag(-1), 0);
+        } else {
+            EXPECT_EQ(doc->file_path, "/old/place.kvo");
+            EXPECT_EQ(doc->points.coords[4], 900.0);
+            EXPECT_EQ(projfile_modified_flag(-1), 1);
+        }
+        if (c.save_path && c.save_path[0] && c.save_path[0] != '/') {
+            Doc back;
+            EXPECT_EQ(projfile_load_project(back.d, path(c.save_path).c_str(), 0), 0);
+            EXPECT_EQ(back->points.coords[4], 900.0);
+        }
     }
-    projfile_open_project_command(doc.d, next.c_str(), 0);
-    ASSERT_GE(platform_message_box_shown().size(), 1u);
-    EXPECT_NE(platform_message_box_shown()[0].text.find("place.kvo"), std::string::npos);
-    if (c.opened) {
-      EXPECT_EQ(doc->file_name, "next.kvo");
-      EXPECT_EQ(doc->points.coords[4], 50.0);
-      EXPECT_EQ(projfile_modified_flag(-1), 0);
-    } else {
-      EXPECT_EQ(doc->file_path, "/old/place.kvo");
-      EXPECT_EQ(doc->points.coords[4], 900.0);
-      EXPECT_EQ(projfile_modified_flag(-1), 1);
-    }
-    if (c.save_path && c.save_path[0] && c.save_path[0] != '/') {
-      Doc back;
-      EXPECT_EQ(projfile_load_project(back.d, path(c.save_path).c_str(), 0), 0);
-      EXPECT_EQ(back->points.coords[4], 900.0);
-    }
-  }
 }
 
 // ---- the lock --------------------------------------------------------------------
 
 TEST_F(OpenProject, OpeningASecondProjectReleasesTheFirstLock) {
-  Doc doc;
-  lock_on(doc.d);
-  const std::string a = board_project("a.kvo"), b = board_project("b.kvo", 5);
-  ASSERT_EQ(projfile_open_project(doc.d, a.c_str(), 0), 0);
-  EXPECT_EQ(projfile_lock_held(), 1);
-  EXPECT_FALSE(ForeignLock(a).held());
-  ASSERT_EQ(projfile_open_project(doc.d, b.c_str(), 0), 0);
-  EXPECT_TRUE(ForeignLock(a).held());
-  EXPECT_FALSE(ForeignLock(b).held());
-  EXPECT_TRUE(platform_message_box_shown().empty());
+    Doc doc;
+    lock_on(doc.d);
+    const std::string a = board_project("a.kvo"), b = board_project("b.kvo", 5);
+    ASSERT_EQ(projfile_open_project(doc.d, a.c_str(), 0), 0);
+    EXPECT_EQ(projfile_lock_held(), 1);
+    EXPECT_FALSE(ForeignLock(a).held());
+    ASSERT_EQ(projfile_open_project(doc.d, b.c_str(), 0), 0);
+    EXPECT_TRUE(ForeignLock(a).held());
+    EXPECT_FALSE(ForeignLock(b).held());
+    EXPECT_TRUE(platform_message_box_shown().empty());
 }
 
 TEST_F(OpenProject, FileLockedElsewhereAsksToOpenReadOnly) {
-  const std::string a = board_project("a.kvo"), locked = board_project("locked.kvo", 7);
-  {
-    Doc doc;
-    lock_on(doc.d);
-    ASSERT_EQ(projfile_open_project(doc.d, a.c_str(), 0), 0);
-    ForeignLock other(locked);
-    ASSERT_TRUE(other.held());
-    platform_message_box_queue_answer(IDNO);
-    EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), -1);
-    ASSERT_EQ(platform_message_box_shown().size(), 1u);
-    EXPECT_NE(platform_message_box_shown()[0].text.find(locked), std::string::npos);
-    EXPECT_EQ(doc->file_name, "a.kvo");
-    EXPECT_EQ(doc->points.coords[4], 0.0);
+    const std::string a = board_project("a.kvo"), locked = board_project("locked.kvo", 7);
+    {
+        Doc doc;
+        lock_on(doc.d);
+        ASSERT_EQ(projfile_open_project(doc.d, a.c_str(), 0), 0);
+        ForeignLock other(locked);
+        ASSERT_TRUE(other.held());
+        platform_message_box_queue_answer(IDNO);
+        EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), -1);
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_NE(platform_message_box_shown()[0].text.find(locked), std::string::npos);
+        EXPECT_EQ(doc->file_name, "a.kvo");
+        EXPECT_EQ(doc->points.coords[4], 0.0);
 
-    platform_message_box_queue_answer(IDYES);
-    EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), 0);
-    EXPECT_EQ(doc->file_name, "locked.kvo");
-    EXPECT_EQ(doc->points.coords[4], 7.0);
-    EXPECT_EQ(projfile_lock_held(), 0);
-  }
-  {
-    // With locking off the same file opens without a question.
-    Sperre_KVO(0, "");
-    ui2_set_current_profile(nullptr);
-    Doc doc;
-    ASSERT_EQ(ui2_kvo_lock_switch(), 0);
-    ForeignLock other(locked);
-    ASSERT_TRUE(other.held());
-    platform_message_box_clear_shown();
-    EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), 0);
-    EXPECT_TRUE(platform_message_box_shown().empty());
-  }
+        platform_message_box_queue_answer(IDYES);
+        EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), 0);
+        EXPECT_EQ(doc->file_name, "locked.kvo");
+        EXPECT_EQ(doc->points.coords[4], 7.0);
+        EXPECT_EQ(projfile_lock_held(), 0);
+    }
+    {
+        // With locking off the same file opens without a question.
+        Sperre_KVO(0, "");
+        ui2_set_current_profile(nullptr);
+        Doc doc;
+        ASSERT_EQ(ui2_kvo_lock_switch(), 0);
+        ForeignLock other(locked);
+        ASSERT_TRUE(other.held());
+        platform_message_box_clear_shown();
+        EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), 0);
+        EXPECT_TRUE(platform_message_box_shown().empty());
+    }
 }
 
 TEST_F(OpenProject, MissingOrReadOnlyFileCannotBeLocked) {
-  Doc doc;
-  lock_on(doc.d);
-  EXPECT_EQ(Sperre_KVO(1, path("missing.kvo").c_str()), -1);
-  const std::string p = board_project("ro.kvo");
-  ::chmod(p.c_str(), 0444);
-  if (::access(p.c_str(), W_OK) != 0) {
-    EXPECT_EQ(Sperre_KVO(1, p.c_str()), -1);
-  }
-  EXPECT_EQ(projfile_lock_held(), 0);
-  ::chmod(p.c_str(), 0644);
+    Doc doc;
+    lock_on(doc.d);
+    EXPECT_EQ(Sperre_KVO(1, path("missing.kvo").c_str()), -1);
+    const std::string p = board_project("ro.kvo");
+    ::chmod(p.c_str(), 0444);
+    if (::access(p.c_str(), W_OK) != 0) {
+        EXPECT_EQ(Sperre_KVO(1, p.c_str()), -1);
+    }
+    EXPECT_EQ(projfile_lock_held(), 0);
+    ::chmod(p.c_str(), 0644);
 }
 
 // ---- plot sheets, images, coordinate systems ---------------------------------------
 
 TEST_F(OpenProject, ProjectOfPlotSheetsOnlyShowsThePlotView) {
-  Doc source;
-  ASSERT_EQ(plot_create_sheet(source.d, "", 0), 1);
-  const std::string p = path("sheets.kvo");
-  ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
-  Doc doc;
-  EXPECT_EQ(projfile_open_given_command(doc.d, p.c_str()), 1);
-  EXPECT_EQ(doc->plot_sheet_count, 1);
-  // A project with a model does not.
-  const std::string board = board_project("board.kvo");
-  EXPECT_EQ(projfile_open_given_command(doc.d, board.c_str()), 0);
+    Doc source;
+    ASSERT_EQ(plot_create_sheet(source.d, "", 0), 1);
+    const std::string p = path("sheets.kvo");
+    ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
+    Doc doc;
+    EXPECT_EQ(projfile_open_given_command(doc.d, p.c_str()), 1);
+    EXPECT_EQ(doc->plot_sheet_count, 1);
+    // A project with a model does not.
+    const std::string board = board_project("board.kvo");
+    EXPECT_EQ(projfile_open_given_command(doc.d, board.c_str()), 0);
 }
 
 TEST_F(OpenProject, BrokenDrawingSettingDropsThePlotSheets) {
-  Doc source;
-  kitchen::add_board(source.d, 0, 0, 0, 1, 1, 1, 1);
-  ASSERT_EQ(plot_create_sheet(source.d, "", 0), 1);
-  const std::string p = path("sheets.kvo");
-  ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
-  Doc doc;
-  doc->settings.Zeichnung_defekt = 1;
-  ASSERT_EQ(projfile_open_project(doc.d, p.c_str(), 0), 0);
-  EXPECT_EQ(doc->plot_sheet_count, 0);
-  EXPECT_EQ(doc->parts.count, 1);
+    Doc source;
+    kitchen::add_board(source.d, 0, 0, 0, 1, 1, 1, 1);
+    ASSERT_EQ(plot_create_sheet(source.d, "", 0), 1);
+    const std::string p = path("sheets.kvo");
+    ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
+    Doc doc;
+    doc->settings.Zeichnung_defekt = 1;
+    ASSERT_EQ(projfile_open_project(doc.d, p.c_str(), 0), 0);
+    EXPECT_EQ(doc->plot_sheet_count, 0);
+    EXPECT_EQ(doc->parts.count, 1);
 }
 
 TEST_F(OpenProject, ImagesAndCoordinateSystemsSurviveAWriteAndALoad) {
-  Doc source;
-  kitchen::add_board(source.d, 0, 0, 0, 1, 1, 1, 1);
-  ImageTable& t = source->images;
-  t.images = static_cast<ImageRecord*>(std::calloc(2, sizeof(ImageRecord)));
-  ASSERT_NE(t.images, nullptr);
-  t.count = 2;
-  t.current = 1;
-  t.value_a = 3;
-  t.value_b = 4;
-  t.shown = 1;
-  for (int i = 0; i < 2; ++i) {
-    std::snprintf(t.images[i].path, sizeof t.images[i].path, "C:\\Bilder\\wall%d.jpg", i);
-    for (int k = 0; k < 14; ++k) t.images[i].placement[k] = 10.0 * i + k;
-    t.images[i].value = 7 + i;
-  }
-  UcsState& u = source->ucs;
-  u.stored_count = 2;
-  ASSERT_EQ(doc_alloc_ucs_records(source.d), 0);
-  u.list_flag = 5;
-  for (int k = 0; k < 3; ++k) u.origin[k] = k + 1.5;
-  for (int i = 1; i <= 2; ++i) {
-    u.list[i].value = 20 + i;
-    for (int k = 0; k < 9; ++k) {
-      u.list[i].rotation[k] = i + 0.1 * k;
-      u.list[i].inverse[k] = -i - 0.1 * k;
+    Doc source;
+    kitchen::add_board(source.d, 0, 0, 0, 1, 1, 1, 1);
+    ImageTable& t = source->images;
+    t.images = static_cast<ImageRecord*>(std::calloc(2, sizeof(ImageRecord)));
+    ASSERT_NE(t.images, nullptr);
+    t.count = 2;
+    t.current = 1;
+    t.value_a = 3;
+    t.value_b = 4;
+    t.shown = 1;
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(t.images[i].path, sizeof t.images[i].path, "C:\\Bilder\\wall%d.jpg", i);
+        for (int k = 0; k < 14; ++k) t.images[i].placement[k] = 10.0 * i + k;
+        t.images[i].value = 7 + i;
     }
-    u.list[i].origin[2] = 100.0 * i;
-  }
-  const std::string p = path("images.kvo");
-  ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
+    UcsState& u = source->ucs;
+    u.stored_count = 2;
+    ASSERT_EQ(doc_alloc_ucs_records(source.d), 0);
+    u.list_flag = 5;
+    for (int k = 0; k < 3; ++k) u.origin[k] = k + 1.5;
+    for (int i = 1; i <= 2; ++i) {
+        u.list[i].value = 20 + i;
+        for (int k = 0; k < 9; ++k) {
+            u.list[i].rotation[k] = i + 0.1 * k;
+            u.list[i].inverse[k] = -i - 0.1 * k;
+        }
+        u.list[i].origin[2] = 100.0 * i;
+    }
+    const std::string p = path("images.kvo");
+    ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
 
-  Doc doc;
-  ASSERT_EQ(projfile_open_project(doc.d, p.c_str(), 0), 0);
-  ASSERT_EQ(doc->images.count, 2);
-  EXPECT_EQ(doc->images.current, 1);
-  EXPECT_EQ(doc->images.value_a, 3);
-  EXPECT_EQ(doc->images.value_b, 4);
-  EXPECT_EQ(doc->images.shown, 1);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_STREQ(doc->images.images[i].path, t.images[i].path);
-    EXPECT_EQ(std::memcmp(doc->images.images[i].placement, t.images[i].placement, sizeof t.images[i].placement), 0);
-    EXPECT_EQ(doc->images.images[i].value, 7 + i);
-  }
-  ASSERT_EQ(doc->ucs.stored_count, 2);
-  EXPECT_EQ(doc->ucs.list_flag, 5);
-  EXPECT_EQ(doc->ucs.origin[2], 3.5);
-  for (int i = 1; i <= 2; ++i) {
-    EXPECT_EQ(doc->ucs.list[i].value, 20 + i);
-    EXPECT_EQ(std::memcmp(doc->ucs.list[i].rotation, u.list[i].rotation, sizeof u.list[i].rotation), 0);
-    EXPECT_EQ(std::memcmp(doc->ucs.list[i].inverse, u.list[i].inverse, sizeof u.list[i].inverse), 0);
-    EXPECT_EQ(doc->ucs.list[i].origin[2], 100.0 * i);
-  }
+    Doc doc;
+    ASSERT_EQ(projfile_open_project(doc.d, p.c_str(), 0), 0);
+    ASSERT_EQ(doc->images.count, 2);
+    EXPECT_EQ(doc->images.current, 1);
+    EXPECT_EQ(doc->images.value_a, 3);
+    EXPECT_EQ(doc->images.value_b, 4);
+    EXPECT_EQ(doc->images.shown, 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(doc->images.images[i].path, t.images[i].path);
+        EXPECT_EQ(std::memcmp(doc->images.images[i].placement, t.images[i].placement,
+                              sizeof t.images[i].placement),
+                  0);
+        EXPECT_EQ(doc->images.images[i].value, 7 + i);
+    }
+    ASSERT_EQ(doc->ucs.stored_count, 2);
+    EXPECT_EQ(doc->ucs.list_flag, 5);
+    EXPECT_EQ(doc->ucs.origin[2], 3.5);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(doc->ucs.list[i].value, 20 + i);
+        EXPECT_EQ(
+            std::memcmp(doc->ucs.list[i].rotation, u.list[i].rotation, sizeof u.list[i].rotation),
+            0);
+        EXPECT_EQ(
+            std::memcmp(doc->ucs.list[i].inverse, u.list[i].inverse, sizeof u.list[i].inverse), 0);
+        EXPECT_EQ(doc->ucs.list[i].origin[2], 100.0 * i);
+    }
 
-  // An image table of another format version loads no images.
-  patch_int(p, 260, 0, 2);
-  Doc other;
-  ASSERT_EQ(projfile_open_project(other.d, p.c_str(), 0), 0);
-  EXPECT_EQ(other->images.count, 0);
-  EXPECT_EQ(other->parts.count, 1);
+    // An image table of another format version loads no images.
+    patch_int(p, 260, 0, 2);
+    Doc other;
+    ASSERT_EQ(projfile_open_project(other.d, p.c_str(), 0), 0);
+    EXPECT_EQ(other->images.count, 0);
+    EXPECT_EQ(other->parts.count, 1);
 
-  // An image count the sections cannot hold loads none either.
-  patch_int(p, 260, 0, 1);
-  patch_int(p, 260, 1, 1000000);
-  Doc big;
-  ASSERT_EQ(projfile_open_project(big.d, p.c_str(), 0), 0);
-  EXPECT_EQ(big->images.count, 0);
+    // An image count the sections cannot hold loads none either.
+    patch_int(p, 260, 0, 1);
+    patch_int(p, 260, 1, 1000000);
+    Doc big;
+    ASSERT_EQ(projfile_open_project(big.d, p.c_str(), 0), 0);
+    EXPECT_EQ(big->images.count, 0);
 }
 
 }  // namespace

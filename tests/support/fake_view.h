@@ -19,7 +19,7 @@ class FakeView : public QObject {
 public:
     RenderPassArgs args{0xEF45};
     bool answers_flags = true;
-    int four = 0;                  // answer of the four-pane query
+    int four = 0;  // answer of the four-pane query
     int pane_types[5] = {0, 0, 0, 0, 0};
     ViewCamera cameras[5]{};
     ViewTransform transforms[5]{};
@@ -27,7 +27,7 @@ public:
     bool has_pane[5] = {true, false, false, false, false};
     int redraws = 0;
     std::vector<unsigned> redraw_panes;
-    std::vector<int> commands;     // WM_COMMAND ids received
+    std::vector<int> commands;  // WM_COMMAND ids received
     // Layouts and cameras handed over (WM_APP+0x0B, 0x0D): what was sent, in
     // order, and the answers given (1 takes them; anything else refuses).
     struct LayoutCall {
@@ -38,9 +38,9 @@ public:
     std::vector<std::pair<int, ViewCamera>> pane_camera_calls;
     int layout_answer = 1;
     int pane_camera_answer = 1;
-    int history_pushes = 0;        // WM_APP+0x0C received
+    int history_pushes = 0;                                  // WM_APP+0x0C received
     std::vector<std::pair<uintptr_t, intptr_t>> ray_traces;  // WM_APP+0x18: pane, new window
-    ViewPaneRect rects[5]{};       // pane 0, then panes 1..4 as the view lays them out
+    ViewPaneRect rects[5]{};  // pane 0, then panes 1..4 as the view lays them out
 
     FakeView() {
         for (int i = 0; i < 5; ++i) {
@@ -51,7 +51,9 @@ public:
         set_client_size(803, 603, 3);
     }
 
-    void set_client_size(int width, int height, int gap) { ogl2_pane_layout(width, height, gap, rects); }
+    void set_client_size(int width, int height, int gap) {
+        ogl2_pane_layout(width, height, gap, rects);
+    }
 
     // The layout a WM_APP+0x0B took: 1 pane 0, 2 panes 1..4.
     void take_layout(int layout, const ViewCamera* given) {
@@ -75,44 +77,62 @@ public:
         const size_t pane = m->wparam < 5 ? m->wparam : 0;
         const bool has = m->wparam < 5 && has_pane[pane];
         switch (m->message) {
-        case kViewMsgRedraw:
-            ++redraws;
-            redraw_panes.push_back(static_cast<unsigned>(m->wparam));
-            break;
-        case kViewMsgDisplayFlags:
-            m->result = answers_flags ? reinterpret_cast<intptr_t>(&args) : 0;
-            break;
-        case kViewMsgPaneCamera: m->result = has ? reinterpret_cast<intptr_t>(&cameras[pane]) : 0; break;
-        case kViewMsgPaneTransform:
-            m->result = has ? reinterpret_cast<intptr_t>(&transforms[pane]) : 0;
-            break;
-        case kViewMsgPaneFrame: m->result = has ? reinterpret_cast<intptr_t>(&frames[pane]) : 0; break;
-        case kViewMsgIsFourPane: m->result = four; break;
-        case kViewMsgPaneCameraType: m->result = pane_types[pane]; break;
-        case kViewMsgCommand: commands.push_back(static_cast<int>(m->wparam)); break;
-        case kViewMsgSetLayout: {
-            const auto* given = reinterpret_cast<const ViewCamera*>(m->lparam);
-            const int layout = static_cast<int>(m->wparam);
-            layout_calls.push_back({layout, std::vector<ViewCamera>(given, given + (layout == 2 ? 4 : 1))});
-            if (layout_answer == 1) take_layout(layout, given);
-            m->result = layout_answer == 1 ? 1 : -2;
-            break;
-        }
-        case kViewMsgSetPaneCamera: {
-            const auto* given = reinterpret_cast<const ViewCamera*>(m->lparam);
-            pane_camera_calls.emplace_back(static_cast<int>(m->wparam), *given);
-            const bool taken = has && pane_camera_answer == 1;
-            if (taken) {
-                cameras[pane] = *given;
-                if (pane >= 1) pane_types[pane] = given->type;
+            case kViewMsgRedraw:
+                ++redraws;
+                redraw_panes.push_back(static_cast<unsigned>(m->wparam));
+                break;
+            case kViewMsgDisplayFlags:
+                m->result = answers_flags ? reinterpret_cast<intptr_t>(&args) : 0;
+                break;
+            case kViewMsgPaneCamera:
+                m->result = has ? reinterpret_cast<intptr_t>(&cameras[pane]) : 0;
+                break;
+            case kViewMsgPaneTransform:
+                m->result = has ? reinterpret_cast<intptr_t>(&transforms[pane]) : 0;
+                break;
+            case kViewMsgPaneFrame:
+                m->result = has ? reinterpret_cast<intptr_t>(&frames[pane]) : 0;
+                break;
+            case kViewMsgIsFourPane:
+                m->result = four;
+                break;
+            case kViewMsgPaneCameraType:
+                m->result = pane_types[pane];
+                break;
+            case kViewMsgCommand:
+                commands.push_back(static_cast<int>(m->wparam));
+                break;
+            case kViewMsgSetLayout: {
+                const auto* given = reinterpret_cast<const ViewCamera*>(m->lparam);
+                const int layout = static_cast<int>(m->wparam);
+                layout_calls.push_back(
+                    {layout, std::vector<ViewCamera>(given, given + (layout == 2 ? 4 : 1))});
+                if (layout_answer == 1) take_layout(layout, given);
+                m->result = layout_answer == 1 ? 1 : -2;
+                break;
             }
-            m->result = taken ? 1 : -1;
-            break;
-        }
-        case kViewMsgPushHistory: ++history_pushes; break;
-        case kViewMsgRtStart: ray_traces.emplace_back(m->wparam, m->lparam); break;
-        case kViewMsgViewRect: m->result = m->wparam < 5 ? reinterpret_cast<intptr_t>(&rects[pane]) : 0; break;
-        default: break;
+            case kViewMsgSetPaneCamera: {
+                const auto* given = reinterpret_cast<const ViewCamera*>(m->lparam);
+                pane_camera_calls.emplace_back(static_cast<int>(m->wparam), *given);
+                const bool taken = has && pane_camera_answer == 1;
+                if (taken) {
+                    cameras[pane] = *given;
+                    if (pane >= 1) pane_types[pane] = given->type;
+                }
+                m->result = taken ? 1 : -1;
+                break;
+            }
+            case kViewMsgPushHistory:
+                ++history_pushes;
+                break;
+            case kViewMsgRtStart:
+                ray_traces.emplace_back(m->wparam, m->lparam);
+                break;
+            case kViewMsgViewRect:
+                m->result = m->wparam < 5 ? reinterpret_cast<intptr_t>(&rects[pane]) : 0;
+                break;
+            default:
+                break;
         }
         return true;
     }

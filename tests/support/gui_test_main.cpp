@@ -33,4 +33,6 @@ int main(int argc, char** argv) {
 // then shows up in the leak report as "<unknown module>" that no suppression
 // can name. Keeping every library loaded lets the report name the driver, so
 // tests/lsan.supp can suppress it while our own leaks still fail.
-extern "C" int dlclose(void*) { return 0; }
+extern "C" int dlclose(void*) {
+    return 0;
+}

@@ -18,7 +18,8 @@
 class LoopScript : public QObject {
 public:
     using Ready = std::function<bool()>;
-    LoopScript& then(std::function<void()> act, Ready ready = [] { return true; }) {
+    LoopScript& then(
+        std::function<void()> act, Ready ready = [] { return true; }) {
         steps_.push_back({std::move(ready), std::move(act)});
         return *this;
     }

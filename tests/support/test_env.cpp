@@ -11,7 +11,9 @@ namespace {
 std::string g_sandbox;
 }
 
-const std::string& kv_test_sandbox() { return g_sandbox; }
+const std::string& kv_test_sandbox() {
+    return g_sandbox;
+}
 
 std::string kv_test_fresh_dir(const std::string& name) {
     std::filesystem::path p = std::filesystem::path(g_sandbox) / name;

@@ -199,7 +199,8 @@ TEST_F(DisplayToggles, DocumentSwitches) {
         {"symbols", view_toggle_symbols, &d.display.symbols, false},
         {"router path", view_toggle_router_path, &d.edge_router_switch, true},
         {"edge banding", view_toggle_edge_banding, &d.edge_banding_switch, true},
-        {"text below flat", view_toggle_text_below_flat, &d.settings.ansicht_text_unten_zeichnen, true},
+        {"text below flat", view_toggle_text_below_flat, &d.settings.ansicht_text_unten_zeichnen,
+         true},
         {"text on flat", view_toggle_text_on_flat, &d.settings.text_zu_label_zeichnen, true},
     };
     for (const Row& row : rows) {

@@ -202,23 +202,26 @@ TEST_F(ProjDisplayMessages, CameraChangesUnderTheVeto) {
         {"another view type (kind 2)", top_camera(-1), 1, -2},
         {"another type with turning allowed", top_camera(-1), 2, 1},
         {"new axonometry angles (kind 4)", axo_camera(31, 40), 1, -2},
-        {"only the window (kind 8)", [] {
+        {"only the window (kind 8)",
+         [] {
              ViewCamera c = axo_camera(30, 40);
              c.x1 = 5;
              return c;
-         }(), 2, -2},
-        {"only the window, zoom allowed", [] {
+         }(),
+         2, -2},
+        {"only the window, zoom allowed",
+         [] {
              ViewCamera c = axo_camera(30, 40);
              c.x1 = 5;
              return c;
-         }(), 1, 1},
+         }(),
+         1, 1},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(set_layout(1, &start), 1);
         BoundContext loop(h(), 0, c.flags);
         EXPECT_EQ(set_layout(1, &c.camera), c.result) << c.what;
-        EXPECT_TRUE(ogl2_camera_records_equal(view_->camera(0),
-                                              c.result == 1 ? &c.camera : &start))
+        EXPECT_TRUE(ogl2_camera_records_equal(view_->camera(0), c.result == 1 ? &c.camera : &start))
             << c.what;
     }
     // Four panes: a loop in pane 2 refuses only pane 2's change.
@@ -398,7 +401,8 @@ protected:
     bool wait_for(F done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!done() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
 
@@ -458,8 +462,10 @@ TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
 
     // The timer asks for a refinement, the job posts its progress, the
     // window uploads the image into the pane.
-    ASSERT_TRUE(wait_for([&] { return image->samples_per_pixel >= 1 && !view_->pane_waiting(2) &&
-                                      !view_->progress_text().empty(); }));
+    ASSERT_TRUE(wait_for([&] {
+        return image->samples_per_pixel >= 1 && !view_->pane_waiting(2) &&
+               !view_->progress_text().empty();
+    }));
     EXPECT_TRUE(pane_has_gradient(2));
     EXPECT_EQ(view_->progress_text().find("1 samples per pixel in"), 0u) << view_->progress_text();
     paint();

@@ -13,7 +13,10 @@ TEST(ProjDisplayPanes, RectanglesAndHitTestOfTheFourPaneLayout) {
     ogl2_pane_layout(803, 603, 3, r);
     struct Rect {
         int x, y, w, h;
-    } want[5] = {{0, 0, 803, 603}, {0, 0, 400, 300}, {0, 303, 400, 300}, {403, 303, 400, 300},
+    } want[5] = {{0, 0, 803, 603},
+                 {0, 0, 400, 300},
+                 {0, 303, 400, 300},
+                 {403, 303, 400, 300},
                  {403, 0, 400, 300}};
     for (int p = 0; p < 5; ++p) {
         EXPECT_EQ(r[p].x, want[p].x) << p;
@@ -33,12 +36,8 @@ TEST(ProjDisplayPanes, RectanglesAndHitTestOfTheFourPaneLayout) {
         {399, 303, 2, 1},   // the top row of pane 1 (299 from the bottom)
         {399, 302, 2, -1},  // 300 from the bottom: the separator
         {10, 299, 2, 2},    // the bottom row of pane 2 (303 from the bottom)
-        {10, 300, 2, -1},
-        {403, 303, 2, 4},
-        {402, 303, 2, -1},
-        {802, 0, 2, 3},
-        {-1, 10, 1, -2},
-        {10, 603, 1, -2},
+        {10, 300, 2, -1},  {403, 303, 2, 4}, {402, 303, 2, -1},
+        {802, 0, 2, 3},    {-1, 10, 1, -2},  {10, 603, 1, -2},
     };
     for (const Hit& h : hits)
         EXPECT_EQ(view_hit_test_panes(r, h.layout, 803, 603, h.x, h.y), h.view)

@@ -4,8 +4,7 @@
 
 namespace {
 
-Rt2ViewState state(int iw, int ih, int cw, int ch, double zoom, double cx = 0.5,
-                   double cy = 0.5) {
+Rt2ViewState state(int iw, int ih, int cw, int ch, double zoom, double cx = 0.5, double cy = 0.5) {
     Rt2ViewState s;
     s.image_width = iw;
     s.image_height = ih;
@@ -26,13 +25,15 @@ double image_y_at(const Rt2ViewState& s, double v) {
 }
 
 TEST(Rt2ViewMath, FitIsTheTighterAxisAndNeverAboveOne) {
-    struct Case { int iw, ih, cw, ch; double fit; };
+    struct Case {
+        int iw, ih, cw, ch;
+        double fit;
+    };
     const Case cases[] = {
-        {1600, 1200, 800, 600, 0.5},
-        {1600, 600, 800, 600, 0.5},   // width decides
-        {400, 1200, 800, 600, 0.5},   // height decides
-        {100, 100, 800, 600, 1.0},    // a small image is never blown up by the fit
-        {0, 0, 0, 0, 1.0},            // sizes below 1 count as 1
+        {1600, 1200, 800, 600, 0.5}, {1600, 600, 800, 600, 0.5},  // width decides
+        {400, 1200, 800, 600, 0.5},                               // height decides
+        {100, 100, 800, 600, 1.0},  // a small image is never blown up by the fit
+        {0, 0, 0, 0, 1.0},          // sizes below 1 count as 1
         {1000, 1000, 0, 500, 0.001},
     };
     for (const Case& c : cases)
@@ -51,13 +52,13 @@ TEST(Rt2ViewMath, ClampZoomStopsAtTheFitAndAtSixteen) {
 
 TEST(Rt2ViewMath, ClampCentreKeepsEachAxisInsideItsMargin) {
     // Image 1600 x 1200 at 1:1 in 800 x 600: margins 0.25 .. 0.75 on both axes.
-    struct Case { double zoom, cx, cy, want_x, want_y; };
+    struct Case {
+        double zoom, cx, cy, want_x, want_y;
+    };
     const Case cases[] = {
-        {1, 0.1, 0.9, 0.25, 0.75},
-        {1, 0.6, 0.4, 0.6, 0.4},
-        {1, -3, 7, 0.25, 0.75},
-        {0.5, 0.1, 0.9, 0.5, 0.5},    // the whole image fits: centred
-        {2, 0.0, 1.0, 0.125, 0.875},  // margins shrink with the zoom
+        {1, 0.1, 0.9, 0.25, 0.75},   {1, 0.6, 0.4, 0.6, 0.4},
+        {1, -3, 7, 0.25, 0.75},      {0.5, 0.1, 0.9, 0.5, 0.5},  // the whole image fits: centred
+        {2, 0.0, 1.0, 0.125, 0.875},                             // margins shrink with the zoom
     };
     for (const Case& c : cases) {
         Rt2ViewState s = state(1600, 1200, 800, 600, c.zoom, c.cx, c.cy);
@@ -123,13 +124,15 @@ TEST(Rt2ViewMath, DoubleClickSwitchesBetweenFitAndOneToOne) {
 }
 
 TEST(Rt2ViewMath, WheelScalesTheZoomByTheTurnAndDirection) {
-    struct Case { double zoom, amount; int direction; double want; };
+    struct Case {
+        double zoom, amount;
+        int direction;
+        double want;
+    };
     const Case cases[] = {
-        {1, 1, 1, 1.2},
-        {1, 1, -1, 0.8},
-        {1, -0.5, 1, 0.9},
-        {0.5, -1, 1, 0.5},  // below the fit: stopped at the fit
-        {15, 1, 1, 16},     // beyond 16: stopped at 16
+        {1, 1, 1, 1.2},    {1, 1, -1, 0.8},
+        {1, -0.5, 1, 0.9}, {0.5, -1, 1, 0.5},  // below the fit: stopped at the fit
+        {15, 1, 1, 16},                        // beyond 16: stopped at 16
     };
     for (const Case& c : cases) {
         Rt2ViewState s = state(1600, 1200, 800, 600, c.zoom);

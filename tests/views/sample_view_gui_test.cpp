@@ -169,7 +169,8 @@ TEST_F(SampleInTheView, OnePaneAndFourPanesShowTheModel) {
     // The separator cross in the screen colour of its pen (29).
     double r = 0, g = 0, b = 0;
     doc_pen_colour(theDocument, theDocument.display_pen[9], 1, &r, &g, &b);
-    const QColor pen(int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255)));
+    const QColor pen(int(std::lround(r * 255)), int(std::lround(g * 255)),
+                     int(std::lround(b * 255)));
     const ViewRect* lower_left = view_->GetViewRect(1);
     const int h = view_->client_height();
     const int gap = view_->separator_width();

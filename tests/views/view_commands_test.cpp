@@ -42,7 +42,8 @@ void model_in_view(const ViewCamera& c, double out[4]) {
     out[0] = out[2] = 1e300;
     out[1] = out[3] = -1e300;
     for (int k = 0; k < 8; ++k) {
-        double p[4] = {k & 1 ? kHi[0] : kLo[0], k & 2 ? kHi[1] : kLo[1], k & 4 ? kHi[2] : kLo[2], 1};
+        double p[4] = {k & 1 ? kHi[0] : kLo[0], k & 2 ? kHi[1] : kLo[1], k & 4 ? kHi[2] : kLo[2],
+                       1};
         ogl2_vec4_transform(p, &vt.model_view);
         out[0] = std::min(out[0], p[0]);
         out[1] = std::max(out[1], p[0]);
@@ -243,8 +244,8 @@ TEST_F(ViewCommandsTest, WindowSettersChangeOnlyTheWindow) {
 // ---- commands and helpers ------------------------------------------------------------------
 
 TEST(ViewCommands, CommandOfAStoredViewType) {
-    const std::pair<int, int> rows[] = {{1, 1011},  {2, 1012},  {3, 1013},  {4, 1014},
-                                        {7, 1014},  {5, 1015},  {6, 1016},  {-1, 43155},
+    const std::pair<int, int> rows[] = {{1, 1011},   {2, 1012},   {3, 1013}, {4, 1014},
+                                        {7, 1014},   {5, 1015},   {6, 1016}, {-1, 43155},
                                         {-2, 43156}, {-3, 43157}, {9, 0},    {0, 0}};
     for (auto [type, id] : rows) EXPECT_EQ(view_command_for_type(type), id) << type;
 }
@@ -264,8 +265,8 @@ TEST(ViewCommands, SelectByTypeRunsTheViewCommand) {
 }
 
 TEST(ViewHelpers, NiceStepAndRangeFraction) {
-    const std::pair<double, double> steps[] = {{100, 100}, {12, 10}, {1, 1}, {0.5, 0.1},
-                                               {0, 1},     {-5, 1}};
+    const std::pair<double, double> steps[] = {{100, 100}, {12, 10}, {1, 1},
+                                               {0.5, 0.1}, {0, 1},   {-5, 1}};
     for (auto [x, step] : steps) EXPECT_DOUBLE_EQ(view_nice_step(x), step) << x;
     EXPECT_DOUBLE_EQ(view_range_fraction(0, 1000), 5);
     EXPECT_DOUBLE_EQ(view_range_fraction(10, -10), -0.1);

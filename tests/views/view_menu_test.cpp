@@ -65,17 +65,17 @@ TEST_F(ViewMenuTest, AxonometricPaneOffersResetAxoAndOnePaneOffersFourPanes) {
     ASSERT_EQ(platform_popup_menus_shown().size(), 1u);
     EXPECT_EQ(platform_popup_menus_shown()[0].client_x, 12);
     EXPECT_EQ(platform_popup_menus_shown()[0].client_y, 34);
-    const std::vector<int> want = {41807, 41808, 41809, 43155, 43156, 43157, 41810, 41811,
-                                   41816, 41823, 0,     41985, 0,     41812, 41813, 41814,
-                                   41821, 0,     421};
+    const std::vector<int> want = {41807, 41808, 41809, 43155, 43156, 43157, 41810,
+                                   41811, 41816, 41823, 0,     41985, 0,     41812,
+                                   41813, 41814, 41821, 0,     421};
     EXPECT_EQ(ids(), want);
     EXPECT_EQ(item(41807)->text, "XY-View");
     EXPECT_EQ(item(41985)->text, "Reset Axo");
     struct Check {
         int id;
         bool checked;
-    } checks[] = {{41810, true},  {41807, false}, {41816, false}, {41812, false},
-                  {41813, true},  {41814, false}, {41821, false}};
+    } checks[] = {{41810, true}, {41807, false}, {41816, false}, {41812, false},
+                  {41813, true}, {41814, false}, {41821, false}};
     for (const Check& c : checks) {
         ASSERT_NE(item(c.id), nullptr) << c.id;
         EXPECT_TRUE(item(c.id)->checkable) << c.id;
@@ -221,8 +221,8 @@ TEST(ZoomSteps, FromTheFrameTime) {
         int smooth, tenths, shift;
         double ms;
         int steps;
-    } rows[] = {{1, 4, 0, 50, 8}, {1, 4, 1, 50, 1}, {0, 4, 0, 50, 1}, {1, 4, 0, 0, 40},
-                {1, 4, 0, 1000, 1}, {1, 4, 0, 30, 13}};
+    } rows[] = {{1, 4, 0, 50, 8}, {1, 4, 1, 50, 1},   {0, 4, 0, 50, 1},
+                {1, 4, 0, 0, 40}, {1, 4, 0, 1000, 1}, {1, 4, 0, 30, 13}};
     for (const Row& r : rows)
         EXPECT_EQ(view_zoom_steps(r.smooth, r.tenths, r.shift, r.ms), r.steps) << r.ms;
 }

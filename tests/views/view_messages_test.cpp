@@ -46,11 +46,9 @@ TEST(ViewMessages, RedrawMasks) {
         int index, force;
         uintptr_t wparam;
     } cases[] = {
-        {3, 1, 0x8},
-        {0x40000000, 1, 0x8FFFFFFF},
+        {3, 1, 0x8},         {0x40000000, 1, 0x8FFFFFFF},
         {-1, 1, 0x8FFFFFFF},  // compared unsigned
-        {2, 0, 0},
-        {33, 1, 0x2},
+        {2, 0, 0},           {33, 1, 0x2},
     };
     for (const Case& c : cases) {
         r.received.clear();
@@ -137,9 +135,8 @@ TEST(ViewMessages, PayloadsOfPostsThatNeverArriveAreFreed) {
     EXPECT_EQ(g_released.load(), 1);
     EXPECT_EQ(platform_message_live_texts(), texts);
     // Posting to the destroyed window frees the payload at once.
-    EXPECT_EQ(platform_post_message_owned(handle, kViewMsgRtProgress, 1, new int(6),
-                                          release_payload),
-              0);
+    EXPECT_EQ(
+        platform_post_message_owned(handle, kViewMsgRtProgress, 1, new int(6), release_payload), 0);
     EXPECT_EQ(g_released.load(), 2);
     QCoreApplication::processEvents();
 }

@@ -101,8 +101,7 @@ protected:
 TEST_F(NavigationGui, RightDragOrbitsByTheDraggedWidth) {
     const ViewCamera before = camera();
     const int width = pane().width;
-    drag(Qt::RightButton, centre() + QPoint(80, 0),
-         [&] { return camera().yaw != before.yaw; });
+    drag(Qt::RightButton, centre() + QPoint(80, 0), [&] { return camera().yaw != before.yaw; });
     EXPECT_NEAR(camera().yaw, std::fmod(before.yaw + 360.0 * 80 / width, 360.0), 1e-6);
     EXPECT_EQ(camera().pitch, before.pitch);
     EXPECT_EQ(theDocument.axo_beta, camera().yaw);

@@ -89,7 +89,9 @@ protected:
     WindowHandle win() { return &frame.view; }
     ViewCamera& camera() { return frame.view.cameras[0]; }
     void move(double x, double y) { ui2_post_drag_move(win(), 0, x, y, 0, clock_); }
-    void end(double x, double y, int button) { ui2_end_view_drag(win(), 0, x, y, button, 0, clock_); }
+    void end(double x, double y, int button) {
+        ui2_end_view_drag(win(), 0, x, y, button, 0, clock_);
+    }
     // Ready once the view was redrawn more often than `n`.
     LoopScript::Ready redrawn_after(const int* n) {
         return [this, n] { return view().redraws > *n; };
@@ -109,8 +111,8 @@ TEST_F(Navigation, OrbitStepTurnsClampsWrapsAndKeepsThePivotInPlace) {
         double pitch, yaw, dx, dy;
         double want_pitch, want_yaw;
     } cases[] = {
-        {80, 359, 0.01, -0.05, 90, 2.6},    // past straight down; yaw over 360
-        {-80, 10, -0.05, 0.05, -90, 352},   // past the other pole; yaw below 0
+        {80, 359, 0.01, -0.05, 90, 2.6},   // past straight down; yaw over 360
+        {-80, 10, -0.05, 0.05, -90, 352},  // past the other pole; yaw below 0
         {23, 50, 0.25, 0.125, -22, 140},
     };
     const OrbitPivot pivot{120, -40, 300, 0.3, 0.8};
@@ -160,12 +162,12 @@ TEST_F(Navigation, BoxOutsidePlanes) {
         int n;
         int outside;
     } cases[] = {
-        {{1, 0, 0, 2, 5, 5}, 2, 0},      // inside both
-        {{-3, 0, 0, -1, 5, 5}, 2, 1},    // wholly at negative x
-        {{-1, 0, 0, 1, 5, 5}, 2, 0},     // across the plane
-        {{1, 11, 0, 2, 12, 0}, 2, 1},    // above y = 10
-        {{1, 11, 0, 2, 12, 0}, 1, 0},    // ... tested against the first plane only
-        {{-3, 0, 0, -1, 5, 5}, 0, 0},    // no planes
+        {{1, 0, 0, 2, 5, 5}, 2, 0},    // inside both
+        {{-3, 0, 0, -1, 5, 5}, 2, 1},  // wholly at negative x
+        {{-1, 0, 0, 1, 5, 5}, 2, 0},   // across the plane
+        {{1, 11, 0, 2, 12, 0}, 2, 1},  // above y = 10
+        {{1, 11, 0, 2, 12, 0}, 1, 0},  // ... tested against the first plane only
+        {{-3, 0, 0, -1, 5, 5}, 0, 0},  // no planes
     };
     for (const auto& c : cases) EXPECT_EQ(view_box_outside_planes(c.n, planes, c.box), c.outside);
 }
@@ -225,7 +227,11 @@ TEST_F(Navigation, PerspectivePanAxes) {
     } cases[] = {
         {"level along +y", {0, -100, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 100},
         {"level along +x", {0, 0, 5}, {30, 0, 5}, {0, -1, 0}, {0, 0, 1}, 30},
-        {"down at 45", {0, -10, 10}, {0, 0, 0}, {1, 0, 0}, {0, std::sqrt(0.5), std::sqrt(0.5)},
+        {"down at 45",
+         {0, -10, 10},
+         {0, 0, 0},
+         {1, 0, 0},
+         {0, std::sqrt(0.5), std::sqrt(0.5)},
          std::sqrt(200.0)},
         {"straight down", {3, 4, 100}, {3, 4, 0}, {1, 0, 0}, {0, 1, 0}, 100},
         {"straight up", {3, 4, 0}, {3, 4, 50}, {1, 0, 0}, {0, 1, 0}, 50},
@@ -374,11 +380,9 @@ TEST_F(Navigation, TurnAboutTheTargetByOffsetAndTime) {
     const struct {
         double offset, dt, degrees;
     } cases[] = {
-        {0.125, 0.1, -9},   // offset x -720 x dt
-        {-0.25, 0.05, 9},
-        {0.125, 0.5, -9},   // a stalled frame counts as 0.1 s
-        {0.125, 0, 0},
-        {0.125, -0.1, 0},
+        {0.125, 0.1, -9},                    // offset x -720 x dt
+        {-0.25, 0.05, 9}, {0.125, 0.5, -9},  // a stalled frame counts as 0.1 s
+        {0.125, 0, 0},    {0.125, -0.1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dt);
@@ -439,7 +443,9 @@ TEST_F(Navigation, TickRingsAndTheAutomaticRotationStep) {
 
 enum class Mode { None, Pan, PerspectivePan, Orbit, LookAround, Turn, Fly };
 
-bool same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same(const Point3& a, const Point3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // Which mode changed the camera, from what it changed.
 Mode changed_by(const ViewCamera& a, const ViewCamera& b) {
@@ -494,12 +500,13 @@ TEST_F(Navigation, DragDispatch) {
         ui2_cursor_feedback_mode(1);
         int bound_kind = -1, context_kind = -1, redraws = 0;
         LoopScript script;
-        script.then([&] {
-                  bound_kind = ui2_bound_drag_kind();
-                  context_kind = ui2_current_input_context()->kind;
-                  redraws = view().redraws;
-                  move(0.6, 0.6);
-              })
+        script
+            .then([&] {
+                bound_kind = ui2_bound_drag_kind();
+                context_kind = ui2_current_input_context()->kind;
+                redraws = view().redraws;
+                move(0.6, 0.6);
+            })
             .then([&] { clock_ += 100; })
             .then([&] { end(0.6, 0.6, c.button); }, redrawn_after(&redraws));
         const bool runs = c.mode != Mode::None;
@@ -539,12 +546,13 @@ TEST_F(Navigation, PanLoopFollowsEveryMoveAndIgnoresAccepts) {
     int redraws = 0, edge_pan = -1;
     LoopScript script;
     script.then([&] { move(0.75, 0.5); })
-        .then([&] {
-                  redraws = view().redraws;
-                  // The filter's accept of a middle release does not end the drag.
-                  ui2_post_accept_event(1, 0);
-              },
-              [&] { return view().redraws >= 1; })
+        .then(
+            [&] {
+                redraws = view().redraws;
+                // The filter's accept of a middle release does not end the drag.
+                ui2_post_accept_event(1, 0);
+            },
+            [&] { return view().redraws >= 1; })
         .then([&] {
             // Past the edge the pan itself follows; no edge pan under it.
             edge_pan = view_edge_pan(win(), 0, 1.5, 0.5, 0.1);
@@ -605,8 +613,7 @@ TEST_F(Navigation, OrbitLoopTurnsAboutThePivotOfTheModel) {
     ASSERT_NEAR(pivot.sy, 0.6, kEps);
     int redraws = 0;
     LoopScript script;
-    script.then([&] { move(0.6, 0.45); })
-        .then([&] { end(0.6, 0.45, 4); }, redrawn_after(&redraws));
+    script.then([&] { move(0.6, 0.45); }).then([&] { end(0.6, 0.45, 4); }, redrawn_after(&redraws));
     script.start();
     EXPECT_EQ(view_drag_dispatch(doc.d, win(), 0, 4, 0, 0.5, 0.5), 1);
     EXPECT_NEAR(camera().yaw, 76, kEps);
@@ -648,7 +655,8 @@ TEST_F(Navigation, TurnGoesOnAfterAReleaseBesideThePane) {
     int redraws = 0, kind_after = -1;
     void* capture = nullptr;
     LoopScript script;
-    script.then([&] { move(0.6, 0.5); })  // offset 0.1: -72 degrees a second
+    script
+        .then([&] { move(0.6, 0.5); })  // offset 0.1: -72 degrees a second
         .then([&] {
             redraws = view().redraws;
             clock_ += 100;
@@ -679,7 +687,8 @@ TEST_F(Navigation, FlyTakesTheMeanOfItsRecentFrames) {
     camera() = perspective_camera({0, 0, 2}, {10, 0, 2});
     int redraws = 0;
     LoopScript script;
-    script.then([&] { move(0.5, 0.6); })  // straight ahead
+    script
+        .then([&] { move(0.5, 0.6); })  // straight ahead
         .then([&] {
             redraws = view().redraws;
             clock_ += 40;
@@ -716,10 +725,11 @@ TEST_F(Navigation, AutomaticRotationTurnsUntilEnterOrEsc) {
         double yaw1 = 0;
         int redraws = 0;
         LoopScript script;
-        script.then([&] {
-                  prompt = input_prompt_text(1);
-                  clock_ += 100;
-              })
+        script
+            .then([&] {
+                prompt = input_prompt_text(1);
+                clock_ += 100;
+            })
             .then(
                 [&] {
                     yaw1 = camera().yaw;

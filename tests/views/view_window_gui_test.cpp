@@ -270,8 +270,7 @@ TEST(ViewContext, CreationNeedsTheSharedContext) {
         EXPECT_EQ(QOpenGLContext::currentContext(), ogl2_shared_context()->context());
         // The multisample bit says what the driver gave (Mesa under Xvfb may give none).
         const bool multisampled = view.gl_context()->format().samples() > 1;
-        EXPECT_EQ((view.render_target_state()->flags & kWindowMultisampled) != 0,
-                  multisampled);
+        EXPECT_EQ((view.render_target_state()->flags & kWindowMultisampled) != 0, multisampled);
         EXPECT_EQ(view.SwapBuffers(), -2);  // never shown: nothing to swap yet
     }
     // The views' destruction made the shared context current again.

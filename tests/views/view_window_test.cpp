@@ -44,13 +44,12 @@ TEST(ViewWindowMaths, ClickArea) {
         int drag_distance;
         bool left;
     } cases[] = {
-        {11, 0, 150, 10, true},    // beyond the drag distance, late
-        {0, -11, 150, 10, true},   // either axis
-        {11, 0, 100, 10, false},   // at 100 ms still a click
-        {10, 10, 500, 10, false},  // inside the area
-        {21, 0, 150, 50, true},    // the area is at most 20 pixels
-        {20, 0, 150, 50, false},
-        {11, 0, 150, -10, true},   // the magnitude of the distance counts
+        {11, 0, 150, 10, true},                             // beyond the drag distance, late
+        {0, -11, 150, 10, true},                            // either axis
+        {11, 0, 100, 10, false},                            // at 100 ms still a click
+        {10, 10, 500, 10, false},                           // inside the area
+        {21, 0, 150, 50, true},                             // the area is at most 20 pixels
+        {20, 0, 150, 50, false},  {11, 0, 150, -10, true},  // the magnitude of the distance counts
     };
     for (const Case& c : cases)
         EXPECT_EQ(view_left_click_area(c.dx, c.dy, c.elapsed, c.drag_distance), c.left)
@@ -73,12 +72,14 @@ TEST(ViewWindowFormat, AttemptsAndTheMultisampleBit) {
         {"driver gives one sample", 0, 1, 0, false},
         {"nothing at all", 99, 0, -1, false},
     };
-    const std::vector<ViewFormatAttempt> sequence = {{4, 24, 8}, {2, 24, 8}, {0, 24, 8}, {0, 16, 0}};
+    const std::vector<ViewFormatAttempt> sequence = {
+        {4, 24, 8}, {2, 24, 8}, {0, 24, 8}, {0, 16, 0}};
     for (const Case& c : cases) {
         std::vector<ViewFormatAttempt> tried;
         int index = 0;
         const ViewFormatChoice choice = view_choose_format(
-            4, [&](const ViewFormatAttempt&) { return index++ == c.accepted_at ? c.samples_got : -1; },
+            4,
+            [&](const ViewFormatAttempt&) { return index++ == c.accepted_at ? c.samples_got : -1; },
             &tried);
         EXPECT_EQ(choice.attempt, c.expect_attempt) << c.name;
         EXPECT_EQ(choice.multisampled, c.multisampled) << c.name;

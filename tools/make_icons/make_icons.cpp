@@ -17,7 +17,9 @@ const QColor kOrange(232, 140, 40);
 const QColor kPaper(248, 248, 240);
 const QColor kGreen(60, 160, 90);
 
-QPen ink(double width) { return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen ink(double width) {
+    return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 // A folder with a sheet coming out of it.
 void open_project(QPainter& p) {
@@ -169,10 +171,14 @@ struct Icon {
 };
 
 const Icon kIcons[] = {
-    {"open_project", open_project},   {"layers", layers},
-    {"measure_distance", measure_distance}, {"measure_radius", measure_radius},
-    {"reset_view", reset_view},       {"about", about},
-    {"plot_view", plot_view},         {"model_view", model_view},
+    {"open_project", open_project},
+    {"layers", layers},
+    {"measure_distance", measure_distance},
+    {"measure_radius", measure_radius},
+    {"reset_view", reset_view},
+    {"about", about},
+    {"plot_view", plot_view},
+    {"model_view", model_view},
     {"application", application},
 };
 
