@@ -8,7 +8,7 @@
 #include <new>
 
 #include "app/cursors.h"
-#include "app/main_frame.h"
+#include "app/frame_access.h"
 #include "model/services_used.h"
 
 namespace {

@@ -1,9 +1,10 @@
-// How the C-style code reaches the main frame and its 3D view: the three
-// main-window modes and their switch, the view's flag word, pane cameras and
-// types, cursor feedback beside the mouse, pick records from events, and the
-// axis question. Everything degrades to 0, null or nothing without a frame
-// or a view. (The mode queries, the title and the abort flag are declared
-// in main_frame.h.) Prefix ui2_. UI thread only.
+// How the C-style code reaches the main frame and its 3D view: the frame
+// itself and its windows, the three main-window modes and their switch, the
+// title and the abort flag, the view's flag word, pane cameras and types,
+// cursor feedback beside the mouse, pick records from events, and the axis
+// question. Declared here for the floors above the command core; the frame
+// lives in shell/, which defines them. Everything degrades to 0, null or
+// nothing without a frame or a view. Prefix ui2_. UI thread only.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,29 @@ struct InputEvent;
 struct PickContext;
 struct SnapState;
 struct ViewCamera;
+class QWidget;
+class Ui2MainFrame;
+
+// ---- the frame ---------------------------------------------------------------------------
+Ui2MainFrame* ui2_main_frame();
+// The main frame as the parent of dialogs and windows; null without a frame.
+QWidget* ui2_main_window();
+WindowHandle ui2_proj_view_hwnd(Ui2MainFrame* frame);
+QWidget* ui2_plot_view_hwnd(Ui2MainFrame* frame);
+QWidget* ui2_parts_list_window(Ui2MainFrame* frame);
+int ui2_main_view_mode(Ui2MainFrame* frame);
+// The viewer has no prompt edit window: null.
+void* ui2_prompt_edit_window();
+void ui2_refresh_command_ui(Ui2MainFrame* frame);
+int ui2_is_model_mode();
+int ui2_is_plot_mode();
+int ui2_is_list_mode();
+// The frame's title: the file name, " - " when there is one, "KAVRO Viewer".
+void ui2_update_main_title(Document* doc);
+// -1 queries; any other value is stored. Answers the (new) value.
+int ui2_abort_flag(int value);
+// The input contexts are all gone (called by the input-context stack).
+void ui2_frame_input_contexts_done();
 
 // ---- a stand-in for the frame (tests) -----------------------------------------------------
 // While one is installed the access functions below take its windows and

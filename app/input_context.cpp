@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/cursors.h"
-#include "app/main_frame.h"
-#include "views/view_services.h"
+#include "app/frame_access.h"
+#include "app/services_used.h"
 
 namespace {
 

@@ -10,11 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/dovud_app.h"
+#include "app/frame_access.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
+#include "app/services_used.h"
 #include "platform/wait_timer.h"
-#include "views/view_services.h"
 
 namespace {
 

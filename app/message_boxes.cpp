@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/main_frame.h"
+#include "app/frame_access.h"
 #include "foundation/services_used.h"
 #include "foundation/ui_texts.h"
 #include "platform/clipboard.h"
@@ -154,7 +154,7 @@ void ui2_message_with_dont_show_again(int id) {
 // ---- clipboard ------------------------------------------------------------------------
 
 int ui2_copy_text_to_clipboard(const char* text) {
-    if (ui2_main_frame() == nullptr) return -2;
+    if (ui2_main_window() == nullptr) return -2;
     const int rc = platform_clipboard_set_text(text ? text : "");
     if (rc == kClipboardOk) return 0;
     if (rc == kClipboardNoApplication) return -2;

@@ -6,11 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "app/frame_access.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
-#include "input/point_services.h"
-#include "ogl2/view_transform.h"
-#include "views/view_services.h"
+#include "app/services_used.h"
 
 namespace {
 

@@ -1,12 +1,29 @@
-// What the application shell uses from the subsystems above it; each is
-// defined by the subsystem that owns it.
+// What the command core uses from the subsystems above it; each is defined
+// by the subsystem that owns it (the program's shell among them).
 #pragma once
+
+#include <cstdint>
 
 class QWidget;
 class Ui2SemiModalDialog;
 struct Document;
+struct PickContext;
+struct PickState;
+struct PointInputSettings;
+struct SnapState;
+struct ViewTransform;
+
+// ---- the program's shell ----
+// Posts the quit event; the main loop ends when it takes it.
+void ui2_post_quit(int exit_code);
+
+// ---- renderer ----
+// The length of the camera window's diagonal.
+double ogl2_camera_window_diagonal(const ViewTransform* vt);
 
 // ---- plot layout ----
+// Shows the plot view with its current sheet in the main window.
+void plot_open_sheet_view(Document* doc, int show, int flag);
 int plot_is_plot_command(int number);
 int plot_sheet_of_active_view(Document* doc);
 int plot_current_sheet(Document* doc, int index);
@@ -16,11 +33,44 @@ int plot_sheet_id(Document* doc, int index);
 // ---- interactive input ----
 // The working plane's depth of snap settings (a SnapState); 0 for null.
 double snap_depth(const void* snap);
+// Object snap for the picked point of the pick record, and its feedback text.
+void snap_find(Document* doc, PickContext* pick, SnapState* snap, PointInputSettings* settings,
+               PickState* state);
+void snap_show_feedback(Document* doc, PickContext* pick, SnapState* snap,
+                        PointInputSettings* settings, int flags);
+// How the last point input ended, for the confirmation prompt; -1 only reads.
+int input_confirm_kind(int kind);
+// Frees the pick record's list of picked objects.
+void pick_free_context_list(PickContext* pick);
+// Reads values separated by blanks, ';' or '*' from a typed text; the
+// number read (at most max).
+int input_parse_values(const char* text, double* values, int max);
 
 // ---- 3D views ----
 void view_plot_page_extents(Document* doc, void* plot_view);
+// Makes every registered view window paint at once.
+void view_update_all();
+// Redraws every registered view window, all panes.
+intptr_t view_redraw_all(Document* doc);
+// The marker drawn at the mouse changed: the view redraws that pane.
+void view_marker_changed(void* view, int pane);
+// The overlay frame of point input, set up from the 3D view's camera.
+void view_overlay_set_corner(Document* doc);
+// The rubber-band frame: shown at (x, y) with a size and colour, moved, hidden.
+void view_drag_frame_set(Document* doc, double x, double y, double dx, double dy, int colour);
+void view_drag_frame_off(Document* doc);
+// The plot view's record (null when there is none), and a pointer position
+// mapped through it into sheet coordinates.
+void* view_msg_get_plot_view(Document* doc);
+void view_map_normalised_point(void* plot_view, double x, double y, double* sx, double* sy);
+// Pans a pane while a drag holds the pointer outside it (x, y: fractions of
+// the pane; dt: seconds since the previous poll); 0 when the point is inside
+// the pane or the pan is not allowed.
+int view_edge_pan(void* view, int pane, double x, double y, double dt);
 
 // ---- parts list ----
+// Shows the parts list in the main window.
+void pl_show_parts_list_view(Document* doc);
 int pl_list_id(Document* doc, int n);
 int pl_show_list(QWidget* window, int list_id);
 

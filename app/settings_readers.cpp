@@ -14,7 +14,7 @@
 
 #include "app/app_settings.h"
 #include "app/message_boxes.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "model/line_types.h"

@@ -2,7 +2,8 @@
 // start flags from the fourteen options, one switch per flag bit (value -1
 // reads; another value toggles the bit when it differs; each answers the
 // bit afterwards, 0 without frame, view or flag word), and the view
-// commands of the dispatcher. Prefix ui2_. UI thread only.
+// commands of the dispatcher. Declared here for the floors below the shell,
+// which defines them. Prefix ui2_. UI thread only.
 #pragma once
 
 #include <cstdint>

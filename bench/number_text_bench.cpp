@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/number_text.h"
 #include "model/document.h"
 

@@ -2,10 +2,12 @@
 #
 # kv_add_library(<folder> [DEPS <targets>...])
 #   Builds the static library kv_<folder> from every .cpp in the folder
-#   (app/main.cpp excepted) and records it in the project's library list.
+#   (shell/main.cpp excepted) and records it in the project's library list.
 #   Includes are written from the repository root: "foundation/grow_array.h".
 #   DEPS are outside libraries (Qt, GLEW, libpng ...) this folder calls.
-#   Project libraries are never listed: upward calls resolve at the final link.
+#   The library links the project libraries declared before it: the floors
+#   below it, as the top-level KV_LAYERS adds them, lowest first. It never
+#   names one above; its calls up the floors resolve at the final link.
 #
 # kv_link_project(<target>)
 #   Links every project library, as one rescanned group, into an executable.
@@ -17,18 +19,20 @@ function(kv_add_library folder)
   file(GLOB sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
        ${PROJECT_SOURCE_DIR}/${folder}/*.c)
-  list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/shell/main\\.cpp$")
   set(target kv_${folder})
   if(NOT sources)
     # Headers only so far: nothing to link.
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    get_property(below GLOBAL PROPERTY KV_LIBRARIES)
+    target_link_libraries(${target} INTERFACE ${below} ${ARG_DEPS})
     return()
   endif()
+  get_property(below GLOBAL PROPERTY KV_LIBRARIES)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${target} PUBLIC ${below} ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${target})
 endfunction()
 
@@ -38,9 +42,10 @@ function(kv_link_project target)
   if(libs)
     target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
     # The group carries no usage requirements of its own: pass on each
-    # library's outside dependencies.
+    # library's outside dependencies (the project's own are in the group).
     foreach(lib IN LISTS libs)
       get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+      list(FILTER deps EXCLUDE REGEX "^kv_")
       if(deps)
         target_link_libraries(${target} PRIVATE ${deps})
       endif()

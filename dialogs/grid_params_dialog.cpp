@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/main_frame.h"
+#include "app/frame_access.h"
 #include "app/view_options.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/number_text.h"
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"
@@ -91,6 +91,6 @@ int dlg_grid_params(Document* doc) {
         if (!platform_scripted_answer_take(&answer)) answer = 2;
         return answer;
     }
-    CGridParamsDlg dialog(doc, ui2_main_frame());
+    CGridParamsDlg dialog(doc, ui2_main_window());
     return dialog.DoModal();
 }

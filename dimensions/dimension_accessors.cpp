@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "dimensions/dimension_table.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/string_utils.h"
 #include "model/layers.h"
 

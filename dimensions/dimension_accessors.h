@@ -7,7 +7,7 @@
 // the others are stored and returned unchanged. Prefix dim_.
 #pragma once
 
-#include "dimensions/dimension_key.h"
+#include "model/dimension_key.h"
 #include "model/document.h"
 
 // The record the rule above picks.

@@ -15,7 +15,7 @@
 
 #include "app/app_settings.h"
 #include "drawing2d/texts.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/return_codes.h"
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/geometry.h"
 #include "foundation/grow_array.h"
 #include "foundation/services_used.h"

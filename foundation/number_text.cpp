@@ -17,11 +17,9 @@
 #include <system_error>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
 #include "foundation/expression.h"
 #include "foundation/return_codes.h"
 #include "foundation/services_used.h"
-#include "model/document.h"
 
 namespace {
 
@@ -174,17 +172,18 @@ TextRing g_units_ring;
 TextRing g_length_ring;
 std::string g_dialog_text;
 
-// The document's settings, read in one place. unit_inch_mode writes for any
-// value but -1; with -1 it only reads, so the const document stays unchanged.
+// The document's settings, read in one place through the drawing units.
+// unit_inch_mode writes for any value but -1; with -1 it only reads, so the
+// const document stays unchanged.
 bool inch_mode(const Document& doc) {
     return unit_inch_mode(const_cast<Document*>(&doc), -1) != 0;
 }
 int imperial_style(const Document& doc) {
-    return doc.settings.imperial_style;
+    return unit_imperial_style(doc);
 }
 // The fraction exponent n, kept where 2^n fits an int.
 int fraction_exponent(const Document& doc) {
-    const int n = doc.settings.imperial_potenz;
+    const int n = unit_imperial_potenz(doc);
     return n < 0 ? 0 : (n > 30 ? 30 : n);
 }
 

@@ -1,5 +1,6 @@
 // Plain records of the renderer that the lower layers read field by field:
-// the view transform with its matrices and the plane frame of 2D work. The
+// the view transform with its matrices, the plane frame of 2D work and the
+// size the background image loader reports. The
 // foundation's view clipping and the model's part geometry read them; their
 // operations belong to the renderer (ogl2/view_transform.h,
 // ogl2/plane_frame.h), whose headers include this one. The Document holds
@@ -129,4 +130,11 @@ struct PartGpuCache {
     // The line type most of the part's edges draw with; 0 = not computed.
     // Kept by the model (doc_part_dominant_linetype), dropped with the edges.
     int dominant_linetype;
+};
+
+// What the background image loader reports of the image it read.
+struct BackgroundImageSize {
+    double width = 0;
+    double height = 0;
+    double resolution = 0;
 };

@@ -1,5 +1,5 @@
 // What the foundation uses from the subsystems above it: the model's part
-// histories, the input contexts of the application shell (the pause of
+// histories and drawing units, the input contexts of the application shell (the pause of
 // date_utils waits in one). Each function is defined by the subsystem that
 // owns it; the foundation only calls it, so the compiler checks every call
 // against the owner's signature and no include points up.
@@ -25,14 +25,22 @@ void doc_point(const Document& doc, int part, int number, double* x, double* y, 
 double* doc_point_coordinates(const Document& doc);
 int doc_point_count(Document* doc, int value);
 
-// The document's current drawing scale (1:50 is 50).
-double doc_drawing_scale(const Document& doc);
+// ---- document model: drawing units (model/drawing_units.h) -----------------------------
 
-// ---- 3D views ---------------------------------------------------------------------------
-
-// The drawing scale of a viewport of a plot sheet; sheet 0 gives the
-// document's scale, a sheet or viewport out of range 1.0.
-double view_drawing_scale(const Document& doc, int sheet, int viewport);
+// With -1 the inch mode; any other value is stored and returned.
+int unit_inch_mode(Document* doc, int value);
+// The number of decimals lengths of the document's unit are shown with.
+int unit_kind(const Document& doc);
+// Metres of the unit lengths are held in.
+double unit_metres_per_unit(const Document& doc);
+// Millimetres from the document's unit and back.
+double unit_to_mm(const Document& doc, double value);
+double unit_from_mm(const Document& doc, double value);
+// The document's imperial style (1 fractional inches, 2 decimal inches, 3
+// feet and fractional inches, 4 decimal feet) and its fraction exponent n
+// (denominators down to 1/2^n), both as stored.
+int unit_imperial_style(const Document& doc);
+int unit_imperial_potenz(const Document& doc);
 // The Document's workshop separator text (setting "werkstatt_trennzeichen");
 // "" when it has none.
 const char* doc_workshop_separator(const Document& doc);

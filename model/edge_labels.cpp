@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/expression.h"
 #include "foundation/number_text.h"
 #include "foundation/string_utils.h"

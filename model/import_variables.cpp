@@ -9,7 +9,6 @@
 #include "model/services_used.h"
 #include "model/unit_change_services.h"
 #include "model/variable_services.h"
-#include "views/view_services.h"
 
 int doc_apply_variables(Document* doc, int last_old_dimension, double value, int skip_view_switch) {
     (void)value;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/geometry.h"
 #include "foundation/view_clip.h"
 #include "model/edge_chains.h"

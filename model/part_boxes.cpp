@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/geometry.h"
 #include "foundation/grow_array.h"
 #include "model/geometry_tables.h"

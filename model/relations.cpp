@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/attribute_columns.h"
 
 namespace {

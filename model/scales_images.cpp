@@ -8,12 +8,11 @@
 
 #include "foundation/clock.h"
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/number_text.h"
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"
 #include "model/services_used.h"
-#include "ogl2/shell_services.h"
 
 void ui2_message_box_id(int id);
 

@@ -49,6 +49,9 @@ void ogl2_linetype_textures_free(LineTypeTexture* record);
 
 // ---- renderer -------------------------------------------------------------------
 void ogl2_group_caches_free_all(Document* doc);
+// Loads the background image; 0, or a negative code when it cannot be read.
+// `size` (a BackgroundImageSize, may be null) receives its size.
+int ogl2_background_image_load(const char* path, void* size);
 
 // ---- renderer: plane frames and the camera ------------------------------------------
 // The frame of the polygon of Document points numbers[1..count] (signs
@@ -68,6 +71,13 @@ void ogl2_camera_eye_homogeneous(const ViewTransform* vt, double* out4);
 // ---- 3D views -------------------------------------------------------------------
 // Redraws every registered view window, all panes.
 intptr_t view_redraw_all(Document* doc);
+// The drawing scale of a viewport of a plot sheet; sheet 0 gives the
+// document's scale, a sheet or viewport out of range 1.0.
+double view_drawing_scale(const Document& doc, int sheet, int viewport);
+// Runs the view command of a stored view type and remembers the type.
+void view_select_by_type(Document* doc, int type);
+// The 3D view's current view applied again after the document changed.
+void view_refresh_cameras(Document* doc);
 
 // ---- dimensions and 2D drawing ------------------------------------------------------
 // Clears the display caches of all dimensions (the drawing scale changed).

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/ui_texts.h"
 #include "model/cabinet_configs.h"
 #include "model/change_notify.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/document.h"
 #include "ogl2/background.h"
 #include "ogl2/canvas.h"

@@ -3,6 +3,8 @@
 // materials, the texture cache and the background image. Prefix ogl2_.
 #pragma once
 
+#include "foundation/renderer_records.h"  // BackgroundImageSize
+
 struct Document;
 
 // The built-in textures (ogl2/builtin_textures.h); create answers 0.
@@ -17,12 +19,6 @@ void ogl2_init_default_materials(Document* doc);
 void ogl2_material_library_changed(Document* doc, const char* path);
 // A texture file changed on disk: reload it where it is cached.
 void ogl2_texture_cache_reload(const char* path);
-// What the background image loader reports of the image it read.
-struct BackgroundImageSize {
-    double width = 0;
-    double height = 0;
-    double resolution = 0;
-};
 // Load the background image; 0, or a negative code when it cannot be read.
 // `size` (a BackgroundImageSize, may be null) receives its size.
 int ogl2_background_image_load(const char* path, void* size);

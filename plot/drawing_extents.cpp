@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/geometry.h"
 #include "foundation/view_clip.h"
 #include "model/document.h"

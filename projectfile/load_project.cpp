@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/program_log.h"
 #include "model/attribute_columns.h"
 #include "model/cabinet_configs.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/return_codes.h"
 #include "foundation/string_utils.h"
 #include "model/cabinet_configs.h"

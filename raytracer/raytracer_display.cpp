@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/main_frame.h"
+#include "app/frame_access.h"
 #include "platform/window_message_qt.h"
 #include "views/rt2_display.h"
 #include "views/services_used.h"
@@ -81,7 +81,7 @@ bool RaytracerDisplay::event(QEvent* e) {
 int rt_open_trace_window(Document* doc, const RtSettings* settings, const char* title) {
     if (!settings) return -1;
     // The window deletes itself when closed.
-    auto* window = new RaytracerDisplay(QString::fromUtf8(title ? title : ""), ui2_main_frame());
+    auto* window = new RaytracerDisplay(QString::fromUtf8(title ? title : ""), ui2_main_window());
     window->setAttribute(Qt::WA_DeleteOnClose);
     const int rc = window->Start(doc, *settings);
     if (rc < 0) {

@@ -15,7 +15,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/view_options.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "model/pens.h"

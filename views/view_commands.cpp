@@ -10,7 +10,6 @@
 #include "app/command_exec.h"
 #include "app/frame_access.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
 #include "app/message_boxes.h"
 #include "app/point_input.h"
 #include "app/selection_state.h"

@@ -14,7 +14,7 @@
 #include "app/frame_access.h"
 #include "app/input_context.h"
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/number_text.h"
 #include "foundation/ui_texts.h"
 #include "foundation/view_clip.h"

@@ -5,8 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "app/main_frame.h"
-#include "input/selection_set.h"
+#include "app/frame_access.h"
 #include "model/document.h"
 #include "model/services_used.h"
 #include "model/unit_change_services.h"

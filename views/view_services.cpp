@@ -4,6 +4,7 @@
 
 #include "app/command_exec.h"
 #include "model/document.h"
+#include "model/scales_images.h"
 #include "projectfile/services_used.h"
 #include "model/unit_change_services.h"
 #include "views/view_commands.h"

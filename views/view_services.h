@@ -14,6 +14,10 @@ struct ViewParams;
 // Overlay pen of markers given colour 0.
 inline constexpr int kViewMarkerDefaultPen = 37;
 
+// The drawing scale of a viewport of a plot sheet; sheet 0 gives the
+// document's scale, a sheet or viewport out of range 1.0.
+double view_drawing_scale(const Document& doc, int sheet, int viewport);
+
 // Append a marker (kind, colour, two values and a size; start and end 0) to
 // the global list; colour 0 takes the overlay pen 37. Returns the new count,
 // -1 when the list cannot grow (nothing is added).

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "app/input_context.h"
-#include "app/main_frame.h"
+#include "app/frame_access.h"
 #include "model/document.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/shared_context.h"
@@ -521,7 +521,7 @@ void Ogl2DisplayBase::wheelEvent(QWheelEvent* e) {
 void Ogl2DisplayBase::focusInEvent(QFocusEvent* e) {
     QWindow::focusInEvent(e);
     // The keyboard belongs to the main frame.
-    if (Ui2MainFrame* frame = ui2_main_frame()) frame->setFocus(Qt::OtherFocusReason);
+    if (QWidget* frame = ui2_main_window()) frame->setFocus(Qt::OtherFocusReason);
 }
 
 bool Ogl2DisplayBase::event(QEvent* e) {

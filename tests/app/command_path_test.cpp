@@ -8,7 +8,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "fake_view.h"
 #include "model/document.h"
 #include "model/services_used.h"

@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "app/command_exec.h"
-#include "app/dovud_app.h"
+#include "shell/dovud_app.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "app/point_input.h"
 #include "model/document.h"
 #include "platform/message_box.h"

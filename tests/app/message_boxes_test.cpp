@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "app/message_boxes.h"
 #include "app/platform_helpers.h"
 #include "app/script_program.h"

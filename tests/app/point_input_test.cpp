@@ -10,7 +10,7 @@
 
 #include "fake_view.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "app/point_input.h"
 #include "platform/wait_timer.h"
 #include "input/point_services.h"

@@ -12,7 +12,7 @@
 
 #include "app/app_settings.h"
 #include "app/message_boxes.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/document.h"
 #include "model/scales_images.h"
 

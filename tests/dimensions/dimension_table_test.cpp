@@ -8,7 +8,7 @@
 
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_table.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "test_document.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/number_text.h"
 #include "foundation/return_codes.h"
 #include "input/input_history.h"

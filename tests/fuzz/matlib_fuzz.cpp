@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/material_library.h"
+#include "projectfile/material_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/kv_matlib_fuzz_" + std::to_string(getpid()) + ".kvm";

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/grow_array.h"
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"

@@ -6,7 +6,7 @@
 #include "model/change_notify.h"
 #include "model/part_boxes.h"
 #include "model/ref_points.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "mesh_fixture.h"
 #include "model_fixture.h"
 #include "ogl2/highlights.h"

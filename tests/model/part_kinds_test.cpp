@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app_settings.h"
-#include "app/menu_table.h"
+#include "shell/menu_table.h"
 #include "model/part_kinds.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/relation_fixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/clock.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "foundation/image_file.h"
 #include "model/scales_images.h"
 #include "model/unit_change_services.h"

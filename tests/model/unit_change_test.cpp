@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "drawing2d/texts.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "geometry_builder.h"
 #include "model/cabinet_configs.h"
 #include "model/ref_points.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/dovud_app.h"
+#include "shell/dovud_app.h"
 #include "model/document.h"
 #include "platform/message_box.h"
 #include "projectfile/open_project.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dovud_app.h"
-#include "app/main_frame.h"
+#include "shell/dovud_app.h"
+#include "shell/main_frame.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 

@@ -19,7 +19,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/part_table.h"
 #include "model/scales_images.h"
 #include "ogl2/shared_context.h"

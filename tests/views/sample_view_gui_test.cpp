@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/dovud_app.h"
+#include "shell/dovud_app.h"
 #include "app/frame_access.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "foundation/services_used.h"
 #include "model/document.h"
 #include "model/part_boxes.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/groups.h"

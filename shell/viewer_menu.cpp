@@ -1,5 +1,5 @@
 // The viewer's menu 209 (see viewer_menu.h).
-#include "app/viewer_menu.h"
+#include "shell/viewer_menu.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_ui_updater.h"
-#include "app/command_images.h"
-#include "app/dovud_app.h"
+#include "shell/cmd_ui_updater.h"
+#include "shell/command_images.h"
+#include "shell/dovud_app.h"
 #include "foundation/ui_texts.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Material libraries built in memory with the container builder.
-#include "model/material_library.h"
+#include "projectfile/material_library.h"
 
 #include "container_builder.h"
 #include "foundation/paths.h"

@@ -1,4 +1,5 @@
-// Display flags, start options and view commands (see view_options.h).
+// Display flags, start options and view commands (declared in
+// app/view_options.h, where the floors below the shell find them).
 #include "app/view_options.h"
 
 #include "app/app_settings.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dovud_app.h"
+#include "shell/dovud_app.h"
 
 int main(int argc, char** argv) {
     // Debian's GLEW is a GLX build: Qt must create GLX contexts for it.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_ui_updater.h"
-#include "app/command_images.h"
+#include "shell/cmd_ui_updater.h"
+#include "shell/command_images.h"
 #include "app/semi_modal_dialog.h"
 #include "fake_view.h"
 #include "test_document.h"

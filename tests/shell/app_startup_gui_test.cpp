@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dovud_app.h"
-#include "app/main_frame.h"
+#include "shell/dovud_app.h"
+#include "shell/main_frame.h"
 #include "app/message_boxes.h"
 #include "app/script_program.h"
 #include "foundation/services_used.h"

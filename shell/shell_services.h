@@ -4,8 +4,8 @@
 
 #include "app/command_exec.h"
 #include "app/frame_access.h"
-#include "app/menu_table.h"
-#include "app/command_images.h"
+#include "shell/menu_table.h"
+#include "shell/command_images.h"
 #include "app/input_context.h"
 
 class QRect;

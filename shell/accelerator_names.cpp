@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/cmd_ui_updater.h"
-#include "app/command_images.h"
+#include "shell/cmd_ui_updater.h"
+#include "shell/command_images.h"
 
 namespace {
 

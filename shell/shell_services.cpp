@@ -1,13 +1,13 @@
 // Help and the reset of dialogs as the frame calls them. There are no help
 // files to show.
-#include "app/shell_services.h"
+#include "shell/shell_services.h"
 
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
 
 #include "app/app_settings.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "app/message_boxes.h"
 #include "model/document.h"
 #include "projectfile/services_used.h"

@@ -1,8 +1,8 @@
 // Drawing units: the unit table as set on a document, conversions between
 // millimetres and inches, and the paper-to-model scale factors.
-#include "dimensions/dimension_key.h"
+#include "model/dimension_key.h"
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/document.h"
 #include "model/scales_images.h"
 

@@ -1,5 +1,5 @@
 // Command icons and the viewer toolbar (see command_images.h).
-#include "app/command_images.h"
+#include "shell/command_images.h"
 
 #include <QAction>
 #include <QFile>
@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "app/cmd_ui_updater.h"
-#include "app/main_frame.h"
+#include "shell/cmd_ui_updater.h"
+#include "shell/main_frame.h"
 
 namespace {
 

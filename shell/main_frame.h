@@ -2,12 +2,13 @@
 // the three main-window modes (1 the 3D view, 2 the plot view, 3 the parts
 // list), each with its header bar, under the viewer toolbar. It routes
 // commands to the executor, closes only when no interactive command waits,
-// and reloads watched files. The accessors below let the C-style code reach
-// it without knowing its class. Prefix ui2_.
+// and reloads watched files. The C-style code reaches it without knowing its
+// class, through the accessors of app/frame_access.h. Prefix ui2_.
 #pragma once
 
 #include <QMainWindow>
 
+#include "app/frame_access.h"
 #include "platform/window_message.h"
 
 struct Document;
@@ -95,22 +96,3 @@ private:
     int reloads_ = 0;
     bool close_pending_ = false;  // a close waits for the interactive commands
 };
-
-// ---- access for the C-style code -------------------------------------------------------
-Ui2MainFrame* ui2_main_frame();
-WindowHandle ui2_proj_view_hwnd(Ui2MainFrame* frame);
-QWidget* ui2_plot_view_hwnd(Ui2MainFrame* frame);
-QWidget* ui2_parts_list_window(Ui2MainFrame* frame);
-int ui2_main_view_mode(Ui2MainFrame* frame);
-// The viewer has no prompt edit window: null.
-void* ui2_prompt_edit_window();
-void ui2_refresh_command_ui(Ui2MainFrame* frame);
-int ui2_is_model_mode();
-int ui2_is_plot_mode();
-int ui2_is_list_mode();
-// The frame's title: the file name, " - " when there is one, "KAVRO Viewer".
-void ui2_update_main_title(Document* doc);
-// -1 queries; any other value is stored. Answers the (new) value.
-int ui2_abort_flag(int value);
-// The input contexts are all gone (called by the input-context stack).
-void ui2_frame_input_contexts_done();

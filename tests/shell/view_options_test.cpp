@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/cmd_ui_updater.h"
+#include "shell/cmd_ui_updater.h"
 #include "app/input_context.h"
 #include "app/command_exec.h"
-#include "app/display_switch_commands.h"
+#include "shell/display_switch_commands.h"
 #include "app/frame_access.h"
-#include "app/menu_table.h"
+#include "shell/menu_table.h"
 #include "app/message_boxes.h"
 #include "app/view_options.h"
 #include "fake_view.h"

@@ -1,8 +1,9 @@
 // The key by which geometry and drawing find a dimension: a dimension of the
 // model's table (sheet 0) or the one a plot viewport owns, and the sheet and
 // viewport through which it is being shown. A key with every field 0 but
-// `index` names a model dimension as seen in the 3D view. Owned by the
-// dimensions; the drawing units read it to find the viewport's scale.
+// `index` names a model dimension as seen in the 3D view. Kept with the
+// model's dimension records: the dimensions build it, and the drawing units
+// read it to find the viewport's scale.
 #pragma once
 
 struct DimensionKey {

@@ -1,11 +1,11 @@
 // The numbered text-menu table (see menu_table.h).
-#include "app/menu_table.h"
+#include "shell/menu_table.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/frame_access.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "app/message_boxes.h"
 #include "app/services_used.h"
 #include "model/document.h"

@@ -1,4 +1,4 @@
-// Frame and view access for the C-style code (see frame_access.h).
+// Frame and view access for the C-style code (declared in app/frame_access.h).
 #include "app/frame_access.h"
 
 #include <algorithm>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/input_context.h"
-#include "app/main_frame.h"
-#include "app/menu_table.h"
+#include "shell/main_frame.h"
+#include "shell/menu_table.h"
 #include "app/services_used.h"
 #include "app/app_settings.h"
 #include "model/document.h"

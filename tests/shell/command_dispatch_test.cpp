@@ -9,7 +9,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "app/selection_state.h"
 #include "input/prompts.h"
 #include "input/selection_set.h"

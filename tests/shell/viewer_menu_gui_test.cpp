@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_ui_updater.h"
+#include "shell/cmd_ui_updater.h"
 #include "app/command_exec.h"
-#include "app/command_images.h"
-#include "app/dovud_app.h"
+#include "shell/command_images.h"
+#include "shell/dovud_app.h"
 #include "app/input_context.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "app/semi_modal_dialog.h"
 #include "model/document.h"
 #include "platform/message_box.h"

@@ -1,5 +1,5 @@
 // Command-UI updates (see cmd_ui_updater.h).
-#include "app/cmd_ui_updater.h"
+#include "shell/cmd_ui_updater.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -13,7 +13,7 @@
 
 #include "app/command_exec.h"
 #include "app/frame_access.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"

@@ -1,5 +1,5 @@
 // The application object (see dovud_app.h).
-#include "app/dovud_app.h"
+#include "shell/dovud_app.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,12 +13,12 @@
 #include <strings.h>
 
 #include "app/cursors.h"
-#include "app/main_frame.h"
-#include "app/menu_table.h"
+#include "shell/main_frame.h"
+#include "shell/menu_table.h"
 #include "app/message_boxes.h"
 #include "app/platform_helpers.h"
 #include "app/script_program.h"
-#include "app/shell_services.h"
+#include "shell/shell_services.h"
 #include "drawing2d/text_services.h"
 #include "foundation/file_watch.h"
 #include "foundation/image_file.h"

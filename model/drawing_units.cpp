@@ -1,10 +1,11 @@
 // Drawing units. The unit fields live in the Document record; this module is
 // their one writer.
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 
-#include "dimensions/dimension_key.h"
-#include "foundation/services_used.h"
+#include "model/dimension_key.h"
 #include "model/document.h"
+#include "model/scales_images.h"
+#include "model/services_used.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,14 @@ int unit_inch_mode(Document* doc, int value) {
     if (!doc) return 0;
     if (value != -1) doc->inch_mode = value;
     return doc->inch_mode;
+}
+
+int unit_imperial_style(const Document& doc) {
+    return doc.settings.imperial_style;
+}
+
+int unit_imperial_potenz(const Document& doc) {
+    return doc.settings.imperial_potenz;
 }
 
 double unit_to_mm(const Document& doc, double value) {

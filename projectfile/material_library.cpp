@@ -1,5 +1,5 @@
 // Material libraries read through the section container.
-#include "model/material_library.h"
+#include "projectfile/material_library.h"
 
 #include "foundation/paths.h"
 #include "foundation/services_used.h"

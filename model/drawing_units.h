@@ -2,7 +2,7 @@
 // "inch", "ft") with its display decimals and inch mode, conversions between
 // millimetres and inches, and the factors that turn millimetres on paper into
 // model lengths for the drawing scale or a plot viewport. Callers: number
-// texts, the model, dimensions, plot. Prefix unit_.
+// texts (foundation/services_used.h), the model, dimensions, plot. Prefix unit_.
 #pragma once
 
 struct Document;
@@ -41,6 +41,12 @@ double unit_metres_per_unit(const Document& doc);
 
 // With -1 the inch mode; any other value is stored and returned.
 int unit_inch_mode(Document* doc, int value);
+
+// The document's imperial style (1 fractional inches, 2 decimal inches, 3
+// feet and fractional inches, 4 decimal feet) and its fraction exponent n
+// (denominators down to 1/2^n), both as stored; the length texts read them.
+int unit_imperial_style(const Document& doc);
+int unit_imperial_potenz(const Document& doc);
 
 // Millimetres from the document's unit and back (x 25.4 or / 25.4 in inch
 // mode, else unchanged).

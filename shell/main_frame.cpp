@@ -1,5 +1,5 @@
 // The main frame (see main_frame.h).
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -12,12 +12,12 @@
 #include <string>
 
 #include "app/app_settings.h"
-#include "app/cmd_ui_updater.h"
-#include "app/command_images.h"
-#include "app/viewer_menu.h"
-#include "app/dovud_app.h"
+#include "shell/cmd_ui_updater.h"
+#include "shell/command_images.h"
+#include "shell/viewer_menu.h"
+#include "shell/dovud_app.h"
 #include "app/script_program.h"
-#include "app/shell_services.h"
+#include "shell/shell_services.h"
 #include "foundation/services_used.h"
 #include "model/services_used.h"
 #include "model/document.h"
@@ -270,6 +270,9 @@ void Ui2MainFrame::input_contexts_done() {
 // =============================================================================
 
 Ui2MainFrame* ui2_main_frame() {
+    return g_frame;
+}
+QWidget* ui2_main_window() {
     return g_frame;
 }
 WindowHandle Ui2MainFrame::proj_view_hwnd() const {

@@ -4,7 +4,7 @@
 // A GUI test: the application object needs the QApplication of the program.
 #include "app/app_settings.h"
 #include "app/command_exec.h"
-#include "app/dovud_app.h"
+#include "shell/dovud_app.h"
 #include "app/script_program.h"
 #include "model/document.h"
 #include "platform/file_dialog.h"

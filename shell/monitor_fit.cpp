@@ -7,7 +7,7 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
-#include "app/command_images.h"
+#include "shell/command_images.h"
 
 void ui2_fit_rect_to_area(Ui2Rect* r, const Ui2Rect& area, int clip) {
     if (!r) return;
