@@ -42,6 +42,51 @@ void follow(ViewParams* b) {
     view_params_frame(b);
 }
 
+// The coded default of the setting Kamera_Abstand: at this value the eye
+// sits at the framing distance; a stored value scales that distance.
+constexpr double kCameraDistanceDefault = 0.01;
+
+// Share of the camera's window that the framed model takes in its tighter
+// direction: the axonometric view's margin of a twelfth of the model's
+// larger extent on either side leaves it 12 / 14 of its window.
+constexpr double kFrameShare = 12.0 / 14.0;
+
+// Unit vector from the target towards an eye at the polar angle phix (from
+// the vertical) and the azimuth phiz, in degrees.
+void eye_direction(double phix, double phiz, double out[3]) {
+    out[0] = math_sin_deg(phix) * math_cos_deg(phiz);
+    out[1] = math_sin_deg(phix) * math_sin_deg(phiz);
+    out[2] = math_cos_deg(phix);
+}
+
+// The distance from the box's centre along `direction` (towards the eye) at
+// which every corner of the box lies in front of the eye and inside the
+// central kFrameShare of a window of half-widths tan_x and tan_y at unit
+// depth. A corner at offset o from the centre has the depth D - o.d and the
+// sideways offsets o.r and o.u; it fits when |o.r| <= share tan_x (D - o.d)
+// and the same for u, so D is the largest of those bounds.
+double framing_distance(const double box[6], const double direction[3], double tan_x,
+                        double tan_y) {
+    ViewParams frame{};
+    for (int i = 0; i < 3; ++i) frame.eye[i] = direction[i];
+    double r[3], u[3], d[3];
+    view_frame_from_direction(r, u, d, &frame);
+    double distance = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        double o[3];
+        for (int i = 0; i < 3; ++i) {
+            const double centre = (box[i] + box[i + 3]) / 2;
+            o[i] = ((corner >> i) & 1 ? box[i + 3] : box[i]) - centre;
+        }
+        const double along = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
+        const double across = std::fabs(o[0] * r[0] + o[1] * r[1] + o[2] * r[2]);
+        const double up = std::fabs(o[0] * u[0] + o[1] * u[1] + o[2] * u[2]);
+        distance = std::fmax(distance, along + across / (kFrameShare * tan_x));
+        distance = std::fmax(distance, along + up / (kFrameShare * tan_y));
+    }
+    return distance;
+}
+
 }  // namespace
 
 ViewParams* view_camera_block(Document* doc) {
@@ -233,8 +278,19 @@ double projfile_perspective_fit_box(Document* doc, double box[6], double* size) 
     double largest = 0;
     for (int i = 0; i < 3; ++i) largest = std::fmax(largest, box[i + 3] - box[i]);
     if (size) *size = largest;
-    return (1.0 / math_tan_deg(doc->camera.aperture * 0.5) + 1.0) *
-           (doc->settings.Kamera_Abstand * largest * 0.5);
+
+    // The eye looks from the default direction with the block's opening
+    // angle; the window it gets fits inside any pane (its height follows
+    // from the block's aspect), so framing that window frames every pane.
+    const ViewParams& b = doc->camera;
+    double direction[3];
+    eye_direction(doc->settings.Kamera_Phix, doc->settings.Kamera_Phiz, direction);
+    const double tan_x = std::fabs(math_tan_deg(b.aperture * 0.5));
+    const double aspect = b.b_zu_h > tol ? b.b_zu_h : 1.0;  // as the renderer takes it
+    // Without an opening angle nothing can be framed: one box size away.
+    const double frame =
+        tan_x > tol ? framing_distance(box, direction, tan_x, tan_x / aspect) : largest;
+    return frame * (doc->settings.Kamera_Abstand / kCameraDistanceDefault);
 }
 
 void projfile_perspective_zoom_extents(Document* doc) {
@@ -242,11 +298,11 @@ void projfile_perspective_zoom_extents(Document* doc) {
     const double d = projfile_perspective_fit_box(doc, box, &size);
     view_params_set_target(doc, (box[0] + box[3]) / 2, (box[1] + box[4]) / 2,
                            (box[2] + box[5]) / 2);
-    const double phix = doc->settings.Kamera_Phix, phiz = doc->settings.Kamera_Phiz;
+    double direction[3];
+    eye_direction(doc->settings.Kamera_Phix, doc->settings.Kamera_Phiz, direction);
     const ViewParams& b = doc->camera;
-    view_params_set_eye(doc, b.target[0] + d * math_sin_deg(phix) * math_cos_deg(phiz),
-                        b.target[1] + d * math_sin_deg(phix) * math_sin_deg(phiz),
-                        b.target[2] + d * math_cos_deg(phix));
+    view_params_set_eye(doc, b.target[0] + d * direction[0], b.target[1] + d * direction[1],
+                        b.target[2] + d * direction[2]);
     view_params_frame(&doc->camera);
     update_global_copy(doc->camera);
 

@@ -54,7 +54,10 @@ void view_params_refresh_panes(Document* doc);
 // Fits the block to the model (an empty model to ± achsmarken_abstand).
 void projfile_perspective_zoom_extents(Document* doc);
 // The box (min x, y, z, max x, y, z) and its largest extent that the fit
-// uses; answers the eye's distance from the target.
+// uses; answers the eye's distance from the target: the distance at which
+// the box, seen from the default direction with the block's angle and
+// aspect, fills its window as tightly as the axonometric view frames the
+// model, times Kamera_Abstand over its coded default 0.01.
 double projfile_perspective_fit_box(Document* doc, double box[6], double* size);
 // The nine values (eye, target, angle, distance, aspect) of the last fit or
 // copy, handed to the plot code's extents functions.

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,14 @@
 #include "platform/registry.h"
 #include "ogl2/shared_context.h"
 #include "views/proj_display.h"
+#include "views/view_params.h"
 
 namespace {
 
 constexpr int kCmdObjects = 40412;
 constexpr int kCmdFourPanes = 1014;
+constexpr int kCmdPerspective = 1016;
+constexpr int kCmdDefaultCamera = 40256;
 
 class SampleInTheView : public ::testing::Test {
 protected:
@@ -224,6 +228,120 @@ TEST_F(SampleInTheView, FacesShowInTheirPenColoursOnTheScreen) {
     };
     EXPECT_TRUE(QTest::qWaitFor(measure, 3000))
         << "coloured share " << coloured << ", carcass red share " << carcass;
+}
+
+// The perspective view of the sample, as the window system shows it: the
+// model is seen from outside, whole, after the perspective command, after
+// "Default camera" and after ten wheel notches out and ten back in.
+TEST_F(SampleInTheView, PerspectiveShowsTheWholeModelFromOutside) {
+    // The window's pixels as the window system has them, once two shots in
+    // a row agree (the copy has caught up with the last paint).
+    const auto screen_shot = [&]() {
+        settle();
+        const auto shoot = [&] {
+            return view_->screen()
+                ->grabWindow(view_->winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QImage shot = shoot();
+        for (int i = 0; i < 60; ++i) {
+            QTest::qWait(50);
+            QImage again = shoot();
+            if (!again.isNull() && again == shot) break;
+            shot = again;
+        }
+        return shot;
+    };
+    // Model pixels: where the pane differs from the same view without the
+    // objects. The share of the pane they cover, and how many of them lie on
+    // each border of the pane (bottom, left, top, right).
+    struct Coverage {
+        double share = 0;
+        int on_border[4] = {0, 0, 0, 0};
+        int border_length[4] = {0, 0, 0, 0};
+    };
+    const auto coverage = [&]() {
+        const QImage with = screen_shot();
+        run(kCmdObjects);
+        const QImage without = screen_shot();
+        run(kCmdObjects);
+        Coverage c;
+        const ViewRect* r = view_->GetViewRect(0);
+        const int h = view_->client_height();
+        const QRect pane(QPoint(r->x, h - r->y - r->height), QSize(r->width, r->height));
+        if (with.size() != without.size() || !with.rect().contains(pane)) return c;
+        int model = 0;
+        for (int y = pane.top(); y <= pane.bottom(); ++y)
+            for (int x = pane.left(); x <= pane.right(); ++x) {
+                const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+                    std::abs(qBlue(a) - qBlue(b)) <= 8)
+                    continue;
+                ++model;
+                if (y == pane.bottom()) ++c.on_border[0];
+                if (x == pane.left()) ++c.on_border[1];
+                if (y == pane.top()) ++c.on_border[2];
+                if (x == pane.right()) ++c.on_border[3];
+            }
+        c.share = double(model) / (double(pane.width()) * pane.height());
+        c.border_length[0] = c.border_length[2] = pane.width();
+        c.border_length[1] = c.border_length[3] = pane.height();
+        return c;
+    };
+    const char* const border_names[4] = {"bottom", "left", "top", "right"};
+    // Model pixels in at least a quarter of the pane; with `whole`, none on
+    // a border, else background on each border.
+    const auto expect_seen = [&](const char* what, bool whole) {
+        SCOPED_TRACE(what);
+        const ViewCamera* camera = view_->camera(0);
+        ASSERT_NE(camera, nullptr);
+        ASSERT_EQ(camera->type, kCameraPerspective);
+        const Coverage c = coverage();
+        EXPECT_GE(c.share, 0.25);
+        for (int b = 0; b < 4; ++b) {
+            if (whole) {
+                EXPECT_EQ(c.on_border[b], 0) << border_names[b];
+            } else {
+                EXPECT_LT(c.on_border[b], c.border_length[b]) << border_names[b];
+            }
+        }
+    };
+
+    run(kCmdPerspective);
+    ASSERT_EQ(view_->layout(), 1);
+    expect_seen("Perspective", true);
+
+    // A camera block whose eye sits inside the model, a little off its
+    // centre: "Default camera" fits it again.
+    double t[3];
+    view_params_target(theDocument, &t[0], &t[1], &t[2]);
+    view_params_set_eye(&theDocument, t[0], t[1] - 34, t[2]);
+    view_params_refresh_panes(&theDocument);
+    settle();
+    ASSERT_NEAR(view_->camera(0)->eye.y, t[1] - 34, 1e-9);
+    run(kCmdDefaultCamera);
+    expect_seen("Default camera", true);
+
+    // Ten notches away from the user widen the angle, ten towards narrow it
+    // again (each notch towards takes a fifth off, so the way back ends a
+    // little nearer than it started).
+    const double angle = view_->camera(0)->view_angle;
+    const QPoint centre(view_->client_width() / 2, view_->client_height() / 2);
+    for (const int delta : {120, -120}) {
+        for (int i = 0; i < 10; ++i) {
+            QWheelEvent wheel(QPointF(centre), view_->mapToGlobal(QPointF(centre)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(view_, &wheel);
+        }
+        settle();
+        if (delta > 0) {
+            EXPECT_GT(view_->camera(0)->view_angle, angle);
+        }
+    }
+    EXPECT_LT(view_->camera(0)->view_angle, angle);
+    expect_seen("ten notches out and ten in", false);
 }
 
 }  // namespace
