@@ -31,6 +31,7 @@
 #include "foundation/ui_texts.h"
 #include "model/services_used.h"
 #include "model/document.h"
+#include "model/layer_files.h"
 #include "model/line_types.h"
 #include "model/model_queries.h"
 #include "model/part_kinds.h"
@@ -162,6 +163,9 @@ void ui2_app_unlock() {
 Document* ui2_reset_document_start_state(Document* doc) {
     doc_images_free(doc);
     view_camera_block_flag(&doc->camera, 1);
+    // Layer names, pens and line types from the user's default layer file,
+    // when there is one; without it the layers keep their defaults.
+    if (doc->settings.Layer_Vorgabedatei_immer_laden) doc_layer_default_read(&doc->layers, nullptr);
     doc->project_header = ProjectHeader{};
     doc->settings.cam_system_current = doc->settings.cam_system_global;
     // Menu item, flags and short texts of the CAM system, in that order.
