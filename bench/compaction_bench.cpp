@@ -1,7 +1,9 @@
 // Compacting a read-like Document of a million points and a million faces
 // (100,000 parts of ten points, ten triangles and ten edges; every tenth
 // part overlaps its neighbour or reaches past the points, and every
-// twentieth pair of parts is stored out of order), reported beside one
+// twentieth pair of parts is stored out of order) with 10,000 dimensions on
+// its points (radial, aligned with a direction pair, and type 5 with an index
+// pair; nearly all of their points move), reported beside one
 // memcpy of the same geometry tables in the same run: compact_vs_memcpy is
 // the ratio (target: within 20x).
 #include <benchmark/benchmark.h>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_table.h"
 #include "model/compaction.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
@@ -21,6 +25,7 @@ namespace {
 
 constexpr int kParts = 100'000;
 constexpr int kPerPart = 10;
+constexpr int kDimensions = 10'000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -55,6 +60,35 @@ Document* read_like_document() {
     for (int i = 1; i <= d->points.count; ++i) d->points.ids[i] = i;
     for (int p = 1; p + 1 <= kParts; p += 20)
         std::swap(d->parts.entries[p], d->parts.entries[p + 1]);
+    // Dimensions spread over the points; the first dropped part lies near
+    // the start, so nearly every point they name gets a new number.
+    auto point = [&](int i, int k) { return 1 + (i * 7919 + k * 104'729) % N; };
+    for (int i = 0; i < kDimensions; ++i) {
+        const int n = dim_add(d);
+        if (n < 1) std::abort();
+        DimensionRef a{}, b{};
+        a.kind = b.kind = 1;
+        a.point = point(i, 0);
+        b.point = point(i, 1);
+        switch (i % 3) {
+            case 0:
+                d->dims.records[n].type = 4;
+                dim_set_radial_points(d, n, point(i, 0), point(i, 1), point(i, 2), 0);
+                break;
+            case 1:
+                d->dims.records[n].type = 2;
+                dim_set_refs(d, n, &a, &b, 0);
+                a.point = point(i, 2);
+                b.point = point(i, 3);
+                dim_set_ref3(d, n, &a, &b, 0);
+                break;
+            default:
+                d->dims.records[n].type = 5;
+                dim_set_refs(d, n, &a, &b, 0);
+                dim_set_index_pair(d, n, point(i, 2), point(i, 3), 0);
+                break;
+        }
+    }
     return d;
 }
 
@@ -95,6 +129,7 @@ void BM_Compact(benchmark::State& state) {
     state.counters["compact_vs_memcpy"] = compact_s / memcpy_s;
     state.counters["tables_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["parts_after"] = parts;
+    state.counters["dimensions"] = kDimensions;
 }
 
 BENCHMARK(BM_Compact)->Iterations(3)->Unit(benchmark::kMillisecond);

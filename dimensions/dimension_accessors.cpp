@@ -10,6 +10,7 @@
 #include "model/drawing_units.h"
 #include "foundation/string_utils.h"
 #include "model/layers.h"
+#include "model/services_used.h"
 
 namespace {
 

@@ -462,14 +462,34 @@ void doc_compact_renumber_points(Document* doc, const int* point_map) {
         et.start[e] = mapped(et.start[e]);
         et.end[e] = mapped(et.end[e]);
     }
+    // Dimensions of a section name points of the section's own drawing, not
+    // of these tables.
     for (int d = 1; d <= doc->dims.count; ++d) {
         const int type = dim_type(doc, d, 0);
         if (type < 0 || type == 3 || dim_section_key(doc, d) != 0) continue;
+        if (type == 4) {
+            int p[3] = {};
+            dim_get_radial_points(doc, d, &p[0], &p[1], &p[2], 0);
+            dim_set_radial_points(doc, d, mapped(p[0]), mapped(p[1]), mapped(p[2]), 0);
+        }
+        // Both reference pairs: the measured one and, from type 2 on, the
+        // one that gives the direction.
         DimensionRef r[2];
         dim_get_refs(doc, d, &r[0], &r[1], 0);
         for (DimensionRef& ref : r)
             if (ref.kind == 1) ref.point = mapped(ref.point);
         dim_set_refs(doc, d, &r[0], &r[1], 0);
+        if (type >= 2) {
+            dim_get_ref3(doc, d, &r[0], &r[1], 0);
+            for (DimensionRef& ref : r)
+                if (ref.kind == 1) ref.point = mapped(ref.point);
+            dim_set_ref3(doc, d, &r[0], &r[1], 0);
+        }
+        if (type == 5) {
+            int a = 0, b = 0;
+            dim_get_index_pair(doc, d, &a, &b, 0);
+            dim_set_index_pair(doc, d, mapped(a), mapped(b), 0);
+        }
     }
 }
 

@@ -408,6 +408,18 @@ void dim_set_refs(Document* doc, int dimension, const DimensionRef* first,
 // The two edges of an angle dimension (type 3).
 void dim_get_angle_refs(Document* doc, int dimension, int* first, int* second, int sheet);
 void dim_set_angle_refs(Document* doc, int dimension, int first, int second, int sheet);
+// The further reference pair (the direction elements of types 2 and above).
+void dim_get_ref3(Document* doc, int dimension, DimensionRef* third, DimensionRef* fourth,
+                  int sheet);
+void dim_set_ref3(Document* doc, int dimension, const DimensionRef* third,
+                  const DimensionRef* fourth, int sheet);
+// The two direction points of types 5 and 15-17, read as absolute values.
+void dim_get_index_pair(Document* doc, int dimension, int* first, int* second, int sheet);
+void dim_set_index_pair(Document* doc, int dimension, int first, int second, int sheet);
+// The three points of a radial dimension (type 4): start, middle, end.
+void dim_get_radial_points(Document* doc, int dimension, int* start, int* middle, int* end,
+                           int sheet);
+void dim_set_radial_points(Document* doc, int dimension, int start, int middle, int end, int sheet);
 
 // ---- 2D drawing: texts and sections tied to parts and points ------------------------
 

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dimensions/dimension_accessors.h"
 #include "geometry_builder.h"
 #include "model/compaction.h"
 #include "model/part_boxes.h"
@@ -175,6 +176,71 @@ TEST_F(MessyDocument, DimensionsFollowTheRenumbering) {
     EXPECT_EQ(b, 4);
     // The last slot is dropped rather than freed.
     EXPECT_LT(d->dims.count, angle_on_dropped);
+}
+
+// With A and B stored in each other's order every point of both moves: a
+// radial dimension's three points, the measured and the direction pair of an
+// aligned dimension and the index pair of a type-5 dimension follow their
+// points; a dimension of a section names the section's points and stays.
+TEST_F(MessyDocument, EveryPointADimensionNamesIsRenumbered) {
+    build();
+    std::swap(d->parts.entries[1], d->parts.entries[2]);
+    auto point_ref = [](int point) {
+        DimensionRef r{};
+        r.kind = 1;
+        r.point = point;
+        return r;
+    };
+    auto add = [&](int type) {
+        const int n = dim_add(d.doc);
+        d->dims.records[n].type = type;
+        return n;
+    };
+    const int radial = add(4);
+    dim_set_radial_points(d.doc, radial, 1, 2, 3, 0);
+    const int aligned = add(2);
+    DimensionRef r1 = point_ref(2), r2 = point_ref(6), r3 = point_ref(3), r4 = point_ref(7);
+    dim_set_refs(d.doc, aligned, &r1, &r2, 0);
+    dim_set_ref3(d.doc, aligned, &r3, &r4, 0);
+    const int indexed = add(5);
+    dim_set_index_pair(d.doc, indexed, 4, 8, 0);
+    const int of_section = add(2);
+    dim_set_refs(d.doc, of_section, &r1, &r2, 0);
+    dim_set_ref3(d.doc, of_section, &r3, &r4, 0);
+    dim_set_section_key(d.doc, of_section, 9);
+    const Key k[13] = {{},
+                       point_key(*d, 1),
+                       point_key(*d, 2),
+                       point_key(*d, 3),
+                       point_key(*d, 4),
+                       point_key(*d, 5),
+                       point_key(*d, 6),
+                       point_key(*d, 7),
+                       point_key(*d, 8)};
+
+    ASSERT_EQ(doc_compact(d.doc), 0);
+    ASSERT_EQ(doc_part_first_point(*d, 1), 1);
+    EXPECT_NE(point_key(*d, 1), k[1]) << "the fixture moves the points";
+    int a = 0, b = 0, c = 0;
+    dim_get_radial_points(d.doc, radial, &a, &b, &c, 0);
+    EXPECT_EQ(point_key(*d, a), k[1]);
+    EXPECT_EQ(point_key(*d, b), k[2]);
+    EXPECT_EQ(point_key(*d, c), k[3]);
+    DimensionRef g1, g2, g3, g4;
+    dim_get_refs(d.doc, aligned, &g1, &g2, 0);
+    dim_get_ref3(d.doc, aligned, &g3, &g4, 0);
+    EXPECT_EQ(point_key(*d, g1.point), k[2]);
+    EXPECT_EQ(point_key(*d, g2.point), k[6]);
+    EXPECT_EQ(point_key(*d, g3.point), k[3]);
+    EXPECT_EQ(point_key(*d, g4.point), k[7]);
+    dim_get_index_pair(d.doc, indexed, &a, &b, 0);
+    EXPECT_EQ(point_key(*d, a), k[4]);
+    EXPECT_EQ(point_key(*d, b), k[8]);
+    dim_get_refs(d.doc, of_section, &g1, &g2, 0);
+    dim_get_ref3(d.doc, of_section, &g3, &g4, 0);
+    EXPECT_EQ(std::vector<int>({g1.point, g2.point, g3.point, g4.point}),
+              (std::vector<int>{2, 6, 3, 7}));
+    EXPECT_TRUE(tables_sound(d.doc));
 }
 
 TEST_F(MessyDocument, PartsOutOfOrderAreRenumberedInPartOrder) {
