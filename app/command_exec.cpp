@@ -9,6 +9,7 @@
 
 #include "app/cursors.h"
 #include "app/frame_access.h"
+#include "app/services_used.h"
 #include "model/services_used.h"
 
 namespace {
@@ -20,12 +21,6 @@ int g_current_id = 0;
 int g_running_id = 0;
 int g_restore_menu = 1;
 int g_blobs_alive = 0;
-
-struct MenuKind {
-    int id;
-    int kind;
-};
-std::vector<MenuKind> g_menu_kinds;
 
 // The data bytes start one header (a multiple of 16 bytes) after the block.
 constexpr size_t kHeader = sizeof(CommandArgs);
@@ -112,21 +107,18 @@ void ui2_command_history_reset() {
     g_history_count = 0;
 }
 
-int ui2_find_menu_item_kind(int id) {
-    for (const MenuKind& m : g_menu_kinds)
-        if (m.id == id) return m.kind;
-    return 0;
+namespace {
+
+// Whether the menu table holds the command as an item the executor does not
+// run; the first menu and item that hold it decide.
+bool is_inert_menu_item(int id) {
+    int menu = 0;
+    int item = 0;
+    return ui2_find_menu_item(id, &menu, &item) == 1 &&
+           ui2_menu_item_kind(menu, item) == kMenuItemNotRun;
 }
 
-void ui2_set_menu_item_kind(int id, int kind) {
-    for (MenuKind& m : g_menu_kinds) {
-        if (m.id == id) {
-            m.kind = kind;
-            return;
-        }
-    }
-    g_menu_kinds.push_back({id, kind});
-}
+}  // namespace
 
 int ui2_execute_command(Document* doc, int id, CommandArgs* args) {
     const int menu = ui2_current_menu(-1);
@@ -134,7 +126,7 @@ int ui2_execute_command(Document* doc, int id, CommandArgs* args) {
     ui2_restore_menu_after_command(1);
     const int previous = ui2_current_command_id(-1);
     g_current_id = id;
-    if (ui2_find_menu_item_kind(id) == 4) {
+    if (is_inert_menu_item(id)) {
         g_current_id = previous;
         // The reference given to the executor is still consumed.
         if (args) return ui2_release_shared_blob(args);

@@ -47,9 +47,9 @@ int ui2_command_history_index();
 int ui2_command_history_at(int slot);
 void ui2_command_history_reset();
 
-// The menu-item kind of a command (4: not run); 0 when the menus do not list it.
-int ui2_find_menu_item_kind(int id);
-void ui2_set_menu_item_kind(int id, int kind);
+// The kind of a menu-table item that the executor does not run: a command
+// whose first item in the menu table has this kind is skipped.
+inline constexpr int kMenuItemNotRun = 4;
 
 void ui2_reset_display_state(Document* doc);
 void ui2_reset_interaction_state(Document* doc);

@@ -16,6 +16,11 @@ struct ViewTransform;
 // ---- the program's shell ----
 // Posts the quit event; the main loop ends when it takes it.
 void ui2_post_quit(int exit_code);
+// The numbered text-menu table: searches menus 1..69 in order for the
+// command; 1 with the first menu and item that hold it, else 0.
+int ui2_find_menu_item(int command, int* menu, int* item);
+// The kind of an item of the menu table (0 outside it).
+int ui2_menu_item_kind(int menu, int item);
 
 // ---- renderer ----
 // The length of the camera window's diagonal.

@@ -587,7 +587,7 @@ struct AppSettings {
     int ZeigeAssLinien;
     int automatik_mass_einzeln;
     double auto_mass_distance;
-    double GenauRadius;
+    double GenauRadius;  // pick aperture: the pick tolerance as a share of the view's width
     double achsmarken_abstand;
     int Undo_flag;
     int Undo_tiefe;
@@ -848,8 +848,7 @@ struct Document {
         int camera;
         int show_sun;
     } display;
-    double pick_aperture;  // pick tolerance as a share of the view's width
-    int bezier_pair[3];    // count, first and second point number
+    int bezier_pair[3];  // count, first and second point number
     AuxHintTables hints;
     ImageTable images;
 };

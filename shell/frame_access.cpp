@@ -280,7 +280,8 @@ void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int ca
     }
 
     pick->view_type = camera_type;
-    const double aperture = doc ? doc->pick_aperture : 0.0;
+    // The aperture factor is a share of the window's width.
+    const double aperture = doc ? doc->settings.GenauRadius : 0.0;
     pick->pick_radius = (transform->x1 - transform->x0) * aperture * 0.5;
     if (camera) {
         pick->pitch = camera->pitch;

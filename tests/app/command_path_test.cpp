@@ -9,6 +9,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "shell/main_frame.h"
+#include "shell/menu_table.h"
 #include "fake_view.h"
 #include "model/document.h"
 #include "model/services_used.h"
@@ -150,22 +151,55 @@ TEST(Executor, HistoryRingWrapsAndSkipsZero) {
     ui2_command_history_reset();
 }
 
-TEST(Executor, MenuItemOfKindFourIsNotRun) {
-    ui2_set_menu_item_kind(1027, 4);
-    ui2_current_command_id(77);
-    ui2_current_menu(209);
-    ui2_abort_flag(1);
-    const int shown = ui2_reference_points_shown();
-    const int count = ui2_command_history_count();
-    const int live = ui2_shared_blob_live_count();
-    ui2_execute_command(&theDocument, 1027, ui2_new_shared_blob(4, nullptr));
-    EXPECT_EQ(ui2_reference_points_shown(), shown);
-    EXPECT_EQ(ui2_command_history_count(), count);
-    EXPECT_EQ(ui2_current_command_id(-1), 77);
-    EXPECT_EQ(ui2_abort_flag(-1), 1);
-    EXPECT_EQ(ui2_current_menu(-1), 209);
-    EXPECT_EQ(ui2_shared_blob_live_count(), live);
-    ui2_set_menu_item_kind(1027, 0);
+TEST(Executor, MenuItemKindDecidesWhetherTheCommandRuns) {
+    // The table is filled as at start: a count per menu, then its items.
+    // 1027 (reference points) runs without asking the gate, so its effect
+    // shows whether it was dispatched.
+    struct Row {
+        const char* what;
+        int kind;
+        int earlier_kind;  // kind of an item in an earlier menu; 0: none
+        bool runs;
+    } rows[] = {
+        {"kind 1", 1, 0, true},
+        {"kind 2", 2, 0, true},
+        {"kind 4", 4, 0, false},
+        {"kind 4, but an earlier menu holds it as kind 1", 4, 1, true},
+        {"kind 1, but an earlier menu holds it as kind 4", 1, 4, false},
+    };
+    FakeFrame frame;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ui2_menus_cleanup();
+        ui2_set_menu_item_count(12, 3);
+        ui2_set_menu_item(12, 0, 57601, 1, 0);
+        ui2_set_menu_item(12, 1, 40329, 1, 0);
+        ui2_set_menu_item(12, 2, 1027, r.kind, 0);
+        if (r.earlier_kind) {
+            ui2_set_menu_item_count(3, 1);
+            ui2_set_menu_item(3, 0, 1027, r.earlier_kind, 0);
+        }
+        ui2_current_command_id(77);
+        ui2_current_menu(12);
+        ui2_abort_flag(1);
+        const int shown = ui2_reference_points_shown();
+        const int count = ui2_command_history_count();
+        const int live = ui2_shared_blob_live_count();
+
+        ui2_execute_command(&theDocument, 1027, ui2_new_shared_blob(4, nullptr));
+
+        EXPECT_EQ(ui2_reference_points_shown() != shown, r.runs);
+        EXPECT_EQ(ui2_command_history_count(), count + (r.runs ? 1 : 0));
+        if (r.runs) {
+            EXPECT_EQ(ui2_command_history_at(ui2_command_history_index()), 1027);
+        }
+        EXPECT_EQ(ui2_abort_flag(-1), r.runs ? 0 : 1);
+        EXPECT_EQ(ui2_current_command_id(-1), 77);
+        EXPECT_EQ(ui2_current_menu(-1), 12);
+        EXPECT_EQ(ui2_shared_blob_live_count(), live);  // the args are released either way
+        if (r.runs) ui2_execute_command(&theDocument, 1027, nullptr);  // toggles back
+    }
+    ui2_menus_cleanup();
     ui2_abort_flag(0);
     ui2_current_command_id(0);
 }

@@ -288,9 +288,34 @@ TEST(FrameAccess, SwitchMenu) {
     ui2_current_menu(0);
 }
 
+TEST(FrameAccess, PickToleranceIsHalfTheApertureShareOfTheWindowWidth) {
+    StartedDocument doc;  // the coded default aperture, 0.02
+    FakeFrame f;
+    f.view.cameras[0].type = 1;
+    struct Row {
+        double left, right;  // the window's x extent
+        double tolerance, tolerance_at_005;
+    } rows[] = {
+        {0, 100, 1, 2.5},
+        {-1250, 1250, 25, 62.5},
+        {3, 3.5, 0.005, 0.0125},
+    };
+    for (const double factor : {0.0, 0.05}) {
+        if (factor > 0) doc->settings.GenauRadius = factor;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "window " << r.left << ".." << r.right << " factor "
+                                            << doc->settings.GenauRadius);
+            ogl2_camera_set_window(&f.view.transforms[0], kViewOrthographic, r.left, r.right, 0, 50,
+                                   -1000, 1000);
+            PickContext pick{};
+            ui2_pick_from_view_point(doc.d, &f.view, 0, 1, 0.5, 0.5, &pick, nullptr);
+            EXPECT_NEAR(pick.pick_radius, factor > 0 ? r.tolerance_at_005 : r.tolerance, 1e-12);
+        }
+    }
+}
+
 TEST(FrameAccess, PickFromAnEvent) {
     StartedDocument doc;
-    doc->pick_aperture = 0.02;
     FakeFrame f;
     f.view.cameras[0].type = 1;
     ViewTransform& vt = f.view.transforms[0];
