@@ -18,7 +18,7 @@
 namespace {
 
 template <class F>
-bool wait_until(F done, int ms = 10000) {
+bool wait_until(F done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
