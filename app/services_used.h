@@ -33,7 +33,8 @@ int plot_is_plot_command(int number);
 int plot_sheet_of_active_view(Document* doc);
 int plot_current_sheet(Document* doc, int index);
 int plot_show_sheet(Document* doc, int n);
-int plot_sheet_id(Document* doc, int index);
+// The id of sheet index (0..count); 0 out of range.
+int plot_sheet_id(const Document& doc, int index);
 
 // ---- interactive input ----
 // The working plane's depth of snap settings (a SnapState); 0 for null.

@@ -1,6 +1,18 @@
-// Display caches of the dimensions that depend on model parts. No display
-// data is kept yet, so there is nothing to mark.
+// Display caches of the dimensions. No display data is computed yet, so
+// there is nothing to mark.
+#include "dimensions/dimension_display.h"
+
+#include <cstdlib>
+
 #include "model/services_used.h"
+
+DimensionDisplay* dim_display_alloc() {
+    return static_cast<DimensionDisplay*>(std::calloc(1, sizeof(DimensionDisplay)));
+}
+
+void dim_display_free(DimensionDisplay* display) {
+    std::free(display);
+}
 
 void dim_invalidate_part_display(Document* doc, int part) {
     (void)doc;

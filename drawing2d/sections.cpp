@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/number_text.h"
 #include "model/attribute_columns.h"
 #include "model/services_used.h"
 #include "projectfile/services_used.h"
@@ -112,6 +113,21 @@ int section_max_number(const Document& doc) {
     for (int i = 1; doc.sections && i <= doc.section_count; ++i)
         best = std::max(best, doc.sections[i].number);
     return best;
+}
+
+int section_axis(const Document& doc, int section) {
+    if (!doc.sections || section < 1 || section > doc.section_count) return 1;
+    return doc.sections[section].projectionPlane;
+}
+
+int section_find_by_number_text(const Document& doc, const char* text) {
+    if (!doc.sections || doc.section_count < 1) return -1;
+    const double value = parse_decimal(text);
+    if (!(value > -2147483648.0 && value < 2147483648.0)) return -1;
+    const int number = static_cast<int>(value);
+    for (int i = 1; i <= doc.section_count; ++i)
+        if (doc.sections[i].number == number) return i;
+    return -1;
 }
 
 int section_generated_count(Document* doc, int index) {

@@ -22,6 +22,11 @@ void section_free_all(Document* doc);
 void section_copy_record(Section* target, const Section* source);
 // The highest section number in use, 0 without sections.
 int section_max_number(const Document& doc);
+// The plane a section's drawing lies in (projectionPlane); 1 out of range.
+int section_axis(const Document& doc, int section);
+// The first section whose number is the decimal number in text (truncated);
+// -1 when none or without sections.
+int section_find_by_number_text(const Document& doc, const char* text);
 // Entries of a section's list of persistent part ids (-1: all parts); 0 for
 // a section that does not exist.
 int section_generated_count(Document* doc, int index);

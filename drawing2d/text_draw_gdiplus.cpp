@@ -1,6 +1,8 @@
-// The true-type text drawing and measuring that the GL views use, kept to
-// what they ask so far: a text painted at a point of the canvas with its
-// pen's colour, its pixel box, its extent, and the font cache.
+// The true-type text drawing and measuring that the GL views and the plot
+// album use, kept to what they ask so far: a text painted at a point of the
+// canvas with its pen's colour, its pixel box, its extent, the width of the
+// sample string, and the font cache.
+#include "drawing2d/text_services.h"
 #include "ogl2/services_used.h"
 
 #include <cmath>
@@ -61,6 +63,18 @@ void text2d_measure(const DrawTextSpec* item, double box[4]) {
     box[1] = extent[1] * h;
     box[2] = extent[3] * h;
     box[3] = extent[2] * h;
+}
+
+double text2d_sample_width(const char* face, double height, double /*width_factor*/) {
+    DrawTextSpec spec{};
+    spec.alignment = 3;
+    spec.text = "MMMMMM";
+    spec.pen = 1;
+    spec.font = face;
+    spec.height = height;
+    double box[4];
+    text2d_measure(&spec, box);
+    return box[1] - box[0];
 }
 
 const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic) {

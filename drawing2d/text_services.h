@@ -9,6 +9,11 @@ void text2d_font_cache_free();
 // Forgets the cached font metrics (text_draw_gdiplus.cpp).
 void text2d_font_cache_clear();
 
+// Width of the sample string "MMMMMM" in the font at the text height (top
+// anchor, not bold, not italic): the default layout width of sheet texts.
+// The width factor is not applied yet. 0 when fonts are not available.
+double text2d_sample_width(const char* face, double height, double width_factor);
+
 struct Document;
 // Clears the selection marks of all texts and text points.
 void text2d_clear_selection(Document* doc);

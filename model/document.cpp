@@ -134,7 +134,7 @@ void doc_free_contents(Document* doc) {
     doc->point_pair_slots = 0;
     free_and_null(doc->parts_lists);
     doc->parts_list_count = 0;
-    free_and_null(doc->plot_sheets);
+    plot_free_sheet_table(doc);
     section_free_all(doc);
     free_and_null(doc->foop_records);
     doc_lights_free(doc);
@@ -168,6 +168,9 @@ void doc_free_contents(Document* doc) {
     doc->images.current = 0;
     doc->part_id_max = 0;
     doc->plot_viewport_id_max = 0;
+    doc->plot_sheet_id_max = 0;
+    doc->plot_current_sheet_id = 0;
+    doc->plot_clicked_viewport = 0;
     free_and_null(doc->settings.settings_buffer);
 }
 

@@ -745,10 +745,13 @@ struct Document {
     int parts_list_id_counter;
     int parts_list_column_id_counter;
 
-    // plot sheets
+    // plot sheets: the album (plot/plot_sheets.h owns these fields)
     int plot_sheet_count;
-    PlotSheet* plot_sheets;
-    int plot_viewport_id_max;
+    PlotSheet* plot_sheets;     // 1-based; slot 0 exists with the array
+    int plot_viewport_id_max;   // highest viewport id handed out, over all sheets
+    int plot_sheet_id_max;      // highest sheet id handed out
+    int plot_current_sheet_id;  // the sheet the plot view shows by default
+    int plot_clicked_viewport;  // viewport last picked by a click in the plot view
 
     // part pairs
     int part_pair_counter;

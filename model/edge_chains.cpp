@@ -134,7 +134,7 @@ void doc_edge_length_caches_free_all(Document* doc) {
 }
 
 int drawing2d_segment_lengths_build(const Document* doc, Drawing2D* drawing) {
-    if (drawing->start_lengths == nullptr || drawing->end_lengths == nullptr) return -1;
+    if (drawing->startLengths == nullptr || drawing->endLengths == nullptr) return -1;
     double limit = doc->settings.DF_RundungsWinkel;
     if (limit > 90.0) limit = 35.0;
     const double cl = math_cos_deg(limit);
@@ -145,31 +145,31 @@ int drawing2d_segment_lengths_build(const Document* doc, Drawing2D* drawing) {
     auto point = [&](int number, double* out) {
         const int n = number < 0 ? -number : number;
         out[0] = out[1] = 0.0;
-        if (drawing->points != nullptr && n >= 1 && n <= drawing->point_count) {
+        if (drawing->points != nullptr && n >= 1 && n <= drawing->pointCount) {
             out[0] = drawing->points[n][0];
             out[1] = drawing->points[n][1];
         }
     };
-    for (int k = 1; k <= drawing->segment_count; ++k) {
-        const int s = drawing->segment_start[k];
+    for (int k = 1; k <= drawing->segmentCount; ++k) {
+        const int s = drawing->segmentStart[k];
         if (s <= 0) continue;
         double a[2], b[2];
         point(s, a);
-        point(drawing->segment_end[k], b);
+        point(drawing->segmentEnd[k], b);
         const double d[2] = {b[0] - a[0], b[1] - a[1]};
         const double l = std::sqrt(d[0] * d[0] + d[1] * d[1]);
-        const int pen = drawing->segment_pen != nullptr ? drawing->segment_pen[k] : 0;
-        const int lt = drawing->segment_linetype != nullptr ? drawing->segment_linetype[k] : 0;
+        const int pen = drawing->segmentPen != nullptr ? drawing->segmentPen[k] : 0;
+        const int lt = drawing->segmentLineType != nullptr ? drawing->segmentLineType[k] : 0;
         const double gap = std::hypot(a[0] - prev_end[0], a[1] - prev_end[1]);
         if (have_prev && pen == prev_pen && lt == prev_lt && gap < geom_tolerance &&
             continues(d, l, prev_d, prev_l, 2, cl)) {
-            drawing->start_lengths[k] = running;
+            drawing->startLengths[k] = running;
             running += l;
-            drawing->end_lengths[k] = running;
+            drawing->endLengths[k] = running;
         } else {
-            drawing->start_lengths[k] = 0.0;
+            drawing->startLengths[k] = 0.0;
             running = l;
-            drawing->end_lengths[k] = l;
+            drawing->endLengths[k] = l;
         }
         have_prev = true;
         prev_pen = pen;

@@ -14,6 +14,7 @@
 #include "foundation/grow_array.h"
 #include "foundation/renderer_records.h"
 #include "model/document.h"
+#include "model/hatch_records.h"
 #include "model/line_types.h"
 
 struct Point3;
@@ -126,6 +127,9 @@ intptr_t view_redraw_all(Document* doc);
 const char* plot_viewport_layer_string(const Document& doc, int sheet, int viewport);
 // The (signed) part number a viewport of one part shows; 0 when none.
 int plot_viewport_part(const Document& doc, int sheet, int viewport);
+// Frees every plot sheet with all it owns, and the sheet table; the count
+// ends at 0.
+void plot_free_sheet_table(Document* doc);
 
 // ---- dialogs ----------------------------------------------------------------------
 // The "Layer - Attributes" dialog on the document with the current layer set,
@@ -249,21 +253,6 @@ int view_markers_add(const Document& doc, int kind, int colour, int a, int b, do
 // Start and end point of the newest marker.
 void view_marker_set_start(double x, double y, double z);
 void view_marker_set_end(double x, double y, double z);
-
-// ---- 2D drawing: the drawing record ------------------------------------------------
-// The fields of a 2D drawing that the edge-length chains read and write.
-// Points and segments are 1-based.
-struct Drawing2D {
-    int point_count;
-    double (*points)[2];  // x, y of point n at points[n]
-    int segment_count;
-    int* segment_start;  // signed point numbers; a start not above 0 marks no segment
-    int* segment_end;
-    int* segment_pen;
-    int* segment_linetype;
-    double* start_lengths;  // the owner's arrays, segment_count + 1 each
-    double* end_lengths;
-};
 
 // ---- parts lists ---------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTransform>
 
@@ -71,6 +72,12 @@ QPointF anchor_offset(const QFontMetricsF& m, double width, int anchor) {
     return {dx, dy};
 }
 
+// Fonts come from the GUI application's font database; touching them
+// without one ends the process.
+bool fonts_available() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 }  // namespace
 
 int platform_text_paint(QPainter* painter, const TextPaint& spec, int box[4]) {
@@ -106,7 +113,7 @@ int platform_text_paint(QPainter* painter, const TextPaint& spec, int box[4]) {
 
 int platform_text_extent(const char* text, const char* face, int bold, int anchor,
                          double extent[4]) {
-    if (text == nullptr) return -1;
+    if (text == nullptr || !fonts_available()) return -1;
     // Measured large, then scaled down to an ascent of 1.
     const double em = em_for_height(face, bold, kMetricSize);
     const QFontMetricsF m(make_font(face, bold, 0, em));
@@ -121,6 +128,10 @@ int platform_text_extent(const char* text, const char* face, int bold, int ancho
 }
 
 void platform_text_font_metrics(const char* face, int bold, int italic, double out[5]) {
+    if (!fonts_available()) {
+        for (int i = 0; i < 5; ++i) out[i] = 0.0;
+        return;
+    }
     const QFontMetricsF m(make_font(face, bold, italic, kMetricSize));
     out[0] = (m.ascent()) / kMetricSize;
     out[1] = m.ascent() / kMetricSize;

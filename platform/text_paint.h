@@ -25,11 +25,14 @@ struct TextPaint {
 // the largest -y). 0; -1 for a null painter or text (box untouched).
 int platform_text_paint(QPainter* painter, const TextPaint& spec, int box[4]);
 
+// Fonts need the GUI application: without one (a headless tool) nothing
+// is measured.
+
 // The extent of a text of ascent height 1 at its anchor, y up: left, right,
-// bottom, top. 0; -1 for a null text.
+// bottom, top. 0; -1 for a null text or without fonts (extent untouched).
 int platform_text_extent(const char* text, const char* face, int bold, int anchor,
                          double extent[4]);
 
 // Font metrics divided by the em size: cell ascent, ascent, descent,
-// average character width, line spacing.
+// average character width, line spacing; all 0 without fonts.
 void platform_text_font_metrics(const char* face, int bold, int italic, double out[5]);

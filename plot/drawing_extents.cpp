@@ -17,6 +17,7 @@
 #include "model/ref_points.h"
 #include "model/services_used.h"
 #include "ogl2/view_projection.h"
+#include "projectfile/services_used.h"
 
 namespace {
 
@@ -173,4 +174,21 @@ int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], in
     out[2] = y0;
     out[3] = y1;
     return 0;
+}
+
+// The plane the points lie flat in, for the view a loaded project shows.
+int plot_point_set_plane(int n, const double* coords) {
+    if (n < 1 || !coords) return 0;
+    double lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = coords[3 + k + 1];
+    for (int i = 2; i <= n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const double v = coords[3 * i + k + 1];
+            if (v < lo[k]) lo[k] = v;
+            if (v > hi[k]) hi[k] = v;
+        }
+    if (hi[2] - lo[2] <= tol) return 1;
+    if (hi[1] - lo[1] <= tol) return 2;
+    if (hi[0] - lo[0] <= tol) return 3;
+    return 5;
 }

@@ -1,5 +1,5 @@
 // The plot view's sheet as the shell switches to it. The plot view shows no
-// sheets yet: the calls are noted and answer 0.
+// sheets yet: asking for its sheet or showing one is noted and answers 0.
 #include "app/services_used.h"
 #include "foundation/call_journal.h"
 
@@ -13,17 +13,7 @@ int plot_sheet_of_active_view(Document*) {
     return 0;
 }
 
-int plot_current_sheet(Document*, int index) {
-    call_journal_note("plot_current_sheet", index);
-    return 0;
-}
-
 int plot_show_sheet(Document*, int n) {
     call_journal_note("plot_show_sheet", n);
-    return 0;
-}
-
-int plot_sheet_id(Document*, int index) {
-    call_journal_note("plot_sheet_id", index);
     return 0;
 }

@@ -358,7 +358,7 @@ int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int k
     }
     if (!doc->settings.Zeichnung_defekt && s.plot_sheet_count > 0) {
         plot_append_sheets(doc, s.plot_sheet_count, s);
-        plot_set_max_viewport_id(doc, plot_largest_viewport_id(*doc));
+        plot_recount_viewport_ids(doc);
     }
 
     ui2_view_grid(0, 0);

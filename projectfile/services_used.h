@@ -170,11 +170,11 @@ bool annot_symbol_text_item(const SymbolObject* s, int i, int* pen, Point3* anch
                             double* height, double* width_factor, const char** text,
                             const char** font, int* anchor_code, double* spacing);
 
-// Plot layout: plot sheets of a loaded project.
+// Plot layout: copies of the sheets of a loaded project, ids as stored;
+// the highest viewport and sheet ids := the largest in use (returned).
 void plot_append_sheets(Document* doc, int count, const Document& source);
-int plot_largest_viewport_id(const Document& doc);
-void plot_set_max_viewport_id(Document* doc, int id);
-void plot_recount_sheet_ids(Document* doc);
+int plot_recount_viewport_ids(Document* doc);
+int plot_recount_sheet_ids(Document* doc);
 // 1 when all points (coordinates 3n+1..3n+3) lie flat in z, 2 in y, 3 in x,
 // 5 otherwise; 0 without points.
 int plot_point_set_plane(int n, const double* coords);

@@ -116,7 +116,7 @@ void ui2_switch_main_view(Document* doc, int mode, int index) {
                 int sheet_id;
             };
             if (auto* record = ask<PlotViewRecord>(plot_view(), kViewMsgPlotView, 0)) {
-                record->sheet_id = plot_sheet_id(doc, index);
+                record->sheet_id = doc ? plot_sheet_id(*doc, index) : 0;
                 view_plot_page_extents(doc, record);
             }
             show_main_view(2);

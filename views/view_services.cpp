@@ -1,5 +1,6 @@
-// The views' services to the lower layers: the drawing scale while no plot
-// sheets exist, the marker list, and requests that no window answers yet.
+// The views' services to the lower layers: the drawing scale of the model
+// or of a plot viewport, the marker list, and requests that no window
+// answers yet.
 #include "views/view_services.h"
 
 #include "app/command_exec.h"
@@ -7,6 +8,7 @@
 #include "model/scales_images.h"
 #include "projectfile/services_used.h"
 #include "model/unit_change_services.h"
+#include "views/services_used.h"
 #include "views/view_commands.h"
 
 #include <cstdlib>
@@ -46,9 +48,8 @@ void read_point(int marker, bool start, double* x, double* y, double* z) {
 }  // namespace
 
 double view_drawing_scale(const Document& doc, int sheet, int viewport) {
-    (void)viewport;
     if (sheet == 0) return doc_drawing_scale(doc);
-    return 1.0;  // no plot sheets yet: every sheet is out of range
+    return plot_viewport_scale(doc, sheet, viewport);
 }
 
 int view_markers_add(const Document& doc, int kind, int colour, int a, int b, double size) {

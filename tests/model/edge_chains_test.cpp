@@ -95,7 +95,16 @@ TEST_F(EdgeChains, DrawingSegmentsContinueWithinTheTolerance) {
     int lts[5] = {0, 2, 2, 2, 2};
     double s[5] = {}, t[5] = {};
     // Segment 3 is no segment (start 0): skipped, the chain runs past it.
-    Drawing2D drawing{5, points, 4, start, end, pens, lts, s, t};
+    Drawing2D drawing{};
+    drawing.pointCount = 5;
+    drawing.points = points;
+    drawing.segmentCount = 4;
+    drawing.segmentStart = start;
+    drawing.segmentEnd = end;
+    drawing.segmentPen = pens;
+    drawing.segmentLineType = lts;
+    drawing.startLengths = s;
+    drawing.endLengths = t;
     d->settings.DF_RundungsWinkel = 22;
     ASSERT_EQ(drawing2d_segment_lengths_build(d.doc, &drawing), 0);
     EXPECT_EQ(s[1], 0.0);
@@ -105,7 +114,7 @@ TEST_F(EdgeChains, DrawingSegmentsContinueWithinTheTolerance) {
     EXPECT_EQ(s[3], 0.0);
     EXPECT_EQ(t[3], 0.0) << "no segment: nothing written";
     EXPECT_EQ(s[4], 0.0) << "a right angle is above the rounding angle";
-    drawing.end_lengths = nullptr;
+    drawing.endLengths = nullptr;
     EXPECT_EQ(drawing2d_segment_lengths_build(d.doc, &drawing), -1);
 }
 

@@ -117,19 +117,16 @@ TEST_F(Layers, InAPlotViewportVisibilityFollowsItsOwnString) {
     ASSERT_EQ(plot_create_sheet(d.doc, "Sheet", 0), 1);
     ASSERT_EQ(plot_append_viewport(d.doc, 1), 1);
     ASSERT_EQ(plot_append_viewport(d.doc, 1), 2);
-    PlotViewport* own = plot_viewport(d.doc, 1, 1);
-    own->has_layer_string = 1;
-    std::memset(own->layer_string, '0', 257);
-    own->layer_string[3] = '1';
+    for (int layer = 1; layer <= 256; ++layer)
+        plot_viewport_set_layer_visible(d.doc, 1, 1, layer, layer == 3);
     d->layers.flags.visible[3] = '0';  // the model's switch does not count there
     EXPECT_EQ(doc_part_is_visible(*d, 1, 1, 1), 0);
     EXPECT_EQ(doc_part_is_visible(*d, 2, 1, 1), 1);
     EXPECT_EQ(doc_part_is_visible(*d, 2, 0, 0), 0);
-    // A viewport without its own string, or none at all: every layer hidden.
-    for (int viewport : {2, 3}) {
-        EXPECT_EQ(doc_part_is_visible(*d, 1, 1, viewport), 0) << viewport;
-        EXPECT_EQ(doc_layer_is_visible(*d, 2, 1, viewport), 0) << viewport;
-    }
+    // A new viewport shows every layer; a viewport that does not exist none.
+    EXPECT_EQ(doc_part_is_visible(*d, 1, 1, 2), 1);
+    EXPECT_EQ(doc_layer_is_visible(*d, 2, 1, 3), 0);
+    EXPECT_EQ(doc_part_is_visible(*d, 1, 1, 3), 0);
     EXPECT_EQ(doc_part_check_layer_flags(*d, 2, 1, 1, 1), 1);
     EXPECT_EQ(plot_viewport_part(*d, 1, 1), 0);
 }

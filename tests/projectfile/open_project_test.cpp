@@ -240,12 +240,15 @@ TEST_F(OpenProject, MissingOrReadOnlyFileCannotBeLocked) {
 
 TEST_F(OpenProject, ProjectOfPlotSheetsOnlyShowsThePlotView) {
     Doc source;
-    ASSERT_EQ(plot_create_sheet(source.d, "", 0), 1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(plot_create_sheet(source.d, "", 0), 1);
     const std::string p = path("sheets.kvo");
     ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
     Doc doc;
     EXPECT_EQ(projfile_open_given_command(doc.d, p.c_str()), 1);
-    EXPECT_EQ(doc->plot_sheet_count, 1);
+    // The loaded sheets are the Document's own records, freed once with it.
+    EXPECT_EQ(plot_sheet_count(doc.d, -1), 3);
+    EXPECT_EQ(plot_highest_sheet_id(*doc), 3);
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(plot_sheet_index_by_id(*doc, row), row);
     // A project with a model does not.
     const std::string board = board_project("board.kvo");
     EXPECT_EQ(projfile_open_given_command(doc.d, board.c_str()), 0);

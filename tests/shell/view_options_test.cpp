@@ -22,6 +22,7 @@
 #include "model/pens.h"
 #include "model/services_used.h"
 #include "platform/message_box.h"
+#include "plot/plot_sheets.h"
 #include "test_document.h"
 #include "views/display_toggles.h"
 #include "views/view_commands.h"
@@ -251,16 +252,42 @@ TEST(FrameAccess, SwitchMainView) {
         FakeFrame f(2);
         ui2_current_menu(45);
         doc_set_pen_colour(doc.d, 3, 0, 0.25, 0.5, 0.75);
+        ASSERT_EQ(plot_create_sheet(doc.d, "A", 0), 1);
+        ASSERT_EQ(plot_create_sheet(doc.d, "B", 0), 1);
         call_journal_take();
         ui2_switch_main_view(doc.d, 1, 0);
         EXPECT_EQ(call_journal_take(),
-                  (std::vector<std::string>{"plot_sheet_of_active_view 0", "plot_current_sheet 0",
-                                            "plot_show_sheet 0"}));
+                  (std::vector<std::string>{"plot_sheet_of_active_view 0", "plot_show_sheet 0"}));
+        EXPECT_EQ(plot_current_sheet(doc.d, 0), 2) << "a plot view without sheet keeps it";
         double r = 0, g = 0, b = 0;
         doc_pen_colour(*doc.d, 3, 0, &r, &g, &b);
         EXPECT_DOUBLE_EQ(g, 0.5);  // the edited colours are the drawing's again
         EXPECT_EQ(f.link.mode, 1);
         EXPECT_EQ(ui2_current_menu(-1), 1);
+    }
+    ui2_current_menu(0);
+}
+
+TEST(FrameAccess, OpenSheetViewShowsTheSheetAskedForOrTheCurrentOne) {
+    TestDocument doc;
+    ASSERT_EQ(plot_create_sheet(doc.d, "Only", 0), 1);
+    const int id = plot_sheet_id(*doc, 1);
+    ASSERT_GT(id, 0);
+    {
+        FakeFrame f(1);
+        f.plot.answers_plot = true;
+        plot_open_sheet_view(doc.d, 1, 0);
+        EXPECT_EQ(f.link.mode, 2);
+        EXPECT_EQ(f.plot.plot_record.sheet_id, id);
+    }
+    ASSERT_EQ(plot_create_sheet(doc.d, "Second", 0), 1);
+    plot_current_sheet(doc.d, 1);
+    {
+        FakeFrame f(1);
+        f.plot.answers_plot = true;
+        plot_open_sheet_view(doc.d, 1, 2);
+        EXPECT_EQ(f.plot.plot_record.sheet_id, plot_sheet_id(*doc, 2));
+        EXPECT_EQ(plot_current_sheet(doc.d, 0), 2) << "the sheet shown becomes current";
     }
     ui2_current_menu(0);
 }

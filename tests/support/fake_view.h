@@ -41,6 +41,12 @@ public:
     int history_pushes = 0;                                  // WM_APP+0x0C received
     std::vector<std::pair<uintptr_t, intptr_t>> ray_traces;  // WM_APP+0x18: pane, new window
     ViewPaneRect rects[5]{};  // pane 0, then panes 1..4 as the view lays them out
+    // The plot view's record (WM_APP+0x11), answered when answers_plot is set;
+    // its first word is the id of the sheet it shows.
+    bool answers_plot = false;
+    struct {
+        int sheet_id;
+    } plot_record{};
 
     FakeView() {
         for (int i = 0; i < 5; ++i) {
@@ -122,6 +128,9 @@ public:
                 m->result = taken ? 1 : -1;
                 break;
             }
+            case kViewMsgPlotView:
+                m->result = answers_plot ? reinterpret_cast<intptr_t>(&plot_record) : 0;
+                break;
             case kViewMsgPushHistory:
                 ++history_pushes;
                 break;
