@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/frame_access.h"
 #include "dimensions/dimension_display.h"
 #include "drawing2d/hatch_tables.h"
 #include "drawing2d/text_services.h"
@@ -586,8 +587,6 @@ int plot_viewport_is_view_or_table(const Document& doc, int row, int col) {
 // =============================================================================
 // The plot view
 // =============================================================================
-
-void ui2_switch_main_view(Document* doc, int mode, int index);
 
 // The plot view shows no sheet of its own yet: it opens on the sheet asked
 // for or else the current one, which becomes current.

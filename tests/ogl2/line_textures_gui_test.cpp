@@ -17,6 +17,7 @@
 #include "ogl2/gl_features.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/shared_context.h"
+#include "plot/plot_sheets.h"
 #include "tests/model/model_fixture.h"
 
 namespace {
@@ -230,15 +231,18 @@ TEST_F(LineTextures, PenColoursAreRoundedToBytes) {
 TEST_F(LineTextures, PlotPenWidthsStayFractionalAboveOnePixel) {
     doc_set_pen_width(d.doc, 1, 0.1);
     doc_set_pen_width(d.doc, 4, 0.35);
+    ASSERT_EQ(plot_create_sheet(d.doc, "Pens", 0), 1);  // takes the Document's pens
+    plot_sheet_set_pen_width(d.doc, 1, 4, 0.2);
     struct Case {
         double factor;
         int row;
         int pen;
         float width;
     };
-    const Case cases[] = {{2.0, 0, 1, 1.0f},  {20.0, 0, 1, 2.5f}, {20.0, 0, 4, 7.5f},
-                          {2.0, 1, 1, 1.0f},  {20.0, 1, 4, 2.5f},  // the row's pens
-                          {20.0, 1, 30, 2.5f}};                    // special pens: pen 1's width
+    const Case cases[] = {{2.0, 0, 1, 1.0f},  {20.0, 0, 1, 2.5f},
+                          {20.0, 0, 4, 7.5f}, {20.0, 2, 4, 1.0f},  // no such sheet: no width
+                          {2.0, 1, 1, 1.0f},  {20.0, 1, 4, 4.5f},  // the sheet's pens
+                          {20.0, 1, 30, 2.5f}};  // special pens: the Document's pen 1
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "factor " << c.factor << " row " << c.row << " pen " << c.pen);
