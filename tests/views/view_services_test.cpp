@@ -2,6 +2,7 @@
 // the camera block's inverted switch and the drawing scale of sheets.
 #include "model/document.h"
 #include "model/scales_images.h"
+#include "plot/plot_sheets.h"
 #include "views/view_services.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,13 @@ TEST(ViewServices, StandardTypesCameraSwitchAndScale) {
     ASSERT_EQ(doc_set_drawing_scale(doc.get(), 25.0, 0), 0);
     EXPECT_EQ(view_drawing_scale(*doc, 0, 0), 25.0);
     EXPECT_EQ(view_drawing_scale(*doc, 1, 1), 1.0);
+    // A viewport of a plot sheet has its own scale.
+    ASSERT_EQ(plot_create_sheet(doc.get(), "", 0), 1);
+    ASSERT_EQ(plot_append_viewport(doc.get(), 1), 1);
+    plot_viewport_set_scale(doc.get(), 1, 1, 50.0);
+    EXPECT_EQ(view_drawing_scale(*doc, 1, 1), 50.0);
+    EXPECT_EQ(view_drawing_scale(*doc, 1, 2), 1.0);
+    doc_clear(doc.get());
 }
 
 }  // namespace
