@@ -27,8 +27,9 @@ int ui2_menu_item_kind(int menu, int item);
 double ogl2_camera_window_diagonal(const ViewTransform* vt);
 
 // ---- plot layout ----
-// Shows the plot view with its current sheet in the main window.
-void plot_open_sheet_view(Document* doc, int show, int flag);
+// Shows the plot view in the main window on sheet `sheet` (1..count), or
+// else on the current sheet.
+void plot_open_sheet_view(Document* doc, int show, int sheet);
 int plot_is_plot_command(int number);
 int plot_sheet_of_active_view(Document* doc);
 int plot_current_sheet(Document* doc, int index);

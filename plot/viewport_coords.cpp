@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/part_boxes.h"
 #include "ogl2/camera_setup.h"
 #include "plot/plot_sheets.h"
