@@ -771,14 +771,8 @@ int img_write_tiff(const char* path, const ImageInfo& info, const uint8_t* pixel
 int img_read_file(const char* path, bool search, ImageInfo* info, uint8_t** pixels) {
     *pixels = nullptr;
     if (!path || !*path) return -1;
-    std::string p = path;
-    if (!file_exists(p)) {
-        std::string found;
-        if (path_find_stored(p, found))
-            p = found;
-        else if (!search || texture_find(p) != 0)
-            return -1;
-    }
+    std::string p;
+    if (img_resolve_path(path, search, p) != 0) return -1;
     if (ends_with_ci(p, ".tiff") || ends_with_ci(p, ".tif"))
         return img_read_tiff(p.c_str(), info, pixels);
     if (ends_with_ci(p, ".jpeg") || ends_with_ci(p, ".jpg"))
@@ -786,6 +780,20 @@ int img_read_file(const char* path, bool search, ImageInfo* info, uint8_t** pixe
     if (ends_with_ci(p, ".bmp")) return img_read_bmp(p.c_str(), info, pixels);
     if (ends_with_ci(p, ".png")) return img_read_png(p.c_str(), info, pixels);
     return -10;
+}
+
+int img_resolve_path(const char* path, bool search, std::string& out) {
+    if (!path || !*path) return -1;
+    std::string p = path;
+    if (!file_exists(p)) {
+        std::string found;
+        if (path_find_stored(p, found))
+            p = found;
+        else if (!search || texture_find(p) != 0 || !file_exists(p))
+            return -1;
+    }
+    out = std::move(p);
+    return 0;
 }
 
 int img_write_file(const char* path, const ImageInfo& info, const uint8_t* pixels, bool alpha) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct ImageInfo {
     int32_t width = 0;
@@ -24,6 +25,10 @@ struct ImageInfo {
 // letter, case of each folder) and, with `search`, by the texture search.
 // -1 when it is not found; -10 for any other extension; else the reader's code.
 int img_read_file(const char* path, bool search, ImageInfo* info, uint8_t** pixels);
+// The file img_read_file reads for `path`: the path when it names a regular
+// file, else the stored path found here, else (with `search`) the texture
+// search's find. 0 with `out` set; -1 when there is none.
+int img_resolve_path(const char* path, bool search, std::string& out);
 // -10 for any other extension; else the writer's code (JPEG at quality 80,
 // TIFF without alpha).
 int img_write_file(const char* path, const ImageInfo& info, const uint8_t* pixels, bool alpha);

@@ -8,6 +8,7 @@
 #include "platform/elided_text.h"
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,12 +289,21 @@ int path_strip_extension(std::string_view path, std::string& out) {
     return 1;
 }
 
+void path_lower_backslash(char* path) {
+    for (char* c = path; *c != '\0'; ++c) {
+        if (*c == '/')
+            *c = '\\';
+        else if (*c >= 'A' && *c <= 'Z')
+            *c = static_cast<char>(*c - 'A' + 'a');
+    }
+}
+
 void path_lower_backslash(std::string& path) {
     for (char& c : path) {
         if (c == '/')
             c = '\\';
-        else if (static_cast<unsigned char>(c) < 0x80)
-            c = static_cast<char>(std::tolower(c));
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
 }
 
@@ -350,11 +360,12 @@ bool path_find_stored(std::string_view stored, std::string& out) {
 bool file_exists(std::string_view name) {
     if (name.empty()) return false;
     const std::string n(name);
-    FILE* f = std::fopen(n.c_str(), "rb");
-    if (!f) return false;
+    // Non-blocking, so that a FIFO named like a file never waits for a writer.
+    const int fd = ::open(n.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st;
-    const bool regular = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
-    std::fclose(f);
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
     return regular;
 }
 

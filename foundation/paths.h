@@ -45,8 +45,10 @@ void path_split(std::string_view path, std::string& folder, std::string& name);
 std::string path_file_name(std::string_view path);
 // Cuts at the last '.' of the last component: 1 cut, 0 none (`out` = path).
 int path_strip_extension(std::string_view path, std::string& out);
-// Lower-cases ASCII letters and turns '/' into '\' (a comparison key, never opened).
+// Lower-cases ASCII letters and turns '/' into '\' (a comparison key, never
+// opened); in place, in a string or a NUL-terminated buffer.
 void path_lower_backslash(std::string& path);
+void path_lower_backslash(char* path);
 // Shows the path in a label or line edit, shortened in the middle to fit.
 void path_show_compact(void* control, std::string_view path);
 // Opens a stored (Windows) path here: '\' becomes '/', a drive letter is

@@ -127,6 +127,10 @@ struct PartGpuCache {
     EdgeVertexBuffer hidden_edges;  // in the style of lines hidden behind faces
     FaceVertexBuffer faces;
     DisplayMaterial* material;  // not owned; null = not assigned yet
+    // The pen that colours the part when no library material applies; 0 =
+    // not computed. Kept by the model (doc_part_dominant_pen), dropped with
+    // the edges.
+    int dominant_pen;
     // The line type most of the part's edges draw with; 0 = not computed.
     // Kept by the model (doc_part_dominant_linetype), dropped with the edges.
     int dominant_linetype;

@@ -480,6 +480,34 @@ int doc_part_dominant_linetype(Document* doc, int part) {
     return best;
 }
 
+int doc_part_dominant_pen(Document* doc, int part) {
+    const PartEntry* e = live_entry(*doc, part);
+    if (e == nullptr || doc_part_has_no_edges(*doc, part))
+        return doc_layer_pen(*doc, doc_part_layer(doc, part));
+    PartGpuCache* cache = doc->gpu_caches != nullptr ? &doc->gpu_caches[part] : nullptr;
+    if (cache != nullptr && cache->dominant_pen != 0) return cache->dominant_pen;
+
+    constexpr int kPens = 20;
+    int counters[kPens + 1] = {};
+    for (int edge = e->first_edge; edge <= e->last_edge; ++edge) {
+        if (doc_edge_draw_class(*doc, 0, edge) <= 0) continue;
+        int linetype = 0;
+        int pen = 0;
+        doc_edge_pen_linetype(*doc, 0, edge, &linetype, &pen);
+        if (pen >= 1 && pen <= kPens) ++counters[pen];
+    }
+    int best = 0;
+    int best_count = 0;
+    for (int p = 1; p <= kPens; ++p) {
+        if (counters[p] > best_count) {
+            best = p;
+            best_count = counters[p];
+        }
+    }
+    if (cache != nullptr) cache->dominant_pen = best;
+    return best;
+}
+
 void doc_part_set_edges_linetype_pen(Document* doc, int part, int linetype, int pen) {
     if (doc_part_has_no_edges(*doc, part)) return;
     const int first = doc_part_first_edge(*doc, part);

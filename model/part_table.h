@@ -193,5 +193,9 @@ int doc_part_kind_name_id(int kind);
 // The line type drawn most often on the part's edges (lower type on a tie);
 // 0 when no edge is drawn; the layer's line type for a part without edges.
 int doc_part_dominant_linetype(Document* doc, int part);
+// The pen 1..20 drawn most often on the part's edges (lower pen on a tie);
+// 0 when no edge is drawn; the layer's pen for a part without edges. Kept in
+// the part's GPU cache until its edges change.
+int doc_part_dominant_pen(Document* doc, int part);
 // Sets line type and pen of every edge of the part's run.
 void doc_part_set_edges_linetype_pen(Document* doc, int part, int linetype, int pen);

@@ -70,13 +70,7 @@ int ogl2_canvas_create(GlCanvas* c, int width, int height) {
 
     ogl2_canvas_clear_rect(c, 0, 0, c->texture_width, c->texture_height);
 
-    if (GLEW_ARB_pixel_buffer_object || GLEW_VERSION_2_1) {
-        glGenBuffersARB(1, &c->unpack_buffer);
-        c->unpack_size = width * height * 4;
-        glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, c->unpack_buffer);
-        glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, c->unpack_size, nullptr, GL_STREAM_DRAW_ARB);
-        glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
-    }
+    ogl2_pixel_buffer_create(&c->unpack, width * height * 4);
 
     glGenTextures(1, &c->texture);
     glBindTexture(GL_TEXTURE_2D, c->texture);
@@ -96,7 +90,7 @@ int ogl2_canvas_create(GlCanvas* c, int width, int height) {
 void ogl2_canvas_free(GlCanvas* c) {
     delete c->graphics;  // ends painting before the image goes
     delete c->image;
-    if (c->unpack_buffer != 0) glDeleteBuffersARB(1, &c->unpack_buffer);
+    ogl2_pixel_buffer_free(&c->unpack);
     if (c->texture != 0) glDeleteTextures(1, &c->texture);
     *c = GlCanvas{};
 }
@@ -126,31 +120,25 @@ void ogl2_canvas_upload_rect(GlCanvas* c, int x, int y, int width, int height) {
 
 void ogl2_canvas_upload_rect_copy(GlCanvas* c, int x, int y, int width, int height) {
     if (c->image == nullptr || c->texture == 0) return;
-    if (c->unpack_buffer == 0) {
+    if (c->unpack.size == 0) {
         ogl2_canvas_upload_rect(c, x, y, width, height);
         return;
     }
     CanvasRect r;
     if (!ogl2_canvas_clip_rect(c->width, c->height, x, y, width, height, &r)) return;
     const size_t row_bytes = static_cast<size_t>(r.width) * 4;
-    glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, c->unpack_buffer);
-    // A fresh store of the rectangle's size: the driver need not wait for
-    // the previous upload to finish reading.
-    glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(row_bytes * r.height),
-                    nullptr, GL_STREAM_DRAW_ARB);
-    auto* mapped =
-        static_cast<uchar*>(glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB));
+    auto* mapped = static_cast<uchar*>(
+        ogl2_pixel_buffer_map(&c->unpack, static_cast<int>(row_bytes * r.height)));
     if (mapped == nullptr) {
-        glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+        ogl2_pixel_buffer_unbind(&c->unpack);
         ogl2_canvas_upload_rect(c, x, y, width, height);
         return;
     }
     for (int row = 0; row < r.height; ++row)
         std::memcpy(mapped + row * row_bytes,
                     c->image->constScanLine(r.top + row) + static_cast<size_t>(r.x) * 4, row_bytes);
-    glUnmapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB);
-    sub_image(c, r, nullptr);
-    glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+    sub_image(c, r, ogl2_pixel_buffer_unmap(&c->unpack));
+    ogl2_pixel_buffer_unbind(&c->unpack);
 }
 
 void ogl2_canvas_set_origin_clip(GlCanvas* c, int x, int y, int width, int height) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "ogl2/pixel_buffer.h"
+
 class QImage;
 class QPainter;
 
@@ -23,8 +25,7 @@ struct GlCanvas {
     QPainter* graphics;                          // painting on the image, owned
     std::int32_t image_status;                   // kCanvas* of the last image call
     std::int32_t graphics_status;                // kCanvas* of the last painter call
-    std::uint32_t unpack_buffer;  // pixel unpack buffer of width x height x 4 bytes, 0 = none
-    std::int32_t unpack_size;
+    GlPixelBuffer unpack;   // width x height x 4 bytes through which the image is uploaded
     std::uint32_t texture;  // GL texture, 0 = none
 };
 

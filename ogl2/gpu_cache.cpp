@@ -38,6 +38,7 @@ void part_cache_free(PartGpuCache* c) {
     ogl2_face_buffer_free(&c->faces);
     if (c->material) c->material = nullptr;
     if (c->dominant_linetype != 0) c->dominant_linetype = 0;
+    if (c->dominant_pen != 0) c->dominant_pen = 0;
 }
 
 // A matrix applied after an earlier one; a record that never carried a
@@ -168,6 +169,7 @@ void ogl2_element_cache_reset(PartGpuCache* entry) {
     ogl2_face_buffer_forget(&entry->faces);
     entry->material = nullptr;
     entry->dominant_linetype = 0;
+    entry->dominant_pen = 0;
 }
 
 void ogl2_element_cache_move(PartGpuCache* target, PartGpuCache* source) {
@@ -191,6 +193,7 @@ int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask, u
         ogl2_edge_buffer_free(&c->edges);
         ogl2_edge_buffer_free(&c->hidden_edges);
         if (c->dominant_linetype != 0) c->dominant_linetype = 0;
+        if (c->dominant_pen != 0) c->dominant_pen = 0;
     }
     if (part_mask & kFaceBits) ogl2_face_buffer_free(&c->faces);
     if ((part_mask & kMaterialBits) && c->material) c->material = nullptr;

@@ -3,36 +3,185 @@
 
 #include "ogl2/materials.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "foundation/file_watch.h"
+#include "foundation/paths.h"
 #include "foundation/renderer_records.h"
 #include "model/document.h"
-#include "model/geometry_tables.h"
+#include "model/material_library.h"
+#include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/gpu_cache.h"
+#include "ogl2/name_hash_table.h"
+#include "ogl2/services_used.h"
+#include "ogl2/shared_context.h"
 #include "ogl2/shell_services.h"
+#include "ogl2/texture_cache.h"
+#include "ogl2/texture_frame.h"
 
 namespace {
 
-constexpr int kPenSlots = 40;  // pens 0..39
+constexpr unsigned kMsgMaterialLibraryChanged = 0x8014;
+constexpr int kMaterialPathBuffer = 512;
 
-struct DefaultMaterials {
-    DisplayMaterial entries[kPenSlots];
-    bool filled = false;
-};
-DefaultMaterials g_defaults;
+// ---- default materials -------------------------------------------------------------------
+
+DisplayMaterial g_defaults[kDefaultMaterialSlots];
+bool g_constants_set = false;
 
 void fill_defaults(Document* doc) {
-    g_defaults.entries[0] = DisplayMaterial{{1, 1, 1, 1}, 0};
-    for (int pen = 1; pen < kPenSlots; ++pen) {
-        double r = 1, g = 1, b = 1;
-        doc_pen_colour(*doc, pen, 1, &r, &g, &b);
-        g_defaults.entries[pen] = DisplayMaterial{{float(r), float(g), float(b), 1}, pen};
+    if (!g_constants_set) {
+        static constexpr float kTail[9] = {1.0f, 0.95f, 0.85f, 0.7f, 0.4f, 0.2f, 0.1f, 0.05f, 0.0f};
+        for (int pen = 1; pen < kDefaultMaterialSlots; ++pen) {
+            float* k = g_defaults[pen].coefficients;
+            k[3] = 1.0f;
+            k[7] = 1.0f;
+            for (int i = 0; i < 9; ++i) k[8 + i] = kTail[i];
+        }
+        g_constants_set = true;
     }
-    g_defaults.filled = true;
+    for (int pen = 1; pen < kDefaultMaterialSlots; ++pen) {
+        double r = 1, g = 1, b = 1;
+        if (doc) doc_pen_colour(*doc, pen, 4, &r, &g, &b);
+        DisplayMaterial& m = g_defaults[pen];
+        m.coefficients[0] = static_cast<float>(r);
+        m.coefficients[1] = static_cast<float>(g);
+        m.coefficients[2] = static_cast<float>(b);
+        m.name[0] = '\0';
+        m.library[0] = '\0';
+    }
+}
+
+DisplayMaterial* default_of(int pen) {
+    if (!g_constants_set) fill_defaults(nullptr);
+    return &g_defaults[pen >= 0 && pen < kDefaultMaterialSlots ? pen : 0];
+}
+
+// ---- the table of loaded library materials ---------------------------------------------
+
+NameHashTable g_loaded;
+int g_library_opens = 0;
+
+struct MaterialKey {
+    const char* library;
+    const char* name;
+};
+
+bool same_material(const void* entry, const void* wanted) {
+    const auto* m = static_cast<const DisplayMaterial*>(entry);
+    const auto* k = static_cast<const MaterialKey*>(wanted);
+    return std::strcmp(m->library, k->library) == 0 && std::strcmp(m->name, k->name) == 0;
+}
+
+// The key bytes: library, NUL, name, NUL.
+std::uint32_t material_key(const char* library, const char* name) {
+    char bytes[kMaterialPathSize + kMaterialNameSize + 2];
+    const std::size_t l = std::strlen(library), n = std::strlen(name);
+    if (l >= kMaterialPathSize || n >= kMaterialNameSize) return 1;
+    std::memcpy(bytes, library, l + 1);
+    std::memcpy(bytes + l + 1, name, n + 1);
+    return ogl2_name_key(bytes, static_cast<int>(l + n + 2));
+}
+
+void free_material(int slot) {
+    auto* m = static_cast<DisplayMaterial*>(g_loaded.entries[slot]);
+    if (m->library[0] != '\0' && !m->watched.empty())
+        watch_file_remove(m->watched.c_str(), ui2_main_frame_window(), kMsgMaterialLibraryChanged);
+    delete m;
+    ogl2_hash_table_remove(&g_loaded, slot);
+}
+
+// ---- material paths --------------------------------------------------------------------
+
+// A part's material path split into the request's key: library path and
+// name, both lower case with '\', and the library as stored. False when
+// the library path is too long to be one (the part takes its default).
+bool split_material_path(const char* path, MaterialRequest* r) {
+    char buffer[kMaterialPathBuffer];
+    std::snprintf(buffer, sizeof buffer, "%s", path);
+    path_lower_backslash(buffer);
+    char* last = std::strrchr(buffer, '\\');
+    const char* name = last ? last + 1 : buffer;
+    const std::size_t folder = last ? static_cast<std::size_t>(last - buffer) : 0;
+    // One trailing separator of the folder is dropped: it is the one at `last`.
+    if (folder >= kMaterialPathSize) return false;
+    std::memcpy(r->library, buffer, folder);
+    r->library[folder] = '\0';
+    // A name of 20 or more characters matches no library material.
+    if (std::strlen(name) < kMaterialNameSize)
+        std::memcpy(r->name, name, std::strlen(name) + 1);
+    else
+        r->name[0] = '\0';
+    r->stored_library.assign(path, folder);
+    r->found = nullptr;
+    return true;
+}
+
+// Lower case ASCII, as the keys are.
+void lower_name(const char* in, char out[kMaterialNameSize]) {
+    int i = 0;
+    for (; i < kMaterialNameSize - 1 && in[i] != '\0'; ++i)
+        out[i] = (in[i] >= 'A' && in[i] <= 'Z') ? static_cast<char>(in[i] - 'A' + 'a') : in[i];
+    out[i] = '\0';
+}
+
+// Columns of one library for n materials and spare entries.
+struct LibraryColumns {
+    std::vector<char> names, tex1, tex2;
+    std::vector<double> koeff, pars;
+    std::vector<int16_t> kind1, kind2;
+    std::vector<uint32_t> ext1, ext2, ext3, ext4, ext5;
+    MaterialTables tables;
+
+    explicit LibraryColumns(int entries)
+        : names(std::size_t(entries) * MATLIB_NAME_SIZE),
+          tex1(std::size_t(entries) * MATLIB_PATH_SIZE),
+          tex2(std::size_t(entries) * MATLIB_PATH_SIZE),
+          koeff(std::size_t(entries) * kMaterialCoefficients),
+          pars(entries),
+          kind1(entries),
+          kind2(entries),
+          ext1(entries),
+          ext2(std::size_t(entries) * 20),
+          ext3(std::size_t(entries) * 20),
+          ext4(entries),
+          ext5(entries) {
+        tables.capacity = entries;
+        tables.names = reinterpret_cast<char(*)[MATLIB_NAME_SIZE]>(names.data());
+        tables.coefficients = koeff.data();
+        tables.texture_kind1 = kind1.data();
+        tables.texture_kind2 = kind2.data();
+        tables.texture_name1 = reinterpret_cast<char(*)[MATLIB_PATH_SIZE]>(tex1.data());
+        tables.texture_name2 = reinterpret_cast<char(*)[MATLIB_PATH_SIZE]>(tex2.data());
+        tables.texture_params = pars.data();
+        tables.ext1 = ext1.data();
+        tables.ext2 = reinterpret_cast<uint32_t(*)[20]>(ext2.data());
+        tables.ext3 = reinterpret_cast<uint32_t(*)[20]>(ext3.data());
+        tables.ext4 = ext4.data();
+        tables.ext5 = ext5.data();
+    }
+};
+
+float float_bits(uint32_t v) {
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+void set_texture_name(char out[kMaterialPathSize], const char* stored) {
+    std::snprintf(out, kMaterialPathSize, "%s", stored + 1);
 }
 
 }  // namespace
+
+// ---- defaults --------------------------------------------------------------------------
 
 void ogl2_refresh_default_materials(Document* doc) {
     fill_defaults(doc);
@@ -42,43 +191,206 @@ void ogl2_init_default_materials(Document* doc) {
     ogl2_refresh_default_materials(doc);
 }
 
-int ogl2_part_dominant_pen(Document* doc, int part) {
-    if (doc_part_has_no_edges(*doc, part)) return 0;
-    int counters[kPenSlots] = {};
-    const int last = doc_part_last_edge(*doc, part);
-    for (int edge = doc_part_first_edge(*doc, part); edge <= last; ++edge) {
-        if (doc_edge_draw_class(*doc, 0, edge) <= 0) continue;
-        int linetype = 0, pen = 0;
-        doc_edge_pen_linetype(*doc, 0, edge, &linetype, &pen);
-        if (pen > 0 && pen < kPenSlots) ++counters[pen];
-    }
-    int best = 0;
-    for (int pen = 1; pen < kPenSlots; ++pen)
-        if (counters[pen] > counters[best]) best = pen;
-    return best;
+const DisplayMaterial* ogl2_default_material(int pen) {
+    return default_of(pen);
 }
+
+// ---- assignment ------------------------------------------------------------------------
 
 int ogl2_assign_materials(Document* doc) {
     if (!doc->gpu_caches) return -1;
-    if (!g_defaults.filled) fill_defaults(doc);
+    if (!g_constants_set) fill_defaults(doc);
     const int n = doc_part_count(*doc);
+    int rc = 0;
+    std::vector<MaterialRequest> requests;
     for (int p = 1; p <= n; ++p) {
+        const int pen = doc_part_dominant_pen(doc, p);
         PartGpuCache& cache = doc->gpu_caches[p];
         if (cache.material) continue;
-        cache.material = &g_defaults.entries[ogl2_part_dominant_pen(doc, p)];
+        const char* path = doc_part_material(*doc, p);
+        MaterialRequest r;
+        if (path == nullptr || path[0] == '\0' || !split_material_path(path, &r)) {
+            cache.material = default_of(pen);
+            continue;
+        }
+        if (r.name[0] != '\0') {
+            if (DisplayMaterial* m = ogl2_material_lookup(r.library, r.name)) {
+                cache.material = m;
+                continue;
+            }
+        }
+        r.part = p;
+        try {
+            if (requests.empty()) requests.reserve(static_cast<std::size_t>(n - p + 1));
+            requests.push_back(std::move(r));
+        } catch (const std::bad_alloc&) {
+            cache.material = default_of(pen);
+            rc = -1;
+        }
     }
-    return 0;
+    if (requests.empty()) return rc;
+
+    std::sort(requests.begin(), requests.end(),
+              [](const MaterialRequest& a, const MaterialRequest& b) {
+                  const int c = std::strcmp(a.library, b.library);
+                  return c != 0 ? c < 0 : std::strcmp(a.name, b.name) < 0;
+              });
+    for (std::size_t first = 0; first < requests.size();) {
+        std::size_t last = first + 1;
+        while (last < requests.size() &&
+               std::strcmp(requests[last].library, requests[first].library) == 0)
+            ++last;
+        if (ogl2_material_library_load(requests, first, last) == -1) rc = -1;
+        first = last;
+    }
+    for (const MaterialRequest& r : requests) {
+        PartGpuCache& cache = doc->gpu_caches[r.part];
+        if (cache.material) continue;
+        cache.material = r.found ? r.found : default_of(doc_part_dominant_pen(doc, r.part));
+    }
+    return rc;
 }
 
-// Default materials carry no texture, so every mapping kind is 0: a buffer
-// built for a textured mapping is dropped.
+DisplayMaterial* ogl2_material_lookup(const char* library, const char* name) {
+    const MaterialKey k{library, name};
+    const int slot =
+        ogl2_hash_table_find(&g_loaded, material_key(library, name), same_material, &k);
+    return slot < 0 ? nullptr : static_cast<DisplayMaterial*>(g_loaded.entries[slot]);
+}
+
+int ogl2_material_library_load(std::vector<MaterialRequest>& requests, std::size_t first,
+                               std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) requests[i].found = nullptr;
+    if (first >= last) return 0;
+    // The library is opened as the part stores its path; only keys are lower case.
+    std::string file;
+    if (!path_find_stored(requests[first].stored_library, file)) return 0;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return 0;
+    ++g_library_opens;
+    const int n = matlib_open(f);
+    if (n < 1) {
+        std::fclose(f);
+        return -2;
+    }
+    std::rewind(f);
+    LibraryColumns* columns = nullptr;
+    try {
+        // More than the reader accepts is refused by it before the tables are used.
+        columns = new LibraryColumns(std::min(n, MATLIB_MAX_MATERIALS) + 10);
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        return -1;
+    }
+    int16_t count = 0;
+    const int read = matlib_read(nullptr, f, &count, columns->tables);
+    std::fclose(f);
+    if (read != 0) {
+        delete columns;
+        return -2;
+    }
+
+    // The library's names in the form the keys have.
+    std::vector<std::array<char, kMaterialNameSize>> lowered;
+    try {
+        lowered.resize(static_cast<std::size_t>(count) + 1);
+    } catch (const std::bad_alloc&) {
+        delete columns;
+        return -1;
+    }
+    for (int i = 1; i <= count; ++i) lower_name(columns->tables.names[i], lowered[i].data());
+
+    int rc = 0;
+    for (std::size_t k = first; k < last && rc == 0; ++k) {
+        MaterialRequest& r = requests[k];
+        if (k > first && std::strcmp(r.name, requests[k - 1].name) == 0) {
+            r.found = requests[k - 1].found;
+            continue;
+        }
+        if (r.name[0] == '\0') continue;
+        int i = 1;
+        while (i <= count && std::strcmp(lowered[i].data(), r.name) != 0) ++i;
+        if (i > count) continue;
+        auto* m = new (std::nothrow) DisplayMaterial{};
+        if (m == nullptr) {
+            rc = -1;
+            break;
+        }
+        std::memcpy(m->name, r.name, sizeof m->name);
+        std::memcpy(m->library, r.library, sizeof m->library);
+        try {
+            m->watched = file;
+        } catch (const std::bad_alloc&) {
+            delete m;
+            rc = -1;
+            break;
+        }
+        watch_file_add(m->watched.c_str(), ui2_main_frame_window(), kMsgMaterialLibraryChanged);
+        ogl2_material_from_library(m, columns->tables, i);
+        if (ogl2_hash_table_insert(&g_loaded, material_key(m->library, m->name), m) < 0) {
+            watch_file_remove(m->watched.c_str(), ui2_main_frame_window(),
+                              kMsgMaterialLibraryChanged);
+            delete m;
+        } else {
+            r.found = m;
+        }
+    }
+    delete columns;
+    return rc;
+}
+
+void ogl2_material_from_library(DisplayMaterial* m, const MaterialTables& t, int i) {
+    // Everything but the identity of the material comes from the library.
+    std::fill(std::begin(m->coefficients), std::end(m->coefficients), 0.0f);
+    m->bump = 0;
+    m->texture = 0;
+    m->mapping = 0;
+    m->tint = 0;
+    m->reserved = 0;
+    m->texture_width = m->texture_height = 0;
+    m->colour_texture[0] = m->second_texture[0] = '\0';
+
+    const double* k = t.coefficients + kMaterialCoefficients * i;
+    for (int c = 0; c < kMaterialCoefficients; ++c) m->coefficients[c] = static_cast<float>(k[c]);
+    m->coefficients[7] = static_cast<float>(1.0 / k[7]);
+
+    const int a = t.texture_kind1[i];
+    const int b = t.texture_kind2[i];
+    const char* first = t.texture_name1[i];
+    const char* second = t.texture_name2[i];
+    const bool colour = (b & 1) && first[0] == '*';
+    const bool bump = (b & 2) && second[0] == '*';
+    if (a <= 0 || (!colour && !bump)) return;
+    m->mapping = a;
+    const uint32_t flags = t.ext1[i];
+    if (colour) {
+        set_texture_name(m->colour_texture, first);
+        m->texture = ogl2_texture_cache_get(m->colour_texture, nullptr);
+        if (m->texture == 0 && ogl2_texture_cache_load(m->colour_texture, 0) == 0)
+            m->texture = ogl2_texture_cache_get(m->colour_texture, nullptr);
+        m->tint = static_cast<int32_t>(flags & 8);
+    }
+    if (bump) {
+        set_texture_name(m->second_texture, second);
+        m->bump = static_cast<float>(t.texture_params[i]);
+    }
+    // The two sizes are stored as floats in the arrays that begin at entry 0.
+    if (flags & 0x10) {
+        m->texture_width = float_bits(t.ext4[i - 1]);
+        m->texture_height = float_bits(t.ext5[i - 1]);
+    }
+}
+
 void ogl2_face_buffers_check_mapping(Document* doc) {
     if (!doc->gpu_caches) return;
     const int n = doc_part_count(*doc);
     for (int p = 1; p <= n; ++p) {
-        FaceVertexBuffer& fb = doc->gpu_caches[p].faces;
-        if (doc->gpu_caches[p].material && fb.valid && fb.mapping_kind != 0)
-            ogl2_face_buffer_free(&fb);
+        PartGpuCache& c = doc->gpu_caches[p];
+        if (!c.material || !c.faces.valid) continue;
+        // A kind that maps nothing builds its coordinates as kind 0.
+        const int kind = c.material->mapping;
+        const int built = kind >= kMappingPlanar && kind <= kMappingCylindrical ? kind : 0;
+        if (c.faces.mapping_kind != built) ogl2_face_buffer_free(&c.faces);
     }
 }
 
@@ -92,9 +404,74 @@ DisplayMaterial* ogl2_element_material(Document* doc, int part) {
     return doc->gpu_caches[part].material;
 }
 
+int ogl2_element_material_kind(Document* doc, int part) {
+    const DisplayMaterial* m = ogl2_element_material(doc, part);
+    return m ? m->mapping : 0;
+}
+
+void ogl2_element_material_texture_size(Document* doc, int part, double size[2]) {
+    const DisplayMaterial* m = ogl2_element_material(doc, part);
+    size[0] = m ? m->texture_width : 0;
+    size[1] = m ? m->texture_height : 0;
+}
+
+// ---- changes on disk and exit ------------------------------------------------------------
+
+void ogl2_material_library_changed(Document* doc, const char* path) {
+    if (path == nullptr) return;
+    // Parts of the library get new face buffers too: the texture size, and
+    // with it every texture coordinate, may have changed.
+    std::vector<const DisplayMaterial*> gone;
+    for (int s = 0; s <= g_loaded.mask; ++s) {
+        const auto* m = static_cast<const DisplayMaterial*>(g_loaded.entries[s]);
+        if (m && m->watched == path) gone.push_back(m);
+    }
+    if (doc && doc->gpu_caches && !gone.empty()) {
+        ogl2_make_shared_context_current();
+        for (int p = doc_part_count(*doc); p >= 1; --p) {
+            PartGpuCache& c = doc->gpu_caches[p];
+            if (std::find(gone.begin(), gone.end(), c.material) != gone.end())
+                ogl2_face_buffer_free(&c.faces);
+        }
+    }
+    ogl2_clear_element_materials(doc);
+    for (int s = 0; s <= g_loaded.mask; ++s) {
+        const auto* m = static_cast<const DisplayMaterial*>(g_loaded.entries[s]);
+        if (m && m->watched == path) free_material(s);
+    }
+}
+
+void ogl2_materials_replace_texture(unsigned old_texture, unsigned new_texture) {
+    if (old_texture == 0) return;
+    for (int s = 0; s <= g_loaded.mask; ++s) {
+        auto* m = static_cast<DisplayMaterial*>(g_loaded.entries[s]);
+        if (m && m->texture == old_texture) m->texture = new_texture;
+    }
+}
+
+void ogl2_materials_unwatch(Document* doc) {
+    ogl2_clear_element_materials(doc);
+    for (int s = 0; s <= g_loaded.mask; ++s)
+        if (g_loaded.entries[s]) free_material(s);
+    ogl2_hash_table_free(&g_loaded);
+}
+
+int ogl2_material_library_opens() {
+    return g_library_opens;
+}
+
+int ogl2_loaded_material_count() {
+    int n = 0;
+    for (int s = 0; s <= g_loaded.mask; ++s)
+        if (g_loaded.entries[s]) ++n;
+    return n;
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
 void ogl2_material_texture_begin(const RenderPassArgs*, const GlslProgram* program) {
     if (program && program->handle != 0) {
-        if (program->uni_mat_texture > 0) glUniform1iARB(program->uni_mat_texture, 0);
+        if (program->uni_mat_texture >= 0) glUniform1iARB(program->uni_mat_texture, 0);
         return;
     }
     glMatrixMode(GL_TEXTURE);
@@ -118,25 +495,47 @@ void ogl2_set_gl_material(const GlslProgram* program, const float rgba[4], float
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
 }
 
-void ogl2_apply_part_material(Document* doc, const RenderPassArgs*, const GlslProgram* program,
+void ogl2_apply_material(const GlslProgram* program, double alpha, const DisplayMaterial* m) {
+    const bool textured = m->texture != 0;
+    float rgba[4] = {1, 1, 1, static_cast<float>(alpha)};
+    if (!textured || m->tint) {
+        rgba[0] = m->coefficients[0];
+        rgba[1] = m->coefficients[1];
+        rgba[2] = m->coefficients[2];
+    }
+    ogl2_set_gl_material(program, rgba, 1.4f, 90.0f);
+    glBindTexture(GL_TEXTURE_2D, m->texture);
+    if (program && program->handle != 0) {
+        if (program->uni_mat_texture >= 0 && program->uni_mat_texture_flag >= 0)
+            glUniform1iARB(program->uni_mat_texture_flag, textured ? 1 : 0);
+    } else if (textured) {
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void ogl2_apply_part_material(Document* doc, const RenderPassArgs* args, const GlslProgram* program,
                               int part, double alpha) {
     const DisplayMaterial* m = ogl2_element_material(doc, part);
-    float rgba[4] = {1, 1, 1, float(alpha)};
-    if (m && m->pen != 0) {
-        rgba[0] = m->colour[0];
-        rgba[1] = m->colour[1];
-        rgba[2] = m->colour[2];
-        ogl2_set_gl_material(program, rgba, 1.4f, 90.0f);
-    } else if (program && program->handle != 0) {
-        if (program->uni_mat_color >= 0) glUniform4fvARB(program->uni_mat_color, 1, rgba);
-    } else {
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
+    if (args && (args->flags & kRenderMaterials) && m) {
+        ogl2_apply_material(program, alpha, m);
+        return;
     }
+    const int pen = doc_part_dominant_pen(doc, part);
+    if (pen != 0) {
+        ogl2_apply_material(program, alpha, default_of(pen));
+        return;
+    }
+    const float white[4] = {1, 1, 1, static_cast<float>(alpha)};
+    // Plain white, and no texture left over from the part drawn before.
     if (program && program->handle != 0) {
-        if (program->uni_mat_texture > 0 && program->uni_mat_texture_flag >= 0)
+        if (program->uni_mat_color >= 0) glUniform4fvARB(program->uni_mat_color, 1, white);
+        if (program->uni_mat_texture >= 0 && program->uni_mat_texture_flag >= 0)
             glUniform1iARB(program->uni_mat_texture_flag, 0);
     } else {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
         glDisable(GL_TEXTURE_2D);
     }
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 struct Document;
+struct EdgeVertexBuffer;
 struct ViewCamera;
+struct ViewTransform;
 
 // ---- 3D views -------------------------------------------------------------------------
 
@@ -166,6 +168,54 @@ int pick_edge_visibility_filter(int value);
 int plot_sheet_pen_colour(const Document& doc, int row, int pen, double* r, double* g, double* b);
 // Width in millimetres of plot pen 1..20 of a plot sheet row.
 double plot_sheet_pen_width(const Document& doc, int row, int pen);
+
+// ---- 2D drawing: hatch styles of faces and hatch patterns ------------------------------
+// Faces are absolute face numbers; a face without a style reads 0 ("" for
+// the file), its line type 1 when the face does not exist. Patterns are
+// indices 1..count into the pattern table (only the low 24 bits count),
+// points and segments 1-based.
+
+// 0 and 9 no hatch here; 5 solid; 8 bitmap; 6 pattern; 2 crossed; 7 lines
+// alternating solid and dashed; any other parallel lines.
+int hatch_face_type(const Document& doc, int face);
+int hatch_face_pen(const Document& doc, int face);
+int hatch_face_linetype(const Document& doc, int face);
+// Index of the face's hatch pattern; 0 (or below) for none.
+int hatch_face_pattern(const Document& doc, int face);
+// Non-zero when the style's sizes are in object units.
+int hatch_face_flags(const Document& doc, int face);
+// The picture file of a bitmap hatch.
+const char* hatch_face_pattern_file(const Document& doc, int face);
+// The hatch frame of a face for a model-to-millimetre factor: the origin,
+// the line direction and the spacing direction (unit vectors), the spacing
+// (patterns and pictures: the two axes and the scale). 0, or -1 without a
+// frame (nothing is drawn).
+int hatch_face_line_params(Document* doc, int part, int face, double factor, double origin[3],
+                           double first[3], double second[3], double* spacing);
+// n = -1 reads the number of patterns; any other n stores it. Answers it.
+int hatch_pattern_count(Document* doc, int n);
+int hatch_pattern_segment_count(const Document& doc, int pattern);
+// The repeat of the pattern's tile along x and y.
+double hatch_pattern_tile_width(const Document& doc, int pattern);
+double hatch_pattern_tile_height(const Document& doc, int pattern);
+// Point numbers of a segment's ends, its pen and line type.
+int hatch_pattern_segment_start(const Document& doc, int pattern, int segment);
+int hatch_pattern_segment_end(const Document& doc, int pattern, int segment);
+int hatch_pattern_segment_pen(const Document& doc, int pattern, int segment);
+int hatch_pattern_segment_linetype(const Document& doc, int pattern, int segment);
+double hatch_pattern_point_x(const Document& doc, int pattern, int point);
+double hatch_pattern_point_y(const Document& doc, int pattern, int point);
+// The renderer's two slots in the pattern's record: the block buffer of
+// copies of the pattern and its two repeat counts (copies across, up). Both
+// null for a pattern that does not exist.
+void hatch_pattern_display_slots(Document* doc, int pattern, EdgeVertexBuffer** buffer,
+                                 int** repeats);
+// Calls back with the four corners (x, y; view window coordinates) of the
+// box of every visible text and dimension of the view. 0.
+using HatchBoxCallback = void (*)(const double corners[8], void* user);
+int hatch_visible_text_dim_boxes(Document* doc, int view_type, double pitch, double yaw,
+                                 const ViewTransform* view, HatchBoxCallback callback, void* user,
+                                 int sheet, int viewport);
 
 // ---- 2D drawing: true-type texts ------------------------------------------------------
 

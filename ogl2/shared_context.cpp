@@ -133,6 +133,13 @@ int ogl2_make_shared_context_current() {
     return 0;
 }
 
+int ogl2_ensure_gl_context() {
+    if (QOpenGLContext::currentContext() != nullptr) return 0;
+    if (g_shared == nullptr) return -1;
+    ogl2_make_shared_context_current();
+    return QOpenGLContext::currentContext() != nullptr ? 0 : -1;
+}
+
 void ogl2_destroy_dummy_context() {
     // The programs go with the context that holds them.
     if (g_shared != nullptr) ogl2_delete_programs();

@@ -54,6 +54,10 @@ Ogl2DummyContext* ogl2_shared_context();
 // Makes the shared context current unless it is already; does nothing while
 // it does not exist. Returns 0.
 int ogl2_make_shared_context_current();
+// Makes sure some GL context is current for creating GPU objects: the one
+// that is (a view's during its paint), else the shared context. 0, or -1
+// when there is none.
+int ogl2_ensure_gl_context();
 // Destroys the shared context (the GLSL programs with it) when it exists.
 void ogl2_destroy_dummy_context();
 

@@ -375,6 +375,56 @@ TEST_F(PartTable, APartWithoutEdgesTakesItsLayersLinetype) {
     EXPECT_EQ(doc_part_dominant_linetype(d.doc, 7), 1) << "a bad part reads layer 1";
 }
 
+// ---- dominant pen ----------------------------------------------------------------------------
+
+// A part of drawn edges with the given pens.
+int add_pen_part(Document* doc, const std::vector<int>& pens) {
+    const int first_point = doc->points.count + 1;
+    for (int i = 0; i < 4; ++i) doc_add_point_xyz(doc, 0, i, 0, 0);
+    const int first_edge = doc->edges.count + 1;
+    for (size_t i = 0; i < pens.size(); ++i)
+        doc_add_edge(doc, 0, first_point + static_cast<int>(i % 4),
+                     first_point + static_cast<int>((i + 1) % 4), 0, 0, 1, pens[i]);
+    return add_part(doc, 1, first_point, first_point + 3, 1, 0, first_edge,
+                    first_edge + static_cast<int>(pens.size()) - 1);
+}
+
+TEST_F(PartTable, DominantPenCountsPensOneToTwentyAndPrefersTheLowerOnATie) {
+    const struct {
+        const char* name;
+        std::vector<int> pens;
+        int dominant;
+    } cases[] = {
+        {"most often", {4, 9, 9, 4, 9}, 9},
+        {"tie", {7, 3, 7, 3}, 3},
+        {"one edge", {10}, 10},
+    };
+    for (const auto& c : cases) {
+        const int part = add_pen_part(d.doc, c.pens);
+        EXPECT_EQ(doc_part_dominant_pen(d.doc, part), c.dominant) << c.name;
+    }
+    // Edges that are not drawn count for nothing.
+    const int hidden = add_edged_part(d.doc, {1, 1}, false);
+    EXPECT_EQ(doc_part_dominant_pen(d.doc, hidden), 0);
+}
+
+TEST_F(PartTable, DominantPenIsCachedUntilTheEdgeDataIsDroppedAndALonePartTakesItsLayersPen) {
+    const int part = add_pen_part(d.doc, {5, 5, 8});
+    ASSERT_EQ(doc_part_dominant_pen(d.doc, part), 5);
+    EXPECT_EQ(d->gpu_caches[part].dominant_pen, 5);
+    const int first = doc_part_first_edge(*d, part);
+    doc_edge_set_linetype_pen(d.doc, part, first, 1, 8);
+    EXPECT_EQ(doc_part_dominant_pen(d.doc, part), 5) << "still the cached value";
+    doc_part_update_and_notify(d.doc, part, 0x8, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(doc_part_dominant_pen(d.doc, part), 8);
+
+    ASSERT_EQ(doc_reset_layer_table(&d->layers), 0);
+    d->layers.pens[3] = 12;
+    const int lone = add_part(d.doc, 1, 1, 1, 1, 0, 0, 0);
+    doc_part_set_layer(d.doc, lone, 3);
+    EXPECT_EQ(doc_part_dominant_pen(d.doc, lone), 12);
+}
+
 TEST_F(PartTable, SetEdgesLinetypeAndPenOverThePartsRun) {
     const int part = add_edged_part(d.doc, {3, 3, 5, 5}, true);
     const int lonely = add_edged_part(d.doc, {2}, true);

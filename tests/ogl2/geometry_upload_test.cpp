@@ -601,7 +601,9 @@ TEST_F(Upload, FaceBufferHoldsThreeVerticesATriangleFromTheDocument) {
             EXPECT_EQ(fv.x, static_cast<float>(x));
             EXPECT_EQ(fv.y, static_cast<float>(y));
             EXPECT_EQ(fv.z, static_cast<float>(z));
-            EXPECT_EQ(fv.s, 0.0f);
+            // Without a mapping the corners get (0, 0), (1, 0), (0, 1).
+            EXPECT_EQ(fv.s, c == 1 ? 1.0f : 0.0f);
+            EXPECT_EQ(fv.t, c == 2 ? 1.0f : 0.0f);
             cx += x / 3;
             cy += y / 3;
             cz += z / 3;
