@@ -268,6 +268,14 @@ TEST_F(Paths, WriteProtectedFileIsNotReplaced) {
 TEST_F(Paths, FileExistsAndCopyFolder) {
     EXPECT_FALSE(file_exists(""));
     EXPECT_FALSE(file_exists(root_));  // a folder is no file
+    // Nor a FIFO named like one, which would block a reader until a writer
+    // comes; nor a device.
+    const std::string fifo = root_ + "/texture.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(file_exists(fifo));
+    std::string found;
+    EXPECT_FALSE(path_find_stored("C:" + fifo, found));
+    EXPECT_FALSE(file_exists("/dev/null"));
     write_file(root_ + "/src/a.txt", "A");
     write_file(root_ + "/src/b.txt", "B");
     write_file(root_ + "/src/sub/c.txt", "C");
