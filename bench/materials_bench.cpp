@@ -1,9 +1,9 @@
 // Assigning display materials to 100,000 parts: every part names one of 50
-// materials of a library that is already loaded, beside the same parts
-// taking their pens' defaults, in the same run. library_vs_defaults is the
-// ratio of the two assignments' processor times; target: within 2x, so
-// that the lookups by library and name cost little more than the links to
-// the defaults.
+// materials of a library that is already loaded, beside the same parts with
+// empty material paths taking their pens' defaults, in the same run.
+// library_vs_defaults is the ratio of the two assignments' processor times;
+// target: within 2x, so that finding a loaded material by a part's path
+// costs little more than linking the part to its pen's default.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -46,7 +46,8 @@ void write_library(const std::string& path, int n) {
     std::vector<int16_t> art(2 * std::size_t(n), 0);
     std::vector<uint32_t> ext(43 * std::size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        const std::string name = "M" + std::to_string(i);
+        std::string name = "M";
+        name += std::to_string(i);
         std::memcpy(&names[std::size_t(i) * 20], name.c_str(), name.size());
         long_names.insert(long_names.end(), name.begin(), name.end());
         long_names.push_back('\0');
@@ -76,20 +77,24 @@ void write_library(const std::string& path, int n) {
     if (rc != 0) std::abort();
 }
 
-// 100,000 parts of one point each; with a library, part i names material
-// i mod 50 of it.
+// 100,000 parts of one edge each, in pens 1..10; with a library, part i
+// names material i mod 50 of it, else its material path is empty.
 std::unique_ptr<Document> parts(const std::string& library) {
     auto doc = std::make_unique<Document>();
     doc_set_defaults(doc.get());
     doc_reset(doc.get());
     for (int i = 0; i < kParts; ++i) {
         doc_add_point_xyz(doc.get(), 0, i, 0, 0);
-        const int p = doc_add_part_with_entry(doc.get(), 0, 1, i + 1, i + 1, 0, 0, 0, 0);
+        doc_add_point_xyz(doc.get(), 0, i, 1, 0);
+        doc_add_edge(doc.get(), 0, 2 * i + 1, 2 * i + 2, 0, 0, 1, 1 + i % 10);
+        const int p =
+            doc_add_part_with_entry(doc.get(), 0, 1, 2 * i + 1, 2 * i + 2, 0, 0, i + 1, i + 1);
         if (p < 0) std::abort();
-        if (!library.empty()) {
-            const std::string path = library + "/M" + std::to_string(i % kMaterials);
-            doc_part_set_material(doc.get(), p, path.c_str(), 0);
-        }
+        // Without a library the parts hold empty material paths, so that
+        // both documents read the same column.
+        const std::string path =
+            library.empty() ? std::string() : library + "/M" + std::to_string(i % kMaterials);
+        doc_part_set_material(doc.get(), p, path.c_str(), 0);
     }
     return doc;
 }
@@ -127,6 +132,6 @@ void BM_AssignMaterials(benchmark::State& state) {
     rmdir(folder);
 }
 
-BENCHMARK(BM_AssignMaterials)->Iterations(20)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssignMaterials)->Iterations(100)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

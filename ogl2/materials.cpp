@@ -90,38 +90,118 @@ std::uint32_t material_key(const char* library, const char* name) {
     return ogl2_name_key(bytes, static_cast<int>(l + n + 2));
 }
 
+void memo_clear();
+
 void free_material(int slot) {
     auto* m = static_cast<DisplayMaterial*>(g_loaded.entries[slot]);
     if (m->library[0] != '\0' && !m->watched.empty())
         watch_file_remove(m->watched.c_str(), ui2_main_frame_window(), kMsgMaterialLibraryChanged);
     delete m;
     ogl2_hash_table_remove(&g_loaded, slot);
+    memo_clear();
 }
 
 // ---- material paths --------------------------------------------------------------------
 
-// A part's material path split into the request's key: library path and
-// name, both lower case with '\', and the library as stored. False when
-// the library path is too long to be one (the part takes its default).
-bool split_material_path(const char* path, MaterialRequest* r) {
+// A part's material path as the table's key: library path and name, both
+// lower case with '\\'. False when the library path is too long to be one
+// (the part takes its default).
+struct PathKey {
+    char library[kMaterialPathSize];
+    char name[kMaterialNameSize];  // empty when too long to match
+    std::size_t folder;            // length of the library path as stored
+};
+
+bool split_material_path(const char* path, std::size_t length, PathKey* k) {
+    // The path as the Part's 512-character buffer holds it.
     char buffer[kMaterialPathBuffer];
-    std::snprintf(buffer, sizeof buffer, "%s", path);
+    const std::size_t n = std::min(length, std::size_t(kMaterialPathBuffer - 1));
+    std::memcpy(buffer, path, n);
+    buffer[n] = '\0';
     path_lower_backslash(buffer);
-    char* last = std::strrchr(buffer, '\\');
+    const char* last = std::strrchr(buffer, '\\');
     const char* name = last ? last + 1 : buffer;
-    const std::size_t folder = last ? static_cast<std::size_t>(last - buffer) : 0;
     // One trailing separator of the folder is dropped: it is the one at `last`.
-    if (folder >= kMaterialPathSize) return false;
-    std::memcpy(r->library, buffer, folder);
-    r->library[folder] = '\0';
+    k->folder = last ? static_cast<std::size_t>(last - buffer) : 0;
+    if (k->folder >= kMaterialPathSize) return false;
+    std::memcpy(k->library, buffer, k->folder);
+    k->library[k->folder] = '\0';
     // A name of 20 or more characters matches no library material.
-    if (std::strlen(name) < kMaterialNameSize)
-        std::memcpy(r->name, name, std::strlen(name) + 1);
+    const std::size_t name_length = std::strlen(name);
+    if (name_length < kMaterialNameSize)
+        std::memcpy(k->name, name, name_length + 1);
     else
-        r->name[0] = '\0';
-    r->stored_library.assign(path, folder);
-    r->found = nullptr;
+        k->name[0] = '\0';
     return true;
+}
+
+// ---- material paths seen before ----------------------------------------------------------
+// Parts share few materials: a material path met before, as stored, finds
+// its loaded material without conversion and table lookup. Only paths that
+// found a material are kept, and the memo is emptied whenever a loaded
+// material goes, so it answers exactly what the lookup would.
+
+// One remembered path, held in place so that a hit reads one record.
+// Longer paths are not remembered.
+struct PathMemo {
+    DisplayMaterial* material;
+    std::uint32_t length;
+    char path[116];
+};
+constexpr std::size_t kMemoSlots = 1024;
+std::vector<PathMemo> g_memo;
+
+// A cheap hash of the end of the path, where material names differ: its
+// last sixteen bytes as two words, and its length.
+std::size_t memo_slot(const char* path, std::size_t length) {
+    std::uint64_t last = 0, before = 0;
+    const std::size_t n = std::min<std::size_t>(length, 8);
+    std::memcpy(&last, path + length - n, n);
+    if (length > 8) {
+        const std::size_t m = std::min<std::size_t>(length - 8, 8);
+        std::memcpy(&before, path + length - 8 - m, m);
+    }
+    const std::uint64_t h =
+        (last ^ (before * 0x9E3779B97F4A7C15ull) ^ length) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h >> 54) & (kMemoSlots - 1);
+}
+
+// A path looks at four neighbouring slots, so that a few paths whose
+// hashes meet do not push each other out.
+constexpr std::size_t kMemoWays = 4;
+
+DisplayMaterial* memo_find(const char* path, std::size_t length) {
+    if (g_memo.empty()) return nullptr;
+    const std::size_t first = memo_slot(path, length);
+    for (std::size_t w = 0; w < kMemoWays; ++w) {
+        const PathMemo& e = g_memo[(first + w) & (kMemoSlots - 1)];
+        if (!e.material) return nullptr;
+        if (e.length == length && std::memcmp(e.path, path, length) == 0) return e.material;
+    }
+    return nullptr;
+}
+
+void memo_put(const char* path, std::size_t length, DisplayMaterial* m) {
+    if (length >= sizeof PathMemo::path) return;
+    try {
+        if (g_memo.empty()) g_memo.assign(kMemoSlots, PathMemo{});
+    } catch (const std::bad_alloc&) {
+        return;  // without the memo the lookup answers
+    }
+    const std::size_t first = memo_slot(path, length);
+    std::size_t slot = first;
+    for (std::size_t w = 0; w < kMemoWays; ++w) {
+        slot = (first + w) & (kMemoSlots - 1);
+        if (!g_memo[slot].material) break;
+    }
+    PathMemo& e = g_memo[slot];
+    std::memcpy(e.path, path, length);
+    e.length = static_cast<std::uint32_t>(length);
+    e.material = m;
+}
+
+void memo_clear() {
+    std::vector<PathMemo>().swap(g_memo);
 }
 
 // Lower case ASCII, as the keys are.
@@ -208,20 +288,35 @@ int ogl2_assign_materials(Document* doc) {
         PartGpuCache& cache = doc->gpu_caches[p];
         if (cache.material) continue;
         const char* path = doc_part_material(*doc, p);
-        MaterialRequest r;
-        if (path == nullptr || path[0] == '\0' || !split_material_path(path, &r)) {
+        if (path == nullptr || path[0] == '\0') {
             cache.material = default_of(pen);
             continue;
         }
-        if (r.name[0] != '\0') {
-            if (DisplayMaterial* m = ogl2_material_lookup(r.library, r.name)) {
+        const std::size_t length = std::strlen(path);
+        if (DisplayMaterial* m = memo_find(path, length)) {
+            cache.material = m;
+            continue;
+        }
+        PathKey k;
+        if (!split_material_path(path, length, &k)) {
+            cache.material = default_of(pen);
+            continue;
+        }
+        if (k.name[0] != '\0') {
+            if (DisplayMaterial* m = ogl2_material_lookup(k.library, k.name)) {
                 cache.material = m;
+                if (length < kMaterialPathBuffer) memo_put(path, length, m);
                 continue;
             }
         }
-        r.part = p;
         try {
             if (requests.empty()) requests.reserve(static_cast<std::size_t>(n - p + 1));
+            MaterialRequest r;
+            std::memcpy(r.library, k.library, sizeof r.library);
+            std::memcpy(r.name, k.name, sizeof r.name);
+            r.found = nullptr;
+            r.part = p;
+            r.stored_library.assign(path, k.folder);
             requests.push_back(std::move(r));
         } catch (const std::bad_alloc&) {
             cache.material = default_of(pen);
@@ -454,6 +549,7 @@ void ogl2_materials_unwatch(Document* doc) {
     for (int s = 0; s <= g_loaded.mask; ++s)
         if (g_loaded.entries[s]) free_material(s);
     ogl2_hash_table_free(&g_loaded);
+    memo_clear();
 }
 
 int ogl2_material_library_opens() {

@@ -371,6 +371,9 @@ void ui2_module_cleanup(Document* doc) {
     doc_free_contents(doc);
     linetype_table_free();
     view_markers_free();
+    // The materials and textures loaded from files, with their file watches.
+    ogl2_materials_unwatch(doc);
+    ogl2_texture_cache_free();
     // The CAM system names and short texts, and the menu labels.
     doc_free_statics_a();
     doc_free_statics_b();

@@ -168,6 +168,9 @@ TEST_F(Materials, ChangedLibraryIsReadAgainAndOthersStay) {
     const int oak = board(woods + "/Oak");
     const int steel = board(metals + "/Steel");
     ASSERT_EQ(ogl2_assign_materials(doc_.d), 0);
+    // A second assignment finds both loaded materials by their paths.
+    ogl2_clear_element_materials(doc_.d);
+    ASSERT_EQ(ogl2_assign_materials(doc_.d), 0);
     const DisplayMaterial* steel_before = material(steel);
     ASSERT_FLOAT_EQ(material(oak)->coefficients[0], 0.75f);
 
