@@ -33,6 +33,7 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "views/proj_display.h"
+#include "view_pixels.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ struct Fixture {
                                                                .texture_flags = 1,
                                                                .texture = "*" + texture}});
         Document* doc = new Document{};
-        doc_monitor_pen_colours_defaults(doc->pens.screen);
-        double print[20][3];
-        doc_plot_pens_defaults(&doc->pens.widths[1], print);
-        for (int pen = 1; pen <= 20; ++pen)
-            for (int c = 0; c < 3; ++c)
-                doc->pens.print[pen][c] = doc->pens.print_edited[pen][c] = print[pen - 1][c];
+        kitchen::default_pens(doc);
         const int board = kitchen::add_board(doc, 0, 0, 0, 600, 400, 19, kitchen::kWorktopPen);
         doc_part_set_material(doc, board, (library + "/Oak").c_str(), 0);
         project = dir + "/board.kvo";
@@ -86,32 +82,8 @@ protected:
         ASSERT_EQ(theDocument.parts.count, 1) << "the board is open";
         settle();
     }
-    void settle() {
-        QElapsedTimer t;
-        t.start();
-        int last = -1, quiet = 0;
-        while (t.elapsed() < 20000 && quiet < 5) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QTest::qWait(20);
-            const bool idle = view_->paint_count() > 0 && view_->paint_count() == last &&
-                              view_->pending_mask() == 0;
-            quiet = idle ? quiet + 1 : 0;
-            last = view_->paint_count();
-        }
-    }
-    QImage grab() {
-        const int w = view_->client_width(), h = view_->client_height();
-        QImage img(w, h, QImage::Format_RGB32);
-        view_->MakeCurrent();
-        glReadBuffer(GL_FRONT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
-        ogl2_make_shared_context_current();
-        for (int y = 0; y < h; ++y)
-            std::memcpy(img.scanLine(h - 1 - y), &px[std::size_t(y) * w * 4], std::size_t(w) * 4);
-        return img;
-    }
+    void settle() { ASSERT_TRUE(view_settle(view_)) << "the view did not settle"; }
+    QImage grab() { return view_grab(view_); }
     // The share of the pixels where the board projects whose colour is
     // dominated by the channel (0 red, 1 green).
     double dominated_share(const QImage& img, int channel) {

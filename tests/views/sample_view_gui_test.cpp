@@ -36,6 +36,7 @@
 #include "ogl2/shared_context.h"
 #include "views/proj_display.h"
 #include "views/view_params.h"
+#include "view_pixels.h"
 
 namespace {
 
@@ -68,38 +69,12 @@ protected:
 
     // Runs the event loop until the view has painted with nothing left to
     // paint and its size no longer changes.
-    void settle() {
-        QElapsedTimer t;
-        t.start();
-        int last_paints = -1, quiet = 0;
-        while (t.elapsed() < 20000 && quiet < 5) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QTest::qWait(20);
-            const bool idle = view_->paint_count() > 0 && view_->paint_count() == last_paints &&
-                              view_->pending_mask() == 0;
-            quiet = idle ? quiet + 1 : 0;
-            last_paints = view_->paint_count();
-        }
-        ASSERT_GE(quiet, 5) << "the view did not settle";
-    }
+    void settle() { ASSERT_TRUE(view_settle(view_)) << "the view did not settle"; }
     void run(int command) {
         ui2_execute_command(&theDocument, command, nullptr);
         settle();
     }
-    // What the window shows: its front buffer, read back.
-    QImage grab() {
-        const int w = view_->client_width(), h = view_->client_height();
-        QImage img(w, h, QImage::Format_RGB32);
-        view_->MakeCurrent();
-        glReadBuffer(GL_FRONT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
-        ogl2_make_shared_context_current();
-        for (int y = 0; y < h; ++y)
-            std::memcpy(img.scanLine(h - 1 - y), &px[std::size_t(y) * w * 4], std::size_t(w) * 4);
-        return img;
-    }
+    QImage grab() { return view_grab(view_); }
     // The pixel box (client pixels, rows from the top) where the model's
     // box projects in a pane, clipped to the pane.
     QRect model_box(int pane) {

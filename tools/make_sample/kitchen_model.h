@@ -12,6 +12,7 @@
 #include "model/layers.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
+#include "model/pens.h"
 #include "model/scales_images.h"
 
 namespace kitchen {
@@ -23,6 +24,17 @@ enum Layer : int { kCarcassLayer = 2, kFrontLayer = 3, kWorktopLayer = 4 };
 
 inline int layer_of_pen(int pen) {
     return pen == kFrontPen ? kFrontLayer : pen == kWorktopPen ? kWorktopLayer : kCarcassLayer;
+}
+
+// The default pens of a started program (screen and print colours, widths),
+// so that a written project is not drawn in black pens.
+inline void default_pens(Document* doc) {
+    doc_monitor_pen_colours_defaults(doc->pens.screen);
+    double print[20][3];
+    doc_plot_pens_defaults(&doc->pens.widths[1], print);
+    for (int pen = 1; pen <= 20; ++pen)
+        for (int c = 0; c < 3; ++c)
+            doc->pens.print[pen][c] = doc->pens.print_edited[pen][c] = print[pen - 1][c];
 }
 
 // The layer table with the three named layers of the kitchen, each drawn

@@ -22,12 +22,7 @@ int main(int argc, char** argv) {
     // The pen table is written with the project: it carries the default pens
     // of a started program, as a project saved by the viewer does, or the
     // sample would be drawn in black pens.
-    doc_monitor_pen_colours_defaults(doc->pens.screen);
-    double print[20][3];
-    doc_plot_pens_defaults(&doc->pens.widths[1], print);
-    for (int pen = 1; pen <= 20; ++pen)
-        for (int c = 0; c < 3; ++c)
-            doc->pens.print[pen][c] = doc->pens.print_edited[pen][c] = print[pen - 1][c];
+    kitchen::default_pens(doc);
     int rc = kitchen::build_kitchen(doc) ? projfile_write_project_body(doc, argv[1]) : -1;
     if (rc != 0) std::fprintf(stderr, "make_sample: writing %s failed (%d)\n", argv[1], rc);
     doc_clear(doc);

@@ -1,0 +1,51 @@
+// The 3D view of a started program as a test sees it: the event loop run
+// until the view has painted everything asked of it, and the pixels the
+// window shows, read back from its front buffer. Header only; GUI test
+// programs.
+#pragma once
+
+#include "platform/gl_headers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "ogl2/shared_context.h"
+#include "views/proj_display.h"
+
+// Runs the event loop until the view has painted with nothing left to paint
+// five times in a row; false when that took longer than `limit_ms`.
+inline bool view_settle(Ogl2ProjDisplay* view, int limit_ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    int last_paints = -1, quiet = 0;
+    while (t.elapsed() < limit_ms && quiet < 5) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(20);
+        const bool idle = view->paint_count() > 0 && view->paint_count() == last_paints &&
+                          view->pending_mask() == 0;
+        quiet = idle ? quiet + 1 : 0;
+        last_paints = view->paint_count();
+    }
+    return quiet >= 5;
+}
+
+// What the window shows: its front buffer, rows from the top.
+inline QImage view_grab(Ogl2ProjDisplay* view) {
+    const int w = view->client_width(), h = view->client_height();
+    QImage img(w, h, QImage::Format_RGB32);
+    view->MakeCurrent();
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+    ogl2_make_shared_context_current();
+    for (int y = 0; y < h; ++y)
+        std::memcpy(img.scanLine(h - 1 - y), &px[std::size_t(y) * w * 4], std::size_t(w) * 4);
+    return img;
+}
