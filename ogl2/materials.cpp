@@ -13,7 +13,7 @@
 #include "foundation/paths.h"
 #include "foundation/renderer_records.h"
 #include "model/document.h"
-#include "model/material_library.h"
+#include "projectfile/material_library.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/pens.h"

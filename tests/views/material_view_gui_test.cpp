@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/main_frame.h"
+#include "shell/main_frame.h"
 #include "foundation/services_used.h"
 #include "model/document.h"
 #include "model/part_info_columns.h"
