@@ -209,9 +209,10 @@ void doc_edges_fill_default_pen_linetype(Document* doc) {
     for (int e = 1; e <= t.count; ++e) {
         int& pen = t.pen[e];
         int& lt = t.linetype[e];
+        // Edges take the user pens 1..20 and line types 1..20.
         if (pen == 0)
             pen = doc_current_pen(*doc);
-        else if (pen < 1 || pen > 10)
+        else if (pen < 1 || pen > 20)
             pen = 1;
         if (lt == 0)
             lt = doc_current_linetype(*doc);

@@ -146,5 +146,6 @@ void doc_free_faces(FaceTable* table);
 // Resets the module's statics (the shown-once internal-error box).
 void doc_geometry_cleanup();
 
-// Every edge without a line type or pen (0) gets the current one.
+// Every edge without a line type or pen (0) gets the current one; a pen or
+// line type outside 1..20 becomes 1.
 void doc_edges_fill_default_pen_linetype(Document* doc);

@@ -180,15 +180,26 @@ TEST_F(GeometryEdits, ResizeIndexListGrowsInLargeSteps) {
 
 TEST_F(GeometryEdits, FillDefaultPenAndLineType) {
     build_square(d.doc, 0);
-    d->edges.pen[1] = 0;
-    d->edges.linetype[1] = 25;
-    d->edges.pen[2] = 12;
-    d->edges.linetype[2] = 0;
+    ASSERT_GE(d->edges.count, 4);
+    // Pen 0 and line type 0 take the current ones; the user pens 1..20 and
+    // line types 1..20 stay; anything else becomes 1.
+    const struct {
+        int pen, linetype, want_pen, want_linetype;
+    } cases[] = {
+        {0, 25, doc_current_pen(*d), 1},
+        {12, 0, 12, doc_current_linetype(*d)},
+        {20, 20, 20, 20},
+        {21, -3, 1, 1},
+    };
+    for (int e = 1; e <= 4; ++e) {
+        d->edges.pen[e] = cases[e - 1].pen;
+        d->edges.linetype[e] = cases[e - 1].linetype;
+    }
     doc_edges_fill_default_pen_linetype(d.doc);
-    EXPECT_EQ(d->edges.pen[1], doc_current_pen(*d));
-    EXPECT_EQ(d->edges.linetype[1], 1);
-    EXPECT_EQ(d->edges.pen[2], 1);
-    EXPECT_EQ(d->edges.linetype[2], doc_current_linetype(*d));
+    for (int e = 1; e <= 4; ++e) {
+        EXPECT_EQ(d->edges.pen[e], cases[e - 1].want_pen) << e;
+        EXPECT_EQ(d->edges.linetype[e], cases[e - 1].want_linetype) << e;
+    }
 }
 
 TEST_F(GeometryEdits, GroupMembershipSurvivesASaveAndReload) {
