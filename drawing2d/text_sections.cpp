@@ -71,7 +71,7 @@ template <class T>
 bool read_runs(FILE* stream, int tag, int type, int n, int runs, std::vector<T>* out,
                ProjfileReader* r) {
     const int64_t total = static_cast<int64_t>(n) * runs;
-    if (total < 1 || !projfile_elements_fit(state(r), tag, type, total)) return false;
+    if (total < 1 || !projfile_count_fits(state(r), tag, type, total)) return false;
     try {
         out->assign(static_cast<size_t>(total), T{});
     } catch (const std::bad_alloc&) {
@@ -104,11 +104,15 @@ void take_fonts(const std::vector<char>& rows, int n, TextColumns* c) {
 bool read_unicode(FILE* stream, int n, TextColumns* c, ProjfileReader* r) {
     int64_t total = 0;
     for (int i = 1; i <= n; ++i) {
-        if (c->wideLength[i] < 0) return false;
+        // A negative length is a damaged count of the text's run in TEXT_INT.
+        if (c->wideLength[i] < 0) {
+            projfile_fail(state(r), KV_FAIL, ProjfileFailure::bad_count, kTextInt, -1);
+            return false;
+        }
         total += c->wideLength[i];
     }
     if (projfile_seek_section(stream, kTextUnicode, r) != 0) return false;
-    if (total > 0 && !projfile_elements_fit(state(r), kTextUnicode, PROJFILE_WCHAR, total))
+    if (total > 0 && !projfile_count_fits(state(r), kTextUnicode, PROJFILE_WCHAR, total))
         return false;
     std::u16string units;
     for (int i = 1; i <= n; ++i) {

@@ -197,7 +197,7 @@ int read_int1_rest(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     }
     std::vector<int32_t> ids;
     // Counts that the section cannot hold are damage: no list is made of them.
-    const bool fits = projfile_elements_fit(r, kInt1, PROJFILE_INT32, 17 * int64_t{S} + listed);
+    const bool fits = projfile_count_fits(r, kInt1, PROJFILE_INT32, 17 * int64_t{S} + listed);
     if (!fits || !next(stream, ids, listed, PROJFILE_INT32, kInt1, r)) {
         for (int i = 1; i <= S; ++i) doc->sections[i].part_ref_count = 0;
         return 1;
@@ -327,7 +327,7 @@ int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* re
     if (!present(kAnz, r)) return KV_FAIL;
     const int S = projfile_read_int_section(stream, 0, kAnz, r);
     // A count the integer run cannot hold is damage, not a table to allocate.
-    if (S < 0 || (S > 0 && !projfile_elements_fit(r, kInt, PROJFILE_INT32, 17 * int64_t{S})))
+    if (S < 0 || (S > 0 && !projfile_count_fits(r, kInt, PROJFILE_INT32, 17 * int64_t{S})))
         return KV_FAIL;
     section_count(doc, S);
     if (doc_alloc_sections(doc) != 0) return KV_FAIL;
@@ -470,11 +470,14 @@ int projfile_read_symbols(FILE* stream, Document* doc, ProjfileReader* reader) {
     const int64_t a = key[0], b = key[1], T = key[2];
     // Counts the sections cannot hold, or fewer values than the symbols need
     // at the least, are damage: nothing is allocated from them.
+    if (key_read && (a < 4 * int64_t{M} || b < 4 * int64_t{M} || T < 0))
+        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kSymbolKey,
+                      r->slots[kSymbolKey].offset);
     const bool sane =
         key_read && a >= 4 * int64_t{M} && b >= 4 * int64_t{M} && T >= 0 &&
-        projfile_elements_fit(r, kSymbolInt, PROJFILE_INT32, a) &&
-        projfile_elements_fit(r, kSymbolDouble, PROJFILE_DOUBLE, b) &&
-        (T == 0 || projfile_elements_fit(r, kSymbolChar, PROJFILE_CHAR, 2 * T * kSymbolRow));
+        projfile_count_fits(r, kSymbolInt, PROJFILE_INT32, a) &&
+        projfile_count_fits(r, kSymbolDouble, PROJFILE_DOUBLE, b) &&
+        (T == 0 || projfile_count_fits(r, kSymbolChar, PROJFILE_CHAR, 2 * T * kSymbolRow));
     const bool read =
         sane && seek(stream, kSymbolInt, r) &&
         next(stream, ints, a, PROJFILE_INT32, kSymbolInt, r) && seek(stream, kSymbolDouble, r) &&

@@ -112,7 +112,7 @@ void projfile_read_face_coatings(FILE* stream, int* coating_count, FblRecord** c
     if (!present(kFblInt, r)) return;
     const int K = projfile_read_int_section(stream, 0, kFblInt, r);
     // A count its section cannot hold is damage, not a table to allocate.
-    if (K < 1 || !projfile_elements_fit(r, kFblInt, PROJFILE_INT32, 1 + int64_t{kFblInts} * K))
+    if (K < 1 || !projfile_count_fits(r, kFblInt, PROJFILE_INT32, 1 + int64_t{kFblInts} * K))
         return;
     auto* table = static_cast<FblRecord*>(std::realloc(
         static_cast<void*>(*coatings), (static_cast<size_t>(K) + 1) * sizeof(FblRecord)));

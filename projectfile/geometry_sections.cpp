@@ -53,8 +53,7 @@ ProjfileReader* state(ProjfileReader* reader) {
 int detail(ProjfileReader* r, int code, ProjfileFailure what, int tag, int64_t index, int size) {
     const ProjfileDirEntry& e = r->slots[tag];
     const int64_t at = e.offset > 0 ? e.offset + r->name_len + index * size : -1;
-    r->error = ProjfileError{what, tag, at};
-    return code;
+    return projfile_fail(r, code, what, tag, at);
 }
 
 template <class T>
@@ -110,6 +109,12 @@ bool edges_ok(Document* doc, ProjfileReader* r) {
 bool run_ok(int64_t first, int64_t last, int64_t n) {
     if (last < first || (first == 0 && last == 0)) return true;
     return first >= 1 && last <= n;
+}
+
+// A table the file asks for cannot be allocated: the project is too large.
+bool out_of_memory(ProjfileReader* r, int tag) {
+    projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, tag, r->slots[tag].offset);
+    return false;
 }
 
 bool parts_ok(Document* doc, ProjfileReader* r) {
@@ -185,7 +190,8 @@ int projfile_read_faces(FILE* stream, int F, int FI, int** point_list, FaceRecor
     std::free(*records);
     *point_list = fresh<int>(static_cast<size_t>(FI) + 1);
     *records = fresh<FaceRecord>(static_cast<size_t>(F) + 3);
-    if (!*point_list || !*records) return KV_FAIL;
+    if (!*point_list || !*records)
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kFlaechen, -1);
     if (F == 0) return KV_OK;
     if (projfile_seek_section(stream, kFlaechen, r) != 0) return KV_FAIL;
     if (FI > 0 &&
@@ -212,7 +218,7 @@ int projfile_read_macros(FILE* stream, int M, PartEntry** parts, ProjfileReader*
     if (M < 0) return KV_FAIL;
     std::free(*parts);
     *parts = fresh<PartEntry>(static_cast<size_t>(M) + 2);
-    if (!*parts) return KV_FAIL;
+    if (!*parts) return projfile_fail(reader, KV_FAIL, ProjfileFailure::no_memory, kMakros, -1);
     if (M == 0) return KV_OK;
     // The entries are seven packed int32 words, read as one run from entry 1.
     return projfile_read_section(stream, reinterpret_cast<int32_t*>(*parts) + 7, 0, 7LL * M - 1,
@@ -268,7 +274,7 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
             types.resize(static_cast<size_t>(RP));
             ids.resize(static_cast<size_t>(RP));
         } catch (const std::bad_alloc&) {
-            return -4;
+            return projfile_fail(r, -4, ProjfileFailure::no_memory, kRefKoos, -1);
         }
         if (projfile_read_section(stream, koos.data(), 0, 3 * RP - 1, PROJFILE_DOUBLE, kRefKoos,
                                   r) != 0)
@@ -314,7 +320,7 @@ int projfile_read_id_column(FILE* stream, int tag, int n, int** ids, ProjfileRea
     ProjfileReader* r = state(reader);
     std::free(*ids);
     *ids = nullptr;
-    if (n < 1 || !projfile_elements_fit(r, tag, PROJFILE_INT32, n)) return KV_FAIL;
+    if (n < 1 || !projfile_count_fits(r, tag, PROJFILE_INT32, n)) return KV_FAIL;
     int* column = fresh<int>(static_cast<size_t>(n) + 1);
     if (!column) return KV_FAIL;
     if (projfile_read_section(stream, column, 1, n, PROJFILE_INT32, tag, r) != 0) {
@@ -330,8 +336,8 @@ int projfile_read_id_pairs(FILE* stream, int first_tag, int second_tag, int n, A
     ProjfileReader* r = state(reader);
     std::free(*pairs);
     *pairs = nullptr;
-    if (n < 1 || !projfile_elements_fit(r, first_tag, PROJFILE_INT32, n) ||
-        !projfile_elements_fit(r, second_tag, PROJFILE_INT32, n))
+    if (n < 1 || !projfile_count_fits(r, first_tag, PROJFILE_INT32, n) ||
+        !projfile_count_fits(r, second_tag, PROJFILE_INT32, n))
         return KV_FAIL;
     std::vector<uint32_t> keys(static_cast<size_t>(n) + 1);
     std::vector<int32_t> types(static_cast<size_t>(n) + 1);
@@ -347,7 +353,7 @@ int projfile_read_id_pairs(FILE* stream, int first_tag, int second_tag, int n, A
 
 int projfile_read_own_coos(FILE* stream, int n, double** systems, int tag, ProjfileReader* reader) {
     ProjfileReader* r = state(reader);
-    if (n < 1 || !projfile_elements_fit(r, tag, PROJFILE_DOUBLE, int64_t{kCoosWords} * n))
+    if (n < 1 || !projfile_count_fits(r, tag, PROJFILE_DOUBLE, int64_t{kCoosWords} * n))
         return KV_FAIL;
     double* column = fresh<double>(kCoosWords * (static_cast<size_t>(n) + 1));
     if (!column) return KV_FAIL;
@@ -367,16 +373,15 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
               M = doc->parts.count;
 
     if (P > 0) {
-        if (doc_alloc_points(doc) != 0 ||
-            projfile_read_points(stream, P, doc->points.coords, r) != 0)
-            return false;
+        if (doc_alloc_points(doc) != 0) return out_of_memory(r, kPunkte);
+        if (projfile_read_points(stream, P, doc->points.coords, r) != 0) return false;
         projfile_read_id_column(stream, kPointPid, P, &doc->points.ids, r);
         projfile_read_id_pairs(stream, kPointAssUint, kPointAssInt, P, &doc->points.assoc, r);
     }
     if (E > 0) {
         EdgeTable& e = doc->edges;
-        if (doc_alloc_edges(doc) != 0 ||
-            projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
+        if (doc_alloc_edges(doc) != 0) return out_of_memory(r, kKanten1);
+        if (projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
             projfile_read_edge_pens(stream, E, e.linetype, e.pen, r) != 0)
             return false;
         projfile_read_id_column(stream, kEdgePid, E, &e.ids, r);

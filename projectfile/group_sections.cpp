@@ -107,8 +107,7 @@ ProjfileReader* state(ProjfileReader* reader) {
 int fault(ProjfileReader* r, int code, ProjfileFailure what, int tag, int64_t index, int size) {
     const ProjfileDirEntry& e = r->slots[tag];
     const int64_t at = e.offset > 0 ? e.offset + r->name_len + index * size : -1;
-    r->error = ProjfileError{what, tag, at};
-    return code;
+    return projfile_fail(r, code, what, tag, at);
 }
 
 // Whether `count` elements of `type` lie inside the section's own data

@@ -1,12 +1,17 @@
 // Loading a project into the open Document (see load_project.h).
 #include "projectfile/load_project.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <utility>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "model/drawing_units.h"
 #include "foundation/program_log.h"
@@ -58,7 +63,8 @@ void copy_items(T* to, const T* from, int n) {
     if (to && from && n > 0) std::memcpy(to + 1, from + 1, sizeof(T) * static_cast<size_t>(n));
 }
 
-// The Document becomes a new empty project; the load has failed.
+// A table could not grow while the project moved in: the Document becomes
+// a new empty project and the load has failed.
 int fail_reset(Document* doc) {
     doc_reset(doc);
     ui2_update_main_title(doc);
@@ -310,14 +316,97 @@ void copy_header_and_pens(Document* doc, const Document& s) {
     }
 }
 
-// Steps after the file was read into the scratch; 0 or -1.
-int move_into(Document* doc, Document& s, FILE* f, ProjfileReader* reader, int keep_view,
-              double version) {
-    int32_t intinfos[PROJFILE_BLOCK_WORDS];
+// The failure of the last load.
+ProjfileLoadError g_error;
+
+void set_fault(ProjfileLoadFault fault, int sys_error = 0) {
+    g_error = ProjfileLoadError{};
+    g_error.fault = fault;
+    g_error.sys_error = sys_error;
+}
+
+// Opens the file for reading, or records why it cannot be: missing, a
+// folder, not readable, or not a plain file (a device or a pipe would block
+// the read or never end).
+FILE* open_for_reading(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        switch (err) {
+            case ENOENT:
+            case ENOTDIR:
+                set_fault(ProjfileLoadFault::not_found, err);
+                break;
+            case EACCES:
+            case EPERM:
+                set_fault(ProjfileLoadFault::no_permission, err);
+                break;
+            case EISDIR:
+                set_fault(ProjfileLoadFault::folder, err);
+                break;
+            default:
+                set_fault(ProjfileLoadFault::unreadable, err);
+                break;
+        }
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        set_fault(ProjfileLoadFault::unreadable, errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        set_fault(S_ISDIR(st.st_mode) ? ProjfileLoadFault::folder : ProjfileLoadFault::not_project);
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        set_fault(ProjfileLoadFault::unreadable, errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+// Why the reader refused the file, from its detail record: the first damage
+// it found, else its last failure.
+void set_reader_fault(const ProjfileReader& r) {
+    const ProjfileError& e = r.damage.what != ProjfileFailure::none ? r.damage : r.error;
+    switch (e.what) {
+        case ProjfileFailure::bad_magic:
+            set_fault(ProjfileLoadFault::not_project);
+            break;
+        case ProjfileFailure::no_memory:
+            set_fault(ProjfileLoadFault::no_memory);
+            break;
+        default:
+            set_fault(ProjfileLoadFault::damaged);
+            break;
+    }
+    g_error.tag = e.tag;
+    g_error.offset = e.offset;
+    if (e.tag > 0 && e.tag < PROJFILE_MAX_TAGS) {
+        const char* name = r.catalogue && e.tag <= r.catalogue_size ? r.catalogue[e.tag] : "";
+        g_error.section.assign(name, strnlen(name, PROJFILE_NAME_FIELD));
+    }
+}
+
+// The whole file into the scratch: the main reader, then INTINFOS, the
+// background images and the coordinate systems. 0, or -1 when the file is
+// not a project or shows damage anywhere (the reader's records say where).
+int read_into_scratch(FILE* f, Document& s, ProjfileReader* reader, int drop_annotations,
+                      double* version, int32_t intinfos[PROJFILE_BLOCK_WORDS]) {
+    if (projfile_read_object_file(f, &s, drop_annotations, version, reader) != 0) return -1;
     projfile_read_intinfos(f, intinfos, reader);
     projfile_read_background_images(&s, f, reader);
     projfile_read_local_coordinates(&s, f, reader);
+    return reader->damage.what == ProjfileFailure::none ? 0 : -1;
+}
 
+// Steps after the file was read into the scratch; 0 or -1.
+int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_WORDS],
+              int keep_view, double version) {
     unit_set_drawing_unit(doc, s.unit_name, 0);
     doc_set_drawing_scale(doc, s.drawing_scale, 0);
 
@@ -437,11 +526,31 @@ void projfile_after_load_fixups(Document* doc) {
     }
 }
 
-int projfile_load_project(Document* doc, const char* path, int keep_view) {
-    if (!doc || !path || !path[0]) return -1;
-    FILE* f = std::fopen(path, "rb");
+const ProjfileLoadError& projfile_last_load_error() {
+    return g_error;
+}
+
+int projfile_check_readable(const char* path) {
+    g_error = ProjfileLoadError{};
+    if (!path || !path[0]) {
+        set_fault(ProjfileLoadFault::not_found);
+        return -1;
+    }
+    FILE* f = open_for_reading(path);
     if (!f) return -1;
-    int rc;
+    std::fclose(f);
+    return 0;
+}
+
+int projfile_load_project(Document* doc, const char* path, int keep_view) {
+    g_error = ProjfileLoadError{};
+    if (!doc || !path || !path[0]) {
+        set_fault(ProjfileLoadFault::not_found);
+        return -1;
+    }
+    FILE* f = open_for_reading(path);
+    if (!f) return -1;
+    int rc = -1;
     {
         Scratch scratch;
         Document& s = *scratch.d;
@@ -449,11 +558,21 @@ int projfile_load_project(Document* doc, const char* path, int keep_view) {
         auto reader = std::make_unique<ProjfileReader>();
         projfile_reader_init(reader.get());
         double version = 0.0;
-        if (projfile_read_object_file(f, &s, doc->settings.Masse_defekt, &version, reader.get()) !=
-            0)
-            rc = fail_reset(doc);
-        else
-            rc = move_into(doc, s, f, reader.get(), keep_view, version);
+        int32_t intinfos[PROJFILE_BLOCK_WORDS] = {};
+        // The open project is replaced only by a file that was read whole:
+        // anything else leaves the Document as it was.
+        if (read_into_scratch(f, s, reader.get(), doc->settings.Masse_defekt, &version, intinfos) !=
+            0) {
+            set_reader_fault(*reader);
+            std::fclose(f);
+            return -1;
+        }
+        if (!doc_is_empty(*doc)) doc_reset(doc);
+        rc = move_into(doc, s, intinfos, keep_view, version);
+        if (rc != 0) {
+            set_fault(ProjfileLoadFault::no_memory);
+            g_error.document_reset = true;
+        }
     }
     if (doc->lights.count < 1) doc_light_add_default(doc);
     doc_points_update_max_id(doc);

@@ -4,14 +4,49 @@
 // offsets; fix-ups and the choice of the view end the load. Prefix projfile_.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "model/document.h"
 
-// Loads `path` into `doc`, which the caller has emptied. keep_view 0 lets the
-// load choose the view of the loaded project. 0 on success (the modified flag
-// is clear); -1 when the file cannot be opened (the Document is untouched),
-// when it cannot be read or a geometry table cannot grow (the Document is
-// then a new empty project).
+// Why the last load failed, in the terms a person is told.
+enum class ProjfileLoadFault : int {
+    none = 0,
+    not_found,      // nothing at the path
+    folder,         // the path is a folder
+    no_permission,  // the file may not be read
+    unreadable,     // the system refused the file otherwise (sys_error says why)
+    not_project,    // not a project file: another kind of file, or an empty one
+    damaged,        // a project file that contradicts itself (section: where)
+    no_memory,      // the project does not fit into memory
+};
+
+struct ProjfileLoadError {
+    ProjfileLoadFault fault = ProjfileLoadFault::none;
+    int tag = 0;                  // the damaged section's tag, 0 when none is known
+    std::string section;          // its name
+    int64_t offset = -1;          // file position of the fault, -1 when unknown
+    int sys_error = 0;            // errno of a refused open, 0 when none
+    bool document_reset = false;  // the open project was already gone (reset)
+};
+
+// Loads `path` into `doc`. The file is first read whole into a scratch
+// Document; only then is `doc` reset (when not empty) and the project moved
+// in. keep_view 0 lets the load choose the view of the loaded project. 0 on
+// success (the modified flag is clear); -1 when the file cannot be opened,
+// is not a project or shows damage anywhere (the Document is untouched), or
+// when a table cannot grow while the project moves in (the Document is then
+// a new empty project). projfile_last_load_error says which.
 int projfile_load_project(Document* doc, const char* path, int keep_view);
+
+// The failure of the last projfile_load_project or projfile_check_readable
+// (fault none after a success).
+const ProjfileLoadError& projfile_last_load_error();
+
+// 0 when `path` is a plain file that can be opened for reading; else -1 with
+// the reason recorded as the last load error (not found, a folder, no
+// permission, not a plain file, refused otherwise).
+int projfile_check_readable(const char* path);
 
 // Faces with fewer than 6 point indices get all their indices positive; the
 // used size of the face index array becomes the end of the last face.

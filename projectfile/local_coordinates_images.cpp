@@ -69,10 +69,9 @@ int projfile_read_local_coordinates(Document* doc, FILE* stream, ProjfileReader*
     UcsState& u = doc->ucs;
     int n = head[0];
     // A count that the sections cannot hold is damage: read no stored systems.
-    if (n < 0 ||
-        (n > 0 && (!projfile_elements_fit(reader, kLocInt2, PROJFILE_INT32, n) ||
-                   !projfile_elements_fit(reader, kLocDouble, PROJFILE_DOUBLE,
-                                          static_cast<int64_t>(kSystemDoubles) * (n + 1)))))
+    if (n < 0 || (n > 0 && (!projfile_count_fits(reader, kLocInt2, PROJFILE_INT32, n) ||
+                            !projfile_count_fits(reader, kLocDouble, PROJFILE_DOUBLE,
+                                                 static_cast<int64_t>(kSystemDoubles) * (n + 1)))))
         n = 0;
     u.stored_count = n;
     u.on = head[1] != 0 ? 1 : 0;
@@ -147,12 +146,12 @@ int projfile_read_background_images(Document* doc, FILE* stream, ProjfileReader*
     const int n = head[1];
     // The count must fit the rows the three sections hold before anything is
     // allocated from it.
-    if (n < 0 || (n > 0 && (!projfile_elements_fit(reader, kBgInt, PROJFILE_INT32,
-                                                   6 + static_cast<int64_t>(n)) ||
-                            !projfile_elements_fit(reader, kBgChar, PROJFILE_CHAR,
-                                                   static_cast<int64_t>(n) * kPathBytes) ||
-                            !projfile_elements_fit(reader, kBgDouble, PROJFILE_DOUBLE,
-                                                   static_cast<int64_t>(n) * kPlacementDoubles))))
+    if (n < 0 || (n > 0 && (!projfile_count_fits(reader, kBgInt, PROJFILE_INT32,
+                                                 6 + static_cast<int64_t>(n)) ||
+                            !projfile_count_fits(reader, kBgChar, PROJFILE_CHAR,
+                                                 static_cast<int64_t>(n) * kPathBytes) ||
+                            !projfile_count_fits(reader, kBgDouble, PROJFILE_DOUBLE,
+                                                 static_cast<int64_t>(n) * kPlacementDoubles))))
         return KV_FAIL;
     ImageTable& t = doc->images;
     std::free(t.images);

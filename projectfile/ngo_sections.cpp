@@ -188,9 +188,8 @@ int projfile_read_ngo(FILE* stream, Document* doc, ProjfileReader* reader) {
         return KV_OK;
     if (!objects_held(reader, n)) {
         ProjfileReader* r = reader ? reader : projfile_shared_state();
-        r->error = ProjfileError{ProjfileFailure::bad_count, kNgoCount,
-                                 r->slots[kNgoCount].offset + r->name_len};
-        return KV_FAIL;
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kNgoCount,
+                             r->slots[kNgoCount].offset + r->name_len);
     }
     // Count and capacity n, each object with the defaults of a new one.
     if (doc_grow_ngos(doc, n) != 0) return KV_FAIL;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "foundation/paths.h"
 #include "foundation/program_log.h"
@@ -26,16 +28,39 @@ namespace {
 constexpr int kShowPlotSheets = 40415;
 constexpr int kPathLength = 260;
 
-// The project lock: one open file description holding a write lock.
+// The project lock: one open file description holding a write lock, and
+// the path it was taken for.
 int lock_fd = -1;
 bool locked = false;
+std::string lock_path;
 
-// Text `id` with its one "%s" filled in, whole however long the path is.
+// Texts of a failed load, one per fault (German and English in the tables).
+enum : int {
+    kTextNotFound = 61100,
+    kTextFolder = 61101,
+    kTextNoPermission = 61102,
+    kTextUnreadable = 61103,
+    kTextNotProject = 61104,
+    kTextDamagedSection = 61105,
+    kTextDamaged = 61106,
+    kTextNoMemory = 61107,
+};
+
+// Text `id` with its "%s" filled in by `values` in order, whole however long
+// they are (a value that itself holds "%s" is not filled again).
+std::string format_with(int id, std::initializer_list<std::string_view> values) {
+    std::string text = string_load_resource(id, nullptr, 0);
+    size_t from = 0;
+    for (std::string_view v : values) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, v);
+        from = at + v.size();
+    }
+    return text;
+}
 std::string format_with(int id, const std::string& value) {
-    const std::string text = string_load_resource(id, nullptr, 0);
-    const size_t at = text.find("%s");
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + value + text.substr(at + 2);
+    return format_with(id, {value});
 }
 
 // The open commands' common end: 1 after showing a project of plot sheets.
@@ -76,6 +101,7 @@ int lock_file(const char* path) {
     }
     lock_fd = fd;
     locked = true;
+    lock_path = path;
     return 0;
 }
 
@@ -83,7 +109,22 @@ void release_lock() {
     if (lock_fd >= 0) ::close(lock_fd);
     lock_fd = -1;
     locked = false;
+    lock_path.clear();
 }
+
+// The lock as it was before an open, given back when the open fails: the
+// lock request for the new file released the open project's lock.
+struct HeldLock {
+    bool was_locked = false;
+    std::string was_path;
+    void restore(const char* requested) const {
+        if (was_locked == locked && was_path == lock_path) return;
+        if (was_locked)
+            Sperre_KVO(1, was_path.c_str());
+        else
+            Sperre_KVO(0, requested);
+    }
+};
 
 }  // namespace
 
@@ -150,18 +191,65 @@ void projfile_add_recent_file(const char* path) {
 // Opening
 // =============================================================================
 
+std::string projfile_load_failure_text(const char* path) {
+    const ProjfileLoadError& e = projfile_last_load_error();
+    const std::string p = path ? path : "";
+    switch (e.fault) {
+        case ProjfileLoadFault::none:
+            return {};
+        case ProjfileLoadFault::not_found:
+            return format_with(kTextNotFound, p);
+        case ProjfileLoadFault::folder:
+            return format_with(kTextFolder, p);
+        case ProjfileLoadFault::no_permission:
+            return format_with(kTextNoPermission, p);
+        case ProjfileLoadFault::unreadable:
+            return format_with(kTextUnreadable, {p, std::strerror(e.sys_error)});
+        case ProjfileLoadFault::not_project:
+            return format_with(kTextNotProject, p);
+        case ProjfileLoadFault::damaged:
+            return e.section.empty() ? format_with(kTextDamaged, p)
+                                     : format_with(kTextDamagedSection, {p, e.section});
+        case ProjfileLoadFault::no_memory:
+            return format_with(kTextNoMemory, p);
+    }
+    return {};
+}
+
 int projfile_open_project(Document* doc, const char* path, int keep_view) {
     if (!doc || !path) return -1;
+    const HeldLock before{locked, lock_path};
     if (Sperre_KVO(1, path) != 0) {
-        if (ui2_yes_no_question(format_with(24490, path)) != 1) return -1;
+        // A file that cannot be read at all is not "in use": say why instead
+        // of offering to open it read-only.
+        if (projfile_check_readable(path) != 0) {
+            before.restore(path);
+            ui2_message_box(projfile_load_failure_text(path));
+            return -1;
+        }
+        if (ui2_yes_no_question(format_with(24490, path)) != 1) {
+            before.restore(path);
+            return -1;
+        }
     }
     const std::string name = path_file_name(path);
     const int rc = projfile_load_project(doc, path, keep_view);
     if (rc == -1) {
-        view_refresh_cameras(doc);
-        doc_set_file_name(doc, "", doc->settings.Default_name);
-        ui2_update_main_title(doc);
-        projfile_modified_flag(1);
+        const std::string why = projfile_load_failure_text(path);
+        program_log().log_error("%s", why.c_str());
+        if (projfile_last_load_error().document_reset) {
+            // The open project was already gone: the Document is a new one.
+            view_refresh_cameras(doc);
+            doc_set_file_name(doc, "", doc->settings.Default_name);
+            ui2_update_main_title(doc);
+            projfile_modified_flag(1);
+        } else {
+            // Nothing of the open project changed; it keeps its lock.
+            before.restore(path);
+        }
+        // The box is read and answered with the arrow, not the wait cursor.
+        ui2_push_arrow_cursor(doc);
+        ui2_message_box(why);
         return -1;
     }
     doc_changed(doc, 0, 0, 0, 0x4, 0);
@@ -185,7 +273,7 @@ void projfile_open_project_command(Document* doc, const char* path, int keep_vie
         ui2_switch_main_view(doc, 1, 0);
     }
     ui2_push_wait_cursor(doc);
-    if (!doc_is_empty(*doc)) doc_reset(doc);
+    // The load empties the Document only once the file was read whole.
     if (projfile_open_project(doc, path, keep_view) != 0) ui2_update_main_title(doc);
     ui2_restore_menu_after_command(restore);
     ui2_push_arrow_cursor(doc);

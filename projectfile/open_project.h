@@ -3,6 +3,8 @@
 // Prefix projfile_.
 #pragma once
 
+#include <string>
+
 struct Document;
 
 // Command 57601: the file-open dialog, then the open procedure. Command
@@ -14,15 +16,23 @@ int projfile_open_recent_command(Document* doc, int n);
 int projfile_open_given_command(Document* doc, const char* path);
 
 // The open procedure: protects unsaved changes (a cancelled question changes
-// nothing), empties the Document and opens the project.
+// nothing) and opens the project, which replaces the open one only when it
+// was read whole.
 void projfile_open_project_command(Document* doc, const char* path, int keep_view);
 
 // Locks and loads `path` into `doc` and brings file name, title, recent
 // files and the modified flag up to date. -1 when the open was refused
-// (read-only question answered No) or failed (the Document is then a new
-// empty project under the default name, without path, marked modified);
-// else the load's result, 0.
+// (read-only question answered No) or failed: a message box then says which
+// file and why, and the open project stays as it was, with its name, path,
+// lock and view (only when memory ran out while the project moved in is the
+// Document a new empty project under the default name, without path, marked
+// modified). Else the load's result, 0.
 int projfile_open_project(Document* doc, const char* path, int keep_view);
+
+// The message of the last failed load or readability check of `path`: which
+// file could not be opened and why, in the UI language. Empty when nothing
+// failed.
+std::string projfile_load_failure_text(const char* path);
 
 // Locks (flag 1) or releases (flag 0) the open project file when locking is
 // switched on (setting KVO_sperren). A lock request first releases a held

@@ -158,10 +158,9 @@ int projfile_read_bezier(FILE* stream, Document* doc, ProjfileReader* reader) {
     int32_t pair[2] = {0, 0};
     const bool has_pair = count >= 1 && projfile_read_section(stream, pair, 0, 1, PROJFILE_INT32,
                                                               kBezierPairs, reader) == 0;
-    // A count of more pairs than the file holds is damaged: saved again it
-    // would write that many pairs. It is cut to the pair that was read.
-    if (count > 1 &&
-        !projfile_elements_fit(reader, kBezierPairs, PROJFILE_INT32, 2 * int64_t{count}))
+    // A count of more pairs than the file holds is damage (recorded, so the
+    // load refuses the file); the reader alone cuts it to the pair it read.
+    if (count > 1 && !projfile_count_fits(reader, kBezierPairs, PROJFILE_INT32, 2 * int64_t{count}))
         count = has_pair ? 1 : 0;
     doc_set_bezier_pair_count(doc, count);
     if (has_pair) {

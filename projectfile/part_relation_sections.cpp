@@ -280,9 +280,8 @@ struct Reader {
 int count_fault(ProjfileReader* reader, Document* doc) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     const int64_t at = r->slots[kCount].offset > 0 ? r->slots[kCount].offset + r->name_len : -1;
-    r->error = ProjfileError{ProjfileFailure::bad_count, kCount, at};
     doc->foop_count = 0;
-    return KV_FAIL;
+    return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kCount, at);
 }
 
 }  // namespace

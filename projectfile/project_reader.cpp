@@ -87,9 +87,16 @@ Fit fits_any(const ProjfileReader* r, int64_t count, std::initializer_list<Holde
     return present ? Fit::too_small : Fit::absent;
 }
 
+// The geometry sections hold exactly what their counts say: a count raised
+// past its section or lowered below it no longer matches the data, and the
+// items would be read from the wrong place.
+bool holds_exactly(const ProjfileReader* r, int tag, int type, int64_t need) {
+    return projfile_elements_fit(r, tag, type, need) &&
+           projfile_elements_in_block(r, tag, type) == need;
+}
+
 int count_fault(ProjfileReader* r, ProjfileFailure what, int tag, int word) {
-    r->error = ProjfileError{what, tag, info_word_offset(r, word)};
-    return KV_FAIL;
+    return projfile_fail(r, KV_FAIL, what, tag, info_word_offset(r, word));
 }
 
 // Every count of INFO must be one the file can hold before anything is
@@ -111,21 +118,23 @@ int check_counts(ProjfileReader* r, int32_t* info) {
     for (int w : words)
         if (info[w] < 0) return count_fault(r, ProjfileFailure::bad_count, kInfo, w);
 
-    if (P > 0 && !projfile_elements_fit(r, kPunkte, PROJFILE_DOUBLE, 3LL * P))
+    if (P > 0 && !holds_exactly(r, kPunkte, PROJFILE_DOUBLE, 3LL * P))
         return count_fault(r, ProjfileFailure::bad_count, kPunkte, 1);
-    if (E > 0 && !projfile_elements_fit(r, kKanten1, PROJFILE_INT32, 4LL * E))
+    if (E > 0 && !holds_exactly(r, kKanten1, PROJFILE_INT32, 4LL * E))
         return count_fault(r, ProjfileFailure::bad_count, kKanten1, 2);
-    if (F > 0 && !projfile_elements_fit(r, kFlaechen, PROJFILE_INT32, int64_t{FI} + 2LL * F))
+    if (F > 0 && !holds_exactly(r, kFlaechen, PROJFILE_INT32, int64_t{FI} + 2LL * F))
         return count_fault(r, ProjfileFailure::bad_count, kFlaechen, FI > 0 ? 4 : 3);
-    if (M > 0 && !projfile_elements_fit(r, kMakros, PROJFILE_INT32, 7LL * M))
+    if (M > 0 && !holds_exactly(r, kMakros, PROJFILE_INT32, 7LL * M))
         return count_fault(r, ProjfileFailure::bad_count, kMakros, 5);
 
     // Tables read by other modules: a count with none of its sections in the
-    // file is a table the file does not have.
+    // file is a table the file does not have. Old dimension records hold
+    // word 17 doubles each (25 at most).
+    const int old_record = info[17] >= 1 && info[17] <= 25 ? info[17] : 25;
     switch (fits_any(r, D,
                      {{kNeumass1, PROJFILE_INT32, 2},
                       {kPlotterdaten1, PROJFILE_INT32, 44},
-                      {kBemassung1, PROJFILE_DOUBLE, 25}})) {
+                      {kBemassung1, PROJFILE_DOUBLE, old_record}})) {
         case Fit::fits:
             break;
         case Fit::absent:
@@ -170,7 +179,9 @@ int projfile_read_header(FILE* stream, ProjfileReader* reader) {
     char magic[11] = {};
     const int n = projfile_read_header_text(stream, magic, 10, r);
     if (n < 0 || std::strcmp(magic, "KAVRO_OB") != 0) {
+        // Another kind of file (or an empty one): not a damaged project.
         r->error = ProjfileError{ProjfileFailure::bad_magic, 0, 0};
+        r->damage = ProjfileError{};
         return KV_FAIL;
     }
     if (projfile_open_container(stream, magic, r, 1) != 0) return KV_FAIL;
@@ -437,6 +448,12 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
     projfile_read_lights(stream, doc, r);
     projfile_read_camera(stream, doc, r);
     pl_read_lists(stream, doc, r);
+    // Optional tables may have been left out on the way; damage found in any
+    // of them still refuses the file.
+    if (r->damage.what != ProjfileFailure::none) {
+        r->error = r->damage;
+        return KV_FAIL;
+    }
     r->error = ProjfileError{};
     return KV_OK;
 }

@@ -30,9 +30,12 @@ int projfile_read_header(FILE* stream, ProjfileReader* reader);
 // value-initialised. drop_annotations: discard the file's dimensions and
 // texts. version_out (may be null): version of the writing program, 0 when
 // unknown. 0, or -1 when nothing usable was read (bad header, unreadable or
-// damaged geometry, or a count the file cannot hold); the reader's detail
-// record then names the section and the file position of the fault. After
-// -1 the caller frees the scratch Document (doc_clear). The stream stays open.
+// damaged geometry, or a count the file cannot hold) or when damage was found
+// anywhere in the file, also in a table that was then left out; the reader's
+// detail records (damage first, else error) name the section and the file
+// position of the fault. The geometry sections must hold exactly what INFO
+// counts. After -1 the caller frees the scratch Document (doc_clear). The
+// stream stays open.
 int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
                               double* version_out, ProjfileReader* reader);
 

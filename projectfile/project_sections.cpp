@@ -150,9 +150,10 @@ int projfile_read_layer_sets(FILE* stream, LayerSetList* sets, ProjfileReader* r
     if (head[3] != kLayerCount) return -66;
     const int k = head[2];
     // The count must fit what both sections hold before anything is made from it.
-    if (k < 0 || !projfile_elements_fit(reader, kLayerSetsInt, PROJFILE_INT32, 4 + int64_t{k}) ||
-        !projfile_elements_fit(reader, kLayerSetsChar, PROJFILE_CHAR,
-                               k * (kSetNameBytes + kSetSwitchBytes)))
+    if (k < 0) return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kLayerSetsInt, -1);
+    if (!projfile_count_fits(reader, kLayerSetsInt, PROJFILE_INT32, 4 + int64_t{k}) ||
+        !projfile_count_fits(reader, kLayerSetsChar, PROJFILE_CHAR,
+                             k * (kSetNameBytes + kSetSwitchBytes)))
         return KV_FAIL;
     if (doc_layer_sets_resize(sets, k) != 0) {
         doc_layer_sets_free(sets);
@@ -242,8 +243,10 @@ int projfile_read_plotter_pens(FILE* stream, Document* doc, ProjfileReader* read
         return KV_FAIL;
     const int S = counts[0], N = counts[1];
     // Counts the sections cannot hold are damage: nothing is allocated from them.
-    if (S < 0 || N < 0 || !projfile_elements_fit(reader, kPenWidths, PROJFILE_DOUBLE, N) ||
-        !projfile_elements_fit(reader, kPenColours, PROJFILE_DOUBLE, 3 * (int64_t{N} + S)))
+    if (S < 0 || N < 0)
+        return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kPenCounts, -1);
+    if (!projfile_count_fits(reader, kPenWidths, PROJFILE_DOUBLE, N) ||
+        !projfile_count_fits(reader, kPenColours, PROJFILE_DOUBLE, 3 * (int64_t{N} + S)))
         return KV_FAIL;
     PenTable& t = doc->pens;
     int sum = 0;
@@ -342,8 +345,9 @@ int projfile_read_lights(FILE* stream, Document* doc, ProjfileReader* reader) {
     if (head[0] != 1) return -2;
     const int n = head[1];
     if (n == 0) return KV_OK;
-    if (n < 0 || !projfile_elements_fit(reader, kLightsInt, PROJFILE_INT32, 2 + int64_t{n}) ||
-        !projfile_elements_fit(reader, kLightsDouble, PROJFILE_DOUBLE, int64_t{kLightDoubles} * n))
+    if (n < 0) return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kLightsInt, -1);
+    if (!projfile_count_fits(reader, kLightsInt, PROJFILE_INT32, 2 + int64_t{n}) ||
+        !projfile_count_fits(reader, kLightsDouble, PROJFILE_DOUBLE, int64_t{kLightDoubles} * n))
         return KV_FAIL;
     std::vector<int32_t> types(2 + static_cast<size_t>(n));
     if (projfile_read_section(stream, types.data(), 0, 1 + n, PROJFILE_INT32, kLightsInt, reader) !=

@@ -8,6 +8,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "foundation/return_codes.h"
 #include "projectfile/section_catalogue.h"
@@ -48,6 +49,8 @@ const ProjfileReader* state_of(const ProjfileReader* reader) {
 // Records the detail of a failure and passes its code through.
 int fail(ProjfileReader* r, int code, ProjfileFailure what, int tag, int64_t offset) {
     r->error = ProjfileError{what, tag, offset};
+    if (r->damage.what == ProjfileFailure::none && projfile_failure_is_damage(what))
+        r->damage = r->error;
     return code;
 }
 
@@ -123,14 +126,55 @@ int64_t file_end(ProjfileReader* r, FILE* stream) {
     return end;
 }
 
+// End of a section's data block: the next block, else the end of the file.
+int64_t block_end(ProjfileReader* r, FILE* stream, const ProjfileDirEntry& e) {
+    const int64_t end = file_end(r, stream);
+    return e.block_end > 0 && e.block_end < end ? e.block_end : end;
+}
+
 // True when count elements of `size` bytes stand between the current
-// position and the end of the file (64-bit, without overflow).
-bool fits_here(ProjfileReader* r, FILE* stream, int64_t count, int size, int64_t* pos_out) {
+// position and the end of section `tag`'s block, and the position lies in
+// that block (64-bit, without overflow): a read never takes bytes of
+// another section.
+bool fits_here(ProjfileReader* r, FILE* stream, int tag, int64_t count, int size,
+               int64_t* pos_out) {
     const int64_t pos = do_tell(r, stream);
     *pos_out = pos;
-    const int64_t end = file_end(r, stream);
+    const ProjfileDirEntry& e = r->slots[tag];
+    const int64_t end = block_end(r, stream, e);
     if (pos < 0 || end < 0 || pos > end || count < 0 || size <= 0) return false;
+    if (e.offset <= 0 || pos < e.offset + r->name_len) return false;
     return count <= (end - pos) / size;
+}
+
+// After the directory: where every block ends, from the data offsets of all
+// entries (unknown names included) and the end of the file.
+void set_block_ends(ProjfileReader* r, std::vector<int64_t>& starts) {
+    std::sort(starts.begin(), starts.end());
+    for (ProjfileDirEntry& e : r->slots) {
+        e.block_end = 0;
+        if (e.offset <= 0) continue;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
+        e.block_end = next != starts.end() ? *next : r->file_size;
+    }
+}
+
+// Every block the directory points to must lie inside the file and begin
+// with its own name. A file cut short, or an entry whose offset was damaged,
+// fails here, naming the section, before any reader trusts it. (Directory
+// counts may exceed what was written, as writers declare them in advance:
+// the readers check every count against the block when they use it.)
+int check_blocks(FILE* stream, ProjfileReader* r) {
+    for (int t = 1; t < PROJFILE_MAX_TAGS; ++t) {
+        const ProjfileDirEntry& e = r->slots[t];
+        if (e.offset <= 0) continue;
+        if (e.offset > r->file_size - r->name_len)
+            return fail(r, KV_FAIL, ProjfileFailure::beyond_end, t, e.offset);
+        if (do_seek(r, stream, e.offset, SEEK_SET) != 0)
+            return fail(r, KV_FAIL, ProjfileFailure::seek_failed, t, e.offset);
+        if (projfile_check_section_name(stream, t, r) != 0) return KV_FAIL;
+    }
+    return KV_OK;
 }
 
 // --- writer helpers: explicit little-endian encoding ---
@@ -259,8 +303,37 @@ const char* projfile_failure_text(ProjfileFailure what) {
             return "count does not fit its section";
         case ProjfileFailure::bad_reference:
             return "reference outside its table";
+        case ProjfileFailure::no_memory:
+            return "not enough memory";
     }
     return "unknown failure";
+}
+
+bool projfile_failure_is_damage(ProjfileFailure what) {
+    switch (what) {
+        case ProjfileFailure::none:
+        case ProjfileFailure::bad_argument:
+        case ProjfileFailure::bad_magic:
+        case ProjfileFailure::seek_failed:
+        case ProjfileFailure::type_mismatch:
+        case ProjfileFailure::not_in_directory:
+        case ProjfileFailure::write_failed:
+            return false;
+        case ProjfileFailure::short_read:
+        case ProjfileFailure::name_mismatch:
+        case ProjfileFailure::beyond_end:
+        case ProjfileFailure::corrupt_directory:
+        case ProjfileFailure::bad_datatypes:
+        case ProjfileFailure::bad_count:
+        case ProjfileFailure::bad_reference:
+        case ProjfileFailure::no_memory:
+            return true;
+    }
+    return false;
+}
+
+int projfile_fail(ProjfileReader* reader, int code, ProjfileFailure what, int tag, int64_t offset) {
+    return fail(state_of(reader), code, what, tag, offset);
 }
 
 void projfile_reader_init(ProjfileReader* reader) {
@@ -339,9 +412,10 @@ int projfile_open_container(FILE* stream, const char* magic, ProjfileReader* rea
     if (r->dir_start < 0 || file_end(r, stream) < 0)
         return fail(r, KV_FAIL, ProjfileFailure::seek_failed, 0, -1);
 
+    r->damage = ProjfileError{};
     const int rc = scanning ? projfile_read_directory(stream, names, r)
                             : projfile_read_directory_fixed(stream, names, r);
-    if (rc != 0) return KV_FAIL;
+    if (rc != 0 || check_blocks(stream, r) != 0) return KV_FAIL;
     return projfile_check_datatypes(stream, r);
 }
 
@@ -361,6 +435,7 @@ int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader) {
     int expected = 1;
     int64_t end = INT32_MAX;  // smallest data offset seen: the directory stops there
     int64_t pos = r->dir_start;
+    std::vector<int64_t> starts;  // every data offset inside the file, known names or not
 
     for (int entries = 0; pos < end && entries < PROJFILE_MAX_ENTRIES; ++entries) {
         char name[21] = {};
@@ -401,6 +476,7 @@ int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader) {
         }
         pos += size;
         std::memset(name + n, 0, sizeof name - static_cast<size_t>(n));
+        if (offset > 0 && offset < file_size) starts.push_back(offset);
 
         const int t = projfile_find_section_index(name, expected, names, r);
         if (t > 0) {
@@ -409,12 +485,13 @@ int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader) {
             e.type = static_cast<int16_t>(type);
             e.count = count;
             e.offset = offset;
-            // An offset past the end of the file marks no data block: it neither
-            // ends the directory nor can be read (the section reads as missing).
+            // An offset past the end of the file does not end the directory; the
+            // check of the blocks refuses it.
             if (offset > 0 && offset < end && offset < file_size) end = offset;
             expected = t + 1;
         }
     }
+    set_block_ends(r, starts);
     if (do_seek(r, stream, r->dir_start, SEEK_SET) != 0)
         return fail(r, KV_FAIL, ProjfileFailure::seek_failed, 0, r->dir_start);
     return KV_OK;
@@ -430,6 +507,7 @@ int projfile_read_directory_fixed(FILE* stream, int names, ProjfileReader* reade
         return fail(r, KV_FAIL, ProjfileFailure::seek_failed, 0, r->dir_start);
     // One 30-byte entry per catalogue name, in catalogue order, as written on
     // a little-endian machine: nothing is swapped here.
+    std::vector<int64_t> starts;
     for (int i = 1; i <= names; ++i) {
         unsigned char entry[projfile_format::kEntryBytes];
         if (do_read(r, entry, 1, sizeof entry, stream) != sizeof entry)
@@ -441,7 +519,9 @@ int projfile_read_directory_fixed(FILE* stream, int names, ProjfileReader* reade
         e.type = static_cast<int16_t>(from_file<uint16_t>(entry + 20, kHostBigEndian));
         e.count = from_file<int32_t>(entry + 22, kHostBigEndian);
         e.offset = from_file<int32_t>(entry + 26, kHostBigEndian);
+        if (e.offset > 0 && e.offset < r->file_size) starts.push_back(e.offset);
     }
+    set_block_ends(r, starts);
     if (do_seek(r, stream, r->dir_start, SEEK_SET) != 0)
         return fail(r, KV_FAIL, ProjfileFailure::seek_failed, 0, r->dir_start);
     return KV_OK;
@@ -536,7 +616,7 @@ int projfile_read_elements(FILE* stream, void* buffer, int64_t first, int64_t la
         return fail(r, KV_FAIL, ProjfileFailure::bad_argument, tag, -1);
     const int64_t n = last - first + 1;
     int64_t pos = -1;
-    if (!fits_here(r, stream, n, size, &pos))
+    if (!fits_here(r, stream, tag, n, size, &pos))
         return fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag, pos);
     void* dst = static_cast<unsigned char*>(buffer) + byte_first;
     if (do_read(r, dst, static_cast<size_t>(size), static_cast<size_t>(n), stream) !=
@@ -580,8 +660,8 @@ int projfile_read_text_rows(FILE* stream, void* buffer, int64_t rows, int64_t ro
     if (rows < 1 || row_len < 1 || !checked_product(rows, row_len, &n))
         return fail(r, KV_FAIL, ProjfileFailure::bad_argument, tag, -1);
     int64_t pos = -1;
-    // The file cannot supply the characters: the same answer as a short read.
-    if (!fits_here(r, stream, n, 1, &pos))
+    // The block cannot supply the characters: the same answer as a short read.
+    if (!fits_here(r, stream, tag, n, 1, &pos))
         return fail(r, PROJFILE_SHORT_TEXT, ProjfileFailure::beyond_end, tag, pos);
     if (do_read(r, buffer, 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n))
         return fail(r, PROJFILE_SHORT_TEXT, ProjfileFailure::short_read, tag, pos);
@@ -592,7 +672,7 @@ int projfile_read_int_section(FILE* stream, int /*ignored*/, int tag, ProjfileRe
     ProjfileReader* r = state_of(reader);
     if (projfile_seek_section(stream, tag, r) != 0) return KV_FAIL;
     int64_t pos = -1;
-    if (!fits_here(r, stream, 1, 4, &pos))
+    if (!fits_here(r, stream, tag, 1, 4, &pos))
         return fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag, pos);
     unsigned char b[4];
     if (do_read(r, b, 1, 4, stream) != 4)
@@ -610,9 +690,9 @@ int projfile_read_blob_section(FILE* stream, void* buffer, int /*type*/, int tag
         return fail(r, KV_FAIL, ProjfileFailure::not_in_directory, tag, r->slots[tag].offset);
     int64_t pos = -1;
     // The 32-bit length word, then the directory's count of bytes.
-    if (!fits_here(r, stream, 1, 4, &pos) || do_seek(r, stream, 4, SEEK_CUR) != 0)
+    if (!fits_here(r, stream, tag, 1, 4, &pos) || do_seek(r, stream, 4, SEEK_CUR) != 0)
         return fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag, pos);
-    if (!fits_here(r, stream, count, 1, &pos))
+    if (!fits_here(r, stream, tag, count, 1, &pos))
         return fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag, pos);
     if (do_read(r, buffer, 1, static_cast<size_t>(count), stream) != static_cast<size_t>(count))
         return fail(r, KV_FAIL, ProjfileFailure::short_read, tag, pos);
@@ -640,8 +720,17 @@ bool projfile_elements_fit(const ProjfileReader* reader, int tag, int type, int6
     const ProjfileDirEntry& e = r->slots[tag];
     const int size = projfile_type_size(type);
     if (size == 0 || e.type != type || e.offset <= 0 || r->file_size <= 0) return false;
-    const int64_t avail = r->file_size - e.offset - r->name_len;
+    const int64_t end = e.block_end > 0 ? e.block_end : r->file_size;
+    const int64_t avail = end - e.offset - r->name_len;
     return avail >= 0 && count <= avail / size;
+}
+
+bool projfile_count_fits(ProjfileReader* reader, int tag, int type, int64_t count) {
+    ProjfileReader* r = state_of(reader);
+    if (projfile_elements_fit(r, tag, type, count)) return true;
+    if (tag_ok(tag) && r->slots[tag].offset > 0 && r->slots[tag].type == type)
+        fail(r, KV_FAIL, ProjfileFailure::bad_count, tag, r->slots[tag].offset);
+    return false;
 }
 
 int64_t projfile_elements_in_block(const ProjfileReader* reader, int tag, int type) {
@@ -650,9 +739,7 @@ int64_t projfile_elements_in_block(const ProjfileReader* reader, int tag, int ty
     if (!tag_ok(tag) || size == 0) return 0;
     const ProjfileDirEntry& e = r->slots[tag];
     if (e.type != type || e.offset <= 0 || r->file_size <= 0) return 0;
-    int64_t end = r->file_size;
-    for (int t = 1; t < PROJFILE_MAX_TAGS; ++t)
-        if (r->slots[t].offset > e.offset) end = std::min(end, r->slots[t].offset);
+    const int64_t end = e.block_end > 0 ? e.block_end : r->file_size;
     const int64_t avail = end - e.offset - r->name_len;
     return avail > 0 ? avail / size : 0;
 }

@@ -45,6 +45,8 @@ struct ProjfileDirEntry {
     int16_t type;       // element type, 0 for a section absent from the directory
     int64_t count;      // element count as the directory holds it (not relied upon)
     int64_t offset;     // file position of the data block, 0 while unwritten
+    int64_t block_end;  // reader side: where the block ends (the next block or the end of
+                        // the file), set when the container is opened; 0 unknown
 };
 
 // What went wrong in the last failed operation of a reader or of the writer.
@@ -63,6 +65,7 @@ enum class ProjfileFailure : int {
     write_failed,       // a write or a directory patch failed
     bad_count,          // a count read from the file is negative or larger than its section holds
     bad_reference,      // an item refers outside its table (offset: the item's file position)
+    no_memory,          // a table the file asks for cannot be allocated
 };
 
 // Detail record beside the return code: which tag, which file offset, what.
@@ -95,6 +98,12 @@ struct ProjfileReader {
     int64_t file_size;              // end of the file, measured at open; -1 unknown
     ProjfileDirEntry slots[PROJFILE_MAX_TAGS];
     ProjfileError error;  // detail of the last failure
+    // The first damage found since the container was opened (what: none when
+    // the file has shown none): a block outside the file, a count or a
+    // reference the file contradicts, a read that fell short, no memory for a
+    // table. Readers of optional tables may go on after a failed read; this
+    // record lets the caller still refuse the file as a whole.
+    ProjfileError damage;
 };
 
 // The one shared state (writer, material library, calls without a reader).
@@ -103,6 +112,13 @@ ProjfileReader* projfile_shared_state();
 const ProjfileError& projfile_last_error(const ProjfileReader* reader);
 // A short English text for a failure kind, for logs and messages.
 const char* projfile_failure_text(ProjfileFailure what);
+// Records a failure as the reader's last error and, when it is damage (every
+// kind but bad_argument, not_in_directory, type_mismatch, seek_failed and
+// write_failed), as its first damage unless one is recorded already. Passes
+// `code` through. Readers of every module report damage they find through it.
+int projfile_fail(ProjfileReader* reader, int code, ProjfileFailure what, int tag, int64_t offset);
+// True when the failure kind is damage of the file (see projfile_fail).
+bool projfile_failure_is_damage(ProjfileFailure what);
 
 // --- Set-up and open --------------------------------------------------------
 
@@ -117,7 +133,10 @@ int projfile_read_header_text(FILE* stream, char* buffer, int n, ProjfileReader*
 int projfile_section_table_for_magic(const char* magic, ProjfileReader* reader);
 // Opens a container whose magic has been read: byte order, name-field length,
 // directory (scanning when `scanning` is non-zero, else the fixed reader),
-// then the DATATYPES check. 0 or -1.
+// the data blocks, then the DATATYPES check. 0 or -1. Every block the
+// directory points to must lie inside the file and begin with its section's
+// name; a section without a block (offset 0) is simply absent. Reads never
+// leave a section's block.
 int projfile_open_container(FILE* stream, const char* magic, ProjfileReader* reader, int scanning);
 int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader);
 int projfile_read_directory_fixed(FILE* stream, int names, ProjfileReader* reader);
@@ -151,9 +170,17 @@ int projfile_read_filetype(FILE* stream, char* text, ProjfileReader* reader);
 int projfile_section_count(int tag, const ProjfileReader* reader);
 // True when `count` elements of `type` can stand in the section: the type is
 // the directory's, the data block was written and count x size fits between
-// the block's first element and the end of the file. Check a count read from
-// a file with this before allocating from it.
+// the block's first element and the end of the block (the next block or the
+// end of the file). Check a count read from a file with this before
+// allocating from it.
 bool projfile_elements_fit(const ProjfileReader* reader, int tag, int type, int64_t count);
+// A count read from a file against the section that holds its items: true
+// when the section's block holds `count` elements of `type`. A section that is
+// in the file with that type but too small for the count (or a negative
+// count) is damage: it
+// is recorded (projfile_fail, bad_count) naming the section. A section the
+// file does not have answers false without damage.
+bool projfile_count_fits(ProjfileReader* reader, int tag, int type, int64_t count);
 // Whole elements of `type` between the section's first element and the next
 // data block (or the end of the file): how much a section written in runs
 // really holds, so that a run it lacks is not taken from the block behind

@@ -1,27 +1,74 @@
-// Fuzz target of the project reader: arbitrary bytes are read as a whole
-// project into a scratch Document, which is then freed. Every count and
-// stored reference comes from the file, so nothing may be allocated or
-// touched on its word alone.
+// Fuzz target of opening a project: arbitrary bytes are opened as a project
+// file the way the viewer opens one (reader, scratch Document, load into the
+// open Document, message box on failure), over a Document that holds a
+// project of its own. Every count and stored reference comes from the file,
+// so nothing may be allocated or touched on its word alone; a refused file
+// must leave the open project as it was.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <vector>
+#include <cstdlib>
+#include <string>
 
+#include "app/app_settings.h"
 #include "model/document.h"
-#include "projectfile/project_reader.h"
-#include "projectfile/section_container.h"
+#include "platform/message_box.h"
+#include "projectfile/load_project.h"
+#include "projectfile/open_project.h"
+#include "projectfile/undo.h"
+#include "tools/make_sample/kitchen_model.h"
+
+namespace {
+
+// The bytes as a file with a path, in memory.
+struct MemoryFile {
+    int fd = -1;
+    std::string path;
+    MemoryFile(const uint8_t* data, size_t size) {
+        fd = memfd_create("kvo", MFD_CLOEXEC);
+        if (fd < 0) return;
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        path = "/proc/self/fd/" + std::to_string(fd);
+    }
+    ~MemoryFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (!f) return 0;
-    auto reader = std::make_unique<ProjfileReader>();
-    projfile_reader_init(reader.get());
+    static const bool ready = [] {
+        platform_message_box_set_scripted(true);
+        return true;
+    }();
+    (void)ready;
+    MemoryFile file(data, size);
+    if (file.fd < 0) return 0;
+
     auto* doc = new Document{};
-    double version = 0;
-    projfile_read_object_file(f, doc, 0, &version, reader.get());
-    std::fclose(f);
+    doc_set_defaults(doc);
+    ui2_read_settings(nullptr, doc);
+    doc_reset(doc);
+    kitchen::add_board(doc, 0, 0, 0, 600, 19, 720, 3);
+    const int points = doc->points.count, parts = doc->parts.count;
+
+    if (projfile_open_project(doc, file.path.c_str(), 0) != 0 &&
+        !projfile_last_load_error().document_reset &&
+        (doc->points.count != points || doc->parts.count != parts))
+        std::abort();  // a refused file changed the open project
+
+    platform_message_box_clear_shown();
+    projfile_modified_flag(0);
     doc_clear(doc);
     delete doc;
     return 0;

@@ -277,38 +277,49 @@ TEST_F(AssocSymbolSections, OldFormatTakesOwnersAndInputFromTheParts) {
 
 // Counts the file cannot hold allocate nothing: a section count, a list
 // count, and the symbol counts.
-TEST_F(AssocSymbolSections, DamagedCountsAllocateNothing) {
+TEST_F(AssocSymbolSections, DamagedCountsRefuseTheFile) {
     Doc source;
     three_sections(source.d);
     two_symbols(source.d);
     const Bytes written = write(source.d);
+    // A count its section cannot hold allocates nothing and makes the whole
+    // read fail, naming the section; a count within its section that the
+    // symbol's own data contradicts drops that symbol only.
     struct Case {
         const char* name;
         int tag;
         int k;
         int32_t value;
-        int sections;  // expected
-        int symbols;
+        int damaged;  // the section named, 0: the read succeeds
+        int symbols;  // when it succeeds
     };
     const Case cases[] = {
-        {"section count", 117, 0, 40000000, 0, 2},
-        {"list count", 162, 16 * 3, 40000000, 3, 2},
-        {"symbol ints", 101, 0, 40000000, 3, 0},
-        {"symbol texts", 101, 2, 40000000, 3, 0},
-        {"segments of the first symbol", 102, 2, 40000000, 3, 0},
-        {"texts of the second symbol", 102, 4 + 4 + 3 + 3, 1, 3, 1},
+        {"section count", 117, 0, 40000000, 118, 0},
+        {"list count", 162, 16 * 3, 40000000, 162, 0},
+        {"symbol ints", 101, 0, 40000000, 102, 0},
+        {"symbol texts", 101, 2, 40000000, 104, 0},
+        {"symbol ints below what two symbols need", 101, 0, 7, 101, 0},
+        {"segments of the first symbol", 102, 2, 40000000, 0, 0},
+        {"texts of the second symbol", 102, 4 + 4 + 3 + 3, 1, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes b = written;
         patch_section_int(b, c.tag, c.k, c.value);
         Doc back;
-        read(b, back.d);
-        EXPECT_EQ(back->section_count, c.sections);
-        EXPECT_EQ(annot_symbol_count(back.d, -1), c.symbols);
-        if (c.sections == 3) {
-            EXPECT_EQ(back->sections[1].part_ref_count, c.tag == 162 ? 0 : 2);
+        Reader r;
+        FILE* f = fixture_open(b);
+        const int rc = projfile_read_object_file(f, back.d, 0, nullptr, r.get());
+        std::fclose(f);
+        if (c.damaged != 0) {
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(r.get()->damage.what, ProjfileFailure::bad_count);
+            EXPECT_EQ(r.get()->damage.tag, c.damaged);
+            continue;
         }
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(back->section_count, 3);
+        EXPECT_EQ(annot_symbol_count(back.d, -1), c.symbols);
     }
 }
 

@@ -325,11 +325,12 @@ TEST_F(GroupSections, MultipliersThatAreAllZeroReadAsOne) {
 // A count the file cannot back drops the groups (the rest of the file is
 // read); coordinates that are missing altogether leave the groups without
 // points.
-TEST_F(GroupSections, DamagedCountsAreCaughtBeforeAnythingIsMadeFromThem) {
+TEST_F(GroupSections, DamagedCountsRefuseTheFileBeforeAnythingIsMadeFromThem) {
     struct Case {
         const char* name;
         std::function<void(ContainerBuilder&)> sections;
-        int groups;  // left after the read
+        int damaged;  // the section the refused read names; 0: the read succeeds
+        int groups;   // left after a read that succeeds
     };
     auto current = [](ContainerBuilder& c) {
         c.section<int32_t>("GRUP_PG_PID", 4, {0, 0}).section<int32_t>("GRUP_OWN_PID", 4, {1, 2});
@@ -341,7 +342,7 @@ TEST_F(GroupSections, DamagedCountsAreCaughtBeforeAnythingIsMadeFromThem) {
              c.section<int32_t>("GRUP_REFPUNKTE_ANZ", 4, {1, 100000000})
                  .section<double>("GRUP_REFPUNKTE_KOOS", 7, {1, 2, 3, 4, 5, 6});
          },
-         0},
+         237, 0},
         // The file holds the bytes, but they belong to the next section.
         {"reference points reaching into the next section",
          [&](ContainerBuilder& c) {
@@ -350,37 +351,37 @@ TEST_F(GroupSections, DamagedCountsAreCaughtBeforeAnythingIsMadeFromThem) {
                  .section<double>("GRUP_REFPUNKTE_KOOS", 7, {1, 2, 3, 4, 5, 6})
                  .section<double>("GROUP_OWN_COOS", 7, std::vector<double>(12, 0.5));
          },
-         0},
+         237, 0},
         {"negative reference point count",
          [&](ContainerBuilder& c) {
              current(c);
              c.section<int32_t>("GRUP_REFPUNKTE_ANZ", 4, {-1, 1})
                  .section<double>("GRUP_REFPUNKTE_KOOS", 7, {1, 2, 3});
          },
-         0},
-        {"no reference point counts", [&](ContainerBuilder& c) { current(c); }, 0},
+         236, 0},
+        {"no reference point counts", [&](ContainerBuilder& c) { current(c); }, 0, 0},
         {"counts without coordinates",
          [&](ContainerBuilder& c) {
              current(c);
              c.section<int32_t>("GRUP_REFPUNKTE_ANZ", 4, {2, 1});
          },
-         2},
+         0, 2},
         {"member lists beyond the file",
          [](ContainerBuilder& c) {
              c.section<int32_t>("GRUPPEN1", 4, {1, 100000000, 1});
          },
-         0},
+         21, 0},
         {"member lists reaching into the next section",
          [](ContainerBuilder& c) {
              c.section<int32_t>("GRUPPEN1", 4, {1, 5, 1})
                  .text_section("GRUPPEN2", rows({"a", "b"}, 60), 120);
          },
-         0},
+         21, 0},
         {"negative member count",
          [](ContainerBuilder& c) {
              c.section<int32_t>("GRUPPEN1", 4, {-1, 1, 1});
          },
-         0},
+         21, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -389,7 +390,15 @@ TEST_F(GroupSections, DamagedCountsAreCaughtBeforeAnythingIsMadeFromThem) {
         k.sections(c);
         TestDocument doc;
         Reader r;
-        ASSERT_EQ(read_bytes(c.bytes(), doc.d, r), 0);
+        const int rc = read_bytes(c.bytes(), doc.d, r);
+        if (k.damaged != 0) {
+            // A count its section cannot hold refuses the whole file.
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(r.get()->damage.what, ProjfileFailure::bad_count);
+            EXPECT_EQ(r.get()->damage.tag, k.damaged);
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
         EXPECT_EQ(doc_group_count(doc.d, -1), k.groups);
         EXPECT_EQ(doc->parts.count, 1);
         for (int g = 1; g <= k.groups; ++g) EXPECT_EQ(doc_group_ref_point_count(doc.d, g, -1), 0);

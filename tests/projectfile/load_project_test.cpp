@@ -29,6 +29,7 @@
 #include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
 #include "projectfile/undo.h"
+#include "section_probe.h"
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "views/view_services.h"
@@ -39,6 +40,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 using Doc = StartedDocument;
+
+enum Tag : int { kKanten1 = 6, kKanten2 = 7, kKanten2Neu = 216 };
 
 // Overwrites int `index` of section `tag` in a written file.
 void patch_int(const std::string& path, int tag, int64_t index, int32_t value) {
@@ -192,10 +195,10 @@ TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
     EXPECT_EQ(projfile_modified_flag(-1), 0);
 }
 
-// The scratch's tables move into tables that the reset emptied and are
-// copied into tables that still hold elements (a load without the reset).
-// Either way the written geometry and its ids come back, and the tables
-// grow on from there.
+// The scratch's tables move into tables that the reset emptied, whether the
+// caller emptied the Document or the load did once the file was read. Either
+// way the written geometry and its ids come back, and the tables grow on
+// from there.
 TEST_F(LoadProject, GeometryComesBackIntoEmptiedAndFilledTables) {
     Doc source;
     ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
@@ -314,12 +317,16 @@ TEST_F(LoadProject, MissingFileLeavesTheDocumentUntouched) {
     make_modified(doc.d);
     const int points = doc->points.count;
     EXPECT_EQ(projfile_load_project(doc.d, path("missing.kvo").c_str(), 0), -1);
+    EXPECT_EQ(projfile_last_load_error().fault, ProjfileLoadFault::not_found);
     EXPECT_EQ(doc->points.count, points);
     EXPECT_EQ(doc->file_path, "/old/place.kvo");
     EXPECT_EQ(projfile_modified_flag(-1), 1);
 }
 
-TEST_F(LoadProject, CorruptFilesLeaveANewEmptyProject) {
+// Stored references outside their tables and counts the file cannot hold:
+// the open refuses the file, says which section is damaged, and the open
+// project, modified as it was, stays.
+TEST_F(LoadProject, CorruptFilesLeaveTheOpenProject) {
     Doc board;
     ASSERT_GT(kitchen::add_board(board.d, 1, 2, 3, 600, 19, 720, 2), 0);
     const std::string good = write(board.d, "good.kvo");
@@ -328,15 +335,16 @@ TEST_F(LoadProject, CorruptFilesLeaveANewEmptyProject) {
         int tag;
         int64_t index;
         int32_t value;
+        const char* section;  // named by the message
     } cases[] = {
-        {"face record with a negative start", 8, 24 + 2 * 2, -1},
-        {"face point beyond P", 8, 7, 9},
-        {"edge end beyond P", 6, 12 + 4, -9},
-        {"edge face beyond F", 6, 36 + 1, 7},
-        {"part range past its table", 10, 4, 7},
-        {"point count larger than the file holds", 4, 1, 100000},
-        {"negative edge count", 4, 2, -1},
-        {"negative reference point count", 11, 0, -2},
+        {"face record with a negative start", 8, 24 + 2 * 2, -1, "FLAECHEN"},
+        {"face point beyond P", 8, 7, 9, "FLAECHEN"},
+        {"edge end beyond P", 6, 12 + 4, -9, "KANTEN1"},
+        {"edge face beyond F", 6, 36 + 1, 7, "KANTEN1"},
+        {"part range past its table", 10, 4, 7, "MAKROS"},
+        {"point count larger than the file holds", 4, 1, 100000, "PUNKTE"},
+        {"negative edge count", 4, 2, -1, "INFO"},
+        {"negative reference point count", 11, 0, -2, "REF_PUNKTE1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,12 +353,17 @@ TEST_F(LoadProject, CorruptFilesLeaveANewEmptyProject) {
         patch_int(p, c.tag, c.index, c.value);
         Doc doc;
         make_modified(doc.d);
-        projfile_modified_flag(0);
+        const int points = doc->points.count;
+        platform_message_box_clear_shown();
         EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
-        EXPECT_EQ(doc->points.count, 0);
-        EXPECT_EQ(doc->parts.count, 0);
-        EXPECT_EQ(doc->file_name, "NEW.kvo");
-        EXPECT_EQ(doc->file_path, "");
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_NE(platform_message_box_shown()[0].text.find(std::string("damaged (section ") +
+                                                            c.section + ")"),
+                  std::string::npos)
+            << platform_message_box_shown()[0].text;
+        EXPECT_EQ(doc->points.count, points);
+        EXPECT_EQ(doc->parts.count, 1);
+        EXPECT_EQ(doc->file_path, "/old/place.kvo");
         EXPECT_EQ(projfile_modified_flag(-1), 1);
     }
 }
@@ -359,8 +372,39 @@ TEST_F(LoadProject, FileThatIsNoProjectFails) {
     const std::string p = path("text.kvo");
     put_file(p, Bytes{'h', 'e', 'l', 'l', 'o'});
     Doc doc;
+    make_modified(doc.d);
     EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
-    EXPECT_EQ(doc->file_name, "NEW.kvo");
+    EXPECT_EQ(projfile_last_load_error().fault, ProjfileLoadFault::not_project);
+    EXPECT_EQ(doc->file_path, "/old/place.kvo");
+}
+
+// Edges keep their pens 1..20 and line types 1..10 through a write, a load
+// and a write: both files hold the same edge sections.
+TEST_F(LoadProject, EdgePensAndLineTypesRoundTrip) {
+    Doc source;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_GT(kitchen::add_board(source.d, 700.0 * i, 0, 0, 600, 19, 720, 1 + i), 0);
+    ASSERT_GE(source->edges.count, 20);
+    for (int e = 1; e <= source->edges.count; ++e) {
+        source->edges.pen[e] = 1 + (e - 1) % 20;
+        source->edges.linetype[e] = 1 + (e - 1) % 10;
+    }
+    const std::string first = write(source.d, "first.kvo");
+    Doc doc;
+    ASSERT_EQ(projfile_load_project(doc.d, first.c_str(), 0), 0);
+    ASSERT_EQ(doc->edges.count, source->edges.count);
+    for (int e = 1; e <= doc->edges.count; ++e) {
+        EXPECT_EQ(doc->edges.pen[e], 1 + (e - 1) % 20) << e;
+        EXPECT_EQ(doc->edges.linetype[e], 1 + (e - 1) % 10) << e;
+    }
+    const Bytes a = file_bytes(first), b = file_bytes(write(doc.d, "second.kvo"));
+    const int64_t E = source->edges.count;
+    EXPECT_EQ(section_run<int32_t>(a, kKanten2Neu, PROJFILE_INT32, 2 * E),
+              section_run<int32_t>(b, kKanten2Neu, PROJFILE_INT32, 2 * E));
+    EXPECT_EQ(section_run<char>(a, kKanten2, PROJFILE_CHAR, 2 * E),
+              section_run<char>(b, kKanten2, PROJFILE_CHAR, 2 * E));
+    EXPECT_EQ(section_run<int32_t>(a, kKanten1, PROJFILE_INT32, 4 * E),
+              section_run<int32_t>(b, kKanten1, PROJFILE_INT32, 4 * E));
 }
 
 }  // namespace

@@ -202,6 +202,9 @@ TEST_F(OpenProject, FileLockedElsewhereAsksToOpenReadOnly) {
         EXPECT_NE(platform_message_box_shown()[0].text.find(locked), std::string::npos);
         EXPECT_EQ(doc->file_name, "a.kvo");
         EXPECT_EQ(doc->points.coords[4], 0.0);
+        // The project that stays open keeps its lock.
+        EXPECT_EQ(projfile_lock_held(), 1);
+        EXPECT_FALSE(ForeignLock(a).held());
 
         platform_message_box_queue_answer(IDYES);
         EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), 0);
@@ -220,6 +223,27 @@ TEST_F(OpenProject, FileLockedElsewhereAsksToOpenReadOnly) {
         platform_message_box_clear_shown();
         EXPECT_EQ(projfile_open_project(doc.d, locked.c_str(), 0), 0);
         EXPECT_TRUE(platform_message_box_shown().empty());
+    }
+}
+
+// A file that cannot be opened leaves the open project with its lock; a
+// missing file is not taken for one in use by another program.
+TEST_F(OpenProject, AFailedOpenKeepsTheOpenProjectsLock) {
+    Doc doc;
+    lock_on(doc.d);
+    const std::string a = board_project("a.kvo"), bad = path("bad.kvo");
+    ASSERT_EQ(projfile_open_project(doc.d, a.c_str(), 0), 0);
+    put_file(bad, Bytes{'K', 'A', 'V', 'R', 'O'});
+    for (const std::string& p : {bad, path("missing.kvo")}) {
+        SCOPED_TRACE(p);
+        platform_message_box_clear_shown();
+        EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_EQ(platform_message_box_shown()[0].flags & MB_TYPEMASK, MB_OK);
+        EXPECT_EQ(doc->file_path, a);
+        EXPECT_EQ(projfile_lock_held(), 1);
+        EXPECT_FALSE(ForeignLock(a).held());
+        EXPECT_TRUE(ForeignLock(bad).held());
     }
 }
 
@@ -333,12 +357,17 @@ TEST_F(OpenProject, ImagesAndCoordinateSystemsSurviveAWriteAndALoad) {
     EXPECT_EQ(other->images.count, 0);
     EXPECT_EQ(other->parts.count, 1);
 
-    // An image count the sections cannot hold loads none either.
+    // An image count the sections cannot hold refuses the file.
     patch_int(p, 260, 0, 1);
     patch_int(p, 260, 1, 1000000);
     Doc big;
-    ASSERT_EQ(projfile_open_project(big.d, p.c_str(), 0), 0);
+    platform_message_box_clear_shown();
+    ASSERT_EQ(projfile_open_project(big.d, p.c_str(), 0), -1);
     EXPECT_EQ(big->images.count, 0);
+    ASSERT_EQ(platform_message_box_shown().size(), 1u);
+    EXPECT_NE(platform_message_box_shown()[0].text.find("damaged (section BG_DATA_INT)"),
+              std::string::npos)
+        << platform_message_box_shown()[0].text;
 }
 
 }  // namespace

@@ -212,17 +212,23 @@ TEST_F(PairSections, BezierPairBlock) {
 
 // A damaged count of more pairs than the file holds would make every later
 // save write that many pairs: it is cut to the pair that was read.
-TEST_F(PairSections, BezierCountBeyondItsPairsIsCut) {
+TEST_F(PairSections, BezierCountBeyondItsPairsRefusesTheFile) {
     Doc source, back;
     doc_set_bezier_pair_count(source.d, 1);
     doc_set_bezier_pair_a(source.d, 7);
     doc_set_bezier_pair_b(source.d, 8);
     Bytes b = write(source.d);
     patch_section_int(b, kBezierCount, 0, 50000000);
-    read(b, back.d);
+    Reader r;
+    FILE* f = fixture_open(b);
+    EXPECT_EQ(projfile_read_object_file(f, back.d, 0, nullptr, r.get()), -1);
+    std::fclose(f);
+    EXPECT_EQ(r->damage.what, ProjfileFailure::bad_count);
+    EXPECT_EQ(r->damage.tag, kBezierPairs);
+    // Saved again, the count would have made that many pairs: the reader cut
+    // it to the pair it read before the file was refused.
     EXPECT_EQ(doc_bezier_pair_count(*back.d), 1);
     EXPECT_EQ(doc_bezier_pair_a(*back.d), 7);
-    EXPECT_EQ(doc_bezier_pair_b(*back.d), 8);
 }
 
 // =============================================================================

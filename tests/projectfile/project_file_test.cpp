@@ -349,16 +349,16 @@ TEST_F(ProjectFile, HeaderValuesReachTheReadDocument) {
 TEST_F(ProjectFile, EmptyDocumentIsReadWithoutTouchingGeometry) {
     Doc empty, back;
     Bytes b = file_bytes(write(empty.d));
-    // Point every geometry block beyond the end of the file: a reader that
-    // looked at any of them would fail.
+    // Take every geometry block out of the directory (offset 0): a reader
+    // that looked at any of them would fail.
     const char* kGeometry[] = {"PUNKTE",   "KANTEN1", "KANTEN2",     "TAG_KANTEN2_NEU",
                                "FLAECHEN", "MAKROS",  "REF_PUNKTE1", "REF_PUNKTE2"};
     int patched = 0;
     for (size_t e = 13; e < 10873; e += 30) {
         for (const char* name : kGeometry) {
             if (std::strncmp(reinterpret_cast<const char*>(&b[e]), name, 20) != 0) continue;
-            const int32_t far = 0x7FFFFFF0;
-            std::memcpy(&b[e + 26], &far, 4);
+            const int32_t none = 0;
+            std::memcpy(&b[e + 26], &none, 4);
             ++patched;
         }
     }
@@ -606,16 +606,19 @@ TEST_F(ProjectFile, DamagedLayerSetSectionsLoadNoSets) {
     Doc source;
     layered(source.d);
     const Bytes good = file_bytes(write(source.d));
+    // Sets of another format or layer count are left out; a set count the
+    // sections contradict refuses the whole file.
     struct Case {
         const char* name;
         int index;
         int32_t value;
         int rc;
+        bool damaged;
     } cases[] = {
-        {"another format", 0, 3, -1},
-        {"another layer count", 3, 255, -66},
-        {"more sets than the sections hold", 2, 3, -1},
-        {"a negative set count", 2, -1, -1},
+        {"another format", 0, 3, -1, false},
+        {"another layer count", 3, 255, -66, false},
+        {"more sets than the sections hold", 2, 3, -1, true},
+        {"a negative set count", 2, -1, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -628,10 +631,11 @@ TEST_F(ProjectFile, DamagedLayerSetSectionsLoadNoSets) {
         EXPECT_EQ(projfile_read_layer_sets(f, &sets, r.get()), c.rc);
         std::fclose(f);
         EXPECT_EQ(sets.count, 0);
+        EXPECT_EQ(r.get()->damage.tag, c.damaged ? 287 : 0);
         doc_layer_sets_free(&sets);
         Doc back;
         Reader r2;
-        ASSERT_EQ(read_bytes(b, back.d, r2), 0);
+        ASSERT_EQ(read_bytes(b, back.d, r2), c.damaged ? -1 : 0);
         EXPECT_EQ(back->layer_sets.count, 0);
     }
 }

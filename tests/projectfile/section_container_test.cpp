@@ -260,7 +260,7 @@ TEST(SectionContainerRead, DirectoryScanEndsAtTheFirstDataBlock) {
     EXPECT_EQ(o->r()->slots[kPunkte].type, 0);
 }
 
-TEST(SectionContainerRead, SecondColumnContinuesAndRunsIntoNextBlock) {
+TEST(SectionContainerRead, SecondColumnContinuesAndStopsAtTheNextBlock) {
     auto o = open_bytes(ContainerBuilder()
                             .standard_header()
                             .section<int32_t>("MAKROS", 4, {1, 2, 3, 4})
@@ -275,10 +275,17 @@ TEST(SectionContainerRead, SecondColumnContinuesAndRunsIntoNextBlock) {
     EXPECT_EQ(a[2], 2);
     EXPECT_EQ(b[1], 3);
     EXPECT_EQ(b[2], 4);
-    // Reading past the section's end runs on into the next block's name.
+    // A read past the section's end takes nothing of the next block: it fails
+    // as damage of this section and leaves the buffer alone.
     int32_t c[6] = {};
-    EXPECT_EQ(projfile_read_section(o->f(), c, 0, 5, PROJFILE_INT32, kMakros, o->r()), 0);
-    EXPECT_EQ(std::memcmp(&c[4], "REF_", 4), 0);
+    EXPECT_EQ(projfile_read_section(o->f(), c, 0, 5, PROJFILE_INT32, kMakros, o->r()), -1);
+    EXPECT_EQ(projfile_last_error(o->r()).what, ProjfileFailure::beyond_end);
+    EXPECT_EQ(o->r()->damage.tag, kMakros);
+    EXPECT_EQ(c[4], 0);
+    // Four values are all the block holds.
+    EXPECT_TRUE(projfile_elements_fit(o->r(), kMakros, PROJFILE_INT32, 4));
+    EXPECT_FALSE(projfile_elements_fit(o->r(), kMakros, PROJFILE_INT32, 5));
+    EXPECT_EQ(projfile_elements_in_block(o->r(), kMakros, PROJFILE_INT32), 4);
 }
 
 TEST(SectionContainerRead, IntBlobAndFiletypeReaders) {
@@ -408,17 +415,19 @@ TEST(SectionContainerFailedRead, MissingSectionsStoreNothing) {
     EXPECT_EQ(projfile_read_elements(o->f(), nullptr, 0, 0, PROJFILE_INT16, 1, o->r()), -1);
 }
 
-TEST(SectionContainerFailedRead, NameMismatchAtDataBlock) {
+TEST(SectionContainerFailedRead, NameMismatchAtDataBlockRefusesTheFile) {
+    // A block that does not begin with its section's name is not that
+    // section's: the directory entry is damaged and the open fails on it.
     auto o = open_bytes(ContainerBuilder()
                             .standard_header()
                             .section<int32_t>("MAKROS", 4, {1})
                             .block_name("MAKROZ")
                             .bytes());
-    ASSERT_EQ(o->rc, 0);
-    int32_t v = 0;
-    EXPECT_EQ(projfile_read_section(o->f(), &v, 0, 0, PROJFILE_INT32, kMakros, o->r()), -1);
+    EXPECT_EQ(o->rc, -1);
     EXPECT_EQ(projfile_last_error(o->r()).what, ProjfileFailure::name_mismatch);
+    EXPECT_EQ(projfile_last_error(o->r()).tag, kMakros);
     EXPECT_EQ(projfile_last_error(o->r()).offset, o->r()->slots[kMakros].offset);
+    EXPECT_EQ(o->r()->damage.tag, kMakros);
 }
 
 TEST(SectionContainerFailedRead, TextAndBytesReaderCodes) {
@@ -496,16 +505,16 @@ TEST(SectionContainerDamaged, ClearCodeAndDetail) {
          ProjfileFailure::corrupt_directory,
          0,
          {}},
-        {"offset past the end",
+        {"offset past the end (a file cut short)",
          ContainerBuilder()
              .standard_header()
              .section<int32_t>("MAKROS", 4, {1})
              .offset(1 << 30)
              .bytes(),
+         -1,
+         ProjfileFailure::beyond_end,
          0,
-         {},
-         kMakros,
-         ProjfileFailure::beyond_end},
+         {}},
         {"negative offset",
          ContainerBuilder()
              .standard_header()

@@ -173,13 +173,15 @@ TEST_F(TextSections, DamagedSectionsLoadNoTexts) {
         int tag;
         int64_t index;
         int32_t value;
+        int damaged;  // the section the refused read names
     };
     // A length of run 7 of TEXT_INT that the UTF-16 section cannot hold, a
-    // negative length, and a text count the sections cannot hold.
+    // negative length, and a text count the sections cannot hold: the reader
+    // makes no texts of them and the file is refused.
     const Case cases[] = {
-        {"text longer than its section", kTextInt, 2 * 6 + 1, 100000},
-        {"negative length", kTextInt, 2 * 6, -1},
-        {"count beyond the sections", kTextAnzahl, 0, 1000000},
+        {"text longer than its section", kTextInt, 2 * 6 + 1, 100000, kTextUnicode},
+        {"negative length", kTextInt, 2 * 6, -1, kTextInt},
+        {"count beyond the sections", kTextAnzahl, 0, 1000000, kTextInt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -194,7 +196,11 @@ TEST_F(TextSections, DamagedSectionsLoadNoTexts) {
         std::memcpy(&b[static_cast<size_t>(at)], &c.value, 4);
         TestDocument scratch;
         Reader r2;
-        read(b, scratch.d, r2);
+        FILE* f = fixture_open(b);
+        EXPECT_EQ(projfile_read_object_file(f, scratch.d, 0, nullptr, r2.get()), -1);
+        std::fclose(f);
+        EXPECT_EQ(r2->damage.what, ProjfileFailure::bad_count);
+        EXPECT_EQ(r2->damage.tag, c.damaged);
         EXPECT_EQ(scratch->text_count, 0);
         EXPECT_EQ(scratch->text_columns, nullptr);
     }
