@@ -1,5 +1,6 @@
-// The user coordinate system of the Document: its on switch and the
-// conversions between world and user coordinates.
+// The user coordinate system of the Document (see ucs.h).
+#include "input/ucs.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -59,16 +60,23 @@ void input_world_to_ucs_safe(const Document& doc, Point3* out, const Point3* in,
     input_world_to_ucs(doc, out, &p, flag);
 }
 
+void input_ucs_to_world_safe(const Document& doc, Point3* out, const Point3* in, int flag) {
+    const Point3 p = *in;  // out may be in
+    input_ucs_to_world(doc, out, &p, flag);
+}
+
 void input_copy_ucs(Document* doc, const Document& source) {
     if (doc == &source) return;
     std::free(doc->ucs.list);
     doc->ucs = source.ucs;
     doc->ucs.list = nullptr;
-    if (!source.ucs.list || source.ucs.stored_count < 1) return;
+    // A source without a list has no stored systems, whatever its count says.
+    if (!source.ucs.list || source.ucs.stored_count < 0) doc->ucs.stored_count = 0;
     if (doc_alloc_ucs_records(doc) != 0) {
         doc->ucs.stored_count = 0;
         return;
     }
-    std::memcpy(doc->ucs.list + 1, source.ucs.list + 1,
-                sizeof(UcsEntry) * static_cast<size_t>(source.ucs.stored_count));
+    if (doc->ucs.stored_count > 0)
+        std::memcpy(doc->ucs.list + 1, source.ucs.list + 1,
+                    sizeof(UcsEntry) * static_cast<size_t>(doc->ucs.stored_count));
 }

@@ -2,12 +2,15 @@
 // user coordinates, with and without the origin.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/vec_matrix.h"
+#include "input/ucs.h"
 #include "model/document.h"
-#include "model/services_used.h"
-#include "ogl2/services_used.h"
+#include "test_document.h"
 
 namespace {
 
@@ -85,6 +88,105 @@ TEST(Ucs, FramesInBothDirections) {
             for (int k = 0; k < 3; ++k) s += to_ucs[3 * r + k] * to_world[3 * k + c];
             EXPECT_DOUBLE_EQ(s, r == c ? 1.0 : 0.0) << r << c;
         }
+}
+
+// A turn about an oblique axis, origin (-4, 7, 0.5): no component is trivial.
+void oblique(Document* doc) {
+    const double c = std::cos(0.7), s = std::sin(0.7);
+    // About z by 0.7 rad, then about x by 0.7 rad: R = Rx * Rz.
+    const double rz[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
+    const double rx[9] = {1, 0, 0, 0, c, -s, 0, s, c};
+    double r[9] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) r[3 * i + j] += rx[3 * i + k] * rz[3 * k + j];
+    const double origin[3] = {-4, 7, 0.5};
+    std::memcpy(doc->ucs.origin, origin, sizeof origin);
+    std::memcpy(doc->ucs.rotation, r, sizeof r);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) doc->ucs.inverse[3 * i + j] = r[3 * j + i];
+}
+
+using Convert = void (*)(const Document&, Point3*, const Point3*, int);
+
+TEST(Ucs, OffEveryConversionReturnsItsInput) {
+    Document doc{};
+    oblique(&doc);
+    const Point3 p{1.25, -3, 8};
+    for (Convert f : {input_world_to_ucs, input_ucs_to_world, input_world_to_ucs_safe,
+                      input_ucs_to_world_safe}) {
+        for (int flag : {0, 1}) {
+            Point3 out{9, 9, 9};
+            f(doc, &out, &p, flag);
+            EXPECT_EQ(out.x, p.x);
+            EXPECT_EQ(out.y, p.y);
+            EXPECT_EQ(out.z, p.z);
+        }
+    }
+}
+
+TEST(Ucs, PointsGoThereAndBackAndDirectionsIgnoreTheOrigin) {
+    Document doc{};
+    oblique(&doc);
+    input_ucs_enabled(&doc, 1);
+    const Point3 p{12.5, -30, 4};
+    Point3 u{}, back{};
+    input_world_to_ucs(doc, &u, &p, 1);
+    input_ucs_to_world(doc, &back, &u, 1);
+    EXPECT_NEAR(back.x, p.x, 1e-12);
+    EXPECT_NEAR(back.y, p.y, 1e-12);
+    EXPECT_NEAR(back.z, p.z, 1e-12);
+
+    // The user x axis in world coordinates: the rotation's first column.
+    const Point3 x_axis{1, 0, 0};
+    Point3 w{};
+    input_ucs_to_world(doc, &w, &x_axis, 0);
+    EXPECT_DOUBLE_EQ(w.x, doc.ucs.rotation[0]);
+    EXPECT_DOUBLE_EQ(w.y, doc.ucs.rotation[3]);
+    EXPECT_DOUBLE_EQ(w.z, doc.ucs.rotation[6]);
+
+    // The safe forms may write over their input.
+    Point3 q = u;
+    input_ucs_to_world_safe(doc, &q, &q, 1);
+    EXPECT_NEAR(q.x, p.x, 1e-12);
+    EXPECT_NEAR(q.y, p.y, 1e-12);
+    EXPECT_NEAR(q.z, p.z, 1e-12);
+    input_world_to_ucs_safe(doc, &q, &q, 1);
+    EXPECT_NEAR(q.x, u.x, 1e-12);
+    EXPECT_NEAR(q.z, u.z, 1e-12);
+}
+
+TEST(Ucs, CopyTakesTheStoredSystems) {
+    TestDocument source, target;
+    oblique(source.d);
+    source->ucs.on = 1;
+    source->ucs.list_flag = 5;
+    source->ucs.stored_count = 3;
+    ASSERT_EQ(doc_alloc_ucs_records(source.d), 0);
+    for (int i = 1; i <= 3; ++i) {
+        std::snprintf(source->ucs.list[i].name, sizeof source->ucs.list[i].name, "system %d", i);
+        source->ucs.list[i].value = 10 * i;
+        source->ucs.list[i].origin[2] = i;
+    }
+    input_copy_ucs(target.d, *source);
+    EXPECT_EQ(target->ucs.on, 1);
+    EXPECT_EQ(target->ucs.list_flag, 5);
+    EXPECT_EQ(target->ucs.origin[0], -4);
+    EXPECT_EQ(target->ucs.rotation[4], source->ucs.rotation[4]);
+    ASSERT_EQ(target->ucs.stored_count, 3);
+    ASSERT_NE(target->ucs.list, source->ucs.list);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(std::string(target->ucs.list[i].name), "system " + std::to_string(i));
+        EXPECT_EQ(target->ucs.list[i].value, 10 * i);
+        EXPECT_EQ(target->ucs.list[i].origin[2], i);
+    }
+
+    // A source whose list is missing has no stored systems, whatever its count.
+    TestDocument listless;
+    listless->ucs.stored_count = 4;
+    input_copy_ucs(target.d, *listless);
+    EXPECT_EQ(target->ucs.stored_count, 0);
+    EXPECT_EQ(target->ucs.on, 0);
 }
 
 }  // namespace
