@@ -15,7 +15,7 @@
 struct Document;
 struct InputEvent;
 struct PickContext;
-struct SnapState;
+struct PointInputSettings;
 struct ViewCamera;
 class QWidget;
 class Ui2MainFrame;
@@ -28,7 +28,10 @@ WindowHandle ui2_proj_view_hwnd(Ui2MainFrame* frame);
 QWidget* ui2_plot_view_hwnd(Ui2MainFrame* frame);
 QWidget* ui2_parts_list_window(Ui2MainFrame* frame);
 int ui2_main_view_mode(Ui2MainFrame* frame);
-// The viewer has no prompt edit window: null.
+// The frame's prompt line (a read-only label that shows the prompt texts);
+// null without a frame.
+WindowHandle ui2_prompt_window();
+// The viewer has no command-input edit: null.
 void* ui2_prompt_edit_window();
 void ui2_refresh_command_ui(Ui2MainFrame* frame);
 int ui2_is_model_mode();
@@ -89,9 +92,12 @@ const char* ui2_cursor_feedback_current();
 
 // ---- pick records ----------------------------------------------------------------------------
 void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick);
-void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pick, void* snap);
+// The pick record of an event or of a view point; the settings (may be
+// null) give the working depth.
+void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pick,
+                         const PointInputSettings* settings);
 void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type, double x,
-                              double y, PickContext* pick, void* snap);
+                              double y, PickContext* pick, const PointInputSettings* settings);
 
 // ---- keys and questions ------------------------------------------------------------------------
 int ui2_app_command_event(int command);

@@ -8,6 +8,7 @@
 
 #include "app/app_settings.h"
 #include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/services_used.h"
 #include "foundation/ui_texts.h"
 #include "platform/clipboard.h"
@@ -22,9 +23,6 @@ struct DontShowEntry {
     unsigned char suppressed;
 };
 std::vector<DontShowEntry> g_store;
-
-char g_menu_title[80];
-char g_command_caption[80];
 
 // The first `max` bytes of `text`, never ending inside a UTF-8 sequence.
 std::string cut(std::string_view text, size_t max) {
@@ -155,7 +153,8 @@ void ui2_message_with_dont_show_again(int id) {
 
 int ui2_copy_text_to_clipboard(const char* text) {
     if (ui2_main_window() == nullptr) return -2;
-    const int rc = platform_clipboard_set_text(text ? text : "");
+    if (text == nullptr || *text == '\0') return -4;
+    const int rc = platform_clipboard_set_text(text);
     if (rc == kClipboardOk) return 0;
     if (rc == kClipboardNoApplication) return -2;
     return -3;
@@ -163,12 +162,14 @@ int ui2_copy_text_to_clipboard(const char* text) {
 
 // ---- prompt-line texts --------------------------------------------------------------------
 
-char* ui2_menu_title_text() {
-    return g_menu_title;
+// The two texts live with the prompt texts of the input module: one buffer
+// each.
+const char* ui2_menu_title_text() {
+    return input_edit_default();
 }
-char* ui2_command_caption_text() {
-    return g_command_caption;
+const char* ui2_command_caption_text() {
+    return input_selection_prompt();
 }
 void ui2_clear_menu_title_text() {
-    g_menu_title[0] = '\0';
+    input_set_edit_default("");
 }

@@ -36,10 +36,13 @@ int ui2_dont_show_state(int id);
 int ui2_dont_show_count();
 
 // ---- clipboard -----------------------------------------------------------------------
-// 0 done; -2 no application or main window; -3 the clipboard cannot be reached.
+// 0 done; -2 no application or main window; -3 the clipboard cannot be
+// reached; -4 a null or empty text.
 int ui2_copy_text_to_clipboard(const char* text);
 
 // ---- prompt-line texts (80 characters each) ------------------------------------------
-char* ui2_menu_title_text();
-char* ui2_command_caption_text();
+// The menu title text (put into the command input after a menu switch) and
+// the selection prompt of the next part-tool command.
+const char* ui2_menu_title_text();
+const char* ui2_command_caption_text();
 void ui2_clear_menu_title_text();

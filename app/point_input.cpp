@@ -21,12 +21,12 @@ bool is_mouse(int64_t kind) {
 
 }  // namespace
 
-int ui2_point_input_loop(Document* doc, PickContext* pick, SnapState* snap,
+int ui2_point_input_loop(Document* doc, PickContext* pick, SnapResult* snap,
                          PointInputSettings* settings, PickState* state, int flags,
                          int /*feedback*/, int accel_count, const InputAccelerator* accels) {
     InputContext ctx;
     ui2_push_input_context(2, &ctx);
-    ui2_input_marker(settings && settings->marker_switch ? 5 : 3);
+    ui2_input_marker(settings && settings->marker_flag ? 5 : 3);
     void* under = nullptr;
     ui2_mouse_view(&under);
     if (!under) view_overlay_set_corner(doc);
@@ -56,7 +56,7 @@ int ui2_point_input_loop(Document* doc, PickContext* pick, SnapState* snap,
     for (;;) {
         InputEvent event;
         ui2_wait_input_event(&event);
-        ui2_pick_from_event(doc, &event, pick, snap);
+        ui2_pick_from_event(doc, &event, pick, settings);
         if (is_mouse(event.kind)) {
             snap_find(doc, pick, snap, settings, state);
             snap_show_feedback(doc, pick, snap, settings, 0);
@@ -105,37 +105,38 @@ int ui2_point_input_loop(Document* doc, PickContext* pick, SnapState* snap,
     return result;
 }
 
-int ui2_point_input(Document* doc, PickContext* pick, SnapState* snap, PointInputSettings* settings,
-                    PickState* state, const PointOptions& options, int accel_count,
+int ui2_point_input(Document* doc, PickContext* pick, SnapResult* snap,
+                    PointInputSettings* settings, PickState* state,
+                    const PointInputOptions& options, int accel_count,
                     const InputAccelerator* accels) {
     pick_free_context_list(pick);
     input_confirm_kind(0);
     int flags = 0x10;
-    if (options.drag) flags |= 1;
-    if (options.drag_start) flags |= 2;
+    if (options.left_press_picks) flags |= 1;
+    if (options.left_drag) flags |= 2;
     if (options.typed_values) flags |= 4;
-    if (options.tree_kind4) flags |= 0x20;
-    if (options.tree_kind6) flags |= 0x40;
-    if (state && (state->flags & 1)) flags |= 8;
-    if (settings && settings->mode_word == 1) flags |= 0x1000;
+    if (options.tree_items) flags |= 0x20;
+    if (options.tree_items_second) flags |= 0x40;
+    if (state && state->right_button_picks) flags |= 8;
+    if (settings && settings->gizmo_mode == 1) flags |= 0x1000;
     if (pick) {
         pick->item_list.clear();
-        pick->drag_flag = pick->drag_start_flag = pick->typed_flag = 0;
-        pick->tree4_flag = pick->tree6_flag = 0;
+        pick->rectangle_requested = pick->press = pick->text_typed = 0;
+        pick->tree_item = pick->tree_item_second = 0;
     }
     const int r =
         ui2_point_input_loop(doc, pick, snap, settings, state, flags, 0, accel_count, accels);
     if (pick) {
         if (r != 7) pick->typed_text.clear();
-        pick->drag_flag = r == 2;
-        pick->drag_start_flag = r == 3;
-        pick->typed_flag = r == 7;
-        pick->tree4_flag = r == 10;
-        pick->tree6_flag = r == 11;
+        pick->press = r == 2;
+        pick->rectangle_requested = r == 3;
+        pick->text_typed = r == 7;
+        pick->tree_item = r == 10;
+        pick->tree_item_second = r == 11;
     }
     ui2_abort_flag(r == -1 || r == 8 ? 1 : 0);
     input_confirm_kind(r >= 1 && r <= 3 ? 1 : (r == 0 || r == 4) ? 2 : 0);
-    if (r == 100 && settings) settings->mode_word = 2;
+    if (r == 100 && settings) settings->gizmo_mode = 2;
     return r;
 }
 
@@ -191,7 +192,8 @@ void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0,
         }
         if (typed) {
             double values[2] = {0, 0};
-            if (input_parse_values(event.typed_text.c_str(), values, 2) != 2) continue;
+            // Width and height; a single value is taken for both.
+            if (input_parse_values(doc, event.typed_text.c_str(), values, 2, 0, 1) != 0) continue;
             if (dx) *dx = values[0];
             if (dy) *dy = values[1];
         }

@@ -10,7 +10,7 @@ struct Document;
 struct PickContext;
 struct PickState;
 struct PointInputSettings;
-struct SnapState;
+struct SnapResult;
 struct ViewTransform;
 
 // ---- the program's shell ----
@@ -38,20 +38,28 @@ int plot_show_sheet(Document* doc, int n);
 int plot_sheet_id(const Document& doc, int index);
 
 // ---- interactive input ----
-// The working plane's depth of snap settings (a SnapState); 0 for null.
-double snap_depth(const void* snap);
+// The working depth of point-input settings; 0 for null.
+double snap_depth(const PointInputSettings* settings);
 // Object snap for the picked point of the pick record, and its feedback text.
-void snap_find(Document* doc, PickContext* pick, SnapState* snap, PointInputSettings* settings,
+void snap_find(Document* doc, PickContext* pick, SnapResult* result, PointInputSettings* settings,
                PickState* state);
-void snap_show_feedback(Document* doc, PickContext* pick, SnapState* snap,
+void snap_show_feedback(Document* doc, PickContext* pick, SnapResult* result,
                         PointInputSettings* settings, int flags);
+// The menu title text and the selection prompt (the input module's
+// buffers); setting the menu title text.
+const char* input_edit_default();
+const char* input_selection_prompt();
+void input_set_edit_default(const char* text);
 // How the last point input ended, for the confirmation prompt; -1 only reads.
 int input_confirm_kind(int kind);
 // Frees the pick record's list of picked objects.
 void pick_free_context_list(PickContext* pick);
-// Reads values separated by blanks, ';' or '*' from a typed text; the
-// number read (at most max).
-int input_parse_values(const char* text, double* values, int max);
+// Parses up to n comma-separated lengths of a typed line into out[0..n-1]:
+// 0 on success, 1 on failure (out untouched). Empty and missing fields are 0
+// with empty_is_zero 1, else they repeat the value before; a non-zero
+// commit puts the line into the input history.
+int input_parse_values(Document* doc, const char* text, double* out, int n, int empty_is_zero,
+                       int commit);
 
 // ---- 3D views ----
 void view_plot_page_extents(Document* doc, void* plot_view);

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
-#include "platform/clipboard.h"
+#include "app/message_boxes.h"
+#include "foundation/number_text.h"
+#include "model/document.h"
 
 namespace {
 
@@ -53,7 +56,16 @@ void input_history_push(const char* text) {
 
 int input_history_commit(const char* text) {
     input_history_push(text);
-    return platform_clipboard_set_text(text);
+    return ui2_copy_text_to_clipboard(text);
+}
+
+int input_history_add_values(Document* doc, int n, const double* values) {
+    std::string text;
+    for (int i = 0; i < n && doc && values; ++i) {
+        if (i > 0) text += ',';
+        text += format_length(*doc, values[i], 10, 0, 0);
+    }
+    return input_history_commit(text.c_str());
 }
 
 int input_history_count() {

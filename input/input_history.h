@@ -14,9 +14,14 @@ inline constexpr int kInputHistoryCapacity = 200;
 // the history is full the oldest entry drops out. A null text is ignored.
 void input_history_push(const char* text);
 // input_history_push, then the whole text onto the clipboard as plain text.
-// Returns the clipboard result: 0, or a negative code (no GUI application,
-// no clipboard, null text), which callers may ignore.
+// Returns the clipboard result (ui2_copy_text_to_clipboard): 0, or -2 no
+// main window, -3 no clipboard, -4 an empty text; callers may ignore it.
 int input_history_commit(const char* text);
+struct Document;
+// Commits n values as one text: each a length in the document's unit with
+// 10 decimals (format_length), separated by commas without blanks. The
+// clipboard result.
+int input_history_add_values(Document* doc, int n, const double* values);
 
 // The number of entries.
 int input_history_count();

@@ -238,16 +238,15 @@ int doc_curves_write(Document* doc, FILE* file) {
 
 namespace {
 
-constexpr unsigned kSnapControlPoint = 0x4000u;
-constexpr unsigned kSnapTangent = 0x40000000u;
-constexpr unsigned kSnapCurvePoint = 0x80000000u;
+constexpr uint64_t kSnapControlPoint = kSnapCurveControlPoints;
+constexpr uint64_t kSnapTangent = kSnapCurveTangents;
+constexpr uint64_t kSnapCurvePoint = kSnapCurvePoints;
 
 struct CurveHit {
-    unsigned flag = 0;
+    uint64_t flag = 0;
     int kind = 0;
     int text_id = 0;
-    int point = 0;
-    int segment = 0;
+    int point = 0;  // the control point, or the span of a curve-point hit
     double t = 0;
     double step = 0;
     Point3 at{};
@@ -259,7 +258,7 @@ double pane_distance(const PickContext* context, const Point3& p) {
     return std::hypot(x - context->cursor_x, y - context->cursor_y);
 }
 
-bool test_curve(const HermiteCurve& h, const PickContext* context, unsigned flags, CurveHit* hit) {
+bool test_curve(const HermiteCurve& h, const PickContext* context, uint64_t flags, CurveHit* hit) {
     const double radius = context->pick_radius;
     if (flags & kSnapControlPoint) {
         int best = 0;
@@ -272,7 +271,7 @@ bool test_curve(const HermiteCurve& h, const PickContext* context, unsigned flag
             }
         }
         if (best && best_d < radius) {
-            *hit = CurveHit{kSnapControlPoint, 12, 19611, best, 0, 0, 0, h.start_points[best]};
+            *hit = CurveHit{kSnapControlPoint, 12, 19611, best, 0, 0, h.start_points[best]};
             return true;
         }
     }
@@ -280,14 +279,14 @@ bool test_curve(const HermiteCurve& h, const PickContext* context, unsigned flag
         for (int i = 1; i <= h.point_count - 1; ++i) {
             const Point3 p = left_handle(h, i);
             if (pane_distance(context, p) < radius) {
-                *hit = CurveHit{kSnapTangent, 23, 19617, i, 0, 0, 0, p};
+                *hit = CurveHit{kSnapTangent, 23, 19617, i, 0, 0, p};
                 return true;
             }
         }
         for (int i = 2; i <= h.point_count; ++i) {
             const Point3 p = right_handle(h, i);
             if (pane_distance(context, p) < radius) {
-                *hit = CurveHit{kSnapTangent, 24, 19618, i, 0, 0, 0, p};
+                *hit = CurveHit{kSnapTangent, 24, 19618, i, 0, 0, p};
                 return true;
             }
         }
@@ -303,7 +302,7 @@ bool test_curve(const HermiteCurve& h, const PickContext* context, unsigned flag
                 if (!found || d < best_d) {
                     found = true;
                     best_d = d;
-                    *hit = CurveHit{kSnapCurvePoint, 25, 19619, 0, s, t, 0.02, p};
+                    *hit = CurveHit{kSnapCurvePoint, 25, 19619, s, t, 0.02, p};
                 }
             }
         }
@@ -318,7 +317,7 @@ int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
                     const void*) {
     const CurveTable& t = doc->curves;
     if (!doc->curves_shown || t.count < 1 || !t.rows) return -1;
-    const unsigned flags = state ? state->flags : 0;
+    const uint64_t flags = state ? state->snap_mode : 0;
     const int first = state ? state->curve_first : 0;
     const int skip = state ? state->curve_skip : 0;
     std::vector<int> order;
@@ -330,11 +329,9 @@ int doc_curves_snap(Document* doc, PickContext* context, const PickState* state,
         if (!test_curve(t.rows[c], context, flags, &hit)) continue;
         result->flags |= hit.flag;
         result->kind = hit.kind;
-        result->text_id = hit.text_id;
-        result->object = c;
+        result->caption = hit.text_id;
         result->curve = c;
         result->curve_point = hit.point;
-        result->curve_segment = hit.segment;
         result->curve_t = hit.t;
         result->curve_step = hit.step;
         context->snapped = hit.at;

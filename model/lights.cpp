@@ -236,7 +236,7 @@ void doc_lights_deselect_all(Document* doc) {
 int doc_lights_select_in_window(Document* doc, const PickContext* context, const PickState* state,
                                 IntList* out, double x_min, double y_min, double x_max,
                                 double y_max, int crossing) {
-    const bool directed_only = state && (state->flags & 0x200000u);
+    const bool directed_only = state && (state->snap_mode & kSnapLightFilter);
     for (int i = 1; i <= doc->lights.count; ++i) {
         const bool directed = doc_light_is_directed(*doc, i) != 0;
         if (directed_only && !directed) continue;
@@ -261,7 +261,7 @@ int doc_lights_select_in_window(Document* doc, const PickContext* context, const
 
 void doc_lights_snap(Document* doc, PickContext* context, SnapResult* result,
                      const PickState* state) {
-    const bool directed_only = state && (state->flags & 0x200000u);
+    const bool directed_only = state && (state->snap_mode & kSnapLightFilter);
     const double cx = context->cursor_x, cy = context->cursor_y;
     double best = context->pick_radius;
     int found = 0, kind = 0;
@@ -303,10 +303,10 @@ void doc_lights_snap(Document* doc, PickContext* context, SnapResult* result,
         for (int k = 0; k < 3; ++k) point[k] = aim[k];
     }
     if (found == 0) return;
-    result->flags |= 0x100000u;
+    result->flags |= kSnapLights;
     result->kind = kind;
-    result->text_id = kind == 18 ? 24152 : 24153;
-    result->object = found;
+    result->caption = kind == 18 ? 24152 : 24153;
+    result->light = found;
     context->snapped = Point3{point[0], point[1], point[2]};
     input_world_to_ucs_safe(*doc, &context->snapped_ucs, &context->snapped, 1);
     project(context, point, &context->snapped_x, &context->snapped_y);

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "foundation/grow_array.h"
+#include "foundation/pick_records.h"
 #include "foundation/renderer_records.h"
 #include "model/document.h"
 #include "model/hatch_records.h"
@@ -280,40 +281,6 @@ void hatch_clear_part_face_cache(Document* doc, int part);
 
 struct ViewTransform;
 
-// The view context of one pick: where the user pointed, in which pane, and
-// where the snap moved the point. Filled from a view point or an event
-// (cleared first); the snaps move the snapped fields.
-struct PickContext {
-    // The pane's camera type (1 top, 2 front, 3 side, -1 to -3 their
-    // reverses, 5 axonometric, 6 perspective).
-    int view_type = 0;
-    int plane_axes[3] = {0, 0, 0};      // the pane's working plane: two axes and the normal
-    double pick_radius = 0;             // aperture in view coordinates
-    double pitch = 0, yaw = 0;          // the camera's axonometric angles
-    double perspective[9] = {};         // the camera's eye, target, angle, near limit, aspect
-    int shift = 0, ctrl = 0, alt = 0;   // modifier flags of the event
-    double cursor_x = 0, cursor_y = 0;  // the pointer in view coordinates
-    double cursor_plane_s = 0, cursor_plane_t = 0;  // the pointer ray on the working plane
-    // The snapped point in view coordinates (the cursor while nothing
-    // snapped) and in the working plane's coordinates.
-    double snapped_x = 0, snapped_y = 0;
-    double snapped_plane_s = 0, snapped_plane_t = 0;
-    Point3 snapped{};                       // the snapped 3D point
-    Point3 snapped_ucs{};                   // the same in the user coordinate system
-    ViewTransform view{};                   // a copy of the pane's view transform
-    const ViewTransform* camera = nullptr;  // projects model points into the pane
-    std::string typed_text;                 // at most 256 characters
-    int option_index = 0;
-    int accelerator_command = 0;
-    std::vector<int> item_list;  // project-tree item of a tree event
-    int item_value = 0;
-    // How the input ended: a press that starts a rectangle, a press that
-    // picks, typed text, tree items of either kind.
-    int drag_flag = 0, drag_start_flag = 0, typed_flag = 0;
-    int tree4_flag = 0, tree6_flag = 0;
-    double sheet_x = 0, sheet_y = 0;  // sheet coordinates in the plot view
-};
-
 // Renderer: the pick ray through the view point (x, y) met with the axis
 // plane of the view type at `depth` along its normal axis (user coordinates
 // while that system is on); *u and *v are the hit's two in-plane
@@ -321,29 +288,6 @@ struct PickContext {
 // the miss.
 int ogl2_view_point_to_plane_coords(Document* doc, int view_type, const ViewTransform* vt, double x,
                                     double y, double depth, double* u, double* v);
-
-// Bit 0x200000: only directed lights take part in picking and snapping.
-// Curve snaps: curve_first is tried first, curve_skip is not tried.
-struct PickState {
-    unsigned flags;
-    int curve_first = 0;
-    int curve_skip = 0;
-};
-
-// The result of an object snap.
-struct SnapResult {
-    unsigned flags;  // bit 0x100000: a light was snapped
-    int kind;        // 18 light position, 19 light aim point
-    int text_id;     // text of the snap kind shown in the prompt
-    int object;      // number of the snapped object
-    // Curve snaps: the curve, its point (control point and tangent snaps) or
-    // segment, the parameter and the sampling step.
-    int curve = 0;
-    int curve_point = 0;
-    int curve_segment = 0;
-    double curve_t = 0;
-    double curve_step = 0;
-};
 
 // Converts a world point into the user coordinate system; out may be in.
 void input_world_to_ucs_safe(const Document& doc, Point3* out, const Point3* in, int flag);

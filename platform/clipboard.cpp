@@ -5,6 +5,10 @@
 #include <QGuiApplication>
 #include <QString>
 
+namespace {
+int g_writes = 0;
+}
+
 int platform_clipboard_set_text(const char* text) {
     if (text == nullptr) return kClipboardNoText;
     // QGuiApplication::clipboard needs a GUI application; a bare
@@ -14,5 +18,10 @@ int platform_clipboard_set_text(const char* text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) return kClipboardUnavailable;
     clipboard->setText(QString::fromUtf8(text), QClipboard::Clipboard);
+    ++g_writes;
     return kClipboardOk;
+}
+
+int platform_clipboard_write_count() {
+    return g_writes;
 }

@@ -10,3 +10,5 @@ inline constexpr int kClipboardNoText = -4;         // a null text
 // Puts the UTF-8 text on the clipboard as plain text. Works only while a GUI
 // application runs (the headless tests and tools see kClipboardNoApplication).
 int platform_clipboard_set_text(const char* text);
+// How many texts have been put on the clipboard in this run (tests).
+int platform_clipboard_write_count();

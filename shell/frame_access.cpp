@@ -238,15 +238,16 @@ void ui2_event_modifier_flags(const InputEvent* event, PickContext* pick) {
     pick->alt = (event->modifiers & 4) ? 1 : 0;
 }
 
-void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pick, void* snap) {
+void ui2_pick_from_event(Document* doc, const InputEvent* event, PickContext* pick,
+                         const PointInputSettings* settings) {
     if (!event || !pick) return;
     ui2_pick_from_view_point(doc, event->window, event->pane, ui2_pane_camera_type(event), event->x,
-                             event->y, pick, snap);
+                             event->y, pick, settings);
     ui2_event_modifier_flags(event, pick);
 }
 
 void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type, double x,
-                              double y, PickContext* pick, void* snap) {
+                              double y, PickContext* pick, const PointInputSettings* settings) {
     if (!pick) return;
     if (!view) {
         view = ui2_active_view_window();
@@ -264,7 +265,7 @@ void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int ca
     pick->snapped_x = pick->cursor_x;
     pick->snapped_y = pick->cursor_y;
 
-    const double depth = snap_depth(snap);
+    const double depth = snap_depth(settings);
     if (const auto* frame =
             ask<ViewPaneFrame>(view, kViewMsgPaneFrame, static_cast<uintptr_t>(pane))) {
         std::copy(frame->plane_axes, frame->plane_axes + 3, pick->plane_axes);

@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 
@@ -135,6 +137,16 @@ int Ui2MainFrame::create(const QString& title) {
     header_bar_ = make_bar(this, "Ui2ViewerKopfBar", kIdHeaderBar);
     header_bar_plot_ = make_bar(this, "Ui2ViewerKopfBarPlot", kIdHeaderBarPlot);
     header_bar_plot_->hide();
+
+    // The prompt line: commands tell the user what they wait for. Plain
+    // text, so a file name or part name is never taken for markup.
+    prompt_line_ = new QLabel(this);
+    prompt_line_->setObjectName("KAVRO_PromptLine");
+    prompt_line_->setTextFormat(Qt::PlainText);
+    prompt_line_->setTextInteractionFlags(Qt::NoTextInteraction);
+    platform_window_track(static_cast<QObject*>(prompt_line_));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(prompt_line_, 1);
 
     if (g_frame == nullptr) g_frame = this;
 
@@ -292,6 +304,10 @@ QWidget* ui2_parts_list_window(Ui2MainFrame* f) {
 }
 int ui2_main_view_mode(Ui2MainFrame* f) {
     return f ? f->mode() : 0;
+}
+WindowHandle ui2_prompt_window() {
+    if (!g_frame || !g_frame->prompt_line()) return nullptr;
+    return static_cast<QObject*>(g_frame->prompt_line());
 }
 void* ui2_prompt_edit_window() {
     return nullptr;

@@ -13,6 +13,7 @@
 
 struct Document;
 class Ogl2ProjDisplay;
+class QLabel;
 class QToolBar;
 
 // Private messages the frame receives from the file watcher: wparam is the
@@ -64,6 +65,8 @@ public:
     QToolBar* header_bar() const { return header_bar_; }
     QToolBar* header_bar_plot() const { return header_bar_plot_; }
     QToolBar* viewer_toolbar() const { return viewer_toolbar_; }
+    // The one-line prompt line in the status bar: read-only, plain text.
+    QLabel* prompt_line() const { return prompt_line_; }
     int mode() const { return mode_; }
     int command_icon_size() const { return icon_size_; }
     // How many watched files were reloaded (each notice with code 3).
@@ -91,6 +94,7 @@ private:
     QToolBar* viewer_toolbar_ = nullptr;
     QToolBar* header_bar_ = nullptr;
     QToolBar* header_bar_plot_ = nullptr;
+    QLabel* prompt_line_ = nullptr;
     int mode_ = 1;
     int icon_size_ = 32;
     int reloads_ = 0;

@@ -26,8 +26,8 @@ void later(std::function<void()> post) {
 TEST(PointInput, Results) {
     struct Case {
         const char* what;
-        PointOptions options;
-        int mode_word;
+        PointInputOptions options;
+        int gizmo_mode;
         std::function<void()> post;
         int result;
         int abort;
@@ -39,8 +39,13 @@ TEST(PointInput, Results) {
         {"option", {}, 0, [] { ui2_post_option_command_event(1040); }, 8, 1},
         {"left release", {}, 0, [] { ui2_post_button_up(nullptr, 0, .5, .5, 1, 0, 1); }, 1, 0},
         {"Alt left release", {}, 0, [] { ui2_post_button_up(nullptr, 0, .5, .5, 1, 4, 1); }, 4, 0},
-        {"left drag", {0, 1}, 0, [] { ui2_post_drag_event(nullptr, 0, .5, .5, 1, 0, 1); }, 2, 0},
-        {"left drag start",
+        {"left press picks",
+         {0, 1},
+         0,
+         [] { ui2_post_drag_event(nullptr, 0, .5, .5, 1, 0, 1); },
+         2,
+         0},
+        {"left press starts a rectangle",
          {1, 0},
          0,
          [] { ui2_post_drag_event(nullptr, 0, .5, .5, 1, 0, 1); },
@@ -51,7 +56,7 @@ TEST(PointInput, Results) {
         SCOPED_TRACE(c.what);
         PickContext pick{};
         PointInputSettings settings;
-        settings.mode_word = c.mode_word;
+        settings.gizmo_mode = c.gizmo_mode;
         // A move first: the loop waits on through events it does not end on.
         later([] { ui2_post_mouse_move(nullptr, 0, .1, .1, 0, 1); });
         QTimer::singleShot(5, c.post);
@@ -60,7 +65,7 @@ TEST(PointInput, Results) {
         EXPECT_EQ(ui2_abort_flag(-1), c.abort);
         EXPECT_EQ(ui2_current_input_context(), nullptr);
         if (c.result == 100) {
-            EXPECT_EQ(settings.mode_word, 2);
+            EXPECT_EQ(settings.gizmo_mode, 2);
         }
         if (c.result == 9) {
             EXPECT_EQ(pick.accelerator_command, 5);
@@ -69,10 +74,10 @@ TEST(PointInput, Results) {
             EXPECT_EQ(pick.option_index, 8);
         }
         if (c.result == 2) {
-            EXPECT_EQ(pick.drag_flag, 1);
+            EXPECT_EQ(pick.press, 1);
         }
         if (c.result == 3) {
-            EXPECT_EQ(pick.drag_start_flag, 1);
+            EXPECT_EQ(pick.rectangle_requested, 1);
         }
     }
     ui2_abort_flag(0);
@@ -81,11 +86,12 @@ TEST(PointInput, Results) {
 TEST(PointInput, RightReleaseOnlyWhenThePickStateAsks) {
     PickContext pick{};
     PointInputSettings settings;
-    PickState state{1};
+    PickState state{};
+    state.right_button_picks = 1;
     later([] { ui2_post_button_up(nullptr, 0, .5, .5, 2, 0, 1); });
     EXPECT_EQ(ui2_point_input(&theDocument, &pick, nullptr, &settings, &state, {}), 4);
     // Without the switch the right release is not taken; the accept ends it.
-    state.flags = 0;
+    state.right_button_picks = 0;
     later([] {
         EXPECT_EQ(ui2_post_button_up(nullptr, 0, .5, .5, 2, 0, 1), 0);
         ui2_post_accept_event(1, 0);
@@ -96,8 +102,8 @@ TEST(PointInput, RightReleaseOnlyWhenThePickStateAsks) {
 TEST(PointInput, TreeItemsMoveIntoThePickRecord) {
     PickContext pick{};
     PointInputSettings settings;
-    PointOptions options;
-    options.tree_kind6 = 1;
+    PointInputOptions options;
+    options.tree_items_second = 1;
     later([] {
         std::vector<int> items = {3, 9};
         EXPECT_EQ(ui2_post_tree_event(4, &items, 1), 0);
@@ -106,7 +112,7 @@ TEST(PointInput, TreeItemsMoveIntoThePickRecord) {
     EXPECT_EQ(ui2_point_input(&theDocument, &pick, nullptr, &settings, nullptr, options), 11);
     EXPECT_EQ(pick.item_list, (std::vector<int>{3, 9}));
     EXPECT_EQ(pick.item_value, 2);
-    EXPECT_EQ(pick.tree6_flag, 1);
+    EXPECT_EQ(pick.tree_item_second, 1);
 }
 
 TEST(RubberBand, ReverseDragAndNormalisedCorners) {
@@ -148,15 +154,6 @@ TEST(RubberBand, PlotModeEndsWithoutAPlotViewRecord) {
     EXPECT_EQ(reversed, 0);
     EXPECT_EQ(shift, 0);
     EXPECT_EQ(ui2_current_input_context(), nullptr);
-}
-
-TEST(RubberBand, ParsedValues) {
-    double v[2] = {};
-    EXPECT_EQ(input_parse_values("10 20", v, 2), 2);
-    EXPECT_EQ(v[0], 10);
-    EXPECT_EQ(v[1], 20);
-    EXPECT_EQ(input_parse_values("10;x", v, 2), -1);
-    EXPECT_EQ(input_parse_values("", v, 2), 0);
 }
 
 TEST(Waiting, HandleSignalledFromAnotherThreadDuringANonBlockingPass) {

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "platform/clipboard.h"
+#include "test_document.h"
 
 namespace {
 
@@ -51,13 +52,32 @@ TEST(InputHistory, LongTextsAreCutAtWholeCharacters) {
     EXPECT_EQ(std::string(input_history_entry(0)), std::string(254, 'y'));
 }
 
-TEST(InputHistory, CommitWithoutGuiPushesAndReportsTheClipboard) {
+// Without a main frame the clipboard answers -2; the history is kept all the same.
+TEST(InputHistory, CommitWithoutAMainFramePushesAndReportsTheClipboard) {
     input_history_push(marker("commit").c_str());
-    EXPECT_EQ(input_history_commit("12.5"), kClipboardNoApplication);
-    EXPECT_EQ(input_history_commit("12.5"), kClipboardNoApplication);  // written twice, kept once
+    EXPECT_EQ(input_history_commit("12.5"), -2);
+    EXPECT_EQ(input_history_commit("12.5"), -2);  // written twice, kept once
     EXPECT_STREQ(input_history_entry(0), "12.5");
     EXPECT_EQ(marker("commit"), input_history_entry(1));
-    EXPECT_EQ(input_history_commit(nullptr), kClipboardNoText);
+    EXPECT_EQ(input_history_commit(nullptr), -2);
+    EXPECT_STREQ(input_history_entry(0), "12.5");
+}
+
+TEST(InputHistory, ValuesAreCommittedAsOneLineOfLengths) {
+    StartedDocument d;  // millimetres
+    const struct {
+        std::vector<double> values;
+        const char* text;
+    } cases[] = {
+        {{30, 40, 10.5}, "30,40,10.5"},
+        {{-0.125}, "-0.125"},
+        {{1.0 / 3}, "0.3333333333"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(input_history_add_values(d.d, static_cast<int>(c.values.size()), c.values.data()),
+                  -2);
+        EXPECT_STREQ(input_history_entry(0), c.text);
+    }
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST_F(CurveTest, OnePointCurveHasOnlyHandleExtentsAndNoCurvePoint) {
     EXPECT_DOUBLE_EQ(z1, 7);
 
     d->curves_shown = 1;
-    PickState state{0x80000000u, 0, 0};
+    PickState state{};
+    state.snap_mode = 0x80000000u;
     SnapResult result{};
     cursor(5, 5);
     EXPECT_EQ(doc_curves_snap(d.doc, &context, &state, &result, nullptr), 0);
@@ -122,34 +123,34 @@ TEST_F(CurveTest, SnapKindsAndSearchOrder) {
     add_curve(d.doc, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}}, {{10, 10, 0}, {10, 10, 0}, {10, 10, 0}},
               {{10, 10, 0}, {10, 10, 0}, {10, 10, 0}});
     const struct {
-        unsigned flags;
+        uint64_t flags;
         double x, y;
-        int kind, text_id, point, segment;
+        int kind, text_id, point;  // the control point, or the span of a curve point
         double t, step;
-        unsigned flag;
+        uint64_t flag;
     } cases[] = {
-        {0x4000u, 101, 1, 12, 19611, 2, 0, 0, 0, 0x4000u},
+        {0x4000u, 101, 1, 12, 19611, 2, 0, 0, 0x4000u},
         // Left handle end of point 2: (90, -10).
-        {0x40000000u, 90, -10, 23, 19617, 2, 0, 0, 0, 0x40000000u},
+        {0x40000000u, 90, -10, 23, 19617, 2, 0, 0, 0x40000000u},
         // Right handle end of point 3: (210, 10); point 1's right end is not tried.
-        {0x40000000u, 210, 10, 24, 19618, 3, 0, 0, 0, 0x40000000u},
-        {0x40000000u, 10, 10, 0, 0, 0, 0, 0, 0, 0},
+        {0x40000000u, 210, 10, 24, 19618, 3, 0, 0, 0x40000000u},
+        {0x40000000u, 10, 10, 0, 0, 0, 0, 0, 0},
         // Segment 2 at t = 0.5: x = 150, y = 4 (0.125 x 10 - 0.125 x 10) = 0.
-        {0x80000000u, 150, 0.5, 25, 19619, 0, 2, 0.5, 0.02, 0x80000000u},
+        {0x80000000u, 150, 0.5, 25, 19619, 2, 0.5, 0.02, 0x80000000u},
     };
     for (const auto& c : cases) {
         SnapResult result{};
-        PickState state{c.flags, 0, 0};
+        PickState state{};
+        state.snap_mode = c.flags;
         cursor(c.x, c.y);
         const int rc = doc_curves_snap(d.doc, &context, &state, &result, nullptr);
         EXPECT_EQ(rc, c.kind ? 1 : 0) << c.kind;
         EXPECT_EQ(result.kind, c.kind);
-        EXPECT_EQ(result.text_id, c.text_id);
+        EXPECT_EQ(result.caption, c.text_id);
         EXPECT_EQ(result.flags, c.flag);
         if (!c.kind) continue;
         EXPECT_EQ(result.curve, 1);
         EXPECT_EQ(result.curve_point, c.point);
-        EXPECT_EQ(result.curve_segment, c.segment);
         EXPECT_NEAR(result.curve_t, c.t, 1e-12);
         EXPECT_DOUBLE_EQ(result.curve_step, c.step);
     }
@@ -158,11 +159,14 @@ TEST_F(CurveTest, SnapKindsAndSearchOrder) {
     // curve is never tried.
     add_curve(d.doc, {{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}});
     SnapResult result{};
-    PickState state{0x4000u, 2, 0};
+    PickState state{};
+    state.snap_mode = 0x4000u;
+    state.curve_first = 2;
     cursor(0, 0);
     EXPECT_EQ(doc_curves_snap(d.doc, &context, &state, &result, nullptr), 1);
     EXPECT_EQ(result.curve, 2);
-    state = PickState{0x4000u, 0, 1};
+    state.curve_first = 0;
+    state.curve_skip = 1;
     result = SnapResult{};
     EXPECT_EQ(doc_curves_snap(d.doc, &context, &state, &result, nullptr), 1);
     EXPECT_EQ(result.curve, 2);
@@ -188,7 +192,8 @@ TEST_F(CurveTest, SnapGivesThePlaneCoordinatesOfTheView) {
     for (const auto& c : cases) {
         if (c.ucs) set_ucs_quarter_turn(d.doc);
         SnapResult result{};
-        PickState state{0x4000u, 0, 0};
+        PickState state{};
+        state.snap_mode = 0x4000u;
         cursor(100, 1);
         ASSERT_EQ(doc_curves_snap(d.doc, &context, &state, &result, nullptr), 1);
         EXPECT_NEAR(context.snapped_plane_s, c.u, 1e-9) << c.ucs;

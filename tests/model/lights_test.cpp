@@ -115,7 +115,8 @@ TEST_F(Lights, WindowSelectionCrossingAndNot) {
     EXPECT_EQ(doc_light_is_selected(*d, 2), 1);
     EXPECT_EQ(doc_light_is_selected(*d, 4), 0);
     out.count = 0;
-    PickState directed{0x200000u};
+    PickState directed{};
+    directed.snap_mode = 0x200000u;
     doc_lights_select_in_window(d.doc, &pc, &directed, &out, 0, 0, 10, 10, 1);
     EXPECT_EQ(list_values(out), (std::vector<int>{2, 3}));
     array_free(&out);
@@ -145,8 +146,8 @@ TEST_F(Lights, SnapToPositionAndAimPoint) {
         doc_lights_snap(d.doc, &pc, &r, nullptr);
         SCOPED_TRACE(c.cx);
         EXPECT_EQ(r.kind, c.kind);
-        EXPECT_EQ(r.text_id, c.text);
-        EXPECT_EQ(r.object, c.object);
+        EXPECT_EQ(r.caption, c.text);
+        EXPECT_EQ(r.light, c.object);
         EXPECT_EQ((r.flags & 0x100000u) != 0, c.kind != 0);
         if (c.kind) {
             EXPECT_NEAR(pc.snapped.x, c.px, 1e-9);

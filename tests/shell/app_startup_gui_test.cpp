@@ -237,11 +237,12 @@ TEST_F(Startup, FileWatchNoticesReloadOnlyOnChange) {
     EXPECT_EQ(platform_message_live_texts(), live);
 }
 
-TEST_F(Startup, ClipboardTakesEmptyText) {
+TEST_F(Startup, ClipboardTakesTextButNoEmptyText) {
     start({});
     QGuiApplication::clipboard()->setText("before");
-    EXPECT_EQ(ui2_copy_text_to_clipboard(""), 0);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+    EXPECT_EQ(ui2_copy_text_to_clipboard(""), -4);
+    EXPECT_EQ(ui2_copy_text_to_clipboard(nullptr), -4);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     EXPECT_EQ(ui2_copy_text_to_clipboard("part 7"), 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "part 7");
 }

@@ -347,7 +347,8 @@ TEST(FrameAccess, PickFromAnEvent) {
     f.view.cameras[0].type = 1;
     ViewTransform& vt = f.view.transforms[0];
     ogl2_camera_set_window(&vt, kViewOrthographic, 0, 100, 0, 50, -1000, 1000);
-    SnapState snap{10};
+    PointInputSettings settings;
+    settings.depth = 10;
     InputEvent event;
     event.window = &f.view;
     event.pane = 0;
@@ -356,7 +357,7 @@ TEST(FrameAccess, PickFromAnEvent) {
     event.modifiers = 5;
     PickContext pick{};
     pick.typed_text = "old";
-    ui2_pick_from_event(doc.d, &event, &pick, &snap);
+    ui2_pick_from_event(doc.d, &event, &pick, &settings);
     EXPECT_DOUBLE_EQ(pick.cursor_x, 25);
     EXPECT_DOUBLE_EQ(pick.cursor_y, 25);
     EXPECT_DOUBLE_EQ(pick.snapped_x, 25);  // the snapped point starts at the cursor
@@ -379,7 +380,7 @@ TEST(FrameAccess, PickFromAnEvent) {
     PickContext untouched{};
     untouched.cursor_x = 7;
     event.pane = 2;
-    ui2_pick_from_view_point(doc.d, &f.view, 2, 1, 0.5, 0.5, &untouched, &snap);
+    ui2_pick_from_view_point(doc.d, &f.view, 2, 1, 0.5, 0.5, &untouched, &settings);
     EXPECT_EQ(untouched.cursor_x, 7);
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -55,7 +56,8 @@ protected:
         ASSERT_TRUE(app_->InitInstance());
         frame_ = app_->main_window();
         ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480);
+        // The view keeps the size it had before the frame got its prompt line.
+        frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
         view_ = frame_->proj_display();
         ASSERT_NE(view_, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
