@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "model/services_used.h"
 #include "platform/wait_timer.h"
 
 namespace {
@@ -173,6 +176,56 @@ int ui2_poll_for_cancel() {
     ui2_pop_input_context();
     ui2_abort_flag(cancelled ? 1 : 0);
     return cancelled ? 1 : 0;
+}
+
+namespace {
+
+// Takes key events meant for the main frame off their way while it is
+// installed: at most `most` of them, noting an Esc among them.
+class EscapeKeyFilter : public QObject {
+public:
+    EscapeKeyFilter(QWidget* frame, int most) : frame_(frame), most_(most) {}
+    bool escape() const { return escape_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+        if (!key || taken_ >= most_ || !for_frame(watched)) return false;
+        ++taken_;
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape_ = true;
+        return true;
+    }
+
+private:
+    // A widget of the frame, or a window of its own inside it (the views);
+    // the frame's own window hands its keys on to a widget, so that is where
+    // they are counted.
+    bool for_frame(QObject* watched) const {
+        if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == frame_;
+        auto* window = qobject_cast<QWindow*>(watched);
+        QWindow* top = frame_->windowHandle();
+        if (!window || !top || window == top) return false;
+        while (window->parent()) window = window->parent();
+        return window == top;
+    }
+
+    QWidget* frame_;
+    int most_;
+    int taken_ = 0;
+    bool escape_ = false;
+};
+
+}  // namespace
+
+int ui2_poll_escape_key(int most) {
+    QWidget* frame = ui2_main_window();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!frame || !app || most < 1) return 0;
+    EscapeKeyFilter filter(frame, most);
+    app->installEventFilter(&filter);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&filter);
+    return filter.escape() ? 1 : 0;
 }
 
 int ui2_subclass_no_focus(void* window) {

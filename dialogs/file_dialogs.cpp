@@ -12,7 +12,9 @@
 int dlg_file_open(int file_type, int /*single*/, char* path, int length) {
     if (!path || length < 1) return 0;
     path[0] = '\0';
-    const char* filter = file_type == 0 ? "Projects (*.kvo *.KVO)" : "All files (*)";
+    const char* filter = file_type == 0   ? "Projects (*.kvo *.KVO)"
+                         : file_type == 9 ? "Materials (*.mat)"
+                                          : "All files (*)";
     std::string chosen;
     if (!platform_file_dialog(false, "", "", filter, &chosen)) return 0;
     if (chosen.size() >= static_cast<size_t>(length))

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "drawing2d/hatch_styles.h"
 #include "foundation/string_utils.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
+#include "model/services_used.h"
 #include "ogl2/gpu_cache.h"
 #include "projectfile/services_used.h"
 
@@ -162,6 +164,47 @@ void hatch_pattern_free(Drawing2D* pattern) {
 }
 
 // ---- the Document's tables -------------------------------------------------------------
+
+namespace {
+int g_style_key = 0;  // the last key handed out
+}  // namespace
+
+int hatch_next_style_key() {
+    return ++g_style_key;
+}
+
+// No style is kept yet: none is found, and the dialog's values get a key of
+// their own each time.
+int hatch_find_style(const Document& /*doc*/, int /*key*/) {
+    return -1;
+}
+int hatch_style_find_or_create(Document* /*doc*/, const HatchDialogValues* /*values*/) {
+    return hatch_next_style_key();
+}
+int hatch_style_type(const Document& /*doc*/, int /*index*/) {
+    return 0;
+}
+double hatch_style_angle(const Document& /*doc*/, int /*index*/) {
+    return 0.0;
+}
+double hatch_style_spacing(const Document& /*doc*/, int /*index*/) {
+    return 0.0;
+}
+int hatch_style_linetype(const Document& /*doc*/, int /*index*/) {
+    return 0;
+}
+int hatch_style_pen(const Document& /*doc*/, int /*index*/) {
+    return 0;
+}
+int hatch_style_mode(const Document& /*doc*/, int /*index*/) {
+    return 0;
+}
+int hatch_style_flags(const Document& /*doc*/, int /*index*/) {
+    return 0;
+}
+const char* hatch_pattern_file_by_key(const Document& /*doc*/, int /*key*/) {
+    return "";
+}
 
 void hatch_face_entry_default(Document* doc, const FaceHatchEntry* source, int source_face,
                               int face) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/change_notify.h"
+#include "model/part_table.h"
 #include "model/services_used.h"
 #include "ogl2/services_used.h"
 
@@ -125,6 +126,54 @@ void pick_clear_selection_sets(Document* doc) {
 void pick_free_selection_sets() {
     pick_selection_free();
     pick_element_selection_free();
+}
+
+void pick_select_one(Document* doc, int part) {
+    if (part < 1) return;
+    IntList one{};
+    array_int_append(part, &one);
+    pick_select_list(doc, &one, 0);
+    array_free(&one);
+}
+
+void pick_deselect_one(Document* doc, int part) {
+    if (part < 1) return;
+    IntList one{};
+    array_int_append(part, &one);
+    pick_deselect_list(doc, &one);
+    array_free(&one);
+}
+
+namespace {
+
+// Adds a face to the face set or takes it out, then shows the change.
+void face_selection(Document* doc, int face, bool on) {
+    if (face < 1 || !doc) return;
+    ElementSet& set = g_elements[kSelectionFaces];
+    std::vector<int> items, owners;
+    for (std::size_t i = 1; i < set.items.size(); ++i) {
+        if (magnitude(set.items[i]) == face) continue;
+        items.push_back(set.items[i]);
+        owners.push_back(set.owners[i]);
+    }
+    if (on) {
+        items.push_back(face);
+        owners.push_back(doc_part_of_face(*doc, face));
+    }
+    pick_element_selection_set(kSelectionFaces, static_cast<int>(items.size()), items.data(),
+                               owners.data());
+    view_redraw_all(doc);
+    view_update_all();
+}
+
+}  // namespace
+
+void pick_select_face(Document* doc, int face) {
+    face_selection(doc, face, true);
+}
+
+void pick_deselect_face(Document* doc, int face) {
+    face_selection(doc, face, false);
 }
 
 // The point markers of the picking loops come with those loops.

@@ -239,19 +239,30 @@ const char* doc_group_lft_text(const Document& doc, int group) {
     return valid(doc, group) && doc.groups.lft_text ? doc.groups.lft_text[group] : "";
 }
 
-const char* doc_group_display_name(const Document& doc, int group) {
-    static char trimmed[256];
+char* doc_display_name_buffer() {
     static char result[256];
-    if (group < 1) {
-        result[0] = '\0';
-        return result;
-    }
-    string_copy_bounded(trimmed, doc_group_name(doc, group), sizeof trimmed);
-    string_copy_bounded(result, string_remove_marker_char(trimmed), sizeof result);
+    return result;
+}
+
+const char* doc_display_name_of(const Document& doc, const char* name) {
+    static char trimmed[256];
+    char* result = doc_display_name_buffer();
+    // Copied first: the name may live in the trimming function's own buffer.
+    string_copy_bounded(trimmed, name ? name : "", sizeof trimmed);
+    string_copy_bounded(result, string_remove_marker_char(string_trim_static(trimmed)), 256);
     const int at = string_find_separator(doc, result);
     if (at > 0) result[at - 1] = '\0';
     string_strip_noflat(result);
     return result;
+}
+
+const char* doc_group_display_name(const Document& doc, int group) {
+    if (group < 1) {
+        char* result = doc_display_name_buffer();
+        result[0] = '\0';
+        return result;
+    }
+    return doc_display_name_of(doc, doc_group_name(doc, group));
 }
 
 // =============================================================================

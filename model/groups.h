@@ -67,8 +67,15 @@ int doc_group_grow_origin_file(Document* doc);
 int doc_group_grow_oft_text(Document* doc);
 int doc_group_grow_lft_text(Document* doc);
 // The name prepared for display: without the removal character, cut before
-// the workshop separator, without the NOFLAT tag. A static buffer.
+// the workshop separator, without the NOFLAT tag. In the result buffer it
+// shares with doc_part_display_name: each call of either replaces it.
 const char* doc_group_display_name(const Document& doc, int group);
+// That shared 256-byte result buffer.
+char* doc_display_name_buffer();
+// The display form of a name: `name` trimmed, without the removal
+// character, cut before the workshop separator, without the NOFLAT tag,
+// into the shared result buffer.
+const char* doc_display_name_of(const Document& doc, const char* name);
 
 // ---- reference points ------------------------------------------------------------
 

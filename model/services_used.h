@@ -438,3 +438,200 @@ void text2d_set_point_text(Document* doc, int point, int value);
 void text2d_free_texts(Document* doc);
 void text2d_free_table(int count, TextColumns* block);
 void text2d_free_point_table(int flag, LeaderColumns* block);
+
+// =============================================================================
+// What the attribute checks, the assignments to parts, the copies of parts
+// and the material picker use from the floors above.
+// =============================================================================
+
+struct HatchDialogValues;
+struct PosnumOptions;
+struct NamesList;
+class CMiniImage;
+
+// ---- application shell ------------------------------------------------------------
+// -1 reads the abort flag of the input loops; any other value stores it.
+int ui2_abort_flag(int value);
+// The text of a string-table id in a box with an OK button.
+void ui2_message_box_id(int id);
+// A Yes/No question (" ?" appended when the text holds no '?'); non-zero for Yes.
+int ui2_yes_no_question(std::string_view text);
+// Clears the command title text of the main frame.
+void ui2_clear_menu_title_text();
+// Display-flag bit 16 of the 3D views (materials shown): -1 reads, 0 or 1
+// sets; answers the state afterwards (0 without a view).
+int ui2_view_materials(Document* doc, int value, int redraw);
+// The wait and the arrow cursor, when the Document allows cursor feedback.
+void ui2_push_wait_cursor(Document* doc);
+void ui2_push_arrow_cursor(Document* doc);
+// Takes at most `most` key events waiting for the main frame off the queue
+// without delivering them; 1 when one of them was Esc, else 0.
+int ui2_poll_escape_key(int most);
+
+// ---- project files ------------------------------------------------------------------
+// Takes an undo snapshot of the document as it stands.
+void projfile_undo_checkpoint(Document* doc);
+
+// ---- project files: material libraries -----------------------------------------------
+// Header, directory and NMAT of an open library: the number of materials;
+// -1 no material library; -2 no NMAT.
+int matlib_open(FILE* file);
+// The names of the library opened last into names[1..n]; 0, or -2.
+int matlib_read_names(FILE* file, int n, char (*names)[20]);
+// At most `limit` names of a library file into names[0..]; *out_count the
+// number read. 1; -1 names not read; 0 missing file or no materials; 2 no
+// material library.
+int matlib_list_names(const char* file_name, char (*names)[20], int* out_count, int limit);
+// Thumbnail sizes (pairs) and B, G, R blocks of 172 x 128 pixels from entry
+// 0, *count of them (all when 0). The number with a picture; negative when
+// the file or its thumbnails cannot be read.
+int matlib_read_thumbnails(int* count, int16_t* sizes, uint8_t* pixels, const char* file_name);
+// Zeroed room for n thumbnails (freed with std::free); n, or -1.
+int matlib_alloc_thumbnails(int n, int* bytes_per_thumbnail, int16_t** sizes, uint8_t** pixels);
+
+// ---- interactive input ------------------------------------------------------------
+// Reads one typed line in an input context of its own: 1 with the text in
+// out (size bytes with the terminator; a text that does not fit gives the
+// empty text), 0 when cancelled (the input loops' abort flag is then 1).
+int input_read_line(const char* title, const char* preset, char* out, int size);
+// Ask until the typed line gives the values or the user cancels: -1 when
+// cancelled (nothing stored), else 0. Empty or missing fields are 0; ints
+// are cut toward zero.
+int input_ask_double(Document* doc, double* out, const char* prompt, const char* preset);
+int input_ask_int(Document* doc, int* out, const char* prompt, const char* preset);
+int input_ask_three_ints(Document* doc, int* out1, int* out2, int* out3, const char* prompt,
+                         const char* preset);
+// How the last input was confirmed (1 plain, 2 the alternative); -1 only reads.
+int input_confirm_kind(int kind);
+void input_prompt1_clear();
+void input_prompt2_set(const char* text);
+void input_prompt2_clear();
+// Takes the listed parts out of the selection set and their highlight away.
+void pick_deselect_list(Document* doc, const IntList* parts);
+// One part into or out of the selection set (ignored below 1).
+void pick_select_one(Document* doc, int part);
+void pick_deselect_one(Document* doc, int part);
+// One face into or out of the face selection set (ignored below 1); then all
+// views are redrawn and painted.
+void pick_select_face(Document* doc, int face);
+void pick_deselect_face(Document* doc, int face);
+
+// ---- renderer -------------------------------------------------------------------------
+// The triangle cache of part `from` copied for part `to`; 0, or -1.
+int ogl2_part_triangles_copy(Document* doc, int to, int from);
+
+// ---- dimensions -------------------------------------------------------------------------
+// Copies the dimensions that refer only to the copied parts for their
+// copies, whose points and edges follow point_before and edge_before; -1
+// when the dimension table cannot grow, else 0.
+int dim_copy_with_parts(Document* doc, int point_before, int edge_before, const IntList* parts);
+
+// ---- 2D drawing -------------------------------------------------------------------------
+// The covering text of a face ("" when it has none or for a bad face).
+const char* hatch_face_pattern_file_by_key(const Document& doc, int face);
+// Gives the face a covering hatch with the text (an empty text: none).
+void hatch_set_face_covering_text(Document* doc, int face, const char* text);
+// The index of the hatch style with the key; -1 when none.
+int hatch_find_style(const Document& doc, int key);
+// The key of a hatch style equal to the values, made when there is none.
+int hatch_style_find_or_create(Document* doc, const HatchDialogValues* values);
+// The fields of hatch style `index` (0 for a bad index).
+int hatch_style_type(const Document& doc, int index);
+double hatch_style_angle(const Document& doc, int index);
+double hatch_style_spacing(const Document& doc, int index);
+int hatch_style_linetype(const Document& doc, int index);
+int hatch_style_pen(const Document& doc, int index);
+int hatch_style_mode(const Document& doc, int index);
+int hatch_style_flags(const Document& doc, int index);
+// The pattern file of the style with the key ("" when none).
+const char* hatch_pattern_file_by_key(const Document& doc, int key);
+// Every 2D text owned by old_id gets a copy owned by new_id; the texts
+// copied are appended to the list.
+void text2d_reassign_owner(Document* doc, int old_id, int new_id, IntList* sources);
+
+// ---- parts lists ------------------------------------------------------------------------
+// The caption of a parts-list data code ("SL011" ...) as the parts list
+// holds it; "" for an unknown code.
+const char* pl_data_code_caption(const char* code);
+
+// ---- dialogs ------------------------------------------------------------------------------
+// The file-open dialog for a file type (9: material libraries); the number
+// of files chosen (1), 0 when cancelled. `path` receives the path.
+int dlg_file_open(int file_type, int single, char* path, int length);
+
+// The paged picker of thumbnails: it pages through an image source and
+// ends with the chosen item. The caller keeps the source.
+class CMiniUI {
+public:
+    CMiniUI();
+    virtual ~CMiniUI();
+    CMiniUI(const CMiniUI&) = delete;
+    CMiniUI& operator=(const CMiniUI&) = delete;
+    void set_image_source(CMiniImage* source);
+    // The folder text (260 bytes) that the caller fills and reads back.
+    char* folder();
+    // 1 for OK.
+    int DoModal();
+    // The chosen item (0-based over all pages); -1 when none.
+    int selected_index() const;
+
+protected:
+    struct Impl;
+    Impl* impl_;
+};
+
+// The material picker (4 rows of 5 thumbnails); `mode` is not used.
+class CKugelMat : public CMiniUI {
+public:
+    CKugelMat(int mode, void* parent);
+};
+
+// The position-number dialog: edits a copy of the options; 1 OK, 2 Cancel.
+class CPosnum_definieren {
+public:
+    CPosnum_definieren(void* parent, const PosnumOptions* options);
+    ~CPosnum_definieren();
+    CPosnum_definieren(const CPosnum_definieren&) = delete;
+    CPosnum_definieren& operator=(const CPosnum_definieren&) = delete;
+    int DoModal();
+    void get_options(PosnumOptions* options) const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// The names dialog on a copy of the names list with a preselected entry and
+// a caption string id; 1 OK, 2 Cancel.
+class CNamen_dialog_4 {
+public:
+    CNamen_dialog_4(void* parent, const NamesList& names, int preselected, int caption_id);
+    ~CNamen_dialog_4();
+    CNamen_dialog_4(const CNamen_dialog_4&) = delete;
+    CNamen_dialog_4& operator=(const CNamen_dialog_4&) = delete;
+    int DoModal();
+    // The selected index (-1 none) and the dialog's names into the list.
+    void get_names(int* index, NamesList* names) const;
+    void clear_names();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// The hatch properties dialog on a copy of the values (live: each change
+// applied to the faces at once; face_coating: the coating mode); 2 Cancel.
+class CSchraffur_dialog {
+public:
+    CSchraffur_dialog(Document* doc, int live, int face_coating, const HatchDialogValues* values,
+                      const IntList* faces, void* parent);
+    ~CSchraffur_dialog();
+    CSchraffur_dialog(const CSchraffur_dialog&) = delete;
+    CSchraffur_dialog& operator=(const CSchraffur_dialog&) = delete;
+    int DoModal();
+    void get_values(HatchDialogValues* values) const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};

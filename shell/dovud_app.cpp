@@ -19,6 +19,7 @@
 #include "app/platform_helpers.h"
 #include "app/script_program.h"
 #include "shell/shell_services.h"
+#include "drawing2d/hatch_styles.h"
 #include "drawing2d/text_services.h"
 #include "foundation/file_watch.h"
 #include "foundation/image_file.h"
@@ -30,10 +31,14 @@
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"
 #include "model/services_used.h"
+#include "model/attribute_checks.h"
 #include "model/document.h"
 #include "model/layer_files.h"
 #include "model/line_types.h"
+#include "model/material_picker_source.h"
 #include "model/model_queries.h"
+#include "model/part_assignments.h"
+#include "model/part_copies.h"
 #include "model/part_kinds.h"
 #include "model/scales_images.h"
 #include "ogl2/shared_context.h"
@@ -381,6 +386,13 @@ void ui2_module_cleanup(Document* doc) {
     doc_free_normal_buffers();
     doc_free_view_polygon_buffer();
     ui2_menus_cleanup();
+    // The values the part assignments, checks, copies and the material
+    // picker remember for the run, the library path among them.
+    doc_part_assignments_cleanup();
+    doc_attribute_checks_cleanup();
+    doc_part_copies_cleanup();
+    matlib_picker_cleanup();
+    hatch_covering_texts_free();
     // Forget the remembered multiple file selection and the script handle;
     // the script program itself runs on.
     proc_script_helper_release();
