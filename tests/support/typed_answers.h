@@ -1,7 +1,7 @@
 // Answers the typed-input questions of a command in turn, from timers that
 // run inside the questions' own waits: answer k is posted once question k is
 // open (its title and preset written to the edit window, its input context
-// pushed), as a text event or, for kCancel, as a cancel. The questions asked
+// waiting), as a text event or, for kCancel, as a cancel. The questions asked
 // are read back from the edit window's log: (title, preset) pairs.
 #pragma once
 
@@ -31,8 +31,8 @@ public:
                         ui2_post_text_event(answer.c_str());
                 },
                 [shown] {
-                    return input_shown_text_count(2) >= shown &&
-                           ui2_current_input_context() != nullptr;
+                    const InputContext* open = ui2_current_input_context();
+                    return input_shown_text_count(2) >= shown && open && open->waiting;
                 });
         }
         script_.start();
