@@ -1,6 +1,7 @@
 // Copies of whole parts. See part_copies.h.
 #include "model/part_copies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,44 @@ int copy_faces_edges(Document* doc, int source, int copy_dimensions, int first_n
         dim_copy_with_parts(doc, first_new_point - 1, first_new_edge - 1, parts) < 0)
         return -2;
     return 0;
+}
+
+// Room for everything a run of copies adds, made at once: the tables then
+// grow in one step instead of many, each of which moves all they hold. A
+// room that cannot be made is left to the usual growth.
+void reserve_for_copies(Document* doc, const IntList* parts, long long copies) {
+    long long points = 0, faces = 0, indices = 0, edges = 0;
+    for (int i = 1; i <= parts->count; ++i) {
+        const int part = parts->items[i];
+        if (part < 1 || part > doc->parts.count) continue;
+        const PartEntry& e = doc->parts.entries[part];
+        points += std::max(0, e.last_point - e.first_point + 1);
+        edges += std::max(0, e.last_edge - e.first_edge + 1);
+        for (int f = e.first_face; f <= e.last_face; ++f) {
+            int n = 0;
+            doc_face_index_list_and_count(*doc, 0, f, &n);
+            ++faces;
+            indices += n;
+        }
+    }
+    const long long need_parts = copies * parts->count;
+    if (need_parts > 10000000 || copies * points > 100000000 || copies * indices > 100000000)
+        return;
+    auto room = [](int capacity, int count, long long need, int spare) {
+        const long long missing = count + need + spare - capacity;
+        return missing > 0 ? static_cast<int>(missing) : 0;
+    };
+    if (int n = room(doc->parts.capacity, doc->parts.count, need_parts, 50); n > 0)
+        doc_grow_parts(doc, n, doc->parts.count);
+    if (int n = room(doc->points.capacity, doc->points.count, copies * points, 5); n > 0)
+        doc_grow_points(doc, n);
+    if (int n = room(doc->edges.capacity, doc->edges.count, copies * edges, 5); n > 0)
+        doc_grow_edges(doc, n);
+    if (int n = room(doc->faces.capacity, doc->faces.count, copies * faces, 5); n > 0)
+        doc_grow_faces(doc, 0, n);
+    const int used = doc_face_index_used(doc, -1);
+    if (int n = room(doc_face_index_capacity(doc, -1), used, copies * (indices + faces), 8); n > 0)
+        doc_grow_face_indices(doc, n / 8 + 1);
 }
 
 }  // namespace
@@ -279,6 +318,12 @@ void doc_parts_copy_multiple(Document* doc, IntList* parts, const IntList* group
     projfile_undo_checkpoint(doc);
     const int before = doc_part_count(doc, -1);
     pick_deselect_list(doc, parts);
+    // The number of copies, held below a bound that no table reaches.
+    const double grid = (std::fabs(double(x_count)) + 1) * (std::fabs(double(y_count)) + 1) *
+                        (std::fabs(double(z_count)) + 1);
+    const double copies = y_count != 0 || z_count != 0 ? grid - 1 : std::fabs(double(x_count));
+    if (parts && parts->items && copies <= 1e7)
+        reserve_for_copies(doc, parts, static_cast<long long>(copies));
     if (y_count != 0 || z_count != 0) {
         const int sx = sign(x_count), sy = sign(y_count), sz = sign(z_count);
         for (int i = 0; i <= std::abs(x_count); ++i)
