@@ -77,6 +77,20 @@ double text2d_sample_width(const char* face, double height, double /*width_facto
     return box[1] - box[0];
 }
 
+double text2d_measure_string(const char* text, const char* face, double height,
+                             double /*width_ratio*/, int bold, int /*italic*/) {
+    DrawTextSpec spec{};
+    spec.alignment = 3;
+    spec.text = text != nullptr ? text : "";
+    spec.pen = 1;
+    spec.font = face;
+    spec.height = height;
+    spec.bold = bold;
+    double box[4];
+    text2d_measure(&spec, box);
+    return box[1] - box[0];
+}
+
 const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic) {
     FontKey key{face ? face : "", bold != 0, italic != 0};
     auto& cache = font_cache();

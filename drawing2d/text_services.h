@@ -13,6 +13,12 @@ void text2d_font_cache_clear();
 // anchor, not bold, not italic): the default layout width of sheet texts.
 // The width factor is not applied yet. 0 when fonts are not available.
 double text2d_sample_width(const char* face, double height, double width_factor);
+// Width in millimetres of the text in the font at the height (mm), as the
+// layout width of a text that is sized to its content. The width ratio is
+// not applied yet; bold and italic are the two last arguments. 0 when
+// fonts are not available.
+double text2d_measure_string(const char* text, const char* face, double height, double width_ratio,
+                             int bold, int italic);
 
 struct Document;
 // Clears the selection marks of all texts and text points.

@@ -54,6 +54,10 @@ void doc_edge_length_caches_free_all(Document* doc);
 // limit angle is the document's rounding angle); 0, or -1 when either array
 // is missing.
 int drawing2d_segment_lengths_build(const Document* doc, Drawing2D* drawing);
+// The plot devices' name for the same.
+inline int doc_drawing_path_lengths(const Document* doc, Drawing2D* drawing) {
+    return drawing2d_segment_lengths_build(doc, drawing);
+}
 
 // Builds the part's adjacency unless built: 1 existed, 0 built, -1 out of
 // memory (the entry freed and zeroed).

@@ -43,6 +43,13 @@ double linetype_dash_length(int type, int k);
 // One period: the lengths above the tolerance (1 per dash without lengths),
 // times the line-type scale.
 double doc_linetype_pattern_length(int type);
+// The plot devices' names for the dash count and dash k (0-based).
+inline int doc_linetype_dash_count(int type) {
+    return linetype_dash_count(type);
+}
+inline double doc_linetype_dash_value(int type, int k) {
+    return linetype_dash_length(type, k);
+}
 void linetype_set_scale(double scale);
 double linetype_scale();
 

@@ -58,6 +58,10 @@ struct FlatTextStyle {
 struct LabelSettings {
     int label_x;
     int label_y;
+    // Size of one label cell in plot units: the sheet frame's rectangle
+    // divided evenly by label_x and label_y, stored when the frame is drawn.
+    int label_cell_width;
+    int label_cell_height;
     double randabstand;
     int trennlinie;
     int use_barcode;

@@ -230,15 +230,23 @@ struct TextPlacement {
     double pixels_per_unit;
 };
 
-// A text as the renderer hands it to the 2D text code (other fields 0).
+// A text as the renderer, the drawing sinks and the plot devices hand it to
+// the 2D text code (fields a caller does not fill are 0).
 struct DrawTextSpec {
-    double angle;      // degrees
+    double angle;      // degrees (while `matrix` is 0)
     int alignment;     // anchor code of the 2D texts
     const char* text;  // UTF-8
     int pen;           // 0: nothing is drawn
     const char* font;  // face name
-    double height;     // model units
+    double height;     // model units (millimetres on a plot sheet)
     int bold;
+    int matrix;                 // non-zero: the two axes below give the text's directions
+    double x_axis_u, x_axis_v;  // unit direction of the base line
+    double y_axis_u, y_axis_v;  // unit direction of up
+    double offset_x, offset_y;  // offset from the anchor, in text units
+    double font_size;           // used as it stands when above the tolerance
+    double width_factor;        // horizontal stretch; not above the tolerance means 1
+    int italic;
 };
 
 // The colour of a pen as red, green and blue in 0..1.
