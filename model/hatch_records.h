@@ -43,7 +43,9 @@ struct Drawing2D {
     std::int32_t* segmentPen;
     std::int32_t fileCount;
     char (*fileNames)[260];  // file path, bitmap file or coating text
-    double (*fileBoxes)[4];  // origin x, width, origin y, height of the file's content
+    // Origin x, width, origin y, height of the file's content; in a plot
+    // viewport's content the picture's rectangle x0, x1, y0, y1 (mm).
+    double (*fileBoxes)[4];
     std::int32_t itemCount;
     Drawing2DItem* items;
     EdgeVertexBuffer display;       // the renderer's buffer of the pattern's lines
