@@ -17,6 +17,17 @@ void colour_of_pen(int pen, double* r, double* g, double* b) {
     *b = 0.0;
 }
 
+// A text of height 2 anchored at its top left corner.
+DrawTextSpec text_of(const char* text, int pen) {
+    DrawTextSpec item{};
+    item.alignment = 1;
+    item.text = text;
+    item.pen = pen;
+    item.font = "";
+    item.height = 2.0;
+    return item;
+}
+
 struct Canvas {
     QImage image{200, 100, QImage::Format_ARGB32_Premultiplied};
     QPainter painter;
@@ -36,7 +47,7 @@ struct Canvas {
 TEST(TextDrawGdiplus, PenZeroDrawsNothingAndLeavesTheBox) {
     Canvas c;
     const TextPlacement place{0.0, 0.0, 10.0};
-    DrawTextSpec item{0.0, 1, "Kitchen", 0, "", 2.0, 0};
+    const DrawTextSpec item = text_of("Kitchen", 0);
     int box[4] = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     EXPECT_EQ(text2d_draw_gdiplus(&c.painter, &place, 5.0, 5.0, &item, colour_of_pen, box), 0);
     c.painter.end();
@@ -49,7 +60,7 @@ TEST(TextDrawGdiplus, TextLandsAtItsModelPointInThePensColour) {
     Canvas c;
     // Window from x0 = -1, y0 = -2 at 10 pixels per unit: model (1, 0) is pixel (20, 20) up.
     const TextPlacement place{1.0, 2.0, 10.0};
-    DrawTextSpec item{0.0, 1, "HHH", 3, "", 2.0, 0};
+    const DrawTextSpec item = text_of("HHH", 3);
     int box[4] = {};
     ASSERT_EQ(text2d_draw_gdiplus(&c.painter, &place, 1.0, 0.0, &item, colour_of_pen, box), 0);
     c.painter.end();
@@ -76,7 +87,7 @@ TEST(TextDrawGdiplus, TextLandsAtItsModelPointInThePensColour) {
 }
 
 TEST(TextDrawGdiplus, MeasureAndFontLookup) {
-    DrawTextSpec item{0.0, 1, "HHH", 1, "", 2.0, 0};
+    const DrawTextSpec item = text_of("HHH", 1);
     double box[4] = {};
     text2d_measure(&item, box);  // left, right, top, bottom in model units
     EXPECT_NEAR(box[0], 0.0, 1e-9);
