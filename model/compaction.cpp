@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "model/change_notify.h"
@@ -52,24 +54,72 @@ void permute(int count, int* map, Get get, Put put) {
     }
 }
 
-// The same move through a buffer of the moved elements: reads run in order
-// and the writes are nearly in order, which is much faster than following
-// the cycles on large tables. New numbers are 1..k without holes. Falls back
-// to the cycles when the buffer cannot be had. The map is left as it was
-// unless the fallback ran.
-template <class Element, class Get, class Put>
-void permute_buffered(int count, int* map, Get get, Put put) {
-    int top = 0;
-    for (int i = 1; i <= count; ++i) top = std::max(top, map[i]);
-    // Left uninitialised: every slot 1..top is written before it is read.
-    std::unique_ptr<Element[]> moved(new (std::nothrow) Element[static_cast<std::size_t>(top) + 1]);
-    if (!moved) {
+// Copies `len` elements of one column from slot `from` to slot `to`; the
+// two runs may overlap. A null column is left alone.
+template <class T>
+void move_column(T* column, int to, int from, int len, int width = 1) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (column == nullptr || len <= 0) return;
+    std::memmove(column + static_cast<std::size_t>(to) * width,
+                 column + static_cast<std::size_t>(from) * width,
+                 static_cast<std::size_t>(len) * width * sizeof(T));
+}
+
+// The same move in one pass over the new numbers 1..k, which must follow
+// each other without holes. An element whose new number is not above its
+// old one still lies in its slot when its new slot is written (only the
+// slots before it have been), so it moves in place, and a run of such
+// elements with consecutive old numbers moves with one memmove per column
+// (move_run(to, from, len)). The few elements that move up are copied
+// aside first. Reads and writes run in order and nothing is written twice;
+// a compacted table is mostly such runs. Falls back to the cycles when the
+// work arrays cannot be had or the new numbers leave a hole. The map is
+// left as it was unless the fallback ran.
+template <class Element, class Get, class Put, class MoveRun>
+void permute_runs(int count, int* map, Get get, Put put, MoveRun move_run) {
+    int top = 0, kept = 0;
+    std::size_t up = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int to = map[i];
+        if (to < 1) continue;
+        ++kept;
+        top = std::max(top, to);
+        if (to > i) ++up;
+    }
+    if (top == 0) return;
+    // Left uninitialised: with no holes every slot 1..top is written before
+    // it is read.
+    std::unique_ptr<int[]> source(new (std::nothrow) int[static_cast<std::size_t>(top) + 1]);
+    std::unique_ptr<Element[]> saved(up > 0 ? new (std::nothrow) Element[up] : nullptr);
+    if (kept != top || !source || (up > 0 && !saved)) {
         permute(count, map, get, put);
         return;
     }
-    for (int i = 1; i <= count; ++i)
-        if (map[i] >= 1) moved[static_cast<std::size_t>(map[i])] = get(i);
-    for (int j = 1; j <= top; ++j) put(j, moved[static_cast<std::size_t>(j)]);
+    // source[j]: the old number of the element that gets number j, or minus
+    // one more than its place among the saved elements.
+    std::size_t s = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int to = map[i];
+        if (to < 1) continue;
+        if (to > i) {
+            saved[s] = get(i);
+            source[static_cast<std::size_t>(to)] = -static_cast<int>(++s);
+        } else {
+            source[static_cast<std::size_t>(to)] = i;
+        }
+    }
+    for (int j = 1; j <= top;) {
+        const int from = source[static_cast<std::size_t>(j)];
+        if (from < 0) {
+            put(j, saved[static_cast<std::size_t>(-from - 1)]);
+            ++j;
+            continue;
+        }
+        int len = 1;
+        while (j + len <= top && source[static_cast<std::size_t>(j + len)] == from + len) ++len;
+        if (from != j) move_run(j, from, len);
+        j += len;
+    }
 }
 
 // The loops of a face's run: a positive entry after a negative one (or at
@@ -533,7 +583,7 @@ void doc_compact_apply_point_perm(Document* doc, int* point_map) {
         AssocRecord assoc;
     };
     PointTable& t = doc->points;
-    permute_buffered<Element>(
+    permute_runs<Element>(
         t.count, point_map,
         [&t](int i) {
             Element e{{t.coords[3 * i + 1], t.coords[3 * i + 2], t.coords[3 * i + 3]},
@@ -545,6 +595,12 @@ void doc_compact_apply_point_perm(Document* doc, int* point_map) {
             for (int k = 0; k < 3; ++k) t.coords[3 * i + 1 + k] = e.xyz[k];
             if (t.ids) t.ids[i] = e.id;
             if (t.assoc) t.assoc[i] = e.assoc;
+        },
+        [&t](int to, int from, int len) {
+            // Point i's coordinates are coords[3i+1..3i+3].
+            move_column(t.coords + 1, to, from, len, 3);
+            move_column(t.ids, to, from, len);
+            move_column(t.assoc, to, from, len);
         });
     section_generation_mark(1);
 }
@@ -552,35 +608,47 @@ void doc_compact_apply_point_perm(Document* doc, int* point_map) {
 void doc_compact_apply_index_perm(Document* doc, int* index_map) {
     int* idx = doc->faces.indices;
     if (idx == nullptr) return;
-    permute_buffered<int>(
+    permute_runs<int>(
         doc->faces.index_used, index_map, [idx](int i) { return idx[i]; },
-        [idx](int i, int v) { idx[i] = v; });
+        [idx](int i, int v) { idx[i] = v; },
+        [idx](int to, int from, int len) { move_column(idx, to, from, len); });
 }
 
 void doc_compact_apply_face_perm(Document* doc, int* face_map) {
     struct Element {
         FaceRecord record;
-        int hatch_key, covering_id, id;
+        FaceHatchEntry hatch;
+        int id;
         AssocRecord assoc;
     };
     FaceTable& t = doc->faces;
-    permute_buffered<Element>(
+    int top = 0;
+    for (int i = 1; i <= t.count; ++i) top = std::max(top, face_map[i]);
+    permute_runs<Element>(
         t.count, face_map,
         [&t](int i) {
-            return Element{t.records[i], t.hatch ? t.hatch[i].hatchKey : 0,
-                           t.hatch ? t.hatch[i].coveringId : 0, t.ids ? t.ids[i] : 0,
-                           t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
+            return Element{t.records[i], t.hatch ? t.hatch[i] : FaceHatchEntry{},
+                           t.ids ? t.ids[i] : 0, t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
         },
         [&t](int i, const Element& e) {
             t.records[i] = e.record;
-            if (t.hatch) {
-                t.hatch[i] = FaceHatchEntry{};
-                t.hatch[i].hatchKey = e.hatch_key;
-                t.hatch[i].coveringId = e.covering_id;
-            }
+            if (t.hatch) t.hatch[i] = e.hatch;
             if (t.ids) t.ids[i] = e.id;
             if (t.assoc) t.assoc[i] = e.assoc;
+        },
+        [&t](int to, int from, int len) {
+            move_column(t.records, to, from, len);
+            move_column(t.hatch, to, from, len);
+            move_column(t.ids, to, from, len);
+            move_column(t.assoc, to, from, len);
         });
+    // A face keeps its hatch and covering; the looked-up slots (the longest
+    // edge among them) are looked up again for the new numbering.
+    if (t.hatch)
+        for (int j = 1; j <= top; ++j) {
+            FaceHatchEntry& h = t.hatch[j];
+            h = FaceHatchEntry{h.hatchKey, h.coveringId, 0, 0, 0};
+        }
 }
 
 void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
@@ -589,7 +657,7 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
         AssocRecord assoc;
     };
     EdgeTable& t = doc->edges;
-    // The large attribute records follow their own cycles on a copy of the map.
+    // The large attribute records move on their own, on a copy of the map.
     if (t.attributes) {
         std::vector<int> map_copy;
         try {
@@ -628,11 +696,12 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
             section_generation_mark(1);
             return;
         }
-        permute(
+        permute_runs<EdgeAttributes>(
             t.count, map_copy.data(), [a](int i) { return a[i]; },
-            [a](int i, const EdgeAttributes& v) { a[i] = v; });
+            [a](int i, const EdgeAttributes& v) { a[i] = v; },
+            [a](int to, int from, int len) { move_column(a, to, from, len); });
     }
-    permute_buffered<Element>(
+    permute_runs<Element>(
         t.count, edge_map,
         [&t](int i) {
             return Element{t.start[i],           t.end[i],
@@ -649,24 +718,37 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
             if (t.linetype) t.linetype[i] = e.linetype;
             if (t.ids) t.ids[i] = e.id;
             if (t.assoc) t.assoc[i] = e.assoc;
+        },
+        [&t](int to, int from, int len) {
+            move_column(t.start, to, from, len);
+            move_column(t.end, to, from, len);
+            move_column(t.face1, to, from, len);
+            move_column(t.face2, to, from, len);
+            move_column(t.pen, to, from, len);
+            move_column(t.linetype, to, from, len);
+            move_column(t.ids, to, from, len);
+            move_column(t.assoc, to, from, len);
         });
     section_generation_mark(1);
 }
 
 void doc_compact_apply_part_perm(Document* doc, int* part_map) {
     const int P = doc->parts.count;
-    for (int p = 1; p <= P; ++p)
-        if (part_map[p] < 0) doc_part_release(doc, p);
     // Kept parts are numbered in their old order, so every part moves down
-    // (or stays) and moving them in order never overwrites one still to move.
+    // (or stays): in one pass in order, a dropped part is released before a
+    // later part moves onto its slot, and no move overwrites a part still to
+    // move.
     for (int p = 1; p <= P; ++p) {
         const int to = part_map[p];
-        if (to < 1) continue;
-        if (to != p) {
-            doc->parts.entries[to] = doc->parts.entries[p];
-            doc_part_move(doc, to, p);
+        if (to < 0) {
+            doc_part_release(doc, p);
+        } else if (to >= 1) {
+            if (to != p) {
+                doc->parts.entries[to] = doc->parts.entries[p];
+                doc_part_move(doc, to, p);
+            }
+            part_map[p] = 0;
         }
-        part_map[p] = 0;
     }
 }
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -443,5 +446,143 @@ TEST_F(Compaction, RepairAndCompactLeaveWhatTheTwoStepsLeave) {
         EXPECT_TRUE(tables_sound(combined.doc));
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The table moves against the plain definition: after a move, slot map[i]
+// holds what slot i held, in every column. The maps give new numbers
+// 1..k without holes, as compaction makes them; some shapes move elements
+// up (parts stored out of order, leftovers gathered at the end), which the
+// in-place runs cannot take from their old slots.
+struct MapShape {
+    const char* name;
+    std::vector<int> (*make)(int n);  // index 0 unused; -1 dropped, 0 unassigned
+};
+
+std::vector<int> map_from_order(int n, const std::vector<int>& order) {
+    std::vector<int> map(static_cast<std::size_t>(n) + 1, -1);
+    int next = 1;
+    for (int old : order) map[static_cast<std::size_t>(old)] = next++;
+    return map;
+}
+
+const MapShape kShapes[] = {
+    {"identity",
+     [](int n) {
+         std::vector<int> o;
+         for (int i = 1; i <= n; ++i) o.push_back(i);
+         return map_from_order(n, o);
+     }},
+    {"every seventh dropped",
+     [](int n) {
+         std::vector<int> o;
+         for (int i = 1; i <= n; ++i)
+             if (i % 7 != 3) o.push_back(i);
+         auto m = map_from_order(n, o);
+         // An unassigned element stays out like a dropped one.
+         for (int i = 3; i <= n; i += 14) m[static_cast<std::size_t>(i)] = 0;
+         return m;
+     }},
+    {"runs of ten swapped in pairs",
+     [](int n) {
+         std::vector<int> o;
+         for (int b = 0; b * 20 < n; ++b)
+             for (int half : {1, 0})
+                 for (int k = 1; k <= 10; ++k)
+                     if (b * 20 + half * 10 + k <= n) o.push_back(b * 20 + half * 10 + k);
+         return map_from_order(n, o);
+     }},
+    {"every tenth gathered at the end, a few dropped",
+     [](int n) {
+         std::vector<int> o, tail;
+         for (int i = 1; i <= n; ++i) {
+             if (i % 13 == 0) continue;
+             (i % 10 == 4 ? tail : o).push_back(i);
+         }
+         o.insert(o.end(), tail.begin(), tail.end());
+         return map_from_order(n, o);
+     }},
+    {"reversed",
+     [](int n) {
+         std::vector<int> o;
+         for (int i = n; i >= 1; --i) o.push_back(i);
+         return map_from_order(n, o);
+     }},
+};
+
+class TableMoves : public Compaction, public ::testing::WithParamInterface<MapShape> {
+protected:
+    static constexpr int kN = 300;
+};
+
+TEST_P(TableMoves, EveryColumnLandsAtItsNewNumber) {
+    const std::vector<int> map = GetParam().make(kN);
+    ASSERT_EQ(doc_grow_points(d.doc, kN + 4), 0);
+    ASSERT_EQ(doc_grow_edges(d.doc, kN + 4), 0);
+    ASSERT_EQ(doc_grow_faces(d.doc, 0, kN + 4), 0);
+    ASSERT_EQ(doc_grow_face_indices(d.doc, 3 * kN + 8), 0);
+    for (int i = 1; i <= kN; ++i) {
+        doc_add_point(d.doc, 0, i, 2.0 * i, 3.0 * i, 0);
+        doc_add_edge(d.doc, 0, i, -i, i + 1, i + 2, 3, 4);
+        const int list[4] = {0, i, i, i};
+        doc_add_face(d.doc, 0, 3, list);
+    }
+    give_ids(d.doc);
+    ASSERT_EQ(doc_edges_alloc_attributes(d.doc), 0);
+    ASSERT_EQ(doc_faces_alloc_hatch(d.doc), 0);
+    for (int i = 1; i <= kN; ++i) {
+        d->edges.attributes[i].banding_value = i;
+        std::snprintf(d->edges.attributes[i].banding_text, 16, "band %d", i);
+        d->faces.hatch[i] = FaceHatchEntry{10 + i, 20 + i, 1, 2, 3};
+        d->faces.indices[3 * i - 2] = 7 * i;
+    }
+    const int used = d->faces.index_used;
+    std::vector<int> index_map(static_cast<std::size_t>(used) + 1, -1);
+    for (int k = 1; k <= kN; ++k) index_map[3 * k - 2] = map[k] > 0 ? map[k] : -1;
+
+    std::vector<int> m = map;
+    doc_compact_apply_point_perm(d.doc, m.data());
+    m = map;
+    doc_compact_apply_edge_perm(d.doc, m.data());
+    m = map;
+    doc_compact_apply_face_perm(d.doc, m.data());
+    doc_compact_apply_index_perm(d.doc, index_map.data());
+
+    for (int i = 1; i <= kN; ++i) {
+        const int j = map[i];
+        if (j < 1) continue;
+        SCOPED_TRACE(::testing::Message() << GetParam().name << ": " << i << " -> " << j);
+        double x, y, z;
+        doc_point(*d, 0, j, &x, &y, &z);
+        EXPECT_EQ(Key(x, y, z), Key(i, 2.0 * i, 3.0 * i));
+        EXPECT_EQ(d->points.ids[j], 1000 + i);
+        EXPECT_EQ(d->points.assoc[j].key, 5000u + i);
+        EXPECT_EQ(d->edges.ids[j], 2000 + i);
+        EXPECT_EQ(d->edges.assoc[j].key, 6000u + i);
+        EXPECT_EQ(d->faces.assoc[j].key, 7000u + i);
+        EXPECT_EQ(d->edges.start[j], i);
+        EXPECT_EQ(d->edges.end[j], -i);
+        EXPECT_EQ(d->edges.face1[j], i + 1);
+        EXPECT_EQ(d->edges.face2[j], i + 2);
+        EXPECT_EQ(d->edges.attributes[j].banding_value, i);
+        EXPECT_STREQ(d->edges.attributes[j].banding_text, ("band " + std::to_string(i)).c_str());
+        EXPECT_EQ(d->faces.records[j].start, 3 * i - 2);
+        EXPECT_EQ(d->faces.ids[j], 3000 + i);
+        // The hatch follows its face; the looked-up slots are dropped.
+        const FaceHatchEntry& h = d->faces.hatch[j];
+        EXPECT_EQ(std::tie(h.hatchKey, h.coveringId, h.styleSlot, h.patternSlot, h.edgeSlot),
+                  std::make_tuple(10 + i, 20 + i, 0, 0, 0));
+        EXPECT_EQ(d->faces.indices[j], 7 * i);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TableMoves, ::testing::ValuesIn(kShapes), [](const auto& info) {
+    std::string s = info.param.name;
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+});
 
 }  // namespace
