@@ -63,6 +63,12 @@ bool holds_nothing(const FaceVertexBuffer& b) {
            holds_nothing(b.buffer);
 }
 
+bool holds_nothing(const PartGpuCache& c) {
+    return holds_nothing(c.points) && holds_nothing(c.edges) && holds_nothing(c.hidden_edges) &&
+           holds_nothing(c.faces) && c.material == nullptr && c.dominant_pen == 0 &&
+           c.dominant_linetype == 0;
+}
+
 void transform_matrix(Matrix4* m, std::int32_t* apply, const Matrix4* t) {
     if (*apply == 0) {
         *m = *t;
@@ -174,6 +180,11 @@ void ogl2_element_cache_reset(PartGpuCache* entry) {
 
 void ogl2_element_cache_move(PartGpuCache* target, PartGpuCache* source) {
     if (target == source) return;
+    // An empty cache moved onto an empty one changes nothing in use (only
+    // matrices that no one reads). The parts of a large project that has not
+    // been drawn yet all move so when it is compacted; their records stay
+    // unwritten, and untouched pages stay untouched.
+    if (holds_nothing(*source) && holds_nothing(*target)) return;
     *target = *source;
     ogl2_element_cache_reset(source);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "model/groups.h"
 #include "model/services_used.h"
@@ -123,6 +124,53 @@ TEST_F(PartCaches, MoveHandsOverOwnershipAndClearsTheSource) {
     // Freeing the source releases nothing twice (ASan would report it).
     ogl2_element_cache_free(cache(3));
     ogl2_element_cache_free(cache(1));
+}
+
+// Empty caches, as a loaded project's parts hold them (all zero bytes) or
+// as a dropped cache leaves them (reset): moving one onto another skips
+// the copy, and both then behave as after the full copy and reset.
+TEST_F(PartCaches, MovingAnEmptyCacheOntoAnEmptyOneBehavesAsTheFullMove) {
+    auto zero = [](PartGpuCache* c) { std::memset(static_cast<void*>(c), 0, sizeof *c); };
+    auto reset = [](PartGpuCache* c) { ogl2_element_cache_reset(c); };
+    const struct {
+        const char* name;
+        void (*source)(PartGpuCache*);
+        void (*target)(PartGpuCache*);
+    } cases[] = {{"zero onto zero", zero, zero},
+                 {"zero onto reset", zero, reset},
+                 {"reset onto zero", reset, zero},
+                 {"reset onto reset", reset, reset}};
+    Matrix4 t = ogl2_matrix_identity();
+    t.m[12] = 5.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartGpuCache fast[2], full[2];
+        for (PartGpuCache* pair : {fast, full}) {
+            c.target(&pair[0]);
+            c.source(&pair[1]);
+        }
+        ogl2_element_cache_move(&fast[0], &fast[1]);
+        full[0] = full[1];
+        ogl2_element_cache_reset(&full[1]);
+        for (int k = 0; k < 2; ++k) {
+            // A later translation starts from the identity either way.
+            ogl2_element_cache_transform(&fast[k], &t);
+            ogl2_element_cache_transform(&full[k], &t);
+            for (auto [a, b] :
+                 {std::pair{&fast[k].points.matrix, &full[k].points.matrix},
+                  std::pair{&fast[k].edges.matrix, &full[k].edges.matrix},
+                  std::pair{&fast[k].hidden_edges.matrix, &full[k].hidden_edges.matrix},
+                  std::pair{&fast[k].faces.matrix, &full[k].faces.matrix}})
+                EXPECT_EQ(std::memcmp(a->m, b->m, sizeof a->m), 0);
+            EXPECT_EQ(fast[k].points.valid + fast[k].edges.valid + fast[k].faces.valid, 0);
+            EXPECT_EQ(fast[k].edges.runs, nullptr);
+            EXPECT_EQ(fast[k].faces.buffer.data, nullptr);
+            EXPECT_EQ(fast[k].material, full[k].material);
+            EXPECT_EQ(fast[k].dominant_pen, full[k].dominant_pen);
+        }
+        for (PartGpuCache* pair : {fast, full})
+            for (int k = 0; k < 2; ++k) ogl2_element_cache_free(&pair[k]);
+    }
 }
 
 TEST_F(PartCaches, FreeAllReleasesEveryPartAndSkipsAMissingArray) {
