@@ -55,6 +55,17 @@ struct PlaneFrame {
     std::int32_t first_axis, second_axis;   // world axes (1 x, 2 y, 3 z) when aligned
 };
 
+// One construction point of a dimension: where it comes from, where it
+// lies in the world, in the plane frame of the dimension and in the view.
+// The plane-frame anchors of the renderer write u, v and the view point.
+struct AnnotationPoint {
+    std::int32_t part;   // part of a reference point; 0 otherwise
+    std::int32_t index;  // the part's reference-point number; 0 otherwise
+    double x, y, z;      // world position
+    double u, v;         // position in the plane frame
+    double view_x, view_y;
+};
+
 // A client array and the GL buffer it is uploaded into.
 struct GlBufferObject {
     std::int32_t size;      // bytes of client data to upload

@@ -239,6 +239,26 @@ void ogl2_plane_point_to_view(double u, double v, double* out2, const ViewTransf
     ogl2_frame_point_to_view(u, 0.0, v, out2, transform, frame);
 }
 
+void ogl2_plane_anchor_from_world(AnnotationPoint* anchor, const ViewTransform* transform,
+                                  const PlaneFrame* frame) {
+    const Point3 world{anchor->x, anchor->y, anchor->z};
+    Point3 view{};
+    ogl2_camera_project_point(transform, &view, &world);
+    anchor->view_x = view.x;
+    anchor->view_y = view.y;
+    ogl2_plane_project_point(world.x, world.y, world.z, &anchor->u, &anchor->v, frame);
+}
+
+void ogl2_plane_anchor_to_world(AnnotationPoint* anchor, const ViewTransform* transform,
+                                const PlaneFrame* frame) {
+    ogl2_plane_point_to_world(anchor->u, anchor->v, &anchor->x, &anchor->y, &anchor->z, frame);
+    const Point3 world{anchor->x, anchor->y, anchor->z};
+    Point3 view{};
+    ogl2_camera_project_point(transform, &view, &world);
+    anchor->view_x = view.x;
+    anchor->view_y = view.y;
+}
+
 void ogl2_view_type_axes_permute(int type, double a, double b, double d, double* x, double* y,
                                  double* z) {
     switch (type) {

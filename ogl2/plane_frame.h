@@ -48,6 +48,13 @@ void ogl2_frame_point_to_view(double x, double y, double z, double* out2,
                               const ViewTransform* transform, PlaneFrame frame);
 void ogl2_plane_point_to_view(double u, double v, double* out2, const ViewTransform* transform,
                               PlaneFrame frame);
+// An annotation point from its world position: view_x, view_y through the
+// transform, u, v = x and z of R (world - origin) for every kind of frame.
+void ogl2_plane_anchor_from_world(AnnotationPoint* anchor, const ViewTransform* transform,
+                                  const PlaneFrame* frame);
+// The reverse: x, y, z from u, v, then view_x, view_y through the transform.
+void ogl2_plane_anchor_to_world(AnnotationPoint* anchor, const ViewTransform* transform,
+                                const PlaneFrame* frame);
 
 // From (first in-plane coordinate, second, depth) of a view type's axis
 // plane to world x, y, z: types 1, -1, 5, 6 (a, b, d); 2, -2 (a, d, b);

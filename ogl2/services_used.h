@@ -17,6 +17,13 @@ struct ViewTransform;
 void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
                       const double* perspective_block);
 
+struct ViewParams;
+// The view frame of a camera block: d the unit eye - target ((0, 1, 0) when
+// they coincide), r and u the right and up vectors; 1 when the view looks
+// straight up, else 0.
+int view_frame_from_direction(double right[3], double up[3], double direction[3],
+                              const ViewParams* block);
+
 // The pens of the x, y and z axis: the UCS pen for all three while a user
 // coordinate system is on, three pens when the axes are drawn in colour,
 // else one pen for all.
@@ -262,3 +269,9 @@ int text2d_draw_gdiplus(QPainter* graphics, const TextPlacement* placement, doub
 void text2d_measure(const DrawTextSpec* item, double box[4]);
 // The cached metrics of a face and style, made on a miss.
 const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic);
+
+// ---- plot output: drawing extents ------------------------------------------------------
+
+// The number of segments an arc of radius r is drawn with in the view
+// (|r| against the window's smaller side: 12 .. 3600); 36 without a view.
+int plot_arc_segment_count(const ViewTransform* view, double radius);

@@ -2,6 +2,8 @@
 #include "ogl2/view_projection.h"
 
 #include "foundation/geometry.h"
+#include "foundation/vec_matrix.h"
+#include "model/document.h"
 #include "model/services_used.h"
 #include "ogl2/camera_setup.h"
 #include "ogl2/services_used.h"
@@ -39,4 +41,87 @@ int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double
     view_camera_init(&camera, type, pitch, yaw, block);
     *vt = ogl2_view_transform_default();
     return ogl2_camera_fit_model(doc, vt, &camera, 1.0);
+}
+
+int ogl2_camera_for_view_type_window(Document* doc, ViewTransform* vt, int type, double pitch,
+                                     double yaw, const double* block, double x0, double x1,
+                                     double y0, double y1) {
+    ViewCamera camera;
+    view_camera_init(&camera, type, pitch, yaw, block);
+    camera.x0 = x0;
+    camera.x1 = x1;
+    camera.y0 = y0;
+    camera.y1 = y1;
+    camera.flags |= kCameraExactWindow;
+    *vt = ogl2_view_transform_default();
+    return ogl2_camera_fit_model(doc, vt, &camera, 0.0);
+}
+
+void ogl2_view_type_rotation(int type, TransformRecord* record, double pitch, double yaw,
+                             const double* block) {
+    double* m = record->m4;  // 1-based: row i, column j at 4i + j
+    switch (type) {
+        case 1:
+            matrix_rotation_x4(m, 90.0);
+            return;
+        case -1:
+            matrix_rotation_x4(m, 270.0);
+            return;
+        case 2:
+        case -2:
+            matrix_rotation_x4(m, 0.0);
+            if (type == -2) m[5] = m[10] = -1.0;
+            return;
+        case 3:
+            matrix_rotation_z4(m, -90.0);
+            return;
+        case -3:
+            matrix_rotation_z4(m, 90.0);
+            return;
+        case 5: {
+            double rx[21], rz[21];
+            matrix_rotation_x4(rx, pitch);
+            matrix_rotation_z4(rz, yaw);
+            // The rows of Rx, each times Rz: Rx Rz.
+            matrix_transform_points4(m + 5, rx + 5, rz + 5, 4);
+            return;
+        }
+        case 6: {
+            ViewParams params{};
+            if (block) {
+                for (int i = 0; i < 3; ++i) {
+                    params.eye[i] = block[i];
+                    params.target[i] = block[3 + i];
+                }
+            }
+            double r[3], u[3], b[3];
+            view_frame_from_direction(r, u, b, &params);
+            const double* e = params.eye;
+            const double rows[3][3] = {
+                {r[0], r[1], r[2]}, {-b[0], -b[1], -b[2]}, {u[0], u[1], u[2]}};
+            for (int i = 0; i < 3; ++i) {
+                double* row = m + 4 * (i + 1);
+                row[1] = rows[i][0];
+                row[2] = rows[i][1];
+                row[3] = rows[i][2];
+                row[4] = -(rows[i][0] * e[0] + rows[i][1] * e[1] + rows[i][2] * e[2]);
+            }
+            m[17] = m[18] = m[19] = 0.0;
+            m[20] = 1.0;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+int ogl2_model_point_to_plane_coords(Document* doc, int type, const ViewTransform* vt, double x,
+                                     double y, double z, double* s, double* t) {
+    double depth = z;
+    if (type == 2 || type == -2) depth = y;
+    if (type == 3 || type == -3) depth = x;
+    const Point3 world{x, y, z};
+    Point3 view{};
+    ogl2_camera_project_point(vt, &view, &world);
+    return ogl2_view_point_to_plane_coords(doc, type, vt, view.x, view.y, depth, s, t);
 }

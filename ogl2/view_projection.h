@@ -22,3 +22,22 @@ int ogl2_view_point_to_model_at_depth(const Document& doc, int type, const ViewT
 // Returns the set-up's result (0).
 int ogl2_camera_for_view_type(Document* doc, ViewTransform* vt, int type, double pitch, double yaw,
                               const double* block);
+// The same with the window x0..x1, y0..y1 kept (exact window, fitted with
+// aspect 0). For type 6 the window still comes from the view angle.
+int ogl2_camera_for_view_type_window(Document* doc, ViewTransform* vt, int type, double pitch,
+                                     double yaw, const double* block, double x0, double x1,
+                                     double y0, double y1);
+
+// The rotation of a view type as the 1-based 4x4 of record->m4 (row by row,
+// translation in the fourth column): x right, y into the view, z up, as in
+// the front view. Types other than 1, -1, 2, -2, 3, -3, 5, 6 leave the
+// record unchanged. block: the nine-double perspective block of type 6.
+void ogl2_view_type_rotation(int type, TransformRecord* record, double pitch, double yaw,
+                             const double* block);
+
+// A model point's two in-plane coordinates on the axis plane of the view
+// type through the point: projected into the view, then back through
+// ogl2_view_point_to_plane_coords at the point's own depth (z for types 1,
+// -1, 5, 6; y for 2, -2; x for 3, -3). Its result code.
+int ogl2_model_point_to_plane_coords(Document* doc, int type, const ViewTransform* vt, double x,
+                                     double y, double z, double* s, double* t);

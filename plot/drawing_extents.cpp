@@ -1,6 +1,7 @@
 // Drawing extents (see drawing_extents.h).
 #include "plot/drawing_extents.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "model/part_table.h"
 #include "model/ref_points.h"
 #include "model/services_used.h"
+#include "ogl2/services_used.h"
 #include "ogl2/view_projection.h"
 #include "projectfile/services_used.h"
 
@@ -191,4 +193,20 @@ int plot_point_set_plane(int n, const double* coords) {
     if (hi[1] - lo[1] <= tol) return 2;
     if (hi[0] - lo[0] <= tol) return 3;
     return 5;
+}
+
+int plot_arc_segment_count(const ViewTransform* view, double radius) {
+    if (!view) return 36;
+    const double c = std::min(std::fabs(view->x1 - view->x0), std::fabs(view->y1 - view->y0));
+    const double r = std::fabs(radius);
+    // Strict comparisons: a radius on a step's bound takes the finer count.
+    struct Step {
+        double share;
+        int count;
+    };
+    static constexpr Step steps[] = {{0.01, 12}, {0.05, 20}, {0.1, 36},
+                                     {1, 72},    {2, 360},   {5, 720}};
+    for (const Step& s : steps)
+        if (r < s.share * c) return s.count;
+    return 3600;
 }

@@ -258,3 +258,204 @@ TEST(PlaneFrame, ViewTypeAxesPermute) {
 }
 
 }  // namespace
+
+#include "ogl2/view_projection.h"
+
+namespace {
+
+// A general frame and an oblique view of it.
+struct AnchorCase {
+    const char* id;
+    Point3 a, b, c;  // the frame's triangle
+    Point3 world;    // the anchor
+};
+
+TEST(PlaneFrame, AnchorRoundTripThroughTheView) {
+    const AnchorCase cases[] = {
+        {"ground", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 4, 0}},
+        {"tilted", {1, 2, 3}, {2, 4, 5}, {3, 3, 1}, {2, 3, 3}},  // the centroid
+        {"off the plane", {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {7, -2, 5}},
+    };
+    ViewTransform vt = ogl2_view_transform_default();
+    // An oblique orthographic view: a quarter turn about x, then 30 about y.
+    double rx[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    double ry[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += ry[4 * k + row] * rx[4 * col + k];
+            vt.model_view.m[4 * col + row] = sum;
+        }
+    for (const AnchorCase& k : cases) {
+        PlaneFrame f;
+        ogl2_plane_frame_reset(&f);
+        double out[12];
+        ogl2_plane_frame_from_triangle(&k.a, &k.b, &k.c, out, &f);
+        AnnotationPoint p{};
+        p.part = 4;
+        p.index = 2;
+        p.x = k.world.x, p.y = k.world.y, p.z = k.world.z;
+        ogl2_plane_anchor_from_world(&p, &vt, &f);
+        Point3 view{};
+        ogl2_camera_project_point(&vt, &view, &k.world);
+        EXPECT_NEAR(p.view_x, view.x, kEps) << k.id;
+        EXPECT_NEAR(p.view_y, view.y, kEps) << k.id;
+        double u, v;
+        ogl2_plane_project_point(k.world.x, k.world.y, k.world.z, &u, &v, &f);
+        EXPECT_NEAR(p.u, u, kEps) << k.id;
+        EXPECT_NEAR(p.v, v, kEps) << k.id;
+
+        // Back to the world: the plane's own points return exactly; a
+        // point off the plane returns its foot on the plane.
+        AnnotationPoint q = p;
+        q.x = q.y = q.z = q.view_x = q.view_y = -99;
+        ogl2_plane_anchor_to_world(&q, &vt, &f);
+        double fx, fy, fz;
+        ogl2_plane_point_to_world(p.u, p.v, &fx, &fy, &fz, &f);
+        EXPECT_NEAR(q.x, fx, kEps) << k.id;
+        EXPECT_NEAR(q.y, fy, kEps) << k.id;
+        EXPECT_NEAR(q.z, fz, kEps) << k.id;
+        if (std::strcmp(k.id, "off the plane") != 0) {
+            EXPECT_NEAR(q.x, k.world.x, kEps) << k.id;
+            EXPECT_NEAR(q.y, k.world.y, kEps) << k.id;
+            EXPECT_NEAR(q.z, k.world.z, kEps) << k.id;
+            EXPECT_NEAR(q.view_x, view.x, kEps) << k.id;
+            EXPECT_NEAR(q.view_y, view.y, kEps) << k.id;
+        }
+        EXPECT_EQ(q.part, 4);
+        EXPECT_EQ(q.index, 2);
+    }
+    ogl2_plane_scratch_free();
+}
+
+// The 1-based 4x4 of a rotation function, for comparison.
+std::vector<double> rotation4(void (*make)(double*, double), double angle) {
+    std::vector<double> m(21);
+    make(m.data(), angle);
+    return m;
+}
+
+std::vector<double> identity4() {
+    std::vector<double> m(21, 0.0);
+    for (int i = 1; i <= 4; ++i) m[5 * i] = 1;
+    return m;
+}
+
+TEST(PlaneFrame, ViewTypeRotation) {
+    const double pitch = 35, yaw = -50;
+    // Rx(pitch) Rz(yaw), multiplied here by hand.
+    const std::vector<double> rx = rotation4(matrix_rotation_x4, pitch);
+    const std::vector<double> rz = rotation4(matrix_rotation_z4, yaw);
+    std::vector<double> axo(21, 0.0);
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j)
+            for (int k = 1; k <= 4; ++k) axo[4 * i + j] += rx[4 * i + k] * rz[4 * k + j];
+    std::vector<double> bottom_front = identity4();
+    bottom_front[5] = bottom_front[10] = -1;
+
+    // The perspective camera at eye (10, -20, 5) looking at (0, 0, 5): the
+    // back vector is the unit eye - target, right and up are horizontal and
+    // vertical; the fourth column carries -row . eye.
+    const double block[9] = {10, -20, 5, 0, 0, 5, 45, 1, 1};
+    const double l = std::hypot(10.0, 20.0);
+    const double b[3] = {10 / l, -20 / l, 0}, r[3] = {20 / l, 10 / l, 0}, u[3] = {0, 0, 1};
+    const double e[3] = {10, -20, 5};
+    std::vector<double> persp(21, 0.0);
+    const double* rows[3] = {r, b, u};
+    const double sign[3] = {1, -1, 1};
+    for (int i = 0; i < 3; ++i) {
+        double dot = 0;
+        for (int j = 0; j < 3; ++j) {
+            persp[4 * (i + 1) + j + 1] = sign[i] * rows[i][j];
+            dot += sign[i] * rows[i][j] * e[j];
+        }
+        persp[4 * (i + 1) + 4] = -dot;
+    }
+    persp[20] = 1;
+
+    struct Case {
+        int type;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {1, rotation4(matrix_rotation_x4, 90)},
+        {-1, rotation4(matrix_rotation_x4, 270)},
+        {2, identity4()},
+        {-2, bottom_front},
+        {3, rotation4(matrix_rotation_z4, -90)},
+        {-3, rotation4(matrix_rotation_z4, 90)},
+        {5, axo},
+        {6, persp},
+        {4, std::vector<double>(21, 7.0)},  // not a view type: untouched
+    };
+    for (const Case& c : cases) {
+        TransformRecord t;
+        std::fill(std::begin(t.m4), std::end(t.m4), 7.0);
+        ogl2_view_type_rotation(c.type, &t, pitch, yaw, block);
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j)
+                EXPECT_NEAR(t.m4[4 * i + j], c.expected[4 * i + j], kEps)
+                    << "type " << c.type << " row " << i << " column " << j;
+    }
+    // The perspective rotation takes the eye to the origin and the target
+    // straight ahead (+y).
+    TransformRecord t;
+    ogl2_view_type_rotation(6, &t, 0, 0, block);
+    double target[3];
+    for (int i = 1; i <= 3; ++i)
+        target[i - 1] =
+            t.m4[4 * i + 1] * 0 + t.m4[4 * i + 2] * 0 + t.m4[4 * i + 3] * 5 + t.m4[4 * i + 4];
+    EXPECT_NEAR(target[0], 0, kEps);
+    EXPECT_NEAR(target[1], l, kEps);
+    EXPECT_NEAR(target[2], 0, kEps);
+}
+
+class ViewTypeProjection : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        // Something for the depth fit to take in.
+        doc_add_point_xyz(d.doc, 0, -50, -40, 0);
+        doc_add_point_xyz(d.doc, 0, 60, 30, 25);
+    }
+};
+
+TEST_F(ViewTypeProjection, ModelPointToPlaneCoordsInTheTopView) {
+    ViewTransform ortho{}, persp{};
+    ogl2_camera_for_view_type(d.doc, &ortho, 1, 0, 0, nullptr);
+    const double block[9] = {20, -150, 120, 5, 0, 10, 45, 1, 1};
+    ogl2_camera_for_view_type(d.doc, &persp, 6, 0, 0, block);
+    ASSERT_EQ(persp.kind, kViewPerspective);
+    const Point3 points[] = {{12, -7, 3}, {-40, 25, 20}, {0, 0, 0}};
+    for (const ViewTransform* vt : {&ortho, &persp})
+        for (const Point3& p : points) {
+            double s = -1, t = -1;
+            EXPECT_EQ(ogl2_model_point_to_plane_coords(d.doc, 1, vt, p.x, p.y, p.z, &s, &t), 0);
+            EXPECT_NEAR(s, p.x, 1e-6) << vt->kind;
+            EXPECT_NEAR(t, p.y, 1e-6) << vt->kind;
+        }
+    // The front view's plane coordinates are x and z, at the point's y.
+    ViewTransform front{};
+    ogl2_camera_for_view_type(d.doc, &front, 2, 0, 0, nullptr);
+    double s = 0, t = 0;
+    ogl2_model_point_to_plane_coords(d.doc, 2, &front, 12, -7, 3, &s, &t);
+    EXPECT_NEAR(s, 12, 1e-6);
+    EXPECT_NEAR(t, 3, 1e-6);
+}
+
+TEST_F(ViewTypeProjection, GivenWindowIsKept) {
+    for (int type = 1; type <= 5; ++type) {
+        ViewTransform vt{};
+        ASSERT_EQ(ogl2_camera_for_view_type_window(d.doc, &vt, type, 30, 40, nullptr, -7, 13, 2, 5),
+                  0);
+        EXPECT_EQ(vt.x0, -7) << type;
+        EXPECT_EQ(vt.x1, 13) << type;
+        EXPECT_EQ(vt.y0, 2) << type;
+        EXPECT_EQ(vt.y1, 5) << type;
+        // The depth range still takes the model in.
+        EXPECT_LT(vt.near_depth, vt.far_depth) << type;
+    }
+}
+
+}  // namespace

@@ -98,3 +98,21 @@ TEST(DrawingExtents, EmptyTwoDBoxRunsFromTheOriginToTheDefaultSize) {
 }
 
 }  // namespace
+
+#include "ogl2/services_used.h"
+
+namespace {
+
+TEST(DrawingExtents, ArcSegmentCountFollowsTheRadiusAgainstTheWindow) {
+    EXPECT_EQ(plot_arc_segment_count(nullptr, 5), 36);
+    ViewTransform vt = ogl2_view_transform_default();
+    vt.x0 = -500, vt.x1 = 500;  // 1000 wide
+    vt.y0 = 100, vt.y1 = 900;   // 800 high: the smaller side
+    const std::pair<double, int> cases[] = {
+        {7.99, 12},  {8, 20},      {40, 36},    {80, 72},    {799, 72}, {800, 360},
+        {1600, 720}, {4000, 3600}, {-7.99, 12}, {-800, 360}, {0, 12},
+    };
+    for (const auto& [r, count] : cases) EXPECT_EQ(plot_arc_segment_count(&vt, r), count) << r;
+}
+
+}  // namespace
