@@ -86,7 +86,8 @@ int view_edge_pan(void* view, int pane, double x, double y, double dt);
 // ---- parts list ----
 // Shows the parts list in the main window.
 void pl_show_parts_list_view(Document* doc);
-int pl_list_id(Document* doc, int n);
+// The id of list n; 0 for a bad n.
+int pl_list_id(const Document& doc, int n);
 int pl_show_list(QWidget* window, int list_id);
 
 // ---- dialogs ----

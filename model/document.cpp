@@ -132,8 +132,7 @@ void doc_free_contents(Document* doc) {
     free_and_null(doc->point_pair_values);
     doc->edge_pair_slots = 0;
     doc->point_pair_slots = 0;
-    free_and_null(doc->parts_lists);
-    doc->parts_list_count = 0;
+    pl_free_lists(doc);
     plot_free_sheet_table(doc);
     section_free_all(doc);
     free_and_null(doc->foop_records);

@@ -43,7 +43,7 @@ struct TextObject;          // 2D text (2D drawing)
 struct TextPoint;           // leader of a 2D text (2D drawing)
 struct TextColumns;         // texts as the project reader holds them (2D drawing)
 struct LeaderColumns;       // leaders as the project reader holds them (2D drawing)
-struct PartsListDef;        // parts-list definition (parts list)
+struct PLList;              // parts-list definition (parts list)
 struct PlotSheet;           // plot sheet (plot layout)
 struct Section;             // associative section (2D drawing)
 struct CabinetConfig;       // cabinet configuration
@@ -554,6 +554,7 @@ struct AppSettings {
     int Layer_Vorgabedatei_immer_laden;  // 1: the default layer file is loaded
     int Layer_Import_Startindex;         // first layer that imported layers take
     void* settings_buffer;               // freed with the contents
+    int parts_list_remembered_id;        // id of the parts list shown last
 
     // ---- the rest of the start-up settings, in reading order -----------------
     int ui2_left, ui2_right, ui2_bottom, ui2_top;  // main-frame rectangle
@@ -739,11 +740,12 @@ struct Document {
     LeaderColumns* leader_columns;
     LeaderSettings leader_settings;  // pen, line type and lengths of new leaders
 
-    // parts lists
+    // parts lists (1-based; the parts lists own the records)
+    PLList* parts_lists;
     int parts_list_count;
-    PartsListDef* parts_lists;
-    int parts_list_id_counter;
-    int parts_list_column_id_counter;
+    int parts_list_capacity;           // allocated slots less one
+    int parts_list_id_counter;         // the last list id handed out
+    int parts_list_column_id_counter;  // the last column id handed out, over all lists
 
     // plot sheets: the album (plot/plot_sheets.h owns these fields)
     int plot_sheet_count;

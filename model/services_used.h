@@ -264,6 +264,9 @@ void pl_update_lists_for_element_change(Document* doc, int kind, int element, ui
                                         uint32_t fifth_mask);
 // Frees every node of the parts lists' tree index and zeroes its head.
 void pl_clear_tree_index(PartTreeIndex* index);
+// Frees every parts list with everything it owns; count, capacity and both
+// id counters become 0.
+void pl_free_lists(Document* doc);
 
 // ---- dimensions ----------------------------------------------------------------
 

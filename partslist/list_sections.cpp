@@ -1,6 +1,7 @@
 // Parts-list definitions in the project file. Not stored yet: nothing is
 // written and no lists are read.
 #include "model/document.h"
+#include "partslist/list_defs.h"
 #include "projectfile/services_used.h"
 
 int pl_write_lists(FILE* /*stream*/, Document* /*doc*/) {
@@ -11,5 +12,8 @@ int pl_read_lists(FILE* /*stream*/, Document* /*doc*/, ProjfileReader* /*reader*
     return -1;
 }
 
-// No lists are kept yet, so there are no ids to count.
-void pl_update_max_ids(Document* /*doc*/) {}
+// Lists read keep their ids: the counters follow the largest ids in use.
+void pl_update_max_ids(Document* doc) {
+    pl_max_list_id(doc);
+    pl_max_column_id(doc);
+}

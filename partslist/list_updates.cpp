@@ -1,6 +1,5 @@
-// How the parts lists follow the model: element changes and the tree index
-// of the Document. No parts list is built yet, so there is nothing to
-// update.
+// How the parts lists follow the model's element changes. No parts list is
+// evaluated yet, so there is nothing to update.
 #include "model/services_used.h"
 
 #include <cstdlib>
@@ -16,9 +15,4 @@ void pl_update_lists_for_element_change(Document* doc, int kind, int element, ui
     (void)ngo_mask;
     (void)doc_mask;
     (void)fifth_mask;
-}
-
-void pl_clear_tree_index(PartTreeIndex* index) {
-    // No node is ever made yet: only the head is zeroed.
-    *index = PartTreeIndex{};
 }

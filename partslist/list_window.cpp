@@ -11,8 +11,6 @@ QWidget* pl_create_list_window(QWidget* parent, int id) {
     return w;
 }
 
-void pl_register_attribute_accessors() {}
-
 void ui2_switch_main_view(Document* doc, int mode, int flag);
 
 void pl_show_parts_list_view(Document* doc) {

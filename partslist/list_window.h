@@ -7,8 +7,6 @@ class QWidget;
 // Creates the hidden parts-list window as a child of `parent` with window id
 // `id`; null when it cannot be created.
 QWidget* pl_create_list_window(QWidget* parent, int id);
-// Registers the part attribute accessors of the parts lists (start-up).
-void pl_register_attribute_accessors();
 
 struct Document;
 // Shows the parts list in the main window.

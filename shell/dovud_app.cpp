@@ -43,6 +43,8 @@
 #include "model/scales_images.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/shell_services.h"
+#include "partslist/attribute_registry.h"
+#include "partslist/column_types.h"
 #include "partslist/list_window.h"
 #include "platform/profile.h"
 #include "projectfile/open_project.h"
@@ -393,6 +395,9 @@ void ui2_module_cleanup(Document* doc) {
     doc_part_copies_cleanup();
     matlib_picker_cleanup();
     hatch_covering_texts_free();
+    // The parts lists' column types and attribute registry.
+    pl_release_column_types();
+    pl_attribute_registry_free();
     // Forget the remembered multiple file selection and the script handle;
     // the script program itself runs on.
     proc_script_helper_release();

@@ -125,7 +125,7 @@ void ui2_switch_main_view(Document* doc, int mode, int index) {
         }
         case 3:
             show_main_view(3);
-            pl_show_list(list_window(), pl_list_id(doc, index));
+            pl_show_list(list_window(), pl_list_id(*doc, index));
             ui2_switch_menu(doc, 66);
             break;
         default:
