@@ -21,6 +21,7 @@
 #include "input/point_services.h"
 #include "model/pens.h"
 #include "model/services_used.h"
+#include "partslist/list_defs.h"
 #include "platform/message_box.h"
 #include "plot/plot_sheets.h"
 #include "test_document.h"
@@ -239,13 +240,16 @@ TEST(FrameAccess, SwitchMainView) {
         EXPECT_EQ(f.link.show_calls, 0);
     }
     {
+        // The parts list shows the id of the list asked for.
         FakeFrame f(1);
+        pl_add_list(doc.d);
+        pl_add_list(doc.d);
+        pl_set_list_id(doc.d, 2, 7);
         ui2_current_menu(1);
         call_journal_take();
         ui2_switch_main_view(doc.d, 3, 2);
         EXPECT_EQ(f.link.mode, 3);
-        EXPECT_EQ(call_journal_take(),
-                  (std::vector<std::string>{"pl_list_id 2", "pl_show_list 2"}));
+        EXPECT_EQ(call_journal_take(), (std::vector<std::string>{"pl_show_list 7"}));
         EXPECT_EQ(ui2_current_menu(-1), 66);
     }
     {
