@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "foundation/degree_math.h"
-#include "foundation/drawing_units.h"
+#include "model/drawing_units.h"
 #include "model/groups.h"
 #include "model/attribute_columns.h"
 #include "model/ngo_table.h"

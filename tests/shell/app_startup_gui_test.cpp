@@ -34,6 +34,7 @@
 #include "app/script_program.h"
 #include "foundation/services_used.h"
 #include "model/document.h"
+#include "partslist/attribute_registry.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/window_message.h"
@@ -191,6 +192,20 @@ TEST_F(Startup, ClosingTheFrameEndsTheMainLoop) {
     f->OnCommand(57665);  // exit
     EXPECT_EQ(app_->Run(), 0);
     EXPECT_FALSE(f->isVisible());
+}
+
+// Start-up registers the part attributes with the captions of the UI
+// language; the exit frees the registry, so a second start registers anew.
+TEST_F(Startup, PartAttributesLiveFromStartToExit) {
+    for (int run = 0; run < 2; ++run) {
+        start({});
+        const PartAttributes::Attribute* weight = pl_find_attribute("SL035");
+        ASSERT_NE(weight, nullptr) << run;
+        EXPECT_EQ(weight->caption(), "Weight");
+        EXPECT_EQ(weight->id(), 8);
+        stop();
+        EXPECT_EQ(pl_find_attribute("SL035"), nullptr) << run;
+    }
 }
 
 TEST_F(Startup, ShowMainViewSwitchesModes) {
