@@ -559,7 +559,7 @@ TEST_F(ListFixture, ViewportValuesFallBackToTheListAndTheScreenFont) {
 
     pl_set_list_font_height(doc.d, n, 2.5);
     EXPECT_DOUBLE_EQ(pl_list_font_height_for_viewport(d, n, 1, 1), 2.5);  // viewport height 0
-    plot_viewport(doc.d, 1, 1)->asl_font_height = 4.0;
+    plot_viewport_ptr(doc.d, 1, 1)->asl_font_height = 4.0;
     EXPECT_DOUBLE_EQ(pl_list_font_height_for_viewport(d, n, 1, 1), 4.0);
     EXPECT_DOUBLE_EQ(pl_list_font_height_for_viewport(d, n, 0, 0), 2.5);
 
