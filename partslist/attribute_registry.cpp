@@ -240,7 +240,7 @@ int pl_register_attribute_accessors() {
     for (const Entry& e : kEntries) {
         PartAttributes::DataAccessor* accessor = e.make();
         try {
-            pl_register_attribute(e.code, e.type, pl_data_code_caption(e.code), accessor);
+            pl_register_attribute(e.code, e.type, pl_data_code_caption_text(e.code), accessor);
         } catch (const PartAttributes::Exception&) {
             // An accessor no attribute took would be lost.
             if (accessor->use_count() == 0) delete accessor;

@@ -453,7 +453,7 @@ void pl_load_data_code_captions() {
     }
 }
 
-const char* pl_data_code_caption(const char* code) {
+const char* pl_data_code_caption_text(const char* code) {
     const CaptionBuffer* b = find_buffer(code);
     return b ? b->buffer : "";
 }

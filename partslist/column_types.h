@@ -122,7 +122,7 @@ const std::vector<std::unique_ptr<PLDataCodeValues>>& pl_data_code_list_c();
 // language, cut at a whole character to the buffer's size.
 void pl_load_data_code_captions();
 // The text of the data code's caption buffer; "" for a code without one.
-const char* pl_data_code_caption(const char* code);
+const char* pl_data_code_caption_text(const char* code);
 // The buffer itself and its size in bytes; null for a code without one.
 char* pl_data_code_caption_buffer(const char* code, int* size);
 

@@ -267,11 +267,11 @@ TEST(DataCodes, CaptionsComeFromTheStringTables) {
     EXPECT_EQ(pl_data_code_caption_id(nullptr), 0);
 
     pl_load_data_code_captions();
-    EXPECT_STREQ(pl_data_code_caption("SL011"), "Per pc.");
-    EXPECT_STREQ(pl_data_code_caption("SL013"), "Attri. SL13");
-    EXPECT_STREQ(pl_data_code_caption("SL046"), "Position");
-    EXPECT_STREQ(pl_data_code_caption("SL036"), "");  // no buffer
-    EXPECT_STREQ(pl_data_code_caption("SL099"), "");
+    EXPECT_STREQ(pl_data_code_caption_text("SL011"), "Per pc.");
+    EXPECT_STREQ(pl_data_code_caption_text("SL013"), "Attri. SL13");
+    EXPECT_STREQ(pl_data_code_caption_text("SL046"), "Position");
+    EXPECT_STREQ(pl_data_code_caption_text("SL036"), "");  // no buffer
+    EXPECT_STREQ(pl_data_code_caption_text("SL099"), "");
     int size = 0;
     EXPECT_NE(pl_data_code_caption_buffer("SL023", &size), nullptr);
     EXPECT_EQ(size, 1800);
@@ -282,7 +282,7 @@ TEST(DataCodes, CaptionsComeFromTheStringTables) {
 
     UiLanguage german(kLangGerman);
     pl_load_data_code_captions();
-    EXPECT_STREQ(pl_data_code_caption("SL011"), "Per pc.");  // no German text yet
+    EXPECT_STREQ(pl_data_code_caption_text("SL011"), "Per pc.");  // no German text yet
     UiLanguage back(kLangEnglish);
     pl_load_data_code_captions();
 }
