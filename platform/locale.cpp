@@ -1,6 +1,7 @@
 // Locale services on QLocale and uname.
 #include "platform/locale.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -127,4 +128,73 @@ bool platform_kernel_version(int* major, int* minor) {
     if (major) *major = a;
     if (minor) *minor = b;
     return true;
+}
+
+// =============================================================================
+// Text collation
+// =============================================================================
+
+namespace {
+
+int sign_of(int v) {
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+// The collator of the user's locale, made again when the locale changes.
+// Qt's collator of the "C" locale compares without regard to case but its
+// sort keys keep the case: there, the key is the case-folded text.
+struct Collation {
+    QString locale_name;
+    bool plain = true;
+    std::optional<QCollator> collator;
+};
+
+Collation& collation() {
+    static Collation c;
+    const QLocale locale = system_locale();
+    if (!c.collator || c.locale_name != locale.name()) {
+        c.locale_name = locale.name();
+        c.plain = locale.language() == QLocale::C;
+        c.collator.emplace(locale);
+        c.collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return c;
+}
+
+struct SortKey {
+    QString folded;                       // the "C" locale
+    std::optional<QCollatorSortKey> key;  // every other locale
+};
+
+}  // namespace
+
+int platform_compare_text_locale(const char* a, const char* b) {
+    const QString qa = QString::fromUtf8(a ? a : "");
+    const QString qb = QString::fromUtf8(b ? b : "");
+    Collation& c = collation();
+    if (c.plain) return sign_of(qa.compare(qb, Qt::CaseInsensitive));
+    return sign_of(c.collator->compare(qa, qb));
+}
+
+void* platform_text_sort_key(const char* text) {
+    if (!text) return nullptr;
+    const QString q = QString::fromUtf8(text);
+    Collation& c = collation();
+    auto* key = new SortKey;
+    if (c.plain)
+        key->folded = q.toCaseFolded();
+    else
+        key->key.emplace(c.collator->sortKey(q));
+    return key;
+}
+
+int platform_compare_sort_keys(const void* a, const void* b) {
+    const auto* ka = static_cast<const SortKey*>(a);
+    const auto* kb = static_cast<const SortKey*>(b);
+    if (ka->key && kb->key) return sign_of(ka->key->compare(*kb->key));
+    return sign_of(ka->folded.compare(kb->folded));
+}
+
+void platform_free_sort_key(void* key) {
+    delete static_cast<SortKey*>(key);
 }

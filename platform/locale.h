@@ -1,7 +1,8 @@
 // Locale services: the system's language as a Windows language identifier
 // (primary language in the low 10 bits, sub-language above: de_DE 1031,
-// en_US 1033, pt_PT 2070), the program's UI locale, the user's short date
-// and the kernel version. Numbers are always formatted in the "C" locale
+// en_US 1033, pt_PT 2070), the program's UI locale, the user's short date,
+// the kernel version, and the collation of texts in the user's locale
+// without regard to case. Numbers are always formatted in the "C" locale
 // elsewhere; nothing here touches LC_NUMERIC. Prefix platform_.
 #pragma once
 
@@ -27,3 +28,14 @@ std::string platform_format_date_short(int year, int month, int day);
 
 // Major and minor number of the running kernel; false when unknown.
 bool platform_kernel_version(int* major, int* minor);
+
+// ---- text collation: the user's locale, case ignored -----------------------------
+
+// -1, 0 or +1 as a before, equal to or after b (UTF-8 texts).
+int platform_compare_text_locale(const char* a, const char* b);
+// A key that orders the text as platform_compare_text_locale does; null
+// for a null text. Freed with platform_free_sort_key.
+void* platform_text_sort_key(const char* text);
+// -1, 0 or +1 by two keys of platform_text_sort_key.
+int platform_compare_sort_keys(const void* a, const void* b);
+void platform_free_sort_key(void* key);

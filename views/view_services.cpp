@@ -5,6 +5,8 @@
 
 #include "app/command_exec.h"
 #include "model/document.h"
+#include "model/layers.h"
+#include "model/part_kinds.h"
 #include "model/scales_images.h"
 #include "projectfile/services_used.h"
 #include "model/unit_change_services.h"
@@ -114,6 +116,14 @@ void view_pending_points_clear() {}
 
 int view_is_standard_type(int type) {
     return type > -4 && type < 4 ? 1 : 0;
+}
+
+int view_element_is_visible_part(const Document& doc, int n) {
+    if (n < 1 || n > doc.parts.count) return 0;
+    if (!doc_part_is_visible(doc, n, 0, 0)) return 0;
+    if (doc_part_is_bore_holes_or_footprint(doc, n)) return 0;
+    if (doc_part_workshop_flags_2_or_8(doc, n)) return 0;
+    return doc_part_is_kind33_or_flag8(doc, n) ? 0 : 1;
 }
 
 void view_marker_changed(void*, int) {}

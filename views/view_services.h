@@ -46,6 +46,13 @@ void view_pending_points_clear();
 // reverses, and 0).
 int view_is_standard_type(int type);
 
+// 1 when part n exists, is shown, is neither bore holes (kind 41) nor a
+// separated footprint (kind 42), has neither workshop flag 2 nor 8 and is
+// none of the parts the display leaves out (kind 33, or workshop flags 8
+// without 0xC000); else 0. The parts lists and the group tree list only
+// such parts.
+int view_element_is_visible_part(const Document& doc, int n);
+
 // The camera block's use switch (kept inverted in the block): -1 only reads.
 int view_camera_block_flag(ViewParams* block, int value);
 
