@@ -341,6 +341,11 @@ int pl_column_value(Document* doc, int kind, int key, int type, PLCellValue* out
     if (!doc || !out) return KV_BAD_ARG;
     const int index = pl_element_index(*doc, kind, key);
     if (index <= 0) return KV_BAD_ARG;
+    return pl_column_value_at(doc, kind, index, type, out);
+}
+
+int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue* out) {
+    if (!doc || !out || index <= 0) return KV_BAD_ARG;
     const PLValueSlot* s = pl_column_type_callback(pl_column_type_row(type), kind);
     if (!s) return KV_BAD_ARG;
     if (!s->callback) return KV_NO_CALLBACK;

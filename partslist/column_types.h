@@ -56,6 +56,8 @@ const PLColumnType* pl_column_type_at(int i);  // 0-based; null out of range
 // the table has no row or the row no slot for the kind; -3 when the slot
 // holds no callback. An empty text left by the callback is cleared.
 int pl_column_value(Document* doc, int kind, int key, int type, PLCellValue* out);
+// The same for the element of that 1-based index, found already.
+int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue* out);
 // The caption in the current language; null when the table has no row.
 const char* pl_column_type_caption(int type);
 // The row's defaults; -1 when the table has no row.

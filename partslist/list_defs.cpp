@@ -217,10 +217,6 @@ int free_item(TreeNode* node, void* user) {
     return 0;
 }
 
-PLInternedText* interned_entry(const char* text) {
-    return reinterpret_cast<PLInternedText*>(const_cast<char*>(text) - sizeof(PLInternedText));
-}
-
 // Rotates the records from..to by one place: the record at `from` ends at
 // `to`, the ones between move one step towards `from`.
 template <typename T>
@@ -883,18 +879,6 @@ void pl_move_column(Document* doc, int n, int from, int to) {
 // Cells of items
 // =============================================================================
 
-void pl_clear_cell(PLCellValue* cell, TreeNode** interned) {
-    if (!cell) return;
-    if (cell->text) {
-        if (cell->flags & kPLCellInterned) {
-            if (interned) pl_release_interned(interned, cell->text);
-        } else if (cell->flags & kPLCellOwned) {
-            std::free(cell->text);
-        }
-    }
-    *cell = PLCellValue{};
-}
-
 void pl_drop_items(PLList* list) {
     tree_destroy(&list->item_index, free_item, list);
     list->changed_ring = nullptr;
@@ -910,18 +894,6 @@ void pl_drop_items(PLList* list) {
         for (int c = 0; c <= list->column_capacity; ++c)
             pl_clear_cell(&root.cells[c], &list->interned);
     }
-}
-
-void pl_release_interned(TreeNode** table, const char* text) {
-    if (!text) return;
-    PLInternedText* entry = interned_entry(text);
-    if (--entry->uses > 0) return;
-    tree_remove(table, &entry->link, nullptr);
-    std::free(entry);
-}
-
-void pl_free_interned_table(TreeNode** table) {
-    tree_destroy(table, tree_free_node, nullptr);
 }
 
 void pl_fail_allocation_after(int after) {

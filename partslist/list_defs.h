@@ -69,6 +69,7 @@ struct PLItemNode {
     PLItemNode* changed_next;  // the list's ring of changed items; null when
     PLItemNode* changed_prev;  // not in it
     PLCellValue* cells;        // 1-based
+    int32_t element_index;     // the element's index when last seen (a hint)
 };
 
 // An entry of a list's interned texts: the text and its terminator follow
@@ -78,6 +79,7 @@ struct PLInternedText {
     int32_t uses;
     uint32_t hash;
     int32_t length;
+    void* sort_key;  // the text's locale sort key, made when a sort first asks
 };
 
 // ---- the records ------------------------------------------------------------------

@@ -1,0 +1,111 @@
+// The interned texts of a parts list: one shared copy of every cell text
+// that the list caches, with a use count, so that a long list of equal
+// materials or names holds each text once. Entries are ordered by the hash
+// of the text (its terminator included), then byte-wise; each keeps the
+// locale sort key of its text once a row comparison asked for it.
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/grow_array.h"
+#include "partslist/list_eval.h"
+#include "platform/locale.h"
+
+namespace {
+
+PLInternedText* entry_of(TreeNode* node) {
+    return reinterpret_cast<PLInternedText*>(node);  // link is the first member
+}
+
+char* text_of(PLInternedText* entry) {
+    return reinterpret_cast<char*>(entry + 1);
+}
+
+PLInternedText* entry_of_text(const char* text) {
+    return reinterpret_cast<PLInternedText*>(const_cast<char*>(text)) - 1;
+}
+
+// What a lookup searches for.
+struct Probe {
+    uint32_t hash;
+    const char* text;
+};
+
+int compare_keys(uint32_t ha, const char* ta, uint32_t hb, const char* tb) {
+    if (ha != hb) return ha < hb ? -1 : 1;
+    return std::strcmp(ta, tb);
+}
+
+// With a probe as user data the first node is ignored (lookups).
+int compare_entries(const TreeNode* a, const TreeNode* b, void* user) {
+    const PLInternedText* eb = entry_of(const_cast<TreeNode*>(b));
+    const char* tb = text_of(const_cast<PLInternedText*>(eb));
+    if (user) {
+        const auto* p = static_cast<const Probe*>(user);
+        return compare_keys(p->hash, p->text, eb->hash, tb);
+    }
+    const PLInternedText* ea = entry_of(const_cast<TreeNode*>(a));
+    return compare_keys(ea->hash, text_of(const_cast<PLInternedText*>(ea)), eb->hash, tb);
+}
+
+void free_entry(PLInternedText* entry) {
+    if (entry->sort_key) platform_free_sort_key(entry->sort_key);
+    std::free(entry);
+}
+
+int free_entry_node(TreeNode* node, void*) {
+    free_entry(entry_of(node));
+    return 0;
+}
+
+}  // namespace
+
+const char* pl_intern_text(TreeNode** table, const char* text) {
+    if (!table || !text) return nullptr;
+    const std::size_t length = std::strlen(text);
+    Probe probe{hash_super_fast(text, static_cast<int>(length + 1)), text};
+    TreeNode key{};
+    if (TreeNode* found = tree_find(*table, &key, compare_entries, &probe, nullptr)) {
+        PLInternedText* entry = entry_of(found);
+        ++entry->uses;
+        return text_of(entry);
+    }
+    auto* entry = static_cast<PLInternedText*>(std::malloc(sizeof(PLInternedText) + length + 1));
+    if (!entry) return nullptr;
+    *entry = PLInternedText{};
+    entry->uses = 1;
+    entry->hash = probe.hash;
+    entry->length = static_cast<int32_t>(length);
+    std::memcpy(text_of(entry), text, length + 1);
+    tree_insert(table, &entry->link, compare_entries, nullptr, nullptr);
+    return text_of(entry);
+}
+
+void pl_release_interned(TreeNode** table, const char* text) {
+    if (!table || !text) return;
+    PLInternedText* entry = entry_of_text(text);
+    if (--entry->uses > 0) return;
+    tree_remove(table, &entry->link, nullptr);
+    free_entry(entry);
+}
+
+void pl_free_interned_table(TreeNode** table) {
+    if (table) tree_destroy(table, free_entry_node, nullptr);
+}
+
+int pl_interned_uses(const char* text) {
+    return text ? entry_of_text(text)->uses : 0;
+}
+
+int pl_interned_count(TreeNode* const* table) {
+    int count = 0;
+    if (!table) return 0;
+    for (TreeNode* n = tree_first(*table); n; n = tree_next(n)) ++count;
+    return count;
+}
+
+const void* pl_interned_sort_key(const char* text) {
+    if (!text) return nullptr;
+    PLInternedText* entry = entry_of_text(text);
+    if (!entry->sort_key) entry->sort_key = platform_text_sort_key(text);
+    return entry->sort_key;
+}

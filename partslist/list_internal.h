@@ -1,0 +1,45 @@
+// What the evaluation's files share inside the parts list: the fixed column
+// types, the way from a tree link back to its item, the element lookup of
+// an item and the keyed cell comparison. Not for callers outside
+// partslist/.
+#pragma once
+
+#include <cstddef>
+
+#include "partslist/list_eval.h"
+
+// Column types with a fixed meaning in the evaluation.
+inline constexpr int kPLTypeCount = 1;
+inline constexpr int kPLTypeName = 3;
+inline constexpr int kPLTypeTreeName = 49;  // the name, indented by tree depth
+inline constexpr int kPLTypeRowNumber = 50;
+
+inline PLItemNode* pl_item_from_child_link(TreeNode* node) {
+    return node ? reinterpret_cast<PLItemNode*>(reinterpret_cast<char*>(node) -
+                                                offsetof(PLItemNode, child_link))
+                : nullptr;
+}
+
+inline PLItemNode* pl_item_from_row_link(TreeNode* node) {
+    return node ? reinterpret_cast<PLItemNode*>(reinterpret_cast<char*>(node) -
+                                                offsetof(PLItemNode, row_link))
+                : nullptr;
+}
+
+// The index of the item's element now (0 when it no longer exists); the
+// item remembers it, so that a lookup by key runs only after the tables
+// were renumbered.
+int pl_item_element_index(const Document& doc, PLItemNode* item);
+// The value of a column type for the item's element (pl_column_value).
+int pl_item_column_value(Document* doc, PLItemNode* item, int type, PLCellValue* out);
+// pl_compare_cells_locale with the locale sort keys of the two texts when
+// both are known (null otherwise).
+int pl_compare_cells_keyed(const PLCellValue* a, const void* key_a, const PLCellValue* b,
+                           const void* key_b, int decimals);
+
+// Brings the element's item in one built list up to the change: a removed
+// element's item goes, a changed one leaves its places and joins the ring,
+// a new element gets an item. When no item can be made the list's items
+// are dropped, to be built anew at the next evaluation (-1).
+int pl_update_item(Document* doc, PLList* list, int kind, int index, int key, uint32_t m1,
+                   uint32_t m2, uint32_t m3, uint32_t m4, uint32_t m5);

@@ -1,0 +1,854 @@
+// The items of an evaluated parts list and their trees. See list_eval.h.
+//
+// Every item sits in up to three trees: the list's item index (by element
+// kind and key), its parent's child order (by the comparison columns, so
+// that equal items lie together and form runs) and, when it heads a row,
+// its parent's row order (by the sort columns). The row orders keep for
+// every node the rows of its left subtree, so a row number is found in
+// logarithmic time per level.
+//
+// Changes are handled in two halves. When an element changes, its item
+// leaves its run and its parent's orders at once and joins the list's ring
+// of changed items (the row counts stay right all the time). The next
+// evaluation gives parents to the items in the ring, adds their ancestors
+// (whose aggregates change), then places the items again level by level
+// from the deepest up: first into the child orders, where an item equal to
+// its predecessor joins its run, then the run heads into the row orders.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "model/change_notify.h"
+#include "model/groups.h"
+#include "model/ngo_table.h"
+#include "model/part_table.h"
+#include "partslist/column_types.h"
+#include "partslist/list_eval.h"
+#include "partslist/list_internal.h"
+#include "views/view_services.h"
+
+namespace {
+
+// =============================================================================
+// Links
+// =============================================================================
+
+PLItemNode* from_index(TreeNode* node) {
+    return reinterpret_cast<PLItemNode*>(node);  // index_link is the first member
+}
+
+bool linked(const TreeNode& node) {
+    return tree_node_linked(&node) != 0;
+}
+
+bool expanded(const PLItemNode* item) {
+    return pl_item_is_expanded_group(item) != 0;
+}
+
+// ---- item index: by kind, then key ----
+
+struct ElementProbe {
+    int kind;
+    int key;
+};
+
+int compare_elements(int ka, int a, int kb, int b) {
+    if (ka != kb) return ka < kb ? -1 : 1;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// With a probe as user data the first node is ignored (lookups).
+int compare_index(const TreeNode* a, const TreeNode* b, void* user) {
+    const PLItemNode* ib = from_index(const_cast<TreeNode*>(b));
+    if (user) {
+        const auto* p = static_cast<const ElementProbe*>(user);
+        return compare_elements(p->kind, p->key, ib->element_kind, ib->element_key);
+    }
+    const PLItemNode* ia = from_index(const_cast<TreeNode*>(a));
+    return compare_elements(ia->element_kind, ia->element_key, ib->element_kind, ib->element_key);
+}
+
+PLItemNode* find_item(PLList* list, int kind, int key) {
+    ElementProbe probe{kind, key};
+    TreeNode dummy{};
+    return from_index(tree_find(list->item_index, &dummy, compare_index, &probe, nullptr));
+}
+
+// ---- the changed ring ----
+
+bool in_ring(const PLItemNode* item) {
+    return item->changed_next != nullptr;
+}
+
+void ring_append(PLList* list, PLItemNode* item) {
+    if (in_ring(item)) return;
+    PLItemNode* last = list->changed_ring;
+    if (!last) {
+        item->changed_next = item->changed_prev = item;
+    } else {
+        PLItemNode* first = last->changed_next;
+        item->changed_prev = last;
+        item->changed_next = first;
+        last->changed_next = item;
+        first->changed_prev = item;
+    }
+    list->changed_ring = item;
+}
+
+void ring_remove(PLList* list, PLItemNode* item) {
+    if (!in_ring(item)) return;
+    if (item->changed_next == item) {
+        list->changed_ring = nullptr;
+    } else {
+        item->changed_prev->changed_next = item->changed_next;
+        item->changed_next->changed_prev = item->changed_prev;
+        if (list->changed_ring == item) list->changed_ring = item->changed_prev;
+    }
+    item->changed_next = item->changed_prev = nullptr;
+}
+
+// The ring's members from first to last; the ring is left empty.
+std::vector<PLItemNode*> take_ring(PLList* list) {
+    std::vector<PLItemNode*> items;
+    PLItemNode* last = list->changed_ring;
+    if (!last) return items;
+    PLItemNode* it = last->changed_next;
+    for (;;) {
+        items.push_back(it);
+        PLItemNode* next = it->changed_next;
+        it->changed_next = it->changed_prev = nullptr;
+        if (it == last) break;
+        it = next;
+    }
+    list->changed_ring = nullptr;
+    return items;
+}
+
+// ---- row orders: the weights ----
+
+TreeWeight* row_augment(TreeNode* node, int op, const TreeWeight* value) {
+    static TreeWeight zero;
+    if (!node) {
+        zero = 0;
+        return &zero;
+    }
+    PLItemNode* item = pl_item_from_row_link(node);
+    switch (op) {
+        case TREE_AUG_WEIGHT:
+            return &item->own_rows;
+        case TREE_AUG_SET:
+            item->rows_left = *value;
+            break;
+        case TREE_AUG_ADD:
+            item->rows_left += *value;
+            break;
+        case TREE_AUG_SUB:
+            item->rows_left -= *value;
+            break;
+        default:
+            break;
+    }
+    return &item->rows_left;
+}
+
+// The rows under `parent` changed by delta: its visible rows, and while the
+// change shows in an expanded ancestor placed in a row order, that
+// ancestor's own rows and the left counts above it.
+void adjust_rows(PLItemNode* parent, TreeWeight delta) {
+    for (PLItemNode* p = parent; p && delta != 0;) {
+        p->visible_rows += static_cast<int32_t>(delta);
+        if (!expanded(p) || !p->parent || !linked(p->row_link)) break;
+        p->own_rows += delta;
+        TreeNode* cur = &p->row_link;
+        for (TreeNode* t = tree_parent(cur); t; cur = t, t = tree_parent(t)) {
+            if (t->left == cur) pl_item_from_row_link(t)->rows_left += delta;
+        }
+        p = p->parent;
+    }
+}
+
+void remove_row(PLItemNode* item) {
+    if (!item->parent || !linked(item->row_link)) return;
+    tree_remove(&item->parent->row_order, &item->row_link, row_augment);
+    item->rows_left = 0;
+    adjust_rows(item->parent, -item->own_rows);
+}
+
+bool is_head_or_single(const PLItemNode* item) {
+    return item->run_id == 0 || item->run_count > 0;
+}
+
+int same_run(const TreeNode* reference, const TreeNode* candidate, void*) {
+    const PLItemNode* a = pl_item_from_child_link(const_cast<TreeNode*>(reference));
+    const PLItemNode* b = pl_item_from_child_link(const_cast<TreeNode*>(candidate));
+    return a->run_id == b->run_id ? 0 : 1;
+}
+
+// =============================================================================
+// Cells of items
+// =============================================================================
+
+void clear_cells(PLList* list, PLItemNode* item) {
+    if (!item->cells) return;
+    for (int c = 0; c <= list->column_capacity; ++c)
+        pl_clear_cell(&item->cells[c], &list->interned);
+}
+
+// The cells that depend on the item's children: aggregates and counts.
+void clear_aggregate_cells(PLList* list, PLItemNode* item) {
+    if (!item->cells) return;
+    for (int c = 1; c <= list->column_count; ++c) {
+        const PLColumn& col = list->columns[c];
+        if (col.aggregate != 0 || col.column_type == kPLTypeCount)
+            pl_clear_cell(&item->cells[c], &list->interned);
+    }
+}
+
+// =============================================================================
+// Leaving
+// =============================================================================
+
+// The item leaves its run; the run's remaining head is marked changed (it
+// needs a row with its new count). The item must still be in its child
+// order.
+void leave_run(PLList* list, PLItemNode* item) {
+    if (item->run_id == 0) return;
+    if (item->run_count > 0) {
+        PLItemNode* next = pl_item_from_child_link(tree_next(&item->child_link));
+        if (next && next->run_id == item->run_id) {
+            if (item->run_count - 1 <= 1) {
+                next->run_id = 0;
+                next->run_count = 0;
+            } else {
+                next->run_count = item->run_count - 1;
+            }
+            ring_append(list, next);
+        }
+    } else {
+        PLItemNode* head = pl_run_head(item);
+        if (head && head != item) {
+            if (--head->run_count <= 1) {
+                head->run_id = 0;
+                head->run_count = 0;
+            }
+            remove_row(head);
+            ring_append(list, head);
+        }
+    }
+    item->run_id = 0;
+    item->run_count = 0;
+}
+
+// Out of its run and its parent's orders; the parent stays.
+void detach(PLList* list, PLItemNode* item) {
+    if (!item->parent) return;
+    if (linked(item->child_link)) leave_run(list, item);
+    remove_row(item);
+    if (linked(item->child_link))
+        tree_remove(&item->parent->child_order, &item->child_link, nullptr);
+    item->own_rows = 0;
+}
+
+void free_item(PLList* list, PLItemNode* item) {
+    clear_cells(list, item);
+    std::free(item->cells);
+    std::free(item);
+}
+
+// Takes the item out of every tree and the ring and frees it; its children
+// lose their places and join the ring, its parent joins it too.
+void remove_item(PLList* list, PLItemNode* item) {
+    PLItemNode* parent = item->parent;
+    detach(list, item);
+    while (item->child_order) {
+        PLItemNode* child = pl_item_from_child_link(tree_first(item->child_order));
+        tree_remove(&item->child_order, &child->child_link, nullptr);
+        if (linked(child->row_link)) tree_remove(&item->row_order, &child->row_link, row_augment);
+        child->run_id = 0;
+        child->run_count = 0;
+        child->own_rows = 0;
+        child->rows_left = 0;
+        child->parent = nullptr;
+        clear_cells(list, child);
+        ring_append(list, child);
+    }
+    item->row_order = nullptr;
+    item->visible_rows = 0;
+    if (parent) {
+        clear_aggregate_cells(list, parent);
+        ring_append(list, parent);
+    }
+    ring_remove(list, item);
+    tree_remove(&list->item_index, &item->index_link, nullptr);
+    free_item(list, item);
+}
+
+// =============================================================================
+// Comparing items
+// =============================================================================
+
+struct SortColumn {
+    int column;
+    int direction;  // +1 ascending, -1 descending
+};
+
+struct EvalContext {
+    Document* doc;
+    PLList* list;
+    std::vector<int> compared;                    // every column but counts and row numbers
+    std::vector<SortColumn> sorted;               // every column but row numbers, by priority
+    std::vector<PLItemNode*>* pending = nullptr;  // run heads to be given rows
+
+    EvalContext(Document* d, PLList* l) : doc(d), list(l) {
+        for (int c = 1; c <= l->column_count; ++c) {
+            const int type = l->columns[c].column_type;
+            if (type != kPLTypeCount && type != kPLTypeRowNumber) compared.push_back(c);
+        }
+        // Priority rows (priority, column): equal priorities keep column order.
+        std::vector<int> rows;
+        for (int c = 1; c <= l->column_count; ++c) {
+            if (l->columns[c].column_type == kPLTypeRowNumber) continue;
+            const int64_t order = l->columns[c].sort_order;
+            const int64_t priority = order == 0 ? 2147483647 : std::abs(order);
+            rows.push_back(static_cast<int>(std::min<int64_t>(priority, 2147483647)));
+            rows.push_back(c);
+        }
+        std::vector<std::pair<int, int>> by_priority;
+        for (std::size_t i = 0; i + 1 < rows.size(); i += 2)
+            by_priority.emplace_back(rows[i], rows[i + 1]);
+        std::stable_sort(by_priority.begin(), by_priority.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [priority, c] : by_priority)
+            sorted.push_back(SortColumn{c, l->columns[c].sort_order < 0 ? -1 : 1});
+    }
+};
+
+unsigned key_bits(int key) {
+    return static_cast<unsigned>(key);
+}
+
+int compare_kind_key(const PLItemNode* a, const PLItemNode* b) {
+    if (a->element_kind != b->element_kind) return a->element_kind < b->element_kind ? -1 : 1;
+    if (key_bits(a->element_key) != key_bits(b->element_key))
+        return key_bits(a->element_key) < key_bits(b->element_key) ? -1 : 1;
+    return 0;
+}
+
+// The value of column c of the item as the run comparison sees it (without
+// runs, names plain): the cached cell itself when there is one (a number
+// rounded into `scratch`), else computed into `scratch`, which the caller
+// clears. Null on an evaluation error.
+const PLCellValue* compare_value(EvalContext& ctx, PLItemNode* item, int c, PLCellValue* scratch) {
+    const PLCellValue& cell = item->cells[c];
+    if (!(cell.flags & kPLCellCached)) {
+        if (pl_cell_value(ctx.doc, scratch, ctx.list, c, item, 0, 1, 0) < 0) return nullptr;
+        return scratch;
+    }
+    const PLColumn& col = ctx.list->columns[c];
+    if (col.value_kind == 0 || !(cell.flags & kPLCellNumber)) return &cell;
+    *scratch = cell;
+    scratch->flags &= ~(kPLCellCached | kPLCellInterned | kPLCellOwned);
+    pl_round_cell(scratch, col.decimals);
+    return scratch;
+}
+
+// 0 when the two items may share one row.
+int compare_items_for_runs(EvalContext& ctx, PLItemNode* a, PLItemNode* b) {
+    for (int c : ctx.compared) {
+        PLCellValue sa{}, sb{};
+        const PLCellValue* va = compare_value(ctx, a, c, &sa);
+        const PLCellValue* vb = va ? compare_value(ctx, b, c, &sb) : nullptr;
+        const int r = va && vb ? pl_compare_cells(va, vb) : 0;
+        pl_clear_cell(&sa, nullptr);
+        pl_clear_cell(&sb, nullptr);
+        if (!va || !vb) break;  // an evaluation error: the tie-breaks decide
+        if (r != 0) return r;
+    }
+    const bool ga = a->element_kind == kPLKindGroup, gb = b->element_kind == kPLKindGroup;
+    if (ga != gb) return ga ? -1 : 1;
+    if (!(a->flags & 2) && !(b->flags & 2)) {
+        const bool ea = expanded(a), eb = expanded(b);
+        if (ea != eb) return ea ? -1 : 1;
+        if (!ea) return 0;
+    }
+    return compare_kind_key(a, b);
+}
+
+// The locale sort key of a cell lent from the item's cache.
+const void* cached_key(const PLItemNode* item, int c, const PLCellValue& value) {
+    const PLCellValue& cell = item->cells[c];
+    if ((cell.flags & kPLCellInterned) && cell.text && cell.text == value.text)
+        return pl_interned_sort_key(cell.text);
+    return nullptr;
+}
+
+int compare_items_for_rows(EvalContext& ctx, PLItemNode* a, PLItemNode* b) {
+    for (const SortColumn& s : ctx.sorted) {
+        PLCellValue va{}, vb{};
+        if (pl_cell_value(ctx.doc, &va, ctx.list, s.column, a, 1, 1, 0) < 0) break;
+        if (pl_cell_value(ctx.doc, &vb, ctx.list, s.column, b, 1, 1, 0) < 0) {
+            pl_clear_cell(&va, nullptr);
+            break;
+        }
+        const int r = pl_compare_cells_keyed(&va, cached_key(a, s.column, va), &vb,
+                                             cached_key(b, s.column, vb),
+                                             ctx.list->columns[s.column].decimals);
+        pl_clear_cell(&va, nullptr);
+        pl_clear_cell(&vb, nullptr);
+        if (r != 0) return r * s.direction;
+    }
+    const bool ga = a->element_kind == kPLKindGroup, gb = b->element_kind == kPLKindGroup;
+    if (ga != gb) return ga ? -1 : 1;
+    return compare_kind_key(a, b);
+}
+
+// Insertion: an equal item goes after the ones already there.
+int insert_by_runs(const TreeNode* a, const TreeNode* b, void* user) {
+    const int r = compare_items_for_runs(*static_cast<EvalContext*>(user),
+                                         pl_item_from_child_link(const_cast<TreeNode*>(a)),
+                                         pl_item_from_child_link(const_cast<TreeNode*>(b)));
+    return r == 0 ? 1 : r;
+}
+
+int insert_by_rows(const TreeNode* a, const TreeNode* b, void* user) {
+    const int r = compare_items_for_rows(*static_cast<EvalContext*>(user),
+                                         pl_item_from_row_link(const_cast<TreeNode*>(a)),
+                                         pl_item_from_row_link(const_cast<TreeNode*>(b)));
+    return r == 0 ? 1 : r;
+}
+
+// =============================================================================
+// Placing
+// =============================================================================
+
+// Into the parent's child order; an item equal to its predecessor joins the
+// predecessor's run, whose head then needs its row again.
+void insert_child(EvalContext& ctx, PLItemNode* item) {
+    PLItemNode* parent = item->parent;
+    item->run_id = 0;
+    item->run_count = 0;
+    tree_insert(&parent->child_order, &item->child_link, insert_by_runs, &ctx, nullptr);
+    if (expanded(item)) return;
+    PLItemNode* prev = pl_item_from_child_link(tree_prev(&item->child_link));
+    if (!prev || compare_items_for_runs(ctx, prev, item) != 0) return;
+    PLItemNode* head = nullptr;
+    if (prev->run_id != 0) {
+        head = pl_run_head(prev);
+        item->run_id = prev->run_id;
+        ++head->run_count;
+    } else {
+        head = prev;
+        prev->run_id = item->run_id = ++ctx.list->run_id_counter;
+        prev->run_count = 2;
+    }
+    item->own_rows = 0;
+    remove_row(head);
+    ctx.pending->push_back(head);
+}
+
+// Into the parent's row order with its own rows.
+void insert_row(EvalContext& ctx, PLItemNode* item) {
+    item->own_rows = expanded(item) ? 1 + item->visible_rows : 1;
+    item->rows_left = 0;
+    tree_insert(&item->parent->row_order, &item->row_link, insert_by_rows, &ctx, row_augment);
+    adjust_rows(item->parent, item->own_rows);
+}
+
+// The number of ancestors, or -1 when the parents form a loop.
+int depth_of(const PLItemNode* item) {
+    int depth = 0;
+    for (const PLItemNode* p = item->parent; p; p = p->parent) {
+        if (++depth > 100000) return -1;
+    }
+    return depth;
+}
+
+// True when `ancestor` is `item` or one of its ancestors.
+bool is_ancestor(const PLItemNode* ancestor, const PLItemNode* item) {
+    int steps = 0;
+    for (const PLItemNode* p = item; p; p = p->parent) {
+        if (p == ancestor) return true;
+        if (++steps > 100000) return true;
+    }
+    return false;
+}
+
+// Every item of the ring without a parent gets one: its group's item in a
+// tree list (made when missing), else the root.
+void assign_parents(EvalContext& ctx) {
+    PLList* list = ctx.list;
+    if (!list->changed_ring) return;
+    PLItemNode* it = list->changed_ring->changed_next;
+    for (;;) {
+        if (it != &list->root && !it->parent) {
+            PLItemNode* parent = &list->root;
+            if (list->flags & 1) {
+                const int index = pl_item_element_index(*ctx.doc, it);
+                const int group =
+                    index > 0 ? pl_element_group_key(*ctx.doc, it->element_kind, index) : 0;
+                if (group != 0) {
+                    PLItemNode* g = find_item(list, kPLKindGroup, group);
+                    if (!g) {
+                        const int gi = pl_element_index(*ctx.doc, kPLKindGroup, group);
+                        if (gi > 0) g = pl_add_item(ctx.doc, list, kPLKindGroup, gi);
+                    }
+                    // A group that cannot be made, or that would hold itself,
+                    // leaves the item at the top.
+                    if (g && !is_ancestor(it, g)) parent = g;
+                }
+            }
+            it->parent = parent;
+        }
+        if (it == list->changed_ring) break;
+        it = it->changed_next;
+    }
+}
+
+// The parents of the ring's members join the ring, and theirs in turn.
+void flag_ancestors_changed(PLList* list) {
+    if (!list->changed_ring) return;
+    PLItemNode* it = list->changed_ring->changed_next;
+    for (;;) {
+        if (it->parent && !in_ring(it->parent)) ring_append(list, it->parent);
+        if (it == list->changed_ring) break;
+        it = it->changed_next;
+    }
+}
+
+// With aggregate columns the values of the ancestors change: they leave
+// their places, to be placed again with their new values.
+void detach_changed_items(PLList* list) {
+    if (!list->changed_ring) return;
+    PLItemNode* it = list->changed_ring->changed_next;
+    for (;;) {
+        if (PLItemNode* parent = it->parent) {
+            clear_aggregate_cells(list, parent);
+            if (parent->parent && linked(parent->child_link)) detach(list, parent);
+        }
+        if (it->element_kind == kPLKindGroup && it->parent && linked(it->child_link)) {
+            clear_aggregate_cells(list, it);
+            detach(list, it);
+        }
+        if (it == list->changed_ring) break;
+        it = it->changed_next;
+    }
+}
+
+// Items whose element no longer exists leave the list.
+void drop_vanished_items(EvalContext& ctx) {
+    std::vector<PLItemNode*> members;
+    if (PLItemNode* last = ctx.list->changed_ring) {
+        for (PLItemNode* it = last->changed_next;; it = it->changed_next) {
+            members.push_back(it);
+            if (it == last) break;
+        }
+    }
+    for (PLItemNode* item : members) {
+        if (item != &ctx.list->root && pl_item_element_index(*ctx.doc, item) <= 0)
+            remove_item(ctx.list, item);
+    }
+}
+
+// Places the items level by level, the deepest first, so that every parent
+// is placed with its children's final values.
+void place_items(EvalContext& ctx, const std::vector<PLItemNode*>& items) {
+    std::vector<std::vector<PLItemNode*>> levels;
+    for (PLItemNode* item : items) {
+        if (!item->parent) continue;  // the root
+        int depth = depth_of(item);
+        if (depth < 0) {
+            // A loop of groups: the item goes to the top.
+            detach(ctx.list, item);
+            item->parent = &ctx.list->root;
+            depth = 1;
+        }
+        if (static_cast<int>(levels.size()) <= depth) levels.resize(depth + 1);
+        levels[depth].push_back(item);
+    }
+    std::vector<PLItemNode*> pending;
+    ctx.pending = &pending;
+    for (int d = static_cast<int>(levels.size()) - 1; d >= 1; --d) {
+        pending = levels[d];
+        for (PLItemNode* item : levels[d]) {
+            if (!linked(item->child_link)) insert_child(ctx, item);
+        }
+        for (PLItemNode* item : pending) {
+            if (is_head_or_single(item) && !linked(item->row_link)) insert_row(ctx, item);
+        }
+    }
+    ctx.pending = nullptr;
+}
+
+enum class Made { kItem, kRefused, kNoMemory };
+
+Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** out) {
+    *out = nullptr;
+    if (kind == kPLKindPart) {
+        if (!view_element_is_visible_part(*doc, index)) return Made::kRefused;
+    } else if (kind == kPLKindGroup) {
+        if (!(list->flags & 1)) return Made::kRefused;
+    } else if (kind != kPLKindObject) {
+        return Made::kRefused;
+    }
+    const int key = pl_element_id(*doc, kind, index);
+    if (key == 0 || find_item(list, kind, key)) return Made::kRefused;
+    auto* item = static_cast<PLItemNode*>(std::calloc(1, sizeof(PLItemNode)));
+    if (!item) return Made::kNoMemory;
+    if (list->columns) {
+        item->cells = static_cast<PLCellValue*>(
+            std::calloc(static_cast<std::size_t>(list->column_capacity) + 1, sizeof(PLCellValue)));
+        if (!item->cells) {
+            std::free(item);
+            return Made::kNoMemory;
+        }
+    }
+    item->element_kind = kind;
+    item->element_key = key;
+    item->element_index = index;
+    item->flags = kind == kPLKindGroup ? 1 : 0;
+    tree_insert(&list->item_index, &item->index_link, compare_index, nullptr, nullptr);
+    ring_append(list, item);
+    *out = item;
+    return Made::kItem;
+}
+
+// One item per shown part, per non-geometric object and, in a tree list,
+// per group. 0, or -1 when memory ran out.
+int build_list_items(Document* doc, PLList* list) {
+    PLItemNode* item = nullptr;
+    const int parts = doc_part_count(*doc);
+    for (int i = 1; i <= parts; ++i) {
+        if (make_item(doc, list, kPLKindPart, i, &item) == Made::kNoMemory) return KV_FAIL;
+    }
+    const int objects = doc_ngo_count(doc, -1);
+    for (int i = 1; i <= objects; ++i) {
+        if (make_item(doc, list, kPLKindObject, i, &item) == Made::kNoMemory) return KV_FAIL;
+    }
+    if (list->flags & 1) {
+        const int groups = doc_group_count(doc, -1);
+        for (int i = 1; i <= groups; ++i) {
+            if (make_item(doc, list, kPLKindGroup, i, &item) == Made::kNoMemory) return KV_FAIL;
+        }
+    }
+    return 0;
+}
+
+bool is_removal(uint32_t m1, uint32_t m2, uint32_t m3, uint32_t m4, uint32_t m5) {
+    // "Everything changed" (every part bit, nothing else) is no removal,
+    // although its bits hold the removal bit.
+    if (m1 == kPartMaskAll && m2 == 0 && m3 == 0 && m4 == 0 && m5 == 0) return false;
+    return (m1 & 0x800) != 0 || (m2 & 0x10) != 0 || (m3 & 0x8) != 0;
+}
+
+bool is_regroup(uint32_t m1, uint32_t m2, uint32_t m3) {
+    return (m1 & 0x100) != 0 || (m2 & 0x2) != 0 || (m3 & 0x1) != 0;
+}
+
+}  // namespace
+
+// =============================================================================
+// Evaluation
+// =============================================================================
+
+PLItemNode* pl_add_item(Document* doc, PLList* list, int kind, int index) {
+    if (!doc || !list) return nullptr;
+    PLItemNode* item = nullptr;
+    make_item(doc, list, kind, index, &item);
+    return item;
+}
+
+int pl_evaluate_list(Document* doc, int n) {
+    PLList* list = doc ? pl_list_ptr(doc, n) : nullptr;
+    if (!list) return KV_BAD_ARG;
+    bool fresh = false;
+    if (!list->items_built) {
+        pl_drop_items(list);
+        const int rc = build_list_items(doc, list);
+        if (rc < 0) {
+            pl_drop_items(list);
+            return rc;
+        }
+        list->root.flags = 1;
+        list->items_built = 1;
+        fresh = true;
+    }
+    if (!list->changed_ring) return 0;
+    EvalContext ctx(doc, list);
+    if (!fresh) drop_vanished_items(ctx);
+    assign_parents(ctx);
+    flag_ancestors_changed(list);
+    if (pl_list_has_aggregates(*doc, n) == 1) detach_changed_items(list);
+    place_items(ctx, take_ring(list));
+    return 0;
+}
+
+int pl_update_item(Document* doc, PLList* list, int kind, int index, int key, uint32_t m1,
+                   uint32_t m2, uint32_t m3, uint32_t m4, uint32_t m5) {
+    const bool removal = is_removal(m1, m2, m3, m4, m5);
+    if (PLItemNode* item = find_item(list, kind, key)) {
+        // A part that is no longer shown leaves the list as a removed one does.
+        if (removal || (kind == kPLKindPart && !view_element_is_visible_part(*doc, index))) {
+            remove_item(list, item);
+            return 0;
+        }
+        item->element_index = index;
+        PLItemNode* parent = item->parent;
+        detach(list, item);
+        clear_cells(list, item);
+        ring_append(list, item);
+        if (parent && is_regroup(m1, m2, m3)) {
+            clear_aggregate_cells(list, parent);
+            ring_append(list, parent);
+            item->parent = nullptr;
+        }
+        return 0;
+    }
+    if (removal) return 0;
+    // A flat list has no group items and nothing of it depends on groups.
+    if (kind == kPLKindGroup && !(list->flags & 1)) return 0;
+    if (!pl_add_item(doc, list, kind, index)) {
+        // Rebuilt at the next evaluation.
+        pl_drop_items(list);
+        list->items_built = 0;
+        return KV_FAIL;
+    }
+    return 0;
+}
+
+// =============================================================================
+// Rows
+// =============================================================================
+
+int pl_visible_row_count(const Document& doc, int n) {
+    const PLList* list = pl_list_ptr(doc, n);
+    return list ? list->root.visible_rows : KV_BAD_ARG;
+}
+
+PLItemNode* pl_list_root_item(Document* doc, int n) {
+    PLList* list = doc ? pl_list_ptr(doc, n) : nullptr;
+    return list ? &list->root : nullptr;
+}
+
+namespace {
+
+// A row offset (0-based) sought in a row order: the node holding it.
+int compare_row_offset(const TreeNode* key, const TreeNode* node, void*) {
+    const TreeWeight offset = pl_item_from_row_link(const_cast<TreeNode*>(key))->rows_left;
+    const PLItemNode* item = pl_item_from_row_link(const_cast<TreeNode*>(node));
+    if (offset < item->rows_left) return -1;
+    if (offset >= item->rows_left + item->own_rows) return 1;
+    return 0;
+}
+
+}  // namespace
+
+PLItemNode* pl_item_at_row(Document* doc, int n, int r) {
+    PLList* list = doc ? pl_list_ptr(doc, n) : nullptr;
+    if (!list || r < 1) return nullptr;
+    const int rows = list->root.visible_rows;
+    if (r > rows + 1) return nullptr;
+    if (r == rows + 1) return &list->root;
+    PLItemNode* parent = &list->root;
+    TreeWeight offset = r - 1;
+    for (;;) {
+        PLItemNode probe{};
+        probe.rows_left = offset;
+        TreeNode* node =
+            tree_find(parent->row_order, &probe.row_link, compare_row_offset, nullptr, row_augment);
+        if (!node) return nullptr;
+        PLItemNode* item = pl_item_from_row_link(node);
+        offset = probe.rows_left;
+        if (offset == 0) return item;
+        parent = item;
+        offset -= 1;
+    }
+}
+
+int pl_item_row_number(const PLItemNode* item) {
+    if (!item) return 0;
+    if (!item->parent) return item->element_kind == kPLKindRoot ? item->visible_rows + 1 : 0;
+    int row = 0;
+    for (const PLItemNode* x = pl_run_head(item); x->parent; x = x->parent) {
+        if (!linked(x->row_link)) return 0;
+        PLItemNode acc{};
+        tree_propagate_augment(const_cast<TreeNode*>(&x->row_link), &acc.row_link, row_augment);
+        row += static_cast<int>(acc.rows_left) + 1;
+    }
+    return row;
+}
+
+PLItemNode* pl_next_row_item(const PLItemNode* item) {
+    if (!item || !item->parent) return nullptr;
+    const PLItemNode* x = pl_run_head(item);
+    if (expanded(x) && x->visible_rows > 0 && x->row_order)
+        return pl_item_from_row_link(tree_first(x->row_order));
+    for (; x->parent; x = x->parent) {
+        if (!linked(x->row_link)) return nullptr;
+        if (TreeNode* next = tree_next(const_cast<TreeNode*>(&x->row_link)))
+            return pl_item_from_row_link(next);
+    }
+    return const_cast<PLItemNode*>(x);
+}
+
+PLItemNode* pl_next_sibling_item(const PLItemNode* item) {
+    if (!item || !linked(item->row_link)) return nullptr;
+    return pl_item_from_row_link(tree_next(const_cast<TreeNode*>(&item->row_link)));
+}
+
+// =============================================================================
+// Items
+// =============================================================================
+
+PLItemNode* pl_item_parent(const PLItemNode* item) {
+    return item ? item->parent : nullptr;
+}
+
+int pl_item_depth(const PLItemNode* item) {
+    if (!item) return 0;
+    const int depth = depth_of(item);
+    return depth < 0 ? 0 : depth;
+}
+
+int pl_item_element(const PLItemNode* item, int* kind) {
+    if (kind) *kind = item ? item->element_kind : 0;
+    return item ? item->element_key : 0;
+}
+
+int pl_item_is_expanded_group(const PLItemNode* item) {
+    if (!item) return 0;
+    const bool group = item->element_kind == kPLKindGroup || item->element_kind == kPLKindRoot;
+    return group && (item->flags & 1) ? 1 : 0;
+}
+
+PLItemNode* pl_run_head(const PLItemNode* item) {
+    if (!item) return nullptr;
+    auto* self = const_cast<PLItemNode*>(item);
+    if (item->run_id == 0 || item->run_count > 0 || !linked(item->child_link)) return self;
+    return pl_item_from_child_link(tree_find_first_match(&self->child_link, same_run, nullptr));
+}
+
+int pl_run_count(const PLItemNode* item) {
+    if (!item) return KV_BAD_ARG;
+    const PLItemNode* head = pl_run_head(item);
+    return head->run_id != 0 && head->run_count > 0 ? head->run_count : 1;
+}
+
+PLItemNode* pl_find_item(Document* doc, int n, int kind, int key) {
+    PLList* list = doc ? pl_list_ptr(doc, n) : nullptr;
+    return list ? find_item(list, kind, key) : nullptr;
+}
+
+int pl_item_element_index(const Document& doc, PLItemNode* item) {
+    if (!item || item->element_kind == kPLKindRoot) return 0;
+    const int hint = item->element_index;
+    if (hint > 0 && pl_element_id(doc, item->element_kind, hint) == item->element_key) return hint;
+    const int index = pl_element_index(doc, item->element_kind, item->element_key);
+    item->element_index = index > 0 ? index : 0;
+    return item->element_index;
+}
+
+int pl_item_column_value(Document* doc, PLItemNode* item, int type, PLCellValue* out) {
+    const int index = pl_item_element_index(*doc, item);
+    if (index <= 0) return KV_BAD_ARG;
+    return pl_column_value_at(doc, item->element_kind, index, type, out);
+}
