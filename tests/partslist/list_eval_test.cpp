@@ -179,6 +179,30 @@ TEST_P(OracleTest, IncrementalRowsMatchAFreshBuildAfterEveryStep) {
                  doc_part_set_group_key(doc.d, p, g1);
                  part_changed(p, 0x100);
              }},
+            {"change a run member",
+             [&] {
+                 PLItemNode* head = pl_run_head(pl_find_item(doc.d, n, 4, side_key));
+                 ASSERT_NE(head, nullptr);
+                 int member = 0;
+                 for (int key : {side_key, side_key + 1, shelf_key}) {
+                     PLItemNode* item = pl_find_item(doc.d, n, 4, key);
+                     if (item && item != head) member = key;
+                 }
+                 ASSERT_NE(member, 0);
+                 const int p = part_index(member);
+                 doc_part_set_material(doc.d, p, "C:\\Lib\\Ash", 0);
+                 part_changed(p);
+                 doc_part_set_material(doc.d, p, "C:\\Lib\\Oak", 0);
+                 part_changed(p);
+             }},
+            {"rename and move a group",
+             [&] {
+                 const int g = doc_group_index_by_key(*doc, g3);
+                 doc_group_set_name(doc.d, g, "Box");
+                 doc_group_changed(doc.d, g, 0, 0x20, 0, 0, 0);
+                 doc_group_set_parent_key(doc.d, g, g1);
+                 doc_group_changed(doc.d, g, 0, 0x2, 0, 0, 0);
+             }},
             {"delete a run head",
              [&] {
                  PLItemNode* head = pl_run_head(pl_find_item(doc.d, n, 4, side_key));
