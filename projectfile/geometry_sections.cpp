@@ -316,10 +316,10 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     return KV_OK;
 }
 
-int projfile_read_id_column(FILE* stream, int tag, int n, int** ids, ProjfileReader* reader) {
+int projfile_read_int_column(FILE* stream, int n, int** array, int tag, ProjfileReader* reader) {
     ProjfileReader* r = state(reader);
-    std::free(*ids);
-    *ids = nullptr;
+    std::free(*array);
+    *array = nullptr;
     if (n < 1 || !projfile_count_fits(r, tag, PROJFILE_INT32, n)) return KV_FAIL;
     int* column = fresh<int>(static_cast<size_t>(n) + 1);
     if (!column) return KV_FAIL;
@@ -327,15 +327,15 @@ int projfile_read_id_column(FILE* stream, int tag, int n, int** ids, ProjfileRea
         std::free(column);
         return KV_FAIL;
     }
-    *ids = column;
+    *array = column;
     return KV_OK;
 }
 
-int projfile_read_id_pairs(FILE* stream, int first_tag, int second_tag, int n, AssocRecord** pairs,
-                           ProjfileReader* reader) {
+int projfile_read_int_pair_columns(FILE* stream, int n, AssocRecord** array, int first_tag,
+                                   int second_tag, ProjfileReader* reader) {
     ProjfileReader* r = state(reader);
-    std::free(*pairs);
-    *pairs = nullptr;
+    std::free(*array);
+    *array = nullptr;
     if (n < 1 || !projfile_count_fits(r, first_tag, PROJFILE_INT32, n) ||
         !projfile_count_fits(r, second_tag, PROJFILE_INT32, n))
         return KV_FAIL;
@@ -347,7 +347,7 @@ int projfile_read_id_pairs(FILE* stream, int first_tag, int second_tag, int n, A
     AssocRecord* column = fresh<AssocRecord>(static_cast<size_t>(n) + 1);
     if (!column) return KV_FAIL;
     for (int i = 1; i <= n; ++i) column[i] = AssocRecord{keys[i], types[i]};
-    *pairs = column;
+    *array = column;
     return KV_OK;
 }
 
@@ -375,8 +375,9 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
     if (P > 0) {
         if (doc_alloc_points(doc) != 0) return out_of_memory(r, kPunkte);
         if (projfile_read_points(stream, P, doc->points.coords, r) != 0) return false;
-        projfile_read_id_column(stream, kPointPid, P, &doc->points.ids, r);
-        projfile_read_id_pairs(stream, kPointAssUint, kPointAssInt, P, &doc->points.assoc, r);
+        projfile_read_int_column(stream, P, &doc->points.ids, kPointPid, r);
+        projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kPointAssUint, kPointAssInt,
+                                       r);
     }
     if (E > 0) {
         EdgeTable& e = doc->edges;
@@ -384,8 +385,8 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
         if (projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
             projfile_read_edge_pens(stream, E, e.linetype, e.pen, r) != 0)
             return false;
-        projfile_read_id_column(stream, kEdgePid, E, &e.ids, r);
-        projfile_read_id_pairs(stream, kEdgeAssUint, kEdgeAssInt, E, &e.assoc, r);
+        projfile_read_int_column(stream, E, &e.ids, kEdgePid, r);
+        projfile_read_int_pair_columns(stream, E, &e.assoc, kEdgeAssUint, kEdgeAssInt, r);
     }
     if (F > 0) {
         FaceTable& f = doc->faces;
@@ -393,8 +394,8 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
             return false;
         f.capacity = F;
         f.index_capacity = f.index_used;
-        projfile_read_id_column(stream, kFacePid, F, &f.ids, r);
-        projfile_read_id_pairs(stream, kFaceAssUint, kFaceAssInt, F, &f.assoc, r);
+        projfile_read_int_column(stream, F, &f.ids, kFacePid, r);
+        projfile_read_int_pair_columns(stream, F, &f.assoc, kFaceAssUint, kFaceAssInt, r);
     }
     // Stored references must stay inside the tables they point into.
     if (F > 0 && !face_points_ok(doc, r)) return false;

@@ -51,12 +51,15 @@ int projfile_read_macros(FILE* stream, int M, PartEntry** parts, ProjfileReader*
 // REF_PUNKTE1, then PART_REFPUNKTE_KOOS/TYP/PID or the old REF_PUNKTE2.
 // 0, -1 (no memory or a failed read) or -4 (no memory for the runs).
 int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* reader);
-// An id column of n items into a fresh n + 1 array; 0, or negative with the
-// array left absent.
-int projfile_read_id_column(FILE* stream, int tag, int n, int** ids, ProjfileReader* reader);
-// The two runs of an id-pair column into a fresh n + 1 array.
-int projfile_read_id_pairs(FILE* stream, int first_tag, int second_tag, int n, AssocRecord** pairs,
-                           ProjfileReader* reader);
+// n integers of a section into a fresh 1-based array of n + 1 (the old one
+// freed); 0, or -1 with the array left absent (the read or the allocation
+// failed). The persistent-id columns of points, edges and faces.
+int projfile_read_int_column(FILE* stream, int n, int** array, int tag, ProjfileReader* reader);
+// n integers of each of two sections into a fresh 1-based array of n + 1
+// pairs (first value from the first section); 0, or -1 with the array left
+// absent. The association columns of points, edges and faces.
+int projfile_read_int_pair_columns(FILE* stream, int n, AssocRecord** array, int first_tag,
+                                   int second_tag, ProjfileReader* reader);
 // Six doubles per item for items 1..n into a fresh array of n + 1 systems.
 int projfile_read_own_coos(FILE* stream, int n, double** systems, int tag, ProjfileReader* reader);
 
