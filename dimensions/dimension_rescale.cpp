@@ -2,6 +2,11 @@
 // their own yet: the call is noted.
 #include "model/unit_change_services.h"
 
+UnitChangeCalls& unit_change_calls() {
+    static UnitChangeCalls calls;
+    return calls;
+}
+
 void dim_rescale(Document*, double factor, int inch_changed) {
     UnitChangeCalls& c = unit_change_calls();
     ++c.dim_rescales;

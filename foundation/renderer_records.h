@@ -1,9 +1,11 @@
 // Plain records of the renderer that the lower layers read field by field:
-// the view transform with its matrices, the plane frame of 2D work and the
-// size the background image loader reports. The
-// foundation's view clipping and the model's part geometry read them; their
-// operations belong to the renderer (ogl2/view_transform.h,
-// ogl2/plane_frame.h), whose headers include this one. The Document holds
+// the view transform with its matrices, the plane frame of 2D work, the
+// size the background image loader reports, and the camera, pass arguments
+// and bitmap options of a rendering into memory. The foundation's view
+// clipping, the model's part geometry and the project files' preview images
+// use them; their operations belong to the renderer (ogl2/view_transform.h,
+// ogl2/plane_frame.h, ogl2/camera_setup.h, ogl2/frame.h), whose headers
+// include this one. The Document holds
 // the display caches of its parts and groups, whose operations live in
 // ogl2/gpu_cache.h. (The per-part TriangleCache is held by the Document:
 // model/services_used.h.)
@@ -152,4 +154,88 @@ struct BackgroundImageSize {
     double width = 0;
     double height = 0;
     double resolution = 0;
+};
+
+// ---- cameras and the arguments of a rendering --------------------------------------
+// The project files fill them for the preview images; the renderer's
+// operations on them are in ogl2/camera_setup.h and ogl2/frame.h.
+
+// Bits of ViewCamera::flags.
+inline constexpr std::int32_t kCameraKeepWidth = 0x1;     // fitting keeps the width
+inline constexpr std::int32_t kCameraFitInside = 0x4;     // the whole window stays visible
+inline constexpr std::int32_t kCameraExactWindow = 0x8;   // no fitting
+inline constexpr std::int32_t kCameraAspectGiven = 0x20;  // perspective: the aspect field applies
+inline constexpr std::int32_t kCameraWindowGiven = 0x40;  // perspective: window not from the angle
+
+// View types of ViewCamera::type (negative standard types: the opposite side).
+inline constexpr std::int32_t kCameraTop = 1;
+inline constexpr std::int32_t kCameraFront = 2;
+inline constexpr std::int32_t kCameraSide = 3;
+inline constexpr std::int32_t kCameraAxonometric = 5;
+inline constexpr std::int32_t kCameraPerspective = 6;
+
+// What a pane or viewport wants to see. The nine doubles from eye to aspect
+// are the perspective block, copied as one block from the document's camera.
+struct ViewCamera {
+    std::int32_t type;      // 1 top, 2 front, 3 side, negated opposites; 5 axo; 6 perspective
+    std::int32_t flags;     // kCamera* bits
+    double x0, y0, x1, y1;  // the window, in this order (unlike ViewTransform)
+    double pitch;           // axonometric elevation; below -91: not set
+    double yaw;             // axonometric turn about z; below -1: not set
+    Point3 eye;             // perspective
+    Point3 target;
+    double view_angle;  // full horizontal opening angle in degrees
+    double near_limit;  // smallest near distance
+    double aspect;      // width / height the window is made for (kCameraAspectGiven)
+};
+
+// Bits of RenderPassArgs::flags, the display flags of the view.
+inline constexpr std::uint32_t kRenderObjects = 0x1;    // every model pass needs it
+inline constexpr std::uint32_t kRenderHighlight = 0x2;  // highlight of the selection
+inline constexpr std::uint32_t kRenderEdges = 0x4;
+inline constexpr std::uint32_t kRenderPoints = 0x8;
+inline constexpr std::uint32_t kRenderRefPoints = 0x10;
+inline constexpr std::uint32_t kRenderSolid = 0x40;
+inline constexpr std::uint32_t kRenderHiddenEdges = 0x80;
+inline constexpr std::uint32_t kRenderShaded = 0x100;
+inline constexpr std::uint32_t kRenderShadowPlane = 0x200;
+inline constexpr std::uint32_t kRenderAllAxes = 0x400;  // draw the UCS axes across the view
+inline constexpr std::uint32_t kRenderAntialias = 0x800;
+inline constexpr std::uint32_t kRenderGrid = 0x1000;
+inline constexpr std::uint32_t kRenderHatching = 0x2000;
+inline constexpr std::uint32_t kRenderHatchIslands = 0x4000;
+inline constexpr std::uint32_t kRenderSmallAxes = 0x8000;
+inline constexpr std::uint32_t kRenderMaterials = 0x10000;
+inline constexpr std::uint32_t kRenderCheckerboard = 0x20000;
+
+// Overlay modes.
+inline constexpr std::int32_t kOverlayWindow = 1;  // interactive window: overlays are drawn
+inline constexpr std::int32_t kOverlayImage = 2;   // image: the passes end after the 2D drawing
+
+struct RenderPassArgs {
+    std::uint32_t flags = 0;  // kRender* bits
+    std::int32_t overlay_mode = kOverlayWindow;
+    std::int32_t subframe_count = 0;  // jittered sub-frames; 0 or 1 = none
+    double model_to_mm = 1.0;         // millimetres on paper per model unit
+    std::int32_t plot_value1 = 0;     // set by the GL plot device only
+    std::int32_t plot_value2 = 0;
+    std::int32_t single_part = 0;  // 0 = all parts; n = only part n
+};
+
+// What the caller of ogl2_render_to_bitmap asks for besides the size.
+struct BitmapRenderOptions {
+    ViewCamera camera{};
+    RenderPassArgs* args = nullptr;
+    std::int32_t pen_colour_mode = 1;  // 1 screen colours of the document, else plot colours
+    std::int32_t pen_width_set = 0;    // 0: widths from the image scale
+    std::int32_t unpremultiply = 0;    // 1: divide the colours by alpha after reading
+    std::int32_t fixed_background = 0;
+    double background_bgra[4] = {0, 0, 0, 0};  // blue, green, red, alpha
+};
+
+// The image size, and the pixels per inch of paper the rendering reports.
+struct BitmapSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    double pixels_per_inch = 0;  // out: pixels per inch of paper
 };

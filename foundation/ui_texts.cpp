@@ -131,6 +131,13 @@ const CodeEntry kCodes[] = {
 
 }  // namespace
 
+std::string string_format_id(int id, std::string_view value) {
+    std::string text = string_load_resource(id, nullptr, 0);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
 const char* string_load_resource(int id, char* buffer, int length) {
     if (!g_ring) g_ring = new std::string[kRingSlots];
     std::string& slot = g_ring[g_ring_next];

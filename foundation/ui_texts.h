@@ -6,6 +6,9 @@
 // ui_texts_; Setze_Sprache and Windows_vista keep their historic names.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // One text of a table: its id, its length in bytes and the UTF-8 text.
 struct UiTextEntry {
     int id;
@@ -36,6 +39,10 @@ inline constexpr int kLangGerman = 1031;
 // most length - 1 bytes cut at a whole UTF-8 character, a terminator, and
 // zero bytes up to `length`. A `length` of 0 or below -1 copies nothing.
 const char* string_load_resource(int id, char* buffer, int length);
+
+// The text of string `id` with its first "%s" replaced by `value`, whole
+// however long the value is (a text without "%s" comes back as it stands).
+std::string string_format_id(int id, std::string_view value);
 
 // With -1 the current UI language identifier (1033 until one is chosen);
 // any other value is stored and returned.

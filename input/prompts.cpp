@@ -12,6 +12,7 @@
 #include "app/frame_access.h"
 #include "foundation/ui_texts.h"
 #include "platform/window_text.h"
+#include "projectfile/services_used.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
-// Auxiliary construction geometry: reset and release of the hint tables.
+// Auxiliary construction geometry: reset and release of the hint tables,
+// their counts, and the ".hil" side file of a saved project.
 #include "input/snap_aux.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "model/services_used.h"
+#include "projectfile/services_used.h"
 
 namespace {
 
@@ -34,3 +37,20 @@ void snap_aux_reset(Document* doc) {
 void snap_aux_temp_lines_clear() {}
 void snap_aux_temp_points_clear() {}
 void snap_aux_marked_circles_free() {}
+
+int snap_aux_line_count(Document* doc, int n) {
+    if (n != -1) doc->hints.line_count = n;
+    return doc->hints.line_count;
+}
+
+int snap_aux_circle_count(Document* doc, int n) {
+    if (n != -1) doc->hints.circle_count = n;
+    return doc->hints.circle_count;
+}
+
+// The block tagged "Hint" is not written yet: the file the save opened for
+// it is closed empty.
+int snap_aux_write_hint_block(Document* /*doc*/, FILE* file) {
+    if (file) std::fclose(file);
+    return 0;
+}

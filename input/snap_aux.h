@@ -3,6 +3,8 @@
 // Prefix snap_aux_.
 #pragma once
 
+#include <cstdio>
+
 #include "model/document.h"
 
 struct AuxLine {
@@ -24,3 +26,10 @@ struct AuxCircle {
 void snap_aux_temp_lines_clear();
 void snap_aux_temp_points_clear();
 void snap_aux_marked_circles_free();
+
+// The numbers of auxiliary lines and circles: -1 only reads, another value
+// is stored as the count. Answers the count.
+int snap_aux_line_count(Document* doc, int n);
+int snap_aux_circle_count(Document* doc, int n);
+// Writes the ".hil" block tagged "Hint" into an open file and closes it; 0.
+int snap_aux_write_hint_block(Document* doc, FILE* file);

@@ -51,10 +51,33 @@ struct FblRecord;           // router table entry
 struct FoopRecord;          // part relation record
 struct LightSource;         // light
 struct SymbolObject;        // symbol object (2D drawing)
-struct ProjectThumbnail;    // project preview image (project files)
 struct ImageRecord;         // background image
 struct AuxLine;             // auxiliary line (input)
 struct AuxCircle;           // auxiliary circle (input)
+
+// ---- project files: preview images and the undo ring ------------------------
+
+// One preview image slot of the project (projectfile/thumbnails.h): a square
+// PNG of the model, present only while a save-as writes it.
+struct ProjectThumbnail {
+    int32_t width;  // pixels
+    int32_t height;
+    int32_t reserved[2];  // written as 0
+    uint8_t* png;         // the PNG bytes (std::malloc), null when the slot is empty
+    int32_t png_bytes;    // 0 when the slot is empty
+};
+
+// The ring of numbered undo snapshots in the work folder
+// (projectfile/undo.h). Start-up sets `first` to 1; the rest start at 0 and
+// live for the run.
+struct UndoRing {
+    int first;       // the number the ring wraps to
+    int highest;     // the highest snapshot number written so far (at most Undo_tiefe)
+    int step;        // checkpoints taken, following `stored` while that is below the maximum
+    int stored;      // snapshots available (at most Undo_tiefe)
+    int current;     // number of the latest snapshot
+    char path[260];  // full path of the latest snapshot
+};
 
 // ---- small shared records ---------------------------------------------------
 
@@ -806,7 +829,7 @@ struct Document {
 
     UcsState ucs;
 
-    ProjectThumbnail* thumbnails[5];
+    ProjectThumbnail thumbnails[5];  // preview images, empty but during a save-as
 
     // current settings
     int display_pen[16];  // display pen numbers 1..15 (slot 0 unused)
@@ -836,6 +859,7 @@ struct Document {
     DimensionSettings dim_plot;
 
     AppSettings settings;
+    UndoRing undo_ring;  // the snapshots the checkpoints wrote (Undo_* settings above)
 
     ScaleList scales;
     int view_state;  // written with the project

@@ -24,8 +24,6 @@ int view_refresh_after_change(Document* doc);
 
 // ---- what the stand-ins were asked (tests) -------------------------------------------
 struct UnitChangeCalls {
-    int undo_checkpoints = 0;
-    char undo_unit[16] = {};  // the document's unit at the last checkpoint
     int dim_rescales = 0;
     double dim_factor = 0;
     int dim_inch_changed = 0;

@@ -1,45 +1,17 @@
-// Cameras of panes, viewports and thumbnails: the ViewCamera record, its
-// defaults and comparison, its set-up into a ViewTransform with the depth
-// range fitted to the model's extents, the pixel alignment of an
-// orthographic view, and the pane rectangles of the 3D view window.
-// No GL here: viewports and dividers are in ogl2/viewport.h.
+// Cameras of panes, viewports and thumbnails: the defaults and comparison
+// of the ViewCamera record (foundation/renderer_records.h), its set-up into
+// a ViewTransform with the depth range fitted to the model's extents, the
+// pixel alignment of an orthographic view, and the pane rectangles of the
+// 3D view window. No GL here: viewports and dividers are in ogl2/viewport.h.
 // Prefix ogl2_camera_ / ogl2_pane_.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/renderer_records.h"
 #include "ogl2/view_transform.h"
 
 struct Document;
-
-// Bits of ViewCamera::flags.
-inline constexpr std::int32_t kCameraKeepWidth = 0x1;     // fitting keeps the width
-inline constexpr std::int32_t kCameraFitInside = 0x4;     // the whole window stays visible
-inline constexpr std::int32_t kCameraExactWindow = 0x8;   // no fitting
-inline constexpr std::int32_t kCameraAspectGiven = 0x20;  // perspective: the aspect field applies
-inline constexpr std::int32_t kCameraWindowGiven = 0x40;  // perspective: window not from the angle
-
-// View types of ViewCamera::type (negative standard types: the opposite side).
-inline constexpr std::int32_t kCameraTop = 1;
-inline constexpr std::int32_t kCameraFront = 2;
-inline constexpr std::int32_t kCameraSide = 3;
-inline constexpr std::int32_t kCameraAxonometric = 5;
-inline constexpr std::int32_t kCameraPerspective = 6;
-
-// What a pane or viewport wants to see. The nine doubles from eye to aspect
-// are the perspective block, copied as one block from the document's camera.
-struct ViewCamera {
-    std::int32_t type;      // 1 top, 2 front, 3 side, negated opposites; 5 axo; 6 perspective
-    std::int32_t flags;     // kCamera* bits
-    double x0, y0, x1, y1;  // the window, in this order (unlike ViewTransform)
-    double pitch;           // axonometric elevation; below -91: not set
-    double yaw;             // axonometric turn about z; below -1: not set
-    Point3 eye;             // perspective
-    Point3 target;
-    double view_angle;  // full horizontal opening angle in degrees
-    double near_limit;  // smallest near distance
-    double aspect;      // width / height the window is made for (kCameraAspectGiven)
-};
 
 // A pane's pixel rectangle, y counted upwards from the window's bottom.
 struct ViewPaneRect {

@@ -17,6 +17,7 @@
 #include "ogl2/geometry_upload.h"
 #include "ogl2/linetype_textures.h"
 #include "ogl2/pen_textures.h"
+#include "projectfile/services_used.h"
 #include "ogl2/render_passes.h"
 #include "ogl2/services_used.h"
 #include "ogl2/shared_context.h"

@@ -40,22 +40,6 @@ int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* st
 
 // ---- rendering into a bitmap ------------------------------------------------------
 
-struct BitmapRenderOptions {
-    ViewCamera camera{};
-    RenderPassArgs* args = nullptr;
-    std::int32_t pen_colour_mode = 1;  // 1 screen colours of the document, else plot colours
-    std::int32_t pen_width_set = 0;    // 0: widths from the image scale
-    std::int32_t unpremultiply = 0;    // 1: divide the colours by alpha after reading
-    std::int32_t fixed_background = 0;
-    double background_bgra[4] = {0, 0, 0, 0};  // blue, green, red, alpha
-};
-
-struct BitmapSize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    double pixels_per_inch = 0;  // out: pixels per inch of paper
-};
-
 // A tile of the image, in pixels from its lower left corner.
 struct BitmapTile {
     int x, y, width, height;

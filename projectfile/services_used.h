@@ -1,5 +1,6 @@
-// What the project-file module uses from the subsystems above it (dimensions,
-// 2D drawing, plot layout). Each function is defined by the subsystem that
+// What the project-file module uses from the subsystems above it (application
+// shell, renderer, 3D views, interactive input, dimensions, 2D drawing, plot
+// layout, parts list, dialogs). Each function is defined by the subsystem that
 // owns it; this header lets the compiler check the signatures without an
 // include that points up.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "foundation/vec_matrix.h"
+#include "platform/window_message.h"
 
 struct Document;
 
@@ -236,3 +238,61 @@ void ui2_message_box(std::string_view text);
 // else. The Yes/No question answers 1 for Yes, else 0.
 int ui2_question_box(std::string_view text, int kind);
 int ui2_yes_no_question(std::string_view text);
+
+// ---- used by saving a project ---------------------------------------------------
+
+// Interactive input: prompt text 2 (shows the first non-empty prompt).
+void input_prompt2_set(const char* text);
+// Interactive input: the numbers of auxiliary lines and circles (-1 only
+// reads, another value stores); the ".hil" block tagged "Hint" into an open
+// file, which it closes (0).
+int snap_aux_line_count(Document* doc, int n);
+int snap_aux_circle_count(Document* doc, int n);
+int snap_aux_write_hint_block(Document* doc, FILE* file);
+
+// Dialogs: the save dialog for a file type (0: project files), proposing a
+// name without folder. 0 when cancelled; else positive with the chosen path
+// and its file name (each cut to nothing when it does not fit its buffer,
+// which counts as cancelled).
+int dlg_file_save(int file_type, const char* proposed, int flag, char* path, int path_length,
+                  char* name, int name_length);
+
+// ---- used by the perspective side file ---------------------------------------------
+
+struct ViewParams;
+// 3D views: the Document's camera block; its fit switch (stored inverted;
+// -1 only reads, answers the switch); the view frame (right, up and the
+// normalised eye - target; 1 when looking straight up); the image size
+// |2 tan(angle / 2) x distance| by |width / aspect|; the image size and
+// corners recomputed; the perspective camera fitted to the whole model.
+ViewParams* view_camera_block(Document* doc);
+int view_camera_block_flag(ViewParams* block, int value);
+int view_frame_from_direction(double right[3], double up[3], double direction[3],
+                              const ViewParams* block);
+void view_params_window_size(const ViewParams* block, double out[2]);
+void view_params_frame(ViewParams* block);
+void projfile_perspective_zoom_extents(Document* doc);
+
+// ---- used by the project thumbnails ------------------------------------------------
+// The camera, pass arguments and bitmap records are plain data:
+// foundation/renderer_records.h.
+
+struct ViewCamera;
+struct RenderPassArgs;
+struct BitmapSize;
+struct BitmapRenderOptions;
+class Ogl2RenderingContext;
+
+// Application shell: the 3D view window (null without a main frame) and its
+// display-flag word (null when there is none).
+WindowHandle ui2_active_view_window();
+uint32_t* ui2_view_display_flags();
+// 3D views: the GL window behind a view window handle (null when it is none).
+Ogl2RenderingContext* view_gl_window_of(WindowHandle window);
+// 3D views: completes a camera for its type around the model (flag: 0).
+void view_camera_complete(Document* doc, ViewCamera* camera, int flag);
+// Renderer: renders the options' camera into `pixels` (BGRA, rows bottom
+// up) through the view window's own targets. 0; -3 when the window has no
+// client area.
+int ogl2_render_to_bitmap(Document* doc, Ogl2RenderingContext* view, BitmapSize* size,
+                          int row_length, std::uint8_t* pixels, const BitmapRenderOptions* options);

@@ -191,6 +191,9 @@ int einmalige_kavro_initialisierungen(Document* doc) {
     // No file is open: the title shows the default project name.
     doc_set_file_name(doc, "", doc->settings.Default_name);
     ui2_update_main_title(doc);
+    // The undo ring starts at snapshot 1 and lives for the run.
+    doc->undo_ring = UndoRing{};
+    doc->undo_ring.first = 1;
     linetype_table_init();
     ogl2_refresh_default_materials(doc);
     pl_register_attribute_accessors();

@@ -17,6 +17,7 @@
 #include "ogl2/pane_frame.h"
 #include "ogl2/render_pass_args.h"
 #include "ogl2/view_projection.h"
+#include "projectfile/services_used.h"
 #include "views/view_messages.h"
 
 namespace {

@@ -27,6 +27,7 @@
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
 #include "ogl2/viewport.h"
+#include "projectfile/services_used.h"
 #include "views/services_used.h"
 #include "views/view_camera.h"
 #include "views/view_commands.h"
@@ -659,6 +660,10 @@ int view_gl_window_targets(Ogl2RenderingContext* view, Ogl2WindowTargets* out) {
     out->client_width = w->has_gl_objects() ? w->client_width() : 0;
     out->client_height = w->has_gl_objects() ? w->client_height() : 0;
     return 0;
+}
+
+Ogl2RenderingContext* view_gl_window_of(WindowHandle window) {
+    return dynamic_cast<Ogl2RenderingContext*>(static_cast<QObject*>(window));
 }
 
 int view_gl_make_current(Ogl2RenderingContext* view) {

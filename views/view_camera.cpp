@@ -8,6 +8,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "model/document.h"
+#include "projectfile/services_used.h"
 #include "views/services_used.h"
 #include "views/view_params.h"
 #include "views/view_services.h"

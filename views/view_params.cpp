@@ -10,6 +10,7 @@
 #include "model/lights.h"
 #include "model/part_boxes.h"
 #include "ogl2/services_used.h"
+#include "projectfile/services_used.h"
 #include "views/view_camera.h"
 #include "views/services_used.h"
 #include "views/view_menu_commands.h"

@@ -26,7 +26,8 @@ protected:
         for (int k = 1; k <= n; ++k) ASSERT_EQ(add_part(doc, 1, k, k, k, k, k, k), k);
     }
     void give_thumbnail(int slot) {
-        doc->thumbnails[slot] = static_cast<ProjectThumbnail*>(std::malloc(16));
+        doc->thumbnails[slot].png = static_cast<uint8_t*>(std::malloc(16));
+        doc->thumbnails[slot].png_bytes = 16;
     }
 };
 
@@ -323,8 +324,8 @@ TEST_F(Announcements, PartZeroDropsNoDerivedDataButThePreviews) {
     doc_part_update_and_notify(doc, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(doc->gpu_caches[1].dominant_linetype, 4);
     EXPECT_EQ(doc->box_cache[1].flags, 1);
-    EXPECT_EQ(doc->thumbnails[0], nullptr);
-    EXPECT_EQ(doc->thumbnails[4], nullptr);
+    EXPECT_EQ(doc->thumbnails[0].png, nullptr);
+    EXPECT_EQ(doc->thumbnails[4].png, nullptr);
     ASSERT_EQ(log.calls.size(), 1u) << "observers are still told, with part 0";
     EXPECT_EQ(log.calls[0].elements, std::vector<int>{0});
 }
@@ -354,7 +355,7 @@ TEST_F(Announcements, WhichGroupAndObjectAnnouncementsDropThePreviews) {
         give_thumbnail(1);
         doc->model_extents_valid = 1;
         c.announce(doc);
-        EXPECT_EQ(doc->thumbnails[1] == nullptr, c.drops) << c.what;
+        EXPECT_EQ(doc->thumbnails[1].png == nullptr, c.drops) << c.what;
         projfile_free_thumbnails(doc);
     }
     EXPECT_EQ(log.calls.size(), 3u) << "the group and object observers";
@@ -385,7 +386,7 @@ TEST_F(Announcements, APureTranslationMovesBoxesAndTellsNobody) {
     EXPECT_EQ(doc->box_cache[2].max_z, 0.0);
     EXPECT_EQ(doc->box_cache_2[2].min_x, 5.0);
     EXPECT_EQ(doc->box_cache[1].min_x, 0.0) << "an unlisted part stays";
-    EXPECT_EQ(doc->thumbnails[2], nullptr);
+    EXPECT_EQ(doc->thumbnails[2].png, nullptr);
 
     // With the user coordinate system on, the parts are announced instead.
     input_ucs_enabled(doc, 1);

@@ -15,7 +15,7 @@
 #include "model/geometry_edits.h"
 #include "model/model_queries.h"
 #include "model/part_frame.h"
-#include "model/unit_change_services.h"
+#include "projectfile/undo.h"
 #include "model_fixture.h"
 #include "part_fixture.h"
 #include "solid_fixture.h"
@@ -27,10 +27,15 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         highlight_calls() = HighlightCalls{};
-        unit_change_calls() = UnitChangeCalls{};
+        // Snapshots on but no work folder: every checkpoint still counts in
+        // the ring.
+        d->settings.Undo_flag = 1;
+        d->settings.Undo_tiefe = 100;
+        projfile_undo_snapshots_armed(1);
     }
     void TearDown() override {
         for (IntList& l : lists_) array_free(&l);
+        projfile_modified_flag(0);
     }
     // An IntList that the fixture frees.
     IntList* list(const std::vector<int>& values) {
@@ -347,7 +352,7 @@ TEST_F(Extrusion, TurnedCopiesAboutZ) {
         EXPECT_EQ(doc_part_face_count(*d, p), 1);
         EXPECT_EQ(doc_part_edge_count(*d, p), 4);
     }
-    EXPECT_EQ(unit_change_calls().undo_checkpoints, 3);
+    EXPECT_EQ(d->undo_ring.step, 3) << "one checkpoint per copy";
     EXPECT_TRUE(tables_sound(d.doc));
 }
 

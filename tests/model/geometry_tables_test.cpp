@@ -539,12 +539,14 @@ TEST_F(GeometryTables, FaceLoopEdgesInLoopOrderEachOnce) {
 
 TEST_F(GeometryTables, LineType20AnnouncesTheOwningPart) {
     // The announcement drops the preview images.
-    d->thumbnails[0] = static_cast<ProjectThumbnail*>(std::malloc(16));
+    d->thumbnails[0].png = static_cast<uint8_t*>(std::malloc(16));
+    d->thumbnails[0].png_bytes = 16;
     const int e = doc_add_edge_simple(d.doc, 0, 1, 2, 1, 0);
     doc_edge_set_linetype(d.doc, 0, e, 3);
-    EXPECT_NE(d->thumbnails[0], nullptr);
+    EXPECT_NE(d->thumbnails[0].png, nullptr);
     doc_edge_set_linetype(d.doc, 0, e, 20);
-    EXPECT_EQ(d->thumbnails[0], nullptr);
+    EXPECT_EQ(d->thumbnails[0].png, nullptr);
+    EXPECT_EQ(d->thumbnails[0].png_bytes, 0);
     EXPECT_EQ(doc_edge_linetype(*d, 0, e), 20);
 }
 

@@ -1,8 +1,11 @@
 // Changing the drawing unit with and without keeping the model's size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "drawing2d/texts.h"
 #include "model/drawing_units.h"
@@ -12,6 +15,10 @@
 #include "model/unit_change.h"
 #include "model/unit_change_services.h"
 #include "model_fixture.h"
+#include "projectfile/section_container.h"
+#include "projectfile/undo.h"
+#include "section_probe.h"
+#include "test_env.h"
 
 namespace {
 
@@ -22,7 +29,24 @@ protected:
         unit_set_drawing_unit(d.doc, "mm", 1);
         unit_change_calls() = UnitChangeCalls{};
         platform_message_box_clear_shown();
+        // Snapshots into a work folder of the test's own.
+        work_ = kv_test_fresh_dir("unit_change") + "/";
+        std::snprintf(d->settings.Undo_pfad_20, sizeof d->settings.Undo_pfad_20, "%s",
+                      work_.c_str());
+        d->settings.Undo_flag = 1;
+        d->settings.Undo_tiefe = 100;
+        d->undo_ring.first = 1;
+        projfile_undo_snapshots_armed(1);
     }
+    void TearDown() override { projfile_modified_flag(0); }
+    bool snapshot_taken() const { return access((work_ + "undo1.kvo").c_str(), F_OK) == 0; }
+    // The drawing unit the snapshot was written in.
+    std::string snapshot_unit() const {
+        const std::vector<char> unit =
+            section_run<char>(file_bytes(work_ + "undo1.kvo"), 26, PROJFILE_CHAR, 6);
+        return std::string(unit.data(), strnlen(unit.data(), unit.size()));
+    }
+    std::string work_;
     void add_model() {
         const int part = build_part(d.doc, 1, {{100, 0, 0}, {0, 50, 0}, {0, 0, 20}}, {}, {});
         doc_part_add_ref_point(d.doc, part, 100, 200, 0, 0);
@@ -55,8 +79,9 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     EXPECT_DOUBLE_EQ(x, 10);
     EXPECT_DOUBLE_EQ(y, 20);
     const UnitChangeCalls& c = unit_change_calls();
-    EXPECT_EQ(c.undo_checkpoints, 1);
-    EXPECT_STREQ(c.undo_unit, "mm");
+    ASSERT_TRUE(snapshot_taken());
+    EXPECT_EQ(snapshot_unit(), "mm");
+    EXPECT_EQ(access((work_ + "undo2.kvo").c_str(), F_OK), -1) << "one checkpoint";
     for (int t = 1; t <= 2; ++t) {
         text2d_position(*d, t, &x, &y);
         EXPECT_DOUBLE_EQ(x, 10.0 * t);
@@ -85,7 +110,7 @@ TEST_F(UnitChange, NoGivesTheCabinetConfigurationsTheNewUnit) {
         EXPECT_EQ(d->cabinet_configs[i].is_inch, 1);
         EXPECT_DOUBLE_EQ(d->cabinet_configs[i].faktor, 25.4);
     }
-    EXPECT_EQ(unit_change_calls().undo_checkpoints, 0);
+    EXPECT_FALSE(snapshot_taken());
     EXPECT_EQ(unit_change_calls().dim_rescales, 0);
 }
 
@@ -110,7 +135,7 @@ TEST_F(UnitChange, EmptyDocumentIsNotAskedAndCountsAsNo) {
     EXPECT_STREQ(d->unit_name, "cm");
     EXPECT_EQ(d->cabinet_configs[0].is_inch, 0);
     EXPECT_DOUBLE_EQ(d->cabinet_configs[0].faktor, 10);
-    EXPECT_EQ(unit_change_calls().undo_checkpoints, 0);
+    EXPECT_FALSE(snapshot_taken());
 }
 
 }  // namespace

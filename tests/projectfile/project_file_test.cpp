@@ -288,12 +288,14 @@ TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
     // 53), the Bezier count (301), the section count (117), the relation
     // count (122), the project header
     // (134 to 136) with the project's attribute set (311), the pens (186 to
-    // 188), the program version (189), the command history (240) and the user
-    // coordinate system (295, 297) are written for every project.
-    EXPECT_EQ(order, (std::vector<int>{1,   2,   4,   5,   26,  9,   6,   7,   216, 8,   10,  11,
-                                       12,  233, 234, 235, 332, 51,  34,  303, 121, 194, 229, 52,
-                                       94,  60,  106, 53,  58,  61,  62,  301, 117, 122, 134, 135,
-                                       136, 311, 186, 187, 188, 189, 240, 295, 297, 173}));
+    // 188), the program version (189), the two preview sections (199, 200,
+    // without previews), the command history (240) and the user coordinate
+    // system (295, 297) are written for every project.
+    EXPECT_EQ(order,
+              (std::vector<int>{1,   2,   4,   5,   26,  9,   6,   7,   216, 8,   10,  11,
+                                12,  233, 234, 235, 332, 51,  34,  303, 121, 194, 229, 52,
+                                94,  60,  106, 53,  58,  61,  62,  301, 117, 122, 134, 135,
+                                136, 311, 186, 187, 188, 189, 199, 200, 240, 295, 297, 173}));
 }
 
 TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {

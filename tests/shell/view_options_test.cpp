@@ -24,6 +24,7 @@
 #include "partslist/list_defs.h"
 #include "platform/message_box.h"
 #include "plot/plot_sheets.h"
+#include "projectfile/undo.h"
 #include "test_document.h"
 #include "views/display_toggles.h"
 #include "views/view_commands.h"
@@ -534,12 +535,12 @@ TEST(DisplaySwitchCommands, BackToTheMainMenu) {
         d.display.auxiliary_lines = d.display.camera = d.display.light_sources = 1;
         d.curves_shown = 1;
         ui2_current_menu(menu);
-        call_journal_take();
+        // The checkpoint before the change marks the project modified.
+        projfile_modified_flag(0);
+        projfile_fresh_document_flag(0);
+        projfile_undo_snapshots_armed(1);
         ui2_execute_command(&d, 47284, nullptr);
-        const std::vector<std::string> calls = call_journal_take();
-        const bool checkpoint =
-            std::find(calls.begin(), calls.end(), "projfile_undo_checkpoint 0") != calls.end();
-        EXPECT_EQ(checkpoint, menu == 37) << menu;
+        EXPECT_EQ(projfile_modified_flag(-1), menu == 37 ? 1 : 0) << menu;
         EXPECT_EQ(d.display.auxiliary_lines, 0);
         EXPECT_EQ(d.display.camera, 0);
         EXPECT_EQ(d.display.light_sources, 0);
@@ -547,6 +548,7 @@ TEST(DisplaySwitchCommands, BackToTheMainMenu) {
         EXPECT_EQ(ui2_current_menu(-1), 1) << menu;  // kept after the command
     }
     ui2_current_menu(0);
+    projfile_modified_flag(0);
 }
 
 TEST(DisplaySwitchCommands, StartViewTypeAfterStartUp) {
