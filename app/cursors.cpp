@@ -2,7 +2,10 @@
 // own in resources/cursors/, compiled in.
 #include "app/cursors.h"
 
+#include <QImage>
+
 #include <map>
+#include <vector>
 
 #include "model/document.h"
 #include "platform/cursor.h"
@@ -97,6 +100,18 @@ PlatformCursor* ui2_cursor_from_bitmap_resource(int bitmap_id) {
     PlatformCursor* cursor = platform_cursor_from_xpm(xpm, 0x000000, w / 2, h / 2);
     if (cursor) ++g_made;
     return cursor;
+}
+
+PlatformCursor* ui2_cursor_from_bitmap(const QImage* bitmap, unsigned transparent_rgb,
+                                       int hotspot_x, int hotspot_y) {
+    if (bitmap == nullptr || bitmap->isNull()) return nullptr;
+    const QImage rgb = bitmap->convertToFormat(QImage::Format_RGB32);
+    std::vector<unsigned> pixels(static_cast<size_t>(rgb.width()) * rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            pixels[static_cast<size_t>(y) * rgb.width() + x] = rgb.pixel(x, y) & 0xFFFFFFu;
+    return platform_cursor_from_pixels(pixels.data(), rgb.width(), rgb.height(), transparent_rgb,
+                                       hotspot_x, hotspot_y);
 }
 
 PlatformCursor* ui2_cached_bitmap_cursor(int bitmap_id) {

@@ -3,6 +3,7 @@
 // feedback. Prefix ui2_.
 #pragma once
 
+class QImage;
 struct Document;
 struct PlatformCursor;
 
@@ -17,6 +18,11 @@ void ui2_push_wait_cursor(Document* doc);
 PlatformCursor* ui2_cached_bitmap_cursor(int bitmap_id);
 // A new cursor of a bitmap: black transparent, hotspot in the middle.
 PlatformCursor* ui2_cursor_from_bitmap_resource(int bitmap_id);
+// A new cursor of a bitmap: pixels of `transparent_rgb` (0xRRGGBB) are
+// transparent, the others keep their colour; the hotspot is given. Null for
+// a null or empty bitmap. The caller destroys it (platform_cursor_destroy).
+PlatformCursor* ui2_cursor_from_bitmap(const QImage* bitmap, unsigned transparent_rgb,
+                                       int hotspot_x, int hotspot_y);
 // Destroys every cached cursor (exit).
 void ui2_free_cursor_cache();
 

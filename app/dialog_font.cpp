@@ -28,3 +28,37 @@ void ui2_apply_dialog_font(QWidget* dialog) {
     if (out.point_size > 0) f.setPointSize(out.point_size);
     dialog->setFont(f);
 }
+
+// ---- the frame's manager ---------------------------------------------------------------
+
+namespace {
+bool g_manager_on = false;
+int g_depth = 0;
+}  // namespace
+
+void Ui2DialogFontOccManager::set_enabled(bool on) {
+    g_manager_on = on;
+}
+
+bool Ui2DialogFontOccManager::enabled() {
+    return g_manager_on;
+}
+
+void Ui2DialogFontOccManager::PreCreateDialog(QWidget* dialog) {
+    if (!dialog) return;
+    ++g_depth;
+    if (!g_manager_on || g_depth > 32) return;
+    QFont f = dialog->font();
+    const Ui2DialogFont out = ui2_dialog_font_rule({f.family().toStdString(), f.pointSize()}, true);
+    f.setFamily(QString::fromStdString(out.family));
+    if (out.point_size > 0) f.setPointSize(out.point_size);
+    dialog->setFont(f);
+}
+
+void Ui2DialogFontOccManager::PostCreateDialog(QWidget* dialog) {
+    if (dialog && g_depth > 0) --g_depth;
+}
+
+int Ui2DialogFontOccManager::depth() {
+    return g_depth;
+}

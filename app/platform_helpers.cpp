@@ -2,11 +2,16 @@
 #include "app/platform_helpers.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QWidget>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/bounded_text.h"
 
 namespace {
 
@@ -25,6 +30,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if ((flags_ & 1) && event->type() == QEvent::Wheel) return true;
+        if ((flags_ & 2) && event->type() == QEvent::KeyPress) {
+            // A character is not the control's: it goes nowhere.
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text.at(0).isPrint()) return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -34,7 +44,16 @@ private:
 
 }  // namespace
 
+void ui2_invalid_parameter_handler(const char* expression, const char* function, const char*,
+                                   unsigned, uintptr_t) {
+    if (errno == ERANGE) return;
+    std::fprintf(stderr, "invalid parameter %s in %s\n", expression ? expression : "?",
+                 function ? function : "?");
+    std::abort();
+}
+
 void ui2_install_invalid_parameter_handler() {
+    platform_set_invalid_parameter_handler(ui2_invalid_parameter_handler);
     g_policy_installed = 1;
 }
 int ui2_invalid_parameter_handler_installed() {

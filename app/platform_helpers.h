@@ -7,19 +7,23 @@
 
 class QWidget;
 
-// The bounded text functions of platform/bounded_text.h already return
-// ERANGE with an empty destination; this only records that the policy is in
-// force (the first start-up step).
+// The policy of the bounded text functions (platform/bounded_text.h): a
+// destination too small (errno ERANGE) lets the call return its error with
+// an empty destination, and the caller goes on with the empty text; any
+// other invalid parameter ends the process. Installed by the first start-up
+// step.
 void ui2_install_invalid_parameter_handler();
 int ui2_invalid_parameter_handler_installed();
+void ui2_invalid_parameter_handler(const char* expression, const char* function, const char* file,
+                                   unsigned line, uintptr_t reserved);
 
 // Decrements the 32-bit count at the start of a malloc'd block atomically;
 // frees the block when it reaches 0. Returns the new count.
 int32_t ui2_release_interlocked(void* block);
 
-// Flags: 1 swallows wheel events. Flag 2 (the control takes no characters
-// from the dialog manager) has no counterpart here: Qt dialogs see Enter and
-// Esc through their own buttons. A null widget is ignored.
+// Flags: 1 swallows wheel events; 2 the control takes no typed characters
+// (key presses that carry text are kept from it; navigation keys still
+// reach it). A null widget is ignored.
 void ui2_subclass_dialog_control(QWidget* control, int flags);
 
 // The taskbar button interface of the main window. The desktop offers none

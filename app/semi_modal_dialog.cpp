@@ -22,8 +22,9 @@ int Ui2SemiModalDialog::DoModal() {
         ui2_pop_input_context();
         return result_;
     }
-    ui2_apply_dialog_font(this);
+    Ui2DialogFontOccManager::PreCreateDialog(this);
     OnInitDialog();
+    Ui2DialogFontOccManager::PostCreateDialog(this);
     show();
     ui2_input_focus_window(this);
     continue_modal_ = true;

@@ -54,5 +54,21 @@ struct Ui2DialogFont {
 Ui2DialogFont ui2_dialog_font_rule(const Ui2DialogFont& font, bool on);
 // Whether the rule is on: small dialogs, or a monitor lower than 1024 pixels.
 bool ui2_dialog_font_rule_on(int small_dialogs, int monitor_height);
-// Applies the rule to a widget's font when it is on for the frame's monitor.
+// Applies the rule to a widget's font when it is on for its monitor.
 void ui2_apply_dialog_font(QWidget* dialog);
+
+// The rule as the main frame installs it for every dialog: the frame turns
+// it on while it is created, with small dialogs or on a monitor lower than
+// 1024 pixels; from then on each dialog gets the rule's font before it is
+// shown. Dialogs nest at most 32 deep while they are made.
+class Ui2DialogFontOccManager {
+public:
+    static void set_enabled(bool on);
+    static bool enabled();
+    // Before a dialog is shown: the rule's font when enabled.
+    static void PreCreateDialog(QWidget* dialog);
+    // After it was made.
+    static void PostCreateDialog(QWidget* dialog);
+    // Dialogs being made now (between the two calls).
+    static int depth();
+};

@@ -21,6 +21,10 @@ void ui2_post_quit(int exit_code);
 int ui2_find_menu_item(int command, int* menu, int* item);
 // The kind of an item of the menu table (0 outside it).
 int ui2_menu_item_kind(int menu, int item);
+// The current menu (-1 only reads) and the command of item `item` of menu
+// `menu` (0 when there is none).
+int ui2_current_menu(int menu);
+int ui2_menu_item_command(int menu, int item);
 
 // ---- renderer ----
 // The length of the camera window's diagonal.

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "foundation/paths.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/call_journal.h"
 #include "model/document.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -52,4 +54,10 @@ int dreifach_wahl(int /*id*/) {
     int answer = 0;
     if (platform_scripted_answer_take(&answer) && answer >= 1 && answer <= 3) return answer;
     return 2;
+}
+
+// The open dialog takes one file at a time yet: there is no queue to forget.
+int dlg_file_open_queue(int mode, QWidget*, const char*, const char*, int index) {
+    call_journal_note("dlg_file_open_queue", mode == 0 && index == -1 ? 0 : 1);
+    return 0;
 }

@@ -1,10 +1,16 @@
 // Start and exit services of the 2D texts.
 #include "drawing2d/text_services.h"
 
+#include "foundation/call_journal.h"
 #include "model/services_used.h"
 
 void startup_text_bounding_box_calculation() {}
 void text2d_gdiplus_surface_free() {}
 void text2d_font_cache_free() {
     text2d_font_cache_clear();
+}
+
+// The hatching keeps no box buffer yet.
+void hatch_free_box_buffer() {
+    call_journal_note("hatch_free_box_buffer");
 }

@@ -6,6 +6,8 @@
 void startup_text_bounding_box_calculation();
 void text2d_gdiplus_surface_free();
 void text2d_font_cache_free();
+// The box buffer of the hatching, freed at the program's exit.
+void hatch_free_box_buffer();
 // Forgets the cached font metrics (text_draw_gdiplus.cpp).
 void text2d_font_cache_clear();
 

@@ -11,3 +11,6 @@ struct PopupMenu;
 void pick_menu_add_items(Document* doc, PopupMenu* menu);
 // Carries out a chosen part command: with no part picked, the normal command path.
 void pick_menu_execute(Document* doc, int id);
+
+// The lists the pick menu keeps between its uses, freed at the program's exit.
+void pick_menu_free_lists();

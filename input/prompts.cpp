@@ -136,6 +136,7 @@ void input_prompt4_set(const char* text) {
 }
 
 const char* input_prompt_text(int which) {
+    if (which == 4) return g_prompts[3].c_str();
     return which == 2 ? g_prompts[1].c_str() : g_prompts[0].c_str();
 }
 

@@ -23,7 +23,7 @@ void input_prompt3_clear();
 const char* input_prompt3_text();
 // A null text empties prompt text 4; it has no other clearer.
 void input_prompt4_set(const char* text);
-// The current prompt text 1 or 2 ("" when clear).
+// The current prompt text 1, 2 or 4 ("" when clear).
 const char* input_prompt_text(int which);
 
 // ---- menu title and selection prompt (80 characters each, never shown) -----------------

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/call_journal.h"
 #include "model/change_notify.h"
 #include "model/part_table.h"
 #include "model/services_used.h"
@@ -178,3 +179,15 @@ void pick_deselect_face(Document* doc, int face) {
 
 // The point markers of the picking loops come with those loops.
 void pick_clear_markers() {}
+
+// The highlights, work lists and markers of picking keep no storage of their
+// own yet: the frees are noted.
+void pick_free_highlights() {
+    call_journal_note("pick_free_highlights");
+}
+void pick_free_work_lists() {
+    call_journal_note("pick_free_work_lists");
+}
+void pick_free_markers() {
+    call_journal_note("pick_free_markers");
+}

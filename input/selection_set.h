@@ -27,3 +27,9 @@ void pick_clear_markers();
 int pick_element_selection_set(int kind, int count, const int* items, const int* owners);
 // Empties the three element sets.
 void pick_element_selection_free();
+
+// Storage of the pick highlights, the working lists of the part tools and
+// the pick markers, freed at the program's exit.
+void pick_free_highlights();
+void pick_free_work_lists();
+void pick_free_markers();

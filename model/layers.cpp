@@ -274,6 +274,10 @@ void doc_layer_current_unlock(Document* doc) {
     f.changeable[layer] = '1';
 }
 
+void doc_layers_set_standard(Document* doc) {
+    doc_layer_current_unlock(doc);
+}
+
 void doc_set_current_layer(Document* doc, int layer) {
     char* visible = doc->layers.flags.visible;
     if (layer == doc_current_layer(*doc)) {
@@ -346,6 +350,12 @@ int doc_layer_set_current(Document* doc, int n) {
     if (n != -1) doc->layer_sets.current = n;
     if (doc->layer_sets.current < 1) doc->layer_sets.current = 1;
     return doc->layer_sets.current;
+}
+
+void doc_layer_set_apply(Document* doc, int n) {
+    const LayerSetList& list = doc->layer_sets;
+    if (!list.sets || n < 1 || n > list.count) return;
+    doc_layer_flags_copy(&doc->layers.flags, &list.sets[n].flags);
 }
 
 void doc_layer_sets_free(LayerSetList* list) {

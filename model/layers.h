@@ -71,6 +71,9 @@ int doc_layer_after_last(const Document& doc);
 int doc_layer_parts_changed(Document* doc, int layer);
 // Switches the current layer visible, selectable and changeable.
 void doc_layer_current_unlock(Document* doc);
+// The standard layer state of a new run: the current layer's three switches
+// on (doc_layer_current_unlock).
+void doc_layers_set_standard(Document* doc);
 
 // ---- per-part and per-element questions -------------------------------------------------
 // A part stored on a layer outside 1..256 reads the current layer here (the
@@ -113,6 +116,9 @@ int doc_point_part_allowed(const Document& doc, int point, int* part, int flags,
 
 // Stores n unless it is -1 (a value below 1 becomes 1); the current set.
 int doc_layer_set_current(Document* doc, int n);
+// Copies the switches of set n (1..count) into the layer table; a set that
+// does not exist, or a table without switches, changes nothing.
+void doc_layer_set_apply(Document* doc, int n);
 // Resizes the list to n sets (see layers.cpp). 0, the negative sum of failed
 // switch allocations of new sets, or -1 when the array cannot grow.
 int doc_layer_sets_resize(LayerSetList* list, int n);

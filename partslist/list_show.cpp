@@ -1,9 +1,34 @@
 // Which parts list the parts-list window shows. The window shows no lists
-// yet: the call is noted.
+// yet: the calls are noted.
+#include "app/command_exec.h"
 #include "app/services_used.h"
 #include "foundation/call_journal.h"
+#include "partslist/list_window.h"
 
 int pl_show_list(QWidget*, int list_id) {
     call_journal_note("pl_show_list", list_id);
     return 0;
+}
+
+// The Document holds no parts lists yet.
+int pl_list_count(Document*) {
+    return 0;
+}
+
+const char* pl_list_name(Document*, int) {
+    return "";
+}
+
+int pl_current_list_index(Document*) {
+    return -1;
+}
+
+// The block carries the list number until the lists define their own data.
+CommandArgs* pl_new_list_command_data(QWidget*, int list, int, int) {
+    return ui2_new_shared_blob(sizeof list, &list);
+}
+
+// No column types are made yet.
+void pl_release_column_types() {
+    call_journal_note("pl_release_column_types");
 }

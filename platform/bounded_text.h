@@ -6,6 +6,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+// The policy for a call these functions cannot carry out: before it returns
+// its error, the installed handler is called with errno set (ERANGE: the
+// destination is too small; EINVAL: a null or empty argument). The handler
+// may return, and the call then returns its error, or end the process.
+// Without a handler the calls just return. Answers the previous handler.
+using PlatformInvalidParameterHandler = void (*)(const char* expression, const char* function,
+                                                 const char* file, unsigned line,
+                                                 uintptr_t reserved);
+PlatformInvalidParameterHandler platform_set_invalid_parameter_handler(
+    PlatformInvalidParameterHandler handler);
 
 // 0, or ERANGE (too small: dst becomes ""), or EINVAL (null dst or size 0:
 // nothing written; null src: dst becomes "").

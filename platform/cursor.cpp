@@ -78,6 +78,28 @@ PlatformCursor* platform_cursor_from_xpm(const char* const* xpm, unsigned transp
     return new PlatformCursor{std::move(image), hotspot_x, hotspot_y};
 }
 
+PlatformCursor* platform_cursor_from_pixels(const unsigned* pixels, int width, int height,
+                                            unsigned transparent_rgb, int hotspot_x,
+                                            int hotspot_y) {
+    if (pixels == nullptr || width < 1 || height < 1) return nullptr;
+    QImage image(width, height, QImage::Format_ARGB32);
+    const unsigned key = transparent_rgb & 0xFFFFFFu;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const unsigned rgb = pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFFu;
+            // Transparent where the mask is set; the colour image is black there.
+            line[x] = rgb == key ? 0u : (0xFF000000u | rgb);
+        }
+    }
+    return new PlatformCursor{std::move(image), hotspot_x, hotspot_y};
+}
+
+unsigned platform_cursor_pixel(const PlatformCursor* cursor, int x, int y) {
+    if (cursor == nullptr || !cursor->image.valid(x, y)) return 0;
+    return cursor->image.pixel(x, y);
+}
+
 void platform_cursor_destroy(PlatformCursor* cursor) {
     if (cursor == g_bitmap) g_bitmap = nullptr;
     delete cursor;

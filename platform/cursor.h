@@ -25,7 +25,17 @@ struct PlatformCursor;  // a cursor made from a bitmap
 // Null when the image cannot be read.
 PlatformCursor* platform_cursor_from_xpm(const char* const* xpm, unsigned transparent_rgb,
                                          int hotspot_x, int hotspot_y);
+// A cursor from `width` x `height` pixels (0xRRGGBB, rows top first): the
+// mask is set where a pixel equals `transparent_rgb`, where the image is
+// black; elsewhere the pixel's colour shows. Null for no pixels or an empty
+// size.
+PlatformCursor* platform_cursor_from_pixels(const unsigned* pixels, int width, int height,
+                                            unsigned transparent_rgb, int hotspot_x,
+                                            int hotspot_y);
 void platform_cursor_destroy(PlatformCursor* cursor);
+// The cursor's pixel at (x, y) as 0xAARRGGBB (alpha 0: transparent); 0
+// outside the cursor.
+unsigned platform_cursor_pixel(const PlatformCursor* cursor, int x, int y);
 // Size and hotspot of a bitmap cursor.
 void platform_cursor_info(const PlatformCursor* cursor, int* width, int* height, int* hotspot_x,
                           int* hotspot_y);

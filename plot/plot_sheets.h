@@ -510,3 +510,11 @@ void plot_viewport_perspective_camera(const Document& doc, int row, int col, dou
 // Shows the plot view on sheet `sheet` (1..count) or else on the current
 // sheet.
 void plot_open_sheet_view(Document* doc, int show, int sheet);
+
+// The state flags of a sheet, and of each of its viewports, back to 0; the
+// views are redrawn. The plot header bar calls both before it changes the
+// current sheet.
+int plot_sheet_reset_states(Document* doc, int sheet, int flag);
+int plot_sheet_reset_viewport_states(Document* doc, int sheet, int flag);
+// Frees the label records (program exit).
+void plot_label_records_free();

@@ -12,6 +12,7 @@
 
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
+#include "foundation/ui_texts.h"
 
 namespace {
 
@@ -139,4 +140,44 @@ void ui2_add_accelerator_names_to_menu_bar(QMenuBar* bar) {
     if (!bar) return;
     for (QAction* a : bar->actions())
         if (a->menu()) add_names(a->menu());
+}
+
+namespace {
+
+// " (" the key name ")" of a command's accelerator; empty without one.
+QString accelerator_suffix(int command) {
+    const InputAccelerator* acc = ui2_find_accelerator(command);
+    char name[256] = "";
+    if (!acc || ui2_accelerator_key_name(acc, sizeof name, name) != 0) return {};
+    return " (" + QString::fromUtf8(name) + ")";
+}
+
+// The part of a command's prompt text: 0 the status text (before the '\n'),
+// 1 the tooltip (after it; the whole text when it has none).
+QString prompt_part(int text_id, int part) {
+    const QString text = QString::fromUtf8(string_load_resource(text_id, nullptr, 0));
+    const qsizetype cut = text.indexOf('\n');
+    if (cut < 0) return text;
+    return part == 0 ? text.left(cut) : text.mid(cut + 1);
+}
+
+}  // namespace
+
+QString ui2_tooltip_with_accelerator(int command, const QString& text) {
+    // A tooltip holds at most 79 characters.
+    return (text + accelerator_suffix(command)).left(79);
+}
+
+int ui2_command_prompt_id(int command) {
+    // The About command's own text id is its menu text.
+    return command == 40000 ? 41777 : command;
+}
+
+QString ui2_command_tooltip(int command) {
+    return prompt_part(ui2_command_prompt_id(command), 1);
+}
+
+QString ui2_command_message_string(int command) {
+    const QString text = prompt_part(ui2_command_prompt_id(command), 0);
+    return text.isEmpty() ? text : text + accelerator_suffix(command);
 }

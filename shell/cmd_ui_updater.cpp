@@ -1,9 +1,11 @@
 // Command-UI updates (see cmd_ui_updater.h).
 #include "shell/cmd_ui_updater.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
@@ -13,6 +15,7 @@
 
 #include "app/command_exec.h"
 #include "app/frame_access.h"
+#include "shell/dialog_bars.h"
 #include "shell/main_frame.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
@@ -102,7 +105,7 @@ const UpdateRow kRows[] = {
 #undef DOC
 #undef COUNT
 
-std::vector<QPointer<QToolBar>> g_update_bars;
+std::vector<QPointer<QWidget>> g_update_bars;
 int g_passes = 0;
 
 class ActionTarget : public Ui2CmdUiTarget {
@@ -124,7 +127,38 @@ private:
     bool menu_;
 };
 
+// A control of a dialog bar: a button (text and check) or a text.
+class ControlTarget : public Ui2CmdUiTarget {
+public:
+    explicit ControlTarget(QWidget* w) : widget_(w) {}
+    int command() const override { return widget_->property("kv_command").toInt(); }
+    bool is_menu_item() const override { return false; }
+    void enable(bool on) override { widget_->setEnabled(on); }
+    void set_check(int state) override {
+        if (auto* b = qobject_cast<QAbstractButton*>(widget_)) {
+            b->setCheckable(true);
+            b->setChecked(state != 0);
+        }
+    }
+    void set_text(const std::string& text) override {
+        const QString t = QString::fromStdString(text);
+        if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+            b->setText(t);
+        else if (auto* l = qobject_cast<QLabel*>(widget_))
+            l->setText(t);
+    }
+
+private:
+    QWidget* widget_;
+};
+
+const Ui2CmdUiUpdater g_updater;
+
 }  // namespace
+
+int Ui2CmdUiUpdater::OnCmdMsg(Document* doc, Ui2CmdUiTarget& target) const {
+    return ui2_update_command_ui(doc, target);
+}
 
 int ui2_update_command_ui(Document* doc, Ui2CmdUiTarget& target) {
     const int id = target.command();
@@ -173,7 +207,7 @@ void ui2_update_menu_command_ui(Document* doc, QMenu* menu) {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || a->menu() || ui2_action_command(a) == 0) continue;
         ActionTarget t(a, true);
-        ui2_update_command_ui(doc, t);
+        g_updater.OnCmdMsg(doc, t);
     }
 }
 
@@ -182,17 +216,27 @@ void ui2_update_bar_command_ui(Document* doc, QToolBar* bar) {
     for (QAction* a : bar->actions()) {
         if (a->isSeparator() || ui2_action_command(a) == 0) continue;
         ActionTarget t(a, false);
-        ui2_update_command_ui(doc, t);
+        g_updater.OnCmdMsg(doc, t);
     }
 }
 
-void ui2_register_update_bar(QToolBar* bar) {
+void ui2_update_widget_command_ui(Document* doc, QWidget* bar) {
+    if (!bar) return;
+    for (QObject* o : bar->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->property("kv_command").toInt() == 0) continue;
+        ControlTarget t(w);
+        g_updater.OnCmdMsg(doc, t);
+    }
+}
+
+void ui2_register_update_bar(QWidget* bar) {
     if (bar) g_update_bars.emplace_back(bar);
 }
 
-void ui2_unregister_update_bar(QToolBar* bar) {
+void ui2_unregister_update_bar(QWidget* bar) {
     std::erase_if(g_update_bars,
-                  [bar](const QPointer<QToolBar>& p) { return p.isNull() || p == bar; });
+                  [bar](const QPointer<QWidget>& p) { return p.isNull() || p == bar; });
 }
 
 int ui2_command_ui_pass_count() {
@@ -202,8 +246,15 @@ int ui2_command_ui_pass_count() {
 void ui2_refresh_command_ui(Ui2MainFrame* frame) {
     (void)frame;
     ++g_passes;
-    for (const QPointer<QToolBar>& bar : g_update_bars)
-        if (bar) ui2_update_bar_command_ui(&theDocument, bar);
+    // A copy: an update may register or drop a bar.
+    const std::vector<QPointer<QWidget>> bars = g_update_bars;
+    for (const QPointer<QWidget>& bar : bars) {
+        if (!bar || !bar->isVisible()) continue;
+        if (auto* dialog_bar = dynamic_cast<Ui2DialogBar*>(bar.data()))
+            dialog_bar->OnUpdateCmdUI(&theDocument);
+        else if (auto* tool_bar = qobject_cast<QToolBar*>(bar.data()))
+            ui2_update_bar_command_ui(&theDocument, tool_bar);
+    }
 }
 
 void ui2_refresh_main_frame_command_ui() {

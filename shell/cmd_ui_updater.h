@@ -10,6 +10,7 @@ struct Document;
 class QAction;
 class QMenu;
 class QToolBar;
+class QWidget;
 
 // What an update can change on one menu item or bar button.
 class Ui2CmdUiTarget {
@@ -25,12 +26,24 @@ public:
 // Updates one target; 1 when a handler knows its command, else 0 (nothing changed).
 int ui2_update_command_ui(Document* doc, Ui2CmdUiTarget& target);
 
-// Runs the pass over a menu's actions (menu items) and a bar's actions (buttons).
+// The frame's update handlers: the frame offers every command-UI update to
+// it after the views and before its own routing.
+class Ui2CmdUiUpdater {
+public:
+    // 1 when a handler knows the target's command (its state is set), else 0.
+    int OnCmdMsg(Document* doc, Ui2CmdUiTarget& target) const;
+};
+
+// Runs the pass over a menu's actions (menu items), a toolbar's actions
+// (buttons) and a bar's direct child controls that carry a command (buttons
+// and texts).
 void ui2_update_menu_command_ui(Document* doc, QMenu* menu);
 void ui2_update_bar_command_ui(Document* doc, QToolBar* bar);
-// The bars that take updates (none of the viewer's bars yet).
-void ui2_register_update_bar(QToolBar* bar);
-void ui2_unregister_update_bar(QToolBar* bar);
+void ui2_update_widget_command_ui(Document* doc, QWidget* bar);
+// The bars that take the idle updates while they are shown: toolbars, and
+// dialog bars (their own OnUpdateCmdUI).
+void ui2_register_update_bar(QWidget* bar);
+void ui2_unregister_update_bar(QWidget* bar);
 // The command id an action carries (0: none).
 int ui2_action_command(const QAction* action);
 void ui2_set_action_command(QAction* action, int command);

@@ -117,6 +117,8 @@ void ui2_add_viewer_toolbar_buttons(QToolBar* toolbar, int index) {
         const int icon = ui2_command_icon_index(command);
         if (icon >= 0) action->setIcon(QIcon(g_toolbar[static_cast<size_t>(icon)]));
         action->setEnabled(true);
+        action->setToolTip(ui2_command_tooltip(command));
+        action->setStatusTip(ui2_command_message_string(command));
         QObject::connect(action, &QAction::triggered, [command] { ui2_frame_command(command); });
         toolbar->addAction(action);
     }

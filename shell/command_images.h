@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <vector>
@@ -43,6 +44,15 @@ const InputAccelerator* ui2_find_accelerator(int command);
 // Appends "Ctrl+", "Alt+", "Shift+" as set and the key name to text (size
 // bytes in all); -2 for an entry without flags, -3 when no name is known, else 0.
 int ui2_accelerator_key_name(const InputAccelerator* entry, int size, char* text);
+// The tooltip text of a button with " (", its command's accelerator name
+// and ")" appended when it has one; at most 79 characters.
+QString ui2_tooltip_with_accelerator(int command, const QString& text);
+// The string-table id of a command's prompt: "status text\ntooltip".
+int ui2_command_prompt_id(int command);
+// A command's tooltip and its status text (with the accelerator's name);
+// empty when the command has no prompt.
+QString ui2_command_tooltip(int command);
+QString ui2_command_message_string(int command);
 // Cuts each plain item's text at its tab and appends the accelerator's name.
 void ui2_add_accelerator_names_to_menu(QMenu* menu);
 void ui2_add_accelerator_names_to_menu_bar(QMenuBar* bar);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSessionManager>
@@ -13,6 +14,19 @@
 #include <strings.h>
 
 #include "app/cursors.h"
+#include "dialogs/file_dialogs.h"
+#include "drawing2d/text_services.h"
+#include "input/pick_menu.h"
+#include "input/selection_set.h"
+#include "model/change_notify.h"
+#include "model/layers.h"
+#include "ogl2/background.h"
+#include "ogl2/highlights.h"
+#include "ogl2/pen_textures.h"
+#include "ogl2/plane_frame.h"
+#include "plot/plot_sheets.h"
+#include "views/view_registry.h"
+#include "shell/cmd_ui_updater.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
 #include "app/message_boxes.h"
@@ -163,16 +177,23 @@ void ui2_app_unlock() {
     if (--g_lock_count == 0 && g_app) QCoreApplication::postEvent(g_app, new QEvent(QEvent::None));
 }
 
+int ui2_app_lock_count() {
+    return g_lock_count;
+}
+
 // =============================================================================
 // Start-up
 // =============================================================================
 
 Document* ui2_reset_document_start_state(Document* doc) {
-    doc_images_free(doc);
+    // No current image, scale 1.0; the images themselves stay.
+    doc_images_reset_current(doc);
     view_camera_block_flag(&doc->camera, 1);
     // Layer names, pens and line types from the user's default layer file,
     // when there is one; without it the layers keep their defaults.
     if (doc->settings.Layer_Vorgabedatei_immer_laden) doc_layer_default_read(&doc->layers, nullptr);
+    doc_layer_set_apply(doc, doc_layer_set_current(doc, -1));
+    // The twelve header lines and the header block's last word.
     doc->project_header = ProjectHeader{};
     doc->settings.cam_system_current = doc->settings.cam_system_global;
     // Menu item, flags and short texts of the CAM system, in that order.
@@ -194,6 +215,7 @@ int einmalige_kavro_initialisierungen(Document* doc) {
     // The undo ring starts at snapshot 1 and lives for the run.
     doc->undo_ring = UndoRing{};
     doc->undo_ring.first = 1;
+    doc_layers_set_standard(doc);
     linetype_table_init();
     ogl2_refresh_default_materials(doc);
     pl_register_attribute_accessors();
@@ -364,6 +386,13 @@ bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
                            k->key(), k->text().isEmpty() ? 0 : k->text().at(0).unicode(),
                            modifier_bits(k->modifiers()))) {
                 if (ui2_post_accelerator_event(command)) return true;
+            } else if (k->key() == Qt::Key_F1 && frame_) {
+                // Help: for the highlighted menu item, else as the frame finds it.
+                int item = 0;
+                if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->activeAction())
+                    item = ui2_action_command(menu->activeAction());
+                frame_->OnHelp(item);
+                return true;
             }
             break;
         }
@@ -378,18 +407,42 @@ bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
 // =============================================================================
 
 void ui2_module_cleanup(Document* doc) {
+    // Each step only frees memory and zeroes counts.
     doc_free_contents(doc);
+    plot_label_records_free();
+    pl_release_column_types();
+    pick_free_highlights();
+    pick_free_work_lists();
     linetype_table_free();
+    pick_free_selection_sets();
+    doc_observers_free();
+    doc_variables_free(0);
+    pick_free_markers();
+    view_temp_lines_free();
+    view_pending_points_free();
     view_markers_free();
+    ogl2_highlight_clear();
+    view_registry_free();
     // The materials and textures loaded from files, with their file watches.
     ogl2_materials_unwatch(doc);
     ogl2_texture_cache_free();
-    // The CAM system names and short texts, and the menu labels.
+    ogl2_background_image_unload();
+    ogl2_pen_textures_free();
+    // No file watch outlives the windows it posts to.
+    watch_shutdown_all();
+    // The part-type and CAM texts, the menu labels and the scratch buffers
+    // of the geometric queries.
     doc_free_statics_a();
     doc_free_statics_b();
-    // The scratch buffers of the face normal and the view polygon test.
     doc_free_normal_buffers();
     doc_free_view_polygon_buffer();
+    hatch_free_box_buffer();
+    ogl2_plane_scratch_free();
+    pick_menu_free_lists();
+    string_from_wide_static(nullptr, -1);
+    string_to_wide_static(nullptr, -1);
+    // Forget the remembered multiple file selection.
+    dlg_file_open_queue(0, nullptr, nullptr, nullptr, -1);
     ui2_menus_cleanup();
     // The values the part assignments, checks, copies and the material
     // picker remember for the run, the library path among them.
@@ -401,15 +454,12 @@ void ui2_module_cleanup(Document* doc) {
     // The parts lists' column types and attribute registry.
     pl_release_column_types();
     pl_attribute_registry_free();
-    // Forget the remembered multiple file selection and the script handle;
-    // the script program itself runs on.
+    // Forget the script program's handle; the program itself runs on.
     proc_script_helper_release();
 }
 
 int CDovudApp::ExitInstance() {
     ui2_module_cleanup(&theDocument);
-    // No file watch outlives the windows it posts to.
-    watch_shutdown_all();
     // stdout and stderr stay open: the sanitizers report there after exit.
     if (qApp) qApp->removeEventFilter(this);
     delete frame_;

@@ -61,6 +61,8 @@ int einmalige_kavro_initialisierungen(Document* doc);
 void kavro_initialisierungen_mit_window(Document* doc);
 Document* ui2_reset_document_start_state(Document* doc);
 void ui2_module_cleanup(Document* doc);
-// The OLE lock count of live drop targets.
+// The application's lock count: each live drop target holds one. The
+// unlock that reaches 0 wakes the main loop.
 void ui2_app_lock();
 void ui2_app_unlock();
+int ui2_app_lock_count();

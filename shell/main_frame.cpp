@@ -1,25 +1,39 @@
 // The main frame (see main_frame.h).
 #include "shell/main_frame.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QMenuBar>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cstring>
 #include <string>
 
 #include "app/app_settings.h"
+#include "app/input_context.h"
+#include "app/semi_modal_dialog.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
+#include "shell/dialog_bars.h"
+#include "shell/drop_target.h"
+#include "shell/toolbars.h"
 #include "shell/viewer_menu.h"
 #include "shell/dovud_app.h"
 #include "app/script_program.h"
 #include "shell/shell_services.h"
+#include "input/prompts.h"
 #include "foundation/services_used.h"
 #include "model/services_used.h"
 #include "model/document.h"
@@ -37,13 +51,13 @@ namespace {
 Ui2MainFrame* g_frame = nullptr;
 int g_abort = 0;
 
-QToolBar* make_bar(QMainWindow* frame, const char* name, int id) {
-    auto* bar = new QToolBar(frame);
-    bar->setObjectName(name);
-    bar->setProperty("kv_window_id", id);
-    bar->setMovable(false);
-    frame->addToolBar(Qt::TopToolBarArea, bar);
-    return bar;
+// The command a widget stands for: a toolbar button's action or a bar's
+// button; 0 for any other widget.
+int command_of(const QWidget* w) {
+    if (auto* tool = qobject_cast<const QToolButton*>(w))
+        if (tool->defaultAction()) return ui2_action_command(tool->defaultAction());
+    if (qobject_cast<const QAbstractButton*>(w)) return w->property("kv_command").toInt();
+    return 0;
 }
 
 }  // namespace
@@ -82,6 +96,10 @@ Ui2MainFrame::Ui2MainFrame() {
 }
 
 Ui2MainFrame::~Ui2MainFrame() {
+    // The drop registration ends and the drop target goes.
+    setAcceptDrops(false);
+    if (drop_target_) drop_target_->Release();
+    drop_target_ = nullptr;
     if (g_frame == this) g_frame = nullptr;
 }
 
@@ -112,8 +130,24 @@ int Ui2MainFrame::create(const QString& title) {
     icon_size_ = command_icon_size_for(dpi, s.kleine_dialoge != 0);
     ui2_create_command_images(icon_size_, style()->pixelMetric(QStyle::PM_SmallIconSize));
 
-    pane_ = new Ui2PaneFirst(this);
-    setCentralWidget(pane_);
+    // The client area: the header bars over the pane of the three views.
+    auto* client = new QWidget(this);
+    client->setObjectName("KAVRO_Ui2Client");
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(client);
+    pane_ = new Ui2PaneFirst(client);
+
+    // The bars of the modelling edition, the footer and the vertical menu
+    // exist with the frame but get no window.
+    vertical_menu_ = new Ui2VertikalMenue(this);
+    footer_bar_ = new Ui2FussBar(this);
+    kopf_bar_ = new Ui2KopfBar(this);
+    kopf_bar_plot_ = new Ui2KopfBarPlot(this);
+    header_bar_ = new Ui2ViewerKopfBar(client);
+    header_bar_plot_ = new Ui2ViewerKopfBarPlot(client);
+    kopf_bar_sl_ = new Ui2KopfBarSl(this);
 
     // The 3D view is a GL window; the container places it in the pane.
     proj_display_ = new Ogl2ProjDisplay(&theDocument);
@@ -127,16 +161,30 @@ int Ui2MainFrame::create(const QString& title) {
     parts_list_ = pl_create_list_window(pane_, kIdPartsList);
     if (parts_list_) parts_list_->hide();
 
-    viewer_toolbar_ = make_bar(this, "Ui2ViewerToolBar", kIdViewerToolbar);
+    // Small dialogs, or a low monitor: the dialogs take the smaller font.
+    Ui2DialogFontOccManager::set_enabled(s.kleine_dialoge != 0 ||
+                                         (MonitorHeight() > 0 && MonitorHeight() < 1024));
+
+    for (Ui2ToolBar*& bar : toolbars_) {
+        bar = new Ui2ToolBar(this);
+        bar->hide();
+    }
+    viewer_toolbar_ = new Ui2ViewerToolBar(this);
+    viewer_toolbar_->Create(this, 0x54002010u, kIdViewerToolbar);
     viewer_toolbar_->setIconSize(QSize(icon_size_, icon_size_));
     ui2_setup_toolbar_images(viewer_toolbar_);
     // The bar's own update pass does nothing: its buttons follow the
     // system state through the command-UI updater on idle.
     ui2_register_update_bar(viewer_toolbar_);
-    addToolBarBreak(Qt::TopToolBarArea);
-    header_bar_ = make_bar(this, "Ui2ViewerKopfBar", kIdHeaderBar);
-    header_bar_plot_ = make_bar(this, "Ui2ViewerKopfBarPlot", kIdHeaderBarPlot);
-    header_bar_plot_->hide();
+
+    // The two viewer header bars: the 3D view's shown, the plot view's hidden.
+    header_bar_->CreateFromTemplate(client, kIdHeaderBar, true);
+    header_bar_plot_->CreateFromTemplate(client, kIdHeaderBarPlot, false);
+    column->addWidget(header_bar_);
+    column->addWidget(header_bar_plot_);
+    column->addWidget(pane_, 1);
+    ui2_register_update_bar(header_bar_);
+    ui2_register_update_bar(header_bar_plot_);
 
     // The prompt line: commands tell the user what they wait for. Plain
     // text, so a file name or part name is never taken for markup.
@@ -153,6 +201,10 @@ int Ui2MainFrame::create(const QString& title) {
     ui2_build_viewer_menu(menuBar(), &theDocument);
     ui2_install_command_ui_idle_hook();
 
+    // A project file dragged onto the frame opens.
+    drop_target_ = new KvDropTarget(this);
+    setAcceptDrops(true);
+
     // The companion script program starts beside the frame when installed.
     proc_script_helper(1);
     return proj_view_ && plot_view_ && parts_list_ ? 0 : -1;
@@ -168,6 +220,8 @@ void Ui2MainFrame::ShowMainView(int mode) {
             proj_view_->hide();
             header_bar_->hide();
             plot_view_->update();
+            // The sheet buttons as the plot view shows them.
+            ui2_plot_bar_refresh(header_bar_plot_);
             header_bar_plot_->update();
             break;
         case 3:
@@ -216,6 +270,66 @@ void Ui2MainFrame::OnCommand(int id) {
     if (id >= 100 && id <= 60000) ui2_execute_command(&theDocument, id, nullptr);
 }
 
+int Ui2MainFrame::OnHelp(int menu_item) {
+    int id = menu_item;
+    if (id == 0) id = ui2_current_command_id(-1);
+    if (id == 0) id = command_of(QApplication::widgetAt(QCursor::pos()));
+    ui2_show_help(id, 1);
+    return id;
+}
+
+QString Ui2MainFrame::GetMessageString(int id) const {
+    return ui2_command_message_string(id);
+}
+
+bool Ui2MainFrame::focus_input_window() {
+    auto* window = static_cast<QObject*>(ui2_input_context_window());
+    if (!window) return false;
+    ui2_input_focus_window(window);
+    return true;
+}
+
+void Ui2MainFrame::focusInEvent(QFocusEvent* e) {
+    if (!focus_input_window()) QMainWindow::focusInEvent(e);
+}
+
+void Ui2MainFrame::dragEnterEvent(QDragEnterEvent* e) {
+    const Qt::DropAction effect =
+        drop_target_ ? drop_target_->DragEnter(e->mimeData()) : Qt::IgnoreAction;
+    if (effect == Qt::IgnoreAction) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(effect);
+    e->accept();
+}
+
+void Ui2MainFrame::dragMoveEvent(QDragMoveEvent* e) {
+    const Qt::DropAction effect = drop_target_ ? drop_target_->DragOver() : Qt::IgnoreAction;
+    if (effect == Qt::IgnoreAction) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(effect);
+    e->accept();
+}
+
+void Ui2MainFrame::dragLeaveEvent(QDragLeaveEvent* e) {
+    if (drop_target_) drop_target_->DragLeave();
+    e->accept();
+}
+
+void Ui2MainFrame::dropEvent(QDropEvent* e) {
+    const Qt::DropAction effect =
+        drop_target_ ? drop_target_->Drop(e->mimeData()) : Qt::IgnoreAction;
+    if (effect == Qt::IgnoreAction) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(effect);
+    e->accept();
+}
+
 void Ui2MainFrame::file_watch_notice(unsigned message, int code, const char* path) {
     // The path belongs to the message and goes with it.
     if (code != 3 || path == nullptr || path[0] == '\0') return;
@@ -237,6 +351,11 @@ void Ui2MainFrame::file_watch_notice(unsigned message, int code, const char* pat
 }
 
 bool Ui2MainFrame::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) {
+        // Fly-by texts of menu items and buttons show as prompt text 4.
+        input_prompt4_set(static_cast<QStatusTipEvent*>(e)->tip().toUtf8().constData());
+        return true;
+    }
     if (e->type() == PlatformMessageEvent::event_type()) {
         auto* m = static_cast<PlatformMessageEvent*>(e);
         if (m->message >= kMsgWatchMaterialLibrary && m->message <= kMsgWatchBackgroundImage) {
@@ -255,6 +374,8 @@ void Ui2MainFrame::changeEvent(QEvent* e) {
         if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     }
     QMainWindow::changeEvent(e);
+    // Activated while an interactive command waits: its window takes the focus.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) focus_input_window();
 }
 
 void Ui2MainFrame::closeEvent(QCloseEvent* e) {

@@ -8,13 +8,25 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 #include "app/frame_access.h"
 #include "platform/window_message.h"
+#include "shell/cmd_ui_updater.h"
 
 struct Document;
+class KvDropTarget;
 class Ogl2ProjDisplay;
 class QLabel;
-class QToolBar;
+class Ui2FussBar;
+class Ui2KopfBar;
+class Ui2KopfBarPlot;
+class Ui2KopfBarSl;
+class Ui2ToolBar;
+class Ui2VertikalMenue;
+class Ui2ViewerKopfBar;
+class Ui2ViewerKopfBarPlot;
+class Ui2ViewerToolBar;
 
 // Private messages the frame receives from the file watcher: wparam is the
 // code (1 deleted, 2 created, 3 changed), lparam the path (owned by the message).
@@ -62,9 +74,18 @@ public:
     WindowHandle proj_view_hwnd() const;
     QWidget* plot_view() const { return plot_view_; }
     QWidget* parts_list() const { return parts_list_; }
-    QToolBar* header_bar() const { return header_bar_; }
-    QToolBar* header_bar_plot() const { return header_bar_plot_; }
-    QToolBar* viewer_toolbar() const { return viewer_toolbar_; }
+    Ui2PaneFirst* pane() const { return pane_; }
+    Ui2ViewerKopfBar* header_bar() const { return header_bar_; }
+    Ui2ViewerKopfBarPlot* header_bar_plot() const { return header_bar_plot_; }
+    Ui2ViewerToolBar* viewer_toolbar() const { return viewer_toolbar_; }
+    // The bars the frame holds without creating them.
+    Ui2FussBar* footer_bar() const { return footer_bar_; }
+    Ui2KopfBar* modelling_header_bar() const { return kopf_bar_; }
+    Ui2KopfBarPlot* modelling_header_bar_plot() const { return kopf_bar_plot_; }
+    Ui2KopfBarSl* list_header_bar() const { return kopf_bar_sl_; }
+    Ui2VertikalMenue* vertical_menu() const { return vertical_menu_; }
+    KvDropTarget* drop_target() const { return drop_target_; }
+    const Ui2CmdUiUpdater& cmd_ui_updater() const { return cmd_ui_updater_; }
     // The one-line prompt line in the status bar: read-only, plain text.
     QLabel* prompt_line() const { return prompt_line_; }
     int mode() const { return mode_; }
@@ -75,6 +96,13 @@ public:
     // Called when the last input context has gone: a waiting close goes on.
     void input_contexts_done();
 
+    // A help request (F1): `menu_item` is the command of the highlighted
+    // menu item, 0 when none was. The id asked for: that command; else the
+    // current command; else the command of the button under the mouse.
+    int OnHelp(int menu_item);
+    // The status text of a command: its prompt with the accelerator's name.
+    QString GetMessageString(int id) const;
+
     // The size of the command icons for a screen resolution.
     static int command_icon_size_for(int dpi, bool small_dialogs);
 
@@ -82,18 +110,33 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void file_watch_notice(unsigned message, int code, const char* path);
+    // The current input context's window takes the focus; false without one.
+    bool focus_input_window();
 
+    Ui2CmdUiUpdater cmd_ui_updater_;
     Ui2PaneFirst* pane_ = nullptr;
     QWidget* proj_view_ = nullptr;
     Ogl2ProjDisplay* proj_display_ = nullptr;  // owned by proj_view_
     QWidget* plot_view_ = nullptr;
     QWidget* parts_list_ = nullptr;
-    QToolBar* viewer_toolbar_ = nullptr;
-    QToolBar* header_bar_ = nullptr;
-    QToolBar* header_bar_plot_ = nullptr;
+    Ui2VertikalMenue* vertical_menu_ = nullptr;
+    Ui2FussBar* footer_bar_ = nullptr;
+    Ui2KopfBar* kopf_bar_ = nullptr;
+    Ui2KopfBarPlot* kopf_bar_plot_ = nullptr;
+    Ui2ViewerKopfBar* header_bar_ = nullptr;
+    Ui2ViewerKopfBarPlot* header_bar_plot_ = nullptr;
+    Ui2KopfBarSl* kopf_bar_sl_ = nullptr;
+    std::array<Ui2ToolBar*, 7> toolbars_{};
+    Ui2ViewerToolBar* viewer_toolbar_ = nullptr;
+    KvDropTarget* drop_target_ = nullptr;
     QLabel* prompt_line_ = nullptr;
     int mode_ = 1;
     int icon_size_ = 32;

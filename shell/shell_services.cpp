@@ -1,5 +1,4 @@
-// Help and the reset of dialogs as the frame calls them. There are no help
-// files to show.
+// The reset of dialogs as the frame calls it.
 #include "shell/shell_services.h"
 
 #include <QRect>
@@ -11,14 +10,6 @@
 #include "app/message_boxes.h"
 #include "model/document.h"
 #include "projectfile/services_used.h"
-
-int ui2_show_help(int, int) {
-    return 0;
-}
-// The manuals are not installed with the viewer yet: nothing is opened.
-int ui2_open_manual(int) {
-    return 0;
-}
 
 void ui2_reset_dialog_placements(Document* doc) {
     if (doc) doc->settings.dont_show_message = 0;

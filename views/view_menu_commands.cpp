@@ -5,11 +5,15 @@
 
 #include <cstddef>
 
+#include "foundation/call_journal.h"
 #include "model/document.h"
 #include "views/display_toggles.h"
 #include "views/view_services.h"
 
-void view_plot_fit_command(Document*, double) {}
+// The percentage is noted until the plot view fits its page.
+void view_plot_fit_command(Document*, double percent) {
+    call_journal_note("view_plot_fit_command", static_cast<int>(percent));
+}
 
 int* view_shown_numbers_switch(Document* doc, int command) {
     if (!doc) return nullptr;

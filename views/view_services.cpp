@@ -4,6 +4,7 @@
 #include "views/view_services.h"
 
 #include "app/command_exec.h"
+#include "foundation/call_journal.h"
 #include "model/document.h"
 #include "model/layers.h"
 #include "model/part_kinds.h"
@@ -113,6 +114,12 @@ int view_markers_reset() {
 void view_number_list_free() {}
 void view_temp_lines_clear() {}
 void view_pending_points_clear() {}
+void view_temp_lines_free() {
+    call_journal_note("view_temp_lines_free");
+}
+void view_pending_points_free() {
+    call_journal_note("view_pending_points_free");
+}
 
 int view_is_standard_type(int type) {
     return type > -4 && type < 4 ? 1 : 0;

@@ -41,6 +41,9 @@ int view_markers_reset();
 void view_number_list_free();
 void view_temp_lines_clear();
 void view_pending_points_clear();
+// Their storage, freed at the program's exit.
+void view_temp_lines_free();
+void view_pending_points_free();
 
 // True for the standard view types: |type| below 4 (top, front, side, their
 // reverses, and 0).

@@ -1,6 +1,8 @@
 // Cursors by kind, bitmap cursors made once, and the feedback switch.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "app/cursors.h"
 #include "model/document.h"
 #include "platform/cursor.h"
@@ -79,6 +81,37 @@ TEST_F(Cursors, WaitCursorFollowsTheFeedbackSwitch) {
     EXPECT_EQ(platform_cursor_current_shape(), CursorShape::Wait);
     ui2_push_arrow_cursor(&doc);
     EXPECT_EQ(platform_cursor_current_shape(), CursorShape::Arrow);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap with black corners: the corners turn transparent, the rest keeps
+// its colour, and the hotspot is the one given.
+TEST_F(Cursors, BitmapWithTransparentColourAndHotspot) {
+    QImage bitmap(4, 4, QImage::Format_RGB32);
+    bitmap.fill(QColor(200, 40, 10));
+    for (const QPoint p : {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(3, 3)})
+        bitmap.setPixel(p, qRgb(0, 0, 0));
+    PlatformCursor* cursor = ui2_cursor_from_bitmap(&bitmap, 0x000000, 1, 2);
+    ASSERT_NE(cursor, nullptr);
+    int w = 0, h = 0, x = 0, y = 0;
+    platform_cursor_info(cursor, &w, &h, &x, &y);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 2);
+    for (int py = 0; py < 4; ++py) {
+        for (int px = 0; px < 4; ++px) {
+            const bool corner = (px == 0 || px == 3) && (py == 0 || py == 3);
+            const unsigned pixel = platform_cursor_pixel(cursor, px, py);
+            EXPECT_EQ(pixel >> 24, corner ? 0u : 255u) << px << "," << py;
+            if (!corner) EXPECT_EQ(pixel & 0xFFFFFFu, 0xC8280Au) << px << "," << py;
+        }
+    }
+    platform_cursor_destroy(cursor);
+    EXPECT_EQ(ui2_cursor_from_bitmap(nullptr, 0, 0, 0), nullptr);
 }
 
 }  // namespace

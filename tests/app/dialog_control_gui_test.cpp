@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include "app/platform_helpers.h"
@@ -26,6 +27,35 @@ TEST(DialogControl, FlagsThreeSwallowTheWheel) {
     ui2_subclass_dialog_control(nullptr, 3);  // ignored
     EXPECT_EQ(wheel(plain), 1);               // the wheel steps an unfiltered box
     EXPECT_EQ(wheel(filtered), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A key press that carries `text` (Qt::Key_unknown for a key without one).
+bool key_reaches(QComboBox& box, int key, const QString& text) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    e.ignore();
+    QCoreApplication::sendEvent(&box, &e);
+    return e.isAccepted();
+}
+
+// Flag 2: typed characters are not the control's (no search by letter),
+// while the arrow keys still step it.
+TEST(DialogControl, FlagTwoKeepsTypedCharactersFromTheControl) {
+    QComboBox plain, filtered;
+    for (QComboBox* b : {&plain, &filtered}) {
+        b->addItems({"alpha", "beta", "gamma"});
+        b->setCurrentIndex(0);
+    }
+    ui2_subclass_dialog_control(&filtered, 2);
+    key_reaches(plain, Qt::Key_G, "g");
+    EXPECT_EQ(plain.currentIndex(), 2);  // an unfiltered box jumps to "gamma"
+    key_reaches(filtered, Qt::Key_G, "g");
+    EXPECT_EQ(filtered.currentIndex(), 0);
+    key_reaches(filtered, Qt::Key_Down, "");
+    EXPECT_EQ(filtered.currentIndex(), 1);
 }
 
 }  // namespace

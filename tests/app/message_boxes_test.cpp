@@ -141,6 +141,24 @@ TEST(BoundedText, TooSmallFieldLeavesEmptyTextAndERange) {
     EXPECT_STREQ(field, "123");
 }
 
+// The installed policy: a too small destination lets the call return with
+// the empty text; any other invalid parameter ends the process.
+TEST(BoundedText, PolicyReturnsOnERangeAndEndsOnOtherFaults) {
+    const PlatformInvalidParameterHandler before = platform_set_invalid_parameter_handler(nullptr);
+    ui2_install_invalid_parameter_handler();
+    EXPECT_EQ(ui2_invalid_parameter_handler_installed(), 1);
+    char field[4] = "abc";
+    EXPECT_EQ(platform_strcpy_s(field, sizeof field, "abcdef"), ERANGE);
+    EXPECT_STREQ(field, "");
+    EXPECT_EQ(platform_sprintf_s(field, sizeof field, "%s", "long"), -1);
+    EXPECT_STREQ(field, "");
+    EXPECT_DEATH(platform_strcpy_s(field, sizeof field, nullptr), "invalid parameter");
+    EXPECT_DEATH(platform_strcat_s(nullptr, 4, "a"), "invalid parameter");
+    platform_set_invalid_parameter_handler(before);
+    // Without a handler the same call just answers its error.
+    EXPECT_EQ(platform_strcpy_s(field, sizeof field, nullptr), EINVAL);
+}
+
 TEST(TaskbarList, AnswersNullAndNeverTriesAgain) {
     const int before = ui2_taskbar_list_attempts();
     EXPECT_EQ(ui2_taskbar_list(), nullptr);

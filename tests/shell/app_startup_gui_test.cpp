@@ -97,9 +97,13 @@ TEST_F(Startup, NoArgumentShowsTheUntitledProjectIn3DView) {
     EXPECT_FALSE(f->plot_view()->isVisible());
     EXPECT_FALSE(f->parts_list()->isVisible());
     EXPECT_FALSE(f->header_bar_plot()->isVisible());
-    EXPECT_EQ(f->centralWidget()->objectName(), "KAVRO_Ui2PaneFirst");
-    EXPECT_EQ(f->proj_view()->parentWidget(), f->centralWidget());
-    EXPECT_EQ(f->proj_view()->size(), f->centralWidget()->size());
+    EXPECT_EQ(f->pane()->objectName(), "KAVRO_Ui2PaneFirst");
+    EXPECT_EQ(f->pane()->parentWidget(), f->centralWidget());
+    EXPECT_EQ(f->proj_view()->parentWidget(), f->pane());
+    EXPECT_EQ(f->proj_view()->size(), f->pane()->size());
+    // The 3D header bar stands over the pane.
+    EXPECT_EQ(f->header_bar()->parentWidget(), f->centralWidget());
+    EXPECT_EQ(f->header_bar()->geometry().bottom() + 1, f->pane()->y());
     EXPECT_TRUE(app_->recent_files().empty());
 
     // An empty file name leaves the product name alone.

@@ -1,13 +1,18 @@
 // Draws the viewer's icons: simple shapes on a 64-unit grid, scaled to each
-// size, written as PNG files "<name>_<size>.png" into the given folder.
+// size, written as PNG files "<name>_<size>.png" into the given folder; and
+// the two logos of the toolbar, "logo_42080.png" (170 x 46 pixels) and
+// "logo_42081.png" (213 x 46), whose drawing keeps 5 pixels free above and
+// below so that a toolbar lower than the logo still shows all of it.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFont>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -182,6 +187,37 @@ const Icon kIcons[] = {
     {"application", application},
 };
 
+// The logo: the program's tile and its name, on a transparent ground.
+QImage logo(int width) {
+    const int height = 46;
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // The tile: 36 pixels, the application icon's drawing.
+    p.save();
+    p.translate(width - 36 - 4, 5);
+    p.scale(36 / 64.0, 36 / 64.0);
+    application(p);
+    p.restore();
+    // The name, right-aligned before the tile.
+    const QRectF text(0, 5, width - 36 - 10, 36);
+    QFont bold("DejaVu Sans");
+    bold.setBold(true);
+    bold.setPixelSize(width > 180 ? 22 : 18);
+    p.setFont(bold);
+    p.setPen(kInk);
+    p.drawText(text.adjusted(0, 0, 0, -12), Qt::AlignRight | Qt::AlignVCenter, "KAVRO");
+    QFont light("DejaVu Sans");
+    light.setPixelSize(width > 180 ? 12 : 10);
+    p.setFont(light);
+    p.setPen(kBlue);
+    p.drawText(text.adjusted(0, 24, 0, 0), Qt::AlignRight | Qt::AlignVCenter, "Viewer");
+    p.end();
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +241,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 return 1;
             }
+        }
+    }
+    for (const auto& [id, width] : {std::pair{42080, 170}, std::pair{42081, 213}}) {
+        const std::string path = folder + "/logo_" + std::to_string(id) + ".png";
+        if (!logo(width).save(QString::fromStdString(path), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
         }
     }
     return 0;
