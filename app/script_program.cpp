@@ -109,8 +109,7 @@ int ui2_read_remembered_directories_from(const char* path) {
     for (auto& slot : g_folders) slot[0] = '\0';
     if (!next_line(file.get(), line, false)) return 0;
     int count = 0;
-    if (std::sscanf(line.c_str(), "%d", &count) != 1 || count < 1 || count > kFolderSlots)
-        return 0;
+    if (std::sscanf(line.c_str(), "%d", &count) != 1 || count < 1 || count > kFolderSlots) return 0;
     for (int k = 0; k < count && next_line(file.get(), line, true); ++k) {
         const std::string folder = folder_part(line);
         std::memcpy(g_folders[k], folder.c_str(), folder.size() + 1);
@@ -157,7 +156,8 @@ int ui2_show_help(int id, int direct) {
     if (folder.empty()) return 0;
     // The page the help was asked for; an outside viewer opens the file at
     // its start, so the page is only logged.
-    program_log().log_message("help page %s", id ? (std::to_string(id) + ".htm").c_str() : "start.htm");
+    program_log().log_message("help page %s",
+                              id ? (std::to_string(id) + ".htm").c_str() : "start.htm");
     if (open_help_file(folder + "kv_help_" + lang_code() + ".chm")) return 1;
     return open_help_file(folder + "kv_help_eng.chm") ? 1 : 0;
 }

@@ -30,8 +30,7 @@ PlatformCursor* platform_cursor_from_xpm(const char* const* xpm, unsigned transp
 // black; elsewhere the pixel's colour shows. Null for no pixels or an empty
 // size.
 PlatformCursor* platform_cursor_from_pixels(const unsigned* pixels, int width, int height,
-                                            unsigned transparent_rgb, int hotspot_x,
-                                            int hotspot_y);
+                                            unsigned transparent_rgb, int hotspot_x, int hotspot_y);
 void platform_cursor_destroy(PlatformCursor* cursor);
 // The cursor's pixel at (x, y) as 0xAARRGGBB (alpha 0: transparent); 0
 // outside the cursor.

@@ -249,7 +249,9 @@ void ui2_refresh_command_ui(Ui2MainFrame* frame) {
     // A copy: an update may register or drop a bar.
     const std::vector<QPointer<QWidget>> bars = g_update_bars;
     for (const QPointer<QWidget>& bar : bars) {
-        if (!bar || !bar->isVisible()) continue;
+        // A bar hidden by its mode is skipped; one of a frame not yet shown
+        // is updated, so the frame opens with the bars' states in place.
+        if (!bar || bar->isHidden()) continue;
         if (auto* dialog_bar = dynamic_cast<Ui2DialogBar*>(bar.data()))
             dialog_bar->OnUpdateCmdUI(&theDocument);
         else if (auto* tool_bar = qobject_cast<QToolBar*>(bar.data()))

@@ -53,11 +53,11 @@ int control_id(const QWidget* w) {
 
 // The 14 view buttons of the 3D header bars, in their order.
 const Ui2BarControl kViewButtons[] = {
-    {1011, 16958, nullptr}, {1012, 16959, nullptr}, {1013, 16960, nullptr},
+    {1011, 16958, nullptr},  {1012, 16959, nullptr},  {1013, 16960, nullptr},
     {43156, 25000, nullptr}, {43157, 25001, nullptr}, {1014, 16961, nullptr},
-    {1015, 16968, nullptr}, {1016, 16969, nullptr}, {1019, 16989, nullptr},
-    {1030, 16975, nullptr}, {1028, 16971, nullptr}, {1029, 16972, nullptr},
-    {1018, 24060, nullptr}, {40476, 24262, nullptr},
+    {1015, 16968, nullptr},  {1016, 16969, nullptr},  {1019, 16989, nullptr},
+    {1030, 16975, nullptr},  {1028, 16971, nullptr},  {1029, 16972, nullptr},
+    {1018, 24060, nullptr},  {40476, 24262, nullptr},
 };
 
 // Page, all, zoom and the three zoom steps of the plot header bars, then the
@@ -111,8 +111,8 @@ std::vector<Ui2Span> ui2_bar_child_spans(int n, int cx) {
     const double w = static_cast<double>(cx) / n;
     double p = 0;
     for (int k = 0; k < n; ++k) {
-        spans.push_back({static_cast<int>(std::floor(p + 0.5)),
-                         static_cast<int>(std::floor(p + w + 0.5))});
+        spans.push_back(
+            {static_cast<int>(std::floor(p + 0.5)), static_cast<int>(std::floor(p + w + 0.5))});
         p += w;
     }
     return spans;
@@ -267,8 +267,8 @@ void Ui2DialogBar::layout_header() {
     std::vector<QWidget*> children;
     for (QObject* o : this->children())
         if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) children.push_back(w);
-    const std::vector<Ui2Span> spans = ui2_bar_child_spans(static_cast<int>(children.size()),
-                                                           width());
+    const std::vector<Ui2Span> spans =
+        ui2_bar_child_spans(static_cast<int>(children.size()), width());
     for (size_t k = 0; k < spans.size(); ++k)
         children[k]->setGeometry(spans[k].x, 0, spans[k].right - spans[k].x, children[k]->height());
 }
@@ -340,8 +340,7 @@ void Ui2PagedBar::refresh_items(int n, int c, const std::function<QString(int)>&
     }
 }
 
-Ui2ViewerKopfBarPlot::Ui2ViewerKopfBarPlot(QWidget* parent)
-    : Ui2ViewerKopfBarPlot(41914, parent) {
+Ui2ViewerKopfBarPlot::Ui2ViewerKopfBarPlot(QWidget* parent) : Ui2ViewerKopfBarPlot(41914, parent) {
     setObjectName("Ui2ViewerKopfBarPlot");
 }
 
@@ -402,8 +401,7 @@ void Ui2ViewerKopfBarPlot::change_menu() {
     for (int s = 1; s <= n; ++s)
         platform_popup_menu_append(&menu, s, plot_sheet_name_ptr(*doc, s), true, s == c);
     platform_popup_menu_append_separator(&menu);
-    platform_popup_menu_append(&menu, n + 1, string_load_resource(24504, nullptr, 0), false,
-                               false);
+    platform_popup_menu_append(&menu, n + 1, string_load_resource(24504, nullptr, 0), false, false);
     QWidget* b = control(42134);
     const int chosen = platform_popup_menu_track(static_cast<QObject*>(b ? b : this), menu, 0,
                                                  b ? b->height() : height());
@@ -463,8 +461,8 @@ void Ui2KopfBarSl::OnButton(int id) {
     if (id >= 44023 && id <= 44042) {
         const int s = id - 44023 + first_;
         if (first_ != 0 && s <= pl_list_count(doc))
-            execute(44043, pl_new_list_command_data(ui2_parts_list_window(ui2_main_frame()), s,
-                                                    0, 0));
+            execute(44043,
+                    pl_new_list_command_data(ui2_parts_list_window(ui2_main_frame()), s, 0, 0));
         else
             execute(43476);
         return;
@@ -477,10 +475,10 @@ void Ui2KopfBarSl::change_menu() {
     const int n = pl_list_count(doc);
     const int c = pl_current_list_index(doc);
     PopupMenu menu;
-    for (int s = 1; s <= n; ++s) platform_popup_menu_append(&menu, s, pl_list_name(doc, s), true, s == c);
+    for (int s = 1; s <= n; ++s)
+        platform_popup_menu_append(&menu, s, pl_list_name(doc, s), true, s == c);
     platform_popup_menu_append_separator(&menu);
-    platform_popup_menu_append(&menu, n + 1, string_load_resource(25499, nullptr, 0), false,
-                               false);
+    platform_popup_menu_append(&menu, n + 1, string_load_resource(25499, nullptr, 0), false, false);
     QWidget* b = control(44022);
     const int chosen = platform_popup_menu_track(static_cast<QObject*>(b ? b : this), menu, 0,
                                                  b ? b->height() : height());
@@ -554,9 +552,9 @@ Ui2FussBar::~Ui2FussBar() {
 }
 
 std::vector<Ui2BarControl> Ui2FussBar::template_controls() const {
-    return {{41864, 0, ""},   {41863, 0, nullptr}, {41865, 0, ""},     {1022, 0, nullptr},
-            {1092, 0, nullptr}, {1031, 0, nullptr}, {2323, 0, nullptr}, {4003, 0, nullptr},
-            {41870, 0, ""},   {41871, 0, ""},      {41872, 0, ""},     {41873, 0, ""},
+    return {{41864, 0, ""},     {41863, 0, nullptr}, {41865, 0, ""},     {1022, 0, nullptr},
+            {1092, 0, nullptr}, {1031, 0, nullptr},  {2323, 0, nullptr}, {4003, 0, nullptr},
+            {41870, 0, ""},     {41871, 0, ""},      {41872, 0, ""},     {41873, 0, ""},
             {41874, 0, ""}};
 }
 
@@ -786,7 +784,8 @@ void Ui2FussBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!initialised_) return;
     for (const Ui2FooterCell& c : ui2_footer_layout(width(), row_))
-        if (QWidget* w = control(c.id)) w->setGeometry(c.left, c.top, c.right - c.left, c.bottom - c.top);
+        if (QWidget* w = control(c.id))
+            w->setGeometry(c.left, c.top, c.right - c.left, c.bottom - c.top);
 }
 
 // =============================================================================

@@ -107,7 +107,9 @@ TEST_F(Cursors, BitmapWithTransparentColourAndHotspot) {
             const bool corner = (px == 0 || px == 3) && (py == 0 || py == 3);
             const unsigned pixel = platform_cursor_pixel(cursor, px, py);
             EXPECT_EQ(pixel >> 24, corner ? 0u : 255u) << px << "," << py;
-            if (!corner) EXPECT_EQ(pixel & 0xFFFFFFu, 0xC8280Au) << px << "," << py;
+            if (!corner) {
+                EXPECT_EQ(pixel & 0xFFFFFFu, 0xC8280Au) << px << "," << py;
+            }
         }
     }
     platform_cursor_destroy(cursor);

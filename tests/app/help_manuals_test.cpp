@@ -67,7 +67,9 @@ TEST_F(FolderFile, LinesFillTheirSlotsWithTheirFolders) {
     };
     const Case cases[] = {
         {"a file and a folder", "Version 1\n2\n/p/a/b.kvo\n/p/c\n", 0, {"/p/a/", "/p/", ""}},
-        {"CR LF and blanks", "\r\n  Version 1  \r\n\r\n 3\r\n\t/q/r.kvo \r\n\r\nC:\\w\\x.kvo\r\n", 0,
+        {"CR LF and blanks",
+         "\r\n  Version 1  \r\n\r\n 3\r\n\t/q/r.kvo \r\n\r\nC:\\w\\x.kvo\r\n",
+         0,
          {"/q/", "", "C:\\w\\"}},
         {"fewer lines than counted", "Version 1\n3\n/p/a/b.kvo\n", 0, {"/p/a/", "", ""}},
         {"count 54", "Version 1\n54\n/p/a/b.kvo\n", 0, {"", "", ""}},
@@ -113,11 +115,11 @@ protected:
         const char* path = std::getenv("PATH");
         saved_path_ = path ? path : "";
         setenv("PATH", bin_.c_str(), 1);
-        ui2_set_program_runner([this](const std::string& program,
-                                      const std::vector<std::string>& args) {
-            starts_.push_back({program, args});
-            return runner_answer_;
-        });
+        ui2_set_program_runner(
+            [this](const std::string& program, const std::vector<std::string>& args) {
+                starts_.push_back({program, args});
+                return runner_answer_;
+            });
     }
     void TearDown() override {
         ui2_set_program_runner(nullptr);

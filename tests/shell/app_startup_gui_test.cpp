@@ -28,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/dialog_bars.h"
 #include "shell/dovud_app.h"
 #include "shell/main_frame.h"
+#include "shell/toolbars.h"
 #include "app/message_boxes.h"
 #include "app/script_program.h"
 #include "foundation/services_used.h"

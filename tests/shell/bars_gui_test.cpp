@@ -36,7 +36,11 @@
 #include "model/document.h"
 #include "model/line_types.h"
 #include "model/pens.h"
+#include "platform/message_box.h"
+#include "platform/popup_menu.h"
+#include "platform/registry.h"
 #include "plot/plot_sheets.h"
+#include "projectfile/services_used.h"
 #include "shell/command_images.h"
 #include "shell/dialog_bars.h"
 #include "shell/dovud_app.h"
@@ -66,8 +70,8 @@ std::vector<int> commands_since(int count) {
     std::vector<int> ids;
     const int now = ui2_command_history_count();
     for (int k = now - count - 1; k >= 0; --k) {
-        const int slot = (ui2_command_history_index() - k + kCommandHistorySize) %
-                         kCommandHistorySize;
+        const int slot =
+            (ui2_command_history_index() - k + kCommandHistorySize) % kCommandHistorySize;
         ids.push_back(ui2_command_history_at(slot));
     }
     return ids;
@@ -105,8 +109,8 @@ TEST_F(Bars, The3DBarHoldsTheFourteenViewButtonsOfEqualWidth) {
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->created());
     EXPECT_EQ(bar->bar_id(), 42010);
-    EXPECT_EQ(ids_of(bar), (std::vector<int>{1011, 1012, 1013, 43156, 43157, 1014, 1015, 1016,
-                                             1019, 1030, 1028, 1029, 1018, 40476}));
+    EXPECT_EQ(ids_of(bar), (std::vector<int>{1011, 1012, 1013, 43156, 43157, 1014, 1015, 1016, 1019,
+                                             1030, 1028, 1029, 1018, 40476}));
     const std::vector<std::string> texts = texts_of(bar);
     ASSERT_EQ(texts.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 9),
@@ -153,9 +157,9 @@ TEST_F(Bars, PlotModeShowsThePlotBarAndHidesThe3DBar) {
     EXPECT_EQ(plot->bar_id(), 42011);
     EXPECT_EQ(ids_of(plot), (std::vector<int>{40724, 40720, 40718, 42124, 42125, 42126, 42134,
                                               42135, 42136, 42137, 42138, 42139, 42140, 42141}));
-    EXPECT_EQ(texts_of(plot), (std::vector<std::string>{"Page", "All", "Zoom", "100 %", " 50 %",
-                                                        " 25 %", "Change", "", "", "", "", "",
-                                                        "", ""}));
+    EXPECT_EQ(texts_of(plot),
+              (std::vector<std::string>{"Page", "All", "Zoom", "100 %", " 50 %", " 25 %", "Change",
+                                        "", "", "", "", "", "", ""}));
     frame_->ShowMainView(3);
     EXPECT_FALSE(frame_->header_bar_plot()->isVisible());
     EXPECT_FALSE(frame_->header_bar()->isVisible());
@@ -419,9 +423,12 @@ TEST(DropTarget, AcceptanceTest) {
         bool accepted;
     };
     const Case cases[] = {
-        {"file:///p/A.KVO", true},         {"file:///p/b.kvo", true},
-        {"file:///p/c.Kvo", true},         {"file:///p/a.kvo.bak", false},
-        {"file:///p/kvo", false},          {"file:///p.kvo/a", false},
+        {"file:///p/A.KVO", true},
+        {"file:///p/b.kvo", true},
+        {"file:///p/c.Kvo", true},
+        {"file:///p/a.kvo.bak", false},
+        {"file:///p/kvo", false},
+        {"file:///p.kvo/a", false},
         {"https://example.com/a.kvo", false},
     };
     for (const Case& c : cases) {
@@ -467,13 +474,13 @@ TEST(StartAndExit, StartStateAndEveryModulesFreeAtExit) {
         if (e.find("free") != std::string::npos || e.find("release") != std::string::npos ||
             e.find("unwatch") != std::string::npos || e.find("queue") != std::string::npos)
             frees.push_back(e);
-    EXPECT_EQ(frees, (std::vector<std::string>{
-                         "plot_label_records_free 0", "pl_release_column_types 0",
-                         "pick_free_highlights 0", "pick_free_work_lists 0", "pick_free_markers 0",
-                         "view_temp_lines_free 0", "view_pending_points_free 0",
-                         "ogl2_materials_unwatch 0", "ogl2_texture_cache_free 0",
-                         "hatch_free_box_buffer 0", "pick_menu_free_lists 0",
-                         "dlg_file_open_queue 0"}));
+    EXPECT_EQ(
+        frees,
+        (std::vector<std::string>{
+            "plot_label_records_free 0", "pl_release_column_types 0", "pick_free_highlights 0",
+            "pick_free_work_lists 0", "pick_free_markers 0", "view_temp_lines_free 0",
+            "view_pending_points_free 0", "ogl2_materials_unwatch 0", "ogl2_texture_cache_free 0",
+            "hatch_free_box_buffer 0", "pick_menu_free_lists 0", "dlg_file_open_queue 0"}));
     app.reset();
 }
 
@@ -498,6 +505,9 @@ TEST_F(Bars, FooterBarOffersLineTypesAt2323AndPensAt4003) {
     EXPECT_EQ(doc_current_linetype(theDocument), 3);
     bar->select(4003, 4);
     EXPECT_EQ(doc_current_pen(theDocument), 5);
+    // The idle update shows the current values.
+    bar->OnUpdateCmdUI(&theDocument);
+    EXPECT_EQ(types->currentIndex(), 2);
     EXPECT_EQ(pens->currentIndex(), 4);
 
     // While an input context refuses the command, the choice changes nothing.

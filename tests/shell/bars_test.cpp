@@ -15,7 +15,9 @@ std::vector<int> widths(int n, int cx) {
         out.push_back(s.right - s.x);
         expected_x = s.right;
     }
-    if (n > 0) EXPECT_EQ(expected_x, cx) << "the last child ends at the bar's edge";
+    if (n > 0) {
+        EXPECT_EQ(expected_x, cx) << "the last child ends at the bar's edge";
+    }
     return out;
 }
 
@@ -33,8 +35,8 @@ TEST(HeaderBarPaging, SevenSheetsAroundTheCurrentOne) {
         int n, c, first;
     };
     const Case cases[] = {
-        {10, 9, 4},  {10, 3, 1}, {10, 6, 3}, {10, 10, 4}, {10, 1, 1}, {10, 4, 1},
-        {10, 5, 2},  {7, 7, 1},  {0, 0, 1},  {8, 8, 2},   {30, 15, 12},
+        {10, 9, 4}, {10, 3, 1}, {10, 6, 3}, {10, 10, 4}, {10, 1, 1},   {10, 4, 1},
+        {10, 5, 2}, {7, 7, 1},  {0, 0, 1},  {8, 8, 2},   {30, 15, 12},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui2_plot_bar_first_sheet(c.n, c.c), c.first) << c.n << " sheets, " << c.c;
@@ -63,7 +65,7 @@ TEST(HeaderBarPaging, ZoomButtonsCarryTheirPercentage) {
 TEST(FooterBar, ArrowCornersInARow) {
     const std::array<QPoint, 7> arrow = ui2_footer_arrow(0, 0, 24, 16);
     const std::array<QPoint, 7> expected = {QPoint(4, 15),  QPoint(12, 15), QPoint(12, 20),
-                                            QPoint(20, 12), QPoint(12, 4),   QPoint(12, 9),
+                                            QPoint(20, 12), QPoint(12, 4),  QPoint(12, 9),
                                             QPoint(4, 9)};
     EXPECT_EQ(arrow, expected);
     // The same shape moves with its rectangle.

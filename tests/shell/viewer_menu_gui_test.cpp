@@ -26,6 +26,7 @@
 #include "shell/dovud_app.h"
 #include "app/input_context.h"
 #include "shell/main_frame.h"
+#include "shell/toolbars.h"
 #include "app/semi_modal_dialog.h"
 #include "model/document.h"
 #include "platform/message_box.h"
