@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QStatusTipEvent>
@@ -20,9 +21,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,12 +34,15 @@
 #include "app/command_exec.h"
 #include "app/frame_access.h"
 #include "app/input_context.h"
+#include "app/script_program.h"
 #include "foundation/call_journal.h"
+#include "foundation/paths.h"
 #include "foundation/services_used.h"
 #include "input/prompts.h"
 #include "model/document.h"
 #include "model/line_types.h"
 #include "model/pens.h"
+#include "platform/known_folders.h"
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"
 #include "platform/registry.h"
@@ -482,6 +489,43 @@ TEST(StartAndExit, StartStateAndEveryModulesFreeAtExit) {
             "view_pending_points_free 0", "ogl2_materials_unwatch 0", "ogl2_texture_cache_free 0",
             "hatch_free_box_buffer 0", "pick_menu_free_lists 0", "dlg_file_open_queue 0"}));
     app.reset();
+}
+
+// ---- help and the manual from the running program ----------------------------------------
+
+// F1 and the viewer-manual command reach the desktop opener (recorded, never
+// run) with the help file of the UI language and the English manual.
+TEST_F(Bars, F1OpensTheHelpAndTheManualCommandThePdf) {
+    const std::string shared =
+        platform_known_folder(KnownFolder::ProgramData) + "/Velmora/KAVRO22.0/";
+    std::filesystem::create_directories(shared);
+    for (const char* name : {"kv_help_eng.chm", "Manual_VIEWER.pdf"})
+        std::ofstream(shared + name) << "x";
+    const std::string bin = kv_test_fresh_dir("bars_opener");
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 0\n";
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const char* old_path = std::getenv("PATH");
+    const std::string saved = old_path ? old_path : "";
+    setenv("PATH", bin.c_str(), 1);
+    std::vector<std::string> opened;
+    ui2_set_program_runner([&](const std::string&, const std::vector<std::string>& args) {
+        opened.insert(opened.end(), args.begin(), args.end());
+        return 1;
+    });
+
+    // The folders are looked up afresh now that the shared one exists.
+    paths_cleanup();
+    ASSERT_EQ(std::string(path_home_folder(KnownFolder::ProgramData, false)), shared);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame_->header_bar(), &f1);
+    ui2_execute_command(&theDocument, 47282, nullptr);
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{shared + "kv_help_eng.chm", shared + "Manual_VIEWER.pdf"}));
+
+    ui2_set_program_runner(nullptr);
+    setenv("PATH", saved.c_str(), 1);
+    for (const char* name : {"kv_help_eng.chm", "Manual_VIEWER.pdf"})
+        std::filesystem::remove(shared + name);
 }
 
 // ---- the bars the frame only holds -----------------------------------------------------
