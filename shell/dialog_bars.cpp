@@ -419,9 +419,8 @@ void Ui2ViewerKopfBarPlot::change_menu() {
 void ui2_plot_bar_refresh(Ui2ViewerKopfBarPlot* bar) {
     if (!bar || !bar->created()) return;
     Document* doc = &theDocument;
-    bar->refresh_items(plot_sheet_count(doc, -1), plot_sheet_of_active_view(doc), [doc](int s) {
-        return QString::fromUtf8(plot_sheet_name_ptr(*doc, s));
-    });
+    bar->refresh_items(plot_sheet_count(doc, -1), plot_sheet_of_active_view(doc),
+                       [doc](int s) { return QString::fromUtf8(plot_sheet_name_ptr(*doc, s)); });
 }
 
 Ui2KopfBarPlot::Ui2KopfBarPlot(QWidget* parent) : Ui2ViewerKopfBarPlot(42121, parent) {

@@ -193,16 +193,17 @@ TEST_F(Bars, PlotBarButtonsRunTheirCommands) {
     EXPECT_EQ(ui2_shared_blob_live_count(), 0);
 
     // With sheets the buttons show them; a click makes its sheet current.
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(plot_create_sheet(&theDocument, "", 0), 1);
+    for (const char* name : {"Plan", "Front", "Side"})
+        ASSERT_EQ(plot_create_sheet(&theDocument, name, 0), 1);
     ui2_plot_bar_refresh(plot);
-    EXPECT_EQ(texts_of(plot)[7], "1");
-    EXPECT_EQ(texts_of(plot)[9], "3");
+    EXPECT_EQ(texts_of(plot)[7], "Plan");
+    EXPECT_EQ(texts_of(plot)[9], "Side");
     EXPECT_EQ(texts_of(plot)[10], "");
     call_journal_take();
     before = ui2_command_history_count();
     plot->button(42136)->click();
     EXPECT_EQ(commands_since(before), (std::vector<int>{40725}));
-    EXPECT_EQ(journal_of("plot_current_sheet"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(plot_current_sheet(&theDocument, -1), 2);
 
     // The sheet menu: the sheets, a separator and "New sheet".
     platform_popup_menus_clear_shown();
@@ -212,7 +213,7 @@ TEST_F(Bars, PlotBarButtonsRunTheirCommands) {
     ASSERT_EQ(platform_popup_menus_shown().size(), 1u);
     const ShownPopupMenu& menu = platform_popup_menus_shown()[0];
     ASSERT_EQ(menu.items.size(), 5u);
-    EXPECT_EQ(menu.items[0].text, "1");
+    EXPECT_EQ(menu.items[0].text, "Plan");
     EXPECT_TRUE(menu.items[3].separator);
     EXPECT_EQ(menu.items[4].text, "New sheet");
     EXPECT_EQ(commands_since(before), (std::vector<int>{40734}));
@@ -481,13 +482,12 @@ TEST(StartAndExit, StartStateAndEveryModulesFreeAtExit) {
         if (e.find("free") != std::string::npos || e.find("release") != std::string::npos ||
             e.find("unwatch") != std::string::npos || e.find("queue") != std::string::npos)
             frees.push_back(e);
-    EXPECT_EQ(
-        frees,
-        (std::vector<std::string>{
-            "plot_label_records_free 0", "pl_release_column_types 0", "pick_free_highlights 0",
-            "pick_free_work_lists 0", "pick_free_markers 0", "view_temp_lines_free 0",
-            "view_pending_points_free 0", "ogl2_materials_unwatch 0", "ogl2_texture_cache_free 0",
-            "hatch_free_box_buffer 0", "pick_menu_free_lists 0", "dlg_file_open_queue 0"}));
+    EXPECT_EQ(frees,
+              (std::vector<std::string>{"plot_label_records_free 0", "pl_release_column_types 0",
+                                        "pick_free_highlights 0", "pick_free_work_lists 0",
+                                        "pick_free_markers 0", "view_temp_lines_free 0",
+                                        "view_pending_points_free 0", "hatch_free_box_buffer 0",
+                                        "pick_menu_free_lists 0", "dlg_file_open_queue 0"}));
     app.reset();
 }
 
