@@ -157,10 +157,30 @@ bool loops_valid(const int* idx, const FaceRecord& r, EntryOk entry_ok) {
     return !in_loop || loop_points >= 3;
 }
 
+// A renumbering map that starts all zero. calloc gives a large block as
+// fresh pages that the system hands out zeroed, so nothing is written up
+// front and each page is touched first when numbering reaches it.
+class ZeroMap {
+public:
+    bool make(std::size_t n) {
+        block_.reset(static_cast<int*>(std::calloc(n, sizeof(int))));
+        return block_ != nullptr;
+    }
+    int& operator[](std::size_t i) { return block_[i]; }
+    int operator[](std::size_t i) const { return block_[i]; }
+    int* data() { return block_.get(); }
+
+private:
+    struct Free {
+        void operator()(int* p) const { std::free(p); }
+    };
+    std::unique_ptr<int[], Free> block_;
+};
+
 struct Compactor {
     Document* doc;
     int P, N, F, U, E;
-    std::vector<int> pmap, nmap, fmap, emap, imap;
+    ZeroMap pmap, nmap, fmap, emap, imap;
     int next_part = 1, next_point = 1, next_face = 1, next_edge = 1, next_index = 1;
 
     // A face is valid when its run lies in the used entries, it has at least
@@ -313,7 +333,7 @@ struct Compactor {
         if (next_part - 1 != P || next_point - 1 != N || next_face - 1 != F || next_edge - 1 != E ||
             next_index - 1 != U)
             return false;
-        auto same = [](const std::vector<int>& map, int n) {
+        auto same = [](const ZeroMap& map, int n) {
             for (int i = 1; i <= n; ++i)
                 if (map[static_cast<std::size_t>(i)] != i) return false;
             return true;
@@ -796,15 +816,12 @@ int doc_compact(Document* doc) {
         return 0;
     if (c.P < 0 || c.N < 0 || c.E < 0) return 0;
     if (compact_in_place(doc, c.P, c.N, c.F, c.U, c.E, false)) return 0;
-    try {
-        c.pmap.assign(static_cast<std::size_t>(c.P) + 2, 0);
-        c.nmap.assign(static_cast<std::size_t>(c.N) + 1, 0);
-        c.fmap.assign(static_cast<std::size_t>(c.F) + 1, 0);
-        c.emap.assign(static_cast<std::size_t>(c.E) + 1, 0);
-        c.imap.assign(static_cast<std::size_t>(c.U) + 1, 0);
-    } catch (const std::bad_alloc&) {
+    if (!c.pmap.make(static_cast<std::size_t>(c.P) + 2) ||
+        !c.nmap.make(static_cast<std::size_t>(c.N) + 1) ||
+        !c.fmap.make(static_cast<std::size_t>(c.F) + 1) ||
+        !c.emap.make(static_cast<std::size_t>(c.E) + 1) ||
+        !c.imap.make(static_cast<std::size_t>(c.U) + 1))
         return -1;
-    }
     c.number_parts();
     int first_point = 0, first_face = 0, first_edge = 0;
     const int leftovers = c.number_leftovers(&first_point, &first_face, &first_edge);
