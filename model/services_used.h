@@ -237,13 +237,19 @@ int ogl2_part_triangles_get(const Document& doc, int part, int* count, const int
 int ogl2_face_of_triangle(const Document& doc, int part, int triangle);
 
 // ---- renderer: highlight segments ------------------------------------------------
-// One temporary highlight segment; the record begins with its two end points.
+// One temporary highlight segment, copied as a block; the record begins with
+// its two end points (world coordinates).
 struct HighlightSegment {
     double start[3];
     double end[3];
-    int pen;
-    int linetype;
+    std::int32_t pen;        // display pen: the line colour
+    std::int32_t width_pen;  // the pen whose width gives the line width
+    std::int32_t wider;      // pixels added to that width (the hidden copy draws with 0)
+    std::int32_t linetype;   // 1 solid
+    float start_length;      // running length at the first end (dash phase)
+    std::int32_t reserved;   // zero
 };
+static_assert(sizeof(HighlightSegment) == 72, "the segment is copied as a 72-byte block");
 int ogl2_highlight_count();
 // Copies segment i (1-based) into out; out untouched for a number out of range.
 void ogl2_highlight_get(HighlightSegment* out, int i);

@@ -1,11 +1,474 @@
-// The line batch's pane height (see line_batch.h).
+// The line batch (see line_batch.h). Segments are written as pairs of
+// vertices at the write position; the vertex there is always the current
+// point, so consecutive line operations share their joints and an open
+// polyline runs on across a flush.
+#include "platform/gl_headers.h"
+
 #include "ogl2/line_batch.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/degree_math.h"
+#include "ogl2/camera_setup.h"
+#include "ogl2/gl_buffers.h"
+#include "ogl2/linetype_textures.h"
+#include "ogl2/pane_frame.h"
+#include "ogl2/pen_textures.h"
+#include "ogl2/render_pass_args.h"
+#include "ogl2/render_passes.h"
+#include "ogl2/services_used.h"
+#include "ogl2/texture_cache.h"
+#include "ogl2/texture_upload.h"
+#include "ogl2/view_transform.h"
+
 namespace {
+
 int g_pane_height = 1;
+void (*g_flush_observer)(const LineBatch*) = nullptr;
+
+constexpr double kFixedScale = 0.025;
+constexpr float kPointSizeUnit = 7.0f;
+constexpr int kTextureLimit = 1024;
+
+// ---- draw operations: the batch's transform is loaded, the source bound ----------
+
+// base: the bound buffer's offsets (null) or the client buffer.
+void draw_lines(const LineBatch* b, const char* base, int count) {
+    ogl2_pen_texture_on();
+    ogl2_linetype_texture_begin();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(4, GL_FLOAT, sizeof(LineBatchVertex), base);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(1, GL_FLOAT, sizeof(LineBatchVertex), base + 16);
+    const bool multitexture = GLEW_ARB_multitexture || GLEW_VERSION_1_3;
+    if (multitexture) {
+        glClientActiveTexture(GL_TEXTURE1);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(1, GL_FLOAT, sizeof(LineBatchVertex), base + 20);
+        glClientActiveTexture(GL_TEXTURE0);
+    }
+    glLineWidth(b->line_width);
+    ogl2_linetype_texture_select(b->linetype, b->scale, b->line_width);
+    glDrawArrays(GL_LINES, 0, count);
+    if (multitexture) {
+        glClientActiveTexture(GL_TEXTURE1);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glClientActiveTexture(GL_TEXTURE0);
+    }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glLineWidth(1);
+    ogl2_linetype_texture_end();
+    ogl2_linetype_texture_off();
+}
+
+void draw_points(const LineBatch* b, const char* base, int count) {
+    ogl2_pen_texture_on();
+    ogl2_point_sprites_on(b->point_size);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(4, GL_FLOAT, sizeof(LineBatchVertex), base);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(1, GL_FLOAT, sizeof(LineBatchVertex), base + 16);
+    glDrawArrays(GL_POINTS, 0, count);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    ogl2_point_sprites_off();
+    ogl2_linetype_texture_off();
+}
+
+void draw_triangles(const LineBatch* b, const char* base, int count) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(4, GL_FLOAT, sizeof(LineBatchVertex), base);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (b->triangle_texture) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, b->triangle_texture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glTexCoordPointer(3, GL_FLOAT, sizeof(LineBatchVertex), base + 20);
+    } else {
+        ogl2_pen_texture_on();
+        glTexCoordPointer(1, GL_FLOAT, sizeof(LineBatchVertex), base + 16);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (b->triangle_texture) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    } else {
+        ogl2_linetype_texture_off();
+    }
+}
+
+using DrawOp = void (*)(const LineBatch*, const char*, int);
+// Indexed by mode; slot 0 is empty.
+constexpr DrawOp kDrawTable[4] = {nullptr, draw_lines, draw_points, draw_triangles};
+
+// ---- writing ----------------------------------------------------------------------
+
+void set_mode(LineBatch* b, int mode) {
+    if (b->mode == mode) return;
+    ogl2_batch_flush(b);
+    b->mode = mode;
+}
+
+// Bytes left from the write position to the end of the buffer.
+std::ptrdiff_t bytes_left(const LineBatch* b) {
+    return reinterpret_cast<const char*>(b->end) - reinterpret_cast<const char*>(b->current);
+}
+
+// The common end of every line operation: the record at the write position
+// gets the new end as its second vertex; the end becomes the current point.
+void write_segment(LineBatch* b, double x, double y, double z, double w, double length) {
+    if (!b->start) return;
+    LineBatchVertex* v = b->current;
+    const auto pen = static_cast<float>(b->pen);
+    v[0].pen = pen;
+    v[1] = LineBatchVertex{static_cast<float>(x),
+                           static_cast<float>(y),
+                           static_cast<float>(z),
+                           static_cast<float>(w),
+                           pen,
+                           static_cast<float>(length),
+                           0.0f,
+                           0.0f};
+    const LineBatchVertex end = v[1];
+    b->current = v + 2;
+    if (b->current >= b->end) ogl2_batch_flush(b);
+    *b->current = end;
+}
+
+// The running length at a new end: only patterned lines carry one.
+double length_to(const LineBatch* b, double x, double y, double z) {
+    if (b->linetype < 2 || !b->current) return 0.0;
+    const LineBatchVertex& c = *b->current;
+    const double dx = x - c.x, dy = y - c.y, dz = z - c.z;
+    return c.length + std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void line_op(LineBatch* b, double x, double y, double z, double w) {
+    set_mode(b, kBatchLines);
+    if (!b->start) return;
+    write_segment(b, x, y, z, w, w != 0.0 ? length_to(b, x, y, z) : b->current->length);
+}
+
+void move_op(LineBatch* b, double x, double y, double z, double w, double length) {
+    set_mode(b, kBatchLines);
+    if (!b->start) return;
+    *b->current = LineBatchVertex{static_cast<float>(x),
+                                  static_cast<float>(y),
+                                  static_cast<float>(z),
+                                  static_cast<float>(w),
+                                  static_cast<float>(b->pen),
+                                  static_cast<float>(length),
+                                  0.0f,
+                                  0.0f};
+}
+
+// Frees the texture the batch uploaded itself.
+void drop_own_texture(LineBatch* b) {
+    if (b->own_texture) {
+        const GLuint name = b->own_texture;
+        glDeleteTextures(1, &name);
+    }
+    b->own_texture = 0;
+    b->own_texture_source = nullptr;
+}
+
+// The texture of a triangle and the image's width / height (1 without).
+unsigned triangle_texture(LineBatch* b, const BatchTriangle* t, double* aspect) {
+    *aspect = 1.0;
+    if (t->file_name && *t->file_name) {
+        unsigned name = ogl2_texture_cache_get(t->file_name, aspect);
+        if (name == 0 && ogl2_texture_cache_load(t->file_name, 0) == 0)
+            name = ogl2_texture_cache_get(t->file_name, aspect);
+        if (name != 0) return name;
+        *aspect = 1.0;
+    }
+    if (!t->pixels || t->width <= 0 || t->height <= 0) return 0;
+    *aspect = static_cast<double>(t->width) / t->height;
+    if (t->pixels == b->own_texture_source && b->own_texture) return b->own_texture;
+    // A new image: the texture of the last one goes (it may still be in
+    // the collected triangles, so they are drawn first).
+    if (b->own_texture) {
+        ogl2_batch_flush(b);
+        b->triangle_texture = 0;
+    }
+    drop_own_texture(b);
+    unsigned name = 0;
+    if (ogl2_texture_upload(t->pixels, t->width, t->height, kTextureLimit, &name, 0) < 0) return 0;
+    b->own_texture = name;
+    b->own_texture_source = t->pixels;
+    return name;
+}
+
+void marker(LineBatch* b, double cx, double cy, double size, const ViewPaneRect* rect,
+            double angle) {
+    const double w = rect && rect->width > 0 ? rect->width : 1.0;
+    const double r = size * (b->transform.x1 - b->transform.x0) / w;
+    ogl2_batch_circle(b, cx, cy, r, 0);
+    const double half = 1.5 * r;
+    for (const double a : {angle, angle + 90.0}) {
+        const double dx = half * math_cos_deg(a), dy = half * math_sin_deg(a);
+        ogl2_batch_move_to(b, cx - dx, cy - dy);
+        ogl2_batch_line_to(b, cx + dx, cy + dy);
+    }
+}
+
 }  // namespace
+
+// ---- starting and ending ----------------------------------------------------------
+
+int ogl2_batch_init(LineBatch* b, double scale, const ViewTransform* transform) {
+    auto* buffer = static_cast<LineBatchVertex*>(std::calloc(1, kBatchBufferBytes));
+    if (!buffer) return -1;
+    std::memset(b, 0, sizeof *b);
+    b->start = buffer;
+    b->current = buffer;
+    b->end = buffer + kBatchBufferBytes / sizeof(LineBatchVertex);
+    b->scale = scale;
+    b->mode = kBatchLines;
+    b->pen = 1;
+    b->linetype = 1;
+    b->line_width = 1.0f;
+    b->point_size = kPointSizeUnit;
+    *b->current = LineBatchVertex{0, 0, 0, 1, 1, 0, 0, 0};
+    // The GL store is made once at full size; every flush overwrites it.
+    b->stream.size = kBatchBufferBytes;
+    b->stream.data = nullptr;
+    ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, kBufferUnbind);
+    b->stream.size = 0;
+    ogl2_linetype_textures_update();
+    b->transform = *transform;
+    b->caller_transform = *transform;
+    ogl2_camera_overlay_projection(&b->transform);
+    return 0;
+}
+
+int ogl2_batch_begin(LineBatch* b, const ViewTransform* transform, const RenderPassArgs* args) {
+    return ogl2_batch_init(b, args ? args->model_to_mm : 1.0, transform);
+}
+
+int ogl2_batch_begin_fixed_scale(LineBatch* b, const ViewTransform* transform) {
+    return ogl2_batch_init(b, kFixedScale, transform);
+}
+
+int ogl2_batch_begin_untransformed(LineBatch* b, const ViewTransform* transform,
+                                   const RenderPassArgs* args) {
+    const int rc = ogl2_batch_begin(b, transform, args);
+    if (rc != 0) return rc;
+    b->transform.model_view = ogl2_matrix_identity();
+    b->transform.kind = kViewOrthographic;
+    b->transform.flags = 0;
+    ogl2_camera_overlay_projection(&b->transform);
+    return 0;
+}
+
+int ogl2_batch_begin_in_pane_plane(LineBatch* b, const ViewTransform* transform,
+                                   const ViewPaneFrame* frame, const RenderPassArgs* args) {
+    const int rc = ogl2_batch_begin(b, transform, args);
+    if (rc != 0) return rc;
+    const AxisPlane& p = frame->working_plane;
+    ogl2_batch_set_frame(b, &p.origin, &p.first_axis, &p.second_axis);
+    return 0;
+}
+
+void ogl2_batch_set_frame(LineBatch* b, const Point3* origin, const Point3* u, const Point3* v) {
+    ogl2_batch_flush(b);
+    b->transform = b->caller_transform;
+    // Columns u, v, 0, origin: (s, t, z, 1) lands at origin + s u + t v.
+    const Matrix4 frame{
+        {u->x, u->y, u->z, 0, v->x, v->y, v->z, 0, 0, 0, 0, 0, origin->x, origin->y, origin->z, 1}};
+    ogl2_matrix_postmultiply(&b->transform.model_view, &frame);
+    b->transform.flags &= ~kViewCombinedCurrent;
+    ogl2_camera_overlay_projection(&b->transform);
+}
+
+void ogl2_batch_end(LineBatch* b) {
+    if (b->start) {
+        ogl2_batch_flush(b);
+        drop_own_texture(b);
+        b->stream.data = nullptr;  // the client buffer is freed below
+        ogl2_buffer_free(&b->stream);
+        std::free(b->start);
+    }
+    std::memset(b, 0, sizeof *b);
+}
+
+// ---- state ------------------------------------------------------------------------
+
+void ogl2_batch_set_linetype(LineBatch* b, int linetype) {
+    if (linetype != b->linetype) {
+        ogl2_batch_flush(b);
+        b->linetype = linetype;
+    }
+    if (b->current) b->current->length = 0.0f;
+}
+
+void ogl2_batch_set_line_width(LineBatch* b, int pen, float extra) {
+    float width = extra + (pen == 0 ? 0.0f : ogl2_pen_width(pen));
+    if (width < 1.0f) width = 1.0f;
+    if (width == b->line_width) return;
+    ogl2_batch_flush(b);
+    b->line_width = width;
+}
+
+void ogl2_batch_set_pen(LineBatch* b, int pen, int with_width) {
+    b->pen = pen;
+    if (b->current) b->current->pen = static_cast<float>(pen);
+    if (with_width) ogl2_batch_set_line_width(b, pen, 0.0f);
+}
 
 int ogl2_batch_switch(int value) {
     if (value != -1) g_pane_height = value;
     return g_pane_height;
+}
+
+// ---- drawing ----------------------------------------------------------------------
+
+void ogl2_batch_move_to(LineBatch* b, double x, double y) {
+    move_op(b, x, y, 0, 1, 0);
+}
+
+void ogl2_batch_move_to_with_length(LineBatch* b, double x, double y, double length) {
+    move_op(b, x, y, 0, 1, length);
+}
+
+void ogl2_batch_move_to_3d(LineBatch* b, double x, double y, double z) {
+    move_op(b, x, y, z, 1, 0);
+}
+
+void ogl2_batch_move_to_direction(LineBatch* b, double angle) {
+    move_op(b, math_cos_deg(angle), math_sin_deg(angle), 0, 0, 0);
+}
+
+void ogl2_batch_line_to(LineBatch* b, double x, double y) {
+    line_op(b, x, y, 0, 1);
+}
+
+void ogl2_batch_line_to_3d(LineBatch* b, double x, double y, double z) {
+    line_op(b, x, y, z, 1);
+}
+
+void ogl2_batch_line_to_direction(LineBatch* b, double angle) {
+    line_op(b, math_cos_deg(angle), math_sin_deg(angle), 0, 0);
+}
+
+void ogl2_batch_line_to_with_length(LineBatch* b, double x, double y, double length) {
+    set_mode(b, kBatchLines);
+    write_segment(b, x, y, 0, 1, length);
+}
+
+void ogl2_batch_line(LineBatch* b, double x0, double y0, double x1, double y1) {
+    ogl2_batch_move_to(b, x0, y0);
+    ogl2_batch_line_to(b, x1, y1);
+}
+
+void ogl2_batch_arc(LineBatch* b, double cx, double cy, double r, double start, double sweep,
+                    int n) {
+    const int count = n != 0 ? n : plot_arc_segment_count(&b->transform, r);
+    const double step = sweep / count;
+    ogl2_batch_move_to(b, cx + r * math_cos_deg(start), cy + r * math_sin_deg(start));
+    // The first segment has zero length; the last ends at start + sweep.
+    double angle = start;
+    for (int i = 0; i <= count; ++i) {
+        ogl2_batch_line_to(b, cx + r * math_cos_deg(angle), cy + r * math_sin_deg(angle));
+        angle = i + 1 == count ? start + sweep : angle + step;
+    }
+}
+
+void ogl2_batch_circle(LineBatch* b, double cx, double cy, double r, int n) {
+    ogl2_batch_arc(b, cx, cy, r, 0.0, 360.0, n);
+}
+
+void ogl2_batch_circle_cross(LineBatch* b, double cx, double cy, double size,
+                             const ViewPaneRect* view_rect) {
+    marker(b, cx, cy, size, view_rect, 0.0);
+}
+
+void ogl2_batch_circle_diagonal_cross(LineBatch* b, double cx, double cy, double size,
+                                      const ViewPaneRect* view_rect) {
+    marker(b, cx, cy, size, view_rect, 45.0);
+}
+
+void ogl2_batch_point(LineBatch* b, double x, double y, double size) {
+    set_mode(b, kBatchPoints);
+    const auto point_size = static_cast<float>(size * kPointSizeUnit);
+    if (point_size != b->point_size) {
+        ogl2_batch_flush(b);
+        b->point_size = point_size;
+    }
+    if (!b->start) return;
+    const LineBatchVertex p{static_cast<float>(x),
+                            static_cast<float>(y),
+                            0.0f,
+                            1.0f,
+                            static_cast<float>(b->pen),
+                            0.0f,
+                            0.0f,
+                            0.0f};
+    *b->current = p;
+    ++b->current;
+    if (b->current >= b->end) ogl2_batch_flush(b);
+    *b->current = p;
+}
+
+void ogl2_batch_textured_triangle(LineBatch* b, double x0, double y0, double x1, double y1,
+                                  double x2, double y2, const BatchTriangle* t) {
+    set_mode(b, kBatchTriangles);
+    if (!b->start) return;
+    double aspect = 1.0;
+    const unsigned texture = triangle_texture(b, t, &aspect);
+    if (texture != b->triangle_texture) {
+        ogl2_batch_flush(b);
+        b->triangle_texture = texture;
+    }
+    if (bytes_left(b) < 3 * static_cast<std::ptrdiff_t>(sizeof(LineBatchVertex)))
+        ogl2_batch_flush(b);
+    const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+    LineBatchVertex* v = b->current;
+    for (int i = 0; i < 3; ++i)
+        v[i] = LineBatchVertex{static_cast<float>(xs[i]),
+                               static_cast<float>(ys[i]),
+                               0.0f,
+                               1.0f,
+                               static_cast<float>(t->pen),
+                               static_cast<float>(t->u[i] * t->q[i]),
+                               static_cast<float>(t->v[i] * aspect * t->q[i]),
+                               static_cast<float>(t->q[i])};
+    const LineBatchVertex first = v[0];
+    b->current = v + 3;
+    if (b->current >= b->end) ogl2_batch_flush(b);
+    *b->current = first;
+}
+
+void ogl2_batch_flush(LineBatch* b) {
+    if (!b->start || b->current == b->start) return;
+    if (g_flush_observer) g_flush_observer(b);
+    const bool full = b->current >= b->end;
+    const auto bytes =
+        static_cast<int>(reinterpret_cast<char*>(b->current) - reinterpret_cast<char*>(b->start));
+    // Into the stream buffer's store; when that fails the draw reads the
+    // client memory, which the data pointer still holds.
+    b->stream.data = b->start;
+    b->stream.size = bytes;
+    ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, 0);
+    const char* base = static_cast<const char*>(b->stream.data);
+    b->stream.data = nullptr;
+    ogl2_camera_load_gl(&b->transform);
+    if (b->mode >= kBatchLines && b->mode <= kBatchTriangles)
+        kDrawTable[b->mode](b, base, bytes / static_cast<int>(sizeof(LineBatchVertex)));
+    ogl2_camera_load_gl(&b->caller_transform);
+    if (b->stream.name) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++b->flushes;
+    // An open polyline runs on from the current point; after a full buffer
+    // the operation that filled it writes that point itself.
+    if (!full) *b->start = *b->current;
+    b->current = b->start;
+}
+
+void ogl2_batch_set_flush_observer(void (*observer)(const LineBatch* batch)) {
+    g_flush_observer = observer;
 }

@@ -191,9 +191,9 @@ TEST_F(PartBoxes, HighlightBoxTakesBothEndsOfEverySegment) {
     Point3 lo{7, 7, 7}, hi{7, 7, 7};
     EXPECT_EQ(ogl2_highlights_bounding_box(&lo, &hi), 0);
     EXPECT_EQ(lo.x, 7.0) << "untouched without segments";
-    HighlightSegment s{{1, 2, 3}, {-1, 5, 0}, 1, 1};
+    HighlightSegment s{{1, 2, 3}, {-1, 5, 0}, 1, 1, 0, 1, 0, 0};
     ASSERT_EQ(ogl2_highlight_add(&s), 1);
-    s = HighlightSegment{{0, 0, 9}, {0, 0, 0}, 1, 1};
+    s = HighlightSegment{{0, 0, 9}, {0, 0, 0}, 1, 1, 0, 1, 0, 0};
     ASSERT_EQ(ogl2_highlight_add(&s), 2);
     EXPECT_EQ(ogl2_highlights_bounding_box(&lo, &hi), 1);
     EXPECT_EQ(lo.x, -1.0);

@@ -42,7 +42,7 @@ TEST_F(CameraFit, DepthRangeFollowsTheModelAndTheHighlights) {
     EXPECT_EQ(c.x1, 1);
 
     // A highlight segment beyond the model widens the range.
-    HighlightSegment s{{0, 5, 0}, {1, 45, 0}, 1, 1};
+    HighlightSegment s{{0, 5, 0}, {1, 45, 0}, 1, 1, 0, 1, 0, 0};
     ASSERT_EQ(ogl2_highlight_add(&s), 1);
     vt = fit(2);
     const double m40 = 40.0 / 65535;

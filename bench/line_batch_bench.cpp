@@ -1,0 +1,116 @@
+// 100 000 line segments through the line batch (400 flushes of its 16 KB
+// buffer into the stream buffer) beside one glDrawArrays of the same
+// vertices from a buffer prepared beforehand. Target: within 2x of that
+// single draw. Both draw into the shared context's surface and finish.
+// Without a display there is no GL context and nothing to compare.
+#include "platform/gl_headers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <vector>
+
+#include "model/line_types.h"
+#include "ogl2/gl_buffers.h"
+#include "ogl2/line_batch.h"
+#include "ogl2/linetype_textures.h"
+#include "ogl2/shared_context.h"
+#include "ogl2/view_transform.h"
+
+namespace {
+
+bool g_have_gl = false;
+constexpr int kSegments = 100000;
+
+ViewTransform view() {
+    ViewTransform vt = ogl2_view_transform_default();
+    ogl2_camera_set_window(&vt, kViewOrthographic, 0, 1000, 0, 1000, -1, 1);
+    return vt;
+}
+
+// A zigzag polyline over the window, in pens 1..8.
+double zig(int i) {
+    return (i % 2) * 900.0 + 50.0;
+}
+
+void BM_SegmentsThroughTheBatch(benchmark::State& state) {
+    if (!g_have_gl) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    ViewTransform vt = view();
+    ogl2_camera_load_gl(&vt);
+    for (auto _ : state) {
+        LineBatch b;
+        ogl2_batch_begin_fixed_scale(&b, &vt);
+        ogl2_batch_move_to(&b, 0, 0);
+        for (int i = 1; i <= kSegments; ++i) {
+            if (i % 1000 == 0) ogl2_batch_set_pen(&b, 1 + i / 1000 % 8, 0);
+            ogl2_batch_line_to(&b, zig(i), (i % 997) * 1.0);
+        }
+        ogl2_batch_end(&b);
+        glFinish();
+    }
+    state.counters["segments"] = kSegments;
+}
+BENCHMARK(BM_SegmentsThroughTheBatch)->Unit(benchmark::kMillisecond);
+
+void BM_OneDrawOfTheSameVertices(benchmark::State& state) {
+    if (!g_have_gl) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    std::vector<LineBatchVertex> v;
+    v.reserve(2 * static_cast<size_t>(kSegments));
+    LineBatchVertex last{0, 0, 0, 1, 1, 0, 0, 0};
+    for (int i = 1; i <= kSegments; ++i) {
+        const LineBatchVertex end{
+            static_cast<float>(zig(i)), static_cast<float>(i % 997), 0, 1, 1, 0, 0, 0};
+        v.push_back(last);
+        v.push_back(end);
+        last = end;
+    }
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(LineBatchVertex)),
+                 v.data(), GL_STATIC_DRAW);
+    ViewTransform vt = view();
+    ogl2_camera_load_gl(&vt);
+    for (auto _ : state) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(4, GL_FLOAT, sizeof(LineBatchVertex), nullptr);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size()));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFinish();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &name);
+    state.counters["segments"] = kSegments;
+}
+BENCHMARK(BM_OneDrawOfTheSameVertices)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
+    const bool display = std::getenv("DISPLAY") != nullptr;
+    if (!display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    g_have_gl = display && CreateDummyContext() >= 0;
+    if (g_have_gl) {
+        ogl2_make_shared_context_current();
+        linetype_table_init();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_have_gl) {
+        ogl2_linetype_textures_cleanup();
+        linetype_table_free();
+        ogl2_destroy_dummy_context();
+    }
+    return 0;
+}
