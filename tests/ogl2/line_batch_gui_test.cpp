@@ -91,6 +91,9 @@ protected:
         glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
+        // No sample buffers here: dashes are cut by the alpha test, as in a
+        // view without multisampling.
+        glDisable(GL_MULTISAMPLE);
         ogl2_camera_load_gl(&view_);
         LineBatch b;
         begin(&b);
@@ -282,9 +285,7 @@ TEST_F(LineBatchTest, ALineShowsItsPenColour) {
     EXPECT_FALSE(drawn(&px[4 * (20 * kSize + 64)]));
 }
 
-// Disabled: under Xvfb the dashed line still comes out solid; why the dash
-// texture does not cut the batch's lines is open.
-TEST_F(LineBatchTest, DISABLED_ADashedLineShowsGaps) {
+TEST_F(LineBatchTest, ADashedLineShowsGaps) {
     // Scale the pattern to one period per 32 pixels.
     args_.model_to_mm = doc_linetype_pattern_length(2) / 32.0;
     auto drawn_on_row = [](const std::vector<std::uint8_t>& px) {
