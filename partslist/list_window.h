@@ -22,5 +22,3 @@ int pl_current_list_index(Document* doc);
 // The argument block of a parts-list command for list n (null when memory
 // is short); the command consumes it.
 CommandArgs* pl_new_list_command_data(QWidget* window, int list, int a, int b);
-// Releases the column-type objects (program exit).
-void pl_release_column_types();

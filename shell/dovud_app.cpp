@@ -451,8 +451,8 @@ void ui2_module_cleanup(Document* doc) {
     doc_part_copies_cleanup();
     matlib_picker_cleanup();
     hatch_covering_texts_free();
-    // The parts lists' column types and attribute registry.
-    pl_release_column_types();
+    // The parts lists' attribute registry (their column types went with the
+    // Document's contents).
     pl_attribute_registry_free();
     // Forget the script program's handle; the program itself runs on.
     proc_script_helper_release();
