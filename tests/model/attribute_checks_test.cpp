@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/number_text.h"
 #include "model/attribute_checks.h"
@@ -18,9 +21,11 @@
 #include "model/part_info_columns.h"
 #include "model/unit_change_services.h"
 #include "platform/message_box.h"
+#include "projectfile/undo.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 #include "tests/model/relation_fixture.h"
+#include "test_env.h"
 #include "typed_answers.h"
 
 namespace {
@@ -117,14 +122,25 @@ TEST_F(AttributeChecks, PriceCheckWithEveryPartPricedAsksNothing) {
     EXPECT_EQ(boxes(), std::vector<std::string>{"All parts have "});
 }
 
-TEST_F(AttributeChecks, PriceAssignmentTakesAnUndoCheckpointBeforeItStores) {
-    const int before = unit_change_calls().undo_checkpoints;
+TEST_F(AttributeChecks, PriceAssignmentTakesAnUndoCheckpoint) {
+    // Snapshots go into a work folder of the test's own.
+    const std::string work = kv_test_fresh_dir("attribute_checks") + "/";
+    std::snprintf(doc->settings.Undo_pfad_20, sizeof doc->settings.Undo_pfad_20, "%s",
+                  work.c_str());
+    doc->settings.Undo_flag = 1;
+    doc->settings.Undo_tiefe = 100;
+    doc->undo_ring.first = 1;
+    projfile_undo_snapshots_armed(1);
+    projfile_fresh_document_flag(0);
     IntList one = int_list({3});
     TypedAnswers answers({"9.90"});
     doc_assign_price_text(doc, &one);
-    EXPECT_EQ(unit_change_calls().undo_checkpoints, before + 1);
+    // The parts have no geometry, so the snapshot is its list entry alone.
+    EXPECT_EQ(doc->undo_ring.current, 1) << "one checkpoint";
+    EXPECT_EQ(access((work + "undo.lst").c_str(), F_OK), 0);
     EXPECT_STREQ(doc_part_price_text(*doc, 3), "9.90");
     array_free(&one);
+    projfile_modified_flag(0);
 }
 
 TEST_F(AttributeChecks, CancelAtTheThirdPartStopsTheWalkWithoutMessage) {
