@@ -67,7 +67,7 @@ TEST_F(SampleAttributes, PriceCheckAsksEachBoardOnceAndEndsWithOneMessage) {
     for (std::size_t k = 0; k < asked.size(); ++k)
         EXPECT_EQ(doc_part_price_text(theDocument, asked[k]), prices[k]) << asked[k];
     ASSERT_EQ(platform_message_box_shown().size(), 1u);
-    EXPECT_EQ(platform_message_box_shown()[0].text, "All parts have ");
+    EXPECT_EQ(platform_message_box_shown()[0].text, "All parts have Per pc.");
 }
 
 TEST_F(SampleAttributes, MaterialFromALibraryReachesTheBoardAndShowsMaterials) {

@@ -25,7 +25,9 @@ public:
     }
     void start() {
         QTimer::singleShot(0, this, [this] { poll(); });
-        QTimer::singleShot(10000, this, [] { ui2_post_cancel_event(512, 0); });
+        watchdog_.setSingleShot(true);
+        QObject::connect(&watchdog_, &QTimer::timeout, [] { ui2_post_cancel_event(512, 0); });
+        watchdog_.start(kStallMs);
     }
     bool finished() const { return next_ == steps_.size(); }
 
@@ -35,9 +37,14 @@ private:
         std::function<void()> act;
     };
     void poll() {
-        if (next_ < steps_.size() && steps_[next_].ready()) steps_[next_++].act();
+        if (next_ < steps_.size() && steps_[next_].ready()) {
+            steps_[next_++].act();
+            watchdog_.start(kStallMs);
+        }
         if (next_ < steps_.size()) QTimer::singleShot(1, this, [this] { poll(); });
     }
+    static constexpr int kStallMs = 10000;
     std::vector<Step> steps_;
     size_t next_ = 0;
+    QTimer watchdog_{this};
 };
