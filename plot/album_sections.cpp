@@ -1,19 +1,1288 @@
-// Plot sheets in the project file. The sheets' own sections are not stored
-// yet: only their number travels, through INFO4, and a read project gets as
-// many empty sheets.
-#include "model/document.h"
-#include "plot/plot_sheets.h"
+// The album sections of the project file: writers and readers. The layout
+// is documented in album_sections.h.
+//
+// Reading trusts no count: each section is read whole into memory (never
+// more than its block holds) and parsed from there. A count of ALBUM_INT
+// that its sections cannot hold ends the album (-1, no sheets); any later
+// section is checked against the counts before anything is taken from it
+// and is left out whole when it is too short, so the records keep their
+// fresh values. Faults are named in the reader's error record but are not
+// recorded as damage: the project opens without what could not be read.
+#include "plot/album_sections.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drawing2d/hatch_tables.h"
+#include "foundation/program_log.h"
+#include "foundation/return_codes.h"
+#include "foundation/string_utils.h"
+#include "foundation/text_codec.h"
+#include "foundation/ui_texts.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/services_used.h"
+#include "projectfile/text_rows.h"
 
-int plot_write_album(Document* /*doc*/, FILE* /*stream*/) {
+namespace {
+
+enum Tag : int {
+    kAlbumTchar = 79,
+    kAlbumInt = 80,
+    kAlbumDouble = 81,
+    kAlbumVersion = 160,
+    kAlbumDevmode = 170,
+    kAlbumInt1 = 196,
+    kPlotmassInt = 205,
+    kPlotMassDouble = 206,
+    kPlotMassChar = 207,
+    kQrcodeChar = 290,
+    kQrcodeInt = 291,
+    kAslListId = 363,
+    kAslMaxHeight = 364,
+    kAslAlign = 365,
+    kAslTextPen = 366,
+    kAslFontHeight = 367,
+    kAslFontLength = 368,
+    kAslFontFamily = 369,
+};
+
+constexpr int32_t kLayoutMarker = 256;
+constexpr int kSheetIntColumns = 11;
+constexpr int kViewportIntColumns = 19;
+constexpr int kViewportDoubleColumns = 35;
+constexpr int kNameRow = 256;
+constexpr int kDateRow = 128;
+constexpr int kViewportTextRow = 260;
+constexpr int kFontRow = 32;
+constexpr int kFileRow = 260;
+constexpr int kDimInts = 49;
+constexpr int kDimDoubles = 13;
+constexpr int kDimZeroRuns = 6;
+constexpr int kDimFontRow = 100;
+constexpr int kDimTextRow = 128;
+constexpr int kDimFormulaRow = 60;
+constexpr int kDimChars = kDimFontRow + 3 * kDimTextRow + kDimFormulaRow;
+// The longest text a 2-byte length can carry, and the largest printer block
+// a file may hand us (a DEVMODE is a few KiB).
+constexpr size_t kMaxPrefixedText = 0xFFFF;
+constexpr int32_t kMaxDevmode = 64 * 1024;
+
+int codepage() {
+    return text_codepage_for_language(lang_current_id(-1));
+}
+
+bool is_code_kind(int kind) {
+    return kind >= kPlotKindCodeFirst && kind <= kPlotKindCodeLast;
+}
+
+bool is_dimension_kind(int kind) {
+    return kind == kPlotKindSheetDimension || kind == -19 || kind == -14;
+}
+
+int positive(int n) {
+    return n > 0 ? n : 0;
+}
+
+// Viewports 1..M of a sheet as the writer sees them.
+int viewport_count(const PlotSheet& s) {
+    return s.viewports ? positive(s.viewport_count) : 0;
+}
+
+// Content counts that have their arrays.
+int points_of(const Drawing2D& c) {
+    return c.points ? positive(c.pointCount) : 0;
+}
+int segments_of(const Drawing2D& c) {
+    return c.segmentStart && c.segmentEnd && c.segmentLineType && c.segmentPen
+               ? positive(c.segmentCount)
+               : 0;
+}
+int files_of(const Drawing2D& c) {
+    return c.fileNames && c.fileBoxes ? positive(c.fileCount) : 0;
+}
+int items_of(const Drawing2D& c) {
+    return c.items ? positive(c.itemCount) : 0;
+}
+
+// =============================================================================
+// Writing
+// =============================================================================
+
+// A section written whole and closed, so that its directory count is what
+// was written. 0 or -1.
+template <typename T>
+int write_whole(FILE* f, const std::vector<T>& v, int type, int tag) {
+    static const T none{};
+    const T* data = v.empty() ? &none : v.data();
+    if (projfile_begin_section(f, 0, type, tag) != 0) return KV_FAIL;
+    if (!v.empty() &&
+        projfile_write_elements(f, data, static_cast<int64_t>(v.size()), type, tag) != 0)
+        return KV_FAIL;
+    return projfile_end_section(f, type, tag) < 0 ? KV_FAIL : KV_OK;
+}
+
+// A fixed-width row in the code page, appended to a byte section.
+void put_row(std::vector<char>& out, const char* text, int width) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(width));
+    projfile_text_to_row(text, out.data() + at, width);
+}
+
+// A 2-byte length and the text in the code page, cut at a whole character
+// to what the length can count.
+void put_prefixed(std::vector<char>& out, const char* text, int cp) {
+    const std::string_view utf8 = text ? std::string_view(text) : std::string_view();
+    std::string field(std::min(utf8.size(), kMaxPrefixedText) + 1, '\0');
+    const int n = text_to_codepage_field(utf8, cp, field.data(), static_cast<int>(field.size()));
+    out.push_back(static_cast<char>(n & 0xFF));
+    out.push_back(static_cast<char>((n >> 8) & 0xFF));
+    out.insert(out.end(), field.data(), field.data() + n);
+}
+
+void put_le32(std::vector<char>& out, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
+}
+
+// The five reference words in file order: part, dimension, point, reference
+// point, kind.
+void put_ref(std::vector<int32_t>& out, const DimensionRef& r) {
+    out.insert(out.end(), {r.part, r.dimension, r.point, r.ref_point, r.kind});
+}
+
+void get_ref(DimensionRef* r, const int32_t* w) {
+    r->part = w[0];
+    r->dimension = w[1];
+    r->point = w[2];
+    r->ref_point = w[3];
+    r->kind = w[4];
+}
+
+// Sheet dimensions in file order: the viewports whose kind reads -23.
+struct SheetDim {
+    const PlotViewport* vp;
+    Dimension dim;  // the viewport's record, or zeros
+};
+
+std::vector<SheetDim> sheet_dimensions(const Document& doc) {
+    std::vector<SheetDim> out;
+    for (int i = 1; i <= doc.plot_sheet_count; ++i) {
+        const PlotSheet& s = doc.plot_sheets[i];
+        for (int k = 1; k <= viewport_count(s); ++k) {
+            if (plot_viewport_kind(doc, i, k) != kPlotKindSheetDimension) continue;
+            SheetDim d{&s.viewports[k], Dimension{}};
+            if (s.viewports[k].dimension) d.dim = *s.viewports[k].dimension;
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+// The column of a field over all items.
+template <typename T, typename F>
+void column(std::vector<T>& out, const std::vector<SheetDim>& dims, F field) {
+    for (const SheetDim& d : dims) field(out, d);
+}
+
+}  // namespace
+
+int plot_write_album_ints(Document* doc, FILE* stream) {
+    const int N = doc->plot_sheet_count;
+    const PlotSheet* sh = doc->plot_sheets;
+    std::vector<int32_t> v;
+    auto sheet_col = [&](auto field) {
+        for (int i = 1; i <= N; ++i) v.push_back(field(sh[i]));
+    };
+    sheet_col([](const PlotSheet& s) { return s.id; });
+    sheet_col([](const PlotSheet& s) { return s.frame_mode; });
+    sheet_col([](const PlotSheet& s) { return s.show_file_path; });
+    sheet_col([](const PlotSheet& s) { return s.show_date; });
+    sheet_col([](const PlotSheet& s) { return s.fold_ticks; });
+    sheet_col([](const PlotSheet& s) { return s.file_path_pen; });
+    sheet_col([](const PlotSheet& s) { return s.inner_frame_pen; });
+    sheet_col([](const PlotSheet& s) { return s.outer_frame_pen; });
+    // Never more pens than the arrays of a sheet hold.
+    sheet_col([](const PlotSheet& s) {
+        return s.pen_colours && s.pen_widths ? std::min(positive(s.pen_count), kPlotSheetPens) : 0;
+    });
+    sheet_col([](const PlotSheet& s) { return s.text_line_pen; });
+    sheet_col([](const PlotSheet& s) { return viewport_count(s); });
+    for (int i = 1; i <= N; ++i) {
+        const int M = viewport_count(sh[i]);
+        if (M == 0) continue;
+        const PlotViewport* vp = sh[i].viewports;
+        auto vp_col = [&](auto field) {
+            for (int k = 1; k <= M; ++k) v.push_back(field(vp[k]));
+        };
+        vp_col([](const PlotViewport& p) { return p.id; });
+        vp_col([](const PlotViewport& p) { return p.aux_id; });
+        vp_col([](const PlotViewport& p) { return p.kind; });
+        vp_col([](const PlotViewport& p) { return p.reserved_int; });
+        vp_col([](const PlotViewport& p) { return p.flags; });
+        vp_col([](const PlotViewport& p) { return p.stored_a; });
+        vp_col([](const PlotViewport& p) { return p.stored_e; });
+        vp_col([](const PlotViewport& p) { return p.stored_g; });
+        vp_col([](const PlotViewport& p) { return p.stored_h; });
+        vp_col([](const PlotViewport& p) { return p.text_align; });
+        vp_col([](const PlotViewport& p) { return p.text_pen; });
+        vp_col([](const PlotViewport& p) { return p.text_bold; });
+        vp_col([](const PlotViewport& p) { return p.text_italic; });
+        vp_col([](const PlotViewport& p) { return p.content.kind; });
+        vp_col([](const PlotViewport& p) { return p.content.key; });
+        vp_col([](const PlotViewport& p) { return points_of(p.content); });
+        vp_col([](const PlotViewport& p) { return segments_of(p.content); });
+        vp_col([](const PlotViewport& p) { return items_of(p.content); });
+        vp_col([](const PlotViewport& p) { return files_of(p.content); });
+        for (int a = 0; a < 4; ++a)
+            for (int k = 1; k <= M; ++k) {
+                const Drawing2D& c = vp[k].content;
+                const int32_t* arr = a == 0   ? c.segmentStart
+                                     : a == 1 ? c.segmentEnd
+                                     : a == 2 ? c.segmentLineType
+                                              : c.segmentPen;
+                for (int j = 1; j <= segments_of(c); ++j) v.push_back(arr[j]);
+            }
+        auto item_col = [&](auto field) {
+            for (int k = 1; k <= M; ++k)
+                for (int j = 1; j <= items_of(vp[k].content); ++j)
+                    v.push_back(field(vp[k].content.items[j]));
+        };
+        item_col([](const Drawing2DItem& t) { return t.code; });
+        item_col([](const Drawing2DItem& t) { return t.pen; });
+        item_col([](const Drawing2DItem& t) { return t.bold; });
+        item_col([](const Drawing2DItem& t) { return t.italic; });
+    }
+    int failed = 0;
+    if (!v.empty() && projfile_write_elements(stream, v.data(), static_cast<int64_t>(v.size()),
+                                              PROJFILE_INT32, kAlbumInt) != 0)
+        --failed;
+    if (projfile_end_section(stream, PROJFILE_INT32, kAlbumInt) < 0) --failed;
+
+    std::vector<int32_t> bitmap;
+    for (int i = 1; i <= N; ++i) bitmap.push_back(sh[i].viewports_as_bitmap);
+    if (write_whole(stream, bitmap, PROJFILE_INT32, kAlbumInt1) != 0) --failed;
+    return failed;
+}
+
+int plot_write_album_doubles(Document* doc, FILE* stream) {
+    const int N = doc->plot_sheet_count;
+    const PlotSheet* sh = doc->plot_sheets;
+    std::vector<double> v;
+    auto pens = [](const PlotSheet& s) {
+        return s.pen_colours && s.pen_widths ? std::min(positive(s.pen_count), kPlotSheetPens) : 0;
+    };
+    for (int i = 1; i <= N; ++i) v.push_back(sh[i].width);
+    for (int i = 1; i <= N; ++i) v.push_back(sh[i].height);
+    for (int i = 1; i <= N; ++i)
+        v.insert(v.end(),
+                 {sh[i].offset_left, sh[i].offset_bottom, sh[i].offset_right, sh[i].offset_top});
+    for (int i = 1; i <= N; ++i)
+        v.insert(v.end(),
+                 {sh[i].frame_left, sh[i].frame_bottom, sh[i].frame_right, sh[i].frame_top});
+    for (int i = 1; i <= N; ++i)
+        for (int p = 1; p <= pens(sh[i]); ++p)
+            v.insert(v.end(), sh[i].pen_colours[p], sh[i].pen_colours[p] + 3);
+    for (int i = 1; i <= N; ++i)
+        for (int p = 1; p <= pens(sh[i]); ++p) v.push_back(sh[i].pen_widths[p]);
+    for (int i = 1; i <= N; ++i) v.push_back(sh[i].text_line_width_ratio);
+    for (int i = 1; i <= N; ++i) v.push_back(sh[i].text_line_height);
+    for (int i = 1; i <= N; ++i) {
+        const int M = viewport_count(sh[i]);
+        if (M == 0) continue;
+        const PlotViewport* vp = sh[i].viewports;
+        auto vp_col = [&](auto field) {
+            for (int k = 1; k <= M; ++k) v.push_back(field(vp[k]));
+        };
+        vp_col([](const PlotViewport& p) { return p.reserved_a; });
+        vp_col([](const PlotViewport& p) { return p.reserved_a; });
+        vp_col([](const PlotViewport& p) { return p.reserved_c; });
+        vp_col([](const PlotViewport& p) { return p.axo_alpha; });
+        vp_col([](const PlotViewport& p) { return p.axo_beta; });
+        for (int c = 0; c < 3; ++c) vp_col([c](const PlotViewport& p) { return p.eye[c]; });
+        for (int c = 0; c < 3; ++c) vp_col([c](const PlotViewport& p) { return p.target[c]; });
+        vp_col([](const PlotViewport& p) { return p.perspective_param; });
+        vp_col([](const PlotViewport&) { return 1.0; });
+        vp_col([](const PlotViewport&) { return 1.0; });
+        vp_col([](const PlotViewport& p) { return p.scale; });
+        vp_col([](const PlotViewport& p) { return p.scale_y; });
+        vp_col([](const PlotViewport& p) { return p.origin_x; });
+        vp_col([](const PlotViewport& p) { return p.origin_y; });
+        for (int c = 0; c < 4; ++c) vp_col([c](const PlotViewport& p) { return p.window[c]; });
+        vp_col([](const PlotViewport& p) { return p.size; });
+        vp_col([](const PlotViewport& p) { return p.aspect; });
+        vp_col([](const PlotViewport& p) { return p.stored_b; });
+        vp_col([](const PlotViewport& p) { return p.stored_c; });
+        vp_col([](const PlotViewport& p) { return p.stored_d; });
+        vp_col([](const PlotViewport& p) { return p.stored_f; });
+        vp_col([](const PlotViewport& p) { return p.reserved_d; });
+        vp_col([](const PlotViewport& p) { return p.reserved_e; });
+        vp_col([](const PlotViewport& p) { return p.text_layout_width; });
+        vp_col([](const PlotViewport& p) { return p.text_angle; });
+        vp_col([](const PlotViewport& p) { return p.text_height; });
+        vp_col([](const PlotViewport& p) { return p.text_width_ratio; });
+        vp_col([](const PlotViewport& p) { return p.content.value; });
+        for (int k = 1; k <= M; ++k)
+            for (int j = 1; j <= points_of(vp[k].content); ++j)
+                v.insert(v.end(), vp[k].content.points[j], vp[k].content.points[j] + 2);
+        for (int k = 1; k <= M; ++k)
+            for (int j = 1; j <= files_of(vp[k].content); ++j)
+                v.insert(v.end(), vp[k].content.fileBoxes[j], vp[k].content.fileBoxes[j] + 4);
+        auto item_col = [&](auto field) {
+            for (int k = 1; k <= M; ++k)
+                for (int j = 1; j <= items_of(vp[k].content); ++j)
+                    v.push_back(field(vp[k].content.items[j]));
+        };
+        item_col([](const Drawing2DItem& t) { return t.x; });
+        item_col([](const Drawing2DItem& t) { return t.y; });
+        item_col([](const Drawing2DItem& t) { return t.width; });
+        item_col([](const Drawing2DItem& t) { return t.angle; });
+        item_col([](const Drawing2DItem& t) { return t.height; });
+        item_col([](const Drawing2DItem& t) { return t.widthRatio; });
+    }
+    return write_whole(stream, v, PROJFILE_DOUBLE, kAlbumDouble) == 0 ? 0 : -1;
+}
+
+int plot_write_album_texts(Document* doc, FILE* stream) {
+    const int N = doc->plot_sheet_count;
+    const PlotSheet* sh = doc->plot_sheets;
+    const int cp = codepage();
+    std::vector<char> v;
+    for (int i = 1; i <= N; ++i) put_row(v, sh[i].name, kNameRow);
+    for (int i = 1; i <= N; ++i) put_row(v, sh[i].date_text, kDateRow);
+    for (int i = 1; i <= N; ++i) put_row(v, sh[i].printer_name, kNameRow);
+    for (int i = 1; i <= N; ++i) put_row(v, sh[i].paper_name, kNameRow);
+    for (int i = 1; i <= N; ++i) put_row(v, sh[i].text_line_font, kNameRow);
+    for (int i = 1; i <= N; ++i) put_row(v, sh[i].text_line_text, kNameRow);
+    for (int i = 1; i <= N; ++i) {
+        const int M = viewport_count(sh[i]);
+        if (M == 0) continue;
+        const PlotViewport* vp = sh[i].viewports;
+        for (int k = 1; k <= M; ++k) put_row(v, vp[k].text, kViewportTextRow);
+        for (int k = 1; k <= M; ++k)
+            for (int l = 1; l <= kPlotLayerCount; ++l)
+                v.push_back(vp[k].layers && vp[k].layers[l] == '0' ? '0' : '1');
+        for (int k = 1; k <= M; ++k) v.push_back(vp[k].fixed_window ? 1 : 0);
+        for (int k = 1; k <= M; ++k) put_row(v, vp[k].text_font, kFontRow);
+        for (int k = 1; k <= M; ++k) put_prefixed(v, vp[k].content_text, cp);
+        for (int k = 1; k <= M; ++k)
+            for (int j = 1; j <= files_of(vp[k].content); ++j)
+                put_row(v, vp[k].content.fileNames[j], kFileRow);
+        for (int k = 1; k <= M; ++k)
+            for (int j = 1; j <= items_of(vp[k].content); ++j)
+                put_row(v, vp[k].content.items[j].font, kFontRow);
+        for (int k = 1; k <= M; ++k)
+            for (int j = 1; j <= items_of(vp[k].content); ++j)
+                put_prefixed(v, vp[k].content.items[j].text, cp);
+    }
+    return write_whole(stream, v, PROJFILE_CHAR, kAlbumTchar) == 0 ? 0 : -1;
+}
+
+int plot_write_album_qrcodes(Document* doc, FILE* stream) {
+    const int N = doc->plot_sheet_count;
+    std::vector<int32_t> head{1, 0};
+    std::vector<char> texts;
+    for (int i = 1; i <= N; ++i) {
+        const PlotSheet& s = doc->plot_sheets[i];
+        for (int k = 1; k <= viewport_count(s); ++k) {
+            const PlotViewport& vp = s.viewports[k];
+            if (!is_code_kind(vp.kind)) continue;
+            const char* text = vp.code_text ? vp.code_text : "";
+            const int units = string_wide_length(text) + 1;
+            head.insert(head.end(), {i, k, vp.kind, units});
+            ++head[1];
+            const size_t at = texts.size();
+            texts.resize(at + 2 * static_cast<size_t>(units));
+            text_to_utf16le_field(text, texts.data() + at, units);
+        }
+    }
+    int failed = 0;
+    if (write_whole(stream, head, PROJFILE_INT32, kQrcodeInt) != 0) --failed;
+    if (write_whole(stream, texts, PROJFILE_CHAR, kQrcodeChar) != 0) --failed;
+    return failed;
+}
+
+int plot_write_partslist_tables(Document* doc, FILE* stream) {
+    std::vector<const PlotViewport*> tables;
+    for (int i = 1; i <= doc->plot_sheet_count; ++i) {
+        const PlotSheet& s = doc->plot_sheets[i];
+        for (int k = 1; k <= viewport_count(s); ++k)
+            if (s.viewports[k].kind == kPlotKindPartsList) tables.push_back(&s.viewports[k]);
+    }
+    if (tables.empty()) return 0;
+    std::vector<int32_t> ids, aligns, pens, lengths;
+    std::vector<double> heights, font_heights;
+    std::vector<char16_t> names;
+    for (const PlotViewport* t : tables) {
+        ids.push_back(t->asl_list_id);
+        heights.push_back(t->asl_max_height);
+        aligns.push_back(t->asl_align);
+        pens.push_back(t->asl_text_pen);
+        font_heights.push_back(t->asl_font_height);
+        const int units = string_wide_length(t->asl_font_family);
+        lengths.push_back(units);
+        std::string le(2 * static_cast<size_t>(units) + 2, '\0');
+        text_to_utf16le_field(t->asl_font_family, le.data(), units + 1);
+        for (int u = 0; u < units; ++u)
+            names.push_back(static_cast<char16_t>(static_cast<unsigned char>(le[2 * u]) |
+                                                  static_cast<unsigned char>(le[2 * u + 1]) << 8));
+    }
+    if (write_whole(stream, ids, PROJFILE_INT32, kAslListId) != 0 ||
+        write_whole(stream, heights, PROJFILE_DOUBLE, kAslMaxHeight) != 0 ||
+        write_whole(stream, aligns, PROJFILE_INT32, kAslAlign) != 0 ||
+        write_whole(stream, pens, PROJFILE_INT32, kAslTextPen) != 0 ||
+        write_whole(stream, font_heights, PROJFILE_DOUBLE, kAslFontHeight) != 0 ||
+        write_whole(stream, lengths, PROJFILE_INT32, kAslFontLength) != 0 ||
+        write_whole(stream, names, PROJFILE_WCHAR, kAslFontFamily) != 0)
+        return -1;
     return 0;
 }
 
-int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader) {
-    const int n = projfile_read_info4_sheets(stream, reader);
-    if (n < 1) return -1;
-    for (int i = 0; i < n; ++i)
-        if (plot_create_sheet(doc, "", 0) < 0) return -1;
+int plot_write_sheet_devmode(Document* doc, FILE* stream) {
+    std::vector<char> v;
+    for (int i = 1; i <= doc->plot_sheet_count; ++i) {
+        const int n = plot_sheet_devmode_size(*doc, i);
+        put_le32(v, n);
+        const auto* block = reinterpret_cast<const char*>(doc->plot_sheets[i].devmode);
+        if (n > 0) v.insert(v.end(), block, block + n);
+    }
+    return write_whole(stream, v, PROJFILE_CHAR, kAlbumDevmode) == 0 ? 0 : -1;
+}
+
+int plot_write_sheet_dimensions(Document* doc, FILE* stream) {
+    const std::vector<SheetDim> dims = sheet_dimensions(*doc);
+    if (dims.empty()) return 0;
+    std::vector<int32_t> w;
+    using D = SheetDim;
+    using I = std::vector<int32_t>;
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.vp->dim_ref_a); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.vp->dim_ref_b); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.type); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.plane); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.decimals); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.text_pen); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.line_pen); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.extension_pen); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.terminator_pen); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.extension_linetype); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.terminator_kind); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.layer); });
+    column(w, dims, [](I& o, const D& d) {
+        put_ref(o, d.dim.ref1);
+        put_ref(o, d.dim.ref2);
+    });
+    column(w, dims, [](I& o, const D& d) {
+        put_ref(o, d.dim.ref3);
+        put_ref(o, d.dim.ref4);
+    });
+    column(w, dims, [](I& o, const D& d) {
+        o.insert(o.end(), d.dim.direction_points, d.dim.direction_points + 2);
+    });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.diameter_prefix); });
+    // Placement is stored negated, as the model's dimension runs hold it.
+    column(w, dims, [](I& o, const D& d) { o.push_back(-d.dim.text_position); });
+    column(w, dims,
+           [](I& o, const D& d) { o.insert(o.end(), d.dim.angle_edges, d.dim.angle_edges + 2); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.angle_variant); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.arc_end_mode); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.arc_variant); });
+    column(w, dims,
+           [](I& o, const D& d) { o.insert(o.end(), d.dim.arc_points, d.dim.arc_points + 3); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.referenced); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.extension_length_kind); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.in_object_units); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.architectural); });
+    column(w, dims, [](I& o, const D& d) { o.push_back(d.dim.section_owner_key); });
+
+    std::vector<double> v;
+    using V = std::vector<double>;
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.text_height); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.text_width_ratio); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.text_offset); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.terminator_size); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.text_ratio); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.tolerance_plus); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.tolerance_minus); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.line_distance); });
+    column(v, dims, [](V& o, const D& d) {
+        o.insert(o.end(), {d.dim.extension_length1, d.dim.extension_length2});
+    });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.arc_radius); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.arc_factor); });
+    column(v, dims, [](V& o, const D& d) { o.push_back(d.dim.leader_angle); });
+    v.resize(v.size() + kDimZeroRuns * 2 * dims.size(), 0.0);
+
+    std::vector<char> c;
+    for (const D& d : dims) put_row(c, d.dim.font_name, kDimFontRow);
+    for (const D& d : dims) put_row(c, d.dim.text_before, kDimTextRow);
+    for (const D& d : dims) put_row(c, d.dim.text_after, kDimTextRow);
+    for (const D& d : dims) put_row(c, d.dim.text_below, kDimTextRow);
+    for (const D& d : dims) put_row(c, d.dim.name, kDimFormulaRow);
+
+    if (write_whole(stream, w, PROJFILE_INT32, kPlotmassInt) != 0) return -1;
+    if (write_whole(stream, v, PROJFILE_DOUBLE, kPlotMassDouble) != 0) return -1;
+    if (write_whole(stream, c, PROJFILE_CHAR, kPlotMassChar) != 0) return -1;
     return 0;
+}
+
+int plot_write_album(Document* doc, FILE* stream) {
+    if (!doc->plot_sheets || doc->plot_sheet_count < 1) return 0;
+    try {
+        const int32_t version = 1;
+        int sum = 0;
+        if (projfile_write_section(stream, &version, 1, PROJFILE_INT32, kAlbumVersion) != 0 ||
+            projfile_end_section(stream, PROJFILE_INT32, kAlbumVersion) < 0)
+            --sum;
+        if (projfile_write_section(stream, &kLayoutMarker, 1, PROJFILE_INT32, kAlbumInt) != 0)
+            --sum;
+        if (sum == 0) sum += plot_write_album_ints(doc, stream);
+        if (sum == 0) sum += plot_write_album_doubles(doc, stream);
+        if (sum == 0) sum += plot_write_album_texts(doc, stream);
+        if (sum == 0) sum += plot_write_album_qrcodes(doc, stream);
+        if (sum == 0) sum += plot_write_partslist_tables(doc, stream);
+        if (sum != 0) return -1;
+        // A save without its sheet dimensions is no save either.
+        if (plot_write_sheet_devmode(doc, stream) != 0) return -1;
+        return plot_write_sheet_dimensions(doc, stream) == 0 ? 0 : -1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+// =============================================================================
+// Reading
+// =============================================================================
+
+namespace {
+
+// A section read whole: its elements in host order, taken from the front.
+template <typename T>
+struct Run {
+    std::vector<T> items;
+    size_t pos = 0;
+
+    size_t left() const { return items.size() - pos; }
+    bool fits(int64_t n) const { return n >= 0 && static_cast<uint64_t>(n) <= left(); }
+    // The next n elements, or null when fewer are left.
+    const T* take(int64_t n) {
+        if (!fits(n)) return nullptr;
+        const T* p = items.data() + pos;
+        pos += static_cast<size_t>(n);
+        return p;
+    }
+};
+
+// Every element the section's block holds; false when the section is
+// missing, of another type, or cannot be read.
+template <typename T>
+bool load(FILE* stream, int tag, int type, Run<T>* run, ProjfileReader* r) {
+    run->items.clear();
+    run->pos = 0;
+    const int64_t n = projfile_elements_in_block(r, tag, type);
+    if (n <= 0) return false;
+    run->items.resize(static_cast<size_t>(n));
+    return projfile_read_section(stream, run->items.data(), 0, n - 1, type, tag, r) == 0;
+}
+
+// A fault of the album: named in the error record, logged, not counted as
+// damage of the project.
+int album_fault(ProjfileReader* r, ProjfileFailure what, int tag) {
+    r->error = ProjfileError{what, tag, r->slots[tag].offset};
+    program_log().log_error("plot sheets: %s in section %d", projfile_failure_text(what), tag);
+    return KV_FAIL;
+}
+
+int32_t le32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 |
+                                static_cast<uint32_t>(b[3]) << 24);
+}
+
+// A heap copy of a text, or null.
+char* heap_text(const std::string& s) {
+    auto* p = static_cast<char*>(std::malloc(s.size() + 1));
+    if (p) std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+// Pen slots a sheet's arrays get: room for K pens and never less than the
+// records other code copies whole.
+size_t colour_slots(int K) {
+    return static_cast<size_t>(std::max(K + 2, kPlotPenColourSlots));
+}
+size_t width_slots(int K) {
+    return static_cast<size_t>(std::max(K + 2, kPlotPenWidthSlots));
+}
+
+// A viewport as the reader makes it: zeroed, its content empty, every layer
+// visible.
+bool fresh_viewport(PlotViewport* vp) {
+    *vp = PlotViewport{};
+    hatch_pattern_init(&vp->content);
+    return plot_viewport_reset_layers(vp);
+}
+
+// ---- ALBUM_DOUBLE ---------------------------------------------------------------------
+
+int64_t doubles_needed(int S, const PlotSheet* sh) {
+    int64_t need = 2 * int64_t{S} + 8 * int64_t{S} + 2 * int64_t{S};
+    for (int i = 1; i <= S; ++i) {
+        if (sh[i].pen_count < 0) return -1;
+        need += 4 * int64_t{sh[i].pen_count};
+        for (int k = 1; k <= sh[i].viewport_count; ++k) {
+            const Drawing2D& c = sh[i].viewports[k].content;
+            need += kViewportDoubleColumns + 2 * int64_t{c.pointCount} + 4 * int64_t{c.fileCount} +
+                    6 * int64_t{c.itemCount};
+        }
+    }
+    return need;
+}
+
+// ---- ALBUM_TCHAR ----------------------------------------------------------------------
+
+struct Bytes {
+    Run<char> run;
+    int swap;
+    // A 2-byte length in the file's byte order.
+    bool length(size_t* n) {
+        const char* p = run.take(2);
+        if (!p) return false;
+        const auto a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
+        *n = swap ? (size_t{a} << 8 | b) : (size_t{b} << 8 | a);
+        return true;
+    }
+};
+
+// Walks the texts; with apply, stores them. False when the section is too
+// short for the counts (checked by a first walk without apply).
+bool walk_texts(Bytes& in, int S, PlotSheet* sh, bool apply, int cp) {
+    auto rows = [&](int width, int64_t count) { return in.run.take(width * count); };
+    const char* p = nullptr;
+    const int64_t n = S;
+    for (int col = 0; col < 6; ++col) {
+        const int width = col == 1 ? kDateRow : kNameRow;
+        if (!(p = rows(width, n))) return false;
+        if (!apply) continue;
+        for (int i = 1; i <= S; ++i) {
+            PlotSheet& s = sh[i];
+            char* field = col == 0   ? s.name
+                          : col == 1 ? s.date_text
+                          : col == 2 ? s.printer_name
+                          : col == 3 ? s.paper_name
+                          : col == 4 ? s.text_line_font
+                                     : s.text_line_text;
+            projfile_text_from_row(p + static_cast<size_t>(width) * (i - 1), width, field, width);
+        }
+    }
+    auto prefixed = [&](char** target, bool keep_on_empty) {
+        size_t L = 0;
+        if (!in.length(&L)) return false;
+        const char* t = in.run.take(static_cast<int64_t>(L));
+        if (!t) return false;
+        if (!apply || (L == 0 && keep_on_empty)) return true;
+        char* text = heap_text(text_from_codepage_field(t, static_cast<int>(L), cp));
+        if (!text) return true;  // out of memory: the text stays as it was
+        std::free(*target);
+        *target = text;
+        return true;
+    };
+    for (int i = 1; i <= S; ++i) {
+        const int M = sh[i].viewport_count;
+        if (M == 0) continue;
+        PlotViewport* vp = sh[i].viewports;
+        if (!(p = rows(kViewportTextRow, M))) return false;
+        for (int k = 1; apply && k <= M; ++k)
+            projfile_text_from_row(p + size_t{kViewportTextRow} * (k - 1), kViewportTextRow,
+                                   vp[k].text, kViewportTextRow);
+        if (!(p = rows(kPlotLayerCount, M))) return false;
+        for (int k = 1; apply && k <= M; ++k) {
+            if (!vp[k].layers && !plot_viewport_reset_layers(&vp[k])) continue;
+            vp[k].layers[0] = '1';
+            for (int l = 1; l <= kPlotLayerCount; ++l) {
+                const char c = p[size_t{kPlotLayerCount} * (k - 1) + (l - 1)];
+                vp[k].layers[l] = c == 0 ? '0' : c;
+            }
+        }
+        if (!(p = rows(1, M))) return false;
+        for (int k = 1; apply && k <= M; ++k) vp[k].fixed_window = p[k - 1] ? 1 : 0;
+        if (!(p = rows(kFontRow, M))) return false;
+        for (int k = 1; apply && k <= M; ++k)
+            projfile_text_from_row(p + size_t{kFontRow} * (k - 1), kFontRow, vp[k].text_font,
+                                   kFontRow);
+        for (int k = 1; k <= M; ++k)
+            if (!prefixed(&vp[k].content_text, true)) return false;
+        for (int k = 1; k <= M; ++k) {
+            Drawing2D& c = vp[k].content;
+            if (!(p = rows(kFileRow, c.fileCount))) return false;
+            for (int j = 1; apply && c.fileNames && j <= c.fileCount; ++j)
+                projfile_text_from_row(p + size_t{kFileRow} * (j - 1), kFileRow, c.fileNames[j],
+                                       kFileRow);
+        }
+        for (int k = 1; k <= M; ++k) {
+            Drawing2D& c = vp[k].content;
+            if (!(p = rows(kFontRow, c.itemCount))) return false;
+            for (int j = 1; apply && j <= c.itemCount; ++j)
+                projfile_text_from_row(p + size_t{kFontRow} * (j - 1), kFontRow, c.items[j].font,
+                                       kFontRow);
+        }
+        for (int k = 1; k <= M; ++k) {
+            Drawing2D& c = vp[k].content;
+            for (int j = 1; j <= c.itemCount; ++j)
+                if (!prefixed(&c.items[j].text, true)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// ALBUM_INT after its marker, then ALBUM_INT1. -1 when a count does not fit
+// the sections that hold its items.
+int read_album_ints(FILE* stream, int S, PlotSheet* sh, ProjfileReader* r) {
+    Run<int32_t> in;
+    if (!load(stream, kAlbumInt, PROJFILE_INT32, &in, r) || !in.take(1))
+        return album_fault(r, ProjfileFailure::short_read, kAlbumInt);
+    const int64_t doubles = projfile_elements_in_block(r, kAlbumDouble, PROJFILE_DOUBLE);
+    const int64_t chars = projfile_elements_in_block(r, kAlbumTchar, PROJFILE_CHAR);
+    auto bad = [&](int tag) { return album_fault(r, ProjfileFailure::bad_count, tag); };
+
+    const int32_t* cols = in.take(int64_t{kSheetIntColumns} * S);
+    if (!cols) return bad(kAlbumInt);
+    auto sheet_col = [&](int c, int i) { return cols[int64_t{c} * S + (i - 1)]; };
+    for (int i = 1; i <= S; ++i) {
+        PlotSheet& s = sh[i];
+        s.id = sheet_col(0, i);
+        s.frame_mode = sheet_col(1, i);
+        s.show_file_path = sheet_col(2, i);
+        s.show_date = sheet_col(3, i);
+        s.fold_ticks = sheet_col(4, i);
+        s.file_path_pen = sheet_col(5, i);
+        s.inner_frame_pen = sheet_col(6, i);
+        s.outer_frame_pen = sheet_col(7, i);
+        s.pen_count = sheet_col(8, i);
+        s.text_line_pen = sheet_col(9, i);
+        const int M = sheet_col(10, i);
+        // Each viewport holds 19 integers at least.
+        if (M < 0 || !in.fits(int64_t{M} * kViewportIntColumns)) return bad(kAlbumInt);
+        auto* vps = static_cast<PlotViewport*>(
+            std::calloc(static_cast<size_t>(M) + 1, sizeof(PlotViewport)));
+        if (!vps) return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+        s.viewports = vps;
+        s.viewport_count = 0;
+        for (int k = 0; k <= M; ++k) {
+            if (!fresh_viewport(&vps[k]))
+                return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+            s.viewport_count = k;
+        }
+        vps[0].scale = vps[0].scale_y = 1.0;
+    }
+    for (int i = 1; i <= S; ++i) {
+        const int M = sh[i].viewport_count;
+        if (M == 0) continue;
+        PlotViewport* vp = sh[i].viewports;
+        const int32_t* c = in.take(int64_t{kViewportIntColumns} * M);
+        if (!c) return bad(kAlbumInt);
+        auto at = [&](int col, int k) { return c[int64_t{col} * M + (k - 1)]; };
+        int64_t segments = 0, texts = 0;
+        for (int k = 1; k <= M; ++k) {
+            PlotViewport& v = vp[k];
+            v.id = at(0, k);
+            v.aux_id = at(1, k);
+            v.kind = at(2, k);
+            v.reserved_int = at(3, k);
+            v.flags = at(4, k);
+            v.stored_a = at(5, k);
+            v.stored_e = at(6, k);
+            v.stored_g = at(7, k);
+            v.stored_h = at(8, k);
+            v.text_align = at(9, k);
+            v.text_pen = at(10, k);
+            v.text_bold = at(11, k);
+            v.text_italic = at(12, k);
+            const int P = at(15, k), Sg = at(16, k), T = at(17, k), F = at(18, k);
+            if (P < 0 || Sg < 0 || T < 0 || F < 0) return bad(kAlbumInt);
+            // Points and file boxes are read from ALBUM_DOUBLE, file names
+            // from ALBUM_TCHAR: neither may promise more than they hold.
+            if (2 * int64_t{P} > doubles || 4 * int64_t{F} > doubles) return bad(kAlbumDouble);
+            if (int64_t{kFileRow} * F > chars) return bad(kAlbumTchar);
+            segments += Sg;
+            texts += T;
+            if (!in.fits(4 * segments + 4 * texts)) return bad(kAlbumInt);
+            Drawing2D& d = v.content;
+            if ((P > 0 || Sg > 0 || F > 0) && hatch_pattern_alloc(P, Sg, F, 0, &d) != 0)
+                return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+            d.kind = at(13, k);
+            d.key = at(14, k);
+            d.pointCount = P;
+            d.segmentCount = Sg;
+            d.fileCount = F;
+        }
+        for (int a = 0; a < 4; ++a)
+            for (int k = 1; k <= M; ++k) {
+                Drawing2D& d = vp[k].content;
+                const int32_t* s = in.take(d.segmentCount);
+                int32_t* arr = a == 0   ? d.segmentStart
+                               : a == 1 ? d.segmentEnd
+                               : a == 2 ? d.segmentLineType
+                                        : d.segmentPen;
+                for (int j = 1; j <= d.segmentCount; ++j) arr[j] = s[j - 1];
+            }
+        for (int k = 1; k <= M; ++k) {
+            const int T = at(17, k);
+            for (int j = 0; j < T; ++j)
+                if (hatch_pattern_add_item(&vp[k].content, 0, 0, 0, "", 0, 0, 0, 0, 0, "", 0, 0) <
+                    0)
+                    return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+        }
+        for (int f = 0; f < 4; ++f)
+            for (int k = 1; k <= M; ++k) {
+                Drawing2D& d = vp[k].content;
+                const int32_t* t = in.take(d.itemCount);
+                for (int j = 1; j <= d.itemCount; ++j) {
+                    Drawing2DItem& item = d.items[j];
+                    (f == 0   ? item.code
+                     : f == 1 ? item.pen
+                     : f == 2 ? item.bold
+                              : item.italic) = t[j - 1];
+                }
+            }
+    }
+    // The bitmap switches, when the file has them.
+    Run<int32_t> bitmap;
+    if (load(stream, kAlbumInt1, PROJFILE_INT32, &bitmap, r) && bitmap.fits(S))
+        for (int i = 1; i <= S; ++i) sh[i].viewports_as_bitmap = bitmap.items[i - 1];
+    return KV_OK;
+}
+
+}  // namespace
+
+int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    Run<double> in;
+    if (!load(stream, kAlbumDouble, PROJFILE_DOUBLE, &in, r)) return KV_FAIL;
+    const int64_t need = doubles_needed(S, sh);
+    if (need < 0 || !in.fits(need)) return album_fault(r, ProjfileFailure::bad_count, kAlbumDouble);
+    const double* w = in.take(S);
+    const double* h = in.take(S);
+    const double* off = in.take(4 * int64_t{S});
+    const double* frame = in.take(4 * int64_t{S});
+    for (int i = 1; i <= S; ++i) {
+        PlotSheet& s = sh[i];
+        s.width = w[i - 1];
+        s.height = h[i - 1];
+        const double* o = off + 4 * (i - 1);
+        s.offset_left = o[0];
+        s.offset_bottom = o[1];
+        s.offset_right = o[2];
+        s.offset_top = o[3];
+        const double* f = frame + 4 * (i - 1);
+        s.frame_left = f[0];
+        s.frame_bottom = f[1];
+        s.frame_right = f[2];
+        s.frame_top = f[3];
+    }
+    for (int i = 1; i <= S; ++i) {
+        PlotSheet& s = sh[i];
+        const double* c = in.take(3 * int64_t{s.pen_count});
+        std::free(s.pen_colours);
+        s.pen_colours =
+            static_cast<double(*)[3]>(std::calloc(colour_slots(s.pen_count), 3 * sizeof(double)));
+        if (!s.pen_colours) return album_fault(r, ProjfileFailure::no_memory, kAlbumDouble);
+        for (int p = 1; p <= s.pen_count; ++p)
+            std::memcpy(s.pen_colours[p], c + 3 * (p - 1), 3 * sizeof(double));
+    }
+    for (int i = 1; i <= S; ++i) {
+        PlotSheet& s = sh[i];
+        const double* c = in.take(s.pen_count);
+        std::free(s.pen_widths);
+        s.pen_widths = static_cast<double*>(std::calloc(width_slots(s.pen_count), sizeof(double)));
+        if (!s.pen_widths) return album_fault(r, ProjfileFailure::no_memory, kAlbumDouble);
+        for (int p = 1; p <= s.pen_count; ++p) s.pen_widths[p] = c[p - 1];
+    }
+    const double* ratio = in.take(S);
+    const double* height = in.take(S);
+    for (int i = 1; i <= S; ++i) {
+        sh[i].text_line_width_ratio = ratio[i - 1];
+        sh[i].text_line_height = height[i - 1];
+    }
+    for (int i = 1; i <= S; ++i) {
+        const int M = sh[i].viewport_count;
+        if (M == 0) continue;
+        PlotViewport* vp = sh[i].viewports;
+        const double* c = in.take(int64_t{kViewportDoubleColumns} * M);
+        int col = 0;
+        auto next = [&](double PlotViewport::*field) {
+            for (int k = 1; k <= M; ++k) vp[k].*field = c[int64_t{col} * M + (k - 1)];
+            ++col;
+        };
+        auto next_at = [&](double* (*field)(PlotViewport&)) {
+            for (int k = 1; k <= M; ++k) *field(vp[k]) = c[int64_t{col} * M + (k - 1)];
+            ++col;
+        };
+        next(&PlotViewport::reserved_a);
+        next(&PlotViewport::reserved_a);  // the second copy is the one kept
+        next(&PlotViewport::reserved_c);
+        next(&PlotViewport::axo_alpha);
+        next(&PlotViewport::axo_beta);
+        next_at([](PlotViewport& v) { return &v.eye[0]; });
+        next_at([](PlotViewport& v) { return &v.eye[1]; });
+        next_at([](PlotViewport& v) { return &v.eye[2]; });
+        next_at([](PlotViewport& v) { return &v.target[0]; });
+        next_at([](PlotViewport& v) { return &v.target[1]; });
+        next_at([](PlotViewport& v) { return &v.target[2]; });
+        next(&PlotViewport::perspective_param);
+        col += 2;  // two columns of 1.0
+        next(&PlotViewport::scale);
+        next(&PlotViewport::scale_y);
+        next(&PlotViewport::origin_x);
+        next(&PlotViewport::origin_y);
+        next_at([](PlotViewport& v) { return &v.window[0]; });
+        next_at([](PlotViewport& v) { return &v.window[1]; });
+        next_at([](PlotViewport& v) { return &v.window[2]; });
+        next_at([](PlotViewport& v) { return &v.window[3]; });
+        next(&PlotViewport::size);
+        next(&PlotViewport::aspect);
+        next(&PlotViewport::stored_b);
+        next(&PlotViewport::stored_c);
+        next(&PlotViewport::stored_d);
+        next(&PlotViewport::stored_f);
+        next(&PlotViewport::reserved_d);
+        next(&PlotViewport::reserved_e);
+        next(&PlotViewport::text_layout_width);
+        next(&PlotViewport::text_angle);
+        next(&PlotViewport::text_height);
+        next(&PlotViewport::text_width_ratio);
+        next_at([](PlotViewport& v) { return &v.content.value; });
+        for (int k = 1; k <= M; ++k) {
+            Drawing2D& d = vp[k].content;
+            const double* pts = in.take(2 * int64_t{d.pointCount});
+            for (int j = 1; j <= d.pointCount; ++j) {
+                d.points[j][0] = pts[2 * (j - 1)];
+                d.points[j][1] = pts[2 * (j - 1) + 1];
+            }
+        }
+        for (int k = 1; k <= M; ++k) {
+            Drawing2D& d = vp[k].content;
+            const double* box = in.take(4 * int64_t{d.fileCount});
+            for (int j = 1; j <= d.fileCount; ++j)
+                std::memcpy(d.fileBoxes[j], box + 4 * (j - 1), 4 * sizeof(double));
+        }
+        for (int f = 0; f < 6; ++f)
+            for (int k = 1; k <= M; ++k) {
+                Drawing2D& d = vp[k].content;
+                const double* t = in.take(d.itemCount);
+                for (int j = 1; j <= d.itemCount; ++j) {
+                    Drawing2DItem& it = d.items[j];
+                    double& field = f == 0   ? it.x
+                                    : f == 1 ? it.y
+                                    : f == 2 ? it.width
+                                    : f == 3 ? it.angle
+                                    : f == 4 ? it.height
+                                             : it.widthRatio;
+                    field = t[j - 1];
+                }
+            }
+    }
+    return KV_OK;
+}
+
+int projfile_read_album_texts(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    Bytes in{{}, r->swap};
+    if (!load(stream, kAlbumTchar, PROJFILE_CHAR, &in.run, r)) return KV_FAIL;
+    const int cp = codepage();
+    if (!walk_texts(in, S, sh, false, cp))
+        return album_fault(r, ProjfileFailure::bad_count, kAlbumTchar);
+    in.run.pos = 0;
+    walk_texts(in, S, sh, true, cp);
+    return KV_OK;
+}
+
+int projfile_read_album_qrcodes(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    Run<int32_t> in;
+    if (!load(stream, kQrcodeInt, PROJFILE_INT32, &in, r) || in.left() < 2) return KV_FAIL;
+    const int32_t* head = in.take(2);
+    if (head[0] != 1) return KV_FAIL;
+    const int32_t R = head[1];
+    const int32_t* rec = in.take(4 * int64_t{R});
+    if (R < 0 || !rec) return album_fault(r, ProjfileFailure::bad_count, kQrcodeInt);
+    Run<char> chars;
+    load(stream, kQrcodeChar, PROJFILE_CHAR, &chars, r);
+    int64_t bytes = 0;
+    for (int32_t q = 0; q < R; ++q) {
+        const int32_t L = rec[4 * q + 3];
+        if (L < 1) return album_fault(r, ProjfileFailure::bad_count, kQrcodeInt);
+        bytes += 2 * int64_t{L};
+    }
+    if (!chars.fits(bytes)) return album_fault(r, ProjfileFailure::bad_count, kQrcodeChar);
+    for (int32_t q = 0; q < R; ++q) {
+        const int32_t row = rec[4 * q], col = rec[4 * q + 1], kind = rec[4 * q + 2];
+        const int32_t L = rec[4 * q + 3];
+        const char* text = chars.take(2 * int64_t{L});
+        // A record of a viewport the album does not have is passed over.
+        if (row < 1 || row > S || col < 1 || col > sh[row].viewport_count) continue;
+        PlotViewport& vp = sh[row].viewports[col];
+        char* own = heap_text(text_from_utf16le_field(text, L));
+        if (!own) return album_fault(r, ProjfileFailure::no_memory, kQrcodeChar);
+        std::free(vp.code_text);
+        vp.code_text = own;
+        vp.kind = kind;
+    }
+    return KV_OK;
+}
+
+int plot_read_partslist_tables(Document* doc, FILE* stream, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    std::vector<PlotViewport*> tables;
+    for (int i = 1; i <= doc->plot_sheet_count; ++i) {
+        PlotSheet& s = doc->plot_sheets[i];
+        for (int k = 1; k <= s.viewport_count; ++k)
+            if (s.viewports[k].kind == kPlotKindPartsList) tables.push_back(&s.viewports[k]);
+    }
+    if (tables.empty()) return KV_OK;
+    const auto A = static_cast<int64_t>(tables.size());
+    Run<int32_t> ints;
+    Run<double> reals;
+    auto int_col = [&](int tag, int32_t PlotViewport::*field) {
+        if (!load(stream, tag, PROJFILE_INT32, &ints, r) || !ints.fits(A)) return false;
+        for (size_t t = 0; t < tables.size(); ++t) tables[t]->*field = ints.items[t];
+        return true;
+    };
+    auto real_col = [&](int tag, double PlotViewport::*field) {
+        if (!load(stream, tag, PROJFILE_DOUBLE, &reals, r) || !reals.fits(A)) return false;
+        for (size_t t = 0; t < tables.size(); ++t) tables[t]->*field = reals.items[t];
+        return true;
+    };
+    if (!int_col(kAslListId, &PlotViewport::asl_list_id) ||
+        !real_col(kAslMaxHeight, &PlotViewport::asl_max_height) ||
+        !int_col(kAslAlign, &PlotViewport::asl_align) ||
+        !int_col(kAslTextPen, &PlotViewport::asl_text_pen) ||
+        !real_col(kAslFontHeight, &PlotViewport::asl_font_height))
+        return KV_FAIL;
+    Run<int32_t> lengths;
+    if (!load(stream, kAslFontLength, PROJFILE_INT32, &lengths, r) || !lengths.fits(A))
+        return KV_FAIL;
+    int64_t units = 0;
+    for (int64_t t = 0; t < A; ++t) {
+        if (lengths.items[static_cast<size_t>(t)] < 0)
+            return album_fault(r, ProjfileFailure::bad_count, kAslFontLength);
+        units += lengths.items[static_cast<size_t>(t)];
+    }
+    if (units == 0) return KV_OK;
+    Run<char16_t> names;
+    if (!load(stream, kAslFontFamily, PROJFILE_WCHAR, &names, r) || !names.fits(units))
+        return album_fault(r, ProjfileFailure::bad_count, kAslFontFamily);
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const int32_t L = lengths.items[t];
+        const char16_t* u = names.take(L);
+        if (L == 0) continue;
+        std::string le(2 * static_cast<size_t>(L), '\0');
+        for (int32_t j = 0; j < L; ++j) {
+            le[2 * j] = static_cast<char>(u[j] & 0xFF);
+            le[2 * j + 1] = static_cast<char>(u[j] >> 8);
+        }
+        const std::string family = text_from_utf16le_field(le.data(), L);
+        const std::string_view cut = text_cut_utf8(family, sizeof tables[t]->asl_font_family - 1);
+        std::memset(tables[t]->asl_font_family, 0, sizeof tables[t]->asl_font_family);
+        std::memcpy(tables[t]->asl_font_family, cut.data(), cut.size());
+    }
+    return KV_OK;
+}
+
+int plot_read_sheet_devmode(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    Run<char> in;
+    if (!load(stream, kAlbumDevmode, PROJFILE_CHAR, &in, r)) return KV_OK;
+    for (int i = 1; i <= S; ++i) {
+        const char* head = in.take(4);
+        if (!head) return album_fault(r, ProjfileFailure::bad_count, kAlbumDevmode);
+        const int32_t L = le32(head);
+        if (L < 1) continue;
+        const char* block = in.take(L);
+        if (!block) return album_fault(r, ProjfileFailure::bad_count, kAlbumDevmode);
+        // Only a block that holds what its own size words claim is kept.
+        const auto* b = reinterpret_cast<const unsigned char*>(block);
+        if (L > kMaxDevmode || L < kPlotDevmodeMinBytes) continue;
+        const int size = (b[36] | b[37] << 8) + (b[38] | b[39] << 8);
+        if (size < kPlotDevmodeMinBytes || size > L) continue;
+        auto* own = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(L)));
+        if (!own) continue;
+        std::memcpy(own, block, static_cast<size_t>(L));
+        std::free(sh[i].devmode);
+        sh[i].devmode = own;
+    }
+    return KV_OK;
+}
+
+int projfile_read_sheet_dimensions(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    std::vector<PlotViewport*> dims;
+    for (int i = 1; i <= S; ++i)
+        for (int k = 1; k <= sh[i].viewport_count; ++k) {
+            PlotViewport* vp = &sh[i].viewports[k];
+            if (!is_dimension_kind(vp->kind)) continue;
+            if (plot_viewport_alloc_dimension(vp) != 0)
+                return album_fault(r, ProjfileFailure::no_memory, kPlotmassInt);
+            dims.push_back(vp);
+        }
+    if (dims.empty()) return KV_OK;
+    const auto D = static_cast<int64_t>(dims.size());
+    const size_t n = dims.size();
+
+    Run<int32_t> ints;
+    if (!load(stream, kPlotmassInt, PROJFILE_INT32, &ints, r) || !ints.fits(kDimInts * D))
+        return KV_FAIL;
+    const int32_t* col = ints.items.data();
+    auto next = [&](size_t per_item) {
+        const int32_t* c = col;
+        col += per_item * n;
+        return c;
+    };
+    const int32_t *ref_a = next(1), *ref_b = next(1), *type = next(1), *plane = next(1),
+                  *decimals = next(1), *text_pen = next(1), *line_pen = next(1), *ext_pen = next(1),
+                  *term_pen = next(1), *ext_type = next(1), *term_kind = next(1), *layer = next(1),
+                  *refs12 = next(10), *refs34 = next(10), *direction = next(2), *diameter = next(1),
+                  *position = next(1), *edges = next(2), *angle_variant = next(1),
+                  *arc_end = next(1), *arc_variant = next(1), *arc_points = next(3),
+                  *referenced = next(1), *ext_kind = next(1), *object_units = next(1),
+                  *architectural = next(1), *key = next(1);
+    for (size_t k = 0; k < n; ++k) {
+        PlotViewport& vp = *dims[k];
+        Dimension& d = *vp.dimension;
+        vp.dim_ref_a = ref_a[k];
+        vp.dim_ref_b = ref_b[k];
+        d.type = type[k];
+        d.plane = plane[k];
+        d.decimals = decimals[k];
+        d.text_pen = text_pen[k];
+        d.line_pen = line_pen[k];
+        d.extension_pen = ext_pen[k];
+        d.terminator_pen = term_pen[k];
+        d.extension_linetype = ext_type[k];
+        d.terminator_kind = term_kind[k];
+        d.layer = layer[k];
+        get_ref(&d.ref1, refs12 + 10 * k);
+        get_ref(&d.ref2, refs12 + 10 * k + 5);
+        get_ref(&d.ref3, refs34 + 10 * k);
+        get_ref(&d.ref4, refs34 + 10 * k + 5);
+        d.direction_points[0] = direction[2 * k];
+        d.direction_points[1] = direction[2 * k + 1];
+        d.diameter_prefix = diameter[k];
+        d.text_position = -position[k];
+        d.angle_edges[0] = edges[2 * k];
+        d.angle_edges[1] = edges[2 * k + 1];
+        d.angle_variant = angle_variant[k];
+        d.arc_end_mode = arc_end[k];
+        d.arc_variant = arc_variant[k];
+        for (size_t j = 0; j < 3; ++j) d.arc_points[j] = arc_points[3 * k + j];
+        d.referenced = referenced[k];
+        d.extension_length_kind = ext_kind[k];
+        d.in_object_units = object_units[k];
+        d.architectural = architectural[k];
+        d.section_owner_key = key[k];
+    }
+
+    Run<double> reals;
+    if (!load(stream, kPlotMassDouble, PROJFILE_DOUBLE, &reals, r) || !reals.fits(kDimDoubles * D))
+        return KV_FAIL;
+    const double* v = reals.items.data();
+    for (size_t k = 0; k < n; ++k) {
+        Dimension& d = *dims[k]->dimension;
+        d.text_height = v[k];
+        d.text_width_ratio = v[n + k];
+        d.text_offset = v[2 * n + k];
+        d.terminator_size = v[3 * n + k];
+        d.text_ratio = v[4 * n + k];
+        d.tolerance_plus = v[5 * n + k];
+        d.tolerance_minus = v[6 * n + k];
+        d.line_distance = v[7 * n + k];
+        d.extension_length1 = v[8 * n + 2 * k];
+        d.extension_length2 = v[8 * n + 2 * k + 1];
+        d.arc_radius = v[10 * n + k];
+        d.arc_factor = v[11 * n + k];
+        d.leader_angle = v[12 * n + k];
+    }
+
+    Run<char> chars;
+    if (!load(stream, kPlotMassChar, PROJFILE_CHAR, &chars, r) || !chars.fits(kDimChars * D))
+        return KV_FAIL;
+    const char* font = chars.items.data();
+    const char* before = font + kDimFontRow * n;
+    const char* after = before + kDimTextRow * n;
+    const char* below = after + kDimTextRow * n;
+    const char* formula = below + kDimTextRow * n;
+    for (size_t k = 0; k < n; ++k) {
+        Dimension& d = *dims[k]->dimension;
+        projfile_text_from_row(font + kDimFontRow * k, kDimFontRow, d.font_name,
+                               sizeof d.font_name);
+        projfile_text_from_row(before + kDimTextRow * k, kDimTextRow, d.text_before,
+                               sizeof d.text_before);
+        projfile_text_from_row(after + kDimTextRow * k, kDimTextRow, d.text_after,
+                               sizeof d.text_after);
+        projfile_text_from_row(below + kDimTextRow * k, kDimTextRow, d.text_below,
+                               sizeof d.text_below);
+        projfile_text_from_row(formula + kDimFormulaRow * k, kDimFormulaRow, d.name, sizeof d.name);
+    }
+    return KV_OK;
+}
+
+int projfile_read_album_ints(FILE* stream, Document* doc, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    int32_t marker = 0;
+    if (!projfile_elements_fit(r, kAlbumInt, PROJFILE_INT32, 1) ||
+        projfile_read_section(stream, &marker, 0, 0, PROJFILE_INT32, kAlbumInt, r) != 0)
+        return album_fault(r, ProjfileFailure::not_in_directory, kAlbumInt);
+    if (marker != kLayoutMarker) return album_fault(r, ProjfileFailure::bad_count, kAlbumInt);
+    const int S = doc->plot_sheet_count;
+    PlotSheet* sh = doc->plot_sheets;
+    try {
+        if (read_album_ints(stream, S, sh, r) != 0) return KV_FAIL;
+        // The later sections: each read whole or left out.
+        projfile_read_album_doubles(stream, S, sh, r);
+        projfile_read_album_texts(stream, S, sh, r);
+        projfile_read_album_qrcodes(stream, S, sh, r);
+        plot_read_partslist_tables(doc, stream, r);
+        plot_read_sheet_devmode(stream, S, sh, r);
+        projfile_read_sheet_dimensions(stream, S, sh, r);
+    } catch (const std::bad_alloc&) {
+        return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+    }
+    return KV_OK;
+}
+
+int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
+    const int N = projfile_read_info4_sheets(stream, r);
+    if (N < 1) return KV_OK;
+    int32_t version = 0;
+    if (projfile_elements_fit(r, kAlbumVersion, PROJFILE_INT32, 1))
+        projfile_read_section(stream, &version, 0, 0, PROJFILE_INT32, kAlbumVersion, r);
+    // Every sheet holds 11 integers of ALBUM_INT: a count beyond that is no
+    // count of this file.
+    if (version != 0 &&
+        !projfile_elements_fit(r, kAlbumInt, PROJFILE_INT32, 1 + int64_t{kSheetIntColumns} * N))
+        return album_fault(r, ProjfileFailure::bad_count, kAlbumInt);
+    for (int i = 0; i < N; ++i)
+        if (plot_grow_sheet_table(doc) < 0) {
+            plot_free_sheet_table(doc);
+            return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+        }
+    const int rc = version != 0 ? projfile_read_album_ints(stream, doc, r)
+                                : plot_import_legacy_sheets(stream, N, doc->plot_sheets, r);
+    if (rc == KV_FAIL) {
+        plot_free_sheet_table(doc);
+        return KV_FAIL;
+    }
+    plot_recount_sheet_ids(doc);
+    plot_recount_viewport_ids(doc);
+    return rc;
 }
