@@ -166,6 +166,9 @@ int ogl2_linetype_textures_build(int n) {
 }
 
 void ogl2_linetype_textures_update() {
+    // Growing the array texture frees the old patterns in the shared
+    // context; the frame or batch that asked goes on drawing in its own.
+    const Ogl2KeepCurrentContext keep;
     const int count = doc_linetype_count();
     ogl2_linetype_array_textures_ensure(count);
     for (int n = 1; n <= count; ++n) {

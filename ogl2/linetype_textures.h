@@ -14,6 +14,7 @@
 
 // Start of every frame and of every line batch: room for all line types in
 // the array texture, then the textures of every line type not yet built.
+// The context current before the call is current after it.
 void ogl2_linetype_textures_update();
 // The 16 textures of line type n (and its layers of the array texture). 0.
 int ogl2_linetype_textures_build(int n);

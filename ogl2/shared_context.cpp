@@ -148,6 +148,15 @@ void ogl2_destroy_dummy_context() {
     delete shared;  // releases the context when it is current, then deletes it
 }
 
+Ogl2KeepCurrentContext::Ogl2KeepCurrentContext()
+    : context_(QOpenGLContext::currentContext()),
+      surface_(context_ ? context_->surface() : nullptr) {}
+
+Ogl2KeepCurrentContext::~Ogl2KeepCurrentContext() {
+    if (context_ && surface_ && QOpenGLContext::currentContext() != context_)
+        context_->makeCurrent(surface_);
+}
+
 // ---- driver check ---------------------------------------------------------------------
 
 GlDriverInfo ogl2_gl_driver_info() {

@@ -14,6 +14,7 @@
 class CLoggen;
 class QOffscreenSurface;
 class QOpenGLContext;
+class QSurface;
 class QSurfaceFormat;
 
 // Owner of the shared context and its hidden surface. The format is the
@@ -60,6 +61,23 @@ int ogl2_make_shared_context_current();
 int ogl2_ensure_gl_context();
 // Destroys the shared context (the GLSL programs with it) when it exists.
 void ogl2_destroy_dummy_context();
+
+// Keeps the context that is current on construction current after the
+// scope: work that makes the shared context current to manage shared
+// objects (building textures at the start of a frame or a line batch) must
+// not leave a view's drawing in the hidden surface. Nothing is done when no
+// context was current.
+class Ogl2KeepCurrentContext {
+public:
+    Ogl2KeepCurrentContext();
+    ~Ogl2KeepCurrentContext();
+    Ogl2KeepCurrentContext(const Ogl2KeepCurrentContext&) = delete;
+    Ogl2KeepCurrentContext& operator=(const Ogl2KeepCurrentContext&) = delete;
+
+private:
+    QOpenGLContext* context_;
+    QSurface* surface_;
+};
 
 // ---- driver check ---------------------------------------------------------------------
 
