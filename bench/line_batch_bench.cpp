@@ -1,8 +1,10 @@
 // 100 000 line segments through the line batch (400 flushes of its 16 KB
-// buffer into the stream buffer) beside one glDrawArrays of the same
-// vertices from a buffer prepared beforehand. Target: within 2x of that
-// single draw. Both draw into the shared context's surface and finish.
-// Without a display there is no GL context and nothing to compare.
+// buffer into the stream buffer), and through its client-memory fallback,
+// beside one glDrawArrays of the same vertices from a buffer prepared
+// beforehand with the same pen and line-type state. Target: the batch
+// within 2x of that single draw. All draw into the shared context's
+// surface and finish. Without a display there is no GL context and nothing
+// to compare.
 #include "platform/gl_headers.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,18 @@ double zig(int i) {
     return (i % 2) * 900.0 + 50.0;
 }
 
+// The zigzag through a batch: 400 flushes of its 16 KB buffer.
+void draw_zigzag(ViewTransform* vt) {
+    LineBatch b;
+    ogl2_batch_begin_fixed_scale(&b, vt);
+    ogl2_batch_move_to(&b, 0, 0);
+    for (int i = 1; i <= kSegments; ++i) {
+        if (i % 1000 == 0) ogl2_batch_set_pen(&b, 1 + i / 1000 % 8, 0);
+        ogl2_batch_line_to(&b, zig(i), (i % 997) * 1.0);
+    }
+    ogl2_batch_end(&b);
+}
+
 void BM_SegmentsThroughTheBatch(benchmark::State& state) {
     if (!g_have_gl) {
         state.SkipWithError("no GL context");
@@ -43,35 +57,92 @@ void BM_SegmentsThroughTheBatch(benchmark::State& state) {
     ViewTransform vt = view();
     ogl2_camera_load_gl(&vt);
     for (auto _ : state) {
-        LineBatch b;
-        ogl2_batch_begin_fixed_scale(&b, &vt);
-        ogl2_batch_move_to(&b, 0, 0);
-        for (int i = 1; i <= kSegments; ++i) {
-            if (i % 1000 == 0) ogl2_batch_set_pen(&b, 1 + i / 1000 % 8, 0);
-            ogl2_batch_line_to(&b, zig(i), (i % 997) * 1.0);
-        }
-        ogl2_batch_end(&b);
+        draw_zigzag(&vt);
         glFinish();
     }
     state.counters["segments"] = kSegments;
 }
 BENCHMARK(BM_SegmentsThroughTheBatch)->Unit(benchmark::kMillisecond);
 
+// The same through the batch's fallback for drivers without buffer
+// objects: every flush draws from the client buffer. A software renderer
+// finishes the queued draw before a buffer it reads can be written again,
+// so there the stream buffer costs one stall per flush and this path none.
+void BM_SegmentsThroughTheBatchFromClientMemory(benchmark::State& state) {
+    if (!g_have_gl) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    ViewTransform vt = view();
+    ogl2_camera_load_gl(&vt);
+    ogl2_buffer_force_missing_entry_points(1);
+    for (auto _ : state) {
+        draw_zigzag(&vt);
+        glFinish();
+    }
+    ogl2_buffer_force_missing_entry_points(0);
+    state.counters["segments"] = kSegments;
+}
+BENCHMARK(BM_SegmentsThroughTheBatchFromClientMemory)->Unit(benchmark::kMillisecond);
+
+// The zigzag's vertices as the batch writes them, in one array.
+std::vector<LineBatchVertex> zigzag_vertices() {
+    std::vector<LineBatchVertex> v;
+    v.reserve(2 * static_cast<size_t>(kSegments));
+    LineBatchVertex last{0, 0, 0, 1, 1, 0, 0, 0};
+    for (int i = 1; i <= kSegments; ++i) {
+        const auto pen = static_cast<float>(i < 1000 ? 1 : 1 + i / 1000 % 8);
+        last.pen = pen;
+        const LineBatchVertex end{
+            static_cast<float>(zig(i)), static_cast<float>(i % 997), 0, 1, pen, 0, 0, 0};
+        v.push_back(last);
+        v.push_back(end);
+        last = end;
+    }
+    return v;
+}
+
+// The same vertices from a buffer prepared beforehand, drawn in one call
+// with the state the batch draws with (pen colours, line type), so that
+// the difference is the batching itself.
 void BM_OneDrawOfTheSameVertices(benchmark::State& state) {
     if (!g_have_gl) {
         state.SkipWithError("no GL context");
         return;
     }
-    std::vector<LineBatchVertex> v;
-    v.reserve(2 * static_cast<size_t>(kSegments));
-    LineBatchVertex last{0, 0, 0, 1, 1, 0, 0, 0};
-    for (int i = 1; i <= kSegments; ++i) {
-        const LineBatchVertex end{
-            static_cast<float>(zig(i)), static_cast<float>(i % 997), 0, 1, 1, 0, 0, 0};
-        v.push_back(last);
-        v.push_back(end);
-        last = end;
+    const std::vector<LineBatchVertex> v = zigzag_vertices();
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(LineBatchVertex)),
+                 v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ViewTransform vt = view();
+    ogl2_camera_load_gl(&vt);
+    // A batch only for its drawing state; its own buffers stay unused.
+    LineBatch b;
+    ogl2_batch_begin_fixed_scale(&b, &vt);
+    for (auto _ : state) {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        ogl2_camera_load_gl(&b.transform);
+        ogl2_batch_draw_lines(&b, nullptr, static_cast<int>(v.size()));
+        ogl2_camera_load_gl(&vt);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glFinish();
     }
+    ogl2_batch_end(&b);
+    glDeleteBuffers(1, &name);
+    state.counters["segments"] = kSegments;
+}
+BENCHMARK(BM_OneDrawOfTheSameVertices)->Unit(benchmark::kMillisecond);
+
+// For reference: the same vertices without pen or line-type texturing.
+void BM_OneUntexturedDraw(benchmark::State& state) {
+    if (!g_have_gl) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const std::vector<LineBatchVertex> v = zigzag_vertices();
     GLuint name = 0;
     glGenBuffers(1, &name);
     glBindBuffer(GL_ARRAY_BUFFER, name);
@@ -90,7 +161,7 @@ void BM_OneDrawOfTheSameVertices(benchmark::State& state) {
     glDeleteBuffers(1, &name);
     state.counters["segments"] = kSegments;
 }
-BENCHMARK(BM_OneDrawOfTheSameVertices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneUntexturedDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -32,10 +32,11 @@ constexpr double kFixedScale = 0.025;
 constexpr float kPointSizeUnit = 7.0f;
 constexpr int kTextureLimit = 1024;
 
+}  // namespace
+
 // ---- draw operations: the batch's transform is loaded, the source bound ----------
 
-// base: the bound buffer's offsets (null) or the client buffer.
-void draw_lines(const LineBatch* b, const char* base, int count) {
+void ogl2_batch_draw_lines(const LineBatch* b, const char* base, int count) {
     ogl2_pen_texture_on();
     ogl2_linetype_texture_begin();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -64,7 +65,7 @@ void draw_lines(const LineBatch* b, const char* base, int count) {
     ogl2_linetype_texture_off();
 }
 
-void draw_points(const LineBatch* b, const char* base, int count) {
+void ogl2_batch_draw_points(const LineBatch* b, const char* base, int count) {
     ogl2_pen_texture_on();
     ogl2_point_sprites_on(b->point_size);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -78,7 +79,7 @@ void draw_points(const LineBatch* b, const char* base, int count) {
     ogl2_linetype_texture_off();
 }
 
-void draw_triangles(const LineBatch* b, const char* base, int count) {
+void ogl2_batch_draw_triangles(const LineBatch* b, const char* base, int count) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(4, GL_FLOAT, sizeof(LineBatchVertex), base);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -102,9 +103,12 @@ void draw_triangles(const LineBatch* b, const char* base, int count) {
     }
 }
 
+namespace {
+
 using DrawOp = void (*)(const LineBatch*, const char*, int);
 // Indexed by mode; slot 0 is empty.
-constexpr DrawOp kDrawTable[4] = {nullptr, draw_lines, draw_points, draw_triangles};
+constexpr DrawOp kDrawTable[4] = {nullptr, ogl2_batch_draw_lines, ogl2_batch_draw_points,
+                                  ogl2_batch_draw_triangles};
 
 // ---- writing ----------------------------------------------------------------------
 

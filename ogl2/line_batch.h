@@ -134,6 +134,14 @@ void ogl2_batch_textured_triangle(LineBatch* batch, double x0, double y0, double
 // Draws what has been collected; the operations above call it.
 void ogl2_batch_flush(LineBatch* batch);
 
+// The draw operations of the three modes, as the flush calls them: `count`
+// vertices at `base`, the offset 0 of the bound array buffer (null) or
+// client memory, drawn with the batch's line width, line type, scale,
+// point size and triangle texture. The caller loads the transform.
+void ogl2_batch_draw_lines(const LineBatch* batch, const char* base, int count);
+void ogl2_batch_draw_points(const LineBatch* batch, const char* base, int count);
+void ogl2_batch_draw_triangles(const LineBatch* batch, const char* base, int count);
+
 // Test hook: called at the start of every flush that draws, with the batch
 // as it stands.
 void ogl2_batch_set_flush_observer(void (*observer)(const LineBatch* batch));

@@ -1,8 +1,10 @@
 // The line batch in a small GL window: when it flushes (full buffer, state
 // changes, never for a pen), how a polyline runs on across a flush with its
 // running length, the automatic arc segment count, point sizes, triangles
-// whose image cannot be loaded, the end that clears the record, and the
-// pixels of a pen's colour and a dashed line.
+// whose image cannot be loaded, the end that clears the record, the
+// coordinates of the start variants and of a set frame, markers, lines to
+// points at infinity, the context a batch draws in, and the pixels of a
+// pen's colour and a dashed line.
 #include "platform/gl_headers.h"
 
 #include "ogl2/line_batch.h"
@@ -16,10 +18,13 @@
 #include <memory>
 #include <vector>
 
+#include <QOpenGLContext>
+
 #include "gl_test_window.h"
 #include "model/line_types.h"
 #include "ogl2/gl_buffers.h"
 #include "ogl2/linetype_textures.h"
+#include "ogl2/pane_frame.h"
 #include "ogl2/pen_textures.h"
 #include "ogl2/render_pass_args.h"
 #include "ogl2/view_transform.h"
@@ -43,13 +48,26 @@ struct FlushRecord {
     float point_size;
     float line_width;
     unsigned triangle_texture;
+    ViewTransform transform;
     std::vector<LineBatchVertex> vertices;
 };
 std::vector<FlushRecord> g_flushes;
 
 void record_flush(const LineBatch* b) {
     g_flushes.push_back(FlushRecord{b->mode, b->point_size, b->line_width, b->triangle_texture,
+                                    b->transform,
                                     std::vector<LineBatchVertex>(b->start, b->current)});
+}
+
+// Normalised device x, y and z of a point drawn with a transform.
+struct Ndc {
+    double x, y, z;
+};
+Ndc ndc(ViewTransform vt, double x, double y, double z) {
+    ogl2_camera_combined_matrix(&vt);
+    double v[4] = {x, y, z, 1};
+    ogl2_vec4_transform(v, &vt.combined);
+    return {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
 }
 
 class LineBatchTest : public ::testing::Test {
@@ -307,6 +325,183 @@ TEST_F(LineBatchTest, ADashedLineShowsGaps) {
     EXPECT_GE(solid, kSize - 2);
     EXPECT_GT(dashed, kSize / 4);
     EXPECT_LT(dashed, solid - kSize / 8);
+}
+
+// The untransformed start takes the view coordinates of
+// ogl2_camera_project_point, the pane-plane start 2D coordinates of the
+// working plane: either lands where the world point does, for an
+// orthographic and a perspective caller.
+TEST_F(LineBatchTest, StartVariantsLandWhereTheWorldPointDoes) {
+    ViewTransform ortho = ogl2_view_transform_default();
+    ogl2_camera_set_window(&ortho, kViewOrthographic, -40, 40, -30, 30, -100, 100);
+    ogl2_camera_set_axonometric_view(&ortho, 30, 20, nullptr, nullptr);
+    ViewTransform persp = ogl2_view_transform_default();
+    ogl2_camera_set_window(&persp, kViewPerspective, -0.4, 0.4, -0.3, 0.3, 1, 500);
+    const Point3 eye{60, -80, 50}, target{0, 0, 0};
+    ogl2_camera_set_look_at(&persp, &eye, &target);
+    // A slanted working plane with axes of different lengths.
+    ViewPaneFrame frame{};
+    frame.working_plane.origin = {5, -3, 2};
+    frame.working_plane.first_axis = {0.6, 0.8, 0};
+    frame.working_plane.second_axis = {0, 0, 2};
+    const double s = 7, t = -4;
+    const AxisPlane& wp = frame.working_plane;
+    const Point3 on_plane{wp.origin.x + s * wp.first_axis.x + t * wp.second_axis.x,
+                          wp.origin.y + s * wp.first_axis.y + t * wp.second_axis.y,
+                          wp.origin.z + s * wp.first_axis.z + t * wp.second_axis.z};
+    const Point3 world{3, -2, 5};
+    for (ViewTransform* caller : {&ortho, &persp}) {
+        SCOPED_TRACE(caller == &ortho ? "orthographic" : "perspective");
+        LineBatch b;
+        ASSERT_EQ(ogl2_batch_begin_untransformed(&b, caller, &args_), 0);
+        Point3 e{};
+        ogl2_camera_project_point(caller, &e, &world);
+        const Ndc want = ndc(*caller, world.x, world.y, world.z);
+        const Ndc got = ndc(b.transform, e.x, e.y, 0);
+        EXPECT_NEAR(got.x, want.x, 1e-9);
+        EXPECT_NEAR(got.y, want.y, 1e-9);
+        EXPECT_NEAR(got.z, 0, 1e-9);  // at mid depth
+        ogl2_batch_end(&b);
+
+        ASSERT_EQ(ogl2_batch_begin_in_pane_plane(&b, caller, &frame, &args_), 0);
+        const Ndc plane_want = ndc(*caller, on_plane.x, on_plane.y, on_plane.z);
+        for (const double z : {0.0, 9.0}) {  // z is ignored
+            const Ndc plane_got = ndc(b.transform, s, t, z);
+            EXPECT_NEAR(plane_got.x, plane_want.x, 1e-9) << z;
+            EXPECT_NEAR(plane_got.y, plane_want.y, 1e-9) << z;
+        }
+        ogl2_batch_end(&b);
+    }
+}
+
+TEST_F(LineBatchTest, SettingAFrameDrawsWhatCameBeforeInTheOldOne) {
+    LineBatch b;
+    begin(&b);
+    ogl2_batch_line(&b, 1, 2, 3, 4);
+    const Point3 origin{100, 0, 0}, u{0, 1, 0}, v{-1, 0, 0};
+    ogl2_batch_set_frame(&b, &origin, &u, &v);
+    EXPECT_EQ(b.flushes, 1);
+    ogl2_batch_line(&b, 1, 2, 3, 4);
+    ogl2_batch_end(&b);
+    ASSERT_EQ(g_flushes.size(), 2u);
+    // The first line in world coordinates, the second at origin + s u + t v.
+    const Ndc before = ndc(g_flushes[0].transform, 3, 4, 0);
+    const Ndc world_before = ndc(view_, 3, 4, 0);
+    EXPECT_NEAR(before.x, world_before.x, 1e-9);
+    EXPECT_NEAR(before.y, world_before.y, 1e-9);
+    const Ndc after = ndc(g_flushes[1].transform, 3, 4, 0);
+    const Ndc world_after = ndc(view_, 100 - 4, 3, 0);
+    EXPECT_NEAR(after.x, world_after.x, 1e-9);
+    EXPECT_NEAR(after.y, world_after.y, 1e-9);
+}
+
+TEST_F(LineBatchTest, MarkersAreACircleAndTwoLinesOfOneAndAHalfRadii) {
+    // A window 1000 units wide shown 500 pixels wide: 10 pixels are 20
+    // units, and a radius of 20 against the smaller side 800 takes 20
+    // segments.
+    ogl2_camera_set_window(&view_, kViewOrthographic, 0, 1000, 0, 800, -100, 100);
+    const ViewPaneRect rect{0, 0, 500, 400, 1.25};
+    const struct {
+        const char* name;
+        void (*draw)(LineBatch*, double, double, double, const ViewPaneRect*);
+        double angle;
+    } cases[] = {{"upright", ogl2_batch_circle_cross, 0},
+                 {"diagonal", ogl2_batch_circle_diagonal_cross, 45}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_flushes.clear();
+        LineBatch b;
+        begin(&b);
+        c.draw(&b, 400, 300, 10, &rect);
+        ogl2_batch_end(&b);
+        ASSERT_EQ(g_flushes.size(), 1u);
+        const std::vector<LineBatchVertex>& v = g_flushes[0].vertices;
+        ASSERT_EQ(v.size(), 2u * 21 + 4);
+        for (size_t i = 0; i < 42; ++i)
+            EXPECT_NEAR(std::hypot(v[i].x - 400, v[i].y - 300), 20, 1e-3) << i;
+        for (int k = 0; k < 2; ++k) {
+            const double a = (c.angle + 90 * k) * M_PI / 180;
+            const LineBatchVertex& from = v[42 + 2 * k];
+            const LineBatchVertex& to = v[43 + 2 * k];
+            EXPECT_NEAR(from.x, 400 - 30 * std::cos(a), 1e-3) << k;
+            EXPECT_NEAR(from.y, 300 - 30 * std::sin(a), 1e-3) << k;
+            EXPECT_NEAR(to.x, 400 + 30 * std::cos(a), 1e-3) << k;
+            EXPECT_NEAR(to.y, 300 + 30 * std::sin(a), 1e-3) << k;
+        }
+    }
+}
+
+// A direction is a point at infinity (w 0): the line runs to the border of
+// the window, or comes in from it.
+TEST_F(LineBatchTest, LinesToDirectionsReachTheBorder) {
+    LineBatch b;
+    begin(&b);
+    ogl2_batch_set_linetype(&b, 2);
+    ogl2_batch_move_to(&b, 0, 0);
+    ogl2_batch_line_to(&b, 3, 4);
+    ogl2_batch_line_to_direction(&b, 90);
+    ogl2_batch_flush(&b);
+    ASSERT_EQ(g_flushes.size(), 1u);
+    const LineBatchVertex& end = g_flushes[0].vertices.back();
+    EXPECT_NEAR(end.x, 0, 1e-7);
+    EXPECT_EQ(end.y, 1);
+    EXPECT_EQ(end.w, 0);
+    EXPECT_EQ(end.length, 5);  // no length to infinity: the dash phase stays
+    ogl2_batch_move_to_direction(&b, 180);
+    EXPECT_EQ(b.current->x, -1);
+    EXPECT_EQ(b.current->w, 0);
+    ogl2_batch_end(&b);
+
+    const struct {
+        const char* name;
+        void (*draw)(LineBatch*);
+        bool along_row;          // else column 64
+        int lit_from, lit_to;    // pixels that show the line
+        int dark_from, dark_to;  // and pixels that do not
+    } cases[] = {
+        {"from a point to the right",
+         [](LineBatch* b) {
+             ogl2_batch_move_to(b, 20, 64.5);
+             ogl2_batch_line_to_direction(b, 0);
+         },
+         true, 22, kSize - 1, 0, 17},
+        {"in from the left to a point",
+         [](LineBatch* b) {
+             ogl2_batch_move_to_direction(b, 180);
+             ogl2_batch_line_to(b, 100, 64.5);
+         },
+         true, 0, 98, 103, kSize - 1},
+        {"from a point upwards",
+         [](LineBatch* b) {
+             ogl2_batch_move_to(b, 64.5, 30);
+             ogl2_batch_line_to_direction(b, 90);
+         },
+         false, 32, kSize - 1, 0, 27},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> px = render(c.draw);
+        const auto at = [&](int i) {
+            return &px[4 * (c.along_row ? 64 * kSize + i : i * kSize + 64)];
+        };
+        for (int i = c.lit_from; i <= c.lit_to; ++i) EXPECT_TRUE(drawn(at(i))) << i;
+        for (int i = c.dark_from; i <= c.dark_to; ++i) EXPECT_FALSE(drawn(at(i))) << i;
+    }
+}
+
+// The first batch after the line types changed builds their textures, which
+// passes through the shared context; the batch still draws in the window
+// whose context was current.
+TEST_F(LineBatchTest, ABatchThatBuildsTheLineTypeTexturesDrawsInItsWindow) {
+    ogl2_linetype_textures_cleanup();
+    QOpenGLContext* drawn_in = nullptr;
+    const std::vector<std::uint8_t> px = render([&](LineBatch* b) {
+        drawn_in = QOpenGLContext::currentContext();
+        ogl2_batch_line(b, 10, 64.5, 118, 64.5);
+    });
+    EXPECT_TRUE(linetype_texture(2).built);
+    EXPECT_EQ(drawn_in, window_->context());
+    EXPECT_TRUE(drawn(&px[4 * (64 * kSize + 64)]));
 }
 
 }  // namespace
