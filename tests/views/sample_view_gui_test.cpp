@@ -1,8 +1,9 @@
 // The program started with the sample project on its command line, as
 // `main` starts it, in a small main window under Xvfb: the 3D view shows
 // the model in one pane and, after the four-pane command, in each of four
-// panes with the separator cross in its pen's colour. The view's pixels
-// are read back after its paints.
+// panes with the separator cross in its pen's colour; a highlight circle
+// shows in its pen's colour, also behind the model. The view's pixels are
+// read back after its paints.
 #include "platform/gl_headers.h"
 
 #include <QCoreApplication>
@@ -32,11 +33,13 @@
 #include "model/document.h"
 #include "model/part_boxes.h"
 #include "model/pens.h"
+#include "ogl2/highlights.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "ogl2/shared_context.h"
 #include "views/proj_display.h"
 #include "views/view_params.h"
+#include "views/view_services.h"
 #include "view_pixels.h"
 
 namespace {
@@ -65,6 +68,7 @@ protected:
         settle();
     }
     void TearDown() override {
+        ogl2_highlight_clear();
         if (app_) app_->ExitInstance();
         app_.reset();
     }
@@ -319,6 +323,131 @@ TEST_F(SampleInTheView, PerspectiveShowsTheWholeModelFromOutside) {
     }
     EXPECT_LT(view_->camera(0)->view_angle, angle);
     expect_seen("ten notches out and ten in", false);
+}
+
+// Whether the line of sight from p towards the viewer (direction d, up to
+// t_max times d) passes through the box lo..hi.
+bool sight_line_crosses_box(const double p[3], const double d[3], double t_max, const double lo[3],
+                            const double hi[3]) {
+    double t0 = 1e-9, t1 = t_max;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-12) {
+            if (p[k] < lo[k] || p[k] > hi[k]) return false;
+            continue;
+        }
+        double a = (lo[k] - p[k]) / d[k], b = (hi[k] - p[k]) / d[k];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// A highlight circle of 128 segments around the first cabinet, as measuring
+// a radius shows one: after a redraw the pane shows the circle's pen colour
+// along it, also along the arc that runs behind the cabinet (the thinner
+// hidden copy).
+TEST_F(SampleInTheView, AHighlightCircleShowsItsPenAlsoBehindTheFirstCabinet) {
+    ASSERT_EQ(view_->layout(), 1);
+    // The first cabinet: parts 1 to 5 (sides, bottom, back, door).
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int part = 1; part <= 5; ++part) {
+        double b[6];
+        ASSERT_EQ(
+            doc_part_bounding_box(&theDocument, part, &b[0], &b[3], &b[1], &b[4], &b[2], &b[5]), 0);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], b[k]);
+            hi[k] = std::max(hi[k], b[k + 3]);
+        }
+    }
+    // Level at mid height, a tenth of the plan diagonal clear of the cabinet.
+    const Point3 centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const double radius = 0.6 * std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+    const Point3 up{0, 0, 1};
+    constexpr int kPen = 3;  // green: no board of the sample has it
+    double r = 0, g = 0, b = 0;
+    doc_pen_colour(theDocument, kPen, 1, &r, &g, &b);
+    const QColor pen(int(std::lround(r * 255)), int(std::lround(g * 255)),
+                     int(std::lround(b * 255)));
+    const auto near_pen = [&](QRgb c) {
+        return std::abs(qRed(c) - pen.red()) <= 40 && std::abs(qGreen(c) - pen.green()) <= 40 &&
+               std::abs(qBlue(c) - pen.blue()) <= 40;
+    };
+    const QImage before = grab();
+
+    HighlightSegment segment{};
+    segment.pen = kPen;
+    segment.width_pen = kPen;
+    segment.wider = 2;
+    segment.linetype = 1;
+    ASSERT_GE(ogl2_highlight_add_circle(&theDocument, &centre, &up, radius, &segment, 128), 0);
+    ASSERT_EQ(ogl2_highlight_count(), 128);
+    view_redraw_all(&theDocument);
+    settle();
+    const QImage after = grab();
+
+    // The middle of each segment, in client pixels, and whether the cabinet
+    // stands between it and the viewer.
+    ViewTransform* vt = view_->view_transform(0);
+    const ViewRect* rect = view_->GetViewRect(0);
+    const int h = view_->client_height();
+    double eye[4];
+    ogl2_camera_eye_homogeneous(vt, eye);
+    int front_seen = 0, front_all = 0, behind_seen = 0, behind_all = 0, before_pen = 0;
+    for (int k = 0; k < 128; ++k) {
+        HighlightSegment s{};
+        ogl2_highlight_get(&s, k + 1);
+        const double p[3] = {(s.start[0] + s.end[0]) / 2, (s.start[1] + s.end[1]) / 2,
+                             (s.start[2] + s.end[2]) / 2};
+        Point3 e{};
+        const Point3 world{p[0], p[1], p[2]};
+        ogl2_camera_project_point(vt, &e, &world);
+        const double fx = rect->x + (e.x - vt->x0) / (vt->x1 - vt->x0) * rect->width;
+        const double fy = rect->y + (e.y - vt->y0) / (vt->y1 - vt->y0) * rect->height;
+        const int x = int(std::lround(fx)), y = h - 1 - int(std::lround(fy));
+        if (x < rect->x + 3 || x > rect->x + rect->width - 4 || y < 3 || y > h - 4) continue;
+        double d[3] = {eye[0], eye[1], eye[2]};
+        double t_max = 1e300;
+        if (eye[3] != 0) {
+            for (int c = 0; c < 3; ++c) d[c] = eye[c] - p[c];
+            t_max = 1;
+        }
+        // Shrunk by more than a board's thickness, so the line of sight
+        // surely meets a board.
+        const double inner_lo[3] = {lo[0] + 25, lo[1] + 25, lo[2] + 25};
+        const double inner_hi[3] = {hi[0] - 25, hi[1] - 25, hi[2] - 25};
+        const bool behind = sight_line_crosses_box(p, d, t_max, inner_lo, inner_hi);
+        bool seen = false;
+        for (int dy = -2; dy <= 2 && !seen; ++dy)
+            for (int dx = -2; dx <= 2 && !seen; ++dx) {
+                seen = near_pen(after.pixel(x + dx, y + dy));
+                if (near_pen(before.pixel(x + dx, y + dy))) ++before_pen;
+            }
+        ++(behind ? behind_all : front_all);
+        if (seen) ++(behind ? behind_seen : front_seen);
+    }
+    EXPECT_EQ(before_pen, 0) << "the pen's colour was there before the circle";
+    ASSERT_GE(front_all, 32) << "the circle lies in the pane";
+    ASSERT_GE(behind_all, 8) << "part of the circle runs behind the cabinet";
+    EXPECT_GE(front_seen, front_all * 9 / 10) << front_seen << " of " << front_all;
+    EXPECT_GE(behind_seen, behind_all * 8 / 10) << behind_seen << " of " << behind_all;
+
+    // Cleared, the circle goes with the next redraw (the y axis keeps its
+    // green).
+    ogl2_highlight_clear();
+    view_redraw_all(&theDocument);
+    settle();
+    const auto pen_pixels = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (near_pen(image.pixel(x, y))) ++n;
+        return n;
+    };
+    const int with_circle = pen_pixels(after), without = pen_pixels(before);
+    EXPECT_GT(with_circle, without + 200);
+    EXPECT_NEAR(pen_pixels(grab()), without, 5);
 }
 
 }  // namespace
