@@ -1,0 +1,334 @@
+// The ray tracer's hierarchy against Embree 3 on the same triangles: 100,000
+// axis-aligned boxes (1.2M triangles) of random sizes and places, made
+// through the model API and turned into a scene by rt_build_scene; the same
+// vertex and index buffers go to Embree as one triangle geometry.
+//   Closest hit: the same 1M primary rays (one per pixel of a 1000 x 1000
+//   perspective camera that sees the whole scene) through
+//   rt_intersect_closest and rtcIntersect1, on one thread and on all cores,
+//   split the same way over std::threads. Target: at least 0.5x Embree's
+//   rays per second.
+//   Build: boxes, geom_bvh_build_float and the copy into hierarchy order
+//   (rt_scene_build_hierarchy) against rtcCommitScene on a device with one
+//   thread, default quality. Target: at most 2x Embree's time.
+// Both must agree on hit or miss for all but 0.01 % of the rays, with t
+// within 1e-4 relative; otherwise every benchmark reports an error.
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/raytrace_records.h"
+#include "model/document.h"
+#include "model/geometry_tables.h"
+#include "model/part_table.h"
+#include "ogl2/face_tessellation.h"
+#include "raytracer/rt_scene.h"
+#include "raytracer/rt_traverse.h"
+
+namespace {
+
+constexpr int kBoxes = 100000;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 1000;
+
+void add_box(Document* doc, double x, double y, double z, double dx, double dy, double dz) {
+    const int first_point = doc->points.count + 1;
+    const double px[8] = {x, x + dx, x + dx, x, x, x + dx, x + dx, x};
+    const double py[8] = {y, y, y + dy, y + dy, y, y, y + dy, y + dy};
+    const double pz[8] = {z, z, z, z, z + dz, z + dz, z + dz, z + dz};
+    for (int i = 0; i < 8; ++i) doc_add_point_xyz(doc, 0, px[i], py[i], pz[i]);
+    static constexpr int kFaces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5},
+                                         {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
+    const int first_face = doc->faces.count + 1;
+    for (const auto& f : kFaces) {
+        const int list[5] = {0, first_point + f[0] - 1, first_point + f[1] - 1,
+                             first_point + f[2] - 1, first_point + f[3] - 1};
+        doc_add_face(doc, 0, 4, list);
+    }
+    doc_add_part_with_entry(doc, 0, 1, first_point, doc->points.count, first_face, doc->faces.count,
+                            0, 0);
+}
+
+struct World {
+    Document* doc = new Document{};
+    RtSettings job{};
+    RtScene scene{};
+    RtShadeContext context{};
+    // The shared buffers: every point of the Document, and the triangles
+    // as absolute point indices from 0.
+    std::vector<float> vertices;
+    std::vector<unsigned> indices;
+    std::vector<RtRay> rays;
+    RTCDevice device = nullptr;
+    RTCScene embree = nullptr;
+    std::string error;
+
+    World() {
+        doc_set_defaults(doc);
+        std::mt19937 rng(20240611);
+        std::uniform_real_distribution<double> place(0.0, 1000.0), height(0.0, 60.0),
+            size(0.5, 12.0);
+        for (int i = 0; i < kBoxes; ++i)
+            add_box(doc, place(rng), place(rng), height(rng), size(rng), size(rng), size(rng));
+        if (rt_build_scene(doc, &scene, &context, 1, &job) < 0) {
+            error = "rt_build_scene failed";
+            return;
+        }
+        vertices.resize(3 * static_cast<size_t>(doc->points.count) +
+                        1);  // +1: Embree reads 16 bytes
+        for (int p = 1; p <= doc->points.count; ++p) {
+            double v[3];
+            doc_point(*doc, 0, p, &v[0], &v[1], &v[2]);
+            for (int k = 0; k < 3; ++k) vertices[3 * (p - 1) + k] = static_cast<float>(v[k]);
+        }
+        for (int part = 1; part <= doc->parts.count; ++part) {
+            int count = 0;
+            const int* corners = nullptr;
+            ogl2_part_triangles_get(*doc, part, &count, &corners);
+            const int first = doc_part_first_point(*doc, part);
+            for (int t = 1; t <= count; ++t)
+                for (int k = 0; k < 3; ++k)
+                    indices.push_back(static_cast<unsigned>(first + corners[3 * t + k] - 2));
+        }
+        make_rays();
+        device = rtcNewDevice("threads=1");
+        embree = commit_embree(device);
+        check_agreement();
+    }
+
+    RTCScene commit_embree(RTCDevice dev) const {
+        RTCScene s = embree_scene(dev);
+        rtcCommitScene(s);
+        return s;
+    }
+
+    // The scene with its geometry, not yet built.
+    RTCScene embree_scene(RTCDevice dev) const {
+        RTCScene s = rtcNewScene(dev);
+        RTCGeometry g = rtcNewGeometry(dev, RTC_GEOMETRY_TYPE_TRIANGLE);
+        rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, vertices.data(),
+                                   0, 3 * sizeof(float), (vertices.size() - 1) / 3);
+        rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, indices.data(), 0,
+                                   3 * sizeof(unsigned), indices.size() / 3);
+        rtcCommitGeometry(g);
+        rtcAttachGeometry(s, g);
+        rtcReleaseGeometry(g);
+        return s;
+    }
+
+    // A perspective camera above one corner looking at the middle, wide
+    // enough to see the whole field.
+    void make_rays() {
+        const double eye[3] = {-700.0, -900.0, 900.0}, at[3] = {500.0, 500.0, 30.0};
+        double f[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+        auto normalise = [](double v[3]) {
+            const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            for (int k = 0; k < 3; ++k) v[k] /= l;
+        };
+        normalise(f);
+        double r[3] = {f[1], -f[0], 0.0};
+        normalise(r);
+        const double u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2],
+                             r[0] * f[1] - r[1] * f[0]};
+        const double half = std::tan(32.0 * 3.14159265358979 / 180.0);
+        rays.resize(static_cast<size_t>(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const double sx = ((x + 0.5) / kWidth * 2.0 - 1.0) * half;
+                const double sy = ((y + 0.5) / kHeight * 2.0 - 1.0) * half;
+                double d[3];
+                for (int k = 0; k < 3; ++k) d[k] = f[k] + sx * r[k] + sy * u[k];
+                normalise(d);
+                RtRay& ray = rays[static_cast<size_t>(y) * kWidth + x];
+                ray = RtRay{};
+                for (int k = 0; k < 3; ++k) {
+                    ray.origin[k] = static_cast<float>(eye[k]);
+                    ray.direction[k] = static_cast<float>(d[k]);
+                    ray.throughput[k] = 1.0f;
+                }
+                ray.max_distance = FLT_MAX;
+            }
+        }
+    }
+
+    static void embree_ray(RTCRayHit* rh, const RtRay& ray) {
+        rh->ray.org_x = ray.origin[0];
+        rh->ray.org_y = ray.origin[1];
+        rh->ray.org_z = ray.origin[2];
+        rh->ray.dir_x = ray.direction[0];
+        rh->ray.dir_y = ray.direction[1];
+        rh->ray.dir_z = ray.direction[2];
+        rh->ray.tnear = 0.0f;
+        rh->ray.tfar = INFINITY;
+        rh->ray.mask = ~0u;
+        rh->ray.flags = 0;
+        rh->ray.time = 0.0f;
+        rh->hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rh->hit.primID = RTC_INVALID_GEOMETRY_ID;
+    }
+
+    void check_agreement() {
+        std::vector<RtStackEntry> stack(scene.node_count + 1);
+        RTCIntersectContext ctx;
+        rtcInitIntersectContext(&ctx);
+        size_t differ = 0, hits = 0;
+        for (const RtRay& ray : rays) {
+            RtHit hit{};
+            const int ours = rt_intersect_closest(&hit, &ray, stack.data(), &scene);
+            RTCRayHit rh;
+            embree_ray(&rh, ray);
+            rtcIntersect1(embree, &ctx, &rh);
+            const bool theirs = rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+            if ((ours != 0) != theirs) {
+                ++differ;
+            } else if (theirs) {
+                ++hits;
+                if (std::fabs(hit.t - rh.ray.tfar) > 1e-4f * rh.ray.tfar) ++differ;
+            }
+        }
+        char text[160];
+        std::snprintf(text, sizeof(text), "%zu of %zu rays differ (%zu hits)", differ, rays.size(),
+                      hits);
+        std::fprintf(stderr, "rt_traversal_bench: %s\n", text);
+        if (differ * 10000 > rays.size()) error = text;
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+int thread_count(int arg) {
+    return arg > 0 ? arg : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Rows r, r + T, r + 2T ... go to thread r: the same split for both.
+template <typename Trace>
+void run_split(int threads, Trace trace) {
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i)
+        pool.emplace_back([=] {
+            for (int y = i; y < kHeight; y += threads) trace(y);
+        });
+    for (std::thread& t : pool) t.join();
+}
+
+void BM_RtClosest(benchmark::State& state) {
+    World& w = world();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const int threads = thread_count(static_cast<int>(state.range(0)));
+    std::vector<std::vector<RtStackEntry>> stacks(
+        threads, std::vector<RtStackEntry>(w.scene.node_count + 1));
+    std::vector<int> found(threads);
+    for (auto _ : state) {
+        run_split(threads, [&](int y) {
+            const int i = y % threads;
+            RtStackEntry* stack = stacks[i].data();
+            int n = 0;
+            for (int x = 0; x < kWidth; ++x) {
+                RtHit hit;
+                n += rt_intersect_closest(&hit, &w.rays[static_cast<size_t>(y) * kWidth + x], stack,
+                                          &w.scene) != 0;
+            }
+            found[i] += n;
+        });
+    }
+    benchmark::DoNotOptimize(found.data());
+    state.counters["threads"] = threads;
+    state.counters["rays/s"] = benchmark::Counter(
+        static_cast<double>(w.rays.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_EmbreeClosest(benchmark::State& state) {
+    World& w = world();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const int threads = thread_count(static_cast<int>(state.range(0)));
+    std::vector<int> found(threads);
+    for (auto _ : state) {
+        run_split(threads, [&](int y) {
+            RTCIntersectContext ctx;
+            rtcInitIntersectContext(&ctx);
+            int n = 0;
+            for (int x = 0; x < kWidth; ++x) {
+                RTCRayHit rh;
+                World::embree_ray(&rh, w.rays[static_cast<size_t>(y) * kWidth + x]);
+                rtcIntersect1(w.embree, &ctx, &rh);
+                n += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+            }
+            found[y % threads] += n;
+        });
+    }
+    benchmark::DoNotOptimize(found.data());
+    state.counters["threads"] = threads;
+    state.counters["rays/s"] = benchmark::Counter(
+        static_cast<double>(w.rays.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_RtHierarchyBuild(benchmark::State& state) {
+    World& w = world();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    // The corner soup from the shared buffers.
+    const size_t n = w.indices.size() / 3;
+    std::vector<float> soup(9 * n);
+    for (size_t t = 0; t < n; ++t)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                soup[9 * t + 3 * c + k] =
+                    w.vertices[3 * static_cast<size_t>(w.indices[3 * t + c]) + k];
+    const auto* corners = reinterpret_cast<const float(*)[3][3]>(soup.data());
+    for (auto _ : state) {
+        RtScene s{};
+        if (rt_scene_build_hierarchy(&s, static_cast<int>(n), corners, nullptr, 1, nullptr,
+                                     nullptr) < 0) {
+            state.SkipWithError("hierarchy build failed");
+            break;
+        }
+        benchmark::DoNotOptimize(s.nodes);
+        state.PauseTiming();
+        rt_scene_free(&s);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = static_cast<double>(n);
+}
+
+void BM_EmbreeCommit(benchmark::State& state) {
+    World& w = world();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        RTCScene s = w.embree_scene(w.device);
+        state.ResumeTiming();
+        rtcCommitScene(s);
+        state.PauseTiming();
+        rtcReleaseScene(s);
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+// 1: one thread; 0: one per core.
+BENCHMARK(BM_RtClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmbreeClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RtHierarchyBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmbreeCommit)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,457 @@
+#include "raytracer/rt_traverse.h"
+
+#include <cfloat>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// 2^-21: the relative widening of the box slabs, and 2^-23 for offsets.
+constexpr float kWiden = 0x1p-21f;
+constexpr float kOffsetScale = 3.0f * 0x1p-23f;
+// Doubling an offset more often than this means the surface cannot be left
+// (a degenerate triangle whose normal is almost zero).
+constexpr int kMaxOffsetDoublings = 64;
+
+// The ray prepared for the two-box test of a node. Per axis the four box
+// values (min left, min right, max left, max right) are put in near-far
+// order and scaled so that one maximum over the axes gives the entry
+// distances of both children and the negated exit distances.
+struct BoxRay {
+    float origin[3];
+    float scale[3][4];  // near inverse (twice), negated far inverse (twice)
+    bool swap[3];       // the direction is negative: max planes are near
+};
+
+float dot3(const float a[3], const float b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void box_ray_setup(BoxRay* br, const RtRay* ray) {
+    const float* d = ray->direction;
+    float inv[3], near_inv[3], far_inv[3];
+    for (int a = 0; a < 3; ++a) {
+        inv[a] = d[a] == 0.0f ? std::copysign(INFINITY, d[a]) : 1.0f / d[a];
+        near_inv[a] = inv[a];
+        far_inv[a] = inv[a];
+    }
+    int dom = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::fabs(d[a]) > std::fabs(d[dom])) dom = a;
+    // Widen the slabs of the other axes so that rounding never loses a box
+    // that the exact ray enters.
+    for (int a = 0; a < 3; ++a) {
+        if (a == dom || !std::isfinite(inv[a])) continue;
+        near_inv[a] = inv[a] * std::fmax(0.0f, 1.0f - (std::fabs(inv[a] * d[dom]) + 1.0f) * kWiden);
+        far_inv[a] = inv[a] * (1.0f + (std::fabs(near_inv[a] * d[dom]) + 1.0f) * kWiden);
+    }
+    for (int a = 0; a < 3; ++a) {
+        br->origin[a] = ray->origin[a];
+        br->swap[a] = std::signbit(inv[a]);
+        br->scale[a][0] = br->scale[a][1] = near_inv[a];
+        br->scale[a][2] = br->scale[a][3] = -far_inv[a];
+    }
+}
+
+// Entry distances of both children; a child is entered when its entry is
+// at most its exit. A NaN (a plane through the origin of an axis-parallel
+// ray) never replaces a bound.
+inline void box_test(const BvhNodeFloat& node, const BoxRay& br, float max_distance, float* entry_l,
+                     float* entry_r, bool* hit_l, bool* hit_r) {
+#if defined(__SSE2__)
+    __m128 acc = _mm_setr_ps(0.0f, 0.0f, -max_distance, -max_distance);
+    for (int a = 0; a < 3; ++a) {
+        __m128 b = _mm_loadu_ps(node.box[a]);
+        if (br.swap[a]) b = _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 0, 3, 2));
+        const __m128 t =
+            _mm_mul_ps(_mm_sub_ps(b, _mm_set1_ps(br.origin[a])), _mm_loadu_ps(br.scale[a]));
+        acc = _mm_max_ps(t, acc);  // the second operand wins over a NaN
+    }
+    alignas(16) float v[4];
+    _mm_store_ps(v, acc);
+#else
+    float v[4] = {0.0f, 0.0f, -max_distance, -max_distance};
+    for (int a = 0; a < 3; ++a) {
+        const float* b = node.box[a];
+        const float o = br.origin[a];
+        const int s = br.swap[a] ? 2 : 0;
+        const float t[4] = {(b[s] - o) * br.scale[a][0], (b[s + 1] - o) * br.scale[a][1],
+                            (b[2 - s] - o) * br.scale[a][2], (b[3 - s] - o) * br.scale[a][3]};
+        for (int k = 0; k < 4; ++k)
+            if (t[k] > v[k]) v[k] = t[k];
+    }
+#endif
+    *entry_l = v[0];
+    *entry_r = v[1];
+    *hit_l = v[0] + v[2] <= 0.0f;
+    *hit_r = v[1] + v[3] <= 0.0f;
+}
+
+// The ignore rule: the first triangle of the ignored part met with a
+// normal on the ignored side is skipped, once.
+inline bool ignored(bool* active, const RtRay* ray, const RtTriangleInfo& info) {
+    if (!*active || info.part != ray->ignore_part) return false;
+    if (dot3(info.normal, ray->direction) * ray->ignore_cosine > 0.0f) return false;
+    *active = false;
+    return true;
+}
+
+bool is_plane(const RtScene* scene, int primitive) {
+    return scene->plane_slot != 0 && primitive == scene->plane_slot;
+}
+
+}  // namespace
+
+void rt_ray_frame(RtRayFrame* frame, const RtRay* ray) {
+    const float* d = ray->direction;
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    int kx = 0, ky = 1, kz = 2;
+    if (ax >= ay && ax >= az) {
+        kx = 1;
+        ky = 2;
+        kz = 0;
+    } else if (ay > ax && ay >= az) {
+        kx = 2;
+        ky = 0;
+        kz = 1;
+    }
+    frame->kx = kx;
+    frame->ky = ky;
+    frame->kz = kz;
+    frame->sx = -d[kx] / d[kz];
+    frame->sy = -d[ky] / d[kz];
+    frame->sz = 1.0f / d[kz];
+    for (int k = 0; k < 3; ++k) frame->origin[k] = ray->origin[k];
+}
+
+int rt_triangle_test(float* t, float weights[3], const RtTriangle* tri, const RtRayFrame* f) {
+    const float* rows[3] = {tri->x, tri->y, tri->z};
+    const float* rx = rows[f->kx];
+    const float* ry = rows[f->ky];
+    const float* rz = rows[f->kz];
+    const float ox = f->origin[f->kx], oy = f->origin[f->ky], oz = f->origin[f->kz];
+    const float az = rz[0] - oz, bz = rz[1] - oz, cz = rz[2] - oz;
+    const float ax = (rx[0] - ox) + f->sx * az, ay = (ry[0] - oy) + f->sy * az;
+    const float bx = (rx[1] - ox) + f->sx * bz, by = (ry[1] - oy) + f->sy * bz;
+    const float cx = (rx[2] - ox) + f->sx * cz, cy = (ry[2] - oy) + f->sy * cz;
+    const float u = cx * by - cy * bx;
+    const float v = ax * cy - ay * cx;
+    const float w = bx * ay - by * ax;
+    if ((u < 0.0f || v < 0.0f || w < 0.0f) && (u > 0.0f || v > 0.0f || w > 0.0f)) return 0;
+    const float det = u + v + w;
+    if (det == 0.0f) return 0;
+    const float T = (u * az + v * bz + w * cz) * f->sz;
+    if (!(T * det >= 0.0f)) return 0;
+    const float inv = 1.0f / det;
+    *t = T * inv;
+    weights[0] = u * inv;
+    weights[1] = v * inv;
+    weights[2] = w * inv;
+    return 1;
+}
+
+int rt_intersect_ground(const RtRay* ray, RtHit* hit, float max_distance, const RtScene* scene) {
+    if (scene->plane_slot == 0) return 0;
+    const float g = dot3(scene->plane_normal, ray->direction);
+    const float h = dot3(scene->plane_normal, ray->origin) + scene->plane_offset;
+    if (!(g * h < 0.0f)) return 0;
+    const float t = -h / g;
+    if (!(t < max_distance)) return 0;
+    if (hit) {
+        const RtTriangle& tri = scene->triangles[scene->plane_slot];
+        float p[3], e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) p[k] = ray->origin[k] + t * ray->direction[k];
+        const float* rows[3] = {tri.x, tri.y, tri.z};
+        for (int k = 0; k < 3; ++k) {
+            p[k] -= rows[k][0];
+            e1[k] = rows[k][1] - rows[k][0];
+            e2[k] = rows[k][2] - rows[k][0];
+        }
+        hit->t = t;
+        hit->weights[1] = dot3(p, e1);
+        hit->weights[2] = dot3(p, e2);
+        hit->weights[0] = 1.0f - hit->weights[1] - hit->weights[2];
+        hit->primitive = scene->plane_slot;
+    }
+    return scene->plane_slot;
+}
+
+int rt_intersect_closest(RtHit* hit, const RtRay* ray, RtStackEntry* stack, const RtScene* scene) {
+    float best = ray->max_distance;
+    int primitive = 0;
+    float weights[3] = {0.0f, 0.0f, 0.0f};
+    if (scene->triangle_count > 0 && scene->nodes) {
+        RtRayFrame frame;
+        rt_ray_frame(&frame, ray);
+        BoxRay br;
+        box_ray_setup(&br, ray);
+        bool ignore = ray->ignore_part != 0;
+        const BvhNodeFloat* nodes = scene->nodes;
+        const RtTriangle* tris = scene->triangles;
+        int sp = 0;
+        stack[sp++] = RtStackEntry{-FLT_MAX, 0};
+        int32_t ref = 1;
+        for (;;) {
+            if (ref > 0) {
+                const BvhNodeFloat& n = nodes[ref];
+                float el, er;
+                bool hl, hr;
+                box_test(n, br, best, &el, &er, &hl, &hr);
+                hl = hl && n.left != 0;
+                hr = hr && n.right != 0;
+                if (hl && hr) {
+                    // The nearer first; ties to the left child.
+                    if (er < el) {
+                        stack[sp++] = RtStackEntry{el, n.left};
+                        ref = n.right;
+                    } else {
+                        stack[sp++] = RtStackEntry{er, n.right};
+                        ref = n.left;
+                    }
+                    continue;
+                }
+                if (hl || hr) {
+                    ref = hl ? n.left : n.right;
+                    continue;
+                }
+            } else {
+                for (int k = -ref;; ++k) {
+                    float t, w[3];
+                    if (rt_triangle_test(&t, w, &tris[k], &frame) && t < best &&
+                        !ignored(&ignore, ray, scene->infos[k])) {
+                        best = t;
+                        primitive = k;
+                        weights[0] = w[0];
+                        weights[1] = w[1];
+                        weights[2] = w[2];
+                    }
+                    if (std::signbit(tris[k].x[3])) break;
+                }
+            }
+            // Pop, dropping entries behind the closest hit so far.
+            RtStackEntry e;
+            do e = stack[--sp];
+            while (e.entry > best);
+            if (e.node == 0) break;
+            ref = e.node;
+        }
+    }
+    if (scene->plane_slot != 0) {
+        RtHit plane;
+        if (rt_intersect_ground(ray, &plane, best, scene)) {
+            *hit = plane;
+            return plane.primitive;
+        }
+    }
+    if (primitive) {
+        hit->t = best;
+        hit->weights[0] = weights[0];
+        hit->weights[1] = weights[1];
+        hit->weights[2] = weights[2];
+        hit->primitive = primitive;
+    }
+    return primitive;
+}
+
+int rt_intersect_any(const RtRay* ray, RtStackEntry* stack, const RtScene* scene,
+                     RtOcclusionFilter filter, void* filter_data) {
+    const float max_distance = ray->max_distance;
+    if (scene->triangle_count > 0 && scene->nodes) {
+        RtRayFrame frame;
+        rt_ray_frame(&frame, ray);
+        BoxRay br;
+        box_ray_setup(&br, ray);
+        bool ignore = ray->ignore_part != 0;
+        const BvhNodeFloat* nodes = scene->nodes;
+        const RtTriangle* tris = scene->triangles;
+        int sp = 0;
+        stack[sp++] = RtStackEntry{-FLT_MAX, 0};
+        int32_t ref = 1;
+        for (;;) {
+            if (ref > 0) {
+                const BvhNodeFloat& n = nodes[ref];
+                float el, er;
+                bool hl, hr;
+                box_test(n, br, max_distance, &el, &er, &hl, &hr);
+                hl = hl && n.left != 0;
+                hr = hr && n.right != 0;
+                if (hl && hr) {
+                    stack[sp++] = RtStackEntry{er, n.right};
+                    ref = n.left;
+                    continue;
+                }
+                if (hl || hr) {
+                    ref = hl ? n.left : n.right;
+                    continue;
+                }
+            } else {
+                for (int k = -ref;; ++k) {
+                    float t, w[3];
+                    if (rt_triangle_test(&t, w, &tris[k], &frame) && t < max_distance &&
+                        !ignored(&ignore, ray, scene->infos[k])) {
+                        if (!filter || filter(k, filter_data) < 1) return k;
+                    }
+                    if (std::signbit(tris[k].x[3])) break;
+                }
+            }
+            const RtStackEntry e = stack[--sp];
+            if (e.node == 0) break;
+            ref = e.node;
+        }
+    }
+    // The plane occludes only strictly between the origin and the end.
+    return rt_intersect_ground(ray, nullptr, max_distance, scene);
+}
+
+void rt_hit_weight_derivatives(float derivative[3], const RtTriangle* tri, const RtRayFrame* f,
+                               const float direction[3], const float origin_d[3],
+                               const float direction_d[3]) {
+    const int kx = f->kx, ky = f->ky, kz = f->kz;
+    const double dkz = direction[kz];
+    const double sx = -direction[kx] / dkz, sy = -direction[ky] / dkz;
+    // d Sx and d Sy along the film axis.
+    const double dsx = -(direction_d[kx] * dkz - direction[kx] * direction_d[kz]) / (dkz * dkz);
+    const double dsy = -(direction_d[ky] * dkz - direction[ky] * direction_d[kz]) / (dkz * dkz);
+    const float* rows[3] = {tri->x, tri->y, tri->z};
+    double x[3], y[3], dx[3], dy[3];
+    for (int c = 0; c < 3; ++c) {
+        const double px = rows[kx][c] - static_cast<double>(f->origin[kx]);
+        const double py = rows[ky][c] - static_cast<double>(f->origin[ky]);
+        const double pz = rows[kz][c] - static_cast<double>(f->origin[kz]);
+        x[c] = px + sx * pz;
+        y[c] = py + sy * pz;
+        // Every corner moves by minus the origin's change.
+        dx[c] = -origin_d[kx] + dsx * pz - sx * origin_d[kz];
+        dy[c] = -origin_d[ky] + dsy * pz - sy * origin_d[kz];
+    }
+    // U, V, W opposite corners 0, 1, 2 and their derivatives.
+    const double u = x[2] * y[1] - y[2] * x[1];
+    const double v = x[0] * y[2] - y[0] * x[2];
+    const double w = x[1] * y[0] - y[1] * x[0];
+    const double du = dx[2] * y[1] + x[2] * dy[1] - dy[2] * x[1] - y[2] * dx[1];
+    const double dv = dx[0] * y[2] + x[0] * dy[2] - dy[0] * x[2] - y[0] * dx[2];
+    const double dw = dx[1] * y[0] + x[1] * dy[0] - dy[1] * x[0] - y[1] * dx[0];
+    const double det = u + v + w;
+    if (det == 0.0) {
+        derivative[0] = derivative[1] = derivative[2] = 0.0f;
+        return;
+    }
+    const double ddet = du + dv + dw;
+    const double d0 = (du - u / det * ddet) / det;
+    const double d1 = (dv - v / det * ddet) / det;
+    derivative[0] = static_cast<float>(d0);
+    derivative[1] = static_cast<float>(d1);
+    derivative[2] = static_cast<float>(-d0 - d1);
+}
+
+void rt_hit_complete(RtHit* hit, const RtRay* ray, const RtScene* scene) {
+    const RtTriangle& tri = scene->triangles[hit->primitive];
+    const float* rows[3] = {tri.x, tri.y, tri.z};
+    for (int k = 0; k < 3; ++k)
+        hit->point[k] = hit->weights[0] * rows[k][0] + hit->weights[1] * rows[k][1] +
+                        hit->weights[2] * rows[k][2];
+    if (is_plane(scene, hit->primitive)) {
+        // Point on the plane P = o + t d with t = -h / g: its change along
+        // a film axis, and the weights follow the point (w1 = x, w2 = y of
+        // the plane's unit triangle).
+        hit->incidence = -dot3(scene->plane_normal, ray->direction);
+        const float* n = scene->plane_normal;
+        const double g = dot3(n, ray->direction);
+        const double h = dot3(n, ray->origin) + scene->plane_offset;
+        const float* od[2] = {ray->origin_dx, ray->origin_dy};
+        const float* dd[2] = {ray->direction_dx, ray->direction_dy};
+        float* wd[2] = {hit->weights_dx, hit->weights_dy};
+        float* pd[2] = {hit->point_dx, hit->point_dy};
+        for (int a = 0; a < 2; ++a) {
+            const double dg = dot3(n, dd[a]);
+            const double dh = dot3(n, od[a]);
+            const double dt = g != 0.0 ? -(dh * g - h * dg) / (g * g) : 0.0;
+            for (int k = 0; k < 3; ++k)
+                pd[a][k] =
+                    static_cast<float>(od[a][k] + dt * ray->direction[k] + hit->t * dd[a][k]);
+            float rel_e1[3], rel_e2[3];
+            for (int k = 0; k < 3; ++k) {
+                rel_e1[k] = rows[k][1] - rows[k][0];
+                rel_e2[k] = rows[k][2] - rows[k][0];
+            }
+            wd[a][1] = dot3(pd[a], rel_e1);
+            wd[a][2] = dot3(pd[a], rel_e2);
+            wd[a][0] = -wd[a][1] - wd[a][2];
+        }
+        return;
+    }
+    hit->incidence = -dot3(scene->infos[hit->primitive].normal, ray->direction);
+    RtRayFrame frame;
+    rt_ray_frame(&frame, ray);
+    rt_hit_weight_derivatives(hit->weights_dx, &tri, &frame, ray->direction, ray->origin_dx,
+                              ray->direction_dx);
+    rt_hit_weight_derivatives(hit->weights_dy, &tri, &frame, ray->direction, ray->origin_dy,
+                              ray->direction_dy);
+    for (int k = 0; k < 3; ++k) {
+        hit->point_dx[k] = hit->weights_dx[0] * rows[k][0] + hit->weights_dx[1] * rows[k][1] +
+                           hit->weights_dx[2] * rows[k][2];
+        hit->point_dy[k] = hit->weights_dy[0] * rows[k][0] + hit->weights_dy[1] * rows[k][1] +
+                           hit->weights_dy[2] * rows[k][2];
+    }
+}
+
+void rt_spawn_ray(RtRay* ray, const RtHit* hit, int side, const RtScene* scene) {
+    const bool plane = is_plane(scene, hit->primitive);
+    const RtTriangleInfo& info = scene->infos[hit->primitive];
+    const float* normal = plane ? scene->plane_normal : info.normal;
+    const float a = dot3(ray->direction, normal);
+    if (hit->incidence * static_cast<float>(side) * a < 0.0f) {
+        ray->ignore_part = info.part;
+        ray->ignore_cosine = a;
+    } else {
+        ray->ignore_part = 0;
+        ray->ignore_cosine = 0.0f;
+    }
+    for (int k = 0; k < 3; ++k) ray->origin[k] = hit->point[k];
+    if (a == 0.0f) return;
+    float eps = std::copysign(std::fabs(info.magnitude * kOffsetScale), a);
+    float o[3];
+    for (int i = 0; i < kMaxOffsetDoublings; ++i, eps *= 2.0f) {
+        for (int k = 0; k < 3; ++k) o[k] = hit->point[k] + eps * normal[k];
+        if (plane) {
+            if ((dot3(normal, o) + scene->plane_offset) * a > 0.0f) break;
+        } else {
+            RtRay probe = *ray;
+            for (int k = 0; k < 3; ++k) probe.origin[k] = o[k];
+            RtRayFrame frame;
+            rt_ray_frame(&frame, &probe);
+            float t, w[3];
+            if (!rt_triangle_test(&t, w, &scene->triangles[hit->primitive], &frame)) break;
+        }
+    }
+    for (int k = 0; k < 3; ++k) ray->origin[k] = o[k];
+}
+
+void rt_shadow_ray_setup(RtRay* ray, const RtHit* hit, const RtScene* scene) {
+    const bool plane = is_plane(scene, hit->primitive);
+    const RtTriangleInfo& info = scene->infos[hit->primitive];
+    const float* normal = plane ? scene->plane_normal : info.normal;
+    const float d = dot3(ray->direction, normal);
+    if (hit->incidence * -d < 0.0f) {
+        ray->ignore_part = info.part;
+        ray->ignore_cosine = d;
+    } else {
+        ray->ignore_part = 0;
+        ray->ignore_cosine = 0.0f;
+    }
+    if (plane) {
+        const float g = dot3(normal, ray->direction);
+        const float h = dot3(normal, ray->origin) + scene->plane_offset;
+        if (g * h < 0.0f) ray->max_distance = -h / g;
+        return;
+    }
+    // End exactly on the shaded triangle: it does not occlude itself and no
+    // offset is needed.
+    RtRayFrame frame;
+    rt_ray_frame(&frame, ray);
+    float t, w[3];
+    if (rt_triangle_test(&t, w, &scene->triangles[hit->primitive], &frame)) ray->max_distance = t;
+}
