@@ -72,6 +72,7 @@ struct World {
 
     World() {
         doc_set_defaults(doc);
+        doc_reset(doc);
         std::mt19937 rng(20240611);
         std::uniform_real_distribution<double> place(0.0, 1000.0), height(0.0, 60.0),
             size(0.5, 12.0);
@@ -123,10 +124,10 @@ struct World {
         return s;
     }
 
-    // A perspective camera above one corner looking at the middle, wide
-    // enough to see the whole field.
+    // A perspective camera above the near edge of the field looking at its
+    // middle, wide enough to see all of it.
     void make_rays() {
-        const double eye[3] = {-700.0, -900.0, 900.0}, at[3] = {500.0, 500.0, 30.0};
+        const double eye[3] = {500.0, 200.0, 1800.0}, at[3] = {500.0, 500.0, 30.0};
         double f[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
         auto normalise = [](double v[3]) {
             const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -137,7 +138,7 @@ struct World {
         normalise(r);
         const double u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2],
                              r[0] * f[1] - r[1] * f[0]};
-        const double half = std::tan(32.0 * 3.14159265358979 / 180.0);
+        const double half = std::tan(19.0 * 3.14159265358979 / 180.0);
         rays.resize(static_cast<size_t>(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {

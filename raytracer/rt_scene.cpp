@@ -1,5 +1,7 @@
 #include "raytracer/rt_scene.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -84,14 +86,82 @@ void to_float(float out[3][3], const double in[3][3]) {
         for (int k = 0; k < 3; ++k) out[c][k] = static_cast<float>(in[c][k]);
 }
 
+// The triangles (0-based) in the order of a Morton curve through their
+// box centres: a 30-bit code per triangle, sorted stably by three passes of
+// ten bits. 0, or -1 out of memory.
+int space_filling_order(int32_t* sorted, int count, const float (*corners)[3][3]) {
+    const int64_t n = count;
+    auto* codes = alloc_array<uint32_t>(2 * n);
+    auto* other = alloc_array<int32_t>(n);
+    if (!codes || !other) {
+        img_free_pixels(codes);
+        img_free_pixels(other);
+        return KV_FAIL;
+    }
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    auto centre = [&](int64_t i, int a) {
+        const float* c[3] = {corners[i][0], corners[i][1], corners[i][2]};
+        return 0.5f * (std::min(c[0][a], std::min(c[1][a], c[2][a])) +
+                       std::max(c[0][a], std::max(c[1][a], c[2][a])));
+    };
+    for (int64_t i = 0; i < n; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const float c = centre(i, a);
+            lo[a] = std::min(lo[a], c);
+            hi[a] = std::max(hi[a], c);
+        }
+    // Spreads 10 bits to every third bit.
+    auto spread = [](uint32_t v) {
+        v = (v | (v << 16)) & 0x030000FFu;
+        v = (v | (v << 8)) & 0x0300F00Fu;
+        v = (v | (v << 4)) & 0x030C30C3u;
+        v = (v | (v << 2)) & 0x09249249u;
+        return v;
+    };
+    for (int64_t i = 0; i < n; ++i) {
+        uint32_t code = 0;
+        for (int a = 0; a < 3; ++a) {
+            const float extent = hi[a] - lo[a];
+            float q = extent > 0.0f ? (centre(i, a) - lo[a]) / extent * 1023.0f : 0.0f;
+            if (!(q >= 0.0f)) q = 0.0f;  // also NaN
+            q = std::min(q, 1023.0f);
+            code |= spread(static_cast<uint32_t>(q)) << a;
+        }
+        codes[i] = code;
+        sorted[i] = static_cast<int32_t>(i);
+    }
+    uint32_t* key = codes;
+    uint32_t* key_out = codes + n;
+    int32_t* from = sorted;
+    int32_t* to = other;
+    for (int shift = 0; shift < 30; shift += 10) {
+        int64_t start[1025] = {};
+        for (int64_t i = 0; i < n; ++i) ++start[((key[i] >> shift) & 1023u) + 1];
+        for (int b = 0; b < 1024; ++b) start[b + 1] += start[b];
+        for (int64_t i = 0; i < n; ++i) {
+            const int64_t at = start[(key[i] >> shift) & 1023u]++;
+            key_out[at] = key[i];
+            to[at] = from[i];
+        }
+        std::swap(key, key_out);
+        std::swap(from, to);
+    }
+    // Three passes: the result is in `other`.
+    std::memcpy(sorted, from, sizeof(int32_t) * static_cast<size_t>(n));
+    img_free_pixels(codes);
+    img_free_pixels(other);
+    return 0;
+}
+
 }  // namespace
 
 // ---- per triangle -------------------------------------------------------------------------
 
 void rt_triangle_bounds(BvhPrimitiveFloat* box, const float corners[3][3]) {
     for (int a = 0; a < 3; ++a) {
-        const float lo = std::fmin(corners[0][a], std::fmin(corners[1][a], corners[2][a]));
-        const float hi = std::fmax(corners[0][a], std::fmax(corners[1][a], corners[2][a]));
+        const float c0 = corners[0][a], c1 = corners[1][a], c2 = corners[2][a];
+        const float lo = std::min(c0, std::min(c1, c2));
+        const float hi = std::max(c0, std::max(c1, c2));
         box->v[a][0] = -lo;
         box->v[a][1] = hi;
         const float c = 0.5f * (lo + hi);
@@ -127,7 +197,7 @@ void rt_triangle_coords(RtTriangle* triangle, RtTriangleInfo* info, int part,
         info->normal[a] = static_cast<float>(n[a]);
         const float m =
             std::fabs(corners[0][a]) + std::fabs(corners[1][a]) + std::fabs(corners[2][a]);
-        magnitude = std::fmax(magnitude, m);
+        magnitude = std::max(magnitude, m);
     }
     info->magnitude = magnitude;
     info->part = part;
@@ -203,23 +273,40 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     const int64_t slots = n + 1 + spare;
     auto* boxes = alloc_array<BvhPrimitiveFloat>(n + 1);
     auto* index = alloc_array<int>(n + 1);
+    auto* sorted = alloc_array<int32_t>(n);
     auto* nodes = alloc_array<BvhNodeFloat>(n + 1);
+    auto* triangles_in = alloc_array<RtTriangle>(n + 1);
+    auto* infos_in = alloc_array<RtTriangleInfo>(n + 1);
     auto* triangles = alloc_array<RtTriangle>(slots);
     auto* infos = alloc_array<RtTriangleInfo>(slots);
-    auto fail = [&](int rc) {
+    auto release_input = [&]() {
         img_free_pixels(boxes);
         img_free_pixels(index);
+        img_free_pixels(sorted);
+        img_free_pixels(triangles_in);
+        img_free_pixels(infos_in);
+    };
+    auto fail = [&](int rc) {
+        release_input();
         img_free_pixels(nodes);
         img_free_pixels(triangles);
         img_free_pixels(infos);
         return rc;
     };
-    if (!boxes || !index || !nodes || !triangles || !infos) return fail(KV_FAIL);
+    if (!boxes || !index || !sorted || !nodes || !triangles_in || !infos_in || !triangles || !infos)
+        return fail(KV_FAIL);
+    // The builder visits the primitives of each range many times: in the
+    // order of a space-filling curve the primitives of a range lie close
+    // together in memory, which makes large builds several times faster.
+    // The hierarchy itself does not depend on this order.
+    if (space_filling_order(sorted, count, corners) < 0) return fail(KV_FAIL);
     std::memset(static_cast<void*>(&boxes[0]), 0, sizeof(BvhPrimitiveFloat));
     index[0] = 0;
-    for (int i = 1; i <= count; ++i) {
-        rt_triangle_bounds(&boxes[i], corners[i - 1]);
-        index[i] = i;
+    for (int j = 1; j <= count; ++j) {
+        const int32_t i = sorted[j - 1];
+        rt_triangle_bounds(&boxes[j], corners[i]);
+        rt_triangle_coords(&triangles_in[j], &infos_in[j], parts ? parts[i] : 0, corners[i]);
+        index[j] = j;
     }
     int counter = 0, depth = 0;
     const int rc =
@@ -233,15 +320,16 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     if (inverse) inverse[0] = 0;
     for (int k = 1; k <= count; ++k) {
         const int src = index[k] < 0 ? -index[k] : index[k];
-        rt_triangle_coords(&triangles[k], &infos[k], parts ? parts[src - 1] : 0, corners[src - 1]);
+        triangles[k] = triangles_in[src];
+        infos[k] = infos_in[src];
         if (index[k] < 0) triangles[k].x[3] = -0.0f;
-        if (order) order[k] = src;
-        if (inverse) inverse[src] = k;
+        const int input = sorted[src - 1] + 1;
+        if (order) order[k] = input;
+        if (inverse) inverse[input] = k;
     }
     std::memset(static_cast<void*>(&triangles[n + 1]), 0, sizeof(RtTriangle) * spare);
     std::memset(static_cast<void*>(&infos[n + 1]), 0, sizeof(RtTriangleInfo) * spare);
-    img_free_pixels(boxes);
-    img_free_pixels(index);
+    release_input();
     scene->nodes = nodes;
     scene->node_count = counter;
     scene->triangle_count = count;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
 
 namespace {
 
@@ -205,6 +206,15 @@ void* rt_alloc_aligned(int64_t bytes) {
     if (bytes <= 0 || static_cast<uint64_t>(bytes) > std::numeric_limits<size_t>::max())
         return nullptr;
     void* p = nullptr;
+    // Large blocks (a scene's triangles and hierarchy, big textures) start
+    // on a 2 MB boundary and ask for huge pages: far fewer page faults while
+    // they are filled and fewer TLB misses while rays walk them.
+    constexpr int64_t kHugePage = int64_t{2} << 20;
+    if (bytes >= 2 * kHugePage) {
+        if (posix_memalign(&p, kHugePage, static_cast<size_t>(bytes)) != 0) return nullptr;
+        madvise(p, static_cast<size_t>(bytes), MADV_HUGEPAGE);
+        return p;
+    }
     if (posix_memalign(&p, 64, static_cast<size_t>(bytes)) != 0) return nullptr;
     return p;
 }

@@ -1,5 +1,6 @@
 #include "raytracer/rt_traverse.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -45,7 +46,7 @@ void box_ray_setup(BoxRay* br, const RtRay* ray) {
     // that the exact ray enters.
     for (int a = 0; a < 3; ++a) {
         if (a == dom || !std::isfinite(inv[a])) continue;
-        near_inv[a] = inv[a] * std::fmax(0.0f, 1.0f - (std::fabs(inv[a] * d[dom]) + 1.0f) * kWiden);
+        near_inv[a] = inv[a] * std::max(0.0f, 1.0f - (std::fabs(inv[a] * d[dom]) + 1.0f) * kWiden);
         far_inv[a] = inv[a] * (1.0f + (std::fabs(near_inv[a] * d[dom]) + 1.0f) * kWiden);
     }
     for (int a = 0; a < 3; ++a) {

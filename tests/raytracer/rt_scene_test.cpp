@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/raytrace_records.h"
+#include "model/geometry_tables.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "ogl2/materials.h"
@@ -79,6 +80,15 @@ TEST_F(RtSceneBuild, AViewWithoutTrianglesFailsAndKeepsNothing) {
     EXPECT_EQ(build(), -1);
     EXPECT_EQ(scene_.triangles, nullptr);
     EXPECT_EQ(context_.color_textures, nullptr);
+    // A part of points and no faces.
+    const int first = doc_->points.count + 1;
+    for (int i = 0; i < 3; ++i) doc_add_point_xyz(doc_.d, 0, i, 2.0 * i, 0);
+    const int faces = doc_->faces.count, edges = doc_->edges.count;
+    ASSERT_GT(
+        doc_add_part_with_entry(doc_.d, 0, 1, first, first + 2, faces + 1, faces, edges + 1, edges),
+        0);
+    EXPECT_EQ(build(), -1);
+    EXPECT_EQ(scene_.triangles, nullptr);
     const int a = board(0), b = board(200);
     doc_part_set_hidden(doc_.d, a, 1, 0);
     doc_part_set_hidden(doc_.d, b, 1, 0);
