@@ -233,6 +233,8 @@ int projfile_open_project(Document* doc, const char* path, int keep_view) {
         }
     }
     const std::string name = path_file_name(path);
+    // A large project takes a while: the title says what is happening.
+    ui2_show_opening_title(name.c_str());
     const int rc = projfile_load_project(doc, path, keep_view);
     if (rc == -1) {
         const std::string why = projfile_load_failure_text(path);
@@ -244,8 +246,10 @@ int projfile_open_project(Document* doc, const char* path, int keep_view) {
             ui2_update_main_title(doc);
             projfile_modified_flag(1);
         } else {
-            // Nothing of the open project changed; it keeps its lock.
+            // Nothing of the open project changed; it keeps its lock, and the
+            // title names it again.
             before.restore(path);
+            ui2_update_main_title(doc);
         }
         // The box is read and answered with the arrow, not the wait cursor.
         ui2_push_arrow_cursor(doc);

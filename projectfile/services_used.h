@@ -88,6 +88,9 @@ int ui2_view_grid(int value, int flag);
 void ui2_view_camera_type(int* type, int* four);
 // Application shell: sets the main frame's title from the Document's file name.
 void ui2_update_main_title(Document* doc);
+// Application shell: the main frame's title says that the file `name` is
+// being opened, until the next ui2_update_main_title.
+void ui2_show_opening_title(const char* name);
 
 // ---- used by the project load ---------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "shell/dovud_app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,8 +10,13 @@
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 
 #include "app/cursors.h"
@@ -25,6 +31,7 @@
 #include "ogl2/pen_textures.h"
 #include "ogl2/plane_frame.h"
 #include "plot/plot_sheets.h"
+#include "views/proj_display.h"
 #include "views/view_registry.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/main_frame.h"
@@ -118,6 +125,50 @@ bool is_option(const std::string& arg, std::string* name) {
         }
     }
     return false;
+}
+
+// The frame, its bars and its 3D view are drawn at once, before a project
+// named on the command line is read. The window system shows a window some
+// time after it is asked to; a repaint before that draws nothing, and the
+// window would stand black for as long as the read takes. So wait (briefly,
+// taking no user input) until the frame is on the screen and the view has
+// drawn its first picture, then paint the frame.
+void paint_shown_frame(Ui2MainFrame* frame) {
+    QWindow* window = frame->windowHandle();
+    const Ogl2ProjDisplay* view = frame->proj_display();
+    const auto drawn = [&] {
+        if (!window || !window->isExposed()) return false;
+        return !view || !view->isVisible() || view->paint_count() > 0;
+    };
+    QTimer tick;  // wakes the wait below when nothing else comes
+    tick.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!drawn() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+    frame->repaint();
+}
+
+// Timing reports for the start-up benchmark: with KV_REPORT_TIMES set in
+// the environment the program writes to its standard error when its first
+// picture after the command line reached the screen ("first-frame") and
+// when its main loop has ended ("windows-closed"), as CLOCK_MONOTONIC
+// nanoseconds; "-quit" then waits for that first picture.
+bool report_times() {
+    static const bool on = [] {
+        const char* v = std::getenv("KV_REPORT_TIMES");
+        return v && v[0];
+    }();
+    return on;
+}
+
+void report_time(const char* what) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    std::fprintf(stderr, "kavro-viewer: %s %lld\n", what,
+                 static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -280,9 +331,29 @@ bool CDovudApp::InitInstance() {
     if (stored - height > 1 || height - stored > 1) ui2_reset_dialog_placements(&theDocument);
 
     frame_->show();
-    frame_->repaint();
+    paint_shown_frame(frame_);
     ui2_parse_command_line(args_);
+    if (report_times()) watch_first_frame();
     return true;
+}
+
+void CDovudApp::watch_first_frame() {
+    Ogl2ProjDisplay* view = frame_ ? frame_->proj_display() : nullptr;
+    if (!view) return;
+    const int before = view->paint_count();
+    view->Invalidate();
+    QElapsedTimer waited;
+    waited.start();
+    auto* poll = new QTimer(this);
+    QObject::connect(poll, &QTimer::timeout, this, [this, view, before, poll, waited] {
+        const bool drawn = view->paint_count() > before && view->pending_mask() == 0;
+        if (!drawn && waited.elapsed() < 120000) return;
+        poll->stop();
+        poll->deleteLater();
+        if (drawn) report_time("first-frame");
+        if (quit_after_first_frame_) ui2_post_quit(0);
+    });
+    poll->start(2);
 }
 
 void ui2_parse_command_line(const std::vector<std::string>& args) {
@@ -290,7 +361,10 @@ void ui2_parse_command_line(const std::vector<std::string>& args) {
         std::string name;
         if (is_option(args[i], &name)) {
             if (strcasecmp(name.c_str(), "quit") == 0) {
-                ui2_post_quit(0);
+                if (report_times() && g_app)
+                    g_app->quit_after_first_frame();
+                else
+                    ui2_post_quit(0);
                 return;
             }
             continue;  // "p", "pt" and unknown options change nothing
@@ -317,6 +391,7 @@ int CDovudApp::Run() {
         else
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    if (report_times()) report_time("windows-closed");
     return exit_code_;
 }
 

@@ -32,16 +32,22 @@ public:
     const std::vector<std::string>& recent_files() const { return recent_; }
     void add_recent_file(const std::string& path);
     std::vector<std::string>& recent_files_mutable() { return recent_; }
+    // "-quit" while timings are reported: the quit waits for the first picture.
+    void quit_after_first_frame() { quit_after_first_frame_ = true; }
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reports the first picture of the 3D view after the start.
+    void watch_first_frame();
+
     std::vector<std::string> args_;
     std::vector<std::string> recent_;  // at most 7 entries
     Ui2MainFrame* frame_ = nullptr;
     bool quit_ = false;
+    bool quit_after_first_frame_ = false;
     int exit_code_ = 0;
 };
 

@@ -35,10 +35,12 @@
 #include "shell/shell_services.h"
 #include "input/prompts.h"
 #include "foundation/services_used.h"
+#include "foundation/ui_texts.h"
 #include "model/services_used.h"
 #include "model/document.h"
 #include "ogl2/services_used.h"
 #include "ogl2/shell_services.h"
+#include "projectfile/services_used.h"
 #include "partslist/list_window.h"
 #include "platform/window_message.h"
 #include "platform/window_message_qt.h"
@@ -438,17 +440,34 @@ void ui2_frame_input_contexts_done() {
     if (g_frame) g_frame->input_contexts_done();
 }
 
-void ui2_update_main_title(Document* doc) {
-    std::string title = doc ? doc->file_name : std::string();
+namespace {
+
+constexpr int kTextOpening = 61108;  // "Opening %s..."
+
+// `lead`, " - " when there is a lead, and the product name, cut at a whole
+// UTF-8 character to the 511 bytes a title holds.
+void set_frame_title(std::string title) {
     if (!title.empty()) title += " - ";
     title += "KAVRO Viewer";
     if (title.size() > 511) {
-        // Cut at a whole UTF-8 character.
         size_t n = 511;
         while (n > 0 && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80) --n;
         title.resize(n);
     }
     if (g_frame) g_frame->setWindowTitle(QString::fromUtf8(title.c_str()));
+}
+
+}  // namespace
+
+void ui2_update_main_title(Document* doc) {
+    set_frame_title(doc ? doc->file_name : std::string());
+}
+
+void ui2_show_opening_title(const char* name) {
+    std::string text = string_load_resource(kTextOpening, nullptr, 0);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name ? name : "");
+    set_frame_title(std::move(text));
 }
 
 int ui2_abort_flag(int value) {

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "app/message_boxes.h"
 #include "app/script_program.h"
 #include "foundation/services_used.h"
+#include "model/change_notify.h"
 #include "model/document.h"
 #include "partslist/attribute_registry.h"
 #include "platform/message_box.h"
@@ -156,6 +158,41 @@ TEST_F(Startup, FirstPlainArgumentOpensTheProject) {
     Ui2MainFrame* f = start({path});
     EXPECT_EQ(title(f), "sample.kvo - KAVRO Viewer");
     EXPECT_EQ(folder_zero() + "sample.kvo", path);
+}
+
+// What the screen shows while a project named on the command line is read:
+// the frame is on the screen with its 3D view drawn, and the title says which
+// file is being opened.
+struct SeenDuringRead {
+    int calls = 0;
+    std::string title;
+    bool frame_exposed = false;
+    int view_paints = 0;
+};
+
+void look_at_the_frame(const IntList*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                       void* user) {
+    // The last announcement of the start comes from the read.
+    auto* seen = static_cast<SeenDuringRead*>(user);
+    ++seen->calls;
+    Ui2MainFrame* f = ui2_main_frame();
+    if (!f) return;
+    seen->title = f->windowTitle().toStdString();
+    seen->frame_exposed = f->windowHandle() && f->windowHandle()->isExposed();
+    seen->view_paints = f->proj_display() ? f->proj_display()->paint_count() : 0;
+}
+
+TEST_F(Startup, TheFrameIsDrawnAndTitledBeforeTheProjectIsRead) {
+    const std::string path = make_project("large.kvo");
+    SeenDuringRead seen;
+    ASSERT_GE(doc_observer_add(0, 0, 0, kDocNewContents, 0, look_at_the_frame, &seen), 0);
+    Ui2MainFrame* f = start({path});
+    doc_observer_remove(0, 0, 0, kDocNewContents, 0, look_at_the_frame, &seen);
+    ASSERT_GT(seen.calls, 0);
+    EXPECT_EQ(seen.title, "Opening large.kvo... - KAVRO Viewer");
+    EXPECT_TRUE(seen.frame_exposed);
+    EXPECT_GT(seen.view_paints, 0);
+    EXPECT_EQ(title(f), "large.kvo - KAVRO Viewer");
 }
 
 TEST_F(Startup, OnlyTheFirstArgumentCanNameTheProject) {
@@ -363,6 +400,33 @@ int run_viewer(const QStringList& args) {
         return -1000;
     }
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2000;
+}
+
+// With KV_REPORT_TIMES set the program reports its first picture and the
+// end of its main loop (what the start-up benchmark times); "-quit" then
+// waits for that picture.
+TEST(ViewerProgram, ReportsItsFirstFrameAndItsEnd) {
+    const std::string path = make_project("timed.kvo");
+    const QString program = QCoreApplication::applicationDirPath() + "/../kavro-viewer";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KV_REPORT_TIMES", "1");
+    p.setProcessEnvironment(env);
+    p.start(program, {QString::fromStdString(path), "-quit"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const auto reported = [&](const QString& what) {
+        const QString key = "kavro-viewer: " + what + " ";
+        const qsizetype at = err.indexOf(key);
+        if (at < 0) return -1LL;
+        return err.mid(at + key.size()).section('\n', 0, 0).toLongLong();
+    };
+    const long long first = reported("first-frame");
+    const long long closed = reported("windows-closed");
+    EXPECT_GT(first, 0) << err.toStdString();
+    EXPECT_GE(closed, first) << err.toStdString();
 }
 
 TEST(ViewerProgram, QuitOptionExitsWithZero) {
