@@ -10,6 +10,7 @@
 namespace {
 
 bool g_force_missing = false;
+bool g_go_with_context = false;
 
 bool have_buffer_entry_points() {
     return !g_force_missing && glGenBuffers != nullptr && glBindBuffer != nullptr &&
@@ -72,7 +73,7 @@ int ogl2_buffer_upload(GlBufferObject* buffer, unsigned usage, int flags) {
 }
 
 void ogl2_buffer_free(GlBufferObject* buffer) {
-    if (buffer->name != 0 && glDeleteBuffers != nullptr) {
+    if (buffer->name != 0 && glDeleteBuffers != nullptr && !g_go_with_context) {
         const GLuint name = buffer->name;
         glDeleteBuffers(1, &name);
     }
@@ -81,6 +82,10 @@ void ogl2_buffer_free(GlBufferObject* buffer) {
     std::free(buffer->data);
     buffer->data = nullptr;
     buffer->size = 0;
+}
+
+void ogl2_buffers_go_with_context(int on) {
+    g_go_with_context = on != 0;
 }
 
 void ogl2_buffer_force_missing_entry_points(int missing) {

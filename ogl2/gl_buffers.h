@@ -26,6 +26,12 @@ void ogl2_set_clip_plane(int i, const double equation[4]);
 int ogl2_buffer_upload(GlBufferObject* buffer, unsigned usage, int flags);
 // Deletes the GL buffer and frees the client data; the record is empty again.
 void ogl2_buffer_free(GlBufferObject* buffer);
+// At exit, with 1: ogl2_buffer_free frees only the client data and leaves the
+// GL buffer to the end of the contexts, which gives every buffer back at
+// once. Deleted one at a time, as many buffers as a large project holds
+// cost the driver minutes (each delete takes longer the more buffers live).
+// 0 (the start) deletes them again.
+void ogl2_buffers_go_with_context(int on);
 // Test hook: with 1 the GL 1.5 buffer entry points count as missing, with 0
 // they are looked up again.
 void ogl2_buffer_force_missing_entry_points(int missing);

@@ -27,6 +27,7 @@
 #include "model/change_notify.h"
 #include "model/layers.h"
 #include "ogl2/background.h"
+#include "ogl2/gl_buffers.h"
 #include "ogl2/highlights.h"
 #include "ogl2/pen_textures.h"
 #include "ogl2/plane_frame.h"
@@ -534,6 +535,8 @@ void ui2_module_cleanup(Document* doc) {
 }
 
 int CDovudApp::ExitInstance() {
+    // The contexts end below and take every GL buffer with them.
+    ogl2_buffers_go_with_context(1);
     ui2_module_cleanup(&theDocument);
     // stdout and stderr stay open: the sanitizers report there after exit.
     if (qApp) qApp->removeEventFilter(this);
@@ -543,6 +546,7 @@ int CDovudApp::ExitInstance() {
     ogl2_delete_hard_coded_textures();
     ogl2_free_shared_buffer();
     ogl2_destroy_dummy_context();
+    ogl2_buffers_go_with_context(0);
     ui2_release_taskbar_list();
     text2d_gdiplus_surface_free();
     string_free_conversion_buffers();
