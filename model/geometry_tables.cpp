@@ -719,7 +719,11 @@ int doc_new_face_slot(Document* doc, int n) {
     return KV_OK;
 }
 
-int doc_add_face(Document* doc, int part, int n, const int* list) {
+namespace {
+
+// Every case of doc_add_face but the common one: growth, hatch entries,
+// numbers relative to a part, and the failures.
+[[gnu::noinline]] int add_face_slow(Document* doc, int part, int n, const int* list) {
     FaceTable& t = doc->faces;
     if (n < 0) return KV_BAD_ARG;
     const int used = t.index_used;
@@ -728,7 +732,6 @@ int doc_add_face(Document* doc, int part, int n, const int* list) {
     t.records[f] = FaceRecord{n, used + 1};
     const int position = used + 1;
     if (part == 0 && static_cast<long long>(position) + n + 5 <= t.index_capacity) {
-        // The common case: absolute numbers into room that is already there.
         int* dst = t.indices + position;
         for (int i = 1; i <= n; ++i) dst[i - 1] = list[i];
     } else if (doc_face_store_indices(doc, part, position, n, list) < 0) {
@@ -739,6 +742,26 @@ int doc_add_face(Document* doc, int part, int n, const int* list) {
     }
     t.index_used = used + n;
     return part > 0 ? f - doc_part_first_face(*doc, part) + 1 : f;
+}
+
+}  // namespace
+
+int doc_add_face(Document* doc, int part, int n, const int* list) {
+    FaceTable& t = doc->faces;
+    // The common case, as a reader or a modeller adds face after face:
+    // absolute numbers into room that is already there, no hatch entries to
+    // clear. The same steps as the general case, without its calls.
+    const int used = t.index_used;
+    if (part == 0 && n >= 0 && t.count + 6 < t.capacity && !t.hatch &&
+        static_cast<long long>(used) + n + 6 < t.index_capacity) [[likely]] {
+        const int f = ++t.count;
+        t.records[f] = FaceRecord{n, used + 1};
+        int* dst = t.indices + used + 1;
+        for (int i = 0; i < n; ++i) dst[i] = list[i + 1];
+        t.index_used = used + n;
+        return f;
+    }
+    return add_face_slow(doc, part, n, list);
 }
 
 int doc_face_store_indices(Document* doc, int part, int position, int n, const int* list) {
