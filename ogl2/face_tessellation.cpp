@@ -221,15 +221,19 @@ int ogl2_part_triangles_ensure(Document* doc, int part) {
         ogl2_part_triangles_free(e);
         return -1;
     }
-    try {
-        coords.resize(3 * static_cast<size_t>(longest));  // stays put while GLU holds it
-    } catch (const std::bad_alloc&) {
-        ogl2_part_triangles_free(e);
-        return -1;
+    if (longest > 4) {
+        try {
+            coords.resize(3 * static_cast<size_t>(longest));  // stays put while GLU holds it
+        } catch (const std::bad_alloc&) {
+            ogl2_part_triangles_free(e);
+            return -1;
+        }
     }
 
-    GLUtesselator* tess = new_tessellator();
-    if (tess == nullptr) return -2;  // the entry keeps its empty arrays, invalid
+    // GLU's tessellator is made for the first face that needs it: most parts
+    // have only triangles and quadrilaterals, and a large project has many
+    // parts. Without it the entry stays invalid.
+    GLUtesselator* tess = nullptr;
     TessWork w;
     w.capacity = static_cast<int>(capacity);
     w.corners = e->corners;
@@ -250,6 +254,8 @@ int ogl2_part_triangles_ensure(Document* doc, int part) {
             split_quad(&w, *doc, list, first_point);
         } else if (doc_part_face_normals_build(doc, part) < 0) {
             // no normal, no triangles
+        } else if (tess == nullptr && (tess = new_tessellator()) == nullptr) {
+            return -2;
         } else {
             double nx = 0, ny = 0, nz = 1;
             doc_part_face_normal(doc, part, face, &nx, &ny, &nz);
@@ -282,12 +288,11 @@ int ogl2_part_triangles_ensure(Document* doc, int part) {
             w.written = written_before;
             run[0] = next_first;
             run[1] = 0;
-            gluDeleteTess(tess);
-            tess = new_tessellator();
-            if (tess == nullptr) return -2;
+            if (tess != nullptr) gluDeleteTess(tess);
+            tess = nullptr;
         }
     }
-    gluDeleteTess(tess);
+    if (tess != nullptr) gluDeleteTess(tess);
     e->count = w.written;
     e->valid = 1;
     return 0;
