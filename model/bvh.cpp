@@ -544,9 +544,13 @@ void doc_part_bvh_forget(PartBvh* entry) {
 
 void doc_part_bvhs_free_all(Document* doc) {
     if (doc->part_bvhs == nullptr) return;
-    for (int p = 1; p <= doc->parts.count; ++p) doc_part_bvh_entry_free(&doc->part_bvhs[p]);
+    // While no hierarchy was built every entry is empty: a large project that
+    // was only looked at is closed without reading its untouched array.
+    if (doc->part_bvhs_built)
+        for (int p = 1; p <= doc->parts.count; ++p) doc_part_bvh_entry_free(&doc->part_bvhs[p]);
     std::free(doc->part_bvhs);
     doc->part_bvhs = nullptr;
+    doc->part_bvhs_built = 0;
 }
 
 // ---- the closest-hit walk ------------------------------------------------------------
