@@ -22,6 +22,7 @@
 #include "app/cursors.h"
 #include "dialogs/file_dialogs.h"
 #include "drawing2d/text_services.h"
+#include "input/newest_items.h"
 #include "input/pick_menu.h"
 #include "input/selection_set.h"
 #include "model/change_notify.h"

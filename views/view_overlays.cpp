@@ -1,6 +1,7 @@
 // The overlays of the 3D view (numbers, markers, temporary lines, axes,
 // captions...). None is drawn yet: each is called in its place by the
 // render passes and draws nothing.
+#include "foundation/call_journal.h"
 #include "ogl2/services_used.h"
 #include "views/view_overlays.h"
 
@@ -44,4 +45,10 @@ int view_overlay_pane_cursor(Document*, RenderPassArgs*, RenderTargetState*, GlC
 }
 int view_pane_needs_overlay_redraw(WindowHandle, int) {
     return 0;
+}
+
+// The point markers are not drawn yet, so there is no buffer to drop; the
+// drops are noted so that the marker list's changes can be checked.
+void view_point_cache_free() {
+    call_journal_note("view_point_cache_free");
 }

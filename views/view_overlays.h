@@ -30,3 +30,8 @@ int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetSt
                              ViewPaneFrame* frame, ViewDirtyRect* dirty);
 // Whether a pane's overlays changed with the last mouse move.
 int view_pane_needs_overlay_redraw(WindowHandle window, int pane);
+
+// Drops the GPU buffer of the point markers (input/selection_set.h); the
+// overlay pass builds it again on its next frame. Every change of the
+// marker list calls it.
+void view_point_cache_free();

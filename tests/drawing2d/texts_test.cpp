@@ -94,10 +94,28 @@ TEST_F(Texts, GuardsAndDefaults) {
     EXPECT_EQ(text2d_selected(*d, 2), 0);
     EXPECT_EQ(text2d_point_pen(*d, 1), 0);
     EXPECT_STREQ(text2d_text(*d, 3), "");
-    // A text without a valid layer takes the current one and keeps it.
+    // A text without a valid layer takes the current one and keeps it: the
+    // read stores it, so the text stays where it was first shown.
     EXPECT_EQ(text2d_layer(d.doc, -1, 1), 9);
+    EXPECT_EQ(d->texts[1].layer, 9);
     doc_set_current_layer(d.doc, 4);
     EXPECT_EQ(text2d_layer(d.doc, -1, 1), 9);
+}
+
+// A text attached to a point number its part no longer has (a damaged
+// file) stays on the part: it reads the part's first point, and the stored
+// number is left as it is.
+TEST_F(Texts, AnAttachedPointBeyondThePartReadsItsFirstPoint) {
+    parts(2);  // points 1-4 (id 11) and 5-8 (id 12)
+    const struct {
+        int owner, point, want;
+    } cases[] = {{12, 3, 7}, {12, 4, 8}, {12, 5, 5}, {12, 99, 5}, {11, 0, 0}, {77, 2, 0}};
+    for (const auto& c : cases) {
+        text2d_free_texts(d.doc);
+        add("T", 0, 1, c.owner, c.point);
+        EXPECT_EQ(text2d_owner_point(*d, 1), c.want) << c.owner << "/" << c.point;
+        EXPECT_EQ(text2d_owner_point_number(*d, 1), c.point);
+    }
 }
 
 TEST_F(Texts, DeletingATextTakesItsLeadersWhateverTheirOrder) {

@@ -11,7 +11,8 @@
 #include "foundation/grow_array.h"
 #include "geometry_builder.h"
 #include "model/extrusion.h"
-#include "model/face_copy_services.h"
+#include "input/newest_items.h"
+#include "input/selection_set.h"
 #include "model/geometry_edits.h"
 #include "model/model_queries.h"
 #include "model/part_frame.h"
@@ -26,7 +27,8 @@ class Extrusion : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        highlight_calls() = HighlightCalls{};
+        pick_newest_free();
+        pick_free_selection_sets();
         // Snapshots on but no work folder: every checkpoint still counts in
         // the ring.
         d->settings.Undo_flag = 1;
@@ -34,6 +36,8 @@ protected:
         projfile_undo_snapshots_armed(1);
     }
     void TearDown() override {
+        pick_newest_free();
+        pick_free_selection_sets();
         for (IntList& l : lists_) array_free(&l);
         projfile_modified_flag(0);
     }
@@ -465,16 +469,19 @@ TEST_F(Extrusion, CopyAndSelectAndFaceCopyAsPart) {
     d->faces.hatch[1].hatchKey = 9;
     projfile_undo_snapshots_armed(0);
     IntList* faces = list({1});
+    pick_select_face(d.doc, 1);
     doc_faces_copy_and_select(d.doc, 2, points_of(faces), faces, 0, 3, 0, 0, 0, 0);
     EXPECT_EQ(doc_face_count(d.doc, -1), 3);
     EXPECT_EQ(d->faces.hatch[3].hatchKey, 9);  // copies keep the hatch entry
     EXPECT_EQ(projfile_undo_snapshots_armed(-1), 1);
-    const HighlightCalls& h = highlight_calls();
-    EXPECT_EQ(h.last_first, 2);
-    EXPECT_EQ(h.last_last, 3);
-    EXPECT_EQ(h.last_mode, 1);
-    EXPECT_EQ(h.face_deselections, 1);
-    EXPECT_EQ(h.deselected_faces, 1);
+    // The copies are the newest items, with their edges and points; the
+    // source face is no longer selected.
+    EXPECT_EQ(pick_newest_mode(), kNewestFaces);
+    EXPECT_EQ(list_values(*pick_newest_list(kNewestFaceList)), (std::vector<int>{2, 3}));
+    EXPECT_EQ(list_values(*pick_newest_list(kNewestEdges)).size(), 8u);
+    EXPECT_EQ(list_values(*pick_newest_list(kNewestPoints)),
+              (std::vector<int>{12, 11, 10, 9, 8, 7, 6, 5}));
+    EXPECT_EQ(pick_selection_set_of(kSelectionFaces).count, 0);
     EXPECT_EQ(list_values(*faces), std::vector<int>{1});
 
     doc_face_copy_as_part(d.doc, 1, 1);

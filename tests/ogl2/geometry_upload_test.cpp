@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -646,6 +647,64 @@ TEST_F(Upload, ATranslatedDisplayIsRebuiltAtTheDocumentsCoordinatesAfterAChange)
 }
 
 // ---- the selection lookup -----------------------------------------------------------
+
+// The flags the renderer reads for two parts, whichever way their sets were
+// filled: through the selection operations, in both states, or laid out
+// directly.
+TEST_F(Upload, SetsFilledByTheSelectionOperationsMarkAsSetsLaidOut) {
+    const EdgePart a = add_edge_part(d.doc);
+    const EdgePart b = add_edge_part(d.doc);
+    auto flags = [&] {
+        ogl2_selection_maps_free();
+        std::vector<int> out;
+        for (const EdgePart& p : {a, b}) {
+            PartSelectionFlags s{};
+            PartPointFlags pts{};
+            EXPECT_EQ(ogl2_part_edge_face_flags(d.doc, p.part, &s), 0);
+            EXPECT_EQ(ogl2_part_point_flags(d.doc, p.part, &pts), 0);
+            out.push_back(s.part_flag);
+            for (int i = 0; i < s.face_count; ++i)
+                out.push_back(s.face_flags ? s.face_flags[i] : 0);
+            for (int i = 0; i < s.edge_count; ++i)
+                out.push_back(s.edge_flags ? s.edge_flags[i] : 0);
+            for (int i = 0; i < pts.point_count; ++i)
+                out.push_back(pts.point_flags ? pts.point_flags[i] : 0);
+            ogl2_part_selection_flags_free(&s);
+            ogl2_part_point_flags_free(&pts);
+        }
+        return out;
+    };
+    auto list = [](std::initializer_list<int> v) {
+        IntList l{};
+        for (int x : v) array_int_append(x, &l);
+        return l;
+    };
+    // Through the operations: face 2 of b and edge 4 of a in the first
+    // state, face 1 of a and edge 1 of b in the second, points 2 (a) and
+    // 7 (b) in the two states, part b in the second state.
+    IntList faces1 = list({b.first_face + 1}), faces2 = list({a.first_face});
+    IntList edges1 = list({a.first_edge + 3}), edges2 = list({b.first_edge});
+    IntList points1 = list({2}), points2 = list({7}), part = list({b.part});
+    pick_select_faces(d.doc, &faces1, 0);
+    pick_select_faces(d.doc, &faces2, 1);
+    pick_select_edges(d.doc, &edges2, 1);
+    pick_select_edges(d.doc, &edges1, 0);
+    pick_select_points(d.doc, &points2, 1);
+    pick_select_points(d.doc, &points1, 0);
+    pick_select_list(d.doc, &part, 1);
+    for (IntList* l : {&faces1, &faces2, &edges1, &edges2, &points1, &points2, &part})
+        array_free(l);
+    const std::vector<int> through_operations = flags();
+    EXPECT_NE(std::count(through_operations.begin(), through_operations.end(), 1), 0);
+    EXPECT_NE(std::count(through_operations.begin(), through_operations.end(), 2), 0);
+
+    pick_free_selection_sets();
+    select_parts({-b.part});
+    select_elements(kSelectionFaces, {b.first_face + 1, -a.first_face}, {b.part, a.part});
+    select_elements(kSelectionEdges, {a.first_edge + 3, -b.first_edge}, {a.part, b.part});
+    select_elements(kSelectionPoints, {2, -7}, {a.part, b.part});
+    EXPECT_EQ(flags(), through_operations);
+}
 
 TEST_F(Upload, TheSelectionLookupIsBuiltOncePerFrame) {
     EXPECT_EQ(ogl2_selection_maps_build(d.doc), 0) << "no parts";

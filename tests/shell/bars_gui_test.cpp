@@ -483,10 +483,10 @@ TEST(StartAndExit, StartStateAndEveryModulesFreeAtExit) {
             e.find("unwatch") != std::string::npos || e.find("queue") != std::string::npos)
             frees.push_back(e);
     EXPECT_EQ(frees,
-              (std::vector<std::string>{
-                  "plot_label_records_free 0", "pick_free_highlights 0", "pick_free_work_lists 0",
-                  "pick_free_markers 0", "view_temp_lines_free 0", "view_pending_points_free 0",
-                  "hatch_free_box_buffer 0", "pick_menu_free_lists 0", "dlg_file_open_queue 0"}));
+              (std::vector<std::string>{"plot_label_records_free 0", "view_point_cache_free 0",
+                                        "view_temp_lines_free 0", "view_pending_points_free 0",
+                                        "hatch_free_box_buffer 0", "pick_menu_free_lists 0",
+                                        "dlg_file_open_queue 0"}));
     app.reset();
 }
 

@@ -177,12 +177,12 @@ TEST(SelectionSet, DeselectingAListKeepsTheOthersInOrder) {
     TheDocumentGuard guard;
     for (int i = 1; i <= 5; ++i) add_kind_part(&theDocument, 12, i);
     IntList parts = int_list({5, 1, 3});
-    pick_select_list(&theDocument, &parts, 1);  // held as negative numbers
+    pick_select_list(&theDocument, &parts, 0);
     array_free(&parts);
     IntList some = int_list({3, 4});
     pick_deselect_list(&theDocument, &some);
     array_free(&some);
-    EXPECT_EQ(list_values(*pick_selection_set()), (std::vector<int>{-1, -5}));
+    EXPECT_EQ(list_values(*pick_selection_set()), (std::vector<int>{1, 5}));
     pick_selection_free();
 }
 
