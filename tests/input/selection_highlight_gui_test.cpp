@@ -1,6 +1,7 @@
 // The program started with the sample project, as `main` starts it: a
-// door put into the selection set lights up in the 3D view at once, and
-// clearing the sets gives the view back its first pixels.
+// door put into the selection set lights up in the 3D view at once (its
+// outline takes the selection colour) and nothing else changes; clearing
+// the sets gives the view back its first pixels.
 #include "platform/gl_headers.h"
 
 #include <QStatusBar>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/selection_set.h"
@@ -55,8 +57,8 @@ protected:
     bool highlight_on() { return (view_->pass_args()->flags & kRenderHighlight) != 0; }
 
     // The pixel box (client pixels, rows from the top) of a part's box
-    // projected into the single pane, shrunk by two pixels so that only
-    // the part's inside is compared.
+    // projected into the single pane, two pixels wider on every side for
+    // the width of its outline.
     QRect part_box(int part) {
         ViewTransform* vt = view_->view_transform(0);
         const ViewRect* r = view_->GetViewRect(0);
@@ -75,18 +77,17 @@ protected:
             y1 = std::max(y1, py);
         }
         const int h = view_->client_height();
-        const QRect box(QPoint(int(std::ceil(x0)) + 2, h - 1 - int(std::floor(y1)) + 2),
-                        QPoint(int(std::floor(x1)) - 2, h - 1 - int(std::ceil(y0)) - 2));
+        const QRect box(QPoint(int(std::floor(x0)) - 2, h - 1 - int(std::ceil(y1)) - 2),
+                        QPoint(int(std::ceil(x1)) + 2, h - 1 - int(std::floor(y0)) + 2));
         return box.intersected(QRect(0, 0, view_->client_width(), h));
     }
-    static double differing_share(const QImage& a, const QImage& b, const QRect& box) {
-        int differ = 0, all = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x) {
-                ++all;
-                if (a.pixel(x, y) != b.pixel(x, y)) ++differ;
-            }
-        return all ? double(differ) / all : 0;
+    // The pixels that differ inside and outside a box.
+    static std::pair<int, int> differing(const QImage& a, const QImage& b, const QRect& box) {
+        int inside = 0, outside = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) ++(box.contains(x, y) ? inside : outside);
+        return {inside, outside};
     }
 
     std::unique_ptr<CDovudApp> app_;
@@ -114,13 +115,17 @@ TEST_F(SelectionInTheView, ASelectedDoorLightsUpUntilTheSetsAreCleared) {
     EXPECT_TRUE(highlight_on());
     settle();
     const QImage selected = view_grab(view_);
-    EXPECT_GE(differing_share(before, selected, box), 0.5) << "the door is drawn selected";
+    const auto [lit, elsewhere] = differing(before, selected, box);
+    EXPECT_GE(lit, 200) << "the door is drawn in the selection colour";
+    EXPECT_EQ(elsewhere, 0) << "nothing else changed";
 
     pick_clear_selection_sets(&theDocument);
     EXPECT_FALSE(highlight_on());
     settle();
     const QImage cleared = view_grab(view_);
-    EXPECT_LE(differing_share(before, cleared, box), 0.01) << "the door looks as before";
+    const auto [still_lit, changed] = differing(before, cleared, box);
+    EXPECT_EQ(still_lit, 0) << "the door looks as before";
+    EXPECT_EQ(changed, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "model/extrusion.h"
 #include "input/newest_items.h"
 #include "input/selection_set.h"
+#include "ogl2/services_used.h"
 #include "model/geometry_edits.h"
 #include "model/model_queries.h"
 #include "model/part_frame.h"
@@ -463,6 +464,21 @@ TEST_F(Extrusion, FaceWithoutLoopEdgesIsPassedOver) {
     EXPECT_TRUE(check_passes());
 }
 
+// Copies made into a part of their own: the newest faces come with the
+// edges along their loops.
+TEST_F(Extrusion, FaceCopiesInAPartAreTheNewestWithTheirEdges) {
+    build_square(d.doc, 0);
+    projfile_undo_snapshots_armed(0);
+    IntList* faces = list({1});
+    doc_faces_copy_and_select(d.doc, 1, points_of(faces), faces, 0, 3, 0, 1, 0, 0);
+    ASSERT_EQ(doc_part_count(*d), 2);
+    EXPECT_EQ(pick_newest_mode(), kNewestFaces);
+    EXPECT_EQ(list_values(*pick_newest_list(kNewestFaceList)), std::vector<int>{2});
+    EXPECT_EQ(list_values(*pick_newest_list(kNewestEdges)), (std::vector<int>{8, 7, 6, 5}));
+    EXPECT_EQ(list_values(*pick_newest_list(kNewestPoints)), (std::vector<int>{8, 7, 6, 5}));
+    EXPECT_TRUE(check_passes());
+}
+
 TEST_F(Extrusion, CopyAndSelectAndFaceCopyAsPart) {
     build_square(d.doc, 0);
     ASSERT_EQ(doc_faces_alloc_hatch(d.doc), 0);
@@ -478,7 +494,6 @@ TEST_F(Extrusion, CopyAndSelectAndFaceCopyAsPart) {
     // source face is no longer selected.
     EXPECT_EQ(pick_newest_mode(), kNewestFaces);
     EXPECT_EQ(list_values(*pick_newest_list(kNewestFaceList)), (std::vector<int>{2, 3}));
-    EXPECT_EQ(list_values(*pick_newest_list(kNewestEdges)).size(), 8u);
     EXPECT_EQ(list_values(*pick_newest_list(kNewestPoints)),
               (std::vector<int>{12, 11, 10, 9, 8, 7, 6, 5}));
     EXPECT_EQ(pick_selection_set_of(kSelectionFaces).count, 0);

@@ -312,7 +312,7 @@ TEST_F(Layers, SelectingByLayerTakesTheChosenLayersInTurn) {
     EXPECT_EQ(list_values(chosen), (std::vector<int>{2, 4, 1, 5}));
     EXPECT_EQ(selection(), (std::vector<int>{1, 2, 4, 5}));
     ASSERT_EQ(log.calls.size(), 1u);
-    EXPECT_EQ(log.calls[0].elements, (std::vector<int>{2, 4, 1, 5}));
+    EXPECT_EQ(log.calls[0].elements, (std::vector<int>{1, 2, 4, 5})) << "announced as stored";
     array_free(&chosen);
 }
 

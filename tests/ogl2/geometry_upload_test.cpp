@@ -230,8 +230,9 @@ TEST_P(EdgeRecords, CarryTheirFlagsPensAndLineTypes) {
     const GlFeatures f = features(c.sel.gl_2_0);
     ogl2_gl_features_override(&f);
     pick_edge_visibility_filter(c.sel.filter);
-    ui2_view_selection_highlight(c.sel.highlight, 0);
+    // Adding to a set switches the highlight on: the case's switch comes after.
     if (!c.sel.parts.empty()) select_parts(c.sel.parts);
+    ui2_view_selection_highlight(c.sel.highlight, 0);
     auto absolute = [](const std::vector<int>& rel, int first) {
         std::vector<int> out;
         for (int r : rel) out.push_back(r < 0 ? -(-r + first - 1) : r + first - 1);
