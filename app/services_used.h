@@ -88,8 +88,10 @@ void view_map_normalised_point(void* plot_view, double x, double y, double* sx, 
 int view_edge_pan(void* view, int pane, double x, double y, double dt);
 
 // ---- parts list ----
-// Shows the parts list in the main window.
-void pl_show_parts_list_view(Document* doc);
+// The parts-list view command: the main window shows the parts list (a
+// Document without lists gets the default lists first). The menu-restore
+// setting, set to 0.
+int pl_show_parts_list_view(Document* doc);
 // The id of list n; 0 for a bad n.
 int pl_list_id(const Document& doc, int n);
 int pl_show_list(QWidget* window, int list_id);

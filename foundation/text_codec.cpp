@@ -381,6 +381,14 @@ std::string_view text_cut_utf8(std::string_view utf8, std::size_t max_bytes) {
     return utf8.substr(0, cut);
 }
 
+std::u16string text_utf8_to_utf16(std::string_view utf8) {
+    return utf8_to_utf16(utf8);
+}
+
+std::string text_utf16_to_utf8(std::u16string_view utf16) {
+    return utf16_to_utf8(utf16, "_");
+}
+
 void text_append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

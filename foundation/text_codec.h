@@ -72,3 +72,8 @@ std::string_view text_cut_utf8(std::string_view utf8, std::size_t max_bytes);
 
 // Appends the UTF-8 form of one code point.
 void text_append_utf8(std::string& out, char32_t cp);
+
+// Whole texts between UTF-8 and UTF-16 without loss: a malformed UTF-8 byte
+// becomes U+FFFD, an unpaired surrogate "_".
+std::u16string text_utf8_to_utf16(std::string_view utf8);
+std::string text_utf16_to_utf8(std::u16string_view utf16);

@@ -10,9 +10,3 @@ QWidget* pl_create_list_window(QWidget* parent, int id) {
     w->hide();
     return w;
 }
-
-void ui2_switch_main_view(Document* doc, int mode, int flag);
-
-void pl_show_parts_list_view(Document* doc) {
-    ui2_switch_main_view(doc, 3, 0);
-}

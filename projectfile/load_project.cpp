@@ -474,6 +474,7 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     projfile_merge_sections(doc, s, 0, 0, version);
     doc_cabinet_configs_append(doc, s, 0, doc->cabinet_config_count);
     projfile_merge_foop(doc, s, 0);
+    pl_merge_lists(doc, s);
     if (s.lights.count > 0) {
         doc_lights_free(doc);
         doc_lights_append_from(doc, s);
@@ -567,7 +568,13 @@ int projfile_load_project(Document* doc, const char* path, int keep_view) {
             std::fclose(f);
             return -1;
         }
-        if (!doc_is_empty(*doc)) doc_reset(doc);
+        // An empty project may hold the default parts list made when the
+        // parts-list view opened: the project's own lists replace it, or the
+        // two would share their ids.
+        if (!doc_is_empty(*doc))
+            doc_reset(doc);
+        else
+            pl_free_lists(doc);
         rc = move_into(doc, s, intinfos, keep_view, version);
         if (rc != 0) {
             set_fault(ProjfileLoadFault::no_memory);

@@ -210,7 +210,8 @@ int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
     projfile_write_layer_sets(stream, &doc->layer_sets);
     projfile_write_camera(stream, doc);
     projfile_write_lights(stream, doc);
-    pl_write_lists(stream, doc);
+    // A project whose parts lists could not be written is no saved project.
+    if (pl_write_lists(stream, doc) != 0) return -1;
     return KV_OK;
 }
 

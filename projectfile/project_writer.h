@@ -17,9 +17,10 @@
 // failed, the file is complete and in place).
 int projfile_write_project_body(Document* doc, const char* path);
 
-// Header, directory and core tables. 0, -1 (header or layers), -2
-// (declarations), -3 (DATATYPES/FILETYPE), -4 (INFO/PLOTDATA), -5 (unit
-// name), -6 (points) or the code of the edge, face, part or group writer.
+// Header, directory, core tables and parts lists. 0, -1 (header, layers or
+// parts lists), -2 (declarations), -3 (DATATYPES/FILETYPE), -4
+// (INFO/PLOTDATA), -5 (unit name), -6 (points) or the code of the edge,
+// face, part or group writer.
 int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
                                double metres_per_unit, int64_t utf16_total, int64_t generated_total,
                                const int column_flags[38]);

@@ -81,6 +81,9 @@ int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader);
 // Parts list: the parts-list sections (written only when there are lists).
 int pl_write_lists(FILE* stream, Document* doc);
 int pl_read_lists(FILE* stream, Document* doc, ProjfileReader* reader);
+// Parts list: copies the lists of a scratch Document a project was read into
+// (ids kept; the loader recounts the counters afterwards). Always 0.
+int pl_merge_lists(Document* doc, const Document& scratch);
 
 // Application shell: the grid display switch (value -1 only reads) and the
 // camera type of the single 3D view (four = 1 and type 0 with four panes).
