@@ -181,6 +181,20 @@ struct PartTable {
     PartTreeIndex tree_index;
 };
 
+// The highest persistent number (unsigned) over parts 1..parts as last
+// counted, so that handing out a number per new part does not count all
+// parts again. Writes through the part info setters and the row copy keep it
+// up to date; model/part_info_columns.cpp owns it.
+struct PersistentNumberTally {
+    int32_t parts;  // 0: nothing counted yet
+    uint32_t highest;
+    // The counted part that last held the highest number and was given a
+    // lower one (0 none): the next query checks there first whether the
+    // highest is still held (a copy overwrites a new part's number for a
+    // moment and then gives it back) before it counts all parts again.
+    int32_t lowered;
+};
+
 // Per-part info columns: the per-part values that are not parts-list
 // attributes. 22 column pointers indexed by part number, each null until
 // first needed; texts are NUL-terminated UTF-8 of the given byte width.
@@ -207,6 +221,8 @@ struct PartInfoColumns {
     int32_t* persistent_id2;
     double* cam_depth;
     int32_t* link_slot;
+    // Not a column: kept beside the numbers it counts and reset with them.
+    mutable PersistentNumberTally number_tally;
 };
 
 // Per-item reference points (parts, groups).

@@ -93,6 +93,25 @@ void copy_column(T*& target, int tp, T* const& source, int sp, int no_create, in
     std::memmove(&target[tp], &source[sp], sizeof(T));
 }
 
+// Keeps the tally of the highest persistent number true when the number of
+// `part` is about to change to `after` (`before` reads the old one). The
+// highest is never below a counted number; it is held by some counted part,
+// or, once the part that held it was given a lower number, the next query
+// looks at that part first and counts all parts again unless it holds the
+// highest once more. A part not counted yet is counted by the next query.
+template <class Before>
+void tally_number_change(PartInfoColumns& c, int part, Before before, int32_t after) {
+    PersistentNumberTally& t = c.number_tally;
+    if (part < 1 || part > t.parts) return;
+    const uint32_t now = static_cast<uint32_t>(after);
+    if (now >= t.highest) {
+        t.highest = now;
+        t.lowered = 0;
+    } else if (static_cast<uint32_t>(before()) == t.highest) {
+        t.lowered = part;
+    }
+}
+
 // Only layers 1..256 are valid; the magnitude of a stored value is taken.
 int stored_layer_magnitude(int16_t v) {
     return v < 0 ? -static_cast<int>(v) : v;
@@ -173,8 +192,13 @@ void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInf
     copy_column(t->workshop_flags, tp, s->workshop_flags, sp, nc, g);
     copy_column(t->cam_depth, tp, s->cam_depth, sp, nc, g);
     if (keep_ids == 0) {
-        if (t->persistent_number && s->persistent_number)
-            t->persistent_number[tp] = s->persistent_number[sp];
+        if (t->persistent_number && s->persistent_number) {
+            int32_t& slot = t->persistent_number[tp];
+            const int32_t value = s->persistent_number[sp];
+            const auto old_value = [&slot] { return slot; };
+            tally_number_change(*t, tp, old_value, value);
+            slot = value;
+        }
         copy_column(t->linked_id, tp, s->linked_id, sp, nc, g);
         copy_column(t->persistent_id2, tp, s->persistent_id2, sp, nc, g);
         copy_column(t->link_slot, tp, s->link_slot, sp, nc, g);
@@ -323,7 +347,11 @@ int doc_part_set_layer(Document* doc, int part, int value) {
     return set_part(doc, doc->part_info.layer, part, value, 0);
 }
 int doc_part_set_persistent_number(Document* doc, int part, int value) {
-    return set_part(doc, doc->part_info.persistent_number, part, value, 0);
+    const int before = doc_part_persistent_number(*doc, part);
+    const auto old_value = [before] { return before; };
+    const int rc = set_part(doc, doc->part_info.persistent_number, part, value, 0);
+    if (rc == 0) tally_number_change(doc->part_info, part, old_value, value);
+    return rc;
 }
 int doc_part_set_linked_id(Document* doc, int part, int value) {
     return set_part(doc, doc->part_info.linked_id, part, value, 0);
@@ -334,13 +362,25 @@ int doc_part_set_linked_id(Document* doc, int part, int value) {
 // =============================================================================
 
 int doc_part_persistent_number_max(const Document& doc) {
-    uint32_t highest = static_cast<uint32_t>(doc_persistent_counter());
+    // Only the parts added since the last query are counted. All are counted
+    // again when the count fell below the parts counted (a part gone may have
+    // held the highest) or when the part that last lost the highest number
+    // has not got it back.
+    PersistentNumberTally& tally = doc.part_info.number_tally;
+    const int count = doc.parts.count < 0 ? 0 : doc.parts.count;
     const int32_t* numbers = doc.part_info.persistent_number;
-    for (int p = 1; numbers && p <= doc.parts.count; ++p) {
+    if (count < tally.parts) tally = PersistentNumberTally{};
+    if (tally.lowered != 0 &&
+        (numbers == nullptr || static_cast<uint32_t>(numbers[tally.lowered]) != tally.highest))
+        tally = PersistentNumberTally{};
+    uint32_t highest = tally.highest;
+    for (int p = tally.parts + 1; numbers && p <= count; ++p) {
         const uint32_t v = static_cast<uint32_t>(numbers[p]);
         if (v > highest) highest = v;
     }
-    return static_cast<int>(highest);
+    tally = PersistentNumberTally{count, highest, 0};
+    const uint32_t counter = static_cast<uint32_t>(doc_persistent_counter());
+    return static_cast<int>(counter > highest ? counter : highest);
 }
 
 int doc_persistent_counter_after(Document* doc, int number) {

@@ -124,7 +124,8 @@ int doc_part_set_link_slot(Document* doc, int part, int value, int no_create);
 // ---- persistent parts-list numbers --------------------------------------------------
 
 // The largest persistent number of all parts, at least the counter
-// (unsigned comparison).
+// (unsigned comparison). The column's tally remembers what was counted, so a
+// call after parts were added counts only those.
 int doc_part_persistent_number_max(const Document& doc);
 // The counter becomes number + increment; answers it.
 int doc_persistent_counter_after(Document* doc, int number);

@@ -1,14 +1,20 @@
 // Part info columns: the layer read with its repair, resets, sparse setters,
 // persistent parts-list numbers, row copies that keep ids, the hand-out of
 // new parts, and the column-usage flags of the project writer.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "foundation/grow_array.h"
 #include "model/attribute_columns.h"
+#include "model/deletion.h"
 #include "model/layers.h"
+#include "model/part_copies.h"
 #include "model/part_info_columns.h"
+#include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/part_thickness.h"
 #include "model/scales_images.h"
@@ -150,6 +156,110 @@ TEST_F(PartInfo, NewPartsWithDefaultsGetConsecutiveIdsWorkshopFlagsAndTheCounter
     // Each new part takes the counter brought up to date before it.
     EXPECT_EQ(doc_part_persistent_number(*d, 1), 12);
     EXPECT_EQ(doc_part_persistent_number(*d, 2), 14);
+}
+
+// The highest number of parts 1..count as a count of every part finds it.
+uint32_t counted_highest(const Document& doc) {
+    uint32_t highest = 0;
+    for (int p = 1; p <= doc.parts.count; ++p)
+        highest = std::max(highest, static_cast<uint32_t>(doc_part_persistent_number(doc, p)));
+    return highest;
+}
+
+// The maximum is asked after every step, so that each step starts from what
+// the one before left counted; the counter is held at 0 for the question,
+// so that only the parts' numbers decide the answer.
+TEST_F(PartInfo, TheHighestPersistentNumberStaysWhatAFullCountFinds) {
+    Document* doc = d.doc;
+    const int counter = doc_persistent_counter();
+    const int increment = doc_persistent_increment();
+    doc_set_persistent_increment(doc, 2);
+    for (int k = 0; k < 5; ++k) {
+        const int part = add_solid(doc, box_spec(10, 10, 10, 20.0 * k));
+        ASSERT_EQ(part, k + 1);
+        doc_part_set_persistent_number(doc, part, 10 * (k + 1));
+    }
+    auto copy_parts = [](Document* doc, std::initializer_list<int> which, int copies) {
+        IntList parts{};
+        for (int p : which) array_int_append(p, &parts);
+        IntList texts{};
+        doc_parts_copy_multiple(doc, &parts, nullptr, &texts, copies, 0, 0, 0, 100, 0);
+        array_free(&parts);
+        array_free(&texts);
+    };
+    struct Step {
+        const char* name;
+        std::function<void(Document*)> run;
+    };
+    const Step steps[] = {
+        {"counted first", [](Document*) {}},
+        {"new parts with defaults",
+         [](Document* doc) {
+             doc_set_persistent_counter(doc, 60);
+             for (int k = 0; k < 3; ++k) doc_add_part(doc, 1);
+         }},
+        {"the highest lowered", [](Document* doc) { doc_part_set_persistent_number(doc, 8, 3); }},
+        {"lowered and given back",
+         [](Document* doc) {
+             doc_part_set_persistent_number(doc, 7, 1);
+             doc_part_set_persistent_number(doc, 7, 64);
+         }},
+        {"the two highest lowered",
+         [](Document* doc) {
+             doc_part_set_persistent_number(doc, 7, 2);
+             doc_part_set_persistent_number(doc, 6, 2);
+         }},
+        {"a middle part raised above all",
+         [](Document* doc) { doc_part_set_persistent_number(doc, 3, 500); }},
+        {"-1 is the largest", [](Document* doc) { doc_part_set_persistent_number(doc, 2, -1); }},
+        {"-1 taken back", [](Document* doc) { doc_part_set_persistent_number(doc, 2, 7); }},
+        {"a low row copied over the highest",
+         [](Document* doc) {
+             doc_info_copy_item(1, 0, &doc->part_info, 3, &doc->part_info, 1, 0, 0);
+         }},
+        {"a row reset", [](Document* doc) { doc_part_info_defaults(doc, 5); }},
+        {"parts copied in a line",
+         [&](Document* doc) {
+             copy_parts(doc, {1, 4}, 3);
+         }},
+        {"the last part removed", [](Document* doc) { doc_remove_last_part(doc); }},
+        {"a part moved down over the highest",
+         [](Document* doc) {
+             doc_part_set_persistent_number(doc, 4, 900);
+             doc_part_move(doc, 4, doc->parts.count);
+             doc_remove_last_part(doc);
+         }},
+        {"parts deleted", [](Document* doc) { doc_part_delete(doc, 4, 0); }},
+        {"the count lowered over the highest",
+         [](Document* doc) {
+             const int last = doc->parts.count;
+             doc_part_set_persistent_number(doc, last, 800);
+             doc_part_set_persistent_number(doc, 1, 300);
+             doc_part_count(doc, last - 1);
+         }},
+        {"slots taken again",
+         [](Document* doc) {
+             for (int k = 0; k < 4; ++k) doc_add_part(doc, 1);
+         }},
+        {"all parts removed",
+         [](Document* doc) {
+             while (doc->parts.count > 0) doc_remove_last_part(doc);
+         }},
+        {"new parts after all were removed",
+         [](Document* doc) {
+             doc_set_persistent_counter(doc, 40);
+             for (int k = 0; k < 2; ++k) doc_add_part(doc, 1);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run(doc);
+        doc_set_persistent_counter(doc, 0);
+        EXPECT_EQ(static_cast<uint32_t>(doc_part_persistent_number_max(*doc)),
+                  counted_highest(*doc))
+            << step.name << ", " << doc->parts.count << " parts";
+    }
+    doc_set_persistent_counter(doc, counter);
+    doc_set_persistent_increment(doc, increment);
 }
 
 TEST_F(PartInfo, APartIdHandedOutIsNeverZero) {

@@ -17,6 +17,7 @@
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
+#include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "model/scales_images.h"
@@ -193,6 +194,35 @@ TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
     EXPECT_EQ(doc_current_linetype(*doc.d), 2);
     EXPECT_EQ(doc->file_name, "p.kvo");
     EXPECT_EQ(projfile_modified_flag(-1), 0);
+}
+
+// The parts a load replaces take their numbers with them: the loaded parts
+// are numbered on from the counter alone, and the highest number in use is
+// theirs, however high the parts before them went.
+TEST_F(LoadProject, LoadedPartsAreNumberedOnFromTheCounterAlone) {
+    Doc source, doc;
+    for (int k = 0; k < 2; ++k)
+        ASSERT_GT(kitchen::add_board(source.d, 50.0 * k, 0, 0, 10, 20, 30, 1), 0);
+    const std::string p = write(source.d);
+    for (int k = 0; k < 4; ++k) {
+        const int part = kitchen::add_board(doc.d, 50.0 * k, 0, 0, 10, 20, 30, 1);
+        ASSERT_GT(part, 0);
+        doc_part_set_persistent_number(doc.d, part, 1000 * (k + 1));
+    }
+    const int counter = doc_persistent_counter();
+    const int increment = doc_persistent_increment();
+    doc_set_persistent_increment(doc.d, 2);
+    doc_set_persistent_counter(doc.d, 0);
+    EXPECT_EQ(doc_part_persistent_number_max(*doc.d), 4000) << "the parts before the load";
+
+    ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
+    ASSERT_EQ(doc.d->parts.count, 2);
+    EXPECT_EQ(doc_part_persistent_number(*doc.d, 1), 2);
+    EXPECT_EQ(doc_part_persistent_number(*doc.d, 2), 4);
+    doc_set_persistent_counter(doc.d, 0);
+    EXPECT_EQ(doc_part_persistent_number_max(*doc.d), 4);
+    doc_set_persistent_counter(doc.d, counter);
+    doc_set_persistent_increment(doc.d, increment);
 }
 
 // The scratch's tables move into tables that the reset emptied, whether the
