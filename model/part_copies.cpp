@@ -97,16 +97,24 @@ int copy_faces_edges(Document* doc, int source, int copy_dimensions, int first_n
         doc_part_set_first_edge(doc, part, doc_edge_count(doc, -1) + 1);
         const int from = doc_part_first_edge(*doc, source);
         const int to = doc_part_last_edge(*doc, source);
+        // The attribute record is read through a copy (it moves when the
+        // table grows), and only where the Document keeps attributes: without
+        // the table there is nothing to read or to store.
         EdgeAttributes attributes{};
         for (int e = from; e <= to; ++e) {
             int start = 0, end = 0, face1 = 0, face2 = 0, linetype = 0, pen = 0;
-            attributes = doc_edge_attributes_empty();
-            doc_edge_get_all_signed(*doc, 0, e, &start, &end, &face1, &face2, &linetype, &pen,
-                                    &attributes);
+            doc_edge_points_signed(*doc, 0, e, &start, &end);
+            doc_edge_faces(*doc, 0, e, &face1, &face2);
+            doc_edge_pen_linetype(*doc, 0, e, &linetype, &pen);
+            const EdgeAttributes* copied = nullptr;
+            if (doc->edges.attributes != nullptr) {
+                doc_edge_attributes(*doc, 0, e, &attributes);
+                copied = &attributes;
+            }
             if (face1 != 0) face1 += face_delta;
             if (face2 != 0) face2 += face_delta;
             if (doc_add_edge_with_attributes(doc, shifted(start), shifted(end), face1, face2,
-                                             linetype, pen, &attributes) < 0)
+                                             linetype, pen, copied) < 0)
                 return -1;
         }
         doc_part_set_last_edge(doc, part, doc_edge_count(doc, -1));

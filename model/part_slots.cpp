@@ -67,6 +67,17 @@ void forget(T* array, int part) {
     if (array != nullptr) array[part] = T{};
 }
 
+// Empties one cache entry through its owner's `forget` (which makes it the
+// zeroed record) unless it already is that record. The entries of slots
+// fresh from growth are mostly untouched zero pages: writing them would make
+// the system hand out their pages one by one while parts are added.
+template <typename T, typename Forget>
+void forget_unless_empty(T* array, int part, Forget forget_entry) {
+    if (array == nullptr) return;
+    static const T empty{};
+    if (std::memcmp(&array[part], &empty, sizeof(T)) != 0) forget_entry(&array[part]);
+}
+
 bool pair_table_in_use(Document* doc) {
     return doc_part_pair_count(doc, -1) > 0 && doc->part_pair_links != nullptr;
 }
@@ -234,18 +245,21 @@ int doc_parts_open_slots(Document* doc, int n) {
 }
 
 void doc_part_invalidate_caches(Document* doc, int part) {
-    if (doc->triangles != nullptr) ogl2_triangle_cache_clear(&doc->triangles[part]);
-    if (doc->normals != nullptr) doc_part_normal_cache_forget(&doc->normals[part]);
+    forget_unless_empty(doc->triangles, part, ogl2_triangle_cache_clear);
+    forget_unless_empty(doc->normals, part, doc_part_normal_cache_forget);
     doc_part_boxes_invalidate(doc, part);
-    if (doc->face_centres != nullptr) doc_part_face_centres_forget(&doc->face_centres[part]);
-    if (doc->edge_lengths != nullptr) doc_part_edge_lengths_forget(&doc->edge_lengths[part]);
-    forget(doc->adjacency, part);
+    forget_unless_empty(doc->face_centres, part, doc_part_face_centres_forget);
+    forget_unless_empty(doc->edge_lengths, part, doc_part_edge_lengths_forget);
+    forget_unless_empty(doc->adjacency, part,
+                        [](EdgeAdjacencyTable* e) { *e = EdgeAdjacencyTable{}; });
+    // Leaves a record that holds nothing unwritten by itself.
     if (doc->gpu_caches != nullptr) ogl2_element_cache_reset(&doc->gpu_caches[part]);
-    if (doc->part_bvhs != nullptr) doc_part_bvh_forget(&doc->part_bvhs[part]);
+    forget_unless_empty(doc->part_bvhs, part, doc_part_bvh_forget);
     // The slot may come straight from growth, with stale words in its
     // thickness entry: forget the whole entry, so that no stale areas
     // pointer is freed later.
-    forget(doc->thickness, part);
+    forget_unless_empty(doc->thickness, part,
+                        [](PartThicknessCache* e) { *e = PartThicknessCache{}; });
 }
 
 void doc_part_release(Document* doc, int part) {

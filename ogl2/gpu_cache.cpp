@@ -169,6 +169,10 @@ void ogl2_element_cache_free(PartGpuCache* entry) {
 }
 
 void ogl2_element_cache_reset(PartGpuCache* entry) {
+    // A record that holds nothing is left unwritten: it differs from a reset
+    // one only in matrices that are not in use, and the records of slots
+    // fresh from growth stay untouched pages until their parts are drawn.
+    if (holds_nothing(*entry)) return;
     ogl2_point_buffer_forget(&entry->points);
     ogl2_edge_buffer_forget(&entry->edges);
     ogl2_edge_buffer_forget(&entry->hidden_edges);
