@@ -1,7 +1,7 @@
-// Builds the sample kitchen through the model API and writes it as a
-// project file: make_sample <output.kvo>. The written bytes depend on
-// nothing but the model, so the committed examples/sample.kvo can be
-// compared with a fresh run.
+// Builds the sample kitchen through the model API, with one plot sheet,
+// and writes it as a project file: make_sample <output.kvo>. The written
+// bytes depend on nothing but the model, so the committed
+// examples/sample.kvo can be compared with a fresh run.
 #include <cstdio>
 
 #include "foundation/clock.h"
@@ -9,6 +9,7 @@
 #include "model/pens.h"
 #include "projectfile/project_writer.h"
 #include "tools/make_sample/kitchen_model.h"
+#include "tools/make_sample/sample_sheet.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
     // of a started program, as a project saved by the viewer does, or the
     // sample would be drawn in black pens.
     kitchen::default_pens(doc);
-    int rc = kitchen::build_kitchen(doc) ? projfile_write_project_body(doc, argv[1]) : -1;
+    int rc = kitchen::build_kitchen(doc) && kitchen::add_sample_sheet(doc)
+                 ? projfile_write_project_body(doc, argv[1])
+                 : -1;
     if (rc != 0) std::fprintf(stderr, "make_sample: writing %s failed (%d)\n", argv[1], rc);
     doc_clear(doc);
     delete doc;
