@@ -904,6 +904,45 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
     EXPECT_STREQ(pens->plot_sheets[1].name, rich->plot_sheets[1].name);
 }
 
+// All elements of a section as our writer left it.
+template <class T>
+std::vector<T> whole_section(const Bytes& b, int tag, int type) {
+    ProbeReader r;
+    FILE* f = fixture_open(b);
+    EXPECT_EQ(projfile_read_header(f, r.get()), 0);
+    std::fclose(f);
+    return section_run<T>(b, tag, type, projfile_elements_in_block(r.get(), tag, type));
+}
+
+TEST_F(AlbumSections, ShortSectionIsLeftOutWhole) {
+    Rich rich;
+    const Bytes b = write(rich.d);
+    std::vector<double> reals = whole_section<double>(b, kDouble, PROJFILE_DOUBLE);
+    reals.pop_back();  // one text value short
+    std::vector<int16_t> info4(20, 0);
+    info4[7] = 2;
+    ContainerBuilder c;
+    c.standard_header()
+        .section<int16_t>("INFO4", 3, info4)
+        .section<int32_t>("ALBUM_VERSION", 4, {1})
+        .section<int32_t>("ALBUM_INT", 4, whole_section<int32_t>(b, kInt, PROJFILE_INT32))
+        .section<double>("ALBUM_DOUBLE", 7, reals)
+        .section<char>("ALBUM_TCHAR", 1, whole_section<char>(b, kTchar, PROJFILE_CHAR));
+    TestDocument back;
+    ProbeReader r;
+    ASSERT_EQ(read_album(c.bytes(), back.d, r), 0);
+    EXPECT_EQ(r->error.tag, kDouble);
+    ASSERT_EQ(back->plot_sheet_count, 2);
+    // The reals keep their fresh values; the integers and texts are read.
+    EXPECT_EQ(back->plot_sheets[1].width, 0.0);
+    EXPECT_EQ(back->plot_sheets[2].viewports[3].content.points[1][0], 0.0);
+    EXPECT_EQ(back->plot_sheets[2].viewports[3].content.items[1].x, 0.0);
+    EXPECT_EQ(back->plot_sheets[2].viewports[3].content.items[1].pen, 3);
+    EXPECT_STREQ(back->plot_sheets[2].viewports[3].content.items[1].text,
+                 "Zeichnung \xC3\x84nderung");
+    EXPECT_STREQ(back->plot_sheets[1].name, rich->plot_sheets[1].name);
+}
+
 TEST_F(AlbumSections, LargePrinterBlockIsSkippedAndLaterSheetsRead) {
     Album album(2);
     for (int row = 1; row <= 2; ++row) {
