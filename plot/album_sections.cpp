@@ -127,11 +127,14 @@ int write_whole(FILE* f, const std::vector<T>& v, int type, int tag) {
     return projfile_end_section(f, type, tag) < 0 ? KV_FAIL : KV_OK;
 }
 
-// A fixed-width row in the code page, appended to a byte section.
-void put_row(std::vector<char>& out, const char* text, int width) {
+// A record's text field as a fixed-width row in the code page, appended to
+// a byte section; the field is read no further than its own size.
+template <size_t N>
+void put_row(std::vector<char>& out, const char (&field)[N], int width) {
+    const std::string text(field, strnlen(field, N));
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(width));
-    projfile_text_to_row(text, out.data() + at, width);
+    projfile_text_to_row(text.c_str(), out.data() + at, width);
 }
 
 // A 2-byte length and the text in the code page, cut at a whole character

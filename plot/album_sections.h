@@ -133,8 +133,9 @@ int plot_write_sheet_dimensions(Document* doc, FILE* stream);
 // reader's error record naming the section) when the album cannot be read.
 int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader);
 // The current-format album after the sheets exist: -1 when ALBUM_INT does
-// not start with 256 or one of its counts does not fit the file, else the
-// result of plot_read_sheet_devmode.
+// not start with 256 or one of its counts does not fit the file, else 0.
+// The later sections cannot lose the sheets: what they fail to give keeps
+// its fresh value (a damaged printer block included).
 int projfile_read_album_ints(FILE* stream, Document* doc, ProjfileReader* reader);
 // The later sections, each read whole or not at all: a section too short
 // for the counts read leaves its fields as the fresh records hold them.
