@@ -11,6 +11,7 @@
 #include "foundation/string_utils.h"
 #include "model/layers.h"
 #include "model/services_used.h"
+#include "projectfile/services_used.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "foundation/vec_matrix.h"
 #include "model/geometry_tables.h"
 #include "model/services_used.h"
+#include "projectfile/services_used.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,5 @@
-// File dialogs on QFileDialog (never the native dialogs), scripted in tests.
+// File and folder dialogs on QFileDialog (never the native dialogs),
+// scripted in tests.
 #include "platform/file_dialog.h"
 
 #include <QApplication>
@@ -36,6 +37,25 @@ bool platform_file_dialog(bool save, std::string_view title, std::string_view fo
                                                                qs(filter), nullptr, options)
                                 : QFileDialog::getOpenFileName(nullptr, qs(title), qs(folder),
                                                                qs(filter), nullptr, options);
+    if (chosen.isEmpty()) return false;
+    *path = chosen.toStdString();
+    return true;
+}
+
+bool platform_folder_dialog(std::string_view title, std::string_view folder, std::string* path) {
+    if (!path) return false;
+    path->clear();
+    if (g_scripted) {
+        ++g_shown;
+        if (g_queue.empty()) return false;
+        *path = std::move(g_queue.front());
+        g_queue.pop_front();
+        return !path->empty();
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, qs(title), qs(folder),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty()) return false;
     *path = chosen.toStdString();
     return true;

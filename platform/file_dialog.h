@@ -1,7 +1,8 @@
-// The common file dialogs: one function for opening and saving, with a
-// scripted mode for tests in which each dialog takes the next queued answer
-// (a path, or empty for Cancel) and an empty queue cancels. Without a GUI
-// application every dialog is cancelled. Prefix platform_file_dialog.
+// The common file dialogs: one function for opening and saving, one that
+// chooses a folder, and a scripted mode for tests in which each dialog takes
+// the next queued answer (a path, or empty for Cancel) and an empty queue
+// cancels. Without a GUI application every dialog is cancelled. Prefixes
+// platform_file_dialog, platform_folder_dialog.
 #pragma once
 
 #include <string>
@@ -12,6 +13,11 @@
 // "Projects (*.kvo)". True and the chosen path in *path, or false.
 bool platform_file_dialog(bool save, std::string_view title, std::string_view folder,
                           std::string_view filter, std::string* path);
+
+// Shows a dialog that chooses an existing folder, starting in `folder`.
+// True and the chosen folder in *path, or false. Scripted like the file
+// dialogs (from the same queue).
+bool platform_folder_dialog(std::string_view title, std::string_view folder, std::string* path);
 
 // ---- test support -------------------------------------------------------
 // Scripted mode on or off; switching clears the queue.

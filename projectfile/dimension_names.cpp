@@ -1,11 +1,15 @@
-// Parametric dimension names. Dimensions keep no names yet: tests script
-// which dimension names which variable.
+// Parametric dimension names: whether a dimension asks for its value ("?"
+// in its formula text), and the variable a dimension names. Names are not
+// parsed yet: tests script which dimension names which variable.
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "foundation/string_utils.h"
 #include "model/document.h"
 #include "model/variable_services.h"
+#include "projectfile/services_used.h"
 
 namespace {
 std::map<int, std::string>& scripted() {
@@ -22,9 +26,14 @@ void projfile_dimension_name_script(int dimension, const char* name) {
     scripted()[dimension] = name;
 }
 
-int projfile_dimension_name_has_query(Document*, int first, int last) {
-    for (const auto& [d, name] : scripted())
-        if (d >= first && d <= last && name.find('?') != std::string::npos) return 1;
+int projfile_dimension_name_has_query(Document* doc, int first, int last) {
+    if (!doc) return 0;
+    last = std::min(last, dim_count(doc, -1));
+    for (int d = std::max(first, 1); d <= last; ++d) {
+        if (!dim_is_linear_type(doc, d, 0)) continue;
+        const char* formula = dim_formula_text(doc, d, 0);
+        if (formula && std::strchr(formula, '?')) return 1;
+    }
     return 0;
 }
 

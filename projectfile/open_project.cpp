@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "model/scales_images.h"
 #include "model/services_used.h"
+#include "projectfile/dummy_parts.h"
 #include "projectfile/load_project.h"
 #include "projectfile/save_project.h"
 #include "projectfile/services_used.h"

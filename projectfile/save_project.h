@@ -31,8 +31,3 @@ int projfile_save_with_messages(Document* doc, const char* name, const char* pat
 // write (reported); -1 when the project file cannot be created there
 // (reported; no side file is written).
 int projfile_save_project(Document* doc, const char* name, int side_files);
-
-// Replaces placeholder parts from part `first` on. 1 when there was
-// nothing to do, 0 after work, -1 when cancelled or a step failed.
-int projfile_resolve_dummy_parts(Document* doc, int first, double factor, int dimension_start,
-                                 int flag);

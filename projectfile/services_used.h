@@ -302,3 +302,47 @@ void view_camera_complete(Document* doc, ViewCamera* camera, int flag);
 // client area.
 int ogl2_render_to_bitmap(Document* doc, Ogl2RenderingContext* view, BitmapSize* size,
                           int row_length, std::uint8_t* pixels, const BitmapRenderOptions* options);
+
+// ---- used by the merge and the placeholder replacement ----------------------------
+
+struct PlaneFrame;
+
+// 2D drawing: the highest associative-section number in use.
+int section_max_number(const Document& doc);
+// Renderer: the plane frame through three points (out: room for 6 points).
+void ogl2_plane_frame_from_triangle(const Point3* p1, const Point3* p2, const Point3* p3,
+                                    double* out, PlaneFrame* frame);
+// Dimensions: the formula text of a dimension (sheet 0: the model's own).
+const char* dim_formula_text(Document* doc, int index, int sheet);
+// Dimensions: 0 and the dimension's number when a linear dimension from
+// `first` on measures between reference points a and b of the part (either
+// order); -1 otherwise.
+int dim_find_between_ref_points(Document* doc, int part, int* dimension, int first, int a, int b);
+// Dialogs: the folder picker; 0 with the chosen folder in `folder` (`size`
+// bytes), else non-zero. `none` is not used.
+int select_folder2(char* folder, int size, void* none);
+
+// Dialogs: the choice dialog of a placeholder part: a caption, the
+// placeholder's name in its "Parameter" field and a list of entries, of
+// which the second-last ("Select file") opens its own file dialog. DoModal
+// answers the chosen entry (from 0) or -1 for Cancel; chosen_text the path
+// the file dialog gave.
+class CDummyObjekt {
+public:
+    CDummyObjekt(void* parent, const char* caption, const char* name);
+    ~CDummyObjekt();
+    CDummyObjekt(const CDummyObjekt&) = delete;
+    CDummyObjekt& operator=(const CDummyObjekt&) = delete;
+    // The list: `count` entries of `width` bytes each (NUL-padded).
+    void set_choices(int count, const char* entries, int width);
+    int DoModal();
+    const char* chosen_text() const;
+    void free_choices();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+// Interactive input: the text put back into the command input edit, from a
+// string-table id (answers the stored text).
+const char* input_set_edit_default_id(int id);
