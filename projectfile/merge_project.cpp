@@ -1,6 +1,7 @@
 // Merging a loaded project behind the open Document (see merge_project.h).
 #include "projectfile/merge_project.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -40,31 +41,30 @@ int shift_nonzero(int value, int offset) {
     return value != 0 ? value + offset : 0;
 }
 
-// Room for the scratch's elements behind the Document's. False when a table
-// that the steps cannot do without cannot grow; nothing is added then.
+// Room for the scratch's elements behind the Document's, with the slack
+// the adders keep free, so that no table is reallocated (and copied whole)
+// again while the elements go in. False when a table that the steps cannot
+// do without cannot grow; nothing is added then.
 bool make_room(Document* doc, const Document& src) {
-    const int points = src.points.count;
-    if (points > 0 && doc->points.capacity - doc->points.count < points + 5 &&
-        doc_grow_points(doc, points) != 0)
-        return false;
-    const int faces = src.faces.count;
+    constexpr long long kSlack = 64;
+    // Grows a table of `capacity` to hold `count` + `more` + the slack.
+    auto shortfall = [&](long long capacity, long long count, long long more) {
+        const long long need = count + more + kSlack - capacity;
+        return more > 0 && need > 0 ? need : 0;
+    };
+    if (const long long n = shortfall(doc->points.capacity, doc->points.count, src.points.count))
+        if (n > INT_MAX || doc_grow_points(doc, static_cast<int>(n)) != 0) return false;
     // Faces grow on their own as they are added: a failure here is not final.
-    if (faces > 0 && doc->faces.count + faces > doc->faces.capacity)
-        doc_grow_faces(doc, 0, doc->faces.count + faces - doc->faces.capacity);
-    const long long edges_needed = static_cast<long long>(doc->edges.count) + src.edges.count;
-    if (src.edges.count > 0 && edges_needed > doc->edges.capacity &&
-        doc_grow_edges(doc, static_cast<int>(edges_needed - doc->edges.capacity)) != 0)
-        return false;
-    const long long index_needed =
-        static_cast<long long>(doc->faces.index_used) + src.faces.index_used;
-    if (src.faces.index_used > 0 && index_needed > doc->faces.index_capacity &&
-        doc_grow_face_indices(doc, static_cast<int>(index_needed - doc->faces.index_capacity)) != 0)
-        return false;
-    const long long parts_needed = static_cast<long long>(doc->parts.count) + src.parts.count;
-    if (src.parts.count > 0 && parts_needed > doc->parts.capacity &&
-        doc_grow_parts(doc, static_cast<int>(parts_needed - doc->parts.capacity),
-                       doc->parts.count) < 0)
-        return false;
+    if (const long long n = shortfall(doc->faces.capacity, doc->faces.count, src.faces.count))
+        if (n <= INT_MAX) doc_grow_faces(doc, 0, static_cast<int>(n));
+    if (const long long n = shortfall(doc->edges.capacity, doc->edges.count, src.edges.count))
+        if (n > INT_MAX || doc_grow_edges(doc, static_cast<int>(n)) != 0) return false;
+    if (const long long n =
+            shortfall(doc->faces.index_capacity, doc->faces.index_used, src.faces.index_used))
+        if (n > INT_MAX || doc_grow_face_indices(doc, static_cast<int>(n)) != 0) return false;
+    if (const long long n = shortfall(doc->parts.capacity, doc->parts.count, src.parts.count))
+        if (n > INT_MAX || doc_grow_parts(doc, static_cast<int>(n), doc->parts.count) < 0)
+            return false;
     return true;
 }
 
