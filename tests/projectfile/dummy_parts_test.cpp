@@ -10,6 +10,7 @@
 
 #include "dimensions/dimension_accessors.h"
 #include "model/attribute_columns.h"
+#include "foundation/grow_array.h"
 #include "model/face_copy_services.h"
 #include "model/part_table.h"
 #include "model/ref_points.h"
@@ -91,7 +92,11 @@ TEST_F(DummyParts, PlaceholderIsReplacedByTheChosenProject) {
     EXPECT_NEAR(x, px, 1e-9);
     EXPECT_NEAR(y, py, 1e-9);
     EXPECT_NEAR(z, pz, 1e-9);
-    EXPECT_EQ(highlight_calls().last_first_part, 2);  // the new parts
+    IntList highlighted{};
+    pick_get_highlight_list(&highlighted);  // the new parts
+    ASSERT_EQ(highlighted.count, 1);
+    EXPECT_EQ(highlighted.items[1], 2);
+    array_free(&highlighted);
 }
 
 TEST_F(DummyParts, NoElementDeletesAndTheNextPartTakesItsNumber) {
