@@ -11,7 +11,7 @@ struct Document;
 // Creates the hidden parts-list window as a child of `parent` with window id
 // `id`; null when it cannot be created.
 QWidget* pl_create_list_window(QWidget* parent, int id);
-// The id of the list the window shows (0 none).
+// The id of the list the window shows (0 none, or not a parts-list window).
 int pl_list_window_shown_id(QWidget* window);
 
 // The parts-list view command: a Document without lists gets the default

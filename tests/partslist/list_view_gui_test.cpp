@@ -11,6 +11,8 @@
 #include "app/frame_access.h"
 #include "model/document.h"
 #include "partslist/list_defs.h"
+#include "partslist/list_eval.h"
+#include "partslist/list_display.h"
 #include "partslist/list_window.h"
 #include "started_app.h"
 
@@ -37,6 +39,15 @@ TEST_F(SampleListView, CommandShowsTheDefaultListInListMode) {
     int id = 0;
     EXPECT_EQ(pl_current_list_index(&theDocument, &id), 1);
     EXPECT_EQ(id, pl_list_id(theDocument, 1));
+
+    // The window shows the list's rows: its items, then the totals row.
+    auto* window = dynamic_cast<CSl2ListDisplay*>(ui2_parts_list_window(frame_));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->shown_list_id(), id);
+    EXPECT_EQ(window->list_model()->columnCount(), 10);
+    EXPECT_EQ(window->list_model()->rowCount(), pl_visible_row_count(theDocument, 1) + 1);
+    EXPECT_GT(window->list_model()->rowCount(), 1);
 
     // The window's list is gone from the Document: -2, and no id.
     pl_set_list_id(&theDocument, 1, id + 100);

@@ -1,0 +1,206 @@
+// The parts-list window over an evaluated list: rows and row numbers, the
+// totals row, showing lists, widths across rebuilds and automatic widths.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/attribute_columns.h"
+#include "model/groups.h"
+#include "model/part_info_columns.h"
+#include "partslist/list_eval.h"
+#include "partslist/list_display.h"
+#include "partslist/list_window.h"
+#include "platform/window_message.h"
+#include "test_document.h"
+#include "tests/model/solid_fixture.h"
+#include "views/view_messages.h"
+
+namespace {
+
+struct ListWindowTest : ::testing::Test {
+    StartedDocument doc;
+    std::unique_ptr<CSl2ListDisplay> window;
+    int next_id = 100;
+
+    void SetUp() override {
+        window = std::make_unique<CSl2ListDisplay>(doc.d, nullptr);
+        window->resize(800, 400);
+    }
+
+    int add_part(const char* name, const char* material, int group_key = 0) {
+        Document* d = doc.d;
+        const int p = add_solid(d, box_spec(600, 18, 400));
+        if (doc_part_id(*d, p) == 0) doc_part_set_id(d, p, ++next_id);
+        doc_part_set_name(d, p, name);
+        doc_part_set_material(d, p, (std::string("C:\\Lib\\") + material).c_str(), 0);
+        if (group_key) doc_part_set_group_key(d, p, group_key);
+        return p;
+    }
+    int add_group(const char* name) {
+        const int g = doc_group_new_empty(doc.d);
+        doc_group_set_name(doc.d, g, name);
+        return doc_group_key(*doc, g);
+    }
+    // A list with columns of these types, name sorted first.
+    int add_list(const std::vector<int>& types, int flags = 1) {
+        const int n = pl_add_list(doc.d);
+        pl_set_list_flags(doc.d, n, flags);
+        for (int type : types) {
+            const int c = pl_add_column(doc.d, n);
+            pl_set_column_type(doc.d, n, c, type, 1);
+            pl_set_column_sort_order(doc.d, n, c, type == 49 ? 1 : 0);
+        }
+        return n;
+    }
+    std::string shown(int row, int column) {
+        const QModelIndex i = window->list_model()->index(row, column);
+        return window->list_model()->data(i, Qt::DisplayRole).toString().toStdString();
+    }
+    std::string cell(int n, int c, PLItemNode* item) {
+        PLCellValue v{};
+        pl_list_cell_value(doc.d, &v, n, c, item, 1, 0, 0);
+        char buffer[256];
+        pl_cell_text(doc.d, &v, n, c, buffer, sizeof buffer);
+        std::string s = v.text ? v.text : "";
+        pl_clear_cell(&v, &pl_list_ptr(doc.d, n)->interned);
+        return s;
+    }
+    int rows() const { return window->list_model()->rowCount(); }
+    int columns() const { return window->list_model()->columnCount(); }
+    void redraw_and_paint() {
+        platform_send_message(window.get(), kViewMsgRedraw, 1, 0);
+        window->grab();  // a paint
+    }
+};
+
+TEST_F(ListWindowTest, RowsShowItemRowsWithRowNumbersAndTheTotalsRowLast) {
+    const int g = add_group("Cabinet");
+    add_part("Side", "Oak", g);
+    add_part("Side", "Oak", g);
+    add_part("Door", "Ash", g);
+    add_part("Plinth", "Oak");
+    const int n = add_list({1, 49, 9});
+    window->show_list(pl_list_id(*doc, n));
+
+    const int visible = pl_visible_row_count(*doc, n);
+    ASSERT_GT(visible, 2);
+    ASSERT_EQ(rows(), visible + 1);
+    ASSERT_EQ(columns(), 4);
+    EXPECT_EQ(pl_item_at_row(doc.d, n, rows()), pl_list_root_item(doc.d, n));
+    for (int r = 0; r < rows(); ++r) {
+        EXPECT_EQ(shown(r, 0), std::to_string(r + 1));
+        PLItemNode* item = pl_item_at_row(doc.d, n, r + 1);
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(shown(r, c), cell(n, c, item)) << r << "," << c;
+    }
+    // Equal boards make one row with their count; the totals row counts all.
+    bool run_of_two = false;
+    for (int r = 0; r + 1 < rows(); ++r)
+        if (shown(r, 1) == "2" && shown(r, 3) == "Oak") run_of_two = true;
+    EXPECT_TRUE(run_of_two);
+    EXPECT_EQ(shown(rows() - 1, 1), "4");
+    // Nothing past the last column or row.
+    EXPECT_FALSE(window->list_model()
+                     ->data(window->list_model()->index(rows(), 1), Qt::DisplayRole)
+                     .isValid());
+}
+
+TEST_F(ListWindowTest, ListWithoutColumnsOrAGoneListShowsOnlyTheRowNumberColumn) {
+    add_part("Side", "Oak");
+    const int bare = add_list({});
+    window->show_list(pl_list_id(*doc, bare));
+    EXPECT_EQ(columns(), 1);
+
+    const int n = add_list({1, 49});
+    window->show_list(pl_list_id(*doc, n));
+    ASSERT_EQ(columns(), 3);
+    ASSERT_GT(rows(), 0);
+    pl_set_list_id(doc.d, n, 999);  // the shown id is no longer in the Document
+    redraw_and_paint();
+    EXPECT_EQ(columns(), 1);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(shown(0, 1), "");
+}
+
+TEST_F(ListWindowTest, ShowingTheShownListKeepsWidthsAnotherListResetsThem) {
+    add_part("Side", "Oak");
+    const int a = add_list({1, 49, 9});
+    const int b = add_list({1, 49, 9});
+    window->show_list(pl_list_id(*doc, a));
+    const int automatic = window->columnWidth(2);
+    EXPECT_EQ(automatic, window->auto_column_width(a, 2));
+    window->setColumnWidth(2, automatic + 77);
+
+    window->show_list(pl_list_id(*doc, a));
+    EXPECT_EQ(window->columnWidth(2), automatic + 77);
+    EXPECT_EQ(window->shown_list_id(), pl_list_id(*doc, a));
+
+    window->show_list(pl_list_id(*doc, b));
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(window->columnWidth(c), window->auto_column_width(b, c));
+}
+
+TEST_F(ListWindowTest, UserWidthsFollowTheirColumnsAcrossARebuild) {
+    add_part("Side", "Oak");
+    const int n = add_list({1, 49, 9, 4005});
+    window->show_list(pl_list_id(*doc, n));
+    const int id2 = pl_list_ptr(doc.d, n)->columns[2].id;
+    window->setColumnWidth(1, 111);
+    window->setColumnWidth(2, 222);
+    window->setColumnWidth(4, 144);
+
+    // Column 2 moves to the end; 3 and 4 slide left.
+    pl_move_column(doc.d, n, 2, 4);
+    ASSERT_EQ(pl_list_ptr(doc.d, n)->columns[4].id, id2);
+    redraw_and_paint();
+    EXPECT_EQ(window->columnWidth(1), 111);  // same column: the user's width
+    EXPECT_EQ(window->columnWidth(4), 222);  // moved: its own former width
+    EXPECT_EQ(window->columnWidth(3), 144);
+}
+
+TEST_F(ListWindowTest, AutomaticWidths) {
+    const int n = add_list({1, 49, 9}, 1);
+    window->show_list(pl_list_id(*doc, n));
+    const QFontMetrics fm(window->font());
+    const int margins = 2 * window->text_margin();
+    const int row = window->verticalHeader()->defaultSectionSize();
+    // Short titles, so that the samples decide.
+    for (int c = 1; c <= 3; ++c) {
+        pl_set_column_title(doc.d, n, c, "");
+        pl_set_column_title2(doc.d, n, c, "");
+    }
+    struct Numeric {
+        int decimals;
+        const char* sample;
+    };
+    for (const Numeric& t : std::vector<Numeric>{
+             {0, "000"}, {2, "0000.0"}, {-2, "0000.0"}, {6, "0000.00000"}, {9, "0000.00000"}}) {
+        pl_set_column_value_kind(doc.d, n, 1, 1);
+        pl_set_column_decimals(doc.d, n, 1, t.decimals);
+        const int expected = std::max(fm.horizontalAdvance(t.sample), row) + margins;
+        EXPECT_EQ(window->auto_column_width(n, 1), expected) << t.decimals;
+    }
+    // Text columns: 24 average characters; the tree column of a tree list
+    // three row heights more.
+    pl_set_column_value_kind(doc.d, n, 3, 0);
+    EXPECT_EQ(window->auto_column_width(n, 3), 24 * fm.averageCharWidth() + margins);
+    pl_set_column_value_kind(doc.d, n, 2, 0);
+    EXPECT_EQ(window->auto_column_width(n, 2), 24 * fm.averageCharWidth() + 3 * row + margins);
+    pl_set_list_flags(doc.d, n, 0);
+    EXPECT_EQ(window->auto_column_width(n, 2), 24 * fm.averageCharWidth() + margins);
+
+    // A span's first title is shared out over its columns.
+    const QString wide(200, QChar('W'));
+    pl_set_column_title(doc.d, n, 1, wide.toUtf8().constData());
+    pl_set_column_flags(doc.d, n, 2, 1);
+    pl_set_column_flags(doc.d, n, 3, 1);
+    const int w = fm.horizontalAdvance(wide);
+    EXPECT_EQ(window->auto_column_width(n, 3),
+              std::max((w + 2) / 3, 24 * fm.averageCharWidth()) + margins);
+}
+
+}  // namespace
