@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class CSl2ListHeader;
 struct Document;
 struct PLList;
 
@@ -55,6 +56,7 @@ public:
     int auto_column_width(int n, int c) const;
     int text_margin() const { return text_margin_; }
     PLListModel* list_model() const { return model_; }
+    CSl2ListHeader* list_header() const { return header_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -62,6 +64,7 @@ protected:
 
 private:
     PLListModel* model_;
+    CSl2ListHeader* header_;
     bool rebuild_needed_ = false;
     int text_margin_ = 3;
     // The list column id each header section shows (index 0 unused).

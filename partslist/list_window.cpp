@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "partslist/list_defs.h"
 #include "partslist/list_eval.h"
+#include "partslist/list_header.h"
 #include "platform/window_message.h"
 #include "platform/window_message_qt.h"
 #include "views/view_messages.h"
@@ -111,8 +112,11 @@ QVariant PLListModel::headerData(int section, Qt::Orientation orientation, int r
 // ---- the window ------------------------------------------------------------------------
 
 CSl2ListDisplay::CSl2ListDisplay(Document* doc, QWidget* parent)
-    : QTableView(parent), model_(new PLListModel(doc, this)) {
+    : QTableView(parent),
+      model_(new PLListModel(doc, this)),
+      header_(new CSl2ListHeader(doc, this)) {
     setObjectName("CSl2ListDisplay");
+    setHorizontalHeader(header_);
     setModel(model_);
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -145,6 +149,7 @@ CSl2ListDisplay::~CSl2ListDisplay() {
 void CSl2ListDisplay::show_list(int list_id) {
     if (list_id == model_->shown_list_id()) return;
     model_->set_shown_list_id(list_id);
+    header_->set_list_id(list_id);
     clear_columns();
     rebuild();
 }

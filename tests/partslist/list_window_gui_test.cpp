@@ -4,6 +4,9 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QTableView>
 #include <QString>
 
 #include <memory>
@@ -14,6 +17,7 @@
 #include "model/groups.h"
 #include "model/part_info_columns.h"
 #include "partslist/list_eval.h"
+#include "partslist/list_header.h"
 #include "partslist/list_display.h"
 #include "partslist/list_window.h"
 #include "platform/window_message.h"
@@ -201,6 +205,87 @@ TEST_F(ListWindowTest, AutomaticWidths) {
     const int w = fm.horizontalAdvance(wide);
     EXPECT_EQ(window->auto_column_width(n, 3),
               std::max((w + 2) / 3, 24 * fm.averageCharWidth()) + margins);
+}
+
+// Whether a part of an image holds pixels that differ clearly from its
+// background (the colour at its top left corner).
+bool has_ink(const QImage& image, const QRect& r) {
+    const QRect area = r.intersected(image.rect());
+    if (area.isEmpty()) return false;
+    const QColor bg = image.pixelColor(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) +
+                    std::abs(c.blue() - bg.blue()) >
+                150)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(ListWindowTest, HeaderIsTwiceTheUsualHeightAndSpanTitlesRunAcrossTheSpan) {
+    add_part("Side", "Oak");
+    const int n = add_list({1, 49, 9, 4005});
+    for (int c = 1; c <= 4; ++c) {
+        pl_set_column_title(doc.d, n, c, "");
+        pl_set_column_title2(doc.d, n, c, "");
+    }
+    // Columns 2..4 joined; the title runs over all three.
+    pl_set_column_title(
+        doc.d, n, 2, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+    pl_set_column_flags(doc.d, n, 3, 1);
+    pl_set_column_flags(doc.d, n, 4, 1);
+    window->show_list(pl_list_id(*doc, n));
+    for (int c = 1; c <= 4; ++c) window->setColumnWidth(c, 80);
+
+    QTableView plain;
+    plain.setFont(window->font());
+    plain.setModel(window->list_model());
+    EXPECT_EQ(window->horizontalHeader()->sizeHint().height(),
+              2 * plain.horizontalHeader()->sizeHint().height());
+
+    QHeaderView* header = window->horizontalHeader();
+    header->resize(header->sizeHint().width(), header->sizeHint().height());
+    const QImage image = header->grab().toImage();
+    const int half = header->height() / 2;
+    auto top_of = [&](int c) {
+        return QRect(header->sectionViewportPosition(c) + 6, 3, header->sectionSize(c) - 12,
+                     half - 6);
+    };
+    auto bottom_of = [&](int c) {
+        return QRect(header->sectionViewportPosition(c) + 6, half + 3, header->sectionSize(c) - 12,
+                     half - 6);
+    };
+    EXPECT_FALSE(has_ink(image, top_of(0)));
+    EXPECT_FALSE(has_ink(image, bottom_of(0)));
+    EXPECT_FALSE(has_ink(image, top_of(1)));
+    for (int c = 2; c <= 4; ++c) EXPECT_TRUE(has_ink(image, top_of(c))) << c;
+    // Only the primary sort column (the name) has its arrow in the bottom half.
+    EXPECT_TRUE(has_ink(image, bottom_of(2)));
+    EXPECT_FALSE(has_ink(image, bottom_of(3)));
+}
+
+TEST(ListHeaderFont, TitleFormatsChangeTheFont) {
+    QFont base("Sans");
+    base.setPixelSize(16);
+    struct Case {
+        int format;
+        int pixels;
+        bool bold;
+        bool italic;
+    };
+    for (const Case& t : std::vector<Case>{{0, 16, false, false},
+                                           {0x10, 16, true, false},
+                                           {0x20, 16, false, true},
+                                           {0xFE00, 14, false, false},  // -2
+                                           {0x0300, 19, false, false},
+                                           {0xFE30, 14, true, true}}) {
+        const QFont f = CSl2ListHeader::title_font(base, t.format);
+        EXPECT_EQ(f.pixelSize(), t.pixels) << t.format;
+        EXPECT_EQ(f.bold(), t.bold) << t.format;
+        EXPECT_EQ(f.italic(), t.italic) << t.format;
+    }
 }
 
 }  // namespace

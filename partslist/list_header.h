@@ -1,0 +1,35 @@
+// The header of the parts-list window: twice the usual height, the top half
+// carrying the first titles across their joined columns, the bottom half
+// each column's second title and the sort arrow of the first sort column.
+// Section 0 belongs to the row-number column and shows only the background.
+#pragma once
+
+#include <QHeaderView>
+
+struct Document;
+
+class CSl2ListHeader : public QHeaderView {
+public:
+    CSl2ListHeader(Document* doc, QWidget* parent);
+
+    void set_list_id(int id) { list_id_ = id; }
+    // The shown list's index (0 when it does not exist); *column (may be
+    // null) becomes 0 when it is not a column of that list.
+    int list_index(int* column = nullptr) const;
+
+    QSize sizeHint() const override;
+
+    // The font a title format asks for: bold (bit 4), italic (bit 5) and a
+    // signed pixel change of the size (bits 8-15).
+    static QFont title_font(const QFont& base, int format);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
+
+private:
+    void repaint_span_of(int logical, int old_size, int new_size);
+
+    Document* doc_;
+    int list_id_ = 0;
+    mutable int cached_index_ = 0;
+};
