@@ -2,10 +2,12 @@
 #include "partslist/list_header.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
+#include "app/command_exec.h"
 #include "partslist/list_defs.h"
 
 CSl2ListHeader::CSl2ListHeader(Document* doc, QWidget* parent)
@@ -21,6 +23,45 @@ CSl2ListHeader::CSl2ListHeader(Document* doc, QWidget* parent)
             [this](int logical, int old_size, int new_size) {
                 repaint_span_of(logical, old_size, new_size);
             });
+    // The list keeps the column order: a drop is handed on and the header's
+    // own move is undone.
+    connect(this, &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
+        if (undoing_move_) return;
+        undoing_move_ = true;
+        moveSection(to, from);
+        undoing_move_ = false;
+        if (drag_pushed_) {
+            ui2_pop_input_context();
+            drag_pushed_ = false;
+        }
+        int c = logical;
+        const int n = list_index(&c);
+        if (n != 0 && c != 0 && to >= 1 && to != c && to <= pl_list_column_count(*doc_, n) &&
+            on_column_dropped)
+            on_column_dropped(c, to);
+    });
+}
+
+void CSl2ListHeader::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && !drag_pushed_) {
+        int c = logicalIndexAt(e->position().toPoint());
+        list_index(&c);
+        const bool movable = c != 0 && ui2_command_gate(32, 0, nullptr) != 0;
+        setSectionsMovable(movable);
+        if (movable) {
+            drag_context_ = InputContext{};
+            drag_pushed_ = ui2_push_input_context(128, &drag_context_) >= 0;
+        }
+    }
+    QHeaderView::mousePressEvent(e);
+}
+
+void CSl2ListHeader::mouseReleaseEvent(QMouseEvent* e) {
+    QHeaderView::mouseReleaseEvent(e);
+    if (drag_pushed_ && e->button() == Qt::LeftButton) {
+        ui2_pop_input_context();
+        drag_pushed_ = false;
+    }
 }
 
 int CSl2ListHeader::list_index(int* column) const {

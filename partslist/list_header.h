@@ -6,6 +6,10 @@
 
 #include <QHeaderView>
 
+#include <functional>
+
+#include "foundation/services_used.h"
+
 struct Document;
 
 class CSl2ListHeader : public QHeaderView {
@@ -23,7 +27,15 @@ public:
     // signed pixel change of the size (bits 8-15).
     static QFont title_font(const QFont& base, int format);
 
+    // Called when a dragged data column is dropped at visual position `to`;
+    // the header has already put its sections back in list order.
+    std::function<void(int from, int to)> on_column_dropped;
+    // Whether a header drag holds its input context now.
+    bool dragging() const { return drag_pushed_; }
+
 protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
 
 private:
@@ -32,4 +44,8 @@ private:
     Document* doc_;
     int list_id_ = 0;
     mutable int cached_index_ = 0;
+    // While a data column is dragged, commands wait behind this context.
+    InputContext drag_context_;
+    bool drag_pushed_ = false;
+    bool undoing_move_ = false;
 };

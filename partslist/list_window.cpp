@@ -21,6 +21,7 @@
 #include "platform/window_message_qt.h"
 #include "views/view_messages.h"
 #include "views/view_registry.h"
+#include "views/view_services.h"
 
 namespace {
 
@@ -117,6 +118,12 @@ CSl2ListDisplay::CSl2ListDisplay(Document* doc, QWidget* parent)
       header_(new CSl2ListHeader(doc, this)) {
     setObjectName("CSl2ListDisplay");
     setHorizontalHeader(header_);
+    header_->on_column_dropped = [this](int from, int to) {
+        const int n = model_->list_index();
+        pl_move_column(model_->document(), n, from, to);
+        rebuild();
+        view_redraw_all(model_->document());
+    };
     setModel(model_);
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);

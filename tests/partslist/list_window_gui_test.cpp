@@ -4,7 +4,9 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTableView>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/services_used.h"
 #include "model/attribute_columns.h"
 #include "model/groups.h"
 #include "model/part_info_columns.h"
@@ -264,6 +267,51 @@ TEST_F(ListWindowTest, HeaderIsTwiceTheUsualHeightAndSpanTitlesRunAcrossTheSpan)
     // Only the primary sort column (the name) has its arrow in the bottom half.
     EXPECT_TRUE(has_ink(image, bottom_of(2)));
     EXPECT_FALSE(has_ink(image, bottom_of(3)));
+}
+
+// Drags header section `from` by the mouse and drops it over section `over`.
+// A data column's drag holds an input context from the press to the drop.
+void drag_header(QHeaderView* header, int from, int over) {
+    const int y = header->height() / 2;
+    const QPoint start(header->sectionViewportPosition(from) + header->sectionSize(from) / 2, y);
+    const QPoint end(header->sectionViewportPosition(over) + header->sectionSize(over) - 5, y);
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(header->viewport()->mapToGlobal(p)), Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    EXPECT_EQ(ui2_current_input_context() != nullptr, from != 0);
+    for (int i = 1; i <= 8; ++i)
+        send(QEvent::MouseMove, start + (end - start) * i / 8, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+}
+
+TEST_F(ListWindowTest, HeaderDragMovesTheListColumnAndItemZeroStays) {
+    add_part("Side", "Oak");
+    const int n = add_list({1, 49, 9, 4005});
+    window->show_list(pl_list_id(*doc, n));
+    window->show();
+    const PLList* list = pl_list_ptr(doc.d, n);
+    const std::vector<int> ids = {list->columns[1].id, list->columns[2].id, list->columns[3].id,
+                                  list->columns[4].id};
+    const int width2 = window->columnWidth(2);
+    window->setColumnWidth(2, width2 + 40);
+
+    ASSERT_EQ(ui2_current_input_context(), nullptr);
+    drag_header(window->horizontalHeader(), 2, 3);
+    EXPECT_EQ(ui2_current_input_context(), nullptr);  // popped at the drop
+    EXPECT_EQ(list->columns[3].id, ids[1]);
+    EXPECT_EQ(list->columns[2].id, ids[2]);
+    // The header keeps list order and the moved column its width.
+    EXPECT_EQ(window->horizontalHeader()->visualIndex(3), 3);
+    EXPECT_EQ(window->columnWidth(3), width2 + 40);
+
+    // The row-number section is no drag handle.
+    drag_header(window->horizontalHeader(), 0, 2);
+    EXPECT_EQ(window->horizontalHeader()->visualIndex(0), 0);
+    EXPECT_EQ(list->columns[1].id, ids[0]);
+    EXPECT_EQ(ui2_current_input_context(), nullptr);
 }
 
 TEST(ListHeaderFont, TitleFormatsChangeTheFont) {
