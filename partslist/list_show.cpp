@@ -10,12 +10,3 @@ int pl_show_list(QWidget* window, int list_id) {
     if (auto* display = dynamic_cast<CSl2ListDisplay*>(window)) display->show_list(list_id);
     return 0;
 }
-
-int pl_list_count(Document* doc) {
-    return doc != nullptr ? pl_list_count(*doc) : 0;
-}
-
-const char* pl_list_name(Document* doc, int n) {
-    const char* name = doc != nullptr ? pl_list_name(*doc, n) : nullptr;
-    return name != nullptr ? name : "";
-}

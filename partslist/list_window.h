@@ -19,9 +19,6 @@ int pl_list_window_shown_id(QWidget* window);
 // setting, set to 0.
 int pl_show_parts_list_view(Document* doc);
 
-// The number of parts lists; the name of list n ("" when it has none).
-int pl_list_count(Document* doc);
-const char* pl_list_name(Document* doc, int n);
 // The index of the list the parts-list window shows: -1 without a main
 // frame or window, -2 when its id is not in the Document. *id (may be null)
 // receives the id, 0 on failure.

@@ -29,6 +29,7 @@
 #include "model/pens.h"
 #include "model/scales_images.h"
 #include "model/unit_change.h"
+#include "partslist/list_defs.h"
 #include "partslist/list_window.h"
 #include "platform/popup_menu.h"
 #include "plot/plot_sheets.h"
@@ -459,7 +460,7 @@ void Ui2KopfBarSl::OnButton(int id) {
     }
     if (id >= 44023 && id <= 44042) {
         const int s = id - 44023 + first_;
-        if (first_ != 0 && s <= pl_list_count(doc))
+        if (first_ != 0 && s <= pl_list_count(*doc))
             execute(44043,
                     pl_new_list_command_data(ui2_parts_list_window(ui2_main_frame()), s, 0, 0));
         else
@@ -471,11 +472,11 @@ void Ui2KopfBarSl::OnButton(int id) {
 
 void Ui2KopfBarSl::change_menu() {
     Document* doc = &theDocument;
-    const int n = pl_list_count(doc);
+    const int n = pl_list_count(*doc);
     const int c = pl_current_list_index(doc);
     PopupMenu menu;
     for (int s = 1; s <= n; ++s)
-        platform_popup_menu_append(&menu, s, pl_list_name(doc, s), true, s == c);
+        platform_popup_menu_append(&menu, s, pl_list_name(*doc, s), true, s == c);
     platform_popup_menu_append_separator(&menu);
     platform_popup_menu_append(&menu, n + 1, string_load_resource(25499, nullptr, 0), false, false);
     QWidget* b = control(44022);
@@ -492,8 +493,8 @@ void Ui2KopfBarSl::change_menu() {
 void ui2_list_bar_refresh(Ui2KopfBarSl* bar) {
     if (!bar || !bar->created()) return;
     Document* doc = &theDocument;
-    bar->refresh_items(pl_list_count(doc), pl_current_list_index(doc),
-                       [doc](int s) { return QString::fromUtf8(pl_list_name(doc, s)); });
+    bar->refresh_items(pl_list_count(*doc), pl_current_list_index(doc),
+                       [doc](int s) { return QString::fromUtf8(pl_list_name(*doc, s)); });
 }
 
 // =============================================================================
