@@ -70,6 +70,8 @@ int ui2_deferred_command_pending();
 int ui2_run_deferred_command();
 void ui2_clear_deferred_command();
 int ui2_deferred_command_id();
+// The data of the deferred command, still owned by the store; null when none.
+CommandArgs* ui2_deferred_command_args();
 
 // Whether the 3D view shows reference points.
 int ui2_reference_points_shown();

@@ -68,6 +68,9 @@ int ui2_deferred_command_pending() {
 int ui2_deferred_command_id() {
     return g_deferred_id;
 }
+CommandArgs* ui2_deferred_command_args() {
+    return g_deferred_args;
+}
 
 int ui2_run_deferred_command() {
     if (g_deferred_id == 0) return 0;

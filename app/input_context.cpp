@@ -470,6 +470,12 @@ int ui2_keyboard_modifier_state() {
            ((m & Qt::AltModifier) ? 4 : 0);
 }
 
+int ui2_mouse_key_state(int qt_modifiers) {
+    return ((qt_modifiers & Qt::ControlModifier) ? 1 : 0) |
+           ((qt_modifiers & Qt::ShiftModifier) ? 2 : 0) |
+           ((qt_modifiers & Qt::AltModifier) ? 4 : 0);
+}
+
 int ui2_point_in_input_window(int x, int y) {
     if (!g_current || !g_current->window) return 0;
     QWidget* w = as_widget(g_current->window);

@@ -84,6 +84,9 @@ int ui2_abort_flag(int value);
 unsigned ui2_tick_count();
 void ui2_set_tick_source(std::function<unsigned()> source);
 int ui2_keyboard_modifier_state();
+// The modifier bits of a button event from its Qt::KeyboardModifiers value:
+// bit 0 Ctrl, bit 1 Shift, bit 2 Alt.
+int ui2_mouse_key_state(int qt_modifiers);
 int ui2_point_in_input_window(int x, int y);
 void* ui2_input_context_window();
 

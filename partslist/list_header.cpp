@@ -2,6 +2,7 @@
 #include "partslist/list_header.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -43,25 +44,78 @@ CSl2ListHeader::CSl2ListHeader(Document* doc, QWidget* parent)
 }
 
 void CSl2ListHeader::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && !drag_pushed_) {
-        int c = logicalIndexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton) {
+        pressed_ = logicalIndexAt(e->position().toPoint());
+        press_pos_ = e->position().toPoint();
+        drag_state_ = DragState::None;
+        int c = pressed_;
         list_index(&c);
-        const bool movable = c != 0 && ui2_command_gate(32, 0, nullptr) != 0;
-        setSectionsMovable(movable);
-        if (movable) {
-            drag_context_ = InputContext{};
-            drag_pushed_ = ui2_push_input_context(128, &drag_context_) >= 0;
-        }
+        // Only a data column can be dragged; whether it may is decided
+        // when the drag begins.
+        setSectionsMovable(c != 0);
+        viewport()->update();
     }
     QHeaderView::mousePressEvent(e);
 }
 
-void CSl2ListHeader::mouseReleaseEvent(QMouseEvent* e) {
-    QHeaderView::mouseReleaseEvent(e);
-    if (drag_pushed_ && e->button() == Qt::LeftButton) {
-        ui2_pop_input_context();
-        drag_pushed_ = false;
+void CSl2ListHeader::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    const int hot = logicalIndexAt(pos);
+    if (hot != hot_) {
+        hot_ = hot;
+        viewport()->update();
     }
+    if ((e->buttons() & Qt::LeftButton) && pressed_ > 0 && drag_state_ == DragState::None &&
+        sectionsMovable() &&
+        (pos - press_pos_).manhattanLength() >= QApplication::startDragDistance()) {
+        // The drag begins: it runs as a parts-list command and holds other
+        // commands back until the drop.
+        int c = pressed_;
+        const bool allowed =
+            list_index(&c) != 0 && c != 0 && !drag_pushed_ && ui2_command_gate(32, 0, nullptr) != 0;
+        drag_state_ = DragState::Refused;
+        if (allowed) {
+            drag_context_ = InputContext{};
+            drag_pushed_ = ui2_push_input_context(128, &drag_context_) >= 0;
+            if (drag_pushed_) drag_state_ = DragState::Dragging;
+        }
+    }
+    if (drag_state_ == DragState::Refused && (e->buttons() & Qt::LeftButton)) return;
+    QHeaderView::mouseMoveEvent(e);
+}
+
+void CSl2ListHeader::leaveEvent(QEvent* e) {
+    hot_ = -1;
+    viewport()->update();
+    QHeaderView::leaveEvent(e);
+}
+
+void CSl2ListHeader::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    bool clicked = false;
+    if (e->button() == Qt::LeftButton) {
+        // The drag's context goes before the drop is handled.
+        if (drag_pushed_) {
+            ui2_pop_input_context();
+            drag_pushed_ = false;
+        }
+        clicked =
+            drag_state_ == DragState::None && pressed_ >= 0 && logicalIndexAt(pos) == pressed_;
+        pressed_ = -1;
+        drag_state_ = DragState::None;
+        viewport()->update();
+    }
+    QHeaderView::mouseReleaseEvent(e);
+    if (clicked && on_click) on_click(logicalIndexAt(pos));
+    if (e->button() == Qt::RightButton) {
+        const int logical = logicalIndexAt(pos);
+        if (logical >= 0 && on_right_click) on_right_click(logical, pos);
+    }
+}
+
+void CSl2ListHeader::contextMenuEvent(QContextMenuEvent* e) {
+    // The menu comes with the right button's release.
+    e->accept();
 }
 
 int CSl2ListHeader::list_index(int* column) const {
@@ -134,11 +188,11 @@ void CSl2ListHeader::paintSection(QPainter* painter, const QRect& rect, int logi
     opt.sortIndicator = QStyleOptionHeader::None;
     opt.state &= ~(QStyle::State_Sunken | QStyle::State_MouseOver | QStyle::State_On);
     if (isEnabled()) opt.state |= QStyle::State_Enabled;
+    // The row-number item is never pressed or hot.
     if (c != 0) {
-        const QPoint cursor = mapFromGlobal(QCursor::pos());
-        if (list->columns[c].flags & 0x1000)
+        if (pressed_ == logical || (list->columns[c].flags & 0x1000))
             opt.state |= QStyle::State_Sunken;
-        else if (underMouse() && logicalIndexAt(cursor) == logical)
+        else if (hot_ == logical)
             opt.state |= QStyle::State_MouseOver;
     }
 

@@ -30,12 +30,20 @@ public:
     // Called when a dragged data column is dropped at visual position `to`;
     // the header has already put its sections back in list order.
     std::function<void(int from, int to)> on_column_dropped;
+    // Called for a click (press and release on the same item, no drag).
+    std::function<void(int logical)> on_click;
+    // Called for a right click on a header item, with the item and the
+    // click point in the header's viewport.
+    std::function<void(int logical, QPoint pos)> on_right_click;
     // Whether a header drag holds its input context now.
     bool dragging() const { return drag_pushed_; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
 
 private:
@@ -48,4 +56,11 @@ private:
     InputContext drag_context_;
     bool drag_pushed_ = false;
     bool undoing_move_ = false;
+    // The item under the left button while it is held, and the item under
+    // the pointer; -1 for none.
+    int pressed_ = -1;
+    int hot_ = -1;
+    QPoint press_pos_;
+    enum class DragState { None, Dragging, Refused };
+    DragState drag_state_ = DragState::None;
 };

@@ -4,19 +4,29 @@
 
 #include "partslist/list_display.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QString>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
+#include "app/command_exec.h"
+#include "app/input_context.h"
+#include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "partslist/list_defs.h"
 #include "partslist/list_eval.h"
 #include "partslist/list_header.h"
+#include "platform/popup_menu.h"
 #include "platform/window_message.h"
 #include "platform/window_message_qt.h"
 #include "views/view_messages.h"
@@ -26,6 +36,36 @@
 namespace {
 
 constexpr int kTreeColumnType = 49;
+constexpr int kGroupKind = 6;
+
+// The commands the window issues.
+constexpr int kCmdCellDoubleClick = 43472;
+constexpr int kCmdGlyphClick = 43473;
+constexpr int kCmdInsertColumn = 43479;
+constexpr int kCmdDeleteColumn = 43480;
+constexpr int kCmdEditColumn = 43483;
+constexpr int kCmdInsertItem = 43484;
+constexpr int kCmdSortColumn = 43485;
+// Their menu texts.
+constexpr int kTextInsertColumn = 25496;
+constexpr int kTextDeleteColumn = 25491;
+constexpr int kTextEditColumn = 25494;
+constexpr int kTextInsertItem = 25447;
+constexpr int kTextSortColumn = 25493;
+// The window ids of the three cell editors.
+constexpr int kFirstEditorId = 43469;
+
+// The column menu's entries, shared by the cell and the header menu.
+PopupMenu column_menu() {
+    PopupMenu menu;
+    const std::pair<int, int> entries[] = {{kCmdEditColumn, kTextEditColumn},
+                                           {kCmdSortColumn, kTextSortColumn},
+                                           {kCmdInsertColumn, kTextInsertColumn},
+                                           {kCmdDeleteColumn, kTextDeleteColumn}};
+    for (const auto& [id, text] : entries)
+        platform_popup_menu_append(&menu, id, string_load_resource(text, nullptr, 0), false, false);
+    return menu;
+}
 
 // A cell's display text; empty when the cell cannot be had.
 QString cell_display_text(Document* doc, int n, int c, PLItemNode* item) {
@@ -115,7 +155,9 @@ QVariant PLListModel::headerData(int section, Qt::Orientation orientation, int r
 CSl2ListDisplay::CSl2ListDisplay(Document* doc, QWidget* parent)
     : QTableView(parent),
       model_(new PLListModel(doc, this)),
-      header_(new CSl2ListHeader(doc, this)) {
+      header_(new CSl2ListHeader(doc, this)),
+      delegate_(new PLCellsDelegate(this)),
+      line_brush_(Qt::Dense4Pattern) {
     setObjectName("CSl2ListDisplay");
     setHorizontalHeader(header_);
     header_->on_column_dropped = [this](int from, int to) {
@@ -124,7 +166,24 @@ CSl2ListDisplay::CSl2ListDisplay(Document* doc, QWidget* parent)
         rebuild();
         view_redraw_all(model_->document());
     };
+    header_->on_right_click = [this](int section, QPoint pos) { header_menu(section, pos); };
+    header_->on_click = [this](int section) { header_clicked(section); };
     setModel(model_);
+    setItemDelegate(delegate_);
+    // The in-place editors of a cell: left, centred and right aligned,
+    // hidden until a cell is edited.
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    for (int i = 0; i < 3; ++i) {
+        auto* editor = new QTextEdit(viewport());
+        editor->setObjectName(QString::number(kFirstEditorId + i));
+        editor->setProperty("kv_window_id", kFirstEditorId + i);
+        editor->setAlignment(alignments[i]);
+        editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor->setGeometry(0, 0, 0, 0);
+        editor->hide();
+        editors_[static_cast<size_t>(i)] = editor;
+    }
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -258,8 +317,156 @@ bool CSl2ListDisplay::event(QEvent* e) {
 }
 
 bool CSl2ListDisplay::viewportEvent(QEvent* e) {
-    if (e->type() == QEvent::Paint && rebuild_needed_) rebuild();
+    if (e->type() == QEvent::Paint) {
+        if (rebuild_needed_) rebuild();
+        place_cell_editor();
+    }
     return QTableView::viewportEvent(e);
+}
+
+void CSl2ListDisplay::place_cell_editor() {
+    if (!editing()) return;
+    int c = edited_column_;
+    const int n = header_->list_index(&c);
+    if (n == 0 || (c == 0 && edited_column_ != 0)) return;
+    QRect r = visualRect(model_->index(edited_row_, edited_column_));
+    if (r.isEmpty()) return;
+    // A row above the first visible one keeps the editor out of sight.
+    if (edited_row_ < rowAt(0)) r = QRect(r.left(), -10010, r.width(), 10);
+    r.adjust(1, 1, -1, -1);
+    QTextEdit* editor = editors_[0];
+    if (editor->geometry() != r) editor->setGeometry(r);
+}
+
+// ---- mouse -------------------------------------------------------------------------------
+
+void CSl2ListDisplay::issue_command(int id, int row, int column) {
+    CommandArgs* args = pl_new_list_command_data(this, model_->list_index(), column, row);
+    if (args) ui2_set_deferred_command(id, args, 1);
+}
+
+void CSl2ListDisplay::cell_clicked(const QModelIndex& index, QPoint pos) {
+    Document* doc = model_->document();
+    int c = index.column();
+    const int n = header_->list_index(&c);
+    if (n == 0 || c == 0 || pl_evaluate_list(doc, n) != 0) return;
+    const int row = index.row() + 1;
+    PLItemNode* item = pl_item_at_row(doc, n, row);
+    if (!item) return;
+    // A running command may be waiting for a cell.
+    if (ui2_post_list_event(n, c, row)) return;
+    int kind = 0;
+    pl_item_element(item, &kind);
+    if (pl_column_type(*doc, n, c) == kTreeColumnType && kind == kGroupKind &&
+        pl_list_flags(*doc, n, 1) &&
+        PLCellsDelegate::glyph_square(visualRect(index), pl_item_depth(item)).contains(pos))
+        issue_command(kCmdGlyphClick, row, c);
+}
+
+void CSl2ListDisplay::cell_menu(const QModelIndex& index, QPoint pos) {
+    // A right click ends a running command instead.
+    if (ui2_current_input_context()) {
+        ui2_post_cancel_event(256, 0);
+        return;
+    }
+    if (!index.isValid()) return;
+    PopupMenu menu = column_menu();
+    platform_popup_menu_append_separator(&menu);
+    platform_popup_menu_append(&menu, kCmdInsertItem,
+                               string_load_resource(kTextInsertItem, nullptr, 0), false, false);
+    const int id =
+        platform_popup_menu_track(static_cast<QObject*>(viewport()), menu, pos.x(), pos.y());
+    if (id != 0) issue_command(id, index.row() + 1, index.column());
+}
+
+void CSl2ListDisplay::header_clicked(int section) {
+    int c = section;
+    const int n = header_->list_index(&c);
+    if (n == 0 || c == 0) return;
+    if (ui2_post_list_event(n, c, 0)) return;
+    issue_command(kCmdSortColumn, 0, c);
+}
+
+void CSl2ListDisplay::header_menu(int section, QPoint pos) {
+    const int id = platform_popup_menu_track(static_cast<QObject*>(header_->viewport()),
+                                             column_menu(), pos.x(), pos.y());
+    if (id != 0) issue_command(id, 0, section);
+}
+
+void CSl2ListDisplay::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton) {
+        if (middle_state_ == 0) {
+            middle_state_ = 2;
+            panning_ = false;
+            press_pos_ = e->position().toPoint();
+        }
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void CSl2ListDisplay::mouseMoveEvent(QMouseEvent* e) {
+    if (middle_state_ == 2 && (e->buttons() & Qt::MiddleButton)) {
+        const QPoint pos = e->position().toPoint();
+        const int drag = std::min(std::abs(QApplication::startDragDistance()), 20);
+        if (!panning_ && (std::abs(pos.x() - press_pos_.x()) > drag ||
+                          std::abs(pos.y() - press_pos_.y()) > drag)) {
+            panning_ = true;
+            press_scroll_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        }
+        // The content follows the pointer from where the button went down.
+        if (panning_) {
+            horizontalScrollBar()->setValue(press_scroll_.x() + press_pos_.x() - pos.x());
+            verticalScrollBar()->setValue(press_scroll_.y() + press_pos_.y() - pos.y());
+        }
+        e->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(e);
+}
+
+void CSl2ListDisplay::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton) {
+        if (middle_state_ == 2) {
+            // A middle click without panning accepts the running command.
+            if (panning_)
+                panning_ = false;
+            else
+                ui2_post_accept_event(1, ui2_mouse_key_state(static_cast<int>(e->modifiers())));
+            middle_state_ = 0;
+        }
+        e->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(e);
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (e->button() == Qt::LeftButton) {
+        // The release that ends a double click is no click of its own.
+        if (after_double_click_) {
+            after_double_click_ = false;
+            return;
+        }
+        if (index.isValid() && index.column() >= 1) cell_clicked(index, pos);
+    } else if (e->button() == Qt::RightButton) {
+        cell_menu(index, pos);
+    }
+}
+
+void CSl2ListDisplay::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTableView::mouseDoubleClickEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    after_double_click_ = true;
+    if (editing()) ui2_post_accept_event(8, 0);
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (index.isValid() && index.column() >= 1)
+        issue_command(kCmdCellDoubleClick, index.row() + 1, index.column());
+}
+
+void CSl2ListDisplay::contextMenuEvent(QContextMenuEvent* e) {
+    // The menu comes with the right button's release.
+    e->accept();
 }
 
 QWidget* pl_create_list_window(QWidget* parent, int id) {

@@ -24,67 +24,10 @@
 #include "partslist/list_display.h"
 #include "partslist/list_window.h"
 #include "platform/window_message.h"
-#include "test_document.h"
-#include "tests/model/solid_fixture.h"
+#include "tests/partslist/list_window_fixture.h"
 #include "views/view_messages.h"
 
 namespace {
-
-struct ListWindowTest : ::testing::Test {
-    StartedDocument doc;
-    std::unique_ptr<CSl2ListDisplay> window;
-    int next_id = 100;
-
-    void SetUp() override {
-        window = std::make_unique<CSl2ListDisplay>(doc.d, nullptr);
-        window->resize(800, 400);
-    }
-
-    int add_part(const char* name, const char* material, int group_key = 0) {
-        Document* d = doc.d;
-        const int p = add_solid(d, box_spec(600, 18, 400));
-        if (doc_part_id(*d, p) == 0) doc_part_set_id(d, p, ++next_id);
-        doc_part_set_name(d, p, name);
-        doc_part_set_material(d, p, (std::string("C:\\Lib\\") + material).c_str(), 0);
-        if (group_key) doc_part_set_group_key(d, p, group_key);
-        return p;
-    }
-    int add_group(const char* name) {
-        const int g = doc_group_new_empty(doc.d);
-        doc_group_set_name(doc.d, g, name);
-        return doc_group_key(*doc, g);
-    }
-    // A list with columns of these types, name sorted first.
-    int add_list(const std::vector<int>& types, int flags = 1) {
-        const int n = pl_add_list(doc.d);
-        pl_set_list_flags(doc.d, n, flags);
-        for (int type : types) {
-            const int c = pl_add_column(doc.d, n);
-            pl_set_column_type(doc.d, n, c, type, 1);
-            pl_set_column_sort_order(doc.d, n, c, type == 49 ? 1 : 0);
-        }
-        return n;
-    }
-    std::string shown(int row, int column) {
-        const QModelIndex i = window->list_model()->index(row, column);
-        return window->list_model()->data(i, Qt::DisplayRole).toString().toStdString();
-    }
-    std::string cell(int n, int c, PLItemNode* item) {
-        PLCellValue v{};
-        pl_list_cell_value(doc.d, &v, n, c, item, 1, 0, 0);
-        char buffer[256];
-        pl_cell_text(doc.d, &v, n, c, buffer, sizeof buffer);
-        std::string s = v.text ? v.text : "";
-        pl_clear_cell(&v, &pl_list_ptr(doc.d, n)->interned);
-        return s;
-    }
-    int rows() const { return window->list_model()->rowCount(); }
-    int columns() const { return window->list_model()->columnCount(); }
-    void redraw_and_paint() {
-        platform_send_message(window.get(), kViewMsgRedraw, 1, 0);
-        window->grab();  // a paint
-    }
-};
 
 TEST_F(ListWindowTest, RowsShowItemRowsWithRowNumbersAndTheTotalsRowLast) {
     const int g = add_group("Cabinet");
@@ -210,23 +153,6 @@ TEST_F(ListWindowTest, AutomaticWidths) {
               std::max((w + 2) / 3, 24 * fm.averageCharWidth()) + margins);
 }
 
-// Whether a part of an image holds pixels that differ clearly from its
-// background (the colour at its top left corner).
-bool has_ink(const QImage& image, const QRect& r) {
-    const QRect area = r.intersected(image.rect());
-    if (area.isEmpty()) return false;
-    const QColor bg = image.pixelColor(area.topLeft());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) +
-                    std::abs(c.blue() - bg.blue()) >
-                150)
-                return true;
-        }
-    return false;
-}
-
 TEST_F(ListWindowTest, HeaderIsTwiceTheUsualHeightAndSpanTitlesRunAcrossTheSpan) {
     add_part("Side", "Oak");
     const int n = add_list({1, 49, 9, 4005});
@@ -270,7 +196,7 @@ TEST_F(ListWindowTest, HeaderIsTwiceTheUsualHeightAndSpanTitlesRunAcrossTheSpan)
 }
 
 // Drags header section `from` by the mouse and drops it over section `over`.
-// A data column's drag holds an input context from the press to the drop.
+// A data column's drag holds an input context from its start to the drop.
 void drag_header(QHeaderView* header, int from, int over) {
     const int y = header->height() / 2;
     const QPoint start(header->sectionViewportPosition(from) + header->sectionSize(from) / 2, y);
@@ -281,9 +207,10 @@ void drag_header(QHeaderView* header, int from, int over) {
         QApplication::sendEvent(header->viewport(), &e);
     };
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
-    EXPECT_EQ(ui2_current_input_context() != nullptr, from != 0);
+    EXPECT_EQ(ui2_current_input_context(), nullptr);  // a press alone is no drag
     for (int i = 1; i <= 8; ++i)
         send(QEvent::MouseMove, start + (end - start) * i / 8, Qt::LeftButton);
+    EXPECT_EQ(ui2_current_input_context() != nullptr, from != 0);
     send(QEvent::MouseButtonRelease, end, Qt::NoButton);
 }
 
@@ -312,6 +239,28 @@ TEST_F(ListWindowTest, HeaderDragMovesTheListColumnAndItemZeroStays) {
     EXPECT_EQ(window->horizontalHeader()->visualIndex(0), 0);
     EXPECT_EQ(list->columns[1].id, ids[0]);
     EXPECT_EQ(ui2_current_input_context(), nullptr);
+
+    // While a context blocks commands the drag does not start.
+    InputContext blocking;
+    ASSERT_GE(ui2_push_input_context(128, &blocking), 0);
+    QHeaderView* header = window->horizontalHeader();
+    const int y = header->height() / 2;
+    const QPoint start(header->sectionViewportPosition(1) + 10, y);
+    const QPoint end(header->sectionViewportPosition(4) + header->sectionSize(4) - 5, y);
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(header->viewport()->mapToGlobal(p)), Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i)
+        send(QEvent::MouseMove, start + (end - start) * i / 8, Qt::LeftButton);
+    EXPECT_EQ(ui2_current_input_context(), &blocking);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    EXPECT_EQ(list->columns[1].id, ids[0]);
+    EXPECT_EQ(header->visualIndex(1), 1);
+    EXPECT_EQ(ui2_current_input_context(), &blocking);
+    ui2_pop_input_context();
 }
 
 TEST(ListHeaderFont, TitleFormatsChangeTheFont) {

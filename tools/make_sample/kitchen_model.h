@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
+#include "model/attribute_columns.h"
 #include "model/drawing_units.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
@@ -167,6 +170,51 @@ inline bool build_kitchen(Document* doc) {
     if (add_board(doc, 0, 40, 0, x, 500, 100, kPlinthPen) < 0) return false;        // plinth
     if (add_board(doc, 0, -30, 820, x, 620, 38, kWorktopPen, 8) < 0) return false;  // worktop
     return add_wall_cabinet(doc, 0, 800.0) && add_wall_cabinet(doc, 850.0, 800.0);
+}
+
+// Names and materials of the kitchen's boards (paths into a library the
+// sample does not ship, so the views keep the pen colours) and names of its
+// cabinets, so that its parts list reads like one. The boards are numbered
+// as build_kitchen adds them. False when a column could not grow.
+inline bool name_kitchen_boards(Document* doc) {
+    struct Board {
+        const char* name;
+        const char* material;
+    };
+    static constexpr Board kCarcass[] = {{"Side", "Boards\\Melamine white"},
+                                         {"Side", "Boards\\Melamine white"},
+                                         {"Bottom", "Boards\\Melamine white"}};
+    static constexpr Board kBack = {"Back", "Boards\\HDF white"};
+    static constexpr Board kTop = {"Top", "Boards\\Melamine white"};
+    static constexpr Board kDoor = {"Door", "Boards\\Lacquer sand"};
+    static constexpr Board kPlinth = {"Plinth", "Boards\\Melamine anthracite"};
+    static constexpr Board kWorktop = {"Worktop", "Boards\\Laminate stone"};
+    std::vector<Board> boards;
+    for (int cabinet = 0; cabinet < 3; ++cabinet) {
+        boards.insert(boards.end(), std::begin(kCarcass), std::end(kCarcass));
+        boards.push_back(kBack);
+        boards.push_back(kDoor);
+    }
+    boards.push_back(kPlinth);
+    boards.push_back(kWorktop);
+    for (int cabinet = 0; cabinet < 2; ++cabinet) {
+        boards.insert(boards.end(), std::begin(kCarcass), std::end(kCarcass));
+        boards.push_back(kTop);
+        boards.push_back(kDoor);
+    }
+    if (doc->parts.count != static_cast<int>(boards.size())) return false;
+    for (int p = 1; p <= doc->parts.count; ++p) {
+        const Board& b = boards[static_cast<size_t>(p - 1)];
+        if (doc_part_set_name(doc, p, b.name) < 0 ||
+            doc_part_set_material(doc, p, b.material, 0) < 0)
+            return false;
+    }
+    static constexpr const char* kCabinets[] = {
+        "Base cabinet 1", "Base cabinet 2", "Base cabinet 3", "Wall cabinet 1", "Wall cabinet 2"};
+    if (doc_group_count(doc, -1) != 5) return false;
+    for (int g = 1; g <= 5; ++g)
+        if (doc_group_set_name(doc, g, kCabinets[g - 1]) < 0) return false;
+    return true;
 }
 
 }  // namespace kitchen

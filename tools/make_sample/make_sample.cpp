@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     // of a started program, as a project saved by the viewer does, or the
     // sample would be drawn in black pens.
     kitchen::default_pens(doc);
-    int rc = kitchen::build_kitchen(doc) && kitchen::add_sample_sheet(doc)
+    int rc = kitchen::build_kitchen(doc) && kitchen::name_kitchen_boards(doc) &&
+                     kitchen::add_sample_sheet(doc)
                  ? projfile_write_project_body(doc, argv[1])
                  : -1;
     if (rc != 0) std::fprintf(stderr, "make_sample: writing %s failed (%d)\n", argv[1], rc);
