@@ -170,12 +170,21 @@ TEST_F(ListCellsTest, OpenGroupsShowTheirAggregatesGreyAndTheTotalsRowHasALine) 
 class RecordingStyle : public QProxyStyle {
 public:
     mutable std::map<int, QStyle::State> states;
+    // The sort arrows drawn, by section.
+    mutable std::map<int, QStyleOptionHeader::SortIndicator> arrows;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         if (element == CE_HeaderSection)
             if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option))
                 states[h->section] |= h->state;
         QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorHeaderArrow)
+            if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option))
+                arrows[h->section] = h->sortIndicator;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -229,6 +238,18 @@ TEST_F(ListCellsTest, HeaderItemsArePressedByFlagOrButtonAndHotUnderThePointerBu
     s = states_now();
     EXPECT_FALSE(s[4] & QStyle::State_Sunken);
     EXPECT_EQ(ui2_current_input_context(), nullptr);
+
+    // The first sort column's arrow: up for a positive order, down for a
+    // negative one; no other column has one.
+    for (const int order : {1, -1}) {
+        pl_set_column_sort_order(doc.d, n, 2, order);
+        style.arrows.clear();
+        states_now();
+        ASSERT_EQ(style.arrows.size(), 1u) << order;
+        EXPECT_EQ(style.arrows.begin()->first, 2);
+        EXPECT_EQ(style.arrows.begin()->second,
+                  order > 0 ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown);
+    }
     header->setStyle(nullptr);
 }
 

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QTableView>
 #include <QString>
 
@@ -261,6 +263,43 @@ TEST_F(ListWindowTest, HeaderDragMovesTheListColumnAndItemZeroStays) {
     EXPECT_EQ(header->visualIndex(1), 1);
     EXPECT_EQ(ui2_current_input_context(), &blocking);
     ui2_pop_input_context();
+}
+
+// Collects the areas a widget is asked to paint.
+struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST_F(ListWindowTest, WideningAColumnOfASpanRepaintsTheWholeSpan) {
+    add_part("Side", "Oak");
+    const int n = add_list({1, 49, 9, 4005, 3});
+    pl_set_column_flags(doc.d, n, 3, 1);
+    pl_set_column_flags(doc.d, n, 4, 1);
+    window->show_list(pl_list_id(*doc, n));
+    for (int c = 1; c <= 5; ++c) window->setColumnWidth(c, 80);
+    window->show();
+    QHeaderView* header = window->horizontalHeader();
+    for (int i = 0; i < 20 && !header->viewport()->isVisible(); ++i) QApplication::processEvents();
+    QApplication::processEvents();
+
+    PaintRecorder recorder;
+    header->viewport()->installEventFilter(&recorder);
+    recorder.painted = QRegion();
+    header->resizeSection(3, 120);  // the middle of the span 2..4
+    QApplication::processEvents();
+    header->viewport()->removeEventFilter(&recorder);
+    // The header repaints from the widened column on by itself; the span's
+    // first column, left of it, is painted again for the shared title.
+    const QRect first(header->sectionViewportPosition(2), 0, header->sectionSize(2),
+                      header->height());
+    EXPECT_TRUE((QRegion(first.adjusted(1, 1, -1, -1)) - recorder.painted).isEmpty());
+    const QRect outside(header->sectionViewportPosition(1), 0, header->sectionSize(1),
+                        header->height());
+    EXPECT_FALSE(recorder.painted.intersects(outside.adjusted(1, 1, -1, -1)));
 }
 
 TEST(ListHeaderFont, TitleFormatsChangeTheFont) {
