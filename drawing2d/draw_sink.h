@@ -9,22 +9,9 @@
 
 #include <cstdint>
 
-struct PlotDevice;
-struct DrawTextSpec;  // ogl2/services_used.h
+#include "foundation/text_records.h"
 
-// A 2D text or a symbol object's text, aligned in a box of the layout width.
-struct TextItemSpec {
-    double angle;         // degrees
-    int alignment;        // anchor code
-    double layout_width;  // width of the box the text is aligned in
-    const char* text;     // UTF-8
-    int pen;              // 0: nothing is drawn
-    const char* font;     // face name
-    double height;        // character height, millimetres
-    double width_factor;  // horizontal stretch; not above the tolerance means natural
-    int bold;
-    int italic;
-};
+struct PlotDevice;
 
 // A filled triangle: colour or texture and which of its edges are outlined.
 struct TriangleFill {

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "app/app_settings.h"
+#include "drawing2d/text_measure.h"
 #include "drawing2d/texts.h"
 #include "model/drawing_units.h"
 #include "foundation/return_codes.h"
@@ -133,25 +134,11 @@ bool read_unicode(FILE* stream, int n, TextColumns* c, ProjfileReader* r) {
 
 // Widest line of a text measured in its font at its height.
 double widest_line(const std::string& text, const char* font, double height) {
-    double widest = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
-        if (!line.empty()) {
-            DrawTextSpec spec{};
-            spec.alignment = 0;
-            spec.text = line.c_str();
-            spec.pen = 1;
-            spec.font = font;
-            spec.height = height;
-            double box[4] = {0, 0, 0, 0};
-            text2d_measure(&spec, box);
-            widest = std::max(widest, box[1] - box[0]);
-        }
-        start = end + 1;
-    }
-    return widest;
+    DrawTextSpec spec{};
+    spec.pen = 1;
+    spec.font = font;
+    spec.height = height;
+    return text2d_widest_line(text.c_str(), &spec);
 }
 
 // ---- little-endian fields of the fixed records -------------------------------------
@@ -449,10 +436,10 @@ int read_old_texts(FILE* stream, Document* doc, int font_count, int text_count, 
         spec.pen = 1;
         spec.font = c->fontName[i].data();
         spec.height = unit_to_mm(*doc, font_height);
-        double box[4] = {0, 0, 0, 0};  // left, right, top, bottom
-        text2d_measure(&spec, box);
-        const double w = box[1] - box[0];
-        double u = box[2] * unit_document_scale_factor(*doc);
+        TextExtent box{};
+        text2d_measure(&spec, &box);
+        const double w = box.right - box.left;
+        double u = box.top * unit_document_scale_factor(*doc);
         if (!std::isfinite(u)) u = 0;  // a Document without a unit or scale
         const double a = c->angle[i] * M_PI / 180.0;
         c->width[i] = (std::cos(a) * w + std::sin(a) * u) * 1.2;

@@ -3,11 +3,14 @@
 
 #include "foundation/call_journal.h"
 #include "model/services_used.h"
+#include "platform/text_paint.h"
 
-void startup_text_bounding_box_calculation() {}
-void text2d_gdiplus_surface_free() {}
-void text2d_font_cache_free() {
-    text2d_font_cache_clear();
+void startup_text_bounding_box_calculation() {
+    platform_text_surface_create();
+}
+
+void text2d_gdiplus_surface_free() {
+    platform_text_surface_free();
 }
 
 // The hatching keeps no box buffer yet.

@@ -28,6 +28,15 @@ void ogl2_text_params_from_view(GlTextParams* params, GlCanvas* canvas, const Vi
     params->pane = *pane;
 }
 
+namespace {
+
+// The screen colours of the pens.
+void screen_pen_colour(int pen, double* r, double* g, double* b, void*) {
+    ogl2_pen_colour_rgb(pen, r, g, b);
+}
+
+}  // namespace
+
 int ogl2_draw_text(const Document& doc, const GlTextParams* params, double x, double y,
                    const char* text, double height, int pen, int alignment, int bold, double angle,
                    int box[4]) {
@@ -39,11 +48,13 @@ int ogl2_draw_text(const Document& doc, const GlTextParams* params, double x, do
     item.font = doc_screen_font_name(doc);
     item.height = height;
     item.bold = bold;
-    const TextPlacement placement{params->minus_x0, params->minus_y0, params->pixels_per_unit};
+    // Heights are model units like the positions.
+    const GlTextTransform transform{params->minus_x0, params->minus_y0, params->pixels_per_unit,
+                                    params->pixels_per_unit};
     // An empty box (left above right) marks "nothing drawn".
     int drawn[4] = {1, 1, 0, 0};
-    const int rc =
-        text2d_draw_gdiplus(params->canvas, &placement, x, y, &item, ogl2_pen_colour_rgb, drawn);
+    const int rc = text2d_draw_gdiplus(params->canvas, &transform, x, y, &item,
+                                       PenColourProvider{screen_pen_colour, nullptr}, drawn);
     if (box != nullptr && drawn[0] <= drawn[2]) {
         box[0] = std::min(box[0], drawn[0] + params->pane.x);
         box[1] = std::min(box[1], drawn[1] + params->pane.y);
@@ -62,13 +73,14 @@ void ogl2_text_extent(const Document& doc, const GlTextParams* params, double bo
     item.font = doc_screen_font_name(doc);
     item.height = height;
     item.bold = bold;
-    text2d_measure(&item, box);
+    TextExtent e{};
+    text2d_measure(&item, &e);
     const double f =
         params->pixels_per_unit != 0.0 ? params->dots_per_mm / params->pixels_per_unit : 1.0;
-    box[0] = box[0] * f + x;
-    box[1] = box[1] * f + x;
-    box[2] = box[2] * f + y;
-    box[3] = box[3] * f + y;
+    box[0] = e.left * f + x;
+    box[1] = e.right * f + x;
+    box[2] = e.top * f + y;
+    box[3] = e.bottom * f + y;
 }
 
 const FontMetrics* ogl2_text_style(const Document& doc, int bold) {

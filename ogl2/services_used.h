@@ -5,6 +5,8 @@
 // declared in model/services_used.h.)
 #pragma once
 
+#include "foundation/text_records.h"
+
 struct Document;
 struct EdgeVertexBuffer;
 struct ViewCamera;
@@ -225,49 +227,21 @@ int hatch_visible_text_dim_boxes(Document* doc, int view_type, double pitch, dou
                                  int sheet, int viewport);
 
 // ---- 2D drawing: true-type texts ------------------------------------------------------
+// (drawing2d/text_measure.h; the records are in foundation/text_records.h)
 
 class QPainter;
-struct FontMetrics;  // the 2D texts' metrics of one face and style
 
-// Where a text lands on a canvas: pixel position ((x - x0) x scale,
-// -(y - y0) x scale) relative to the painter's origin.
-struct TextPlacement {
-    double minus_x0;
-    double minus_y0;
-    double pixels_per_unit;
-};
-
-// A text as the renderer, the drawing sinks and the plot devices hand it to
-// the 2D text code (fields a caller does not fill are 0).
-struct DrawTextSpec {
-    double angle;      // degrees (while `matrix` is 0)
-    int alignment;     // anchor code of the 2D texts
-    const char* text;  // UTF-8
-    int pen;           // 0: nothing is drawn
-    const char* font;  // face name
-    double height;     // model units (millimetres on a plot sheet)
-    int bold;
-    int matrix;                 // non-zero: the two axes below give the text's directions
-    double x_axis_u, x_axis_v;  // unit direction of the base line
-    double y_axis_u, y_axis_v;  // unit direction of up
-    double offset_x, offset_y;  // offset from the anchor, in text units
-    double font_size;           // used as it stands when above the tolerance
-    double width_factor;        // horizontal stretch; not above the tolerance means 1
-    int italic;
-};
-
-// The colour of a pen as red, green and blue in 0..1.
-using PenColourSource = void (*)(int pen, double* red, double* green, double* blue);
-
-// Draws the text at model point (x, y); box (may be null) receives the
-// drawn pixel box (left, top, right, bottom; y up from the pane's lower left
-// corner). 0, or the painter's failure status; a pen of 0 draws nothing and
-// leaves the box untouched.
-int text2d_draw_gdiplus(QPainter* graphics, const TextPlacement* placement, double x, double y,
-                        const DrawTextSpec* item, PenColourSource colour, int box[4]);
-// The box of the text (left, right, top, bottom) in the units of its height.
-void text2d_measure(const DrawTextSpec* item, double box[4]);
-// The cached metrics of a face and style, made on a miss.
+// Draws the text at point (x, y) of the drawing through the text transform,
+// in the colour the provider gives its pen. box (may be null) receives the
+// drawn pixel box relative to the painter's origin with y up (left, bottom,
+// right, top). 0, or -1 for a painter that cannot draw; a pen of 0 draws
+// nothing and leaves the box untouched.
+int text2d_draw_gdiplus(QPainter* graphics, const GlTextTransform* transform, double x, double y,
+                        const DrawTextSpec* spec, PenColourProvider colour, int box[4]);
+// The extent of the text in drawing units about its anchor. 0; -1 for a
+// null spec or text, or without fonts (extent zeroed).
+int text2d_measure(const DrawTextSpec* spec, TextExtent* out);
+// The cached metrics of a face and style, read on a miss.
 const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic);
 
 // ---- plot output: drawing extents ------------------------------------------------------

@@ -1,76 +1,62 @@
-// Texts painted at a point (see text_paint.h).
+// The typographic text layer (see text_paint.h).
+//
+// Every face is laid out at one reference pixel size, its own units per em,
+// without hinting, so that advances are the font's design advances and a
+// text measured at any em size is the same text scaled: measuring and
+// painting scale the reference layout by em size / reference size instead
+// of asking the font for an integer pixel size near the em size.
 #include "platform/text_paint.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
+#include <QRawFont>
+#include <QString>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
-constexpr double kMetricSize = 100.0;  // pixel size at which the font's proportions are read
+// One resolved face and style at its reference size.
+struct Face {
+    QFont font;                // pixel size = ref
+    QFontMetricsF metrics;     // of `font`
+    double ref = 2048.0;       // reference pixel size: the font's units per em
+    double ascent = 0.0;       // cell ascent at ref
+    double descent = 0.0;      // at ref
+    double leading = 0.0;      // line gap at ref, never negative
+    double typo_ascent = 0.0;  // typographic ascent at ref
 
-QFont make_font(const char* face, int bold, int italic, double em_px) {
-    QFont font(QString::fromUtf8(face ? face : ""));
-    font.setStyleHint(QFont::SansSerif);
-    font.setBold(bold != 0);
-    font.setItalic(italic != 0);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(em_px))));
-    return font;
-}
+    Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) {}
+};
 
-// The em size whose ascent is height_px.
-double em_for_height(const char* face, int bold, double height_px) {
-    const QFontMetricsF m(make_font(face, bold, 0, kMetricSize));
-    const double ascent = m.ascent() > 0 ? m.ascent() / kMetricSize : 1.0;
-    return height_px / ascent;
-}
+// The measuring surface and the faces resolved on it.
+struct Surface {
+    QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter;
+    std::vector<std::unique_ptr<Face>> owned;
+    std::unordered_map<std::string, const Face*> by_name;           // style digit + face name
+    const Face* generic[4] = {nullptr, nullptr, nullptr, nullptr};  // by style
+    std::string last_key;
+    const Face* last = nullptr;
+    int status = 0;
+};
 
-// Where the base line's left end lies relative to the anchor (y down).
-QPointF anchor_offset(const QFontMetricsF& m, double width, int anchor) {
-    double dx = 0.0;
-    switch (anchor) {
-        case 4:
-        case 5:
-        case 6:
-        case 15:
-            dx = -width / 2;
-            break;
-        case 7:
-        case 8:
-        case 9:
-        case 18:
-            dx = -width;
-            break;
-        default:
-            break;
-    }
-    double dy = 0.0;
-    switch (anchor) {
-        case 1:
-        case 4:
-        case 7:
-            dy = -m.descent();
-            break;
-        case 2:
-        case 5:
-        case 8:
-            dy = (m.ascent() - m.descent()) / 2;
-            break;
-        case 3:
-        case 6:
-        case 9:
-            dy = m.ascent();
-            break;
-        default:
-            break;  // 12, 15, 18: the base line at the anchor
-    }
-    return {dx, dy};
-}
+Surface* g_surface = nullptr;
+bool g_post_routine = false;
 
 // Fonts come from the GUI application's font database; touching them
 // without one ends the process.
@@ -78,64 +64,279 @@ bool fonts_available() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-}  // namespace
+Surface* surface() {
+    if (g_surface == nullptr && platform_text_surface_create() != 0) return nullptr;
+    return g_surface;
+}
 
-int platform_text_paint(QPainter* painter, const TextPaint& spec, int box[4]) {
-    if (painter == nullptr || spec.text == nullptr) return -1;
-    const QFont font =
-        make_font(spec.face, spec.bold, 0, em_for_height(spec.face, spec.bold, spec.height_px));
-    const QFontMetricsF m(font, painter->device());
-    const QString text = QString::fromUtf8(spec.text);
-    const double width = m.horizontalAdvance(text);
-    const QPointF origin = anchor_offset(m, width, spec.anchor);
+int be16(const QByteArray& table, int offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(table.constData()) + offset;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
+}
 
-    QTransform place;
-    place.translate(spec.x_px, spec.y_px);
-    place.rotate(-spec.angle_deg);
+QFont request(const QString& family, int style) {
+    QFont f(family);
+    f.setStyleHint(QFont::SansSerif);
+    f.setBold((style & 1) != 0);
+    f.setItalic((style & 2) != 0);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
 
-    painter->save();
-    painter->setTransform(place, true);
-    painter->setFont(font);
-    painter->setPen(QColor(spec.rgb[0], spec.rgb[1], spec.rgb[2]));
-    painter->drawText(origin, text);
-    painter->restore();
+// A face that exists at its reference size, with its metrics there.
+const Face* make_face(Surface* s, QFont f, const QRawFont& probe) {
+    const int upem = probe.unitsPerEm() > 0 ? static_cast<int>(probe.unitsPerEm()) : 2048;
+    f.setPixelSize(upem);
+    auto face = std::make_unique<Face>(f, &s->image);
+    face->ref = upem;
+    QRawFont raw = QRawFont::fromFont(f);
+    raw.setPixelSize(upem);  // metrics in font units
+    face->ascent = raw.ascent();
+    face->descent = raw.descent();
+    face->leading = std::max(0.0, static_cast<double>(raw.leading()));
+    face->typo_ascent = face->ascent;
+    // The typographic ascent is the OS/2 table's; a font without one (or
+    // with a zero there) uses its cell ascent.
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 70 && be16(os2, 68) > 0) face->typo_ascent = be16(os2, 68);
+    s->owned.push_back(std::move(face));
+    return s->owned.back().get();
+}
 
-    if (box != nullptr) {
-        const QRectF r(origin.x(), origin.y() - m.ascent(), width, m.ascent() + m.descent());
-        const QRectF mapped = place.mapRect(r);
-        box[0] = static_cast<int>(std::floor(mapped.left()));
-        box[1] = static_cast<int>(std::floor(-mapped.bottom()));
-        box[2] = static_cast<int>(std::ceil(mapped.right()));
-        box[3] = static_cast<int>(std::ceil(-mapped.top()));
+const Face* generic_face(Surface* s, int style) {
+    if (s->generic[style] == nullptr) {
+        const QFont f = request(QStringLiteral("sans-serif"), style);
+        s->generic[style] = make_face(s, f, QRawFont::fromFont(f));
     }
-    return 0;
+    return s->generic[style];
 }
 
-int platform_text_extent(const char* text, const char* face, int bold, int anchor,
-                         double extent[4]) {
-    if (text == nullptr || !fonts_available()) return -1;
-    // Measured large, then scaled down to an ascent of 1.
-    const double em = em_for_height(face, bold, kMetricSize);
-    const QFontMetricsF m(make_font(face, bold, 0, em));
-    const double width = m.horizontalAdvance(QString::fromUtf8(text));
-    const QPointF origin = anchor_offset(m, width, anchor);
-    const double scale = m.ascent() > 0 ? 1.0 / m.ascent() : 1.0 / kMetricSize;
-    extent[0] = origin.x() * scale;
-    extent[1] = (origin.x() + width) * scale;
-    extent[2] = -(origin.y() + m.descent()) * scale;
-    extent[3] = -(origin.y() - m.ascent()) * scale;
-    return 0;
+// The face for a name and style, resolved once and kept on the surface.
+const Face* resolve(const char* name, int style) {
+    Surface* s = surface();
+    if (s == nullptr) return nullptr;
+    style &= 3;
+    std::string key(1, static_cast<char>('0' + style));
+    key += name != nullptr ? name : "";
+    if (s->last != nullptr && key == s->last_key) return s->last;
+    const Face* face = nullptr;
+    if (auto it = s->by_name.find(key); it != s->by_name.end()) {
+        face = it->second;
+    } else {
+        const QString family = QString::fromUtf8(name != nullptr ? name : "").trimmed();
+        face = generic_face(s, style);
+        if (!family.isEmpty()) {
+            const QFont f = request(family, style);
+            const QRawFont probe = QRawFont::fromFont(f);
+            // A name the database lacks and fontconfig does not alias to a
+            // face of its own ends in the default face: the generic
+            // sans-serif face is taken then, so every unknown name is alike.
+            const bool known = QFontDatabase::hasFamily(family) ||
+                               QFontInfo(f).family() != QFontInfo(face->font).family();
+            if (probe.isValid() && known) face = make_face(s, f, probe);
+        }
+        s->by_name.emplace(key, face);
+    }
+    s->last_key = std::move(key);
+    s->last = face;
+    return face;
 }
 
-void platform_text_font_metrics(const char* face, int bold, int italic, double out[5]) {
-    if (!fonts_available()) {
-        for (int i = 0; i < 5; ++i) out[i] = 0.0;
+// One laid-out line in the face's reference units (y down).
+struct Line {
+    QString text;
+    double x;
+    double baseline;
+    double width;
+};
+
+// Splits at line feeds (a carriage return before one is dropped).
+std::vector<QString> paragraphs(const char* text) {
+    std::vector<QString> out;
+    const char* p = text;
+    for (;;) {
+        const char* end = std::strchr(p, '\n');
+        const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p);
+        std::size_t keep = n;
+        if (end != nullptr && keep > 0 && p[keep - 1] == '\r') --keep;
+        out.push_back(QString::fromUtf8(p, static_cast<qsizetype>(keep)));
+        if (end == nullptr) break;
+        p = end + 1;
+    }
+    return out;
+}
+
+// Breaks a paragraph at words to fit `width` (reference units).
+void wrap(const Face& face, const QString& paragraph, double width, std::vector<Line>* lines) {
+    if (paragraph.isEmpty()) {
+        lines->push_back({QString(), 0.0, 0.0, 0.0});
         return;
     }
-    const QFontMetricsF m(make_font(face, bold, italic, kMetricSize));
-    out[0] = (m.ascent()) / kMetricSize;
-    out[1] = m.ascent() / kMetricSize;
-    out[2] = m.descent() / kMetricSize;
-    out[3] = m.averageCharWidth() / kMetricSize;
-    out[4] = m.lineSpacing() / kMetricSize;
+    QTextLayout layout(paragraph, face.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = paragraph.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) part.chop(1);
+        lines->push_back({part, 0.0, 0.0, 0.0});
+    }
+    layout.endLayout();
+}
+
+// Lays the text out in the rectangle (reference units); the box of the
+// lines (x, y, width, height).
+void lay_out(const Face& face, const char* text, const PlatformTextFormat& format,
+             const double rect[4], std::vector<Line>* lines, double box[4]) {
+    lines->clear();
+    const double wrap_width = rect[2] > 0.0 ? rect[2] : 0.0;
+    for (const QString& paragraph : paragraphs(text)) {
+        if (wrap_width > 0.0)
+            wrap(face, paragraph, wrap_width, lines);
+        else
+            lines->push_back({paragraph, 0.0, 0.0, 0.0});
+    }
+    const double cell = face.ascent + face.descent;
+    const double n = static_cast<double>(lines->size());
+    const double height = n * cell + (n - 1.0) * face.leading;
+    double y = rect[1];
+    if (format.line_align == kTextAlignCenter) y += (rect[3] - height) / 2.0;
+    if (format.line_align == kTextAlignFar) y += rect[3] - height;
+    double left = 0.0, right = 0.0;
+    bool first = true;
+    for (Line& line : *lines) {
+        line.width = line.text.isEmpty() ? 0.0 : face.metrics.horizontalAdvance(line.text);
+        line.x = rect[0];
+        if (format.align == kTextAlignCenter) line.x += (wrap_width - line.width) / 2.0;
+        if (format.align == kTextAlignFar) line.x += wrap_width - line.width;
+        line.baseline = y + face.ascent;
+        y += cell + face.leading;
+        left = first ? line.x : std::min(left, line.x);
+        right = first ? line.x + line.width : std::max(right, line.x + line.width);
+        first = false;
+    }
+    box[0] = left;
+    box[1] = rect[1];
+    if (format.line_align == kTextAlignCenter) box[1] += (rect[3] - height) / 2.0;
+    if (format.line_align == kTextAlignFar) box[1] += rect[3] - height;
+    box[2] = right - left;
+    box[3] = height;
+}
+
+}  // namespace
+
+// ---- fonts ---------------------------------------------------------------------------
+
+int platform_font_outline_metrics(const char* face_name, int bold, int italic,
+                                  PlatformFontMetrics* out) {
+    *out = PlatformFontMetrics{};
+    const Face* face = resolve(face_name, (bold != 0 ? 1 : 0) | (italic != 0 ? 2 : 0));
+    if (face == nullptr) return -1;
+    // Which value of the face feeds each field (all in font units at a pixel
+    // size of the units per em, divided by it):
+    //   cell_ascent   QRawFont::ascent()           (the cell ascent, internal leading included)
+    //   ascent        the OS/2 table's typographic ascender (QRawFont::fontTable("OS/2")),
+    //                 QRawFont::ascent() without one
+    //   descent       QRawFont::descent()
+    //   average_width QRawFont::averageCharWidth()
+    //   line_spacing  QRawFont::ascent() + descent() + leading() (the hhea line spacing)
+    QRawFont raw = QRawFont::fromFont(face->font);
+    raw.setPixelSize(face->ref);
+    const double em = face->ref;
+    out->cell_ascent = face->ascent / em;
+    out->ascent = face->typo_ascent / em;
+    out->descent = face->descent / em;
+    out->average_width = raw.averageCharWidth() / em;
+    out->line_spacing = (face->ascent + face->descent + face->leading) / em;
+    return 0;
+}
+
+PlatformFont platform_font_make(const char* face, double em_size, int style) {
+    return PlatformFont{resolve(face, style), em_size};
+}
+
+// ---- the measuring surface -------------------------------------------------------------
+
+int platform_text_surface_create() {
+    if (!fonts_available()) return -1;
+    if (g_surface != nullptr) return 0;
+    g_surface = new Surface;
+    g_surface->image.fill(Qt::transparent);
+    if (g_surface->painter.begin(&g_surface->image)) {
+        g_surface->painter.setRenderHint(QPainter::Antialiasing, true);
+        g_surface->painter.setRenderHint(QPainter::TextAntialiasing, true);
+        g_surface->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        g_surface->status = -1;
+    }
+    // Fonts must go before the application's font database does.
+    if (!g_post_routine) {
+        qAddPostRoutine(platform_text_surface_free);
+        g_post_routine = true;
+    }
+    return 0;
+}
+
+void platform_text_surface_free() {
+    if (g_surface == nullptr) return;
+    if (g_surface->painter.isActive()) g_surface->painter.end();
+    delete g_surface;
+    g_surface = nullptr;
+}
+
+int platform_text_surface_status() {
+    return g_surface != nullptr ? g_surface->status : 0;
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+PlatformTextFormat platform_text_format_typographic() {
+    return PlatformTextFormat{kTextAlignNear, kTextAlignNear, 1};
+}
+
+int platform_text_measure(const PlatformFont& font, const char* text,
+                          const PlatformTextFormat& format, const double layout[4], double box[4]) {
+    box[0] = box[1] = box[2] = box[3] = 0.0;
+    const auto* face = static_cast<const Face*>(font.face);
+    if (face == nullptr || text == nullptr || g_surface == nullptr) return -1;
+    const double k = font.em_size / face->ref;
+    if (!(k > 0.0)) return -1;
+    const double rect[4] = {layout[0] / k, layout[1] / k, layout[2] / k, layout[3] / k};
+    thread_local std::vector<Line> lines;
+    double b[4];
+    lay_out(*face, text, format, rect, &lines, b);
+    for (int i = 0; i < 4; ++i) box[i] = b[i] * k;
+    return 0;
+}
+
+int platform_text_draw(QPainter* painter, const double transform[6], const PlatformFont& font,
+                       const char* text, const PlatformTextFormat& format, const double layout[4],
+                       const unsigned char rgb[3]) {
+    const auto* face = static_cast<const Face*>(font.face);
+    if (painter == nullptr || face == nullptr || text == nullptr) return -1;
+    if (!painter->isActive()) {
+        if (g_surface != nullptr) g_surface->status = -1;
+        return -1;
+    }
+    const double k = font.em_size / face->ref;
+    if (!(k > 0.0)) return 0;
+    const double rect[4] = {layout[0] / k, layout[1] / k, layout[2] / k, layout[3] / k};
+    std::vector<Line> lines;
+    double box[4];
+    lay_out(*face, text, format, rect, &lines, box);
+    painter->save();
+    painter->setTransform(QTransform(transform[0], transform[1], transform[2], transform[3],
+                                     transform[4], transform[5]),
+                          true);
+    painter->scale(k, k);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    painter->setFont(face->font);
+    painter->setPen(QColor(rgb[0], rgb[1], rgb[2]));
+    for (const Line& line : lines)
+        if (!line.text.isEmpty()) painter->drawText(QPointF(line.x, line.baseline), line.text);
+    painter->restore();
+    return 0;
 }

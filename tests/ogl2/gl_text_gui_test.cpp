@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "ogl2/canvas.h"
 #include "ogl2/pen_textures.h"
+#include "ogl2/services_used.h"
 #include "ogl2/view_transform.h"
 #include "test_document.h"
 
@@ -125,10 +126,13 @@ TEST_F(GlText, ExtentScalesByDotsPerMillimetrePerPixel) {
     double box[4] = {};
     ogl2_text_extent(*doc_, &params_, box, 100.0, 50.0, "HHHH", 2.0, 1, 0);
     const double f = params_.dots_per_mm / params_.pixels_per_unit;
-    EXPECT_NEAR(box[0], 100.0, 1e-9);                      // left-anchored: left at x
-    EXPECT_GT(box[1], 100.0);                              // right
-    EXPECT_NEAR(box[3], 50.0, 0.5 * f * 2.0);              // bottom-anchored: bottom near y
-    EXPECT_NEAR(box[2] - box[3], 2.0 * f, 0.5 * f * 2.0);  // about one height tall
+    EXPECT_NEAR(box[0], 100.0, 1e-9);  // left-anchored: left at x
+    EXPECT_GT(box[1], 100.0);          // right
+    EXPECT_NEAR(box[3], 50.0, 1e-9);   // bottom-anchored: bottom at y
+    // One line of the font: its cell, with the height as the typographic ascent.
+    const FontMetrics* m = ogl2_text_style(*doc_, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(box[2] - box[3], 2.0 / m->ascent * (m->cellAscent + m->descent) * f, 1e-9);
     EXPECT_NE(ogl2_text_style(*doc_, 0), nullptr);
     EXPECT_EQ(ogl2_text_style(*doc_, 0), ogl2_text_style(*doc_, 0));
     EXPECT_NE(ogl2_text_style(*doc_, 1), ogl2_text_style(*doc_, 0));
