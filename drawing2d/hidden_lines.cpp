@@ -1,0 +1,913 @@
+// Hidden-line and silhouette extraction (see hidden_lines.h).
+//
+// The method is exact geometry: candidate cut points on an edge are where it
+// pierces a face and where, in the image, it crosses a silhouette in front
+// of it; between two cuts the visibility cannot change, so one ray cast to
+// the middle of each interval decides it. Silhouettes are indexed once per
+// call in a 2D hierarchy; occluding triangles are found through the model's
+// two-level hierarchy (parts, then the triangles of one part).
+#include "drawing2d/hidden_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "drawing2d/hatch_generation.h"
+#include "foundation/degree_math.h"
+#include "foundation/grow_array.h"
+#include "foundation/renderer_records.h"
+#include "foundation/view_clip.h"
+#include "input/services_used.h"
+#include "input/ucs.h"
+#include "model/edge_chains.h"
+#include "model/geometry_tables.h"
+#include "model/layers.h"
+#include "model/normals.h"
+#include "model/part_boxes.h"
+#include "model/part_table.h"
+#include "ogl2/face_tessellation.h"
+#include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
+#include "projectfile/services_used.h"
+#include "views/view_navigation.h"
+#include "views/view_services.h"
+
+namespace {
+
+constexpr double tol = geom_tolerance;
+constexpr double kLowest = std::numeric_limits<double>::lowest();
+constexpr int kPlanesUsed = 5;  // left, right, bottom, top, near: never the far plane
+constexpr int kNearPlane = 4;
+constexpr int kFirstPartStack = 127;
+constexpr int kFirstSegmentRoom = 256;
+
+Point3 sub(const Point3& a, const Point3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Point3 add_scaled(const Point3& a, const Point3& d, double t) {
+    return {a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
+}
+double dot(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Point3 cross(const Point3& a, const Point3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double length(const Point3& a) {
+    return std::sqrt(dot(a, a));
+}
+
+// The homogeneous eye E: a direction towards the viewer (w = 0) for an
+// orthographic camera, the eye position (w = 1) otherwise.
+struct Eye {
+    Point3 e;
+    double w;
+    // w P - E: from the eye towards P (or the viewing direction).
+    Point3 towards(const Point3& p) const { return {w * p.x - e.x, w * p.y - e.y, w * p.z - e.z}; }
+};
+
+Eye eye_of(const ViewTransform* camera) {
+    double h[4];
+    ogl2_camera_eye_homogeneous(camera, h);
+    return {{h[0], h[1], h[2]}, h[3]};
+}
+
+Point3 point_of(const Document& doc, int number) {
+    Point3 p{};
+    doc_point(doc, 0, number, &p.x, &p.y, &p.z);
+    return p;
+}
+
+Point3 project(const ViewTransform* camera, const Point3& p) {
+    Point3 v{};
+    ogl2_camera_project_point(camera, &v, &p);
+    return v;
+}
+
+// The part's points box in the box-test order (min x, y, z, max x, y, z);
+// false for a part without points.
+bool part_box(Document* doc, int part, double box[6]) {
+    return doc_part_bounding_box(doc, part, &box[0], &box[3], &box[1], &box[4], &box[2], &box[5]) ==
+           0;
+}
+
+bool part_outside(Document* doc, int part, const double* box_planes) {
+    double box[6];
+    if (!part_box(doc, part, box)) return true;
+    return view_box_outside_planes(kPlanesUsed, box_planes, box) != 0;
+}
+
+// Unit face normal of an absolute face from the part's cache (built by the
+// caller); (0, 0, 0) when there is none.
+Point3 face_normal(const Document& doc, int part, int face) {
+    if (doc.normals == nullptr) return {};
+    const PartNormalCache& c = doc.normals[part];
+    const int k = face - doc_part_first_face(doc, part) + 1;
+    if (c.face_normals == nullptr || k < 1 || k > c.face_count) return {};
+    const double* n = c.face_normals + 3 * k;
+    return {n[0], n[1], n[2]};
+}
+
+int accept(HiddenPartFilter f, Document* doc, int part, void* data) {
+    return f == nullptr || f(doc, part, data) != 0;
+}
+int accept(HiddenFaceFilter f, Document* doc, int part, int face, void* data) {
+    return f == nullptr || f(doc, part, face, data) != 0;
+}
+
+// Grows a stack to hold at least `need` entries; false when out of memory.
+bool stack_room(HiddenStackEntry** stack, int* capacity, int need) {
+    if (*capacity >= need) return true;
+    const int room = std::max(need, std::max(7, 2 * *capacity + 1));
+    void* grown = std::realloc(*stack, sizeof(HiddenStackEntry) * static_cast<size_t>(room));
+    if (grown == nullptr) return false;
+    *stack = static_cast<HiddenStackEntry*>(grown);
+    *capacity = room;
+    return true;
+}
+
+// ---- traversal ----------------------------------------------------------------------------
+
+// Walks a 3D hierarchy front to back along the ray up to ray->max_distance,
+// which visit may shorten. Entries beyond the limit are dropped; the
+// sentinel at the bottom ends the walk. visit(primitive) returns true to
+// stop. The stack needs the hierarchy's node count + 1 entries.
+template <typename Visit>
+bool walk3(const BvhNode* nodes, const int* index, HiddenStackEntry* stack, BvhRay* ray,
+           Visit&& visit) {
+    int sp = 1;
+    stack[0] = {kLowest, 0};
+    stack[1] = {0.0, 1};
+    while (true) {
+        const HiddenStackEntry top = stack[sp];
+        if (top.node == 0) return false;
+        --sp;
+        if (top.distance > ray->max_distance) continue;
+        int node = top.node;
+        while (node != 0) {
+            const BvhNode& n = nodes[node];
+            BvhPairHit hit;
+            geom_ray_box_test(&hit, n.box, ray);
+            const int links[2] = {n.left, n.right};
+            const double entries[2] = {hit.left_entry, hit.right_entry};
+            const bool hits[2] = {hit.left_hit != 0 && n.left != 0,
+                                  hit.right_hit != 0 && n.right != 0};
+            const int first = entries[1] < entries[0] ? 1 : 0;
+            int inner[2];
+            double inner_entry[2];
+            int inner_count = 0;
+            for (int s : {first, 1 - first}) {
+                if (!hits[s] || entries[s] > ray->max_distance) continue;
+                if (links[s] < 0) {
+                    for (int pos = -links[s];; ++pos) {
+                        const int v = index[pos];
+                        if (visit(v < 0 ? -v : v)) return true;
+                        if (v < 0) break;
+                    }
+                } else {
+                    inner[inner_count] = links[s];
+                    inner_entry[inner_count] = entries[s];
+                    ++inner_count;
+                }
+            }
+            node = 0;
+            if (inner_count == 2) {
+                const int nearer = inner_entry[1] < inner_entry[0] ? 1 : 0;
+                stack[++sp] = {inner_entry[1 - nearer], inner[1 - nearer]};
+                node = inner[nearer];
+            } else if (inner_count == 1) {
+                node = inner[0];
+            }
+        }
+    }
+}
+
+// The model hierarchy, then the triangles of every considered part with
+// one: visit(part, triangle number, absolute corner points) returns true to
+// stop. Answers -1 when a part stack cannot grow, else 0.
+template <typename Visit>
+int walk_triangles(Document* doc, const BvhNode* nodes, const int* index, TraversalStacks* stacks,
+                   BvhRay* ray, HiddenPartFilter part_filter, void* data, Visit&& visit) {
+    int failed = 0;
+    walk3(nodes, index, stacks->model, ray, [&](int p) {
+        if (!accept(part_filter, doc, p, data)) return false;
+        int counter = 0;
+        BvhNode* pn = nullptr;
+        int* pi = nullptr;
+        if (doc_part_bvh(doc, p, &counter, &pn, &pi) != 0 || pn == nullptr) return false;
+        if (!stack_room(&stacks->part, &stacks->part_capacity, std::max(7, 2 * counter + 1))) {
+            failed = -1;
+            return true;
+        }
+        int count = 0;
+        const int* corners = nullptr;
+        if (ogl2_part_triangles_get(*doc, p, &count, &corners) != 0 || count < 1) return false;
+        const int offset = doc_part_first_point(*doc, p) - 1;
+        const int points = doc_part_point_count(*doc, p);
+        return walk3(pn, pi, stacks->part, ray, [&](int k) {
+            const int* c = &corners[3 * k];
+            if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points)
+                return false;
+            const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
+            return visit(p, k, tri);
+        });
+    });
+    return failed;
+}
+
+// The 2D slab test of the segment origin + t dir (0 <= t <= limit) against
+// a box padded by the tolerance: true with the entry parameter.
+bool segment_enters_box(const double o[2], const double d[2], double limit, const double lo[2],
+                        const double hi[2], double* entry) {
+    double t0 = 0.0, t1 = limit;
+    for (int a = 0; a < 2; ++a) {
+        const double l = lo[a] - tol, h = hi[a] + tol;
+        if (d[a] == 0.0) {
+            if (o[a] < l || o[a] > h) return false;
+            continue;
+        }
+        double ta = (l - o[a]) / d[a], tb = (h - o[a]) / d[a];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    *entry = t0;
+    return true;
+}
+
+// Every silhouette segment whose box the projected segment a..b meets.
+template <typename Visit>
+void walk_silhouettes(const OccluderIndex& occ, HiddenStackEntry* stack, const Point3& a,
+                      const Point3& b, Visit&& visit) {
+    if (occ.nodes == nullptr) return;
+    const double o[2] = {a.x, a.y};
+    const double d[2] = {b.x - a.x, b.y - a.y};
+    int sp = 1;
+    stack[0] = {kLowest, 0};
+    stack[1] = {0.0, 1};
+    while (stack[sp].node != 0) {
+        int node = stack[sp--].node;
+        while (node != 0) {
+            const BvhNode2d& n = occ.nodes[node];
+            const int links[2] = {n.left, n.right};
+            int inner[2];
+            double inner_entry[2];
+            int inner_count = 0;
+            for (int s = 0; s < 2; ++s) {
+                if (links[s] == 0) continue;
+                const double lo[2] = {n.box[0][s], n.box[1][s]};
+                const double hi[2] = {n.box[0][2 + s], n.box[1][2 + s]};
+                double entry = 0.0;
+                if (!segment_enters_box(o, d, 1.0, lo, hi, &entry)) continue;
+                if (links[s] < 0) {
+                    for (int pos = -links[s];; ++pos) {
+                        const int v = occ.order[pos];
+                        visit(v < 0 ? -v : v);
+                        if (v < 0) break;
+                    }
+                } else {
+                    inner[inner_count] = links[s];
+                    inner_entry[inner_count] = entry;
+                    ++inner_count;
+                }
+            }
+            node = 0;
+            if (inner_count == 2) {
+                const int nearer = inner_entry[1] < inner_entry[0] ? 1 : 0;
+                stack[++sp] = {inner_entry[1 - nearer], inner[1 - nearer]};
+                node = inner[nearer];
+            } else if (inner_count == 1) {
+                node = inner[0];
+            }
+        }
+    }
+}
+
+// The 3D ends of silhouette segment k as the index stored it: the edge
+// clipped to the five planes, or the near plane's cut of the triangle.
+bool silhouette_ends(Document* doc, const OccluderIndex& occ, int k, Point3* q0, Point3* q1) {
+    const OccluderSegment& s = occ.segments[k];
+    if (s.element > 0) {
+        int a = 0, b = 0;
+        doc_edge_points(*doc, 0, s.element, &a, &b);
+        *q0 = point_of(*doc, a);
+        *q1 = point_of(*doc, b);
+        return geom_clip_segment_planes(kPlanesUsed, occ.planes, q0, q1, nullptr, nullptr) != 0;
+    }
+    int count = 0;
+    const int* corners = nullptr;
+    const int t = -s.element;
+    if (ogl2_part_triangles_get(*doc, s.part, &count, &corners) != 0 || t < 1 || t > count)
+        return false;
+    const int offset = doc_part_first_point(*doc, s.part) - 1;
+    const Point3 v0 = point_of(*doc, corners[3 * t] + offset);
+    const Point3 v1 = point_of(*doc, corners[3 * t + 1] + offset);
+    const Point3 v2 = point_of(*doc, corners[3 * t + 2] + offset);
+    if (geom_triangle_plane_cut(q0, q1, &v0, &v1, &v2, occ.planes + 4 * kNearPlane) == 0)
+        return false;
+    return geom_clip_segment_planes(kPlanesUsed, occ.planes, q0, q1, nullptr, nullptr) != 0;
+}
+
+// ---- the silhouette store -------------------------------------------------------------------
+
+struct SegmentStore {
+    OccluderSegment* segments = nullptr;  // 1-based
+    BvhPrimitive2d* boxes = nullptr;      // 1-based
+    int count = 0;
+    int room = 0;  // entries 0..room - 1
+
+    ~SegmentStore() {
+        std::free(segments);
+        std::free(boxes);
+    }
+    bool add(int part, int element, const Point3& a, const Point3& b) {
+        if (room - (count + 1) < 2) {
+            const int grown = room == 0 ? kFirstSegmentRoom : std::max(32, 2 * room);
+            void* s = std::realloc(segments, sizeof(OccluderSegment) * static_cast<size_t>(grown));
+            if (s == nullptr) return false;
+            segments = static_cast<OccluderSegment*>(s);
+            void* b2 = std::realloc(boxes, sizeof(BvhPrimitive2d) * static_cast<size_t>(grown));
+            if (b2 == nullptr) return false;
+            boxes = static_cast<BvhPrimitive2d*>(b2);
+            room = grown;
+        }
+        ++count;
+        segments[count] = {part, element};
+        const double lo[2] = {std::min(a.x, b.x), std::min(a.y, b.y)};
+        const double hi[2] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+        BvhPrimitive2d& p = boxes[count];
+        for (int k = 0; k < 2; ++k) {
+            p.v[k][0] = -lo[k];
+            p.v[k][1] = hi[k];
+            p.v[k][2] = -(lo[k] + hi[k]) / 2;
+            p.v[k][3] = (lo[k] + hi[k]) / 2;
+        }
+        return true;
+    }
+};
+
+// Clips a..b to the five planes and stores it unless nothing remains or its
+// image is a point. false only when the store cannot grow.
+bool store_silhouette(SegmentStore* store, const OccluderIndex& occ, const ViewTransform* camera,
+                      int part, int element, Point3 a, Point3 b) {
+    if (geom_clip_segment_planes(kPlanesUsed, occ.planes, &a, &b, nullptr, nullptr) == 0)
+        return true;
+    const Point3 pa = project(camera, a), pb = project(camera, b);
+    if (std::fabs(pa.x - pb.x) <= tol && std::fabs(pa.y - pb.y) <= tol) return true;
+    return store->add(part, element, pa, pb);
+}
+
+// ---- the output lists -----------------------------------------------------------------------
+
+template <typename T>
+bool grow_to(T** items, int* capacity, int count, int needed) {
+    if (count + needed <= *capacity) return true;
+    const int room = std::max(2 * count, count + needed);
+    void* grown = std::realloc(*items, sizeof(T) * static_cast<size_t>(room + 1));
+    if (grown == nullptr) return false;
+    *items = static_cast<T*>(grown);
+    *capacity = room;
+    return true;
+}
+
+struct Output {
+    HiddenPoint* points = nullptr;
+    int point_count = 0, point_capacity = 0;
+    HiddenLineSegment* lists[2] = {nullptr, nullptr};  // visible, hidden
+    int counts[2] = {0, 0};
+    int capacities[2] = {0, 0};
+
+    // Appends the pieces of one source line: s0, s1 are the running lengths
+    // at its start and end. visible_only drops the hidden pieces.
+    bool append(const HiddenPiece* pieces, int count, int pen, int line_type, double s0, double s1,
+                bool visible_only) {
+        const int n = std::abs(count);
+        bool visible = count > 0;
+        for (int k = 1; k <= n; ++k, visible = !visible) {
+            if (visible_only && !visible) continue;
+            const int l = visible ? 0 : 1;
+            if (!grow_to(&points, &point_capacity, point_count, 2)) return false;
+            if (!grow_to(&lists[l], &capacities[l], counts[l], 1)) return false;
+            const HiddenPiece& a = pieces[k - 1];
+            const HiddenPiece& b = pieces[k];
+            points[++point_count] = {a.point.x, a.point.y};
+            points[++point_count] = {b.point.x, b.point.y};
+            lists[l][++counts[l]] = {
+                point_count - 1,          point_count, pen, line_type, (1 - a.t) * s0 + a.t * s1,
+                (1 - b.t) * s0 + b.t * s1};
+        }
+        return true;
+    }
+};
+
+// What the casts of one extraction call consider.
+struct CallFilter {
+    const unsigned char* marks;  // listed parts (null: all)
+    int sheet, viewport;
+    int excluded1, excluded2;  // the faces of the line being split
+};
+
+int considered_part(Document* doc, int part, void* data) {
+    const auto* f = static_cast<const CallFilter*>(data);
+    if (f->marks != nullptr && f->marks[part] == 0) return 0;
+    return doc_part_is_visible(*doc, part, f->sheet, f->viewport);
+}
+
+int occluding_face(Document*, int, int face, void* data) {
+    const auto* f = static_cast<const CallFilter*>(data);
+    return face != f->excluded1 && face != f->excluded2;
+}
+
+}  // namespace
+
+// ---- stacks ---------------------------------------------------------------------------------
+
+int hidden_alloc_stacks(Document* doc, TraversalStacks* stacks, const OccluderIndex* occluders) {
+    *stacks = TraversalStacks{};
+    int counter = 0;
+    BvhNode* nodes = nullptr;
+    int* index = nullptr;
+    if (doc_model_bvh(doc, &counter, &nodes, &index) < 0) return -1;
+    TraversalStacks s;
+    bool ok = stack_room(&s.model, &s.model_capacity, counter + 2) &&
+              stack_room(&s.part, &s.part_capacity, kFirstPartStack);
+    if (ok && occluders != nullptr)
+        ok = stack_room(&s.occluder, &s.occluder_capacity, occluders->nodeCount + 2);
+    if (!ok) {
+        hidden_free_stacks(&s);
+        return -1;
+    }
+    *stacks = s;
+    return 0;
+}
+
+void hidden_free_stacks(TraversalStacks* stacks) {
+    std::free(stacks->model);
+    std::free(stacks->part);
+    std::free(stacks->occluder);
+    *stacks = TraversalStacks{};
+}
+
+// ---- visibility of one point ----------------------------------------------------------------
+
+int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* camera,
+                    TraversalStacks* stacks, HiddenPartFilter part_filter,
+                    HiddenFaceFilter face_filter, void* filter_data) {
+    int counter = 0;
+    BvhNode* nodes = nullptr;
+    int* index = nullptr;
+    const int r = doc_model_bvh(doc, &counter, &nodes, &index);
+    if (r < 0) return r;
+    if (nodes == nullptr) return 1;
+    if (!stack_room(&stacks->model, &stacks->model_capacity, counter + 2)) return -1;
+    // The pick ray through the point's view position, and the point's
+    // distance along it.
+    const Point3 v = project(camera, *point);
+    Point3 origin{}, dir{};
+    ogl2_camera_pick_ray(camera, &origin, &dir, v.x, v.y);
+    const double target = dot(sub(*point, origin), dir);
+    if (target <= 0.0) return 1;
+    BvhRay ray;
+    geom_ray_setup(&ray, &origin, &dir, target, 1);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {dir.x, dir.y, dir.z};
+    bool hidden = false;
+    int normals_part = 0;
+    const int failed =
+        walk_triangles(doc, nodes, index, stacks, &ray, part_filter, filter_data,
+                       [&](int part, int k, const int* tri) {
+                           const int face = ogl2_face_of_triangle(*doc, part, k);
+                           if (!accept(face_filter, doc, part, face, filter_data)) return false;
+                           if (normals_part != part) {
+                               if (doc_part_face_normals_build(doc, part) < 0) return false;
+                               normals_part = part;
+                           }
+                           // Only a face turned towards the ray hides; the tolerance grows
+                           // as the face turns edge-on.
+                           const double facing = -dot(face_normal(*doc, part, face), dir);
+                           if (facing <= 0.0) return false;
+                           double h = 0, w1 = 0, w2 = 0;
+                           if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0)
+                               return false;
+                           if (h + tol / facing < target) {
+                               hidden = true;
+                               return true;
+                           }
+                           return false;
+                       });
+    if (failed < 0) return failed;
+    return hidden ? 0 : 1;
+}
+
+// ---- the silhouette index -------------------------------------------------------------------
+
+int hidden_build_occluders(Document* doc, OccluderIndex* occ, const ViewTransform* camera,
+                           HiddenPartFilter part_filter, HiddenFaceFilter face_filter,
+                           void* filter_data) {
+    *occ = OccluderIndex{};
+    // The unit cube's faces into model space: each plane times the
+    // transpose of the combined matrix.
+    ViewTransform vt = *camera;
+    ogl2_camera_combined_matrix(&vt);
+    geom_unit_box_clip_planes(occ->planes);
+    matrix_transform_points4_inplace(6, occ->planes, vt.combined.m);
+    geom_frustum_planes_prepare(6, occ->box_planes, occ->planes);
+    const Eye eye = eye_of(camera);
+
+    SegmentStore store;
+    const int parts = doc->parts.count;
+    for (int p = 1; p <= parts; ++p) {
+        if (!accept(part_filter, doc, p, filter_data) || part_outside(doc, p, occ->box_planes))
+            continue;
+        if (doc_part_face_normals_build(doc, p) < 0) continue;
+        const int first = doc_part_first_edge(*doc, p), last = doc_part_last_edge(*doc, p);
+        for (int e = first; e >= 1 && e <= last; ++e) {
+            int f1 = 0, f2 = 0, a = 0, b = 0;
+            doc_edge_faces(*doc, 0, e, &f1, &f2);
+            if (f1 == 0) continue;
+            doc_edge_points(*doc, 0, e, &a, &b);
+            const Point3 pa = point_of(*doc, a), pb = point_of(*doc, b);
+            if (f2 != 0) {
+                const Point3 v = eye.towards(pa);
+                auto front = [&](int f) {
+                    return dot(face_normal(*doc, p, f), v) < 0.0 &&
+                           accept(face_filter, doc, p, f, filter_data);
+                };
+                if (front(f1) == front(f2)) continue;
+            }
+            if (!store_silhouette(&store, *occ, camera, p, e, pa, pb)) return -1;
+        }
+    }
+    // Where the near plane cuts a part, its outline acts as a silhouette.
+    if (camera->kind != kViewOrthographic) {
+        const double* near = occ->planes + 4 * kNearPlane;
+        for (int p = 1; p <= parts; ++p) {
+            if (!accept(part_filter, doc, p, filter_data)) continue;
+            double box[6];
+            if (!part_box(doc, p, box)) continue;
+            // The box's two corners extreme along the plane's normal.
+            double lo = near[3], hi = near[3];
+            for (int a = 0; a < 3; ++a) {
+                lo += near[a] * (near[a] < 0 ? box[3 + a] : box[a]);
+                hi += near[a] * (near[a] < 0 ? box[a] : box[3 + a]);
+            }
+            if ((lo < 0.0) == (hi < 0.0)) continue;
+            if (ogl2_part_triangles_ensure(doc, p) < 0) continue;
+            int count = 0;
+            const int* corners = nullptr;
+            if (ogl2_part_triangles_get(*doc, p, &count, &corners) != 0) continue;
+            const int offset = doc_part_first_point(*doc, p) - 1;
+            for (int t = 1; t <= count; ++t) {
+                const int face = ogl2_face_of_triangle(*doc, p, t);
+                if (!accept(face_filter, doc, p, face, filter_data)) continue;
+                const Point3 v0 = point_of(*doc, corners[3 * t] + offset);
+                const Point3 v1 = point_of(*doc, corners[3 * t + 1] + offset);
+                const Point3 v2 = point_of(*doc, corners[3 * t + 2] + offset);
+                Point3 q0{}, q1{};
+                if (geom_triangle_plane_cut(&q0, &q1, &v0, &v1, &v2, near) == 0) continue;
+                if (!store_silhouette(&store, *occ, camera, p, -t, q0, q1)) return -1;
+            }
+        }
+    }
+    if (store.count == 0) return 1;
+
+    const int n = store.count;
+    occ->nodes = static_cast<BvhNode2d*>(std::malloc(sizeof(BvhNode2d) * (n + 1)));
+    occ->order = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (n + 1)));
+    if (occ->nodes == nullptr || occ->order == nullptr) {
+        hidden_free_occluders(occ);
+        return -1;
+    }
+    for (int k = 1; k <= n; ++k) occ->order[k] = k;
+    int counter = 0, depth = 0;
+    if (geom_bvh_build_2d(occ->nodes, &counter, &depth, n, store.boxes, occ->order, 10.0, 0.0, 1) !=
+        0) {
+        hidden_free_occluders(occ);
+        return -1;
+    }
+    occ->nodeCount = counter;
+    occ->segments = store.segments;
+    occ->segmentCount = n;
+    store.segments = nullptr;
+    return 0;
+}
+
+void hidden_free_occluders(OccluderIndex* occ) {
+    std::free(occ->nodes);
+    std::free(occ->order);
+    std::free(occ->segments);
+    occ->nodes = nullptr;
+    occ->order = nullptr;
+    occ->segments = nullptr;
+    occ->segmentCount = 0;
+    occ->nodeCount = 0;
+}
+
+// ---- splitting one line ---------------------------------------------------------------------
+
+int hidden_split_edge(Document* doc, int* count, int* capacity, HiddenPiece** pieces,
+                      const Point3* from, const Point3* to, const ViewTransform* camera,
+                      const OccluderIndex* occ, TraversalStacks* stacks,
+                      HiddenPartFilter part_filter, HiddenFaceFilter face_filter,
+                      void* filter_data) {
+    *count = 0;
+    if (occ == nullptr) return -2;
+    const Point3 p0 = *from, p1 = *to;
+    const Point3 edge = sub(p1, p0);
+    const double len = length(edge);
+    if (len < tol) return 0;
+
+    // The part inside the view volume, and its parameter range.
+    Point3 c0 = p0, c1 = p1;
+    double t0 = 0.0, t1 = 1.0;
+    if (geom_clip_segment_planes(kPlanesUsed, occ->planes, &c0, &c1, &t0, &t1) == 0) return 0;
+    const Point3 v0 = project(camera, c0), v1 = project(camera, c1);
+    if (std::hypot(v1.x - v0.x, v1.y - v0.y) < tol) return 0;  // seen end-on
+
+    int n = 0;
+    auto add = [&](double t) {
+        if (n + 1 > *capacity) {
+            const int room = std::max(16, 2 * *capacity);
+            void* grown = std::realloc(*pieces, sizeof(HiddenPiece) * static_cast<size_t>(room));
+            if (grown == nullptr) return false;
+            *pieces = static_cast<HiddenPiece*>(grown);
+            *capacity = room;
+        }
+        (*pieces)[n++].t = t;
+        return true;
+    };
+    if (!add(t0) || !add(t1)) return -1;
+
+    const Eye eye = eye_of(camera);
+    const Point3 unit = {edge.x / len, edge.y / len, edge.z / len};
+    Point3 ne = cross(unit, eye.towards(c0));
+    const double ne_len = length(ne);
+    if (ne_len >= tol) {
+        ne = {ne.x / ne_len, ne.y / ne_len, ne.z / ne_len};
+        // Pierce points: the faces the clipped segment passes through.
+        int counter = 0;
+        BvhNode* nodes = nullptr;
+        int* index = nullptr;
+        const int r = doc_model_bvh(doc, &counter, &nodes, &index);
+        if (r < 0) return r;
+        const double clipped = length(sub(c1, c0));
+        if (nodes != nullptr && clipped >= tol) {
+            if (!stack_room(&stacks->model, &stacks->model_capacity, counter + 2)) return -1;
+            BvhRay ray;
+            geom_ray_setup(&ray, &c0, &unit, clipped, 1);
+            const double o[3] = {c0.x, c0.y, c0.z};
+            const double d[3] = {unit.x, unit.y, unit.z};
+            bool full = false;
+            const int failed = walk_triangles(
+                doc, nodes, index, stacks, &ray, part_filter, filter_data,
+                [&](int part, int k, const int* tri) {
+                    const int face = ogl2_face_of_triangle(*doc, part, k);
+                    if (!accept(face_filter, doc, part, face, filter_data)) return false;
+                    double h = 0, w1 = 0, w2 = 0;
+                    if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 ||
+                        h >= clipped)
+                        return false;
+                    if (!add(t0 + h / len)) {
+                        full = true;
+                        return true;
+                    }
+                    return false;
+                });
+            if (failed < 0 || full) return -1;
+        }
+        // Image crossings with silhouettes in front of the line.
+        if (occ->nodes != nullptr) {
+            if (!stack_room(&stacks->occluder, &stacks->occluder_capacity, occ->nodeCount + 2))
+                return -1;
+            bool full = false;
+            walk_silhouettes(*occ, stacks->occluder, v0, v1, [&](int k) {
+                if (full) return;
+                Point3 q0{}, q1{};
+                if (!silhouette_ends(doc, *occ, k, &q0, &q1)) return;
+                const Point3 nq = cross(eye.towards(q0), sub(q1, q0));
+                const double nq_len = length(nq);
+                if (nq_len < tol) return;
+                const double z0 = dot(sub(q0, c0), ne), z1 = dot(sub(q1, c0), ne);
+                if (std::fabs(z0 - z1) < tol || z0 * z1 > 0.0) return;
+                const double a0 = dot(sub(c0, q0), nq) / nq_len;
+                const double a1 = dot(sub(c1, q0), nq) / nq_len;
+                if (std::fabs(a0 - a1) < tol || a0 * a1 > 0.0) return;
+                const double s = a0 / (a0 - a1), z = z0 / (z0 - z1);
+                const Point3 xe = add_scaled(c0, sub(c1, c0), s);
+                const Point3 xq = add_scaled(q0, sub(q1, q0), z);
+                Point3 u = eye.towards(xq);
+                const double u_len = length(u);
+                if (u_len < tol) return;
+                u = {u.x / u_len, u.y / u_len, u.z / u_len};
+                if (dot(u, xq) <= dot(u, xe) + tol) {
+                    if (!add(t0 * (1 - s) + t1 * s)) full = true;
+                }
+            });
+            if (full) return -1;
+        }
+    }
+
+    std::sort(*pieces, *pieces + n,
+              [](const HiddenPiece& a, const HiddenPiece& b) { return a.t < b.t; });
+
+    // One cast per interval; cut points are rewritten in place as piece
+    // boundaries (never ahead of the interval being read).
+    HiddenPiece* bound = *pieces;
+    int bounds = 0;
+    bool first_visible = false, last_visible = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double a = bound[i].t, b = bound[i + 1].t;
+        if ((b - a) * len < tol) continue;
+        const Point3 m = add_scaled(p0, edge, (a + b) / 2);
+        if (length(eye.towards(m)) < tol) continue;
+        const int seen =
+            hidden_cast_ray(doc, &m, camera, stacks, part_filter, face_filter, filter_data);
+        if (seen < 0) return seen;
+        const bool visible = seen != 0;
+        if (bounds == 0) {
+            bound[1].t = b;  // the first piece starts at the first parameter
+            bounds = 2;
+            first_visible = last_visible = visible;
+        } else if (visible != last_visible) {
+            bound[bounds++].t = b;
+            last_visible = visible;
+        } else {
+            bound[bounds - 1].t = b;
+        }
+    }
+    if (bounds < 2) return 0;
+    for (int k = 0; k < bounds; ++k)
+        bound[k].point = project(camera, add_scaled(p0, edge, bound[k].t));
+    *count = first_visible ? bounds - 1 : -(bounds - 1);
+    return 0;
+}
+
+// ---- the whole drawing ------------------------------------------------------------------------
+
+int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int clearTextBoxes,
+                         HiddenLineSegment** visible, HiddenLineSegment** hidden, int* pointCount,
+                         int* visibleCount, int* hiddenCount, HiddenPoint** points, int viewType,
+                         double axoAngle1, double axoAngle2, const ViewTransform* camera, int sheet,
+                         int viewport) {
+    *visible = *hidden = nullptr;
+    *points = nullptr;
+    *pointCount = *visibleCount = *hiddenCount = 0;
+    const int edge_count = doc->edges.count;
+    if (edge_count < 1) return 0;
+
+    Output out;
+    out.capacities[0] = out.capacities[1] = std::max(16, edge_count / 2);
+    out.point_capacity = std::max(32, edge_count);
+    out.lists[0] = static_cast<HiddenLineSegment*>(
+        std::malloc(sizeof(HiddenLineSegment) * (out.capacities[0] + 1)));
+    out.lists[1] = static_cast<HiddenLineSegment*>(
+        std::malloc(sizeof(HiddenLineSegment) * (out.capacities[1] + 1)));
+    out.points =
+        static_cast<HiddenPoint*>(std::malloc(sizeof(HiddenPoint) * (out.point_capacity + 1)));
+    auto hand_over = [&](int result) {
+        *visible = out.lists[0];
+        *hidden = out.lists[1];
+        *points = out.points;
+        *visibleCount = out.counts[0];
+        *hiddenCount = out.counts[1];
+        *pointCount = out.point_count;
+        return result;
+    };
+    if (out.lists[0] == nullptr || out.lists[1] == nullptr || out.points == nullptr)
+        return hand_over(-1);
+
+    // The listed parts as marks.
+    const int part_count = doc->parts.count;
+    unsigned char* marks = nullptr;
+    if (parts != nullptr && parts->count > 0 && parts->items != nullptr) {
+        marks = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(part_count) + 1, 1));
+        if (marks == nullptr) return hand_over(-1);
+        for (int i = 1; i <= parts->count; ++i) {
+            const int p = parts->items[i];
+            if (p >= 1 && p <= part_count) marks[p] = 1;
+        }
+    }
+    CallFilter filter{marks, sheet, viewport, 0, 0};
+
+    OccluderIndex occ;
+    TraversalStacks stacks;
+    HiddenPiece* pieces = nullptr;
+    int piece_capacity = 0;
+    auto finish = [&](int result) {
+        std::free(pieces);
+        hidden_free_stacks(&stacks);
+        hidden_free_occluders(&occ);
+        std::free(marks);
+        return hand_over(result);
+    };
+    if (hidden_build_occluders(doc, &occ, camera, considered_part, nullptr, &filter) < 0)
+        return finish(-1);
+    if (hidden_alloc_stacks(doc, &stacks, &occ) != 0) {
+        int counter = 0;
+        BvhNode* nodes = nullptr;
+        int* index = nullptr;
+        const int r = doc_model_bvh(doc, &counter, &nodes, &index);
+        return finish(r < 0 ? r : -1);
+    }
+    const Eye eye = eye_of(camera);
+
+    for (int p = 1; p <= part_count; ++p) {
+        if (!considered_part(doc, p, &filter) || part_outside(doc, p, occ.box_planes)) continue;
+        doc_part_face_normals_build(doc, p);
+        const bool lengths = doc_part_edge_lengths_ensure(doc, p) == 0;
+        const int first = doc_part_first_edge(*doc, p), last = doc_part_last_edge(*doc, p);
+        for (int e = first; e >= 1 && e <= last; ++e) {
+            int a = 0, b = 0, f1 = 0, f2 = 0;
+            doc_edge_points_signed(*doc, 0, e, &a, &b);
+            if (b < 0) continue;  // never drawn
+            doc_edge_faces(*doc, 0, e, &f1, &f2);
+            const Point3 pa = point_of(*doc, std::abs(a)), pb = point_of(*doc, b);
+            if (a < 0 && f1 != 0 && f2 != 0) {
+                // A smooth edge shows only where it is a silhouette.
+                const Point3 v = eye.towards(pa);
+                if ((dot(face_normal(*doc, p, f1), v) < 0.0) ==
+                    (dot(face_normal(*doc, p, f2), v) < 0.0))
+                    continue;
+            }
+            filter.excluded1 = f1;
+            filter.excluded2 = f2;
+            int count = 0;
+            const int r =
+                hidden_split_edge(doc, &count, &piece_capacity, &pieces, &pa, &pb, camera, &occ,
+                                  &stacks, considered_part, occluding_face, &filter);
+            if (r < 0) return finish(r);
+            if (count == 0) continue;
+            int line_type = 1, pen = 1;
+            doc_edge_pen_linetype(*doc, 0, e, &line_type, &pen);
+            double s0 = 0.0, s1 = 0.0;
+            if (!lengths || doc_part_edge_length_entry(doc, p, e, &s0, &s1) != 0) s0 = s1 = 0.0;
+            if (!out.append(pieces, count, pen, line_type, s0, s1, false)) return finish(-1);
+        }
+    }
+
+    if (withHatch) {
+        // The hatch lines of front faces, cut like edges; only their visible
+        // pieces are drawn.
+        int box_capacity = 0, last_box = -1;
+        ClearanceBox* boxes = nullptr;
+        hatch_collect_boxes(doc, &box_capacity, &last_box, &boxes, viewType, camera, axoAngle1,
+                            axoAngle2, sheet, viewport);
+        const int clear = clearTextBoxes && last_box >= 0 ? 1 : 0;
+        const double scale = view_drawing_scale(*doc, sheet, viewport);
+        // Every point of the Document in user coordinates, with room for the
+        // corners of box holes.
+        const int point_total = doc->points.count;
+        int work_count = point_total, work_capacity = point_total + 100;
+        auto* work = static_cast<Point3*>(std::malloc(sizeof(Point3) * (work_capacity + 1)));
+        HatchSegmentList lines{};
+        int result = work == nullptr ? -1 : 0;
+        for (int k = 1; result == 0 && k <= point_total; ++k)
+            doc_point_xyz_ucs(*doc, 0, k, &work[k]);
+        for (int p = 1; result == 0 && p <= part_count; ++p) {
+            if (!considered_part(doc, p, &filter) || part_outside(doc, p, occ.box_planes)) continue;
+            doc_part_face_normals_build(doc, p);
+            const int first = doc_part_first_face(*doc, p), last = doc_part_last_face(*doc, p);
+            for (int f = first; result == 0 && f >= 1 && f <= last; ++f) {
+                if (hatch_face_hatch_key(*doc, f) == 0) continue;
+                const int* list = doc_face_index_list(*doc, 0, f);
+                if (list == nullptr || doc_face_index_count(*doc, 0, f) < 1) continue;
+                const Point3 first_point = point_of(*doc, std::abs(list[0]));
+                if (dot(face_normal(*doc, p, f), eye.towards(first_point)) >= 0.0) continue;
+                lines.count = 0;
+                hatch_face(doc, f, p, &work, &work_count, &work_capacity, last_box + 1, boxes,
+                           viewType, clear, &lines, sheet, viewport, camera, box_capacity);
+                double origin[3] = {0, 0, 0}, along[3] = {1, 0, 0}, step[3] = {0, 1, 0};
+                double step_length = 0;
+                hatch_face_line_params(doc, p, f, scale, origin, along, step, &step_length);
+                const Point3 o{origin[0], origin[1], origin[2]};
+                const Point3 dir{along[0], along[1], along[2]};
+                filter.excluded1 = f;
+                filter.excluded2 = f;
+                for (int i = 1; result == 0 && i <= lines.count; ++i) {
+                    const HatchSegment& h = lines.items[i];
+                    const Point3 su{h.start[0], h.start[1], h.start[2]};
+                    const Point3 eu{h.end[0], h.end[1], h.end[2]};
+                    Point3 sw{}, ew{};
+                    input_ucs_to_world_safe(*doc, &sw, &su, 1);
+                    input_ucs_to_world_safe(*doc, &ew, &eu, 1);
+                    int count = 0;
+                    result =
+                        hidden_split_edge(doc, &count, &piece_capacity, &pieces, &sw, &ew, camera,
+                                          &occ, &stacks, considered_part, occluding_face, &filter);
+                    if (result == 0 && count != 0 &&
+                        !out.append(pieces, count, h.pen, h.lineType, dot(sub(su, o), dir),
+                                    dot(sub(eu, o), dir), true))
+                        result = -1;
+                }
+            }
+        }
+        std::free(lines.items);
+        std::free(work);
+        std::free(boxes);
+        if (result < 0) return finish(result);
+    }
+    return finish(0);
+}
