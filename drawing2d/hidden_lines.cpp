@@ -186,7 +186,7 @@ bool walk3(const BvhNode* nodes, const int* index, HiddenStackEntry* stack, BvhR
 
 // The model hierarchy, then the triangles of every considered part with
 // one: visit(part, triangle number, absolute corner points) returns true to
-// stop. Answers -1 when a part stack cannot grow, else 0.
+// stop. Answers -1 when a part stack or hierarchy cannot be made, else 0.
 template <typename Visit>
 int walk_triangles(Document* doc, const BvhNode* nodes, const int* index, TraversalStacks* stacks,
                    BvhRay* ray, HiddenPartFilter part_filter, void* data, Visit&& visit) {
@@ -196,7 +196,14 @@ int walk_triangles(Document* doc, const BvhNode* nodes, const int* index, Traver
         int counter = 0;
         BvhNode* pn = nullptr;
         int* pi = nullptr;
-        if (doc_part_bvh(doc, p, &counter, &pn, &pi) != 0 || pn == nullptr) return false;
+        const int built = doc_part_bvh(doc, p, &counter, &pn, &pi);
+        if (built == -1) {  // out of memory
+            failed = -1;
+            return true;
+        }
+        // A part without triangles (also when its tessellation failed)
+        // hides nothing.
+        if (built != 0 || pn == nullptr) return false;
         if (!stack_room(&stacks->part, &stacks->part_capacity, std::max(7, 2 * counter + 1))) {
             failed = -1;
             return true;
@@ -476,28 +483,28 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
     const double d[3] = {dir.x, dir.y, dir.z};
     bool hidden = false;
     int normals_part = 0;
-    const int failed =
-        walk_triangles(doc, nodes, index, stacks, &ray, part_filter, filter_data,
-                       [&](int part, int k, const int* tri) {
-                           const int face = ogl2_face_of_triangle(*doc, part, k);
-                           if (!accept(face_filter, doc, part, face, filter_data)) return false;
-                           if (normals_part != part) {
-                               if (doc_part_face_normals_build(doc, part) < 0) return false;
-                               normals_part = part;
-                           }
-                           // Only a face turned towards the ray hides; the tolerance grows
-                           // as the face turns edge-on.
-                           const double facing = -dot(face_normal(*doc, part, face), dir);
-                           if (facing <= 0.0) return false;
-                           double h = 0, w1 = 0, w2 = 0;
-                           if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0)
-                               return false;
-                           if (h + tol / facing < target) {
-                               hidden = true;
-                               return true;
-                           }
-                           return false;
-                       });
+    const int failed = walk_triangles(
+        doc, nodes, index, stacks, &ray, part_filter, filter_data,
+        [&](int part, int k, const int* tri) {
+            double h = 0, w1 = 0, w2 = 0;
+            if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 || h >= target)
+                return false;
+            const int face = ogl2_face_of_triangle(*doc, part, k);
+            if (!accept(face_filter, doc, part, face, filter_data)) return false;
+            if (normals_part != part) {
+                if (doc_part_face_normals_build(doc, part) < 0) return false;
+                normals_part = part;
+            }
+            // Only a face turned towards the ray hides; the tolerance grows
+            // as the face turns edge-on.
+            const double facing = -dot(face_normal(*doc, part, face), dir);
+            if (facing <= 0.0) return false;
+            if (h + tol / facing < target) {
+                hidden = true;
+                return true;
+            }
+            return false;
+        });
     if (failed < 0) return failed;
     return hidden ? 0 : 1;
 }
@@ -664,12 +671,12 @@ int hidden_split_edge(Document* doc, int* count, int* capacity, HiddenPiece** pi
             const int failed = walk_triangles(
                 doc, nodes, index, stacks, &ray, part_filter, filter_data,
                 [&](int part, int k, const int* tri) {
-                    const int face = ogl2_face_of_triangle(*doc, part, k);
-                    if (!accept(face_filter, doc, part, face, filter_data)) return false;
                     double h = 0, w1 = 0, w2 = 0;
                     if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 ||
                         h >= clipped)
                         return false;
+                    const int face = ogl2_face_of_triangle(*doc, part, k);
+                    if (!accept(face_filter, doc, part, face, filter_data)) return false;
                     if (!add(t0 + h / len)) {
                         full = true;
                         return true;
