@@ -224,18 +224,19 @@ int walk_triangles(Document* doc, const BvhNode* nodes, const int* index, Traver
     return failed;
 }
 
-// The 2D slab test of the segment origin + t dir (0 <= t <= limit) against
-// a box padded by the tolerance: true with the entry parameter.
-bool segment_enters_box(const double o[2], const double d[2], double limit, const double lo[2],
-                        const double hi[2], double* entry) {
-    double t0 = 0.0, t1 = limit;
+// The 2D slab test of the segment o + t d (0 <= t <= 1) against a box
+// padded by the tolerance; inv holds 1 / d (infinite for 0). true with the
+// entry parameter.
+bool segment_enters_box(const double o[2], const double d[2], const double inv[2],
+                        const double lo[2], const double hi[2], double* entry) {
+    double t0 = 0.0, t1 = 1.0;
     for (int a = 0; a < 2; ++a) {
         const double l = lo[a] - tol, h = hi[a] + tol;
         if (d[a] == 0.0) {
             if (o[a] < l || o[a] > h) return false;
             continue;
         }
-        double ta = (l - o[a]) / d[a], tb = (h - o[a]) / d[a];
+        double ta = (l - o[a]) * inv[a], tb = (h - o[a]) * inv[a];
         if (ta > tb) std::swap(ta, tb);
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
@@ -252,6 +253,7 @@ void walk_silhouettes(const OccluderIndex& occ, HiddenStackEntry* stack, const P
     if (occ.nodes == nullptr) return;
     const double o[2] = {a.x, a.y};
     const double d[2] = {b.x - a.x, b.y - a.y};
+    const double inv[2] = {d[0] != 0.0 ? 1.0 / d[0] : 0.0, d[1] != 0.0 ? 1.0 / d[1] : 0.0};
     int sp = 1;
     stack[0] = {kLowest, 0};
     stack[1] = {0.0, 1};
@@ -268,7 +270,7 @@ void walk_silhouettes(const OccluderIndex& occ, HiddenStackEntry* stack, const P
                 const double lo[2] = {n.box[0][s], n.box[1][s]};
                 const double hi[2] = {n.box[0][2 + s], n.box[1][2 + s]};
                 double entry = 0.0;
-                if (!segment_enters_box(o, d, 1.0, lo, hi, &entry)) continue;
+                if (!segment_enters_box(o, d, inv, lo, hi, &entry)) continue;
                 if (links[s] < 0) {
                     for (int pos = -links[s];; ++pos) {
                         const int v = occ.order[pos];
@@ -293,58 +295,42 @@ void walk_silhouettes(const OccluderIndex& occ, HiddenStackEntry* stack, const P
     }
 }
 
-// The 3D ends of silhouette segment k as the index stored it: the edge
-// clipped to the five planes, or the near plane's cut of the triangle.
-bool silhouette_ends(Document* doc, const OccluderIndex& occ, int k, Point3* q0, Point3* q1) {
-    const OccluderSegment& s = occ.segments[k];
-    if (s.element > 0) {
-        int a = 0, b = 0;
-        doc_edge_points(*doc, 0, s.element, &a, &b);
-        *q0 = point_of(*doc, a);
-        *q1 = point_of(*doc, b);
-        return geom_clip_segment_planes(kPlanesUsed, occ.planes, q0, q1, nullptr, nullptr) != 0;
-    }
-    int count = 0;
-    const int* corners = nullptr;
-    const int t = -s.element;
-    if (ogl2_part_triangles_get(*doc, s.part, &count, &corners) != 0 || t < 1 || t > count)
-        return false;
-    const int offset = doc_part_first_point(*doc, s.part) - 1;
-    const Point3 v0 = point_of(*doc, corners[3 * t] + offset);
-    const Point3 v1 = point_of(*doc, corners[3 * t + 1] + offset);
-    const Point3 v2 = point_of(*doc, corners[3 * t + 2] + offset);
-    if (geom_triangle_plane_cut(q0, q1, &v0, &v1, &v2, occ.planes + 4 * kNearPlane) == 0)
-        return false;
-    return geom_clip_segment_planes(kPlanesUsed, occ.planes, q0, q1, nullptr, nullptr) != 0;
-}
-
 // ---- the silhouette store -------------------------------------------------------------------
 
 struct SegmentStore {
     OccluderSegment* segments = nullptr;  // 1-based
     BvhPrimitive2d* boxes = nullptr;      // 1-based
+    Point3* ends = nullptr;               // 1-based pairs
     int count = 0;
     int room = 0;  // entries 0..room - 1
 
     ~SegmentStore() {
         std::free(segments);
         std::free(boxes);
+        std::free(ends);
     }
-    bool add(int part, int element, const Point3& a, const Point3& b) {
+    template <typename T>
+    static bool grow(T** items, int records) {
+        void* grown = std::realloc(*items, sizeof(T) * static_cast<size_t>(records));
+        if (grown == nullptr) return false;
+        *items = static_cast<T*>(grown);
+        return true;
+    }
+    // a, b: the clipped ends; pa, pb: their view positions.
+    bool add(int part, int element, const Point3& a, const Point3& b, const Point3& pa,
+             const Point3& pb) {
         if (room - (count + 1) < 2) {
             const int grown = room == 0 ? kFirstSegmentRoom : std::max(32, 2 * room);
-            void* s = std::realloc(segments, sizeof(OccluderSegment) * static_cast<size_t>(grown));
-            if (s == nullptr) return false;
-            segments = static_cast<OccluderSegment*>(s);
-            void* b2 = std::realloc(boxes, sizeof(BvhPrimitive2d) * static_cast<size_t>(grown));
-            if (b2 == nullptr) return false;
-            boxes = static_cast<BvhPrimitive2d*>(b2);
+            if (!grow(&segments, grown) || !grow(&boxes, grown) || !grow(&ends, 2 * grown))
+                return false;
             room = grown;
         }
         ++count;
         segments[count] = {part, element};
-        const double lo[2] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-        const double hi[2] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+        ends[2 * count] = a;
+        ends[2 * count + 1] = b;
+        const double lo[2] = {std::min(pa.x, pb.x), std::min(pa.y, pb.y)};
+        const double hi[2] = {std::max(pa.x, pb.x), std::max(pa.y, pb.y)};
         BvhPrimitive2d& p = boxes[count];
         for (int k = 0; k < 2; ++k) {
             p.v[k][0] = -lo[k];
@@ -364,7 +350,7 @@ bool store_silhouette(SegmentStore* store, const OccluderIndex& occ, const ViewT
         return true;
     const Point3 pa = project(camera, a), pb = project(camera, b);
     if (std::fabs(pa.x - pb.x) <= tol && std::fabs(pa.y - pb.y) <= tol) return true;
-    return store->add(part, element, pa, pb);
+    return store->add(part, element, a, b, pa, pb);
 }
 
 // ---- the output lists -----------------------------------------------------------------------
@@ -597,8 +583,10 @@ int hidden_build_occluders(Document* doc, OccluderIndex* occ, const ViewTransfor
     }
     occ->nodeCount = counter;
     occ->segments = store.segments;
+    occ->ends = store.ends;
     occ->segmentCount = n;
     store.segments = nullptr;
+    store.ends = nullptr;
     return 0;
 }
 
@@ -606,9 +594,11 @@ void hidden_free_occluders(OccluderIndex* occ) {
     std::free(occ->nodes);
     std::free(occ->order);
     std::free(occ->segments);
+    std::free(occ->ends);
     occ->nodes = nullptr;
     occ->order = nullptr;
     occ->segments = nullptr;
+    occ->ends = nullptr;
     occ->segmentCount = 0;
     occ->nodeCount = 0;
 }
@@ -692,8 +682,8 @@ int hidden_split_edge(Document* doc, int* count, int* capacity, HiddenPiece** pi
             bool full = false;
             walk_silhouettes(*occ, stacks->occluder, v0, v1, [&](int k) {
                 if (full) return;
-                Point3 q0{}, q1{};
-                if (!silhouette_ends(doc, *occ, k, &q0, &q1)) return;
+                const Point3& q0 = occ->ends[2 * k];
+                const Point3& q1 = occ->ends[2 * k + 1];
                 const Point3 nq = cross(eye.towards(q0), sub(q1, q0));
                 const double nq_len = length(nq);
                 if (nq_len < tol) return;

@@ -52,6 +52,7 @@ struct OccluderIndex {
     BvhNode2d* nodes = nullptr;           // hierarchy over the segments' 2D boxes
     int32_t* order = nullptr;             // segment numbers of the leaves' runs
     OccluderSegment* segments = nullptr;  // 1-based
+    Point3* ends = nullptr;               // segment k's 3D ends (clipped) at 2k and 2k + 1
     int32_t segmentCount = 0;
     int32_t nodeCount = 0;  // nodes in use (the builder's counter)
 };
