@@ -411,3 +411,28 @@ TEST_F(SnapModel, AnEdgeParallelToTheReferenceAngleIsMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SnapModel, AnEdgeReachingBehindThePerspectiveEyeIsCutAtTheNearDistance) {
+    look(2);
+    // A perspective camera at the origin looking along +y.
+    vt = ogl2_view_transform_default();
+    ogl2_camera_set_window(&vt, kViewPerspective, -10, 10, -10, 10, 0.1, 1000);
+    vt.near_limit = 0.1;
+    const Point3 eye{0, 0, 0}, target{0, 1, 0};
+    ogl2_camera_set_look_at(&vt, &eye, &target);
+    pick.view = vt;
+    pick.view_type = 6;
+    display(false, false);
+    const int stick = add_stick(doc, {1, -5, 0}, {1, 10, 0});
+    const Point3 at{1, 4, 0};
+    aim(at);
+    EXPECT_EQ(edges_snap(kSnapEdges), 5);
+    EXPECT_EQ(result.part, stick);
+    EXPECT_NEAR(pick.snapped.x, at.x, 1e-9);
+    EXPECT_NEAR(pick.snapped.y, at.y, 1e-9);
+    EXPECT_NEAR(pick.snapped.z, at.z, 1e-9);
+}
+
+}  // namespace
