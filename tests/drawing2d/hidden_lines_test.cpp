@@ -262,6 +262,18 @@ TEST(HiddenLines, EdgesOfSmallScenes) {
     }
 }
 
+TEST(HiddenLines, ACubeInAxonometryHidesTheThreeEdgesOfItsBackCorner) {
+    for (const double yaw : {30.0, 120.0, 210.0, 300.0}) {
+        SCOPED_TRACE(yaw);
+        StartedDocument d;
+        add_box_part(d.d, {0, 0, 0}, {1, 1, 1});
+        Drawing out(d.d, ortho(5, 10, 35, yaw), 5);
+        ASSERT_EQ(out.result, 0);
+        EXPECT_EQ(out.visible_count, 9);
+        EXPECT_EQ(out.hidden_count, 3);
+    }
+}
+
 TEST(HiddenLines, TheFirstPieceMayBeHiddenAndComesFirst) {
     StartedDocument d;
     add_box_part(d.d, {1, -2, 0}, {2, -1, 1});
