@@ -1,14 +1,16 @@
-// The accessors of the dimension fields. No plot viewport owns a dimension
-// of its own yet, so every sheet reaches the model dimension of the same
-// number, as the record rule says for a viewport that owns none.
+// The accessors of the dimension fields. A record is looked up by one rule
+// (dim_record); a getter that finds none answers a neutral value (0, "",
+// pen 1) and a setter writes nothing, so a stale number never reaches
+// outside the table.
 #include "dimensions/dimension_accessors.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "dimensions/dimension_table.h"
-#include "model/drawing_units.h"
+#include "dimensions/services_used.h"
 #include "foundation/string_utils.h"
+#include "model/drawing_units.h"
 #include "model/layers.h"
 #include "model/services_used.h"
 #include "projectfile/services_used.h"
@@ -21,23 +23,46 @@ bool pen_ok(int pen) {
     return pen >= 1 && pen <= kPenCount;
 }
 
-Dimension& rec(Document* doc, int index, int sheet) {
-    return *dim_record(doc, index, sheet);
+Dimension* model_record(Document* doc, int index) {
+    if (!doc || !doc->dims.records || index < 1 || index > doc->dims.count) return nullptr;
+    return &doc->dims.records[index];
+}
+
+// What a getter reads when there is no record: all zero.
+const Dimension& neutral() {
+    static const Dimension zero{};
+    return zero;
+}
+
+const Dimension& get(Document* doc, int index, int sheet) {
+    const Dimension* r = dim_record(doc, index, sheet);
+    return r ? *r : neutral();
 }
 
 }  // namespace
 
-Dimension* dim_record(Document* doc, int index, int /*sheet*/) {
-    return &doc->dims.records[index];
+Dimension* dim_record(Document* doc, int index, int sheet) {
+    if (!doc) return nullptr;
+    if (sheet != 0)
+        if (Dimension* own = plot_viewport_dimension(doc, sheet, index)) return own;
+    return model_record(doc, index);
+}
+
+Dimension* dim_record_for_write(Document* doc, int index, int sheet) {
+    if (!doc) return nullptr;
+    // A sheet whose viewport owns no dimension must not reach the model
+    // dimension that happens to have the same number.
+    if (sheet != 0) return plot_viewport_dimension(doc, sheet, index);
+    return model_record(doc, index);
 }
 
 // Fields stored and returned unchanged.
-#define DIM_PLAIN(type, field, getter, setter)                     \
-    type getter(Document* doc, int index, int sheet) {             \
-        return rec(doc, index, sheet).field;                       \
-    }                                                              \
-    void setter(Document* doc, int index, type value, int sheet) { \
-        rec(doc, index, sheet).field = value;                      \
+#define DIM_PLAIN(type, field, getter, setter)                                        \
+    type getter(Document* doc, int index, int sheet) {                                \
+        return get(doc, index, sheet).field;                                          \
+    }                                                                                 \
+    void setter(Document* doc, int index, type value, int sheet) {                    \
+        if (Dimension* r = dim_record_for_write(doc, index, sheet)) r->field = value; \
     }
 
 DIM_PLAIN(int, decimals, dim_decimals, dim_set_decimals)
@@ -67,23 +92,24 @@ DIM_PLAIN(double, text_offset, dim_text_offset, dim_set_text_offset)
 #undef DIM_PLAIN
 
 int dim_highlight(Document* doc, int index, int sheet) {
-    return rec(doc, index, sheet).highlight;
+    return get(doc, index, sheet).highlight;
 }
 
 void dim_set_highlight(Document* doc, int index, int on) {
-    if (index == 0 || !doc->dims.records) return;
-    rec(doc, index, 0).highlight = on;
+    if (index == 0) return;
+    if (Dimension* r = dim_record_for_write(doc, index, 0)) r->highlight = on;
 }
 
 // ---- pens ------------------------------------------------------------------------
 
-#define DIM_PEN(field, getter, setter)                          \
-    int getter(Document* doc, int index, int sheet) {           \
-        const int pen = rec(doc, index, sheet).field;           \
-        return pen_ok(pen) ? pen : 1;                           \
-    }                                                           \
-    void setter(Document* doc, int index, int pen, int sheet) { \
-        rec(doc, index, sheet).field = pen_ok(pen) ? pen : 1;   \
+#define DIM_PEN(field, getter, setter)                              \
+    int getter(Document* doc, int index, int sheet) {               \
+        const int pen = get(doc, index, sheet).field;               \
+        return pen_ok(pen) ? pen : 1;                               \
+    }                                                               \
+    void setter(Document* doc, int index, int pen, int sheet) {     \
+        if (Dimension* r = dim_record_for_write(doc, index, sheet)) \
+            r->field = pen_ok(pen) ? pen : 1;                       \
     }
 
 DIM_PEN(text_pen, dim_text_pen, dim_set_text_pen)
@@ -95,46 +121,54 @@ DIM_PEN(terminator_pen, dim_terminator_pen, dim_set_terminator_pen)
 // ---- layer and plane ----------------------------------------------------------------
 
 int dim_layer(Document* doc, int index, int sheet) {
-    int& layer = rec(doc, index, sheet).layer;
-    if (layer < 1 || layer > kLayerCount) layer = doc_current_layer(*doc);
-    return layer;
+    Dimension* r = dim_record(doc, index, sheet);
+    if (!r) return 0;
+    if (r->layer < 1 || r->layer > kLayerCount) r->layer = doc_current_layer(*doc);
+    return r->layer;
 }
 
 void dim_set_layer(Document* doc, int index, int layer, int sheet) {
-    rec(doc, index, sheet).layer = layer;
+    if (Dimension* r = dim_record_for_write(doc, index, sheet)) r->layer = layer;
 }
 
 int dim_plane(Document* doc, int index, int sheet) {
-    // A section dimension would answer its section's axis; no section can
-    // be found by its key yet, so the stored plane is answered, which is
-    // what a deleted section gives as well.
-    if (sheet == 0 && rec(doc, index, 0).section_owner_key != 0) return rec(doc, index, 0).plane;
-    const int plane = rec(doc, index, sheet).plane;
-    if (plane == 0 && sheet == 0) dim_delete(doc, index);
+    Dimension* r = dim_record(doc, index, sheet);
+    if (!r) return 0;
+    if (sheet == 0 && r->section_owner_key != 0) {
+        // A section dimension lies in its section's drawing plane; once the
+        // section is gone, in the plane it was stored with.
+        const int section = section_find_by_key(*doc, r->section_owner_key);
+        return section > 0 ? section_axis(*doc, section) : r->plane;
+    }
+    const int plane = r->plane;
+    // A used dimension never has plane 0: such a model record is dropped.
+    // Callers looping over the table re-read the count and the slot's type.
+    if (plane == 0 && r == model_record(doc, index)) dim_delete(doc, index);
     return plane;
 }
 
 void dim_set_plane(Document* doc, int index, int plane, int sheet) {
-    rec(doc, index, sheet).plane = plane;
+    if (Dimension* r = dim_record_for_write(doc, index, sheet)) r->plane = plane;
 }
 
 // ---- text position, extension lengths, scaled sizes --------------------------------
 
 void dim_set_text_position(Document* doc, int index, double distance, int position,
                            int in_object_units, int sheet) {
-    Dimension& r = rec(doc, index, sheet);
-    double h = r.text_height;
+    Dimension* r = dim_record_for_write(doc, index, sheet);
+    if (!r) return;
+    double h = r->text_height;
     if (unit_inch_mode(doc, -1) && in_object_units == 0) h = unit_to_mm(*doc, h);
-    r.text_position = position;
+    r->text_position = position;
     switch (position) {
         case 1:
-            r.text_offset = distance;
+            r->text_offset = distance;
             break;
         case 2:
-            r.text_offset = -0.5 * h;
+            r->text_offset = -0.5 * h;
             break;
         case 3:
-            r.text_offset = -h - distance;
+            r->text_offset = -h - distance;
             break;
         default:
             break;
@@ -143,7 +177,7 @@ void dim_set_text_position(Document* doc, int index, double distance, int positi
 
 void dim_extension_lengths(Document* doc, int index, double* length1, double* length2, int* kind,
                            int sheet) {
-    const Dimension& r = rec(doc, index, sheet);
+    const Dimension& r = get(doc, index, sheet);
     *length1 = r.extension_length1;
     *length2 = r.extension_length2;
     *kind = r.extension_length_kind;
@@ -151,14 +185,15 @@ void dim_extension_lengths(Document* doc, int index, double* length1, double* le
 
 void dim_set_extension_lengths(Document* doc, int index, double length1, double length2, int kind,
                                int sheet) {
-    Dimension& r = rec(doc, index, sheet);
-    r.extension_length1 = length1;
-    r.extension_length2 = length2;
-    r.extension_length_kind = kind;
+    Dimension* r = dim_record_for_write(doc, index, sheet);
+    if (!r) return;
+    r->extension_length1 = length1;
+    r->extension_length2 = length2;
+    r->extension_length_kind = kind;
 }
 
 double dim_terminator_size_scaled(Document* doc, const DimensionKey& key) {
-    const Dimension& r = rec(doc, key.index, key.sheet);
+    const Dimension& r = get(doc, key.index, key.sheet);
     if (r.in_object_units == 1) return r.terminator_size;
     // Sheet units are 1/40 mm.
     if (key.sheet != 0) return r.terminator_size * 40.0;
@@ -169,7 +204,7 @@ double dim_terminator_size_scaled(Document* doc, const DimensionKey& key) {
 void dim_extension_lengths_scaled(Document* doc, const DimensionKey& key, double* length1,
                                   double* length2, int* kind) {
     dim_extension_lengths(doc, key.index, length1, length2, kind, key.sheet);
-    if (rec(doc, key.index, key.sheet).in_object_units == 1 || *kind == 3) return;
+    if (get(doc, key.index, key.sheet).in_object_units == 1 || *kind == 3) return;
     const double f = unit_viewport_scale_factor(*doc, key.sheet, key.view_viewport, key.view_sheet);
     *length1 *= f;
     *length2 *= f;
@@ -178,25 +213,28 @@ void dim_extension_lengths_scaled(Document* doc, const DimensionKey& key, double
 // ---- tolerances and texts ------------------------------------------------------------
 
 double dim_tolerance_plus(Document* doc, int index, int sheet) {
-    return rec(doc, index, sheet).tolerance_plus;
+    return get(doc, index, sheet).tolerance_plus;
 }
 void dim_set_tolerance_plus(Document* doc, int index, double value, int sheet) {
-    rec(doc, index, sheet).tolerance_plus = std::fabs(value);
+    if (Dimension* r = dim_record_for_write(doc, index, sheet))
+        r->tolerance_plus = std::fabs(value);
 }
 double dim_tolerance_minus(Document* doc, int index, int sheet) {
-    return rec(doc, index, sheet).tolerance_minus;
+    return get(doc, index, sheet).tolerance_minus;
 }
 void dim_set_tolerance_minus(Document* doc, int index, double value, int sheet) {
-    rec(doc, index, sheet).tolerance_minus = std::fabs(value);
+    if (Dimension* r = dim_record_for_write(doc, index, sheet))
+        r->tolerance_minus = std::fabs(value);
 }
 
-#define DIM_TEXT(field, getter, setter)                                                   \
-    const char* getter(Document* doc, int index, int sheet) {                             \
-        return rec(doc, index, sheet).field;                                              \
-    }                                                                                     \
-    void setter(Document* doc, int index, const char* text, int sheet) {                  \
-        Dimension& r = rec(doc, index, sheet);                                            \
-        string_copy_bounded(r.field, text ? text : "", static_cast<int>(sizeof r.field)); \
+#define DIM_TEXT(field, getter, setter)                                                            \
+    const char* getter(Document* doc, int index, int sheet) {                                      \
+        const Dimension* r = dim_record(doc, index, sheet);                                        \
+        return r ? r->field : "";                                                                  \
+    }                                                                                              \
+    void setter(Document* doc, int index, const char* text, int sheet) {                           \
+        Dimension* r = dim_record_for_write(doc, index, sheet);                                    \
+        if (r) string_copy_bounded(r->field, text ? text : "", static_cast<int>(sizeof r->field)); \
     }
 
 DIM_TEXT(font_name, dim_font_name, dim_set_font_name)
@@ -211,147 +249,171 @@ DIM_TEXT(name, dim_formula_text, dim_set_formula_text)
 namespace {
 
 // Marks the dimension a kind-3 reference names; answers false when that is a
-// model dimension beyond the table (only when `checked`). A number outside
-// the table marks nothing: there is no record to write.
+// model dimension beyond the table (only when `checked`). A number without a
+// record marks nothing.
 bool mark_target(Document* doc, const DimensionRef& ref, int sheet, bool checked) {
     if (ref.kind != 3) return true;
     if (checked && sheet == 0 && ref.dimension > doc->dims.count) return false;
-    if (ref.dimension >= 1 && ref.dimension <= doc->dims.count)
-        rec(doc, ref.dimension, sheet).referenced = 1;
+    if (Dimension* target = dim_record_for_write(doc, ref.dimension, sheet)) target->referenced = 1;
     return true;
 }
 
 }  // namespace
 
 void dim_get_refs(Document* doc, int index, DimensionRef* first, DimensionRef* second, int sheet) {
-    const Dimension& r = rec(doc, index, sheet);
+    const Dimension& r = get(doc, index, sheet);
     *first = r.ref1;
     *second = r.ref2;
 }
 
 void dim_set_refs(Document* doc, int index, const DimensionRef* first, const DimensionRef* second,
                   int sheet) {
-    Dimension& r = rec(doc, index, sheet);
-    r.ref1 = *first;
-    r.ref2 = *second;
+    Dimension* r = dim_record_for_write(doc, index, sheet);
+    if (!r) return;
+    r->ref1 = *first;
+    r->ref2 = *second;
     bool keep = true;
     for (const DimensionRef* ref : {first, second})
         keep = mark_target(doc, *ref, sheet, true) && keep;
+    // A reference beyond the table is what a damaged file leaves: the
+    // dimension cannot be measured and goes.
     if (!keep) dim_delete(doc, index);
 }
 
 void dim_get_ref3(Document* doc, int index, DimensionRef* third, DimensionRef* fourth, int sheet) {
-    const Dimension& r = rec(doc, index, sheet);
+    const Dimension& r = get(doc, index, sheet);
     *third = r.ref3;
     *fourth = r.ref4;
 }
 
 void dim_set_ref3(Document* doc, int index, const DimensionRef* third, const DimensionRef* fourth,
                   int sheet) {
-    Dimension& r = rec(doc, index, sheet);
-    r.ref3 = *third;
-    r.ref4 = *fourth;
+    Dimension* r = dim_record_for_write(doc, index, sheet);
+    if (!r) return;
+    r->ref3 = *third;
+    r->ref4 = *fourth;
     for (const DimensionRef* ref : {third, fourth}) mark_target(doc, *ref, sheet, false);
 }
 
 void dim_get_index_pair(Document* doc, int index, int* first, int* second, int sheet) {
-    const Dimension& r = rec(doc, index, sheet);
+    const Dimension& r = get(doc, index, sheet);
     *first = std::abs(r.direction_points[0]);
     *second = std::abs(r.direction_points[1]);
 }
 
 void dim_set_index_pair(Document* doc, int index, int first, int second, int sheet) {
-    Dimension& r = rec(doc, index, sheet);
-    r.direction_points[0] = first;
-    r.direction_points[1] = second;
+    if (Dimension* r = dim_record_for_write(doc, index, sheet)) {
+        r->direction_points[0] = first;
+        r->direction_points[1] = second;
+    }
 }
 
 void dim_get_angle_refs(Document* doc, int index, int* first, int* second, int sheet) {
-    const Dimension& r = rec(doc, index, sheet);
+    const Dimension& r = get(doc, index, sheet);
     *first = r.angle_edges[0];
     *second = r.angle_edges[1];
 }
 
 void dim_set_angle_refs(Document* doc, int index, int first, int second, int sheet) {
-    Dimension& r = rec(doc, index, sheet);
-    r.angle_edges[0] = first;
-    r.angle_edges[1] = second;
+    if (Dimension* r = dim_record_for_write(doc, index, sheet)) {
+        r->angle_edges[0] = first;
+        r->angle_edges[1] = second;
+    }
 }
 
 void dim_get_radial_points(Document* doc, int index, int* start, int* middle, int* end, int sheet) {
-    const Dimension& r = rec(doc, index, sheet);
+    const Dimension& r = get(doc, index, sheet);
     *start = r.arc_points[0];
     *middle = r.arc_points[1];
     *end = r.arc_points[2];
 }
 
 void dim_set_radial_points(Document* doc, int index, int start, int middle, int end, int sheet) {
-    Dimension& r = rec(doc, index, sheet);
-    r.arc_points[0] = start;
-    r.arc_points[1] = middle;
-    r.arc_points[2] = end;
+    if (Dimension* r = dim_record_for_write(doc, index, sheet)) {
+        r->arc_points[0] = start;
+        r->arc_points[1] = middle;
+        r->arc_points[2] = end;
+    }
 }
 
 // ---- section dimensions ------------------------------------------------------------------
 
+namespace {
+
+// Entry i of an array of n, or null.
+template <typename T, size_t N>
+T* entry(T (&array)[N], int i) {
+    return i >= 0 && i < static_cast<int>(N) ? &array[i] : nullptr;
+}
+
+}  // namespace
+
 int dim_section_key(Document* doc, int index) {
-    return rec(doc, index, 0).section_owner_key;
+    return get(doc, index, 0).section_owner_key;
 }
 void dim_set_section_key(Document* doc, int index, int key) {
-    rec(doc, index, 0).section_owner_key = key;
+    if (Dimension* r = model_record(doc, index)) r->section_owner_key = key;
 }
 
 void dim_section_ref_offset(Document* doc, int index, int i, double* u, double* v) {
-    const Dimension& r = rec(doc, index, 0);
-    *u = r.section_offsets[i][0];
-    *v = r.section_offsets[i][1];
+    Dimension* r = model_record(doc, index);
+    const double* pair = r && i >= 0 && i < 4 ? r->section_offsets[i] : nullptr;
+    *u = pair ? pair[0] : 0.0;
+    *v = pair ? pair[1] : 0.0;
 }
 
 void dim_set_section_ref_offset(Document* doc, int index, int i, double u, double v) {
-    Dimension& r = rec(doc, index, 0);
-    r.section_offsets[i][0] = u;
-    r.section_offsets[i][1] = v;
+    Dimension* r = model_record(doc, index);
+    if (!r || i < 0 || i >= 4) return;
+    r->section_offsets[i][0] = u;
+    r->section_offsets[i][1] = v;
 }
 
 void dim_section_ref_offset2(Document* doc, int index, int i, double* u, double* v) {
-    const Dimension& r = rec(doc, index, 0);
-    *u = r.section_offsets2[i][0];
-    *v = r.section_offsets2[i][1];
+    Dimension* r = model_record(doc, index);
+    const double* pair = r && i >= 0 && i < 2 ? r->section_offsets2[i] : nullptr;
+    *u = pair ? pair[0] : 0.0;
+    *v = pair ? pair[1] : 0.0;
 }
 
 void dim_set_section_ref_offset2(Document* doc, int index, int i, double u, double v) {
-    Dimension& r = rec(doc, index, 0);
-    r.section_offsets2[i][0] = u;
-    r.section_offsets2[i][1] = v;
+    Dimension* r = model_record(doc, index);
+    if (!r || i < 0 || i >= 2) return;
+    r->section_offsets2[i][0] = u;
+    r->section_offsets2[i][1] = v;
 }
 
 int dim_cut_ref_count(Document* doc, int index) {
-    return rec(doc, index, 0).cut_ref_count;
+    return get(doc, index, 0).cut_ref_count;
 }
 void dim_set_cut_ref_count(Document* doc, int index, int count) {
-    rec(doc, index, 0).cut_ref_count = count;
+    if (Dimension* r = model_record(doc, index)) r->cut_ref_count = count;
 }
 
 int dim_cut_ref(Document* doc, int index, int i, int* kind) {
-    const Dimension& r = rec(doc, index, 0);
-    if (kind) *kind = r.cut_ref_kinds[i];
-    return r.cut_refs[i];
+    Dimension* r = model_record(doc, index);
+    const int32_t* k = r ? entry(r->cut_ref_kinds, i) : nullptr;
+    if (kind) *kind = k ? *k : 0;
+    return k ? r->cut_refs[i] : 0;
 }
 
 void dim_set_cut_ref(Document* doc, int index, int i, int key, int kind) {
-    Dimension& r = rec(doc, index, 0);
-    r.cut_refs[i] = key;
-    r.cut_ref_kinds[i] = kind;
+    Dimension* r = model_record(doc, index);
+    if (!r || !entry(r->cut_refs, i)) return;
+    r->cut_refs[i] = key;
+    r->cut_ref_kinds[i] = kind;
 }
 
 int dim_cut_ref2(Document* doc, int index, int i, int* kind) {
-    const Dimension& r = rec(doc, index, 0);
-    if (kind) *kind = r.cut_ref_kinds2[i];
-    return r.cut_refs2[i];
+    Dimension* r = model_record(doc, index);
+    const int32_t* k = r ? entry(r->cut_ref_kinds2, i) : nullptr;
+    if (kind) *kind = k ? *k : 0;
+    return k ? r->cut_refs2[i] : 0;
 }
 
 void dim_set_cut_ref2(Document* doc, int index, int i, int key, int kind) {
-    Dimension& r = rec(doc, index, 0);
-    r.cut_refs2[i] = key;
-    r.cut_ref_kinds2[i] = kind;
+    Dimension* r = model_record(doc, index);
+    if (!r || !entry(r->cut_refs2, i)) return;
+    r->cut_refs2[i] = key;
+    r->cut_ref_kinds2[i] = kind;
 }

@@ -1,17 +1,22 @@
 // Every read and write of a dimension's fields. Each accessor finds the
 // record by one rule: with a sheet, the dimension that viewport `index` of
-// that sheet owns; with sheet 0, or when that viewport owns none, slot
-// `index` of the Document's table. Neither index nor sheet is checked
-// against the counts: callers pass 1..count. A few fields keep rules of
-// their own (pens, layer, plane, tolerances, references, text position);
-// the others are stored and returned unchanged. Prefix dim_.
+// that sheet owns; with sheet 0, or (getters only) when that viewport owns
+// none, slot `index` of the Document's table. A setter through a sheet
+// whose viewport owns no dimension writes nothing. An index outside
+// 1..count finds no record: getters answer 0, "" or pen 1 and setters
+// write nothing. A few fields keep rules of their own (pens, layer, plane,
+// tolerances, references, text position); the others are stored and
+// returned unchanged. Prefix dim_.
 #pragma once
 
 #include "model/dimension_key.h"
 #include "model/document.h"
 
-// The record the rule above picks.
+// The record the rule above picks for reading; null when there is none.
 Dimension* dim_record(Document* doc, int index, int sheet);
+// The record a setter writes: the viewport's own for a sheet, else the
+// model slot; null when there is none.
+Dimension* dim_record_for_write(Document* doc, int index, int sheet);
 
 // ---- integer fields stored as they are ----------------------------------------
 int dim_decimals(Document* doc, int index, int sheet);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_display.h"
 #include "foundation/return_codes.h"
 #include "model/services_used.h"
 #include "model/variable_services.h"
@@ -17,6 +18,12 @@ namespace {
 
 constexpr int kGrowStep = 50;
 constexpr int kMinFree = 10;
+
+int g_fail_after = 0;
+
+void* table_realloc(void* block, size_t bytes) {
+    return dim_allocation_fails() ? nullptr : std::realloc(block, bytes);
+}
 
 void shift_ref(DimensionRef* r, const DimensionMergeOffsets* off) {
     if (!off) return;
@@ -38,34 +45,54 @@ int dim_capacity(Document* doc, int n) {
     return doc->dims.capacity;
 }
 
+void dim_fail_allocation_after(int n) {
+    g_fail_after = n > 0 ? n : 0;
+}
+
+bool dim_allocation_fails() {
+    return g_fail_after > 0 && --g_fail_after == 0;
+}
+
 int dim_grow(Document* doc, int n) {
     DimensionTable& t = doc->dims;
     // A table the reader allocated for its stored count may hold more
     // records than the recorded capacity.
     const int cap = std::max(t.capacity, t.count);
     const size_t slots = static_cast<size_t>(cap) + static_cast<size_t>(n) + 2;
-    void* p = std::realloc(static_cast<void*>(t.records), slots * sizeof(Dimension));
+    void* p = table_realloc(static_cast<void*>(t.records), slots * sizeof(Dimension));
     if (!p) return KV_FAIL;
     t.records = static_cast<Dimension*>(p);
+    // Every slot has its display cache at the same index.
+    const bool had_caches = t.display != nullptr;
+    void* c = table_realloc(static_cast<void*>(t.display), slots * sizeof(DimensionDisplayCache));
+    if (!c) return KV_FAIL;
+    t.display = static_cast<DimensionDisplayCache*>(c);
+    // Records that came without caches get cleared ones.
+    if (!had_caches)
+        for (size_t i = 0; i < slots; ++i) dim_display_clear(&t.display[i]);
     t.capacity = cap + n;
     return KV_OK;
 }
 
 int dim_add(Document* doc) {
     DimensionTable& t = doc->dims;
-    if (!t.records || t.count >= t.capacity - kMinFree) {
-        const bool fresh = t.records == nullptr;
+    if (!t.records || !t.display || t.count >= t.capacity - kMinFree) {
+        const bool fresh = t.records == nullptr || t.display == nullptr;
         if (dim_grow(doc, kGrowStep) != 0) return KV_FAIL;
         // Slot 0 is never a dimension, but keep it defined.
-        if (fresh) std::memset(static_cast<void*>(&t.records[0]), 0, sizeof(Dimension));
+        if (fresh) {
+            std::memset(static_cast<void*>(&t.records[0]), 0, sizeof(Dimension));
+            dim_display_clear(&t.display[0]);
+        }
     }
     const int n = ++t.count;
     dim_init_from_style(doc, n, 0, &doc->dim_model);
+    dim_reset_display(doc, n, 0);
     return n;
 }
 
 void dim_clear_record(Document* doc, int index, int sheet) {
-    if (Dimension* r = dim_record(doc, index, sheet))
+    if (Dimension* r = dim_record_for_write(doc, index, sheet))
         std::memset(static_cast<void*>(r), 0, sizeof *r);
 }
 
@@ -113,7 +140,9 @@ void dim_delete(Document* doc, int index) {
 }
 
 void dim_delete_dependents(Document* doc, int index) {
-    if (!doc->dims.records || doc->dims.records[index].referenced == 0) return;
+    if (!doc->dims.records || index < 1 || index > doc->dims.count ||
+        doc->dims.records[index].referenced == 0)
+        return;
     for (int i = doc->dims.count; i >= 1; --i) {
         if (i > doc->dims.count || i == index) continue;
         const Dimension& d = doc->dims.records[i];

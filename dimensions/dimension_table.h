@@ -20,10 +20,16 @@ inline constexpr int kDimRadial = 4;
 int dim_count(Document* doc, int n);
 // The same for the capacity.
 int dim_capacity(Document* doc, int n);
-// Makes room for n more slots (the array holds capacity + n + 2 records);
-// the capacity rises by n. New records are not cleared. 0, or -1 when memory
-// is short (the capacity stays).
+// Makes room for n more slots (the record array and the display-cache
+// array hold capacity + n + 2 entries each); the capacity rises by n. New
+// entries are not cleared. 0, or -1 when memory is short (the capacity
+// stays; an array already grown stays grown).
 int dim_grow(Document* doc, int n);
+// Makes the n-th allocation of the table's growth and of the section
+// writer from now fail (once); 0 switches it off. For tests.
+void dim_fail_allocation_after(int n);
+// Whether the allocation about to be made is the one to fail.
+bool dim_allocation_fails();
 // Appends a slot seeded from the Document's model style; the slot keeps type
 // -1 until the caller sets one. Grows by 50 slots when fewer than 10 are
 // free. The new slot's number, or -1 when the table cannot grow.
@@ -32,7 +38,8 @@ int dim_add(Document* doc);
 // become 1, a style layer of 0 or less the current layer, tolerances
 // positive, the text offset from the style's text distance and position).
 void dim_init_from_style(Document* doc, int index, int sheet, const DimensionStyle* style);
-// Sets every byte of the record to 0.
+// Sets every byte of the record to 0 (through a sheet: only the record its
+// viewport owns).
 void dim_clear_record(Document* doc, int index, int sheet);
 // Deletes a model dimension: the last slot is dropped, any other becomes
 // free (its other fields stay). A radial dimension takes the dimensions that

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dimensions/services_used.h"
 #include "foundation/number_text.h"
 #include "model/attribute_columns.h"
 #include "model/services_used.h"
@@ -118,6 +119,30 @@ int section_max_number(const Document& doc) {
 int section_axis(const Document& doc, int section) {
     if (!doc.sections || section < 1 || section > doc.section_count) return 1;
     return doc.sections[section].projectionPlane;
+}
+
+int section_find_by_key(const Document& doc, int key) {
+    // A damaged file may hold one number twice: the later section wins.
+    for (int i = doc.sections ? doc.section_count : 0; i >= 1; --i)
+        if (doc.sections[i].number == key) return i;
+    return 0;
+}
+
+int section_part(const Document& doc, int section) {
+    if (!doc.sections || section < 1 || section > doc.section_count) return 0;
+    const int id = doc.sections[section].owner_id;
+    if (id == 0) return 0;
+    for (int p = 1; p <= doc.parts.count; ++p)
+        if (doc_part_id(doc, p) == id) return p;
+    return 0;
+}
+
+void section_placement_offset(const Document& doc, int section, double* x, double* y, double* z) {
+    const bool ok = doc.sections && section >= 1 && section <= doc.section_count;
+    const double* o = ok ? doc.sections[section].placementOffset : nullptr;
+    *x = o ? o[0] : 0.0;
+    *y = o ? o[1] : 0.0;
+    *z = o ? o[2] : 0.0;
 }
 
 int section_find_by_number_text(const Document& doc, const char* text) {

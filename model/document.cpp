@@ -118,7 +118,8 @@ void doc_free_contents(Document* doc) {
     free_and_null(doc->fbl_records);
     doc->fbl_count = 0;
     free_and_null(doc->dims.records);
-    free_and_null(doc->dims.display);
+    dim_display_free(doc->dims.display);
+    doc->dims.display = nullptr;
     doc->dims.count = 0;
     doc->dims.capacity = 0;
     doc->dims.current_format = 0;
@@ -419,9 +420,15 @@ int doc_alloc_dimensions(Document* doc) {
     const int n = doc->dims.count;
     if (n < 0) return KV_FAIL;
     auto* p = static_cast<Dimension*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(Dimension)));
-    if (!p) return KV_FAIL;
+    DimensionDisplayCache* c = p ? dim_display_alloc_array(n + 2) : nullptr;
+    if (!c) {
+        std::free(p);
+        return KV_FAIL;
+    }
     std::free(doc->dims.records);
+    dim_display_free(doc->dims.display);
     doc->dims.records = p;
+    doc->dims.display = c;
     doc->dims.capacity = n;
     return KV_OK;
 }

@@ -22,38 +22,38 @@
 
 // ---- records completed by the modules that own them --------------------------
 // The Document only holds pointers to these; their modules define them.
-struct PartEntry;           // part table entry (part table module)
-struct PlTreeNode;          // node of the parts lists' tree index (parts lists)
-struct BoxCacheEntry;       // per-part box cache entry
-struct TriangleCache;       // per-part triangle cache (renderer)
-struct PartNormalCache;     // per-part normals
-struct FaceCentreCache;     // per-part face centres
-struct EdgeLengthCache;     // per-part edge-length chains
-struct EdgeAdjacencyTable;  // per-part edge adjacency
-struct PartGpuCache;        // per-part GPU cache (renderer)
-struct ModelBvh;            // whole-model bounding-volume hierarchy
-struct PartBvh;             // per-part bounding-volume hierarchy
-struct PartThicknessCache;  // per-part face areas and thickness
-struct GroupRecord;         // one object group
-struct GpuVertexBuffer;     // per-group display cache (renderer)
-struct HatchStyle;          // hatch style (2D drawing)
-struct Drawing2D;           // hatch pattern / 2D drawing (2D drawing)
-struct DimensionDisplay;    // display cache of a dimension (dimensions)
-struct TextObject;          // 2D text (2D drawing)
-struct TextPoint;           // leader of a 2D text (2D drawing)
-struct TextColumns;         // texts as the project reader holds them (2D drawing)
-struct LeaderColumns;       // leaders as the project reader holds them (2D drawing)
-struct PLList;              // parts-list definition (parts list)
-struct PlotSheet;           // plot sheet (plot layout)
-struct Section;             // associative section (2D drawing)
-struct CabinetConfig;       // cabinet configuration
-struct FblRecord;           // router table entry
-struct FoopRecord;          // part relation record
-struct LightSource;         // light
-struct SymbolObject;        // symbol object (2D drawing)
-struct ImageRecord;         // background image
-struct AuxLine;             // auxiliary line (input)
-struct AuxCircle;           // auxiliary circle (input)
+struct PartEntry;              // part table entry (part table module)
+struct PlTreeNode;             // node of the parts lists' tree index (parts lists)
+struct BoxCacheEntry;          // per-part box cache entry
+struct TriangleCache;          // per-part triangle cache (renderer)
+struct PartNormalCache;        // per-part normals
+struct FaceCentreCache;        // per-part face centres
+struct EdgeLengthCache;        // per-part edge-length chains
+struct EdgeAdjacencyTable;     // per-part edge adjacency
+struct PartGpuCache;           // per-part GPU cache (renderer)
+struct ModelBvh;               // whole-model bounding-volume hierarchy
+struct PartBvh;                // per-part bounding-volume hierarchy
+struct PartThicknessCache;     // per-part face areas and thickness
+struct GroupRecord;            // one object group
+struct GpuVertexBuffer;        // per-group display cache (renderer)
+struct HatchStyle;             // hatch style (2D drawing)
+struct Drawing2D;              // hatch pattern / 2D drawing (2D drawing)
+struct DimensionDisplayCache;  // display cache of a dimension (dimensions)
+struct TextObject;             // 2D text (2D drawing)
+struct TextPoint;              // leader of a 2D text (2D drawing)
+struct TextColumns;            // texts as the project reader holds them (2D drawing)
+struct LeaderColumns;          // leaders as the project reader holds them (2D drawing)
+struct PLList;                 // parts-list definition (parts list)
+struct PlotSheet;              // plot sheet (plot layout)
+struct Section;                // associative section (2D drawing)
+struct CabinetConfig;          // cabinet configuration
+struct FblRecord;              // router table entry
+struct FoopRecord;             // part relation record
+struct LightSource;            // light
+struct SymbolObject;           // symbol object (2D drawing)
+struct ImageRecord;            // background image
+struct AuxLine;                // auxiliary line (input)
+struct AuxCircle;              // auxiliary circle (input)
 
 // ---- project files: preview images and the undo ring ------------------------
 
@@ -394,9 +394,9 @@ struct Dimension {
 struct DimensionTable {
     int count;
     int capacity;
-    int current_format;         // read in the current format
-    Dimension* records;         // 1-based
-    DimensionDisplay* display;  // display caches
+    int current_format;              // read in the current format
+    Dimension* records;              // 1-based
+    DimensionDisplayCache* display;  // display caches
 };
 
 // ---- curves, lights, images, scales -----------------------------------------

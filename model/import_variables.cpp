@@ -28,7 +28,7 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
         std::vector<int> planes;
         for (int d = first; d <= last; ++d)
             if (dim_is_linear_type(doc, d, 0) && projfile_dimension_name_has_query(doc, d, d))
-                planes.push_back(dim_plane_code(doc, d));
+                planes.push_back(dim_plane(doc, d, 0));
         const int camera = ui2_single_view_camera_type();
         const bool differs =
             std::any_of(planes.begin(), planes.end(), [&](int p) { return p != camera; });
@@ -40,9 +40,11 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
     }
     for (int d = first; d <= last; ++d) {
         if (!dim_is_linear_type(doc, d, 0)) continue;
-        char name[64] = {};
-        if (!projfile_parse_dimension_name(doc, d, 1, name, static_cast<int>(sizeof name)))
-            continue;
+        char name[kDimNameSize] = {};
+        int has_variable = 0;
+        projfile_parse_dimension_name(doc, d, 1.0, nullptr, nullptr, &has_variable, nullptr, name,
+                                      nullptr, nullptr, nullptr, nullptr);
+        if (!has_variable) continue;
         double known = 0;
         const int found = doc_variable_find(name, &known);
         dim_set_highlight(doc, d, 1);
@@ -61,9 +63,9 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
 }
 
 int doc_dimension_apply_value(const DimensionValueRequest& request) {
-    char name[64] = {};
-    projfile_parse_dimension_name(request.doc, request.dimension, 1, name,
-                                  static_cast<int>(sizeof name));
+    char name[kDimNameSize] = {};
+    projfile_parse_dimension_name(request.doc, request.dimension, 1.0, nullptr, nullptr, nullptr,
+                                  nullptr, name, nullptr, nullptr, nullptr, nullptr);
     projfile_undo_snapshots_armed(0);
     return dim_set_value(request.doc, 2, request.dimension, request.base, request.value,
                          request.value_given, request.used);

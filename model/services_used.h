@@ -84,6 +84,11 @@ void view_refresh_cameras(Document* doc);
 // ---- dimensions and 2D drawing ------------------------------------------------------
 // Clears the display caches of all dimensions (the drawing scale changed).
 void dim_reset_display_all(Document* doc);
+// Dimensions: `count` display caches, zeroed; null when out of memory or
+// count below 1. Freed by dim_display_free (null allowed).
+struct DimensionDisplayCache;
+DimensionDisplayCache* dim_display_alloc_array(int count);
+void dim_display_free(DimensionDisplayCache* display);
 // Recomputes the corner boxes of all 2D texts.
 void text2d_update_boxes(Document* doc);
 

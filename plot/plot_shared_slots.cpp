@@ -365,7 +365,7 @@ int plot_slot_2d_content(PlotDevice* dev, int row, int col) {
 
 int plot_slot_sheet_dimension(PlotDevice* dev, int row, int col) {
     Document* doc = dev->doc;
-    DimensionDisplay* cache = dim_display_cache(doc, row, col);
+    DimensionDisplayCache* cache = dim_display_cache(doc, row, col);
     if (cache == nullptr) return -1;
     int first = 0, second = 0;
     plot_sheet_dimension_refs(*doc, row, col, &first, &second);

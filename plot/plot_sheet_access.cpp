@@ -306,6 +306,11 @@ Dimension* plot_viewport_dimension(Document* doc, int row, int col) {
     return v ? v->dimension : nullptr;
 }
 
+DimensionDisplayCache* plot_viewport_dimension_cache(Document* doc, int row, int col) {
+    PlotViewport* v = vp_at(doc, row, col);
+    return v ? v->dimension_cache : nullptr;
+}
+
 void plot_sheet_dimension_refs(const Document& doc, int row, int col, int* a, int* b) {
     const PlotViewport* v = vp_at(doc, row, col);
     *a = v ? v->dim_ref_a : 0;

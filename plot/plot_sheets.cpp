@@ -200,7 +200,7 @@ int plot_viewport_alloc_dimension(PlotViewport* vp) {
     vp->dimension = nullptr;
     vp->dimension_cache = nullptr;
     auto* dim = static_cast<Dimension*>(album_calloc(1, sizeof(Dimension)));
-    DimensionDisplay* cache = dim ? dim_display_alloc() : nullptr;
+    DimensionDisplayCache* cache = dim ? dim_display_alloc() : nullptr;
     if (!dim || !cache) {
         std::free(dim);
         return -1;

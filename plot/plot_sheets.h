@@ -103,12 +103,12 @@ struct PlotViewport {
     double text_height;
     double text_width_ratio;
     char text_font[32];
-    Drawing2D content;                    // 2D content: title blocks, drawings, labels
-    Dimension* dimension;                 // own dimension (sheet dimensions), or null
-    std::int32_t dim_ref_a, dim_ref_b;    // ids of the viewports a sheet dimension measures
-    DimensionDisplay* dimension_cache;    // display data of `dimension`, made with it
-    std::int32_t stored_a;                // settings carried over from old sheets:
-    double stored_b, stored_c, stored_d;  // stored and copied, never interpreted
+    Drawing2D content;                       // 2D content: title blocks, drawings, labels
+    Dimension* dimension;                    // own dimension (sheet dimensions), or null
+    std::int32_t dim_ref_a, dim_ref_b;       // ids of the viewports a sheet dimension measures
+    DimensionDisplayCache* dimension_cache;  // display data of `dimension`, made with it
+    std::int32_t stored_a;                   // settings carried over from old sheets:
+    double stored_b, stored_c, stored_d;     // stored and copied, never interpreted
     std::int32_t stored_e;
     double stored_f;
     std::int32_t stored_g, stored_h;
@@ -325,7 +325,7 @@ unsigned plot_viewport_object_number(const Document& doc, int row, int col);
 const char* plot_viewport_object_position_number(const Document& doc, int row, int col);
 // The viewport's own dimension; null out of range or when none.
 Dimension* plot_viewport_dimension(Document* doc, int row, int col);
-DimensionDisplay* plot_viewport_dimension_cache(Document* doc, int row, int col);
+DimensionDisplayCache* plot_viewport_dimension_cache(Document* doc, int row, int col);
 void plot_sheet_dimension_refs(const Document& doc, int row, int col, int* a, int* b);  // 0, 0
 // Col -1: the sheet's frame selection.
 int plot_viewport_selection(const Document& doc, int row, int col);  // 0

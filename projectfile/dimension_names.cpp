@@ -1,30 +1,11 @@
-// Parametric dimension names: whether a dimension asks for its value ("?"
-// in its formula text), and the variable a dimension names. Names are not
-// parsed yet: tests script which dimension names which variable.
+// Whether a dimension asks for its value when a project is opened: a "?"
+// in the name of a linear dimension.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <string>
 
-#include "foundation/string_utils.h"
 #include "model/document.h"
 #include "model/variable_services.h"
 #include "projectfile/services_used.h"
-
-namespace {
-std::map<int, std::string>& scripted() {
-    static std::map<int, std::string> names;
-    return names;
-}
-}  // namespace
-
-void projfile_dimension_name_script(int dimension, const char* name) {
-    if (!name) {
-        scripted().clear();
-        return;
-    }
-    scripted()[dimension] = name;
-}
 
 int projfile_dimension_name_has_query(Document* doc, int first, int last) {
     if (!doc) return 0;
@@ -35,11 +16,4 @@ int projfile_dimension_name_has_query(Document* doc, int first, int last) {
         if (formula && std::strchr(formula, '?')) return 1;
     }
     return 0;
-}
-
-int projfile_parse_dimension_name(Document*, int dimension, int, char* variable, int size) {
-    const auto it = scripted().find(dimension);
-    if (it == scripted().end()) return 0;
-    if (variable && size > 0) string_copy_bounded(variable, it->second.c_str(), size);
-    return 1;
 }

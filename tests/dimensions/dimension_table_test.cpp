@@ -7,8 +7,12 @@
 #include <string>
 
 #include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_display.h"
 #include "dimensions/dimension_table.h"
+#include "drawing2d/sections.h"
 #include "model/drawing_units.h"
+#include "model/layers.h"
+#include "plot/plot_sheets.h"
 #include "test_document.h"
 
 namespace {
@@ -236,6 +240,126 @@ TEST_F(DimensionTableTest, TextsAreCutAtWholeCharactersToTheirFields) {
     const std::string text(127, 't');
     dim_set_text_below(doc(), n, text.c_str(), 0);
     EXPECT_EQ(std::string(dim_text_below(doc(), n, 0)), text);
+}
+
+TEST_F(DimensionTableTest, EverySlotHasACacheAndAFailedGrowthChangesNothing) {
+    ASSERT_EQ(dim_add(doc()), 1);
+    ASSERT_NE(d->dims.display, nullptr);
+    // 52 caches: slot 0, the 50 slots and one more, all cleared.
+    for (int i = 0; i <= 51; ++i) EXPECT_EQ(d->dims.display[i].valid, 0) << i;
+    EXPECT_EQ(dim_display_cache(doc(), 0, 1), &d->dims.display[1]);
+    EXPECT_EQ(dim_display_cache(doc(), 0, 2), nullptr);  // beyond the count
+    // A new slot always starts with a cleared cache.
+    d->dims.display[2].valid = 1;
+    ASSERT_EQ(dim_add(doc()), 2);
+    EXPECT_EQ(dim_display_cache(doc(), 0, 2)->valid, 0);
+
+    for (int i = 3; i <= 40; ++i) ASSERT_EQ(dim_add(doc()), i);
+    // The next append must grow; either of its two allocations may fail.
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        dim_fail_allocation_after(failing);
+        EXPECT_EQ(dim_add(doc()), -1);
+        EXPECT_EQ(dim_count(doc(), -1), 40);
+        EXPECT_EQ(dim_capacity(doc(), -1), 50);
+    }
+    dim_fail_allocation_after(0);
+    ASSERT_EQ(dim_add(doc()), 41);
+    EXPECT_EQ(dim_capacity(doc(), -1), 100);
+    EXPECT_EQ(dim_display_cache(doc(), 0, 41)->valid, 0);
+}
+
+TEST_F(DimensionTableTest, ASheetReachesItsViewportsOwnDimension) {
+    const int first = add(0), second = add(1);
+    dim_set_line_pen(doc(), second, 6, 0);
+    ASSERT_EQ(plot_create_sheet(doc(), "Sheet", 0), 1);
+    ASSERT_EQ(plot_append_viewport(doc(), 1), 1);
+    ASSERT_EQ(plot_append_viewport(doc(), 1), 2);
+    PlotViewport* owner = plot_viewport_ptr(doc(), 1, 1);
+    ASSERT_EQ(plot_viewport_alloc_dimension(owner), 0);
+
+    // Viewport 1 owns a dimension: the sheet reads and writes that one.
+    dim_init_from_style(doc(), first, 1, &d->dim_plot);
+    dim_set_type(doc(), first, 1, 1);
+    dim_set_line_pen(doc(), first, 9, 1);
+    dim_set_formula_text(doc(), first, "sheet", 1);
+    EXPECT_EQ(owner->dimension->line_pen, 9);
+    EXPECT_EQ(dim_line_pen(doc(), first, 1), 9);
+    EXPECT_STREQ(dim_formula_text(doc(), first, 1), "sheet");
+    EXPECT_EQ(dim_type(doc(), first, 0), 0);  // the model's is untouched
+    EXPECT_STREQ(dim_formula_text(doc(), first, 0), "");
+    EXPECT_EQ(dim_display_cache(doc(), 1, 1), owner->dimension_cache);
+
+    // Viewport 2 owns none: reads fall back on the model dimension of that
+    // number, writes go nowhere, and its cache is none.
+    EXPECT_EQ(dim_line_pen(doc(), second, 1), 6);
+    EXPECT_EQ(dim_type(doc(), second, 1), 1);
+    dim_set_line_pen(doc(), second, 11, 1);
+    dim_set_type(doc(), second, 7, 1);
+    dim_set_tolerance_plus(doc(), second, 0.5, 1);
+    dim_set_formula_text(doc(), second, "lost", 1);
+    dim_init_from_style(doc(), second, 1, &d->dim_plot);
+    dim_clear_record(doc(), second, 1);
+    EXPECT_EQ(dim_line_pen(doc(), second, 0), 6);
+    EXPECT_EQ(dim_type(doc(), second, 0), 1);
+    EXPECT_EQ(dim_tolerance_plus(doc(), second, 0), 0.0);
+    EXPECT_STREQ(dim_formula_text(doc(), second, 0), "");
+    EXPECT_EQ(dim_display_cache(doc(), 1, 2), nullptr);
+    EXPECT_EQ(dim_display_cache(doc(), 2, 1), nullptr);  // no such sheet
+}
+
+TEST_F(DimensionTableTest, ASectionDimensionLiesInItsSectionsPlane) {
+    const int n = add(0);
+    dim_set_plane(doc(), n, -1, 0);
+    const int section = section_add(doc(), 0);
+    ASSERT_EQ(section, 1);
+    d->sections[section].number = 7;
+    d->sections[section].projectionPlane = 3;
+    dim_set_section_key(doc(), n, 7);
+    EXPECT_EQ(dim_plane(doc(), n, 0), 3);
+    // Gone: the stored plane, and the dimension stays.
+    d->sections[section].number = 8;
+    EXPECT_EQ(dim_plane(doc(), n, 0), -1);
+    EXPECT_EQ(dim_type(doc(), n, 0), 0);
+}
+
+TEST_F(DimensionTableTest, NumbersOutsideTheTableReadNeutralValuesAndWriteNothing) {
+    const int a = add(0), b = add(1);
+    const Dimension before_a = d->dims.records[a], before_b = d->dims.records[b];
+    for (int index : {0, -1, b + 1, 1000000}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(dim_record(doc(), index, 0), nullptr);
+        EXPECT_EQ(dim_type(doc(), index, 0), 0);
+        EXPECT_EQ(dim_text_pen(doc(), index, 0), 1);
+        EXPECT_EQ(dim_layer(doc(), index, 0), 0);
+        EXPECT_EQ(dim_plane(doc(), index, 0), 0);
+        EXPECT_DOUBLE_EQ(dim_text_height(doc(), index, 0), 0.0);
+        EXPECT_STREQ(dim_font_name(doc(), index, 0), "");
+        DimensionRef r1{9, 9, 9, 9, 9}, r2 = r1;
+        dim_get_refs(doc(), index, &r1, &r2, 0);
+        EXPECT_EQ(r1.kind, 0);
+        int kind = 5;
+        EXPECT_EQ(dim_cut_ref(doc(), index, 0, &kind), 0);
+        EXPECT_EQ(kind, 0);
+
+        dim_set_type(doc(), index, 2, 0);
+        dim_set_text_pen(doc(), index, 4, 0);
+        dim_set_font_name(doc(), index, "Courier", 0);
+        dim_set_text_position(doc(), index, 1.0, 3, 0, 0);
+        dim_set_refs(doc(), index, &r1, &r2, 0);
+        dim_set_section_ref_offset(doc(), index, 1, 5.0, 5.0);
+        dim_set_cut_ref(doc(), index, 2, 3, 1);
+        dim_clear_record(doc(), index, 0);
+        dim_init_from_style(doc(), index, 0, &d->dim_model);
+        dim_set_highlight(doc(), index, 1);
+        dim_reset_display(doc(), index, 0);
+    }
+    // Entries beyond an array's length are refused too.
+    dim_set_cut_ref(doc(), a, 4, 3, 1);
+    dim_set_section_ref_offset2(doc(), a, 2, 1.0, 1.0);
+    EXPECT_EQ(std::memcmp(&d->dims.records[a], &before_a, sizeof before_a), 0);
+    EXPECT_EQ(std::memcmp(&d->dims.records[b], &before_b, sizeof before_b), 0);
+    EXPECT_EQ(dim_count(doc(), -1), b);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dimensions/dimension_accessors.h"
 #include "foundation/clock.h"
 #include "model/drawing_units.h"
 #include "foundation/image_file.h"
@@ -314,7 +315,6 @@ protected:
         ModelTest::SetUp();
         doc_variables_free(0);
         dim_set_value_queue_clear();
-        projfile_dimension_name_script(0, nullptr);
         d->dims.records = static_cast<Dimension*>(std::calloc(6, sizeof(Dimension)));
         d->dims.capacity = 5;
         d->dims.count = 4;
@@ -323,16 +323,15 @@ protected:
     void TearDown() override {
         doc_variables_free(0);
         dim_set_value_queue_clear();
-        projfile_dimension_name_script(0, nullptr);
     }
 };
 
 TEST_F(ApplyVariables, KnownValuesAreSetUnknownAskedAndUnstarredDropped) {
     doc_variable_add(250, "w*idth");
     doc_variable_add(7, "old");
-    projfile_dimension_name_script(2, "w*idth");
-    projfile_dimension_name_script(3, "radial");  // not linear: never asked
-    projfile_dimension_name_script(4, "height");
+    dim_set_formula_text(d.doc, 2, "$w*idth$", 0);
+    dim_set_formula_text(d.doc, 3, "$radial$", 0);  // not linear: never asked
+    dim_set_formula_text(d.doc, 4, " !Height$height$ ", 0);
     dim_set_value_queue_answer(720);
     EXPECT_EQ(doc_apply_variables(d.doc, 1, 0, 0), 0);
     int n = 0;
@@ -349,7 +348,7 @@ TEST_F(ApplyVariables, KnownValuesAreSetUnknownAskedAndUnstarredDropped) {
 
 TEST_F(ApplyVariables, CancelledValueAnswersMinusOne) {
     doc_variable_add(1, "plain");
-    projfile_dimension_name_script(1, "a*sked");
+    dim_set_formula_text(d.doc, 1, "$a*sked$", 0);
     EXPECT_EQ(doc_apply_variables(d.doc, 0, 0, 1), -1);
     double v;
     // Stopped before the clean-up: nothing was dropped or added.
@@ -358,7 +357,7 @@ TEST_F(ApplyVariables, CancelledValueAnswersMinusOne) {
 }
 
 TEST_F(ApplyVariables, ApplyOneValueDisarmsTheSnapshotAndSetsIt) {
-    projfile_dimension_name_script(2, "depth");
+    dim_set_formula_text(d.doc, 2, "$depth$", 0);
     const struct {
         int given;
         bool answer_queued;

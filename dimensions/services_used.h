@@ -1,0 +1,40 @@
+// What the dimensions use from the subsystems above them (2D drawing, plot
+// layout). Each function is defined by the subsystem that owns it; the
+// final link resolves them.
+#pragma once
+
+struct Document;
+struct Dimension;
+struct DimensionDisplayCache;
+struct ViewCamera;
+struct ViewTransform;
+
+// ---- 2D drawing: associative sections ----------------------------------------------
+// The section whose number is `key`, searching from the last one down; 0
+// when none.
+int section_find_by_key(const Document& doc, int key);
+// The plane a section's drawing lies in; 1 out of range.
+int section_axis(const Document& doc, int section);
+// The part that shows the section (by its persistent id); 0 out of range
+// or when the part is gone.
+int section_part(const Document& doc, int section);
+// The final move of the section's drawing.
+void section_placement_offset(const Document& doc, int section, double* x, double* y, double* z);
+
+// ---- plot layout: the viewports of sheet dimensions ---------------------------------
+// The Dimension that viewport `col` of sheet `row` owns; null when none.
+Dimension* plot_viewport_dimension(Document* doc, int row, int col);
+// Its display cache; null when none.
+DimensionDisplayCache* plot_viewport_dimension_cache(Document* doc, int row, int col);
+// The ids of the two viewports a sheet dimension measures through.
+void plot_sheet_dimension_refs(const Document& doc, int row, int col, int* a, int* b);
+// The viewport of that id on the sheet; 0 when none.
+int plot_viewport_index_by_id(const Document& doc, int row, int id);
+// The view type a viewport shows the model in.
+int plot_viewport_view_kind(const Document& doc, int row, int col);
+// The camera and transform through which the viewport shows the model.
+void plot_viewport_view_transform(Document* doc, ViewCamera* camera, ViewTransform* vt, int kind,
+                                  int row, int col);
+// A viewport coordinate on the sheet.
+double plot_viewport_to_sheet_x(const Document& doc, int row, int col, double value);
+double plot_viewport_to_sheet_y(const Document& doc, int row, int col, double value);
