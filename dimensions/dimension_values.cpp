@@ -12,16 +12,6 @@ std::deque<double> g_answers;
 std::vector<double> g_calls;
 }  // namespace
 
-int dim_is_linear_type(Document* doc, int dimension, int) {
-    if (!doc || dimension < 1 || dimension > doc->dims.count || !doc->dims.records) return 0;
-    const int type = doc->dims.records[dimension].type;
-    return (type >= 0 && type <= 2) || (type >= 5 && type <= 18) ? 1 : 0;
-}
-
-int dim_plane_code(Document*, int) {
-    return 0;
-}
-
 int dim_set_value(Document*, int, int, int, double value, int value_given, double* used) {
     if (!value_given) {
         if (g_answers.empty()) return -2;
