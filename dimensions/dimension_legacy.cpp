@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dimensions/dimension_legacy.h"
+#include "dimensions/dimension_display.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
@@ -98,9 +99,11 @@ bool block_set(int i) {
 void decode_records(double value, int* first, int* second) {
     const double a = std::fabs(value);
     const double x = (a - std::floor(a)) * 1000.0;
-    *first = as_int(std::round(x));
-    const double rest = std::fabs(x - *first);
-    *second = rest < 0.00001 ? 0 : as_int((rest + 0.0005) * 1000.0);
+    // The first number is the whole part (less a hair of rounding noise),
+    // the second the three digits after it: rounding the first to the
+    // nearest would turn a second number of 500 or more into a carry.
+    *first = as_int(std::trunc(x + 1e-6));
+    *second = as_int(std::round((x - *first) * 1000.0));
 }
 
 struct Context {
@@ -425,13 +428,19 @@ int dim_legacy_import(FILE* stream, Document* doc, const unsigned char* part_ref
     }
     const size_t capacity = 25 * static_cast<size_t>(N);
     auto* records = static_cast<Dimension*>(std::calloc(capacity + 2, sizeof(Dimension)));
-    if (!records) {
+    // Every slot has its display cache at the same index.
+    DimensionDisplayCache* caches =
+        records ? dim_display_alloc_array(static_cast<int>(capacity) + 2) : nullptr;
+    if (!caches) {
+        std::free(records);
         free_work();
         dim_count(doc, 0);
         return 0;
     }
     std::free(doc->dims.records);
+    dim_display_free(doc->dims.display);
     doc->dims.records = records;
+    doc->dims.display = caches;
     doc->dims.count = 0;
     doc->dims.capacity = static_cast<int>(capacity);
 

@@ -196,6 +196,7 @@ int write_all(Document* doc, FILE* f, int N) {
 int dim_write_sections(Document* doc, FILE* stream) {
     const int N = dim_count(doc, -1);
     if (N < 1 || !doc->dims.records) return KV_OK;
+    if (dim_allocation_fails()) return KV_FAIL;
     try {
         return write_all(doc, stream, N);
     } catch (const std::bad_alloc&) {

@@ -179,8 +179,9 @@ bool read_records(FILE* stream, int tag, int size, int* count, std::vector<unsig
     return true;
 }
 
-// The first pen 1..20 whose screen colour gives that RGB value; 1 when none.
-int pen_from_colour(const Document& doc, int32_t colour) {
+}  // namespace
+
+int text2d_pen_from_colour(const Document& doc, int32_t colour) {
     for (int pen = 1; pen <= 20; ++pen) {
         uint32_t rgb = 0;
         for (int c = 0; c < 3; ++c)
@@ -190,6 +191,8 @@ int pen_from_colour(const Document& doc, int32_t colour) {
     }
     return 1;
 }
+
+namespace {
 
 // Column-block helpers of the scratch Document.
 void set_text_count(Document* doc, int n) {
@@ -264,10 +267,7 @@ int text2d_read_count(FILE* stream, Document* doc, ProjfileReader* reader) {
     return n;
 }
 
-namespace {
-
-// The columnar layout of files without a text version.
-int read_v190(FILE* stream, Document* doc, int n, ProjfileReader* r) {
+int text2d_read_v190(FILE* stream, Document* doc, int n, ProjfileReader* r) {
     std::vector<int32_t> ints, bold_italic;
     std::vector<double> doubles;
     std::vector<char> fonts;
@@ -330,6 +330,8 @@ int read_v190(FILE* stream, Document* doc, int n, ProjfileReader* r) {
     return 0;
 }
 
+namespace {
+
 // The current layout into the block; n = 0 on any failure.
 void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
     const int n = doc->text_count;
@@ -381,9 +383,10 @@ void read_current_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
     doc->text_point_count = k;
 }
 
-// The fixed-record texts; -1 when a record block cannot be read (the texts
-// read so far are kept).
-int read_old_texts(FILE* stream, Document* doc, int font_count, int text_count, ProjfileReader* r) {
+}  // namespace
+
+int text2d_read_old_texts(FILE* stream, Document* doc, int font_count, int text_count,
+                          ProjfileReader* r) {
     int result = 0;
     std::vector<unsigned char> fonts, texts;
     int fonts_read = 0, texts_read = 0;
@@ -411,7 +414,7 @@ int read_old_texts(FILE* stream, Document* doc, int font_count, int text_count, 
         c->angle[i] = le_double(rec + 24);
         const double layer = le_double(rec + 32);
         c->layer[i] = std::isfinite(layer) && std::fabs(layer) < 1e9 ? static_cast<int>(layer) : 1;
-        c->pen[i] = pen_from_colour(*doc, le32(rec + 304));
+        c->pen[i] = text2d_pen_from_colour(*doc, le32(rec + 304));
         c->relativeSize[i] = std::fabs(le_double(rec + 344) - 5.0) < 1.0 ? 1 : 0;
         double font_height = 0;
         std::string face;
@@ -448,8 +451,7 @@ int read_old_texts(FILE* stream, Document* doc, int font_count, int text_count, 
     return result;
 }
 
-// One leader per fixed text record whose first value is above 0.
-int read_old_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
+int text2d_read_old_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
     doc->text_point_count = 0;
     const int n = doc->text_count;
     TextColumns* c = doc->text_columns;
@@ -483,14 +485,12 @@ int read_old_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
     return 0;
 }
 
-}  // namespace
-
 int text2d_read_header(FILE* stream, Document* doc, ProjfileReader* reader) {
     if (projfile_section_count(kTextAnzahl, reader) < 1) return 0;
     const int n = projfile_read_int_section(stream, 0, kTextAnzahl, reader);
     if (n < 1 || text_version(stream, reader) != kColumnarVersion) return 0;
     set_text_count(doc, n);
-    read_v190(stream, doc, n, reader);
+    text2d_read_v190(stream, doc, n, reader);
     return KV_FAIL;
 }
 
@@ -507,7 +507,7 @@ int text2d_read_table(FILE* stream, Document* doc, int old_format, ProjfileReade
         // Texts without a font section still come in, in the default font.
         int fonts = 0, texts = 0;
         text2d_read_old_counts(stream, &fonts, &texts, reader);
-        return read_old_texts(stream, doc, fonts, texts, reader);
+        return text2d_read_old_texts(stream, doc, fonts, texts, reader);
     }
     if (text_version(stream, reader) == kColumnarVersion) return 0;  // read with the header
     read_current(stream, doc, reader);
@@ -515,7 +515,7 @@ int text2d_read_table(FILE* stream, Document* doc, int old_format, ProjfileReade
 }
 
 int text2d_read_leaders(FILE* stream, Document* doc, int old_format, ProjfileReader* reader) {
-    if (old_format) return read_old_leaders(stream, doc, reader);
+    if (old_format) return text2d_read_old_leaders(stream, doc, reader);
     if (text_version(stream, reader) == kColumnarVersion) return 0;
     read_current_leaders(stream, doc, reader);
     return 0;

@@ -72,6 +72,18 @@ int text2d_read_table(FILE* stream, Document* doc, int old_format, ProjfileReade
 int text2d_read_leaders(FILE* stream, Document* doc, int old_format, ProjfileReader* reader);
 // Counts of the fixed-record fonts and texts; 0, or -1 when either is missing.
 int text2d_read_old_counts(FILE* stream, int* fonts, int* texts, ProjfileReader* reader);
+// The columnar layout of files without a text version into the column
+// blocks: n texts, each one's width its widest line, and their leaders.
+int text2d_read_v190(FILE* stream, Document* doc, int n, ProjfileReader* reader);
+// The fixed-record texts; -1 when a record block cannot be read (the texts
+// read so far are kept).
+int text2d_read_old_texts(FILE* stream, Document* doc, int font_count, int text_count,
+                          ProjfileReader* reader);
+// One leader per fixed text record whose first value is above 0; -1 when
+// there is none or the records cannot be read.
+int text2d_read_old_leaders(FILE* stream, Document* doc, ProjfileReader* reader);
+// The first pen 1..20 whose screen colour gives that RGB value; 1 when none.
+int text2d_pen_from_colour(const Document& doc, int32_t colour);
 
 // ---- appending to the open Document ------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"
+#include "projectfile/dimension_sections.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/services_used.h"
 #include "projectfile/text_rows.h"
@@ -157,14 +158,6 @@ void put_le32(std::vector<char>& out, int32_t v) {
 // point, kind.
 void put_ref(std::vector<int32_t>& out, const DimensionRef& r) {
     out.insert(out.end(), {r.part, r.dimension, r.point, r.ref_point, r.kind});
-}
-
-void get_ref(DimensionRef* r, const int32_t* w) {
-    r->part = w[0];
-    r->dimension = w[1];
-    r->point = w[2];
-    r->ref_point = w[3];
-    r->kind = w[4];
 }
 
 // Sheet dimensions in file order: the viewports whose kind reads -23.
@@ -1144,54 +1137,23 @@ int projfile_read_sheet_dimensions(FILE* stream, int S, PlotSheet* sh, ProjfileR
     Run<int32_t> ints;
     if (!load(stream, kPlotmassInt, PROJFILE_INT32, &ints, r) || !ints.fits(kDimInts * D))
         return KV_FAIL;
-    const int32_t* col = ints.items.data();
-    auto next = [&](size_t per_item) {
-        const int32_t* c = col;
-        col += per_item * n;
-        return c;
-    };
-    const int32_t *ref_a = next(1), *ref_b = next(1), *type = next(1), *plane = next(1),
-                  *decimals = next(1), *text_pen = next(1), *line_pen = next(1), *ext_pen = next(1),
-                  *term_pen = next(1), *ext_type = next(1), *term_kind = next(1), *layer = next(1),
-                  *refs12 = next(10), *refs34 = next(10), *direction = next(2), *diameter = next(1),
-                  *position = next(1), *edges = next(2), *angle_variant = next(1),
-                  *arc_end = next(1), *arc_variant = next(1), *arc_points = next(3),
-                  *referenced = next(1), *ext_kind = next(1), *object_units = next(1),
-                  *architectural = next(1), *key = next(1);
+    // Two columns of measured viewports, the 44 of the record as the model's
+    // dimensions store them, then three of the sheet's own.
+    const int32_t* w = ints.items.data();
+    std::vector<Dimension*> records(n);
+    for (size_t k = 0; k < n; ++k) records[k] = dims[k]->dimension;
+    projfile_decode_dimension_ints(w + 2 * n, n, records.data());
+    const int32_t* tail = w + (2 + kProjfileDimensionInts) * n;
     for (size_t k = 0; k < n; ++k) {
         PlotViewport& vp = *dims[k];
         Dimension& d = *vp.dimension;
-        vp.dim_ref_a = ref_a[k];
-        vp.dim_ref_b = ref_b[k];
-        d.type = type[k];
-        d.plane = plane[k];
-        d.decimals = decimals[k];
-        d.text_pen = text_pen[k];
-        d.line_pen = line_pen[k];
-        d.extension_pen = ext_pen[k];
-        d.terminator_pen = term_pen[k];
-        d.extension_linetype = ext_type[k];
-        d.terminator_kind = term_kind[k];
-        d.layer = layer[k];
-        get_ref(&d.ref1, refs12 + 10 * k);
-        get_ref(&d.ref2, refs12 + 10 * k + 5);
-        get_ref(&d.ref3, refs34 + 10 * k);
-        get_ref(&d.ref4, refs34 + 10 * k + 5);
-        d.direction_points[0] = direction[2 * k];
-        d.direction_points[1] = direction[2 * k + 1];
-        d.diameter_prefix = diameter[k];
-        d.text_position = -position[k];
-        d.angle_edges[0] = edges[2 * k];
-        d.angle_edges[1] = edges[2 * k + 1];
-        d.angle_variant = angle_variant[k];
-        d.arc_end_mode = arc_end[k];
-        d.arc_variant = arc_variant[k];
-        for (size_t j = 0; j < 3; ++j) d.arc_points[j] = arc_points[3 * k + j];
-        d.referenced = referenced[k];
-        d.extension_length_kind = ext_kind[k];
-        d.in_object_units = object_units[k];
-        d.architectural = architectural[k];
-        d.section_owner_key = key[k];
+        vp.dim_ref_a = w[k];
+        vp.dim_ref_b = w[n + k];
+        // Placement is stored negated.
+        d.text_position = -d.text_position;
+        d.in_object_units = tail[k];
+        d.architectural = tail[n + k];
+        d.section_owner_key = tail[2 * n + k];
     }
 
     Run<double> reals;

@@ -134,20 +134,8 @@ int projfile_read_neumass1(FILE* stream, int N, int (*pairs)[2], ProjfileReader*
     return KV_OK;
 }
 
-int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* dims,
-                                 ProjfileReader* reader) {
-    if (N < 1) return KV_OK;
-    if (!dims) return KV_FAIL;
-    const size_t n = static_cast<size_t>(N);
-    int object_units = 0;
-    projfile_read_object_unit(stream, &object_units, reader);
-
-    // PLOTTERDATEN1: 44 integers per dimension, column after column.
-    std::vector<int32_t> w;
-    if (read_run(stream, kPlotterdaten1, PROJFILE_INT32, 44 * static_cast<int64_t>(N), &w,
-                 reader) != 0)
-        return KV_FAIL;
-    const int32_t* col = w.data();
+void projfile_decode_dimension_ints(const int32_t* words, size_t n, Dimension* const* records) {
+    const int32_t* col = words;
     auto next = [&](size_t per_dim) {
         const int32_t* c = col;
         col += per_dim * n;
@@ -160,12 +148,10 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
                   *angle_variant = next(1), *arc_end = next(1), *arc_variant = next(1),
                   *arc_points = next(3), *referenced = next(1), *ext_kind = next(1);
     for (size_t k = 0; k < n; ++k) {
-        Dimension& d = dims[k + 1];
+        Dimension& d = *records[k];
         d.type = type[k];
         d.plane = plane[k];
-        // Older files mark architectural notation by negative decimals.
-        d.decimals = std::abs(decimals[k]);
-        d.architectural = decimals[k] < 0 ? 1 : 0;
+        d.decimals = decimals[k];
         d.text_pen = text_pen[k];
         d.line_pen = line_pen[k];
         d.extension_pen = ext_pen[k];
@@ -180,15 +166,40 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
         d.direction_points[0] = direction[2 * k];
         d.direction_points[1] = direction[2 * k + 1];
         d.diameter_prefix = diameter[k];
-        d.text_position = position[k];  // turned back below, once the heights are known
+        d.text_position = position[k];
         d.angle_edges[0] = edges[2 * k];
         d.angle_edges[1] = edges[2 * k + 1];
         d.angle_variant = angle_variant[k];
         d.arc_end_mode = arc_end[k];
         d.arc_variant = arc_variant[k];
-        for (int j = 0; j < 3; ++j) d.arc_points[j] = arc_points[3 * k + static_cast<size_t>(j)];
+        for (size_t j = 0; j < 3; ++j) d.arc_points[j] = arc_points[3 * k + j];
         d.referenced = referenced[k];
         d.extension_length_kind = ext_kind[k];
+    }
+}
+
+int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* dims,
+                                 ProjfileReader* reader) {
+    if (N < 1) return KV_OK;
+    if (!dims) return KV_FAIL;
+    const size_t n = static_cast<size_t>(N);
+    int object_units = 0;
+    projfile_read_object_unit(stream, &object_units, reader);
+
+    // PLOTTERDATEN1: 44 integers per dimension, column after column.
+    std::vector<int32_t> w;
+    if (read_run(stream, kPlotterdaten1, PROJFILE_INT32, 44 * static_cast<int64_t>(N), &w,
+                 reader) != 0)
+        return KV_FAIL;
+    std::vector<Dimension*> records(n);
+    for (size_t k = 0; k < n; ++k) records[k] = &dims[k + 1];
+    projfile_decode_dimension_ints(w.data(), n, records.data());
+    for (size_t k = 0; k < n; ++k) {
+        Dimension& d = dims[k + 1];
+        // Older files mark architectural notation by negative decimals.
+        d.architectural = d.decimals < 0 ? 1 : 0;
+        d.decimals = std::abs(d.decimals);
+        // The text position is turned back below, once the heights are known.
         d.in_object_units = object_units;
         d.section_owner_key = 0;
     }
@@ -227,13 +238,18 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
     }
 
     // NEUMASS_DOUBLE1: six (u, v) pair columns, the four measured points'
-    // offsets of a section dimension, then its two direction points'.
-    if (read_run(stream, kNeumassDouble1, PROJFILE_DOUBLE, 12 * static_cast<int64_t>(N), &v,
-                 reader) != 0)
-        return KV_FAIL;
+    // offsets of a section dimension, then its two direction points'; as
+    // many as the file holds (older files have none).
+    size_t pairs = 0;
+    while (pairs < 6 && section_holds(kNeumassDouble1, PROJFILE_DOUBLE,
+                                      2 * static_cast<int64_t>(pairs + 1) * N, reader))
+        ++pairs;
+    if (pairs > 0 && read_run(stream, kNeumassDouble1, PROJFILE_DOUBLE,
+                              2 * static_cast<int64_t>(pairs) * N, &v, reader) != 0)
+        pairs = 0;
     for (size_t k = 0; k < n; ++k) {
         Dimension& d = dims[k + 1];
-        for (size_t p = 0; p < 6; ++p) {
+        for (size_t p = 0; p < pairs; ++p) {
             double* pair = p < 4 ? d.section_offsets[p] : d.section_offsets2[p - 4];
             pair[0] = v[2 * n * p + 2 * k];
             pair[1] = v[2 * n * p + 2 * k + 1];

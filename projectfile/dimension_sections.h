@@ -18,11 +18,21 @@ int projfile_read_object_unit(FILE* stream, int* value, ProjfileReader* reader);
 // section is missing or short. N below 1 reads nothing.
 int projfile_read_neumass1(FILE* stream, int N, int (*pairs)[2], ProjfileReader* reader);
 // The current-format dimension runs into dims[1..N]; 0, or -1 when a
-// required section (PLOTTERDATEN1, NEUMASS2, NEUMASS_DOUBLE1, NEUMASS3) is
-// missing or short (the caller then takes the old-format path), with what
-// was read left in the records. N below 1 reads nothing.
+// required section (PLOTTERDATEN1, NEUMASS2, NEUMASS3) is missing or short (the caller then takes
+// the old-format path), with what was read left in the records. N below 1 reads nothing.
 int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* dims,
                                  ProjfileReader* reader);
+
+// The 44 integers each dimension record keeps in a file, column after
+// column over n records (type, plane, decimals, the four pens, extension
+// line type, terminator kind, layer, references 1 and 2, references 3 and
+// 4, direction points, diameter prefix, text position, angle edges, angle
+// variant, arc end mode, arc variant, arc points, referenced, extension
+// length kind), into *records[0..n-1]. The model's dimensions and the
+// sheets' own share this layout. Decimals and the text position are taken
+// as stored: each reader turns them back its own way.
+inline constexpr int kProjfileDimensionInts = 44;
+void projfile_decode_dimension_ints(const int32_t* words, size_t n, Dimension* const* records);
 
 // ---- old-format dimension records (read only) ----------------------------------
 

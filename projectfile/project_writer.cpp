@@ -119,7 +119,8 @@ int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
         if (projfile_write_section(f, words.data(), D, PROJFILE_INT32, kNeumass1) != 0 ||
             projfile_write_elements(f, words.data() + D, D, PROJFILE_INT32, kNeumass1) != 0)
             return KV_FAIL;
-        dim_write_sections(doc, f);
+        // A project saved without its dimensions would lose them silently.
+        if (dim_write_sections(doc, f) != 0) return KV_FAIL;
     }
 
     if (plot_write_album(doc, f) != 0 || hatch_write_styles(doc, f) != 0 ||

@@ -222,6 +222,27 @@ TEST(DimensionLegacy, PackedPairsOldOffsetsAndPartPointsAreConverted) {
     EXPECT_EQ(r2.point, 6);
 }
 
+TEST(DimensionLegacy, PackedRecordNumbersOfFiveHundredAndMoreDecode) {
+    // Link ends at the centres of old records 3 and 600: the second number
+    // is above 499, where a carry into the first would name record 4 and 400.
+    OldFile f;
+    f.add(record(0.01, {{2, 5.0}, {6, 1}, {7, -1.003600}}));
+    const Record radial = record(4.01, {{1, 1.5}, {6, 9}, {7, 10}, {8, 11}});
+    while (f.records.size() < 599) f.add(f.records.size() == 2 ? radial : record(0.01, {}));
+    f.add(radial);
+    StartedDocument doc;
+    ASSERT_EQ(read_file(f.bytes(), doc.d), 0);
+    ASSERT_EQ(dim_count(doc.d, -1), 600);
+    DimensionRef r1{}, r2{};
+    dim_get_refs(doc.d, 1, &r1, &r2, 0);
+    EXPECT_EQ(r1.kind, 3);
+    EXPECT_EQ(r1.dimension, 3);
+    EXPECT_EQ(r2.kind, 3);
+    EXPECT_EQ(r2.dimension, 600);
+    EXPECT_EQ(dim_type(doc.d, 3, 0), 4);
+    EXPECT_EQ(dim_type(doc.d, 600, 0), 4);
+}
+
 class LegacyLoad : public ::testing::Test {
 protected:
     void SetUp() override {

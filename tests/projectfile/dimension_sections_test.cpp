@@ -194,6 +194,7 @@ struct OneDimension {
     std::vector<double> doubles = std::vector<double>(14, 0.0);
     std::string texts = std::string(672, '\0');
     bool int1 = true, int2 = true, neumass2 = true, neumass3 = true, cut = true;
+    int offset_pairs = 6;  // (u, v) pair columns of NEUMASS_DOUBLE1
     int object_unit = -1;  // -1: no OBJECT_UNIT_INT
 
     OneDimension() {
@@ -213,7 +214,11 @@ struct OneDimension {
         if (int1) c.section<int32_t>("NEUMASS_INT1", 4, {0, 0});
         if (int2) c.section<int32_t>("NEUMASS_INT2", 4, {0});
         if (neumass2) c.section<double>("NEUMASS2", 7, doubles);
-        c.section<double>("NEUMASS_DOUBLE1", 7, std::vector<double>(12, 0.0));
+        if (offset_pairs > 0) {
+            std::vector<double> pairs(2 * static_cast<size_t>(offset_pairs));
+            for (size_t k = 0; k < pairs.size(); ++k) pairs[k] = 1.0 + static_cast<double>(k);
+            c.section<double>("NEUMASS_DOUBLE1", 7, pairs);
+        }
         if (neumass3) c.text_section("NEUMASS3", texts, 672);
         if (cut) {
             c.section<int32_t>("SCHNITT_MASS_INT", 4, {0});
@@ -283,6 +288,19 @@ TEST_F(DimensionSections, FilesOfOtherWritersAreRead) {
          [](const Dimension& d) { EXPECT_EQ(d.in_object_units, 1); }},
         {"no section-dimension sections: no size factors", [](OneDimension& o) { o.cut = false; },
          [](const Dimension& d) { EXPECT_EQ(d.architectural_factor, 0.0); }},
+        {"all section offsets", [](OneDimension&) {},
+         [](const Dimension& d) {
+             EXPECT_EQ(d.section_offsets[3][1], 8.0);
+             EXPECT_EQ(d.section_offsets2[1][1], 12.0);
+         }},
+        {"no NEUMASS_DOUBLE1: no section offsets", [](OneDimension& o) { o.offset_pairs = 0; },
+         [](const Dimension& d) { EXPECT_EQ(d.section_offsets[0][0], 0.0); }},
+        {"NEUMASS_DOUBLE1 with the measured points' offsets only",
+         [](OneDimension& o) { o.offset_pairs = 4; },
+         [](const Dimension& d) {
+             EXPECT_EQ(d.section_offsets[3][1], 8.0);
+             EXPECT_EQ(d.section_offsets2[0][0], 0.0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,6 +331,21 @@ TEST_F(DimensionSections, MissingOrShortRequiredSectionsFailTheRead) {
     OneDimension whole;
     StartedDocument doc;
     EXPECT_EQ(read_dimension(whole.bytes(), doc.d), 0);
+}
+
+TEST_F(DimensionSections, ASaveWhoseDimensionsCannotBeWrittenFailsAndKeepsTheOldFile) {
+    StartedDocument doc;
+    add_full(doc.d, 1, 1);
+    const std::string path = write(doc.d);
+    const Bytes before = file_bytes(path);
+    add_full(doc.d, 0, 2);
+    dim_fail_allocation_after(1);
+    EXPECT_EQ(projfile_write_project_body(doc.d, path.c_str()), -1);
+    dim_fail_allocation_after(0);
+    EXPECT_EQ(file_bytes(path), before);
+    // Without the fault the same save goes through.
+    EXPECT_EQ(projfile_write_project_body(doc.d, path.c_str()), 0);
+    EXPECT_NE(file_bytes(path), before);
 }
 
 }  // namespace
