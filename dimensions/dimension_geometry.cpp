@@ -13,6 +13,7 @@
 #include "dimensions/services_used.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
+#include "foundation/pick_records.h"
 #include "foundation/string_utils.h"
 #include "foundation/view_clip.h"
 #include "model/geometry_tables.h"
@@ -20,6 +21,7 @@
 #include "model/ref_points.h"
 #include "model/variable_services.h"
 #include "ogl2/plane_frame.h"
+#include "ogl2/view_projection.h"
 
 namespace {
 
@@ -406,6 +408,21 @@ void dim_plane_frame_from_points(const AnnotationPoint* first, const AnnotationP
         c{third->x, third->y, third->z};
     double out[12];
     ogl2_plane_frame_from_triangle(&a, &b, &c, out, frame);
+}
+
+void dim_view_point_on_plane(Document* doc, AnnotationPoint* point, const PickContext* pick,
+                             const PlaneFrame* frame) {
+    *point = AnnotationPoint{};
+    const ViewTransform* view = pick->camera ? pick->camera : &pick->view;
+    Point3 origin = frame->origin, normal = frame->normal, hit{};
+    ogl2_view_point_to_model_on_plane(*doc, view, pick->snapped_x, pick->snapped_y, &origin,
+                                      &normal, &hit);
+    point->x = hit.x;
+    point->y = hit.y;
+    point->z = hit.z;
+    point->view_x = pick->snapped_x;
+    point->view_y = pick->snapped_y;
+    ogl2_plane_project_point(hit.x, hit.y, hit.z, &point->u, &point->v, frame);
 }
 
 int dim_is_linear_type(Document* doc, int index, int sheet) {

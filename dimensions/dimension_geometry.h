@@ -61,6 +61,12 @@ double dim_measured_length(Document* doc, const DimensionKey& key, const ViewTra
 // The frame of three world points in this order, not snapped to the axes.
 void dim_plane_frame_from_points(const AnnotationPoint* first, const AnnotationPoint* second,
                                  const AnnotationPoint* third, PlaneFrame* frame);
+// Where the pick ray through the pick's snapped view point meets the
+// frame's plane: world position, plane coordinates, and that view point.
+// A ray along the plane leaves the world position at 0.
+struct PickContext;
+void dim_view_point_on_plane(Document* doc, AnnotationPoint* point, const PickContext* pick,
+                             const PlaneFrame* frame);
 // 1 for the linear types (0-2, 5-18); 1 for the 3D types (5-17).
 int dim_is_linear_type(Document* doc, int index, int sheet);
 int dim_is_3d_type(Document* doc, int index, int sheet);

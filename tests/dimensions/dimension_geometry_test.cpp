@@ -9,9 +9,11 @@
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_geometry.h"
 #include "dimensions/dimension_table.h"
+#include "foundation/pick_records.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
 #include "model/services_used.h"
+#include "ogl2/plane_frame.h"
 #include "ogl2/view_projection.h"
 #include "test_document.h"
 
@@ -239,6 +241,30 @@ TEST_F(DimensionGeometryTest, ACentreReferenceResolvesToTheRadialCentre) {
     EXPECT_EQ(dim_is_valid(doc(), n), 0);
     EXPECT_EQ(dim_is_valid(doc(), 0), 0);
     EXPECT_EQ(dim_is_valid(doc(), dim_count(doc(), -1) + 1), 0);
+}
+
+TEST_F(DimensionGeometryTest, APickMeetsTheDimensionsPlane) {
+    // The frame of a dimension lying in the plane z = 5.
+    const int n = linear(1, 1, {0, 0, 5}, {100, 0, 5}, 20);
+    ViewTransform vt = view(1);
+    PlaneFrame frame{};
+    DimensionGeometry g{};
+    ASSERT_EQ(dim_linear_geometry(doc(), DimensionKey{0, 0, n, 0}, &vt, &frame, &g, 0, 0), 0);
+    PickContext pick;
+    pick.view = vt;
+    Point3 view_of{};
+    const Point3 target{30, 40, 5};
+    ogl2_camera_project_point(&vt, &view_of, &target);
+    pick.snapped_x = view_of.x;
+    pick.snapped_y = view_of.y;
+    AnnotationPoint p{};
+    dim_view_point_on_plane(doc(), &p, &pick, &frame);
+    expect_at(p, {30, 40, 5}, 1e-6);
+    EXPECT_DOUBLE_EQ(p.view_x, view_of.x);
+    AnnotationPoint anchored = p;
+    ogl2_plane_anchor_from_world(&anchored, &vt, &frame);
+    EXPECT_NEAR(p.u, anchored.u, 1e-9);
+    EXPECT_NEAR(p.v, anchored.v, 1e-9);
 }
 
 TEST(DimensionTextAngle, TextsReadUpright) {
