@@ -244,8 +244,9 @@ TEST_F(DimensionGeometryTest, ACentreReferenceResolvesToTheRadialCentre) {
 }
 
 TEST_F(DimensionGeometryTest, APickMeetsTheDimensionsPlane) {
-    // The frame of a dimension lying in the plane z = 5.
-    const int n = linear(1, 1, {0, 0, 5}, {100, 0, 5}, 20);
+    // The frame of an aligned dimension lying in the plane z = 5 (those of
+    // types 0 and 1 are laid into the plane through the origin).
+    const int n = linear(2, 1, {0, 0, 5}, {100, 0, 5}, 20);
     ViewTransform vt = view(1);
     PlaneFrame frame{};
     DimensionGeometry g{};
