@@ -44,9 +44,9 @@ Extent measure(const char* text, const char* font, double height, double width_r
     spec.width_factor = width_ratio;
     spec.alignment = code;
     spec.pen = 1;
-    double box[4] = {0, 0, 0, 0};  // left, right, top, bottom
-    text2d_measure(&spec, box);
-    return {box[0], box[1], box[3], box[2]};
+    TextExtent e{};
+    text2d_measure(&spec, &e);
+    return {e.left, e.right, e.bottom, e.top};
 }
 
 struct Box {

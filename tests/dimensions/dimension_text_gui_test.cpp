@@ -27,9 +27,9 @@ Extent measure(const std::string& text, double height, int code) {
     spec.height = height;
     spec.alignment = code;
     spec.pen = 1;
-    double box[4];
-    text2d_measure(&spec, box);
-    return {box[0], box[1], box[3], box[2]};
+    TextExtent e{};
+    text2d_measure(&spec, &e);
+    return {e.left, e.right, e.bottom, e.top};
 }
 
 class DimensionText : public ::testing::Test {
