@@ -9,11 +9,15 @@
 #include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "model/pens.h"
 
 namespace {
 
 constexpr int kCommandToggleGrid = 41908;  // the G accelerator of point input
 constexpr int64_t kMouseKinds = 0x7FFC0;   // kinds in bits 6-18
+// Overlay pens of the rubber band's frame: dragged rightwards, leftwards.
+constexpr int kRubberBandPen = 37;
+constexpr int kRubberBandCrossingPen = 38;
 
 bool is_mouse(int64_t kind) {
     return (kind & kMouseKinds) != 0 && kind <= 0xFFFFFFFFLL;
@@ -143,7 +147,13 @@ int ui2_point_input(Document* doc, PickContext* pick, SnapResult* snap,
 void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0, double y0,
                           double* dx, double* dy, int allow_reverse, int* reversed, int* shift) {
     const double size = pick && pick->camera ? ogl2_camera_window_diagonal(pick->camera) / 100 : 0;
-    view_drag_frame_set(doc, x0, y0, size, size, 1);
+    // A solid outline with edge ticks and centre cross, no handles; a band
+    // dragged leftwards (crossing) shows in a colour of its own.
+    const int frame_pen = doc_overlay_pen(*doc, kRubberBandPen);
+    const auto show_frame = [&](double w, double h, int pen) {
+        view_drag_frame_set(x0, y0, w, h, 1, 1, 1, 1, 0, 0, pen);
+    };
+    show_frame(size, size, frame_pen);
     if (shift) *shift = 0;
     InputContext ctx;
     ui2_push_input_context(1, &ctx);
@@ -175,12 +185,12 @@ void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0,
             const double ddy = (pick ? pick->cursor_y : event.y) - y0;
             if (dx) *dx = ddx;
             if (dy) *dy = ddy;
-            int colour = 1;
+            int pen = frame_pen;
             if (allow_reverse && ddx < 0) {
                 if (reversed) *reversed = 1;
-                colour = 2;
+                pen = doc_overlay_pen(*doc, kRubberBandCrossingPen);
             }
-            view_drag_frame_set(doc, x0, y0, ddx, ddy, colour);
+            show_frame(ddx, ddy, pen);
         } else if (k == kInputEventAccept) {
             ctx.value = 0;
         } else if (k == kInputEventTypedText || k == 0x10000) {

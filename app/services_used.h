@@ -75,8 +75,11 @@ intptr_t view_redraw_all(Document* doc);
 void view_marker_changed(void* view, int pane);
 // The overlay frame of point input, set up from the 3D view's camera.
 void view_overlay_set_corner(Document* doc);
-// The rubber-band frame: shown at (x, y) with a size and colour, moved, hidden.
-void view_drag_frame_set(Document* doc, double x, double y, double dx, double dy, int colour);
+// The drag frame over the views: its rectangle (x, y, width, height) with
+// its options and pen switched on; switched off.
+void view_drag_frame_set(double x, double y, double width, double height, int keep_pen,
+                         int no_handles, int solid_outline, int mid_edge_mode, int rotation_handle,
+                         int anchor_corner, int pen);
 void view_drag_frame_off(Document* doc);
 // The plot view's record (null when there is none), and a pointer position
 // mapped through it into sheet coordinates.

@@ -21,6 +21,7 @@
 #include "model/part_table.h"
 #include "model/services_used.h"
 #include "ogl2/view_projection.h"
+#include "views/overlay_state.h"
 
 namespace {
 
@@ -725,6 +726,8 @@ int text2d_selection_mode(int mode) {
 
 void text2d_clear_selection(Document* doc) {
     text2d_selection_mode(0);
+    // No text is being placed or turned once none is selected.
+    view_text_overlay_mode_set(0);
     if (!doc) return;
     for (int i = 1; i <= doc->text_count; ++i)
         if (TextObject* t = text_at(doc, i)) {
@@ -759,4 +762,11 @@ void text2d_update_box(Document* doc, int i) {
 
 void text2d_update_boxes(Document* doc) {
     for (int i = 1; i <= doc->text_count; ++i) text2d_update_box(doc, i);
+}
+
+int text2d_box_corners(const Document& doc, int i, double corners[4][2]) {
+    const TextObject* t = text_at(doc, i);
+    if (!t || !t->boxValid) return 0;
+    std::memcpy(corners, t->corners, sizeof t->corners);
+    return 1;
 }

@@ -217,3 +217,7 @@ void text2d_deselect_list(Document* doc, const IntList* list);
 // Recomputes the stored box of text i / of every text.
 void text2d_update_box(Document* doc, int i);
 void text2d_update_boxes(Document* doc);
+// The stored box of text i (bottom-left, bottom-right, top-right, top-left
+// in its plane): 1, or 0 with corners untouched when the box is not
+// current or i is outside the table.
+int text2d_box_corners(const Document& doc, int i, double corners[4][2]);

@@ -64,9 +64,7 @@ int copy_out(const std::string& s, char* buffer, int length) {
 // =============================================================================
 
 int doc_set_defaults(Document* doc) {
-    static constexpr int kPens[16] = {0,  21, 22, 23, 24, 25, 26, 27,
-                                      28, 29, 30, 33, 35, 37, 38, 39};
-    std::memcpy(doc->display_pen, kPens, sizeof kPens);
+    std::memcpy(doc->display_pen, kOverlayPenDefaults, sizeof kOverlayPenDefaults);
     doc->text2d_switch = 1;
     doc->dimension_switch = 1;
     // Coded default of the consistency check; the settings reader may change it.

@@ -711,6 +711,11 @@ struct AppSettings {
     RaytraceBackground raytrace_background;
 };
 
+// The defaults of the Document's overlay pens, in the order of their words
+// (slot 0 unused).
+inline constexpr int kOverlayPenDefaults[16] = {0,  21, 22, 23, 24, 25, 26, 27,
+                                                28, 29, 30, 33, 35, 37, 38, 39};
+
 // ---- the record ---------------------------------------------------------------
 
 struct Document {
@@ -848,8 +853,10 @@ struct Document {
     ProjectThumbnail thumbnails[5];  // preview images, empty but during a save-as
 
     // current settings
-    int display_pen[16];  // display pen numbers 1..15 (slot 0 unused)
-    double axo_alpha;     // both within geom_tolerance of 0: none set
+    // The overlay pens (slot 0 unused), by default 21 to 30, 33, 35, 37, 38
+    // and 39; the overlays ask for them by that default (doc_overlay_pen).
+    int display_pen[16];
+    double axo_alpha;  // both within geom_tolerance of 0: none set
     double axo_beta;
     int current_layer;
     int pending_layer;

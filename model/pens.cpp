@@ -86,6 +86,12 @@ int doc_pending_linetype() {
     return g_pending_linetype;
 }
 
+int doc_overlay_pen(const Document& doc, int number) {
+    for (int slot = 1; slot <= 15; ++slot)
+        if (kOverlayPenDefaults[slot] == number) return doc.display_pen[slot];
+    return number;
+}
+
 int doc_pen_count() {
     return kPens;
 }

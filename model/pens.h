@@ -23,6 +23,13 @@ void doc_set_pending_linetype(Document* doc, int linetype);
 int doc_pending_pen();
 int doc_pending_linetype();
 
+// ---- overlay pens ---------------------------------------------------------------
+// The overlays of the views name their colours by the default numbers of
+// the fifteen overlay pens of the current settings (21 to 30, 33, 35, 37,
+// 38, 39): the pen that the word of that default holds now. Any other
+// number is answered as it stands.
+int doc_overlay_pen(const Document& doc, int number);
+
 // ---- colours and widths -----------------------------------------------------------
 int doc_pen_count();  // 20
 // Kinds 1 and 4 and pens above 20 read the screen colours, other kinds the

@@ -260,8 +260,10 @@ int ogl2_highlight_count();
 void ogl2_highlight_get(HighlightSegment* out, int i);
 
 // ---- 3D views: overlay markers -----------------------------------------------------
-// Appends a marker (kind, colour, two values, size); the new count or -1.
-int view_markers_add(const Document& doc, int kind, int colour, int a, int b, double size);
+// Appends a marker (end-symbol flag, pen, width, line type, arrow half-angle);
+// the new count or -1.
+int view_markers_add(const Document& doc, int end_symbol, int pen, int width, int linetype,
+                     double half_angle);
 // Start and end point of the newest marker.
 void view_marker_set_start(double x, double y, double z);
 void view_marker_set_end(double x, double y, double z);

@@ -709,7 +709,7 @@ void drawing_2d(const Pass& ps) {
 }
 
 void overlays(const Pass& ps, GlTextParams* text) {
-    OverlayCall c{ps.doc, ps.camera, ps.view, ps.args, ps.canvas, text};
+    OverlayCall c{ps.doc, ps.camera, ps.view, ps.args, ps.canvas, text, ps.rect, ps.frame};
     const bool ucs_off = input_ucs_enabled(ps.doc, -1) == 0;
     const bool objects = ps.objects();
     ogl2_batch_switch(ps.rect->height);
@@ -969,7 +969,7 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
     // 7, 8: the grid in the view plane; the pane's own axes.
     if (ps.view_grid()) view_plane_grid(ps);
     if (ps.pane_axes()) {
-        OverlayCall c{doc, camera, view, args, canvas, text};
+        OverlayCall c{doc, camera, view, args, canvas, text, rect, frame};
         view_overlay_axis_lines(c);
     }
 

@@ -79,13 +79,17 @@ struct ViewTransform;
 
 // What every overlay of the 3D view is given: it draws through the line
 // batch and the GL texts; the renderer relies on nothing it returns.
+struct ViewPaneFrame;
+struct ViewPaneRect;
 struct OverlayCall {
     Document* doc;
     ViewCamera* camera;
     ViewTransform* view;
     RenderPassArgs* args;
     GlCanvas* canvas;
-    GlTextParams* text;
+    GlTextParams* text;  // null: the overlay makes its own from the canvas
+    const ViewPaneRect* rect;
+    const ViewPaneFrame* frame;
 };
 void view_overlay_axis_lines(const OverlayCall& c);
 void view_overlay_auxiliary_lines(const OverlayCall& c);

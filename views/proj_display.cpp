@@ -244,7 +244,7 @@ int Ogl2ProjDisplay::OnViewWheel(WindowHandle window, int view_index, double x, 
 
 void Ogl2ProjDisplay::RedrawIfNeeded(int view_index) {
     const bool flagged = static_cast<unsigned>(view_index) <= 4u && overlay_redraw_[view_index];
-    if (flagged || view_pane_needs_overlay_redraw(msg_handle(), view_index))
+    if (flagged || view_pane_needs_overlay_redraw(doc_, msg_handle(), view_index))
         platform_send_message(msg_handle(), kViewMsgRedraw, 0, 0);
 }
 

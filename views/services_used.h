@@ -76,6 +76,18 @@ int section_regenerate_if_enabled(Document* doc, int flag);
 // Number of symbol objects (-1 only reads).
 int annot_symbol_count(Document* doc, int n);
 
+// The 2D texts as the overlays read them: count (-1 only reads), the
+// process-wide selection mode (-1 reads), selection flag and plane of text
+// i, the stored box brought up to date and read (0 when it is not current).
+int text2d_count(Document* doc, int n);
+int text2d_selection_mode(int mode);
+int text2d_selected(const Document& doc, int i);
+int text2d_plane(const Document& doc, int i);
+double text2d_raw_height(const Document& doc, int i);
+double text2d_angle(const Document& doc, int i);
+void text2d_update_box(Document* doc, int i);
+int text2d_box_corners(const Document& doc, int i, double corners[4][2]);
+
 // ---- interactive input -----------------------------------------------------------------------
 // The part under the pointer (the pick context is filled on the way); 0 when none.
 int pick_part_under_cursor(Document* doc, PickContext* pick);

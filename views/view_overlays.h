@@ -28,8 +28,9 @@ int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetSt
                              GlCanvas* canvas, WindowHandle window, int pane,
                              const ViewPaneRect* rect, ViewCamera* camera, ViewTransform* view,
                              ViewPaneFrame* frame, ViewDirtyRect* dirty);
-// Whether a pane's overlays changed with the last mouse move.
-int view_pane_needs_overlay_redraw(WindowHandle window, int pane);
+// 1 when a mouse move must repaint the pane: it is the pane under the
+// mouse and the drag frame is shown or a point input runs.
+int view_pane_needs_overlay_redraw(Document* doc, WindowHandle window, int pane);
 
 // Drops the GPU buffer of the point markers (input/selection_set.h); the
 // overlay pass builds it again on its next frame. Every change of the

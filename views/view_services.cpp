@@ -18,108 +18,12 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-struct Marker {
-    int kind = 0;
-    int colour = 0;
-    int a = 0;
-    int b = 0;
-    double size = 0;
-    double start[3] = {0, 0, 0};
-    double end[3] = {0, 0, 0};
-};
-
-// 1-based: slot 0 holds no marker.
-std::vector<Marker> g_markers(1);
-
-Marker* newest() {
-    return g_markers.size() > 1 ? &g_markers.back() : nullptr;
-}
-
-void read_point(int marker, bool start, double* x, double* y, double* z) {
-    double p[3] = {0, 0, 0};
-    if (marker >= 1 && static_cast<size_t>(marker) < g_markers.size()) {
-        const Marker& m = g_markers[static_cast<size_t>(marker)];
-        for (int i = 0; i < 3; ++i) p[i] = start ? m.start[i] : m.end[i];
-    }
-    if (x) *x = p[0];
-    if (y) *y = p[1];
-    if (z) *z = p[2];
-}
-
-}  // namespace
-
 double view_drawing_scale(const Document& doc, int sheet, int viewport) {
     if (sheet == 0) return doc_drawing_scale(doc);
     return plot_viewport_scale(doc, sheet, viewport);
 }
 
-int view_markers_add(const Document& doc, int kind, int colour, int a, int b, double size) {
-    (void)doc;
-    Marker m;
-    m.kind = kind;
-    m.colour = colour == 0 ? kViewMarkerDefaultPen : colour;
-    m.a = a;
-    m.b = b;
-    m.size = size;
-    try {
-        if (g_markers.empty()) g_markers.resize(1);
-        g_markers.push_back(m);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    return static_cast<int>(g_markers.size()) - 1;
-}
-
-void view_marker_set_start(double x, double y, double z) {
-    if (Marker* m = newest()) {
-        m->start[0] = x;
-        m->start[1] = y;
-        m->start[2] = z;
-    }
-}
-
-void view_marker_set_end(double x, double y, double z) {
-    if (Marker* m = newest()) {
-        m->end[0] = x;
-        m->end[1] = y;
-        m->end[2] = z;
-    }
-}
-
-void view_marker_start(int marker, double* x, double* y, double* z) {
-    read_point(marker, true, x, y, z);
-}
-
-void view_marker_end(int marker, double* x, double* y, double* z) {
-    read_point(marker, false, x, y, z);
-}
-
-int view_marker_count() {
-    return g_markers.empty() ? 0 : static_cast<int>(g_markers.size()) - 1;
-}
-
-void view_markers_free() {
-    std::vector<Marker>().swap(g_markers);
-    g_markers.resize(1);
-}
-
-int view_markers_reset() {
-    const int old = view_marker_count();
-    g_markers.resize(1);
-    return old;
-}
-
 void view_number_list_free() {}
-void view_temp_lines_clear() {}
-void view_pending_points_clear() {}
-void view_temp_lines_free() {
-    call_journal_note("view_temp_lines_free");
-}
-void view_pending_points_free() {
-    call_journal_note("view_pending_points_free");
-}
 
 int view_is_standard_type(int type) {
     return type > -4 && type < 4 ? 1 : 0;
@@ -135,8 +39,6 @@ int view_element_is_visible_part(const Document& doc, int n) {
 
 void view_marker_changed(void*, int) {}
 void view_overlay_set_corner(Document*) {}
-void view_drag_frame_set(Document*, double, double, double, double, int) {}
-void view_drag_frame_off(Document*) {}
 // The plot view keeps no view record yet, so plot-mode rubber bands end at
 // their first plot event.
 void* view_msg_get_plot_view(Document*) {

@@ -1,5 +1,5 @@
 // What the views offer the model and the foundation: the drawing scale of a
-// viewport, the global list of temporary markers drawn over the 3D view,
+// viewport, the overlay state of the running commands (overlay_state.h),
 // view-type tests, the camera block's use switch, and the redraw and refresh
 // requests. Qt-free. Prefix view_.
 #pragma once
@@ -7,43 +7,18 @@
 #include <cstdint>
 
 #include "foundation/services_used.h"
+#include "views/overlay_state.h"
 
 struct Document;
 struct ViewParams;
-
-// Overlay pen of markers given colour 0.
-inline constexpr int kViewMarkerDefaultPen = 37;
 
 // The drawing scale of a viewport of a plot sheet; sheet 0 gives the
 // document's scale, a sheet or viewport out of range 1.0.
 double view_drawing_scale(const Document& doc, int sheet, int viewport);
 
-// Append a marker (kind, colour, two values and a size; start and end 0) to
-// the global list; colour 0 takes the overlay pen 37. Returns the new count,
-// -1 when the list cannot grow (nothing is added).
-int view_markers_add(const Document& doc, int kind, int colour, int a, int b, double size);
-// Set the start or end point of the newest marker (nothing when there is none).
-void view_marker_set_start(double x, double y, double z);
-void view_marker_set_end(double x, double y, double z);
-// The start or end point of marker `marker` (1-based); zeros out of range.
-void view_marker_start(int marker, double* x, double* y, double* z);
-void view_marker_end(int marker, double* x, double* y, double* z);
-// The number of markers.
-int view_marker_count();
-// Empty the list and free it; the program's exit calls it.
-void view_markers_free();
-// Empties the marker list (the next marker is number 1 again) and answers
-// how many markers it held.
-int view_markers_reset();
-// The other overlay lists that the reset before a general command empties:
-// the parts whose point numbers are shown, the temporary lines and the
-// pending points. No command of the viewer fills them yet.
+// The list of parts whose point numbers are shown, emptied by the reset
+// before a general command. No command of the viewer fills it yet.
 void view_number_list_free();
-void view_temp_lines_clear();
-void view_pending_points_clear();
-// Their storage, freed at the program's exit.
-void view_temp_lines_free();
-void view_pending_points_free();
 
 // True for the standard view types: |type| below 4 (top, front, side, their
 // reverses, and 0).
@@ -67,9 +42,6 @@ void view_update_all();
 void view_marker_changed(void* view, int pane);
 // The overlay frame of point input, set up from the 3D view's camera.
 void view_overlay_set_corner(Document* doc);
-// The rubber-band frame: shown at (x, y) with a size and colour, moved, hidden.
-void view_drag_frame_set(Document* doc, double x, double y, double dx, double dy, int colour);
-void view_drag_frame_off(Document* doc);
 // The plot view's record (null when there is none), and a pointer position
 // mapped through it into sheet coordinates.
 void* view_msg_get_plot_view(Document* doc);

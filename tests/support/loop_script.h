@@ -30,6 +30,7 @@ public:
         watchdog_.start(kStallMs);
     }
     bool finished() const { return next_ == steps_.size(); }
+    size_t taken() const { return next_; }
 
 private:
     struct Step {
