@@ -200,8 +200,11 @@ CSl2ListDisplay::CSl2ListDisplay(Document* doc, QWidget* parent)
     setFont(font);
     verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
 
-    // Middle and right releases over the window stay with it.
-    setProperty("kv_takes_mouse", true);
+    // Middle and right releases over the window stay with it: they arrive
+    // at the cells' and the header's viewports.
+    for (QWidget* w : {static_cast<QWidget*>(this), viewport(), static_cast<QWidget*>(header_),
+                       header_->viewport()})
+        w->setProperty("kv_takes_mouse", true);
     platform_window_track(static_cast<QObject*>(this));
     view_register_window(static_cast<QObject*>(this));
     column_ids_.assign(1, 0);

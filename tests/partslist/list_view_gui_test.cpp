@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "partslist/list_eval.h"
 #include "partslist/list_display.h"
 #include "partslist/list_window.h"
+#include "platform/popup_menu.h"
 #include "started_app.h"
 
 namespace {
@@ -164,6 +166,42 @@ TEST_F(SampleListView, DraggingAHeaderInTheMainWindowMovesTheListColumn) {
     EXPECT_EQ(list->columns[2].id, id3);
     EXPECT_EQ(header->visualIndex(3), 3);
     EXPECT_EQ(ui2_main_view_mode(frame_), 3);
+}
+
+TEST_F(SampleListView, MiddleAndRightButtonsInTheMainWindowStayWithTheList) {
+    ui2_execute_command(&theDocument, 40417, nullptr);
+    auto* window = dynamic_cast<CSl2ListDisplay*>(ui2_parts_list_window(frame_));
+    ASSERT_NE(window, nullptr);
+    // A small main window, so that the list scrolls.
+    frame_->resize(640, 360);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    QWidget* cells = window->viewport();
+    auto send = [&](QWidget* target, QEvent::Type type, QPoint p, Qt::MouseButton button,
+                    Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    InputContext context;
+    ASSERT_GE(ui2_push_input_context(1, &context), 0);
+    // A middle drag pans the list and accepts nothing.
+    ASSERT_GT(window->verticalScrollBar()->maximum(), 40);
+    const QPoint start(100, 150);
+    send(cells, QEvent::MouseButtonPress, start, Qt::MiddleButton, Qt::MiddleButton);
+    send(cells, QEvent::MouseMove, start - QPoint(0, 40), Qt::NoButton, Qt::MiddleButton);
+    send(cells, QEvent::MouseButtonRelease, start - QPoint(0, 40), Qt::MiddleButton, Qt::NoButton);
+    EXPECT_EQ(window->verticalScrollBar()->value(), 40);
+    EXPECT_EQ(context.pending, 0);
+    // A right click over the header shows its menu; no cancel reaches the command.
+    QHeaderView* header = window->horizontalHeader();
+    const QPoint on_item(header->sectionViewportPosition(2) + 5, header->height() / 2);
+    platform_popup_menus_clear_shown();
+    send(header->viewport(), QEvent::MouseButtonPress, on_item, Qt::RightButton, Qt::RightButton);
+    send(header->viewport(), QEvent::MouseButtonRelease, on_item, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(platform_popup_menus_shown().size(), 1u);
+    EXPECT_EQ(context.pending, 0);
+    ui2_pop_input_context();
+    platform_popup_menus_clear_shown();
 }
 
 }  // namespace
