@@ -73,9 +73,15 @@ intptr_t platform_send_message(WindowHandle target, unsigned message, uintptr_t 
     return e.result;
 }
 
+// Posts come from any thread: the liveness check and the post happen under
+// the lock that the destruction of a tracked window takes, so a window
+// cannot go away between the two (Qt drops the events still queued for a
+// destroyed receiver).
 int platform_post_message(WindowHandle target, unsigned message, uintptr_t wparam,
                           intptr_t lparam) {
-    if (!platform_window_alive(target)) return 0;
+    if (target == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(g_dead_mutex);
+    if (g_dead.count(target) != 0) return 0;
     QCoreApplication::postEvent(static_cast<QObject*>(target),
                                 new PlatformMessageEvent(message, wparam, lparam));
     return 1;
@@ -83,7 +89,9 @@ int platform_post_message(WindowHandle target, unsigned message, uintptr_t wpara
 
 int platform_post_message_text(WindowHandle target, unsigned message, uintptr_t wparam,
                                std::string_view text) {
-    if (!platform_window_alive(target)) return 0;
+    if (target == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(g_dead_mutex);
+    if (g_dead.count(target) != 0) return 0;
     QCoreApplication::postEvent(static_cast<QObject*>(target),
                                 new PlatformMessageEvent(message, wparam, std::string(text)));
     return 1;
@@ -91,15 +99,19 @@ int platform_post_message_text(WindowHandle target, unsigned message, uintptr_t 
 
 int platform_post_message_owned(WindowHandle target, unsigned message, uintptr_t wparam,
                                 void* payload, void (*release)(void*)) {
-    if (!platform_window_alive(target)) {
-        if (payload && release) release(payload);
-        return 0;
+    {
+        std::unique_lock<std::mutex> lock(g_dead_mutex);
+        if (target != nullptr && g_dead.count(target) == 0) {
+            // Qt deletes the events still queued for a receiver that is
+            // destroyed, and with them their payloads.
+            QCoreApplication::postEvent(
+                static_cast<QObject*>(target),
+                new PlatformMessageEvent(message, wparam, payload, release));
+            return 1;
+        }
     }
-    // Qt deletes the events still queued for a receiver that is destroyed,
-    // and with them their payloads.
-    QCoreApplication::postEvent(static_cast<QObject*>(target),
-                                new PlatformMessageEvent(message, wparam, payload, release));
-    return 1;
+    if (payload && release) release(payload);
+    return 0;
 }
 
 int platform_message_live_texts() {

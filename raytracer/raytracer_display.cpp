@@ -9,6 +9,9 @@
 #include "views/services_used.h"
 
 RaytracerDisplay::RaytracerDisplay(const QString& title, QWidget* parent) : QDialog(parent) {
+    // A job that outlives its stop still posts its last progress message:
+    // once this window is gone, that post is dropped.
+    platform_window_track(static_cast<QObject*>(this));
     setModal(false);
     setWindowTitle(title);
     timer_.setSingleShot(true);

@@ -74,6 +74,53 @@ std::string view_rt_progress_text(int samples_per_pixel, double seconds) {
     return text;
 }
 
+void view_rt_background(const RaytraceBackground& bg, RtSettings* settings) {
+    if (bg.type == 1) {
+        std::snprintf(settings->environment_image, sizeof settings->environment_image, "%s",
+                      bg.texture);
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            settings->zenith[k] = static_cast<float>(bg.color[0][k]);
+            settings->nadir[k] = static_cast<float>(bg.color[1][k]);
+        }
+    }
+    // Replacement backgrounds: four transparent black corners, four
+    // opaque corner colours, or an image.
+    switch (bg.replace_type) {
+        case 1:
+            settings->backdrop_kind = 1;
+            break;
+        case 2:
+            settings->backdrop_kind = 1;
+            for (int i = 0; i < 4; ++i) {
+                for (int k = 0; k < 3; ++k)
+                    settings->backdrop_colours[i][k] = static_cast<float>(bg.replace_color[i][k]);
+                settings->backdrop_colours[i][3] = 1.0f;
+            }
+            break;
+        case 3:
+            settings->backdrop_kind = 2;
+            std::snprintf(settings->backdrop_image, sizeof settings->backdrop_image, "%s",
+                          bg.replace_texture);
+            break;
+        default:
+            break;
+    }
+}
+
+void view_rt_options(const Document& doc, RtSettings* settings) {
+    RaytracerSettings rs{};
+    ui2_read_raytracer_settings(nullptr, &rs);
+    if (rs.indirect_light == 1) {
+        for (int k = 0; k < 3; ++k) settings->ambient[k] = static_cast<float>(rs.ambient[k]);
+        settings->ambient_occlusion_on = rs.ambient_occlusion;
+        settings->ambient_occlusion_distance = static_cast<float>(rs.occlusion_dist_ou);
+    }
+    settings->ground_plane_on = rs.shadow_catcher;
+    settings->linear_colour_on = rs.use_srgb_colorspace;
+    view_rt_background(doc.settings.raytrace_background, settings);
+}
+
 int view_hit_test_panes(const ViewPaneRect rects[5], int layout, int width, int height, int x,
                         int y) {
     const int up = height - y - 1;  // from the bottom
@@ -531,45 +578,9 @@ intptr_t Ogl2ProjDisplay::rt_start(uintptr_t pane, intptr_t new_window) {
     }
 
     RtSettings settings{};
+    view_rt_options(*doc_, &settings);
     RaytracerSettings rs{};
     ui2_read_raytracer_settings(nullptr, &rs);
-    if (rs.indirect_light == 1) {
-        for (int k = 0; k < 3; ++k) settings.ambient[k] = static_cast<float>(rs.ambient[k]);
-        settings.ambient_occlusion_on = rs.ambient_occlusion;
-        settings.ambient_occlusion_distance = static_cast<float>(rs.occlusion_dist_ou);
-    }
-    settings.ground_plane_on = rs.shadow_catcher;
-    settings.linear_colour_on = rs.use_srgb_colorspace;
-    const RaytraceBackground& bg = doc_->settings.raytrace_background;
-    if (bg.type == 1) {
-        std::snprintf(settings.environment_image, sizeof settings.environment_image, "%s",
-                      bg.texture);
-    } else {
-        for (int k = 0; k < 3; ++k) {
-            settings.zenith[k] = static_cast<float>(bg.color[0][k]);
-            settings.nadir[k] = static_cast<float>(bg.color[1][k]);
-        }
-    }
-    switch (bg.replace_type) {
-        case 1:
-            settings.backdrop_kind = 1;
-            break;
-        case 2:
-            settings.backdrop_kind = 2;
-            for (int i = 0; i < 4; ++i) {
-                for (int k = 0; k < 3; ++k)
-                    settings.backdrop_colours[i][k] = static_cast<float>(bg.replace_color[i][k]);
-                settings.backdrop_colours[i][3] = 1.0f;
-            }
-            break;
-        case 3:
-            settings.backdrop_kind = 3;
-            std::snprintf(settings.backdrop_image, sizeof settings.backdrop_image, "%s",
-                          bg.replace_texture);
-            break;
-        default:
-            break;
-    }
 
     if (new_window != 0) {
         // The pane's camera at the configured image size, in a window of its own.

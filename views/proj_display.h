@@ -33,6 +33,7 @@
 #include "views/view_window.h"
 
 struct Document;
+struct RaytraceBackground;
 
 // The timer that keeps the panes' ray traces going (the refresh requests).
 inline constexpr int kViewRtTimerId = 257;
@@ -43,6 +44,18 @@ inline constexpr int kViewRtRefreshMs = 200;
 // below a minute, then in minutes (one decimal) below an hour, then in
 // hours (two decimals).
 std::string view_rt_progress_text(int samples_per_pixel, double seconds);
+
+// The environment and the backdrop of a ray trace from the Document's
+// ray-trace background: the environment image or the two sky colours
+// (zenith, nadir); replacement kind 1 four transparent black corners, 2 the
+// four replacement colours opaque, 3 the replacement image, else none.
+void view_rt_background(const RaytraceBackground& bg, RtSettings* settings);
+
+// The options of a ray trace that the application's ray-trace settings and
+// the Document's background give: ambient light and occlusion (only with
+// indirect light on), ground plane, linear colour, environment and
+// backdrop. Size and view are the caller's.
+void view_rt_options(const Document& doc, RtSettings* settings);
 
 // The pane rectangles laid out for a client size and gap, and the hit test
 // of a client pixel (y counted from the top) against them: 0 in the

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/command_exec.h"
@@ -25,6 +27,8 @@
 #include "ogl2/shared_context.h"
 #include "platform/window_message.h"
 #include "raytracer/raytracer_display.h"
+#include "raytracer/rt_film.h"
+#include "raytracer/rt_job.h"
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 #include "views/proj_display.h"
@@ -328,6 +332,10 @@ class ProjDisplayPaint : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_GE(CreateDummyContext(), 0);
+        RtJobTestHooks hooks;
+        hooks.processors = 2;
+        hooks.keep_priority = 1;
+        rt_job_set_test_hooks(hooks);
         add_box_part(doc_.d, {0, 0, 0}, {10, 10, 5});
         view_ = std::make_unique<CountingView>(doc_.d);
         view_->resize(163, 123);
@@ -340,6 +348,7 @@ protected:
         view_.reset();
         QCoreApplication::sendPostedEvents();
         ogl2_destroy_dummy_context();
+        rt_job_set_test_hooks(RtJobTestHooks{});
     }
     WindowHandle h() { return view_->msg_handle(); }
     intptr_t send(unsigned message, uintptr_t wparam, intptr_t lparam = 0) {
@@ -384,17 +393,46 @@ protected:
         *row_length = t->texture_width;
         return px;
     }
-    // Whether the pane shows the trace's gradient: red grows to the right,
-    // green upwards, opaque.
-    bool pane_has_gradient(int pane) {
+    // Whether the pane shows the traced box: inside the box's projection
+    // (through the ray tracer's own camera for the pane's view) most
+    // pixels differ from the pane's corner, which shows the background.
+    bool pane_shows_box(int pane) {
         int row = 0;
         const std::vector<std::uint8_t> px = frame_copy(&row);
         const ViewRect& r = *view_->GetViewRect(pane);
-        const auto at = [&](int x, int y) { return &px[4 * (std::size_t(y) * row + x)]; };
-        const std::uint8_t* lower_left = at(r.x, r.y);
-        const std::uint8_t* upper_right = at(r.x + r.width - 1, r.y + r.height - 1);
-        return lower_left[2] < 8 && lower_left[1] < 8 && lower_left[3] == 255 &&
-               upper_right[2] > 247 && upper_right[1] > 247;
+        RtSettings s{};
+        s.width = r.width;
+        s.height = r.height;
+        s.view = *view_->view_transform(pane);
+        RtCamera cam{};
+        if ((s.view.kind == 1 ? rt_camera_setup_orthographic(&cam, &s)
+                              : rt_camera_setup_perspective(&cam, &s)) != 0)
+            return false;
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        for (int i = 0; i < 8; ++i) {
+            const float p[3] = {i & 1 ? 10.0f : 0.0f, i & 2 ? 10.0f : 0.0f, i & 4 ? 5.0f : 0.0f};
+            RtRay ray;
+            float w[2];
+            if (cam.project(&ray, w, p, &cam) != 0) return false;
+            const double x = (w[0] - s.view.x0) / cam.pixel_width;
+            const double y = (w[1] - s.view.y0) / cam.pixel_height;
+            lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+            lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+        }
+        const auto at = [&](int x, int y) {
+            return &px[4 * (std::size_t(r.y + y) * row + r.x + x)];
+        };
+        const std::uint8_t* background = at(0, 0);
+        int inside = 0, differ = 0;
+        for (int y = std::max(0, int(lo[1]) + 1); y < std::min(r.height, int(hi[1])); ++y)
+            for (int x = std::max(0, int(lo[0]) + 1); x < std::min(r.width, int(hi[0])); ++x) {
+                const std::uint8_t* p = at(x, y);
+                ++inside;
+                differ += std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) +
+                              std::abs(p[2] - background[2]) >
+                          24;
+            }
+        return inside > 0 && differ * 2 > inside;
     }
     // Runs the event loop until the condition holds (at most 20 s).
     template <typename F>
@@ -463,19 +501,24 @@ TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
     // The timer asks for a refinement, the job posts its progress, the
     // window uploads the image into the pane.
     ASSERT_TRUE(wait_for([&] {
-        return image->samples_per_pixel >= 1 && !view_->pane_waiting(2) &&
-               !view_->progress_text().empty();
+        return !view_->pane_waiting(2) && !view_->progress_text().empty() &&
+               image->samples_per_pixel >= 1;
     }));
-    EXPECT_TRUE(pane_has_gradient(2));
-    EXPECT_EQ(view_->progress_text().find("1 samples per pixel in"), 0u) << view_->progress_text();
+    EXPECT_TRUE(pane_shows_box(2));
+    const std::string text = view_->progress_text();
+    EXPECT_EQ(text.find(std::to_string(image->samples_per_pixel) + " samples per pixel in "), 0u)
+        << text;
     paint();
     // Step 9 of the paint keeps the trace going.
     EXPECT_TRUE(view_->rt_timer_running());
     EXPECT_EQ(view_->rt_timer_interval(), kViewRtRefreshMs);
+    // One refresh in flight: the timer's request sets the waiting flag.
+    ASSERT_TRUE(wait_for([&] { return view_->pane_waiting(2); }));
+    EXPECT_FALSE(view_->rt_timer_running());
 
     send(kViewMsgRedraw, kViewAllPanes);
     EXPECT_EQ(paint(), (1u << 1) | (1u << 3) | (1u << 4));
-    EXPECT_TRUE(pane_has_gradient(2)) << "the pane keeps the image";
+    EXPECT_TRUE(pane_shows_box(2)) << "the pane keeps the image";
 
     // Progress of another image, or for another pane, changes nothing.
     RtImage other{};
@@ -486,9 +529,9 @@ TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
     // A second start stops the trace and renders the pane again.
     EXPECT_EQ(send(kViewMsgRtStart, 2, 0), 0);
     EXPECT_EQ(view_->pane_image(2), nullptr);
+    EXPECT_FALSE(view_->pane_waiting(2));
     EXPECT_TRUE(view_->pending_mask() & (1u << 2));
     EXPECT_EQ(paint() & (1u << 2), 1u << 2);
-    EXPECT_FALSE(pane_has_gradient(2));
 }
 
 // A start with a non-zero lParam traces the pane's camera in a ray-trace

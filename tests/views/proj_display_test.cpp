@@ -1,7 +1,11 @@
 // The 3D view's pure rules: the pane rectangles with their hit test, and
-// the progress line of a pane's ray trace.
+// the background and progress line of a pane's ray trace.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "foundation/raytrace_records.h"
+#include "model/settings_records.h"
 #include "ogl2/camera_setup.h"
 #include "views/proj_display.h"
 
@@ -60,6 +64,48 @@ TEST(ProjDisplayRayTrace, ProgressLine) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(view_rt_progress_text(c.samples, c.seconds), c.text) << c.seconds;
+}
+
+// The replacement background picks the backdrop: transparent black
+// corners, the four colours made opaque, or the image; the environment is
+// the image or the two sky colours.
+TEST(ProjDisplayRayTrace, BackgroundAndBackdrop) {
+    RaytraceBackground bg{};
+    bg.color[0][0] = 0.25;  // zenith red
+    bg.color[1][2] = 0.5;   // nadir blue
+    std::strcpy(bg.texture, "sky.jpg");
+    std::strcpy(bg.replace_texture, "wall.png");
+    for (int i = 0; i < 4; ++i) bg.replace_color[i][1] = 0.1 * (i + 1);
+    const struct {
+        int type, replace_type, kind;
+        float alpha;
+        const char* backdrop_image;
+    } cases[] = {
+        {0, 0, 0, 0, ""},         {0, 1, 1, 0, ""}, {0, 2, 1, 1, ""},
+        {0, 3, 2, 0, "wall.png"}, {0, 7, 0, 0, ""}, {1, 2, 1, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replace_type);
+        bg.type = c.type;
+        bg.replace_type = c.replace_type;
+        RtSettings s{};
+        view_rt_background(bg, &s);
+        EXPECT_EQ(s.backdrop_kind, c.kind);
+        EXPECT_STREQ(s.backdrop_image, c.backdrop_image);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(s.backdrop_colours[i][3], c.alpha);
+            EXPECT_FLOAT_EQ(s.backdrop_colours[i][1],
+                            c.replace_type == 2 ? static_cast<float>(0.1 * (i + 1)) : 0.0f);
+        }
+        if (c.type == 1) {
+            EXPECT_STREQ(s.environment_image, "sky.jpg");
+            EXPECT_EQ(s.zenith[0], 0.0f);
+        } else {
+            EXPECT_STREQ(s.environment_image, "");
+            EXPECT_FLOAT_EQ(s.zenith[0], 0.25f);
+            EXPECT_FLOAT_EQ(s.nadir[2], 0.5f);
+        }
+    }
 }
 
 }  // namespace
