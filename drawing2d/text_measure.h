@@ -34,7 +34,8 @@ int text2d_measure(const DrawTextSpec* spec, TextExtent* out);
 // The extent of a 2D text or symbol text aligned in its layout width.
 int text2d_measure_box(const TextItemSpec* spec, TextExtent* out);
 // Width of the widest of the text's lines (separated by line feeds), each
-// measured like the spec's text; 0 when every line is empty.
+// measured with the font, height and width factor of `spec`; 0 when every
+// line is empty.
 double text2d_widest_line(const char* text, const DrawTextSpec* spec);
 
 // The four corners (bottom left, bottom right, top right, top left) of a
