@@ -15,13 +15,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/board_project.h"
 #include "model/document.h"
 #include "projectfile/load_project.h"
 #include "projectfile/merge_project.h"
 #include "projectfile/project_reader.h"
-#include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
-#include "tools/make_sample/kitchen_model.h"
 
 namespace {
 
@@ -33,33 +32,8 @@ double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The thread's processor time: on a shared machine the wall clock also
-// counts the time other programs held the processor.
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 const std::string& project_path() {
-    static std::string path;
-    if (!path.empty()) return path;
-    static char folder[] = "/tmp/kv_merge_bench_XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    path = std::string(folder) + "/boards.kvo";
-    auto source = std::make_unique<Document>();
-    unit_set_drawing_unit(source.get(), "mm", 0);
-    for (int i = 0; i < kBoards; ++i)
-        if (kitchen::add_board(source.get(), (i % 100) * 700.0, (i / 100) * 700.0, 0, 600, 19, 720,
-                               1 + i % 20) < 0)
-            std::abort();
-    if (projfile_write_project_body(source.get(), path.c_str()) != 0) std::abort();
-    doc_clear(source.get());
-    std::atexit([] {
-        std::remove(path.c_str());
-        rmdir(folder);
-    });
-    return path;
+    return bench_board_project(kBoards, 100);
 }
 
 // The file into a scratch Document, as the replacement reads it.
@@ -81,19 +55,19 @@ void BM_MergeProject(benchmark::State& state) {
     for (auto _ : state) {
         doc_reset(doc.get());
         const auto t0 = Clock::now();
-        const double c0 = cpu_seconds();
+        const double c0 = bench_cpu_seconds();
         if (projfile_load_project(doc.get(), path.c_str(), 0) != 0) std::abort();
         load_s += seconds_since(t0);
-        load_cpu += cpu_seconds() - c0;
+        load_cpu += bench_cpu_seconds() - c0;
 
         auto scratch = std::make_unique<Document>();
         const auto t1 = Clock::now();
-        const double c1 = cpu_seconds();
+        const double c1 = bench_cpu_seconds();
         read_scratch(path, scratch.get());
         if (projfile_merge_document(doc.get(), scratch.get(), nullptr, nullptr, 1, 0, nullptr) != 0)
             std::abort();
         merge_s += seconds_since(t1);
-        merge_cpu += cpu_seconds() - c1;
+        merge_cpu += bench_cpu_seconds() - c1;
         doc_clear(scratch.get());
         faces = doc->faces.count;
     }

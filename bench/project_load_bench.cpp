@@ -17,12 +17,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/board_project.h"
 #include "model/document.h"
 #include "projectfile/load_project.h"
 #include "projectfile/project_reader.h"
-#include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"
-#include "tools/make_sample/kitchen_model.h"
 
 namespace {
 
@@ -34,48 +33,22 @@ double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The thread's processor time, page faults included: on a shared machine the
-// wall clock also counts the time other programs held the processor.
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Writes the board project once for every benchmark of this program.
 const std::string& project_path() {
-    static std::string path;
-    if (!path.empty()) return path;
-    static char folder[] = "/tmp/kv_load_bench_XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    path = std::string(folder) + "/boards.kvo";
-    auto source = std::make_unique<Document>();
-    unit_set_drawing_unit(source.get(), "mm", 0);
-    for (int i = 0; i < kBoards; ++i)
-        if (kitchen::add_board(source.get(), (i % 1000) * 700.0, (i / 1000) * 700.0, 0, 600, 19,
-                               720, 1 + i % 20) < 0)
-            std::abort();
-    if (projfile_write_project_body(source.get(), path.c_str()) != 0) std::abort();
-    doc_clear(source.get());
-    std::atexit([] {
-        std::remove(path.c_str());
-        rmdir(folder);
-    });
-    return path;
+    return bench_board_project(kBoards, 1000);
 }
 
 // Reads the project into a scratch Document and gives it back; the time
 // and processor time of the read alone.
 void read_once(const std::string& path, ProjfileReader* reader, double* wall, double* cpu) {
     const auto t0 = Clock::now();
-    const double c0 = cpu_seconds();
+    const double c0 = bench_cpu_seconds();
     FILE* f = std::fopen(path.c_str(), "rb");
     projfile_reader_init(reader);
     auto scratch = std::make_unique<Document>();
     if (projfile_read_object_file(f, scratch.get(), 0, nullptr, reader) != 0) std::abort();
     std::fclose(f);
     if (wall) *wall = seconds_since(t0);
-    if (cpu) *cpu = cpu_seconds() - c0;
+    if (cpu) *cpu = bench_cpu_seconds() - c0;
     doc_clear(scratch.get());
 }
 
@@ -110,10 +83,10 @@ void BM_ProjectLoad(benchmark::State& state) {
         if (cold) malloc_trim(0);
 
         const auto t0 = Clock::now();
-        const double c0 = cpu_seconds();
+        const double c0 = bench_cpu_seconds();
         if (projfile_load_project(doc.get(), path.c_str(), 0) != 0) std::abort();
         load_s += seconds_since(t0);
-        load_cpu += cpu_seconds() - c0;
+        load_cpu += bench_cpu_seconds() - c0;
         faces = doc->faces.count;
     }
     state.counters["load_vs_read"] = load_s / read_s;
