@@ -259,49 +259,10 @@ struct WalkStack {
 template <typename Visit>
 void walk(const BvhNode* nodes, const int* index, WalkEntry* stack, const BvhRay* ray,
           Visit&& visit) {
-    int sp = 1;
-    stack[0] = {std::numeric_limits<double>::lowest(), 0};
-    stack[1] = {0.0, 1};
-    while (stack[sp].node != 0) {
-        const WalkEntry top = stack[sp--];
-        if (top.distance > ray->max_distance) continue;
-        int node = top.node;
-        while (node != 0) {
-            const BvhNode& n = nodes[node];
-            BvhPairHit hit;
-            geom_ray_box_test(&hit, n.box, ray);
-            const int links[2] = {n.left, n.right};
-            const double entries[2] = {hit.left_entry, hit.right_entry};
-            const bool hits[2] = {hit.left_hit != 0 && n.left != 0,
-                                  hit.right_hit != 0 && n.right != 0};
-            const int first = entries[1] < entries[0] ? 1 : 0;
-            int inner[2];
-            double inner_entry[2];
-            int inner_count = 0;
-            for (int s : {first, 1 - first}) {
-                if (!hits[s] || entries[s] > ray->max_distance) continue;
-                if (links[s] < 0) {
-                    for (int pos = -links[s];; ++pos) {
-                        const int v = index[pos];
-                        visit(v < 0 ? -v : v);
-                        if (v < 0) break;
-                    }
-                } else {
-                    inner[inner_count] = links[s];
-                    inner_entry[inner_count] = entries[s];
-                    ++inner_count;
-                }
-            }
-            node = 0;
-            if (inner_count == 2) {
-                const int nearer = inner_entry[1] < inner_entry[0] ? 1 : 0;
-                stack[++sp] = {inner_entry[1 - nearer], inner[1 - nearer]};
-                node = inner[nearer];
-            } else if (inner_count == 1) {
-                node = inner[0];
-            }
-        }
-    }
+    bvh_walk_front_to_back(nodes, index, stack, ray, [&](int primitive) {
+        visit(primitive);
+        return false;
+    });
 }
 
 }  // namespace

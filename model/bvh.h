@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "foundation/vec_matrix.h"
 #include "model/document.h"
@@ -110,6 +111,60 @@ int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction, d
                    int robust);
 // Tests the ray against both child boxes of a node.
 void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ray);
+
+// Walks a hierarchy front to back along the ray up to ray->max_distance,
+// which visit may shorten meanwhile; a node the ray enters beyond the limit
+// is dropped. visit(primitive) returns true to end the walk. Entry is a
+// {distance, node} record; the stack needs the node count + 1 entries.
+// Answers true when visit ended the walk.
+template <typename Entry, typename Visit>
+bool bvh_walk_front_to_back(const BvhNode* nodes, const int* index, Entry* stack, const BvhRay* ray,
+                            Visit&& visit) {
+    int sp = 1;
+    stack[0] = {std::numeric_limits<double>::lowest(), 0};
+    stack[1] = {0.0, 1};
+    while (stack[sp].node != 0) {
+        const Entry top = stack[sp--];
+        if (top.distance > ray->max_distance) continue;
+        int node = top.node;
+        while (node != 0) {
+            const BvhNode& n = nodes[node];
+            BvhPairHit hit;
+            geom_ray_box_test(&hit, n.box, ray);
+            const int links[2] = {n.left, n.right};
+            const double entries[2] = {hit.left_entry, hit.right_entry};
+            const bool hits[2] = {hit.left_hit != 0 && n.left != 0,
+                                  hit.right_hit != 0 && n.right != 0};
+            const int first = entries[1] < entries[0] ? 1 : 0;
+            int inner[2];
+            double inner_entry[2];
+            int inner_count = 0;
+            for (int s : {first, 1 - first}) {
+                if (!hits[s] || entries[s] > ray->max_distance) continue;
+                if (links[s] < 0) {
+                    for (int pos = -links[s];; ++pos) {
+                        const int v = index[pos];
+                        if (visit(v < 0 ? -v : v)) return true;
+                        if (v < 0) break;
+                    }
+                } else {
+                    inner[inner_count] = links[s];
+                    inner_entry[inner_count] = entries[s];
+                    ++inner_count;
+                }
+            }
+            node = 0;
+            if (inner_count == 2) {
+                const int nearer = inner_entry[1] < inner_entry[0] ? 1 : 0;
+                stack[++sp] = {inner_entry[1 - nearer], inner[1 - nearer]};
+                node = inner[nearer];
+            } else if (inner_count == 1) {
+                node = inner[0];
+            }
+        }
+    }
+    return false;
+}
 
 // The model hierarchy, built on first use; 0 or the build's negative result.
 int doc_model_bvh(Document* doc, int* counter, BvhNode** nodes, int** index);
