@@ -5,6 +5,7 @@
 // compare callback. Recursion depth is bounded by the tree's height.
 #include "foundation/rb_tree.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -289,6 +290,55 @@ int destroy_nodes(TreeNode* n, TreeFreeFn free_fn, void* user) {
     return free_fn(n, user);
 }
 
+// ---- building from sorted nodes ----------------------------------------------------
+// A 2-3 tree of black height h holds between 2^h - 1 and 3^h - 1 nodes. Each
+// subtree is made a 2-node (one black node) when its nodes fit two subtrees
+// of the height below, else a 3-node (a black node with a red left child).
+
+std::size_t max_nodes(int black_height) {
+    std::size_t n = 1;
+    for (int i = 0; i < black_height; ++i) {
+        if (n > static_cast<std::size_t>(-1) / 3) return static_cast<std::size_t>(-1);
+        n *= 3;
+    }
+    return n - 1;
+}
+
+// Links nodes[0, n) as a subtree of the given black height; its root, with
+// the subtree's total weight in *total.
+TreeNode* build_subtree(TreeNode* const* nodes, std::size_t n, int black_height, const Aug& aug,
+                        TreeWeight* total) {
+    *total = 0;
+    if (n == 0) return nullptr;
+    const std::size_t below = max_nodes(black_height - 1);
+    TreeWeight wa = 0, wb = 0, wc = 0;
+    if (n - 1 <= 2 * below) {
+        const std::size_t left = (n - 1) / 2;
+        TreeNode* h = nodes[left];
+        h->parent_colour = kBlack;
+        link_left(h, build_subtree(nodes, left, black_height - 1, aug, &wa));
+        link_right(h, build_subtree(nodes + left + 1, n - 1 - left, black_height - 1, aug, &wb));
+        aug.set(h, wa);
+        *total = wa + aug.weight(h) + wb;
+        return h;
+    }
+    const std::size_t a = (n - 2) / 3;
+    const std::size_t b = (n - 2 - a) / 2;
+    TreeNode* red = nodes[a];
+    TreeNode* h = nodes[a + 1 + b];
+    red->parent_colour = 0;
+    h->parent_colour = kBlack;
+    link_left(red, build_subtree(nodes, a, black_height - 1, aug, &wa));
+    link_right(red, build_subtree(nodes + a + 1, b, black_height - 1, aug, &wb));
+    link_left(h, red);
+    link_right(h, build_subtree(nodes + a + 2 + b, n - 2 - a - b, black_height - 1, aug, &wc));
+    aug.set(red, wa);
+    const TreeWeight left_total = wa + aug.weight(red) + wb;
+    aug.set(h, left_total);
+    *total = left_total + aug.weight(h) + wc;
+    return h;
+}
+
 }  // namespace
 
 // ---- public interface ---------------------------------------------------------------
@@ -450,6 +500,18 @@ int tree_copy(TreeNode** out, TreeNode* const* source, TreeCopyFn copy, TreeFree
         return -1;
     }
     *out = root;
+    return 0;
+}
+
+int tree_build_sorted(TreeNode** root, TreeNode* const* nodes, std::size_t count,
+                      TreeAugmentFn augment) {
+    if (*root != nullptr) return -1;
+    if (count == 0) return 0;
+    int black_height = 0;
+    while (black_height < 63 && (std::size_t{2} << black_height) - 1 <= count) ++black_height;
+    TreeWeight total = 0;
+    *root = build_subtree(nodes, count, black_height, Aug{augment}, &total);
+    finish_root(root);
     return 0;
 }
 

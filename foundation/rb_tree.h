@@ -8,6 +8,7 @@
 // Prefix tree_.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The head of every record kept in a tree. Records must be at least 2-byte
@@ -82,6 +83,12 @@ void tree_propagate_augment(TreeNode* node, TreeNode* accumulator, TreeAugmentFn
 // far is freed through free_fn and *out stays null.
 int tree_copy(TreeNode** out, TreeNode* const* source, TreeCopyFn copy, TreeFreeFn free_fn,
               void* user, TreeAugmentFn augment);
+// Links count unlinked nodes, given in tree order, as the whole of an empty
+// tree without calling any compare: linear time, for filling a tree at once.
+// With augment the left sums are set from the nodes' weights. 0, or -1 (and
+// nothing done) when the tree is not empty.
+int tree_build_sorted(TreeNode** root, TreeNode* const* nodes, std::size_t count,
+                      TreeAugmentFn augment);
 // Frees every node post-order (words zeroed before each callback), empties the
 // slot and returns the root's free result (0 for an empty tree).
 int tree_destroy(TreeNode** root, TreeFreeFn free_fn, void* user);

@@ -15,7 +15,15 @@
 // from the deepest up: first into the child orders, where an item equal to
 // its predecessor joins its run, then the run heads into the row orders.
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/change_notify.h"
@@ -549,6 +557,309 @@ void drop_vanished_items(EvalContext& ctx) {
     }
 }
 
+// =============================================================================
+// Placing many items at once
+// =============================================================================
+//
+// When the items of a level go to parents that have no children placed yet
+// (the first evaluation of a list, or groups filled anew), inserting them one
+// by one would compare whole rows about log2(n) times per item. Instead the
+// values that the run comparison sees are reduced once per item to small
+// keys (a text to its rank among the distinct texts), items with equal keys
+// are found by hashing, only the distinct keys are sorted, and each child
+// order is linked from its sorted items at once. The outcome is the one the
+// one-by-one insertion in ring order gives: equal items lie together in ring
+// order, the first of them heads the run, and run ids follow the order in
+// which the runs' second items come.
+
+// What the run comparison sees of one cell: its class in the comparison's
+// order (a number before a text before an empty cell), the number, and for
+// a text its id (later its rank among the batch's texts).
+struct CellKey {
+    uint32_t klass;
+    uint32_t text;
+    double number;
+};
+
+constexpr uint32_t kKeyNumber = 0, kKeyText = 1, kKeyEmpty = 2;
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull;
+}
+
+uint64_t pointer_hash(const void* p) {
+    return (reinterpret_cast<uintptr_t>(p) >> 3) * 0x9e3779b97f4a7c15ull;
+}
+
+// The distinct texts of a batch with an id each. Interned texts are known by
+// their address (the table holds one copy of each text); other texts, and
+// an interned text met for the first time, by their content.
+class TextIds {
+public:
+    uint32_t id(const char* text, bool interned) {
+        if (!interned) return by_content(text, false);
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = pointer_hash(text) >> shift_;; i = (i + 1) & mask) {
+            if (slots_[i].first == text) return slots_[i].second;
+            if (!slots_[i].first) {
+                const uint32_t id = by_content(text, true);
+                slots_[i] = {text, id};
+                ++used_;
+                return id;
+            }
+        }
+    }
+
+    // Rank of every id in byte-wise order (as strcmp orders).
+    std::vector<uint32_t> ranks() const {
+        std::vector<uint32_t> order(texts_.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+        std::vector<uint32_t> rank(texts_.size());
+        for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+        return rank;
+    }
+
+private:
+    uint32_t by_content(const char* text, bool stable) {
+        const std::string_view view(text);
+        if (auto it = content_.find(view); it != content_.end()) return it->second;
+        std::string_view kept = view;
+        if (!stable) kept = copies_.emplace_back(view);
+        const auto id = static_cast<uint32_t>(texts_.size());
+        texts_.push_back(kept);
+        content_.emplace(kept, id);
+        return id;
+    }
+
+    void grow() {
+        std::vector<std::pair<const char*, uint32_t>> old(
+            std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        shift_ = 64 - std::countr_zero(slots_.size());
+        const std::size_t mask = slots_.size() - 1;
+        for (const auto& slot : old) {
+            if (!slot.first) continue;
+            std::size_t i = pointer_hash(slot.first) >> shift_;
+            while (slots_[i].first) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<std::pair<const char*, uint32_t>> slots_;
+    int shift_ = 64;
+    std::size_t used_ = 0;
+    std::unordered_map<std::string_view, uint32_t> content_;
+    std::deque<std::string> copies_;
+    std::vector<std::string_view> texts_;
+};
+
+// The classes of equal items of one batch. Each class keeps the keys of its
+// first item: `width` cell keys, then what decides between equal cells
+// (groups first, expanded groups first and by kind and key; other items
+// tie), and its parent.
+struct Classes {
+    std::size_t width = 0;
+    std::vector<CellKey> keys;  // width per class
+    std::vector<uint64_t> ties;
+    std::vector<PLItemNode*> parents;
+    std::vector<uint32_t> first, second, size;  // items by batch position
+    std::vector<uint32_t> table;                // open addressing over class ids
+    int shift = 64;
+
+    std::size_t count() const { return first.size(); }
+
+    const CellKey* key(uint32_t k) const { return keys.data() + k * width; }
+
+    static uint64_t hash(const PLItemNode* parent, uint64_t tie, const CellKey* key,
+                         std::size_t width) {
+        uint64_t h = mix(pointer_hash(parent), tie);
+        for (std::size_t c = 0; c < width; ++c) {
+            uint64_t v = key[c].klass;
+            if (key[c].klass == kKeyText) v |= uint64_t{key[c].text} << 8;
+            if (key[c].klass == kKeyNumber && key[c].number != 0.0)  // -0 and 0 are equal
+                v = std::bit_cast<uint64_t>(key[c].number);
+            h = mix(h, v);
+        }
+        return h;
+    }
+
+    bool equal(uint32_t k, const PLItemNode* parent, uint64_t tie, const CellKey* key) const {
+        if (parents[k] != parent || ties[k] != tie) return false;
+        const CellKey* kk = this->key(k);
+        for (std::size_t c = 0; c < width; ++c) {
+            if (kk[c].klass != key[c].klass) return false;
+            if (key[c].klass == kKeyNumber && kk[c].number != key[c].number) return false;
+            if (key[c].klass == kKeyText && kk[c].text != key[c].text) return false;
+        }
+        return true;
+    }
+
+    // The class of the item at batch position i with these keys, made when new.
+    uint32_t add(uint32_t i, PLItemNode* parent, uint64_t tie, const CellKey* key) {
+        if (2 * (count() + 1) > table.size()) grow();
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t s = hash(parent, tie, key, width) >> shift;; s = (s + 1) & mask) {
+            const uint32_t k = table[s];
+            if (k == UINT32_MAX) {
+                table[s] = static_cast<uint32_t>(count());
+                keys.insert(keys.end(), key, key + width);
+                ties.push_back(tie);
+                parents.push_back(parent);
+                first.push_back(i);
+                second.push_back(UINT32_MAX);
+                size.push_back(1);
+                return table[s];
+            }
+            if (equal(k, parent, tie, key)) {
+                if (size[k]++ == 1) second[k] = i;
+                return k;
+            }
+        }
+    }
+
+    void grow() {
+        table.assign(std::max<std::size_t>(64, 2 * table.size()), UINT32_MAX);
+        shift = 64 - std::countr_zero(table.size());
+        const std::size_t mask = table.size() - 1;
+        for (uint32_t k = 0; k < count(); ++k) {
+            std::size_t s = hash(parents[k], ties[k], key(k), width) >> shift;
+            while (table[s] != UINT32_MAX) s = (s + 1) & mask;
+            table[s] = k;
+        }
+    }
+
+    // The comparison order of two classes; text keys must be ranks by now.
+    bool less(uint32_t a, uint32_t b) const {
+        if (parents[a] != parents[b]) return std::less<const PLItemNode*>()(parents[a], parents[b]);
+        const CellKey* ka = key(a);
+        const CellKey* kb = key(b);
+        for (std::size_t c = 0; c < width; ++c) {
+            if (ka[c].klass != kb[c].klass) return ka[c].klass < kb[c].klass;
+            if (ka[c].klass == kKeyNumber && ka[c].number != kb[c].number)
+                return ka[c].number < kb[c].number;
+            if (ka[c].klass == kKeyText && ka[c].text != kb[c].text) return ka[c].text < kb[c].text;
+        }
+        return ties[a] < ties[b];
+    }
+};
+
+// The class of every item of the batch; false when a value cannot be
+// evaluated or is no number, where only the one-by-one comparison decides.
+bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& classes,
+              std::vector<uint32_t>& class_of) {
+    const std::size_t width = ctx.compared.size();
+    classes.width = width;
+    class_of.resize(items.size());
+    std::vector<CellKey> key(width);
+    TextIds texts;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        PLItemNode* item = items[i];
+        for (std::size_t k = 0; k < width; ++k) {
+            const int c = ctx.compared[k];
+            PLCellValue scratch{};
+            const PLCellValue* v = compare_value(ctx, item, c, &scratch);
+            if (!v) return false;
+            if (v->flags & kPLCellNumber) {
+                if (std::isnan(v->number)) {
+                    pl_clear_cell(&scratch, nullptr);
+                    return false;
+                }
+                key[k] = CellKey{kKeyNumber, 0, v->number};
+            } else if ((v->flags & kPLCellText) && v->text) {
+                // A cached text is interned (also when lent to the scratch value).
+                const PLCellValue& cell = item->cells[c];
+                const bool interned = (cell.flags & kPLCellInterned) && cell.text == v->text;
+                key[k] = CellKey{kKeyText, texts.id(v->text, interned), 0.0};
+            } else {
+                key[k] = CellKey{kKeyEmpty, 0, 0.0};
+            }
+            pl_clear_cell(&scratch, nullptr);
+        }
+        const bool group = item->element_kind == kPLKindGroup;
+        const bool open = expanded(item);
+        uint64_t tie = (uint64_t{!group} << 63) | (uint64_t{!open} << 62);
+        if (open)
+            tie |= (uint64_t{static_cast<uint32_t>(item->element_kind)} << 32) |
+                   key_bits(item->element_key);
+        class_of[i] = classes.add(static_cast<uint32_t>(i), item->parent, tie, key.data());
+    }
+    const std::vector<uint32_t> rank = texts.ranks();
+    for (CellKey& k : classes.keys) {
+        if (k.klass == kKeyText) k.text = rank[k.text];
+    }
+    return true;
+}
+
+// Places the level's items into the child orders of their parents at once
+// when every one of those parents has none yet; false when it does not
+// apply, and nothing was placed.
+bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& level) {
+    std::vector<PLItemNode*> items;
+    for (PLItemNode* item : level) {
+        if (linked(item->child_link)) continue;
+        // The tie-breaks of items never merged are no ordering of keys.
+        if ((item->flags & 2) || item->parent->child_order || item->parent->row_order) return false;
+        items.push_back(item);
+    }
+    const std::size_t n = items.size();
+    Classes classes;
+    std::vector<uint32_t> class_of;
+    if (n == 0 || !classify(ctx, items, classes, class_of)) return false;
+    const std::size_t count = classes.count();
+    std::vector<uint32_t> order(count);
+    for (uint32_t k = 0; k < count; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return classes.less(a, b); });
+
+    // Items in child order: the classes sorted, each in ring order.
+    std::vector<uint32_t> start(count);
+    for (uint32_t at = 0, r = 0; r < count; ++r) {
+        start[order[r]] = at;
+        at += classes.size[order[r]];
+    }
+    std::vector<TreeNode*> sorted(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        PLItemNode* item = items[i];
+        item->run_id = 0;
+        item->run_count = 0;
+        sorted[start[class_of[i]]++] = &item->child_link;
+    }
+    for (std::size_t b = 0; b < n;) {
+        PLItemNode* parent = pl_item_from_child_link(sorted[b])->parent;
+        std::size_t e = b + 1;
+        while (e < n && pl_item_from_child_link(sorted[e])->parent == parent) ++e;
+        tree_build_sorted(&parent->child_order, sorted.data() + b, e - b, nullptr);
+        b = e;
+    }
+
+    // Runs, numbered in the order their second items come.
+    std::vector<uint32_t> runs;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (classes.size[k] > 1 && !expanded(items[classes.first[k]])) runs.push_back(k);
+    }
+    std::sort(runs.begin(), runs.end(),
+              [&](uint32_t a, uint32_t b) { return classes.second[a] < classes.second[b]; });
+    std::vector<int32_t> run_of(count, 0);
+    for (uint32_t k : runs) {
+        PLItemNode* head = items[classes.first[k]];
+        run_of[k] = ++ctx.list->run_id_counter;
+        head->run_count = static_cast<int32_t>(classes.size[k]);
+        ctx.pending->push_back(head);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const int32_t run = run_of[class_of[i]];
+        if (run == 0) continue;
+        PLItemNode* item = items[i];
+        item->run_id = run;
+        if (i != classes.first[class_of[i]]) item->own_rows = 0;
+    }
+    return true;
+}
+
 // Places the items level by level, the deepest first, so that every parent
 // is placed with its children's final values.
 void place_items(EvalContext& ctx, const std::vector<PLItemNode*>& items) {
@@ -569,8 +880,10 @@ void place_items(EvalContext& ctx, const std::vector<PLItemNode*>& items) {
     ctx.pending = &pending;
     for (int d = static_cast<int>(levels.size()) - 1; d >= 1; --d) {
         pending = levels[d];
-        for (PLItemNode* item : levels[d]) {
-            if (!linked(item->child_link)) insert_child(ctx, item);
+        if (!place_children_at_once(ctx, levels[d])) {
+            for (PLItemNode* item : levels[d]) {
+                if (!linked(item->child_link)) insert_child(ctx, item);
+            }
         }
         for (PLItemNode* item : pending) {
             if (is_head_or_single(item) && !linked(item->row_link)) insert_row(ctx, item);
@@ -581,7 +894,13 @@ void place_items(EvalContext& ctx, const std::vector<PLItemNode*>& items) {
 
 enum class Made { kItem, kRefused, kNoMemory };
 
-Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** out) {
+// Marks, for a moment while the items are built, an item that repeats the
+// key of an earlier one.
+constexpr int32_t kDuplicate = 0x10000;
+
+// A new item for element `index` of that kind, in no tree and not in the
+// ring; refused for an element that does not belong in the list.
+Made new_item(Document* doc, PLList* list, int kind, int index, PLItemNode** out) {
     *out = nullptr;
     if (kind == kPLKindPart) {
         if (!view_element_is_visible_part(*doc, index)) return Made::kRefused;
@@ -591,7 +910,7 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
         return Made::kRefused;
     }
     const int key = pl_element_id(*doc, kind, index);
-    if (key == 0 || find_item(list, kind, key)) return Made::kRefused;
+    if (key == 0) return Made::kRefused;
     auto* item = static_cast<PLItemNode*>(std::calloc(1, sizeof(PLItemNode)));
     if (!item) return Made::kNoMemory;
     if (list->columns) {
@@ -606,6 +925,19 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
     item->element_key = key;
     item->element_index = index;
     item->flags = kind == kPLKindGroup ? 1 : 0;
+    *out = item;
+    return Made::kItem;
+}
+
+Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** out) {
+    *out = nullptr;
+    PLItemNode* item = nullptr;
+    const Made made = new_item(doc, list, kind, index, &item);
+    if (made != Made::kItem) return made;
+    if (find_item(list, item->element_kind, item->element_key)) {
+        free_item(list, item);
+        return Made::kRefused;
+    }
     tree_insert(&list->item_index, &item->index_link, compare_index, nullptr, nullptr);
     ring_append(list, item);
     *out = item;
@@ -613,22 +945,49 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
 }
 
 // One item per shown part, per non-geometric object and, in a tree list,
-// per group. 0, or -1 when memory ran out.
+// per group, in the ring in that order; of elements sharing a key only the
+// first. The index is linked at once from the items sorted by kind and key.
+// 0, or -1 when memory ran out.
 int build_list_items(Document* doc, PLList* list) {
-    PLItemNode* item = nullptr;
-    const int parts = doc_part_count(*doc);
-    for (int i = 1; i <= parts; ++i) {
-        if (make_item(doc, list, kPLKindPart, i, &item) == Made::kNoMemory) return KV_FAIL;
-    }
-    const int objects = doc_ngo_count(doc, -1);
-    for (int i = 1; i <= objects; ++i) {
-        if (make_item(doc, list, kPLKindObject, i, &item) == Made::kNoMemory) return KV_FAIL;
-    }
-    if (list->flags & 1) {
-        const int groups = doc_group_count(doc, -1);
-        for (int i = 1; i <= groups; ++i) {
-            if (make_item(doc, list, kPLKindGroup, i, &item) == Made::kNoMemory) return KV_FAIL;
+    std::vector<PLItemNode*> made;
+    auto make_all = [&](int kind, int count) {
+        for (int i = 1; i <= count; ++i) {
+            PLItemNode* item = nullptr;
+            const Made m = new_item(doc, list, kind, i, &item);
+            if (m == Made::kNoMemory) return false;
+            if (item) made.push_back(item);
         }
+        return true;
+    };
+    bool ok = make_all(kPLKindPart, doc_part_count(*doc)) &&
+              make_all(kPLKindObject, doc_ngo_count(doc, -1));
+    if (ok && (list->flags & 1)) ok = make_all(kPLKindGroup, doc_group_count(doc, -1));
+    if (!ok) {
+        for (PLItemNode* item : made) free_item(list, item);
+        return KV_FAIL;
+    }
+    auto before = [](const PLItemNode* a, const PLItemNode* b) {
+        return compare_elements(a->element_kind, a->element_key, b->element_kind, b->element_key) <
+               0;
+    };
+    std::vector<PLItemNode*> by_key = made;
+    if (!std::is_sorted(by_key.begin(), by_key.end(), before))
+        std::stable_sort(by_key.begin(), by_key.end(), before);
+    std::vector<TreeNode*> index;
+    index.reserve(by_key.size());
+    for (std::size_t i = 0; i < by_key.size(); ++i) {
+        if (i > 0 && !before(by_key[i - 1], by_key[i])) {
+            by_key[i]->flags |= kDuplicate;  // a later element with the same key
+            continue;
+        }
+        index.push_back(&by_key[i]->index_link);
+    }
+    tree_build_sorted(&list->item_index, index.data(), index.size(), nullptr);
+    for (PLItemNode* item : made) {
+        if (item->flags & kDuplicate)
+            free_item(list, item);
+        else
+            ring_append(list, item);
     }
     return 0;
 }

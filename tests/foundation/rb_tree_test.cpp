@@ -234,6 +234,70 @@ TEST(RbTree, RandomInsertsAndRemovalsKeepInvariantsAndLeftSums) {
     EXPECT_EQ(tree_remove_first(&root, augment), nullptr);
 }
 
+// A tree built at once from sorted records must be a valid tree of the same
+// order, with the left sums of the records' weights, that later inserts,
+// finds and removals keep working on. The sizes cover every shape of small
+// trees (2-nodes and 3-nodes at each level) and a few large ones.
+TEST(RbTree, BuiltFromSortedRecordsIsAValidTree) {
+    std::vector<int> sizes;
+    for (int n = 0; n <= 130; ++n) sizes.push_back(n);
+    for (int n : {242, 243, 255, 256, 728, 1000, 4095, 6561}) sizes.push_back(n);
+    for (int n : sizes) {
+        SCOPED_TRACE(n);
+        std::vector<Rec> recs(static_cast<std::size_t>(n) + 2);
+        std::vector<TreeNode*> nodes;
+        for (int i = 0; i < n; ++i) {
+            recs[i].key = 2 * i;
+            recs[i].weight = 1 + i % 3;
+            recs[i].node.parent_colour = 7;  // stale words are overwritten
+            nodes.push_back(&recs[i].node);
+        }
+        TreeNode* root = nullptr;
+        ASSERT_EQ(tree_build_sorted(&root, nodes.data(), nodes.size(), augment), 0);
+        int bh = 0;
+        if (root) {
+            EXPECT_EQ(root->parent_colour, 1u);
+            EXPECT_EQ(check_subtree(root, nullptr, &bh, false), n);
+        }
+        std::vector<int> want;
+        for (int i = 0; i < n; ++i) want.push_back(2 * i);
+        ASSERT_EQ(keys_in_order(root), want);
+        // Left sums: the weights before each node, and finding by them.
+        TreeWeight before = 0;
+        for (TreeNode* x = tree_first(root); x; x = tree_next(x)) {
+            Rec acc;
+            tree_propagate_augment(x, &acc.node, augment);
+            ASSERT_EQ(acc.left_sum, before);
+            Rec key;
+            key.left_sum = before;
+            ASSERT_EQ(tree_find(root, &key.node, by_position, nullptr, augment), x);
+            before += rec(x)->weight;
+        }
+        // Unit weights from here on, so that check_tree can verify the sums.
+        for (Rec& r : recs) r.weight = 1;
+        root = nullptr;
+        for (Rec& r : recs) r.node = TreeNode{};
+        ASSERT_EQ(tree_build_sorted(&root, nodes.data(), nodes.size(), augment), 0);
+        ASSERT_EQ(check_tree(root, true), n);
+        recs[n].key = -1;
+        recs[n + 1].key = 2 * n + 1;
+        ASSERT_EQ(tree_insert(&root, &recs[n].node, by_key, nullptr, augment), nullptr);
+        ASSERT_EQ(tree_insert(&root, &recs[n + 1].node, by_key, nullptr, augment), nullptr);
+        if (n > 0) ASSERT_EQ(tree_remove(&root, &recs[n / 2].node, augment), &recs[n / 2].node);
+        ASSERT_EQ(check_tree(root, true), n + 1 - (n > 0 ? 1 : 0) + 1);
+    }
+    // Only an empty tree is filled.
+    Rec a{}, b{};
+    a.key = 1;
+    b.key = 2;
+    TreeNode* root = nullptr;
+    tree_insert(&root, &a.node, by_key, nullptr, nullptr);
+    TreeNode* more[] = {&b.node};
+    EXPECT_EQ(tree_build_sorted(&root, more, 1, nullptr), -1);
+    EXPECT_EQ(keys_in_order(root), (std::vector<int>{1}));
+    EXPECT_EQ(tree_node_linked(&b.node), 0);
+}
+
 // Matches keys whose tens digit equals the reference's.
 int same_decade(const TreeNode* ref, const TreeNode* cand, void*) {
     return rec(ref)->key / 10 == rec(cand)->key / 10 ? 0 : 1;

@@ -3,6 +3,7 @@
 // their walk, change handling, and the cells with their interned texts.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "foundation/grow_array.h"
+#include "foundation/rb_tree.h"
 #include "input/input_history.h"
 #include "model/attribute_columns.h"
 #include "model/change_notify.h"
@@ -249,6 +251,87 @@ TEST_P(OracleTest, IncrementalRowsMatchAFreshBuildAfterEveryStep) {
 
 // Flat lists and lists that show the groups as a tree.
 INSTANTIATE_TEST_SUITE_P(Lists, OracleTest, ::testing::Values(0, 1));
+
+// Every parent's child order as "parent: child child ...", a run head marked
+// with its count ("*3") and its members with "+", parents by kind and key.
+std::vector<std::string> child_orders(Document* d, int n) {
+    std::vector<std::string> out;
+    PLList* l = pl_list_ptr(d, n);
+    std::vector<PLItemNode*> parents{&l->root};
+    for (TreeNode* x = tree_first(l->item_index); x; x = tree_next(x))
+        parents.push_back(reinterpret_cast<PLItemNode*>(x));  // the index link comes first
+    for (PLItemNode* parent : parents) {
+        std::string line =
+            std::to_string(parent->element_kind) + "/" + std::to_string(parent->element_key) + ":";
+        for (TreeNode* x = tree_first(parent->child_order); x; x = tree_next(x)) {
+            const auto* child = reinterpret_cast<const PLItemNode*>(
+                reinterpret_cast<const char*>(x) - offsetof(PLItemNode, child_link));
+            line += " " + std::to_string(child->element_kind) + "/" +
+                    std::to_string(child->element_key);
+            if (child->run_id != 0)
+                line += child->run_count > 0 ? "*" + std::to_string(child->run_count) : "+";
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A list built at once (all items placed together) against the same list
+// filled one part at a time (each part inserted among those placed). Equal
+// parts come in an interleaved order, so the runs' heads and members show
+// whether the equal items keep the order in which they came; texts differ
+// only in case, numbers only in their written form, and numbers, texts and
+// empty cells meet in one column.
+TEST_F(EvalFixture, AListBuiltAtOnceMatchesOneFilledPartByPart) {
+    const int g1 = add_group("Carcass");
+    const int g2 = add_group("Front");
+    const int g3 = add_group("Drawer", g2);
+    add_group("Empty");
+    const std::vector<Col> columns = {
+        {1, 0}, {49, 2}, {3, 0}, {9, 3}, {35, -1, 1}, {11, 0, 1},
+    };
+    std::vector<int> filled, built;
+    for (int flags : {0, 1}) {
+        filled.push_back(add_list(columns, flags));
+        built.push_back(add_list(columns, flags));
+        ASSERT_EQ(pl_evaluate_list(doc.d, filled.back()), 0);  // built before the parts come
+    }
+    struct PartRow {
+        const char* name;
+        const char* material;
+        double weight;
+        int group;
+        const char* price;
+    };
+    const PartRow parts[] = {
+        {"Side", "Oak", 7, g1, "10"},    {"Shelf", "Oak", 7, g1, "10"},
+        {"Side", "Oak", 7, g1, "10.00"}, {"side", "Oak", 7, g1, "10"},
+        {"Shelf", "Oak", 7, g1, "10"},   {"Side", "oak", 7, g1, "10"},
+        {"Side", "Oak", 7, g1, "10"},    {"Side", "Oak", 7, g1, "abc"},
+        {"Side", "Oak", 7, g1, ""},      {"Side", "Oak", 7, g1, "abc"},
+        {"Door", "Pine", 0.0, g2, "5"},  {"Door", "Pine", -0.0, g2, "5"},
+        {"Door", "Pine", 0.0, g3, "5"},  {"Door", "Pine", 0.0, g3, "5"},
+        {"Back", "Beech", 2, 0, "3"},    {"Back", "Beech", 2, 0, ""},
+        {"Back", "Beech", 2, 0, "3"},    {"Back", "Beech", 2, 0, "-3"},
+    };
+    for (const PartRow& p : parts) {
+        part_changed(add_part(p.name, p.material, p.weight, p.group, p.price), 0x1);
+        for (int n : filled) ASSERT_EQ(pl_evaluate_list(doc.d, n), 0);
+    }
+    for (std::size_t i = 0; i < filled.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "flat" : "tree");
+        const std::vector<std::string> one_by_one = rows(filled[i]);
+        EXPECT_EQ(one_by_one, fresh_rows(built[i]));
+        EXPECT_EQ(child_orders(doc.d, filled[i]), child_orders(doc.d, built[i]));
+        // The runs that must form: three "Side|Oak|10", two "Shelf", two
+        // "Door" of weight 0 under Front (flat: four), two "Back|3".
+        const std::vector<std::string> orders = child_orders(doc.d, built[i]);
+        std::string all;
+        for (const std::string& line : orders) all += line + "\n";
+        EXPECT_NE(all.find("*3"), std::string::npos) << all;
+        EXPECT_NE(all.find(i == 0 ? "*4" : "*2"), std::string::npos) << all;
+    }
+}
 
 // ---- values and runs ---------------------------------------------------------------
 
