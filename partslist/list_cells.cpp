@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "foundation/degree_math.h"
@@ -77,20 +78,17 @@ int raw_value(Document* doc, PLList* list, int c, PLItemNode* item, int with_run
     }
 }
 
-// The aggregate of column c over the item's children, one value per run.
-int aggregate_cell(Document* doc, PLList* list, int c, PLItemNode* item, PLCellValue* out) {
-    const int kind = list->columns[c].aggregate;
-    if (kind == 0 || !item->child_order) return 0;
-    double acc = kind == 3 ? DBL_MAX : kind == 4 ? -DBL_MAX : 0.0;
+// Adds one child's value to the aggregate; false when it stopped with an error
+// (in *rc).
+struct Aggregate {
+    int kind;
+    double acc;
     int count = 0;
     bool took = false;
-    int last_run = 0;
-    for (TreeNode* node = tree_first(item->child_order); node; node = tree_next(node)) {
-        PLItemNode* child = pl_item_from_child_link(node);
-        if (child->run_id != 0) {
-            if (child->run_id == last_run) continue;
-            last_run = child->run_id;
-        }
+
+    explicit Aggregate(int k) : kind(k), acc(k == 3 ? DBL_MAX : k == 4 ? -DBL_MAX : 0.0) {}
+
+    int add(Document* doc, PLList* list, int c, PLItemNode* child) {
         PLCellValue v{};
         const int rc = pl_cell_value(doc, &v, list, c, child, 1, 1, 0);
         if (rc < 0) return rc;
@@ -113,20 +111,63 @@ int aggregate_cell(Document* doc, PLList* list, int c, PLItemNode* item, PLCellV
             took = true;
         }
         pl_clear_cell(&v, nullptr);
+        return 0;
+    }
+};
+
+// True when the aggregate of column c does not depend on the order in which
+// the children come: minima and maxima of a numeric column (its values are
+// rounded, so equal values are the same number), and sums of counts (whole
+// numbers, added exactly in any order).
+bool order_free(const PLColumn& col) {
+    if (col.value_kind != 0 && (col.aggregate == 3 || col.aggregate == 4)) return true;
+    return col.column_type == kPLTypeCount && col.aggregate == 1;
+}
+
+// The aggregate of column c over the item's children, one value per run:
+// over `heads` when given (the first child of each run and every child in
+// none, in child order), else over the child order. An aggregate that does
+// not depend on the order walks the row order, which holds just those
+// children.
+int aggregate_cell(Document* doc, PLList* list, int c, PLItemNode* item, PLCellValue* out,
+                   std::span<PLItemNode* const> const* heads) {
+    const PLColumn& col = list->columns[c];
+    const int kind = col.aggregate;
+    if (kind == 0 || !item->child_order) return 0;
+    Aggregate agg(kind);
+    if (heads) {
+        for (PLItemNode* child : *heads) {
+            if (const int rc = agg.add(doc, list, c, child); rc < 0) return rc;
+        }
+    } else if (order_free(col) && item->row_order) {
+        for (TreeNode* node = tree_first(item->row_order); node; node = tree_next(node)) {
+            if (const int rc = agg.add(doc, list, c, pl_item_from_row_link(node)); rc < 0)
+                return rc;
+        }
+    } else {
+        int last_run = 0;
+        for (TreeNode* node = tree_first(item->child_order); node; node = tree_next(node)) {
+            PLItemNode* child = pl_item_from_child_link(node);
+            if (child->run_id != 0) {
+                if (child->run_id == last_run) continue;
+                last_run = child->run_id;
+            }
+            if (const int rc = agg.add(doc, list, c, child); rc < 0) return rc;
+        }
     }
     double value = 0.0;
     switch (kind) {
         case 1:
-            value = acc;
+            value = agg.acc;
             break;
         case 2:
-            if (count == 0) return 0;
-            value = acc / count;
+            if (agg.count == 0) return 0;
+            value = agg.acc / agg.count;
             break;
         case 3:
         case 4:
-            if (!took) return 0;
-            value = acc;
+            if (!agg.took) return 0;
+            value = agg.acc;
             break;
         default:
             break;
@@ -173,8 +214,11 @@ int pl_column_cache_mode(const PLList* list, int c) {
     return col.value_kind != 0 ? 1 : 2 * f;
 }
 
-int pl_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
-                  int with_runs, int plain_name, int cached_only) {
+namespace {
+
+int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
+               int with_runs, int plain_name, int cached_only,
+               std::span<PLItemNode* const> const* heads) {
     if (!out) return KV_BAD_ARG;
     pl_clear_cell(out, nullptr);
     if (!list || c < 1 || c > list->column_count || !item || !item->cells) return KV_BAD_ARG;
@@ -191,7 +235,7 @@ int pl_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNo
             return rc;
         }
         if (is_empty(*out)) {
-            rc = aggregate_cell(doc, list, c, item, out);
+            rc = aggregate_cell(doc, list, c, item, out, heads);
             if (rc < 0) return rc;
         }
         if (col.value_kind != 0 && has_text(*out) && !has_number(*out) &&
@@ -214,6 +258,26 @@ int pl_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNo
         pl_round_cell(out, col.decimals);
     }
     return 0;
+}
+
+}  // namespace
+
+int pl_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
+                  int with_runs, int plain_name, int cached_only) {
+    return cell_value(doc, out, list, c, item, with_runs, plain_name, cached_only, nullptr);
+}
+
+void pl_cache_aggregate_cells(Document* doc, PLList* list, PLItemNode* item,
+                              std::span<PLItemNode* const> heads) {
+    if (!item->cells) return;
+    for (int c = 1; c <= list->column_count; ++c) {
+        if (list->columns[c].aggregate == 0 || pl_column_cache_mode(list, c) == 0 ||
+            (item->cells[c].flags & kPLCellCached))
+            continue;
+        PLCellValue out{};
+        cell_value(doc, &out, list, c, item, 1, 1, 0, &heads);
+        pl_clear_cell(&out, nullptr);
+    }
 }
 
 int pl_list_cell_value(Document* doc, PLCellValue* out, int n, int c, PLItemNode* item,

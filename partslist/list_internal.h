@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "partslist/list_eval.h"
 
@@ -36,6 +37,12 @@ int pl_item_column_value(Document* doc, PLItemNode* item, int type, PLCellValue*
 // both are known (null otherwise).
 int pl_compare_cells_keyed(const PLCellValue* a, const void* key_a, const PLCellValue* b,
                            const void* key_b, int decimals);
+
+// Computes and caches the item's aggregate cells that are kept, over its
+// children `heads`: the first of each run and every child in none, in child
+// order (as a walk of the child order meets them).
+void pl_cache_aggregate_cells(Document* doc, PLList* list, PLItemNode* item,
+                              std::span<PLItemNode* const> heads);
 
 // Brings the element's item in one built list up to the change: a removed
 // element's item goes, a changed one leaves its places and joins the ring,

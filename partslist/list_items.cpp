@@ -799,6 +799,7 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
 // apply, and nothing was placed.
 bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& level) {
     std::vector<PLItemNode*> items;
+    items.reserve(level.size());
     for (PLItemNode* item : level) {
         if (linked(item->child_link)) continue;
         // The tie-breaks of items never merged are no ordering of keys.
@@ -856,6 +857,17 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
         PLItemNode* item = items[i];
         item->run_id = run;
         if (i != classes.first[class_of[i]]) item->own_rows = 0;
+    }
+
+    // The parents' kept aggregates, over the run heads while they are at hand
+    // in child order: a walk of the child order would meet every item.
+    std::vector<PLItemNode*> heads;
+    for (uint32_t r = 0; r < count;) {
+        PLItemNode* parent = classes.parents[order[r]];
+        heads.clear();
+        for (; r < count && classes.parents[order[r]] == parent; ++r)
+            heads.push_back(items[classes.first[order[r]]]);
+        pl_cache_aggregate_cells(ctx.doc, ctx.list, parent, heads);
     }
     return true;
 }
