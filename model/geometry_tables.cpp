@@ -12,6 +12,7 @@
 #include "foundation/grow_array.h"
 #include "model/change_notify.h"
 #include "model/edge_attributes.h"
+#include "model/geometry_copies.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "model/services_used.h"
@@ -210,6 +211,33 @@ int doc_add_point(Document* doc, int /*ignored*/, double x, double y, double z, 
 
 int doc_add_point_xyz(Document* doc, int ignored, double x, double y, double z) {
     return doc_add_point(doc, ignored, x, y, z, 0);
+}
+
+int doc_append_point_copies(Document* doc, int from, int to, const double* offset) {
+    const int n = to - from + 1;
+    if (n < 1) return KV_OK;
+    // The room that appending one by one would reach, in the same steps.
+    while (doc_points_need_growth(*doc, n))
+        if (doc_grow_points(doc, kGrowStep) < 0) return KV_FAIL;
+    PointTable& t = doc->points;
+    const double d[3] = {offset ? offset[0] : 0.0, offset ? offset[1] : 0.0,
+                         offset ? offset[2] : 0.0};
+    for (int p = from; p <= to; ++p) {
+        const int k = ++t.count;
+        double* c = t.coords + 3 * k + 1;
+        if (point_ok(*doc, p)) {
+            const double* s = t.coords + 3 * p + 1;
+            // Without an offset the stored values are kept bit for bit
+            // (adding 0 would turn -0 into +0).
+            for (int a = 0; a < 3; ++a) c[a] = offset ? s[a] + d[a] : s[a];
+        } else {
+            for (int a = 0; a < 3; ++a) c[a] = offset ? 0.0 + d[a] : 0.0;
+        }
+        if (t.ids) t.ids[k] = 0;
+        if (t.assoc) t.assoc[k] = AssocRecord{0, 0};
+    }
+    mark_geometry_changed();
+    return KV_OK;
 }
 
 void doc_point(const Document& doc, int part, int number, double* x, double* y, double* z) {
@@ -437,6 +465,61 @@ int doc_add_edge_with_attributes(Document* doc, int start, int end, int face1, i
     if (doc_append_edge(doc) < 0) return KV_FAIL;
     const int e = doc->edges.count;
     return doc_set_edge(doc, 0, e, start, end, face1, face2, linetype, pen, attributes);
+}
+
+int doc_append_edge_copies(Document* doc, int from, int to, int point_delta, int face_delta) {
+    const int n = to - from + 1;
+    if (n < 1) return KV_OK;
+    EdgeTable& t = doc->edges;
+    // The room that appending one by one would reach, in the same steps: the
+    // columns do not move while the copies are read and written.
+    while (t.count + n + 4 >= t.capacity)
+        if (doc_grow_edges(doc, kGrowStep) < 0) return KV_FAIL;
+    auto moved = [point_delta](int v) { return v < 0 ? v - point_delta : v + point_delta; };
+    bool added = false;
+    for (int e = from; e <= to; ++e) {
+        int start = 0, end = 0, face1 = 0, face2 = 0, linetype = 1, pen = 1;
+        const bool valid = edge_ok(*doc, e);
+        if (valid) {
+            start = t.start[e];
+            end = t.end[e];
+            face1 = t.face1[e];
+            face2 = t.face2[e];
+            linetype = clamp_linetype(t.linetype[e]);
+            pen = clamp_pen(t.pen[e]);
+        }
+        if (face1 != 0) face1 += face_delta;
+        if (face2 != 0) face2 += face_delta;
+        // Line type 20 tells the owning part, and a face pair without its
+        // first face is reported: those take the general way.
+        if (linetype == 20 || (face1 == 0 && face2 != 0)) {
+            EdgeAttributes attributes{};
+            if (t.attributes && valid) doc_edge_attributes_copy(&attributes, &t.attributes[e]);
+            if (doc_add_edge_with_attributes(doc, moved(start), moved(end), face1, face2, linetype,
+                                             pen, t.attributes ? &attributes : nullptr) < 0)
+                return KV_FAIL;
+            continue;
+        }
+        const int k = ++t.count;
+        t.start[k] = moved(start);
+        t.end[k] = moved(end);
+        t.face1[k] = face1;
+        t.face2[k] = face2;
+        t.linetype[k] = linetype;
+        t.pen[k] = pen;
+        // The records are large: written once, and only where the table is.
+        if (t.attributes) {
+            if (valid)
+                doc_edge_attributes_copy(&t.attributes[k], &t.attributes[e]);
+            else
+                t.attributes[k] = EdgeAttributes{};
+        }
+        if (t.ids) t.ids[k] = 0;
+        if (t.assoc) t.assoc[k] = AssocRecord{0, 0};
+        added = true;
+    }
+    if (added) mark_geometry_changed();
+    return KV_OK;
 }
 
 int doc_add_edge(Document* doc, int /*ignored*/, int start, int end, int face1, int face2,

@@ -15,6 +15,7 @@
 #include "model/face_copy_services.h"
 #include "model/geometry_edits.h"
 #include "model/geometry_tables.h"
+#include "model/geometry_copies.h"
 #include "model/groups.h"
 #include "model/model_queries.h"
 #include "model/part_info_columns.h"
@@ -95,28 +96,9 @@ int copy_faces_edges(Document* doc, int source, int copy_dimensions, int first_n
         doc_part_set_last_edge(doc, part, 0);
     } else {
         doc_part_set_first_edge(doc, part, doc_edge_count(doc, -1) + 1);
-        const int from = doc_part_first_edge(*doc, source);
-        const int to = doc_part_last_edge(*doc, source);
-        // The attribute record is read through a copy (it moves when the
-        // table grows), and only where the Document keeps attributes: without
-        // the table there is nothing to read or to store.
-        EdgeAttributes attributes{};
-        for (int e = from; e <= to; ++e) {
-            int start = 0, end = 0, face1 = 0, face2 = 0, linetype = 0, pen = 0;
-            doc_edge_points_signed(*doc, 0, e, &start, &end);
-            doc_edge_faces(*doc, 0, e, &face1, &face2);
-            doc_edge_pen_linetype(*doc, 0, e, &linetype, &pen);
-            const EdgeAttributes* copied = nullptr;
-            if (doc->edges.attributes != nullptr) {
-                doc_edge_attributes(*doc, 0, e, &attributes);
-                copied = &attributes;
-            }
-            if (face1 != 0) face1 += face_delta;
-            if (face2 != 0) face2 += face_delta;
-            if (doc_add_edge_with_attributes(doc, shifted(start), shifted(end), face1, face2,
-                                             linetype, pen, copied) < 0)
-                return -1;
-        }
+        if (doc_append_edge_copies(doc, doc_part_first_edge(*doc, source),
+                                   doc_part_last_edge(*doc, source), delta, face_delta) < 0)
+            return -1;
         doc_part_set_last_edge(doc, part, doc_edge_count(doc, -1));
     }
 
@@ -247,20 +229,20 @@ int doc_copy_part_with_offset(Document* doc, int part, int with_defaults, double
     const int from = doc_part_first_point(*doc, part);
     const int to = doc_part_last_point(*doc, part);
     const bool displaced = moved(dx, dy, dz);
-    for (int p = from; p <= to; ++p) {
-        double x = 0, y = 0, z = 0;
-        int added;
-        if (displaced) {
+    const double offset[3] = {dx, dy, dz};
+    if (displaced && input_ucs_enabled(doc, -1) != 0) {
+        // The offset is in user coordinates: each point goes there and back.
+        for (int p = from; p <= to; ++p) {
+            double x = 0, y = 0, z = 0;
             doc_point_ucs(*doc, 0, p, &x, &y, &z);
-            added = doc_add_point(doc, 0, x + dx, y + dy, z + dz, 1);
-        } else {
-            doc_point(*doc, 0, p, &x, &y, &z);
-            added = doc_add_point(doc, 0, x, y, z, 0);
+            if (doc_add_point(doc, 0, x + dx, y + dy, z + dz, 1) < 0) {
+                take_back(doc, before);
+                return -1;
+            }
         }
-        if (added < 0) {
-            take_back(doc, before);
-            return -1;
-        }
+    } else if (doc_append_point_copies(doc, from, to, displaced ? offset : nullptr) < 0) {
+        take_back(doc, before);
+        return -1;
     }
 
     const int copied =
