@@ -1,6 +1,7 @@
-// What the load and merge benchmarks share: the processor-time clock and one
-// project file of equal boards, written once per program into a temporary
-// folder that goes at exit. Header only; benchmark programs.
+// What the load and merge benchmarks share: the processor-time clock (from
+// bench/cpu_clock.h) and one project file of equal boards, written once per
+// program into a temporary folder that goes at exit. Header only; benchmark
+// programs.
 #pragma once
 
 #include <cstdio>
@@ -8,21 +9,13 @@
 #include <memory>
 #include <string>
 
-#include <time.h>
 #include <unistd.h>
 
+#include "bench/cpu_clock.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
 #include "projectfile/project_writer.h"
 #include "tools/make_sample/kitchen_model.h"
-
-// The thread's processor time, page faults included: on a shared machine the
-// wall clock also counts the time other programs held the processor.
-inline double bench_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 // The path of a project of `boards` boards in millimetres, `per_row` to a row
 // 700 mm apart, pens 1..20 in turn; written at the first call, the same path

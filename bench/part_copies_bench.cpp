@@ -3,11 +3,21 @@
 // faces and 120,000 edges through doc_add_point, doc_add_face and
 // doc_add_edge in the same run: copies_vs_adding is the ratio (target:
 // within 3x).
+//
+// Both sides are timed by the thread's processor time. The allocator keeps
+// what a round frees (fixed thresholds in place of glibc's sliding mmap
+// threshold) and one untimed round goes first: every timed round then works
+// in memory the process already holds, as a viewer that has run for a while
+// does. Left alone, the rounds drift from fresh pages, which fault in on first
+// touch, to reused ones, and the two sides' times swing with the drift rather
+// than with their own work.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 
+#include <malloc.h>
+
+#include "bench/cpu_clock.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/part_copies.h"
@@ -15,14 +25,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kBoards = 1000;
 constexpr int kCopies = 10;
-
-double seconds_since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 // The corners of a board and its faces and edges, part-relative.
 constexpr int kFaces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5},
@@ -64,37 +68,54 @@ void free_document(Document* d) {
     delete d;
 }
 
+// One round: the same geometry added to an empty Document and copied in the
+// kitchen; the processor seconds of each side are added to `add_s` and
+// `copy_s`. With `state`, the making and freeing of the Documents is left
+// out of its time. The part count after the copies.
+int round(benchmark::State* state, double* add_s, double* copy_s) {
+    if (state) state->PauseTiming();
+    Document* d = kitchen();
+    Document* plain = new Document{};
+    IntList list{};
+    for (int p = 1; p <= kBoards; ++p) array_int_append(p, &list);
+    IntList texts{};
+    if (state) state->ResumeTiming();
+
+    double t0 = bench_cpu_seconds();
+    for (int c = 0; c < kCopies; ++c)
+        for (int b = 0; b < kBoards; ++b) add_board(plain, c * 1000.0, b * 10.0, false);
+    *add_s += bench_cpu_seconds() - t0;
+
+    t0 = bench_cpu_seconds();
+    doc_parts_copy_multiple(d, &list, nullptr, &texts, kCopies, 0, 0, 0, 0, 1000);
+    *copy_s += bench_cpu_seconds() - t0;
+    const int parts = d->parts.count;
+    if (parts != kBoards * (kCopies + 1)) std::abort();
+
+    if (state) state->PauseTiming();
+    array_free(&list);
+    array_free(&texts);
+    free_document(d);
+    free_document(plain);
+    if (state) state->ResumeTiming();
+    return parts;
+}
+
 void BM_LineCopies(benchmark::State& state) {
+    static const bool settled = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        double ignored = 0;
+        round(nullptr, &ignored, &ignored);
+        return true;
+    }();
+    (void)settled;
     double copy_s = 0, add_s = 0;
     int parts = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Document* d = kitchen();
-        Document* plain = new Document{};
-        IntList list{};
-        for (int p = 1; p <= kBoards; ++p) array_int_append(p, &list);
-        IntList texts{};
-        state.ResumeTiming();
-
-        auto t0 = Clock::now();
-        for (int c = 0; c < kCopies; ++c)
-            for (int b = 0; b < kBoards; ++b) add_board(plain, c * 1000.0, b * 10.0, false);
-        add_s += seconds_since(t0);
-
-        t0 = Clock::now();
-        doc_parts_copy_multiple(d, &list, nullptr, &texts, kCopies, 0, 0, 0, 0, 1000);
-        copy_s += seconds_since(t0);
-        parts = d->parts.count;
-        if (parts != kBoards * (kCopies + 1)) std::abort();
-
-        state.PauseTiming();
-        array_free(&list);
-        array_free(&texts);
-        free_document(d);
-        free_document(plain);
-        state.ResumeTiming();
-    }
+    for (auto _ : state) parts = round(&state, &add_s, &copy_s);
     state.counters["copies_vs_adding"] = copy_s / add_s;
+    state.counters["copy_ms"] = 1000 * copy_s / static_cast<double>(state.iterations());
+    state.counters["add_ms"] = 1000 * add_s / static_cast<double>(state.iterations());
     state.counters["parts_after"] = parts;
 }
 
