@@ -36,14 +36,32 @@ bool grow_array(T*& array, int entries) {
     return true;
 }
 
-// The same for a derived-cache array. An array made here (there was none)
-// comes zero-filled: a zero entry is an empty cache of every kind, and a
-// large zero-filled block comes from the system without being written.
 template <typename T>
-bool grow_cache_array(T*& array, int entries) {
-    if (array != nullptr) return grow_array(array, entries);
-    array = static_cast<T*>(std::calloc(static_cast<size_t>(entries), sizeof(T)));
-    return array != nullptr;
+bool all_zero(const T& entry) {
+    static const T zero{};
+    return std::memcmp(&entry, &zero, sizeof(T)) == 0;
+}
+
+// The same for a derived-cache array, into a zero-filled block (a zero entry
+// is an empty cache of every kind): of slots 0..`keep` only the entries that
+// are not zero are copied over, and every entry above comes zero. A large
+// zero-filled block comes from the system without being written, so neither
+// the growth nor the later opening of its slots touches pages of caches that
+// hold nothing. Raises `highest` to the highest slot copied.
+template <typename T>
+bool grow_cache_array(T*& array, int entries, int keep, int& highest) {
+    T* grown = static_cast<T*>(std::calloc(static_cast<size_t>(entries), sizeof(T)));
+    if (grown == nullptr) return false;
+    if (array != nullptr) {
+        for (int p = 0; p <= std::min(keep, entries - 1); ++p) {
+            if (all_zero(array[p])) continue;
+            grown[p] = array[p];
+            highest = std::max(highest, p);
+        }
+        std::free(array);
+    }
+    array = grown;
+    return true;
 }
 
 // True when the Document has none of the derived-cache arrays (a new or
@@ -109,9 +127,11 @@ T* copy_block(const T* source, size_t room, size_t n) {
 
 namespace {
 
+int grow_part_caches(Document* doc, int n, int* zero_from);
+
 // doc_grow_parts; `keep_taken`: the reference-point table and the own
 // coordinate systems were handed over at their size and are left as they are.
-int grow_parts(Document* doc, int n, int current_count, bool keep_taken) {
+int grow_parts(Document* doc, int n, int current_count, bool keep_taken, int* zero_from = nullptr) {
     const int room = doc->parts.capacity + n + 4;
     if (!grow_array(doc->parts.entries, room)) return -1;
     if (!keep_taken && doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0)
@@ -122,7 +142,7 @@ int grow_parts(Document* doc, int n, int current_count, bool keep_taken) {
     if (pair_table_in_use(doc) && !grow_array(doc->part_pair_links, kPairLinkWords * room)) {
         return -1;
     }
-    return doc_grow_part_caches(doc, n);
+    return grow_part_caches(doc, n, zero_from);
 }
 
 // Each item either empty or with all three blocks, as a reader makes them.
@@ -144,33 +164,45 @@ bool no_part_tables(const Document* doc) {
            doc->part_pair_links == nullptr && no_cache_arrays(doc);
 }
 
+// doc_grow_part_caches; answers in *zero_from (when given) the first slot
+// from which every cache entry is zero.
+int grow_part_caches(Document* doc, int n, int* zero_from) {
+    const int keep = doc->parts.capacity;
+    const int room = keep + n + 4;
+    // The highest slot whose entry in some array is not zero (entry 0 of a
+    // new array is zero too, so it never holds stale pointers).
+    int highest = 0;
+    if (!grow_cache_array(doc->triangles, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->normals, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->box_cache, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->box_cache_2, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->gpu_caches, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->face_centres, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->edge_lengths, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->adjacency, room, keep, highest)) return -1;
+    const bool bvhs_new = doc->part_bvhs == nullptr;
+    if (!grow_cache_array(doc->part_bvhs, room, keep, highest)) return -1;
+    // A new hierarchy array holds no hierarchy.
+    if (bvhs_new) doc->part_bvhs_built = 0;
+    if (doc->thickness != nullptr && !grow_cache_array(doc->thickness, room, keep, highest))
+        return -1;
+    doc->parts.capacity += n;
+    if (zero_from) *zero_from = highest + 1;
+    return 0;
+}
+
 }  // namespace
 
 int doc_grow_parts(Document* doc, int n, int current_count) {
     return grow_parts(doc, n, current_count, false);
 }
 
+int doc_grow_parts_zeroed(Document* doc, int n, int current_count, int* zero_from) {
+    return grow_parts(doc, n, current_count, false, zero_from);
+}
+
 int doc_grow_part_caches(Document* doc, int n) {
-    const int room = doc->parts.capacity + n + 4;
-    const bool adjacency_new = doc->adjacency == nullptr;
-    if (!grow_cache_array(doc->triangles, room)) return -1;
-    if (!grow_cache_array(doc->normals, room)) return -1;
-    if (!grow_cache_array(doc->box_cache, room)) return -1;
-    if (!grow_cache_array(doc->box_cache_2, room)) return -1;
-    if (!grow_cache_array(doc->gpu_caches, room)) return -1;
-    if (!grow_cache_array(doc->face_centres, room)) return -1;
-    if (!grow_cache_array(doc->edge_lengths, room)) return -1;
-    if (!grow_cache_array(doc->adjacency, room)) return -1;
-    // Entry 0 of the adjacency array is freed with the others: it must
-    // never hold stale pointers.
-    if (adjacency_new) doc->adjacency[0] = EdgeAdjacencyTable{};
-    const bool bvhs_new = doc->part_bvhs == nullptr;
-    if (!grow_cache_array(doc->part_bvhs, room)) return -1;
-    // A new hierarchy array holds no hierarchy.
-    if (bvhs_new) doc->part_bvhs_built = 0;
-    if (doc->thickness != nullptr && !grow_array(doc->thickness, room)) return -1;
-    doc->parts.capacity += n;
-    return 0;
+    return grow_part_caches(doc, n, nullptr);
 }
 
 // ---- one slot ----------------------------------------------------------------------
@@ -197,6 +229,27 @@ void clear_columns(Document* doc, int part, bool made_empty = false) {
 void doc_part_clear_slot(Document* doc, int part) {
     clear_columns(doc, part);
     doc_part_invalidate_caches(doc, part);
+}
+
+int doc_parts_append_slots(Document* doc, int n, int zero_from) {
+    const int count = doc->parts.count;
+    if (n < 0) return -1;
+    if (doc->parts.capacity < count + n &&
+        doc_grow_parts(doc, count + n - doc->parts.capacity, count) != 0) {
+        return -1;
+    }
+    doc->parts.count = count + n;
+    for (int p = count + 1; p <= count + n; ++p) {
+        if (zero_from > 0 && p >= zero_from) {
+            // Its cache entries are zero from growth: reading them to find
+            // them empty would only make the system hand out their pages.
+            clear_columns(doc, p);
+        } else {
+            doc_part_clear_slot(doc, p);
+        }
+    }
+    doc_model_extents_invalidate(doc);
+    return 0;
 }
 
 int doc_parts_open_slots_from(Document* doc, int n, Document* from) {

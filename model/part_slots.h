@@ -15,17 +15,30 @@
 #include "model/document.h"
 
 // Grows the part table and every per-part table by n slots (to capacity +
-// n + 4 entries each); new entries are not zeroed, except in a cache array
-// made by this growth (the Document had none), which comes zero-filled. 0, or -1 at the first
-// failed reallocation (the capacity then stays; tables grown before keep
-// their larger room).
+// n + 4 entries each); new entries are not zeroed, except in the cache
+// arrays (doc_grow_part_caches). 0, or -1 at the first failed reallocation
+// (the capacity then stays; tables grown before keep their larger room).
 int doc_grow_parts(Document* doc, int n, int current_count);
+// doc_grow_parts that also answers in *zero_from the first slot from which
+// every derived-cache entry is zero (above the highest slot whose entry in
+// some cache array is not).
+int doc_grow_parts_zeroed(Document* doc, int n, int current_count, int* zero_from);
 // The cache part of doc_grow_parts: grows every cache array by n slots and
-// raises the capacity by n. 0 or -1.
+// raises the capacity by n. Each array is made anew zero-filled, and of the
+// old slots only the entries that are not zero are copied into it. 0 or -1.
 int doc_grow_part_caches(Document* doc, int n);
 // Makes a new or reused slot empty in every per-part table without freeing
 // anything (its memory may be stale).
 void doc_part_clear_slot(Document* doc, int part);
+// Opens n slots behind the count, each cleared as doc_part_clear_slot
+// clears it (the PartEntry runs are left to the caller), growing the tables
+// when the room is short. zero_from: what doc_grow_parts_zeroed answered,
+// with no part opened and no cache built beyond the count since, or 0. The
+// cache entries of slots from there on are known to be empty and are not
+// read: a large project added behind the parts makes the system hand out no
+// pages for caches that hold nothing. 0, or -1 when the tables cannot grow
+// (nothing opened).
+int doc_parts_append_slots(Document* doc, int n, int zero_from);
 // Gives a Document that holds no parts (its slots freed or released) n
 // parts, every slot cleared: doc_grow_parts when the room is short, then
 // doc_part_clear_slot for each. When the Document has no cache arrays yet

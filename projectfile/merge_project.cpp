@@ -44,8 +44,9 @@ int shift_nonzero(int value, int offset) {
 // Room for the scratch's elements behind the Document's, with the slack
 // the adders keep free, so that no table is reallocated (and copied whole)
 // again while the elements go in. False when a table that the steps cannot
-// do without cannot grow; nothing is added then.
-bool make_room(Document* doc, const Document& src) {
+// do without cannot grow; nothing is added then. *parts_zero_from: from
+// which part slot on the cache entries are known to be zero (0: none).
+bool make_room(Document* doc, const Document& src, int* parts_zero_from) {
     constexpr long long kSlack = 64;
     // Grows a table of `capacity` to hold `count` + `more` + the slack.
     auto shortfall = [&](long long capacity, long long count, long long more) {
@@ -63,7 +64,8 @@ bool make_room(Document* doc, const Document& src) {
             shortfall(doc->faces.index_capacity, doc->faces.index_used, src.faces.index_used))
         if (n > INT_MAX || doc_grow_face_indices(doc, static_cast<int>(n)) != 0) return false;
     if (const long long n = shortfall(doc->parts.capacity, doc->parts.count, src.parts.count))
-        if (n > INT_MAX || doc_grow_parts(doc, static_cast<int>(n), doc->parts.count) < 0)
+        if (n > INT_MAX ||
+            doc_grow_parts_zeroed(doc, static_cast<int>(n), doc->parts.count, parts_zero_from) < 0)
             return false;
     return true;
 }
@@ -118,19 +120,22 @@ int projfile_merge_edges(Document* doc, const Document& src, int point_offset, i
     for (int k = 1; k <= src.fbl_count && src.fbl_records; ++k)
         coating[static_cast<size_t>(k)] = doc_fbl_find_or_append(doc, &src.fbl_records[k], 1);
     const EdgeAttributes& empty = doc_edge_attributes_empty();
+    // The record is large: it is copied only for edges that bring their own.
+    EdgeAttributes a{};
     for (int i = 1; i <= n; ++i) {
-        EdgeAttributes a = empty;
+        const EdgeAttributes* record = &empty;
         if (src.edges.attributes) {
             a = src.edges.attributes[i];
             const int entry = a.router_entry;
             a.router_entry =
                 entry >= 1 && entry <= src.fbl_count ? coating[static_cast<size_t>(entry)] : 0;
+            record = &a;
         }
         if (doc_add_edge_with_attributes(doc, shift_signed(src.edges.start[i], point_offset),
                                          shift_signed(src.edges.end[i], point_offset),
                                          shift_nonzero(src.edges.face1[i], face_offset),
                                          shift_nonzero(src.edges.face2[i], face_offset),
-                                         src.edges.linetype[i], src.edges.pen[i], &a) < 0)
+                                         src.edges.linetype[i], src.edges.pen[i], record) < 0)
             return -1;
     }
     if (src.edges.ids && doc->edges.ids)
@@ -157,12 +162,19 @@ int projfile_merge_faces(Document* doc, const Document& src, int point_offset) {
     return n;
 }
 
-int projfile_merge_parts(Document* doc, const Document& src, int point_offset, int face_offset,
-                         int edge_offset) {
+namespace {
+
+// projfile_merge_parts. zero_from > 0: the part slots from there on are
+// fresh from the growth that made room, with zero cache entries; they are
+// opened all at once without being read.
+int merge_parts(Document* doc, const Document& src, int point_offset, int face_offset,
+                int edge_offset, int zero_from) {
     const int n = src.parts.count;
+    const int first = doc->parts.count + 1;
+    const bool opened = zero_from > 0 && n > 0 && doc_parts_append_slots(doc, n, zero_from) == 0;
     for (int i = 1; i <= n; ++i) {
         const PartEntry& e = src.parts.entries[i];
-        const int part = doc_add_part(doc, 0);
+        const int part = opened ? first + i - 1 : doc_add_part(doc, 0);
         if (part < 0) return i - 1;
         const bool faces = e.last_face > 0, edges = e.last_edge > 0;
         doc_part_set_entry(
@@ -171,6 +183,13 @@ int projfile_merge_parts(Document* doc, const Document& src, int point_offset, i
             edges ? e.first_edge + edge_offset : 0, edges ? e.last_edge + edge_offset : 0);
     }
     return n;
+}
+
+}  // namespace
+
+int projfile_merge_parts(Document* doc, const Document& src, int point_offset, int face_offset,
+                         int edge_offset) {
+    return merge_parts(doc, src, point_offset, face_offset, edge_offset, 0);
 }
 
 int projfile_merge_ref_points(Document* doc, const Document& src, int part_offset, double f) {
@@ -182,11 +201,14 @@ int projfile_merge_ref_points(Document* doc, const Document& src, int part_offse
         const int n = s.counts[i];
         const int part = part_offset + i;
         if (n < 1 || !s.coords[i]) continue;
+        // The item is made at its final size (types and ids zero) and filled:
+        // appending one point at a time would reallocate it at every point.
         if (doc_refpts_alloc_item(part, n, t) != 0) continue;
-        t->counts[part] = 0;
+        t->counts[part] = n;
         for (int j = 1; j <= n; ++j) {
             const double* c = s.coords[i] + 3 * j + 1;
-            if (doc_refpts_append(doc, part, c[0] * f, c[1] * f, c[2] * f, t, 1) > 0) ++added;
+            if (doc_refpts_set_point(doc, part, j, c[0] * f, c[1] * f, c[2] * f, t, 1) == 0)
+                ++added;
         }
     }
     return added;
@@ -226,7 +248,8 @@ int projfile_merge_document(Document* doc, Document* src, int* loaded_parts, int
         if (src->points.assoc) doc_points_alloc_values(doc);
     }
 
-    if (make_room(doc, *src)) {
+    int parts_zero_from = 0;
+    if (make_room(doc, *src, &parts_zero_from)) {
         const int M = src->parts.count;
         if (loaded_parts) *loaded_parts = M;
         if (loaded_groups) *loaded_groups = src->groups.count;
@@ -234,7 +257,7 @@ int projfile_merge_document(Document* doc, Document* src, int* loaded_parts, int
         projfile_merge_points(doc, *src, f, point_id_offset, edge_id_offset);
         projfile_merge_edges(doc, *src, P, F, edge_id_offset);
         projfile_merge_faces(doc, *src, P);
-        projfile_merge_parts(doc, *src, P, F, E);
+        merge_parts(doc, *src, P, F, E, parts_zero_from);
         projfile_merge_ref_points(doc, *src, PT, f);
         projfile_merge_part_attributes(doc, *src, PT, part_id_offset, group_key_offset);
 

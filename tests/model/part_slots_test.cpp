@@ -343,6 +343,83 @@ TEST_F(PartSlots, OpenedSlotsReadEmptyInEveryTable) {
     }
 }
 
+// Stale words in every table of a slot beyond the count, as a slot that was
+// in use before may hold them: pointers that are not its own. Opening the
+// slot must forget them, never free them.
+void leave_stale_words(Document* doc, int part) {
+    void* const stale = reinterpret_cast<void*>(uintptr_t{0x1000});
+    doc->part_refpts.counts[part] = 5;
+    doc->part_refpts.coords[part] = static_cast<double*>(stale);
+    doc->own_coos[6 * part + 5] = 77;
+    doc->triangles[part].corners = static_cast<int*>(stale);
+    doc->normals[part].face_normals = static_cast<double*>(stale);
+    doc->face_centres[part].centres = static_cast<double*>(stale);
+    doc->edge_lengths[part].lengths = static_cast<double*>(stale);
+    doc->adjacency[part].hash = static_cast<uint32_t*>(stale);
+    doc->part_bvhs[part].nodes = static_cast<BvhNode*>(stale);
+    doc->thickness[part].areas = static_cast<double*>(stale);
+    doc->thickness[part].thickness_valid = 1;
+    doc->box_cache[part].flags = 1;
+    doc->gpu_caches[part].dominant_linetype = 9;
+    doc->part_pair_links[4 * part + 2] = 9;
+}
+
+// Slots appended behind the parts in one go read empty in every table,
+// whether they come fresh from a growth or were in use before (a growth
+// answers above them); a growth keeps what every live slot holds.
+TEST_F(PartSlots, AppendedSlotsReadEmptyAndGrowthKeepsTheLiveSlots) {
+    struct Case {
+        const char* name;
+        void (*before)(SlotDocument& s);  // parts 1 and 2 filled, 3 counted
+        int grow;                         // slots grown by before the append
+    };
+    const Case cases[] = {
+        {"fresh from growth", [](SlotDocument&) {}, 6000},
+        {"within the room", [](SlotDocument&) {}, 0},
+        {"last part released",
+         [](SlotDocument& s) {
+             s.fill(3, 3);
+             doc_remove_last_part(s.doc);
+             leave_stale_words(s.doc, 3);
+         },
+         0},
+        {"last part released, then grown",
+         [](SlotDocument& s) {
+             s.fill(3, 3);
+             doc_remove_last_part(s.doc);
+             leave_stale_words(s.doc, 3);
+         },
+         6000},
+        {"count raised and lowered by hand",
+         [](SlotDocument& s) {
+             doc_part_count(s.doc, 5);
+             leave_stale_words(s.doc, 4);
+             leave_stale_words(s.doc, 5);
+             doc_part_count(s.doc, 3);
+         },
+         6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotDocument s(3);
+        s.fill(1, 1);
+        s.fill(2, 2);
+        c.before(s);
+        const int count = s.doc->parts.count;
+        const int capacity = s.doc->parts.capacity;
+        int zero_from = 0;
+        if (c.grow > 0) {
+            ASSERT_EQ(doc_grow_parts_zeroed(s.doc, c.grow, count, &zero_from), 0);
+            EXPECT_EQ(s.doc->parts.capacity, capacity + c.grow);
+        }
+        ASSERT_EQ(doc_parts_append_slots(s.doc, 4, zero_from), 0);
+        EXPECT_EQ(s.doc->parts.count, count + 4);
+        expect_all(*s.doc, 1, 1, "live slot");
+        expect_all(*s.doc, 2, 2, "live slot");
+        for (int k = count + 1; k <= count + 4; ++k) expect_all(*s.doc, k, 0, "appended slot");
+    }
+}
+
 TEST_F(PartSlots, FreeingTablesWhoseCacheArraysWereNeverMade) {
     // A reader's document: the entries alone, no cache array.
     d->parts.count = 2;
