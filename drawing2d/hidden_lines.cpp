@@ -140,44 +140,89 @@ bool walk3(const BvhNode* nodes, const int* index, HiddenStackEntry* stack, BvhR
     return bvh_walk_front_to_back(nodes, index, stack, ray, visit);
 }
 
+// The triangles of part p that the ray's walk through its hierarchy meets:
+// visit(part, triangle number, absolute corner points) returns true to stop.
+// 1 when visit stopped the walk, -1 when the part's hierarchy or stack
+// cannot be made, else 0.
+template <typename Visit>
+int walk_part(Document* doc, int p, TraversalStacks* stacks, BvhRay* ray, Visit& visit) {
+    int counter = 0;
+    BvhNode* pn = nullptr;
+    int* pi = nullptr;
+    const int built = doc_part_bvh(doc, p, &counter, &pn, &pi);
+    if (built == -1) return -1;  // out of memory
+    // A part without triangles (also when its tessellation failed) hides
+    // nothing.
+    if (built != 0 || pn == nullptr) return 0;
+    if (!stack_room(&stacks->part, &stacks->part_capacity, std::max(7, 2 * counter + 1))) return -1;
+    int count = 0;
+    const int* corners = nullptr;
+    if (ogl2_part_triangles_get(*doc, p, &count, &corners) != 0 || count < 1) return 0;
+    const int offset = doc_part_first_point(*doc, p) - 1;
+    const int points = doc_part_point_count(*doc, p);
+    return walk3(pn, pi, stacks->part, ray,
+                 [&](int k) {
+                     const int* c = &corners[3 * k];
+                     if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points)
+                         return false;
+                     const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
+                     return visit(p, k, tri);
+                 })
+               ? 1
+               : 0;
+}
+
 // The model hierarchy, then the triangles of every considered part with
-// one: visit(part, triangle number, absolute corner points) returns true to
-// stop. Answers -1 when a part stack or hierarchy cannot be made, else 0.
+// one, as walk_part visits them. Answers -1 when a part stack or hierarchy
+// cannot be made, else 0.
 template <typename Visit>
 int walk_triangles(Document* doc, const BvhNode* nodes, const int* index, TraversalStacks* stacks,
                    BvhRay* ray, HiddenPartFilter part_filter, void* data, Visit&& visit) {
     int failed = 0;
     walk3(nodes, index, stacks->model, ray, [&](int p) {
         if (!accept(part_filter, doc, p, data)) return false;
-        int counter = 0;
-        BvhNode* pn = nullptr;
-        int* pi = nullptr;
-        const int built = doc_part_bvh(doc, p, &counter, &pn, &pi);
-        if (built == -1) {  // out of memory
-            failed = -1;
-            return true;
-        }
-        // A part without triangles (also when its tessellation failed)
-        // hides nothing.
-        if (built != 0 || pn == nullptr) return false;
-        if (!stack_room(&stacks->part, &stacks->part_capacity, std::max(7, 2 * counter + 1))) {
-            failed = -1;
-            return true;
-        }
-        int count = 0;
-        const int* corners = nullptr;
-        if (ogl2_part_triangles_get(*doc, p, &count, &corners) != 0 || count < 1) return false;
-        const int offset = doc_part_first_point(*doc, p) - 1;
-        const int points = doc_part_point_count(*doc, p);
-        return walk3(pn, pi, stacks->part, ray, [&](int k) {
-            const int* c = &corners[3 * k];
-            if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points)
-                return false;
-            const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
-            return visit(p, k, tri);
-        });
+        const int r = walk_part(doc, p, stacks, ray, visit);
+        if (r < 0) failed = r;
+        return r != 0;
     });
     return failed;
+}
+
+// Appends to near[0..] the parts of the model hierarchy's leaves whose
+// boxes meet box (min x, y, z, max x, y, z) and answers their count; -1
+// when near cannot grow. The stack needs the node count + 1 entries.
+int parts_near_box(const BvhNode* nodes, const int* index, HiddenStackEntry* stack,
+                   const double box[6], int** near, int* room) {
+    int n = 0, sp = 0;
+    stack[0].node = 1;
+    while (sp >= 0) {
+        const BvhNode& node = nodes[stack[sp--].node];
+        const int links[2] = {node.left, node.right};
+        for (int s = 0; s < 2; ++s) {
+            if (links[s] == 0) continue;
+            bool meets = true;
+            for (int a = 0; a < 3 && meets; ++a)
+                meets = node.box[a][s] <= box[3 + a] && node.box[a][2 + s] >= box[a];
+            if (!meets) continue;
+            if (links[s] > 0) {
+                stack[++sp].node = links[s];
+                continue;
+            }
+            for (int pos = -links[s];; ++pos) {
+                const int v = index[pos];
+                if (n == *room) {
+                    const int grown = std::max(16, 2 * *room);
+                    void* more = std::realloc(*near, sizeof(int) * static_cast<size_t>(grown));
+                    if (more == nullptr) return -1;
+                    *near = static_cast<int*>(more);
+                    *room = grown;
+                }
+                (*near)[n++] = v < 0 ? -v : v;
+                if (v < 0) break;
+            }
+        }
+    }
+    return n;
 }
 
 // The 2D slab test of the segment o + t d (0 <= t <= 1) against a box
@@ -260,10 +305,18 @@ struct SegmentStore {
     int count = 0;
     int room = 0;  // entries 0..room - 1
 
-    ~SegmentStore() {
+    SegmentStore() = default;
+    SegmentStore(const SegmentStore&) = delete;
+    SegmentStore& operator=(const SegmentStore&) = delete;
+    ~SegmentStore() { release(); }
+    void release() {
         std::free(segments);
         std::free(boxes);
         std::free(ends);
+        segments = nullptr;
+        boxes = nullptr;
+        ends = nullptr;
+        count = room = 0;
     }
     template <typename T>
     static bool grow(T** items, int records) {
@@ -298,6 +351,42 @@ struct SegmentStore {
     }
 };
 
+// The working memory of a silhouette index: the store and the hierarchy's
+// arrays. Reused, it keeps its room, and the index borrows its arrays.
+struct OccluderWork {
+    SegmentStore store;
+    BvhNode2d* nodes = nullptr;
+    int32_t* order = nullptr;
+    int room = 0;  // records of nodes and order, slot 0 included
+
+    OccluderWork() = default;
+    OccluderWork(const OccluderWork&) = delete;
+    OccluderWork& operator=(const OccluderWork&) = delete;
+    ~OccluderWork() { release(); }
+    void release() {
+        store.release();
+        std::free(nodes);
+        std::free(order);
+        nodes = nullptr;
+        order = nullptr;
+        room = 0;
+    }
+    bool hierarchy_room(int records) {
+        if (records <= room) return true;
+        std::free(nodes);
+        std::free(order);
+        nodes = static_cast<BvhNode2d*>(std::malloc(sizeof(BvhNode2d) * records));
+        order = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * records));
+        room = nodes != nullptr && order != nullptr ? records : 0;
+        return room != 0;
+    }
+    size_t bytes() const {
+        return static_cast<size_t>(store.room) *
+                   (sizeof(OccluderSegment) + sizeof(BvhPrimitive2d) + 2 * sizeof(Point3)) +
+               static_cast<size_t>(room) * (sizeof(BvhNode2d) + sizeof(int32_t));
+    }
+};
+
 // Clips a..b to the five planes and stores it unless nothing remains or its
 // image is a point. false only when the store cannot grow.
 bool store_silhouette(SegmentStore* store, const OccluderIndex& occ, const ViewTransform* camera,
@@ -320,6 +409,15 @@ bool grow_to(T** items, int* capacity, int count, int needed) {
     *items = static_cast<T*>(grown);
     *capacity = room;
     return true;
+}
+
+// Hands back the room of a 1-based array beyond its count; the array as it
+// was when that fails.
+template <typename T>
+T* shrink_to(T* items, int capacity, int count) {
+    if (items == nullptr || count >= capacity) return items;
+    void* shrunk = std::realloc(items, sizeof(T) * (static_cast<size_t>(count) + 1));
+    return shrunk != nullptr ? static_cast<T*>(shrunk) : items;
 }
 
 struct Output {
@@ -352,17 +450,118 @@ struct Output {
     }
 };
 
+// What the extraction knows about the lines of one part when it looks for
+// the faces they pass through. A line within the part's box can only meet
+// triangles of the parts that the model hierarchy files near that box: the
+// parts of the leaves whose boxes come within `pad` of it. The pad dwarfs
+// the rounding of the ray's box tests, so the list holds every part that
+// the walk of the model hierarchy would have visited. And the faces a line
+// bounds never occlude it: their triangles (two runs of the part's list)
+// are passed over without a test.
+struct PierceHints {
+    int part = 0;
+    double box[6] = {};  // the part's box: min x, y, z, max x, y, z
+    double pad = 0.0;
+    int* near = nullptr;  // parts near the box
+    int near_count = 0;
+    int near_room = 0;
+    int runs[2][2] = {};  // first triangle and count of the line's faces
+
+    PierceHints() = default;
+    PierceHints(const PierceHints&) = delete;
+    PierceHints& operator=(const PierceHints&) = delete;
+    ~PierceHints() { std::free(near); }
+
+    // The parts near the box of part p; false when the part has no box or
+    // the list cannot grow (the line then walks the model hierarchy).
+    bool gather(Document* doc, int p, TraversalStacks* stacks) {
+        part = 0;
+        near_count = 0;
+        double b[6];
+        if (!part_box(doc, p, b)) return false;
+        int counter = 0;
+        BvhNode* nodes = nullptr;
+        int* index = nullptr;
+        if (doc_model_bvh(doc, &counter, &nodes, &index) != 0 || nodes == nullptr) return false;
+        if (!stack_room(&stacks->model, &stacks->model_capacity, counter + 2)) return false;
+        double largest = 0.0;
+        for (double v : b) largest = std::max(largest, std::fabs(v));
+        pad = tol * (1.0 + largest);
+        double padded[6];
+        for (int a = 0; a < 3; ++a) {
+            padded[a] = b[a] - pad;
+            padded[3 + a] = b[3 + a] + pad;
+        }
+        const int n = parts_near_box(nodes, index, stacks->model, padded, &near, &near_room);
+        if (n < 0) return false;
+        near_count = n;
+        std::memcpy(box, b, sizeof box);
+        part = p;
+        return true;
+    }
+    // Sets the faces of the next line (0: none).
+    void faces(Document* doc, int f1, int f2) {
+        const int f[2] = {f1, f2};
+        const int first = part != 0 ? doc_part_first_face(*doc, part) : 1;
+        const int last = part != 0 ? doc_part_last_face(*doc, part) : 0;
+        for (int i = 0; i < 2; ++i) {
+            const bool own = f[i] >= first && f[i] <= last;
+            const int count = own ? ogl2_face_triangle_count(*doc, part, f[i]) : 0;
+            runs[i][0] = count > 0 ? ogl2_face_triangle_start(*doc, part, f[i]) : 0;
+            runs[i][1] = count > 0 ? count : 0;
+        }
+    }
+    bool bounds(int triangle) const {
+        return (triangle >= runs[0][0] && triangle < runs[0][0] + runs[0][1]) ||
+               (triangle >= runs[1][0] && triangle < runs[1][0] + runs[1][1]);
+    }
+    // Whether the point lies within the box, half the pad allowed.
+    bool holds(const Point3& q) const {
+        const double h = pad / 2;
+        return part != 0 && q.x >= box[0] - h && q.y >= box[1] - h && q.z >= box[2] - h &&
+               q.x <= box[3] + h && q.y <= box[4] + h && q.z <= box[5] + h;
+    }
+};
+
+// Working memory that one extraction leaves to the next on its thread: a
+// hidden-line viewport is redrawn and a section regenerated over much the
+// same model again and again, and reusing the room spares each call the
+// growth of its silhouette store and the first touch of fresh pages. Room
+// beyond kKeptWorkspaceBytes is not kept.
+constexpr size_t kKeptWorkspaceBytes = size_t{64} << 20;
+
+struct Workspace {
+    OccluderWork occluders;
+    PierceHints hints;
+    HiddenPiece* pieces = nullptr;  // the cut points of the line being split
+    int piece_capacity = 0;
+    bool busy = false;  // an outer call on this thread uses it
+
+    Workspace() = default;
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    ~Workspace() { std::free(pieces); }
+    void release_if_large() {
+        if (occluders.bytes() <= kKeptWorkspaceBytes) return;
+        occluders.release();
+    }
+};
+
+Workspace& workspace() {
+    thread_local Workspace w;
+    return w;
+}
+
 // What the casts of one extraction call consider.
 struct CallFilter {
-    const unsigned char* marks;  // listed parts (null: all)
-    int sheet, viewport;
+    const unsigned char* marks;  // 1 for the considered parts, 1..part_count
+    int part_count;
     int excluded1, excluded2;  // the faces of the line being split
 };
 
-int considered_part(Document* doc, int part, void* data) {
+int considered_part(Document*, int part, void* data) {
     const auto* f = static_cast<const CallFilter*>(data);
-    if (f->marks != nullptr && f->marks[part] == 0) return 0;
-    return doc_part_is_visible(*doc, part, f->sheet, f->viewport);
+    return part >= 1 && part <= f->part_count ? f->marks[part] : 0;
 }
 
 int occluding_face(Document*, int, int face, void* data) {
@@ -453,9 +652,13 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
 
 // ---- the silhouette index -------------------------------------------------------------------
 
-int hidden_build_occluders(Document* doc, OccluderIndex* occ, const ViewTransform* camera,
-                           HiddenPartFilter part_filter, HiddenFaceFilter face_filter,
-                           void* filter_data) {
+namespace {
+
+// Builds the index in work's arrays, which occ then borrows: 0 built, 1 no
+// silhouette segment, -1 out of memory.
+int build_occluders(Document* doc, OccluderIndex* occ, const ViewTransform* camera,
+                    HiddenPartFilter part_filter, HiddenFaceFilter face_filter, void* filter_data,
+                    OccluderWork* work) {
     *occ = OccluderIndex{};
     // The unit cube's faces into model space: each plane times the
     // transpose of the combined matrix.
@@ -466,7 +669,8 @@ int hidden_build_occluders(Document* doc, OccluderIndex* occ, const ViewTransfor
     geom_frustum_planes_prepare(6, occ->box_planes, occ->planes);
     const Eye eye = eye_of(camera);
 
-    SegmentStore store;
+    SegmentStore& store = work->store;
+    store.count = 0;
     const int parts = doc->parts.count;
     for (int p = 1; p <= parts; ++p) {
         if (!accept(part_filter, doc, p, filter_data) || part_outside(doc, p, occ->box_planes))
@@ -524,25 +728,34 @@ int hidden_build_occluders(Document* doc, OccluderIndex* occ, const ViewTransfor
     if (store.count == 0) return 1;
 
     const int n = store.count;
-    occ->nodes = static_cast<BvhNode2d*>(std::malloc(sizeof(BvhNode2d) * (n + 1)));
-    occ->order = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (n + 1)));
-    if (occ->nodes == nullptr || occ->order == nullptr) {
-        hidden_free_occluders(occ);
-        return -1;
-    }
-    for (int k = 1; k <= n; ++k) occ->order[k] = k;
+    if (!work->hierarchy_room(n + 1)) return -1;
+    for (int k = 1; k <= n; ++k) work->order[k] = k;
     int counter = 0, depth = 0;
-    if (geom_bvh_build_2d(occ->nodes, &counter, &depth, n, store.boxes, occ->order, 10.0, 0.0, 1) !=
-        0) {
-        hidden_free_occluders(occ);
+    if (geom_bvh_build_2d(work->nodes, &counter, &depth, n, store.boxes, work->order, 10.0, 0.0,
+                          1) != 0)
         return -1;
-    }
+    occ->nodes = work->nodes;
+    occ->order = work->order;
     occ->nodeCount = counter;
     occ->segments = store.segments;
     occ->ends = store.ends;
     occ->segmentCount = n;
-    store.segments = nullptr;
-    store.ends = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int hidden_build_occluders(Document* doc, OccluderIndex* occ, const ViewTransform* camera,
+                           HiddenPartFilter part_filter, HiddenFaceFilter face_filter,
+                           void* filter_data) {
+    OccluderWork work;
+    const int r = build_occluders(doc, occ, camera, part_filter, face_filter, filter_data, &work);
+    if (r != 0) return r;  // occ holds the planes and no arrays
+    // The index owns what it borrowed.
+    work.nodes = nullptr;
+    work.order = nullptr;
+    work.store.segments = nullptr;
+    work.store.ends = nullptr;
     return 0;
 }
 
@@ -561,11 +774,14 @@ void hidden_free_occluders(OccluderIndex* occ) {
 
 // ---- splitting one line ---------------------------------------------------------------------
 
-int hidden_split_edge(Document* doc, int* count, int* capacity, HiddenPiece** pieces,
-                      const Point3* from, const Point3* to, const ViewTransform* camera,
-                      const OccluderIndex* occ, TraversalStacks* stacks,
-                      HiddenPartFilter part_filter, HiddenFaceFilter face_filter,
-                      void* filter_data) {
+namespace {
+
+// hidden_split_edge, with what the caller knows about the line (null:
+// nothing).
+int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, const Point3* from,
+               const Point3* to, const ViewTransform* camera, const OccluderIndex* occ,
+               TraversalStacks* stacks, HiddenPartFilter part_filter, HiddenFaceFilter face_filter,
+               void* filter_data, const PierceHints* hints) {
     *count = 0;
     if (occ == nullptr) return -2;
     const Point3 p0 = *from, p1 = *to;
@@ -614,21 +830,35 @@ int hidden_split_edge(Document* doc, int* count, int* capacity, HiddenPiece** pi
             const double o[3] = {c0.x, c0.y, c0.z};
             const double d[3] = {unit.x, unit.y, unit.z};
             bool full = false;
-            const int failed = walk_triangles(
-                doc, nodes, index, stacks, &ray, part_filter, filter_data,
-                [&](int part, int k, const int* tri) {
-                    double h = 0, w1 = 0, w2 = 0;
-                    if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 ||
-                        h >= clipped)
-                        return false;
-                    const int face = ogl2_face_of_triangle(*doc, part, k);
-                    if (!accept(face_filter, doc, part, face, filter_data)) return false;
-                    if (!add(t0 + h / len)) {
-                        full = true;
-                        return true;
-                    }
+            auto visit = [&](int part, int k, const int* tri) {
+                if (hints != nullptr && part == hints->part && hints->bounds(k)) return false;
+                double h = 0, w1 = 0, w2 = 0;
+                if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 ||
+                    h >= clipped)
                     return false;
-                });
+                const int face = ogl2_face_of_triangle(*doc, part, k);
+                if (!accept(face_filter, doc, part, face, filter_data)) return false;
+                if (!add(t0 + h / len)) {
+                    full = true;
+                    return true;
+                }
+                return false;
+            };
+            int failed = 0;
+            if (hints != nullptr && hints->holds(c0) && hints->holds(c1)) {
+                // Only the parts near the line's own can hold a triangle it
+                // meets; which of them comes first does not matter, as the
+                // cut points are sorted.
+                for (int i = 0; i < hints->near_count && failed == 0; ++i) {
+                    const int p = hints->near[i];
+                    if (accept(part_filter, doc, p, filter_data))
+                        failed = walk_part(doc, p, stacks, &ray, visit);
+                }
+                if (failed > 0) failed = 0;
+            } else {
+                failed = walk_triangles(doc, nodes, index, stacks, &ray, part_filter, filter_data,
+                                        visit);
+            }
             if (failed < 0 || full) return -1;
         }
         // Image crossings with silhouettes in front of the line.
@@ -698,6 +928,17 @@ int hidden_split_edge(Document* doc, int* count, int* capacity, HiddenPiece** pi
     return 0;
 }
 
+}  // namespace
+
+int hidden_split_edge(Document* doc, int* count, int* capacity, HiddenPiece** pieces,
+                      const Point3* from, const Point3* to, const ViewTransform* camera,
+                      const OccluderIndex* occ, TraversalStacks* stacks,
+                      HiddenPartFilter part_filter, HiddenFaceFilter face_filter,
+                      void* filter_data) {
+    return split_line(doc, count, capacity, pieces, from, to, camera, occ, stacks, part_filter,
+                      face_filter, filter_data, nullptr);
+}
+
 // ---- the whole drawing ------------------------------------------------------------------------
 
 int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int clearTextBoxes,
@@ -711,9 +952,14 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
     const int edge_count = doc->edges.count;
     if (edge_count < 1) return 0;
 
+    // A mostly visible drawing gives about one visible piece per edge: room
+    // for that from the start spares the lists their growth (a copy of
+    // everything written so far) on every call. Unused room is handed back
+    // when the call ends, and pages never written cost no memory meanwhile.
     Output out;
-    out.capacities[0] = out.capacities[1] = std::max(16, edge_count / 2);
-    out.point_capacity = std::max(32, edge_count);
+    out.capacities[0] = std::max(16, edge_count);
+    out.capacities[1] = std::max(16, edge_count / 2);
+    out.point_capacity = std::max(32, 2 * edge_count);
     out.lists[0] = static_cast<HiddenLineSegment*>(
         std::malloc(sizeof(HiddenLineSegment) * (out.capacities[0] + 1)));
     out.lists[1] = static_cast<HiddenLineSegment*>(
@@ -721,9 +967,9 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
     out.points =
         static_cast<HiddenPoint*>(std::malloc(sizeof(HiddenPoint) * (out.point_capacity + 1)));
     auto hand_over = [&](int result) {
-        *visible = out.lists[0];
-        *hidden = out.lists[1];
-        *points = out.points;
+        *visible = shrink_to(out.lists[0], out.capacities[0], out.counts[0]);
+        *hidden = shrink_to(out.lists[1], out.capacities[1], out.counts[1]);
+        *points = shrink_to(out.points, out.point_capacity, out.point_count);
         *visibleCount = out.counts[0];
         *hiddenCount = out.counts[1];
         *pointCount = out.point_count;
@@ -732,31 +978,35 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
     if (out.lists[0] == nullptr || out.lists[1] == nullptr || out.points == nullptr)
         return hand_over(-1);
 
-    // The listed parts as marks.
+    // The considered parts as marks: listed (or no list) and shown.
     const int part_count = doc->parts.count;
-    unsigned char* marks = nullptr;
-    if (parts != nullptr && parts->count > 0 && parts->items != nullptr) {
-        marks = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(part_count) + 1, 1));
-        if (marks == nullptr) return hand_over(-1);
+    auto* marks = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(part_count) + 1, 1));
+    if (marks == nullptr) return hand_over(-1);
+    const bool listed = parts != nullptr && parts->count > 0 && parts->items != nullptr;
+    if (listed) {
         for (int i = 1; i <= parts->count; ++i) {
             const int p = parts->items[i];
             if (p >= 1 && p <= part_count) marks[p] = 1;
         }
     }
-    CallFilter filter{marks, sheet, viewport, 0, 0};
+    for (int p = 1; p <= part_count; ++p)
+        marks[p] = (!listed || marks[p] != 0) && doc_part_is_visible(*doc, p, sheet, viewport);
+    CallFilter filter{marks, part_count, 0, 0};
 
+    // This thread's workspace, unless an outer call holds it.
+    Workspace own;
+    Workspace& ws = workspace().busy ? own : workspace();
+    ws.busy = true;
     OccluderIndex occ;
     TraversalStacks stacks;
-    HiddenPiece* pieces = nullptr;
-    int piece_capacity = 0;
     auto finish = [&](int result) {
-        std::free(pieces);
         hidden_free_stacks(&stacks);
-        hidden_free_occluders(&occ);
         std::free(marks);
+        ws.release_if_large();
+        ws.busy = false;
         return hand_over(result);
     };
-    if (hidden_build_occluders(doc, &occ, camera, considered_part, nullptr, &filter) < 0)
+    if (build_occluders(doc, &occ, camera, considered_part, nullptr, &filter, &ws.occluders) < 0)
         return finish(-1);
     if (hidden_alloc_stacks(doc, &stacks, &occ) != 0) {
         int counter = 0;
@@ -769,6 +1019,7 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
 
     for (int p = 1; p <= part_count; ++p) {
         if (!considered_part(doc, p, &filter) || part_outside(doc, p, occ.box_planes)) continue;
+        ws.hints.gather(doc, p, &stacks);
         doc_part_face_normals_build(doc, p);
         const bool lengths = doc_part_edge_lengths_ensure(doc, p) == 0;
         const int first = doc_part_first_edge(*doc, p), last = doc_part_last_edge(*doc, p);
@@ -787,17 +1038,18 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
             }
             filter.excluded1 = f1;
             filter.excluded2 = f2;
+            ws.hints.faces(doc, f1, f2);
             int count = 0;
             const int r =
-                hidden_split_edge(doc, &count, &piece_capacity, &pieces, &pa, &pb, camera, &occ,
-                                  &stacks, considered_part, occluding_face, &filter);
+                split_line(doc, &count, &ws.piece_capacity, &ws.pieces, &pa, &pb, camera, &occ,
+                           &stacks, considered_part, occluding_face, &filter, &ws.hints);
             if (r < 0) return finish(r);
             if (count == 0) continue;
             int line_type = 1, pen = 1;
             doc_edge_pen_linetype(*doc, 0, e, &line_type, &pen);
             double s0 = 0.0, s1 = 0.0;
             if (!lengths || doc_part_edge_length_entry(doc, p, e, &s0, &s1) != 0) s0 = s1 = 0.0;
-            if (!out.append(pieces, count, pen, line_type, s0, s1, false)) return finish(-1);
+            if (!out.append(ws.pieces, count, pen, line_type, s0, s1, false)) return finish(-1);
         }
     }
 
@@ -821,6 +1073,7 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
             doc_point_xyz_ucs(*doc, 0, k, &work[k]);
         for (int p = 1; result == 0 && p <= part_count; ++p) {
             if (!considered_part(doc, p, &filter) || part_outside(doc, p, occ.box_planes)) continue;
+            ws.hints.gather(doc, p, &stacks);
             doc_part_face_normals_build(doc, p);
             const int first = doc_part_first_face(*doc, p), last = doc_part_last_face(*doc, p);
             for (int f = first; result == 0 && f >= 1 && f <= last; ++f) {
@@ -839,6 +1092,7 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
                 const Point3 dir{along[0], along[1], along[2]};
                 filter.excluded1 = f;
                 filter.excluded2 = f;
+                ws.hints.faces(doc, f, f);
                 for (int i = 1; result == 0 && i <= lines.count; ++i) {
                     const HatchSegment& h = lines.items[i];
                     const Point3 su{h.start[0], h.start[1], h.start[2]};
@@ -847,11 +1101,11 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
                     input_ucs_to_world_safe(*doc, &sw, &su, 1);
                     input_ucs_to_world_safe(*doc, &ew, &eu, 1);
                     int count = 0;
-                    result =
-                        hidden_split_edge(doc, &count, &piece_capacity, &pieces, &sw, &ew, camera,
-                                          &occ, &stacks, considered_part, occluding_face, &filter);
+                    result = split_line(doc, &count, &ws.piece_capacity, &ws.pieces, &sw, &ew,
+                                        camera, &occ, &stacks, considered_part, occluding_face,
+                                        &filter, &ws.hints);
                     if (result == 0 && count != 0 &&
-                        !out.append(pieces, count, h.pen, h.lineType, dot(sub(su, o), dir),
+                        !out.append(ws.pieces, count, h.pen, h.lineType, dot(sub(su, o), dir),
                                     dot(sub(eu, o), dir), true))
                         result = -1;
                 }

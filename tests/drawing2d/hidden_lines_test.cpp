@@ -156,6 +156,23 @@ void smooth_fold(Document* doc, bool folded_forward) {
     mark_edge(doc, edge_between(*doc, p, 3, 4), kPen, -1, 1);
 }
 
+// The box from (0, -0.5, 0) to (2, 2.5, 1) with a loose edge of the same
+// part, marked, running from (1, -1, 2) down through its top face to
+// (1, 3, -2).
+void box_pierced_by_its_own_edge(Document* doc) {
+    std::vector<Pt> p;
+    for (int k = 0; k < 8; ++k)
+        p.push_back(Pt{(k & 1) ? 2.0 : 0.0, (k & 2) ? 2.5 : -0.5, (k & 4) ? 1.0 : 0.0});
+    p.push_back(Pt{1, -1, 2});
+    p.push_back(Pt{1, 3, -2});
+    const int part = add_mesh_part(
+        doc, p,
+        {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}});
+    const int first = doc_part_first_point(*doc, part);
+    doc_add_edge(doc, 0, first + 8, first + 9, 0, 0, 1, kPen);
+    doc_part_set_last_edge(doc, part, doc->edges.count);
+}
+
 TEST(HiddenLines, EdgesOfSmallScenes) {
     struct Case {
         const char* what;
@@ -214,6 +231,15 @@ TEST(HiddenLines, EdgesOfSmallScenes) {
          [](Document* d) {
              add_box_part(d, {0, -0.5, 0}, {2, 2.5, 1});
              add_polyline(d, {{1, -1, 2}, {1, 3, -2}}, kPen);
+             return ortho(1);
+         },
+         1,
+         kPen,
+         {{1, -1, 1, 0}, {1, 2.5, 1, 3}},
+         {{1, 0, 1, 2.5}}},
+        {"an edge through a face of its own part is cut there all the same",
+         [](Document* d) {
+             box_pierced_by_its_own_edge(d);
              return ortho(1);
          },
          1,
