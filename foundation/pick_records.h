@@ -147,6 +147,7 @@ struct SnapResult {
     int group = 0;            // group of a group reference point hit
     Point3 vector{};          // face normal in user coordinates (face and face-centre hits)
     int group_ref_point = 0;  // index of a group reference point hit
+    int aux_line = 0;         // index of an auxiliary line hit
 };
 
 // ---- point input -----------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// Snap and confirmation services of the point input. The object snap has
-// no objects to find yet: the picked point stays as it is.
+// Snap feedback and confirmation services of the point input (the object
+// snap itself is input/snap_engine.cpp). The feedback shows nothing yet.
 #include "input/point_services.h"
 
 #include "app/services_used.h"
@@ -8,7 +8,6 @@ namespace {
 int g_confirm_kind = 0;
 }
 
-void snap_find(Document*, PickContext*, SnapResult*, PointInputSettings*, PickState*) {}
 void snap_show_feedback(Document*, PickContext*, SnapResult*, PointInputSettings*, int) {}
 
 int input_confirm_kind(int kind) {

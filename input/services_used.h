@@ -11,6 +11,9 @@
 
 struct Document;
 struct OccluderIndex;
+struct PickContext;
+struct PickState;
+struct SnapResult;
 struct ViewTransform;
 
 // ---- 2D drawing: hidden lines ------------------------------------------------------------
@@ -49,3 +52,12 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
 // built). occluders may be null.
 int hidden_alloc_stacks(Document* doc, TraversalStacks* stacks, const OccluderIndex* occluders);
 void hidden_free_stacks(TraversalStacks* stacks);
+
+// ---- dimensions and 2D texts: what the object snap asks of them ---------------------------
+
+// The dimensions under the cursor: a hit sets hit flag 0x8000 and the
+// dimension's number in the result, but no kind.
+void dim_pick(Document* doc, PickContext* context, SnapResult* result);
+// Snap to 2D texts (kind 14) and to the ends of text leaders (kind 16).
+void text2d_snap(Document* doc, PickContext* context, SnapResult* result, PickState* state);
+void text2d_snap_points(Document* doc, PickContext* context, SnapResult* result, PickState* state);

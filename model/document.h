@@ -462,14 +462,26 @@ struct UcsState {
 
 // ---- hint tables (auxiliary geometry) ---------------------------------------
 
+// Fixed room of the auxiliary points and of the int list beside them.
+inline constexpr int kAuxPointCapacity = 3000;
+inline constexpr int kAuxIntListCapacity = 32000;
+
+struct AuxPoint {
+    double x, y;
+};
+
 struct AuxHintTables {
     int line_count;
     int line_capacity;
     AuxLine* lines;  // 1-based
     int circle_count;
-    int circle_capacity;
-    AuxCircle* circles;  // 1-based
-    int point_count;     // auxiliary points
+    int circle_capacity;  // kept over a reset: the room a reset gives the circles
+    AuxCircle* circles;   // 1-based
+    int point_count;      // auxiliary points, at most kAuxPointCapacity
+    AuxPoint points[kAuxPointCapacity + 1];     // 1-based
+    int point_pairs[kAuxPointCapacity + 1][2];  // one opaque pair per point, written only
+    int int_list_count;                         // at most kAuxIntListCapacity
+    int int_list[kAuxIntListCapacity + 1];      // 1-based, opaque, written only
 };
 
 // ---- workshop: CAM system selection ----------------------------------------

@@ -25,6 +25,7 @@
 #include "input/newest_items.h"
 #include "input/pick_menu.h"
 #include "input/selection_set.h"
+#include "input/snap_aux.h"
 #include "model/change_notify.h"
 #include "model/layers.h"
 #include "ogl2/background.h"
@@ -497,6 +498,7 @@ void ui2_module_cleanup(Document* doc) {
     pick_free_markers();
     view_temp_lines_free();
     view_pending_points_free();
+    snap_aux_cleanup();
     view_markers_free();
     ogl2_highlight_clear();
     view_registry_free();
