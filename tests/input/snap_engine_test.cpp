@@ -284,6 +284,37 @@ TEST_F(SnapEngine, GridInReversedAxonometricAndPerspectivePanes) {
     }
 }
 
+// ---- auxiliary lines in a perspective pane ---------------------------------------------------
+
+TEST_F(SnapEngine, AuxiliaryLineDistanceInPerspective) {
+    pane.look_perspective();  // from (0, -2000, 2000) at the origin, near distance 10
+    struct Case {
+        const char* what;
+        double x, y, angle;  // the line
+        Point3 cursor;       // the cursor at this point's view position
+        int answer;
+        double distance;  // when answered 0 (below 1e-9: on the line)
+    } cases[] = {
+        {"receding line, cursor on it", 0, 0, 90, {0, 500, 0}, 0, 0},
+        {"receding line, cursor beside it", 0, 0, 90, {300, 500, 0}, 0, -1},
+        {"parallel to the view plane, in front", 0, -1000, 0, {250, -1000, 0}, 0, 0},
+        {"parallel to the view plane, behind the viewer", 0, -5000, 0, {0, 0, 0}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane.at_point(c.cursor);
+        const double point[2] = {c.x, c.y};
+        double d = -7;
+        EXPECT_EQ(snap_aux_line_view_distance(doc, &pick, point, c.angle, &d), c.answer);
+        if (c.answer == 0 && c.distance == 0) {
+            EXPECT_NEAR(d, 0, 1e-9);
+        }
+        if (c.distance < 0) {
+            EXPECT_GT(d, 10 * pick.pick_radius);
+        }
+    }
+}
+
 // ---- camera snaps --------------------------------------------------------------------------
 
 TEST_F(SnapEngine, ViewingRayAndScreenCornersOfTheCameraBlock) {
