@@ -296,7 +296,7 @@ TEST_F(SnapEngine, AuxiliaryLineDistanceInPerspective) {
         double distance;  // when answered 0 (below 1e-9: on the line)
     } cases[] = {
         {"receding line, cursor on it", 0, 0, 90, {0, 500, 0}, 0, 0},
-        {"receding line, cursor beside it", 0, 0, 90, {300, 500, 0}, 0, -1},
+        {"receding line, cursor beside it", 0, 0, 90, {1000, 500, 0}, 0, -1},
         {"parallel to the view plane, in front", 0, -1000, 0, {250, -1000, 0}, 0, 0},
         {"parallel to the view plane, behind the viewer", 0, -5000, 0, {0, 0, 0}, -1, 0},
     };
