@@ -1,17 +1,49 @@
 // Display caches of the dimensions: their memory, finding the cache of a
-// key and clearing it. No display data is built yet, so there is nothing
-// to mark or to build; clearing all caches is noted in the call journal,
-// so that callers can be checked for it.
+// key, building it for a view by the builder of the dimension's type, and
+// keeping it current: whole tables cleared or marked when the scale or the
+// visibility of parts changes, single caches marked when a part they depend
+// on changes. Also the steps every builder shares: the text direction in
+// the view and the list of parts a dimension depends on.
 #include "dimensions/dimension_display.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_table.h"
+#include "dimensions/display_builders.h"
 #include "dimensions/services_used.h"
 #include "foundation/call_journal.h"
+#include "foundation/degree_math.h"
+#include "foundation/geometry.h"
+#include "foundation/view_clip.h"
+#include "model/attribute_columns.h"
 #include "model/document.h"
+#include "model/layers.h"
+#include "model/part_table.h"
+#include "model/section_record.h"
 #include "model/services_used.h"
 #include "ogl2/plane_frame.h"
+#include "views/view_services.h"
+
+namespace {
+
+constexpr double tol = geom_tolerance;
+
+// The caches of the model's used dimensions, with their numbers.
+template <typename F>
+void for_each_model_cache(Document* doc, F&& f) {
+    if (!doc) return;
+    const DimensionTable& t = doc->dims;
+    if (!t.display || !t.records) return;
+    for (int i = 1; i <= t.count; ++i)
+        if (t.records[i].type != kDimFree) f(i, t.display[i]);
+}
+
+}  // namespace
+
+// ---- memory ------------------------------------------------------------------------------
 
 DimensionDisplayCache* dim_display_alloc_array(int count) {
     if (count < 1) return nullptr;
@@ -47,25 +79,259 @@ void dim_reset_display(Document* doc, int index, int sheet) {
     dim_display_clear(dim_display_cache(doc, sheet, index));
 }
 
-void dim_invalidate_part_display(Document* doc, int part) {
-    (void)doc;
-    (void)part;
+// ---- upkeep ------------------------------------------------------------------------------
+
+int dim_display_valid(Document* doc, int index, int sheet) {
+    const DimensionDisplayCache* c = dim_display_cache(doc, sheet, index);
+    return c ? c->valid : 0;
 }
 
-void dim_invalidate_section_display(Document* doc, int section) {
-    (void)doc;
-    (void)section;
+int dim_display_flag2(Document* doc, int index, int sheet) {
+    const DimensionDisplayCache* c = dim_display_cache(doc, sheet, index);
+    return c ? c->drawable : 0;
 }
 
-void dim_invalidate_display_all(Document* doc) {
-    (void)doc;
+DimensionDisplayCache* dim_display_invalidate(Document* doc, int index, int sheet) {
+    DimensionDisplayCache* c = dim_display_cache(doc, sheet, index);
+    if (c) c->valid = 0;
+    return c;
 }
 
 void dim_reset_display_all(Document* doc) {
-    (void)doc;
     call_journal_note("dim_reset_display_all");
+    if (!doc || !doc->dims.display) return;
+    // Free slots too: a slot taken again must not show an old drawing.
+    for (int i = 1; i <= doc->dims.count; ++i) dim_display_clear(&doc->dims.display[i]);
 }
 
-int dim_build_display(Document*, const DimensionKey&, const ViewCamera*, double, double) {
-    return 0;
+void dim_invalidate_display_all(Document* doc) {
+    if (!doc || !doc->dims.display) return;
+    for (int i = 1; i <= doc->dims.count; ++i) doc->dims.display[i].valid = 0;
+}
+
+void dim_invalidate_part_display(Document* doc, int part) {
+    if (!doc || part < 1 || part > doc->parts.count) return;
+    const int id = doc_part_id(*doc, part);
+    if (id == 0) return;
+    for_each_model_cache(doc, [id](int, DimensionDisplayCache& c) {
+        for (int k = 0; k < kDimDependencyCount && c.depends_on_parts[k] != 0; ++k)
+            if (c.depends_on_parts[k] == id) {
+                c.valid = 0;
+                return;
+            }
+    });
+}
+
+void dim_invalidate_section_display(Document* doc, int part) {
+    if (!doc || section_part_kind(*doc, part) == 0) return;
+    const int section = section_find_by_part(*doc, part);
+    if (section <= 0) return;
+    const int key = doc->sections[section].number;
+    for_each_model_cache(doc, [doc, key](int i, DimensionDisplayCache& c) {
+        if (doc->dims.records[i].section_owner_key == key) c.valid = 0;
+    });
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+int dim_build_display(Document* doc, const DimensionKey& key, const ViewTransform* view,
+                      double pitch, double yaw) {
+    DimensionDisplayCache* cache = dim_display_cache(doc, key.sheet, key.index);
+    if (!cache || !dim_record(doc, key.index, key.sheet)) return 0;
+    const int type = dim_type(doc, key.index, key.sheet);
+    if (type == kDimFree) return 0;
+    // A layer of 0 (or out of range) becomes the current layer, stored.
+    const int layer = dim_layer(doc, key.index, key.sheet);
+    if (!doc_layer_is_visible(*doc, layer, key.view_sheet, key.view_viewport)) return 0;
+
+    dim_display_clear(cache);
+    cache->built_pitch = pitch;
+    cache->built_yaw = yaw;
+    cache->built_scale = view_drawing_scale(*doc, key.view_sheet != 0 ? key.view_sheet : key.sheet,
+                                            key.view_viewport);
+    int result = 0;
+    if (type == kDimAngular)
+        result = dim_build_angular(doc, key, view);
+    else if (type == kDimRadial)
+        result = dim_build_radial(doc, key, view);
+    else if (type >= 0 && type <= 18)
+        result = dim_build_linear(doc, key, view);
+    cache->valid = 1;
+    return result;
+}
+
+// ---- shared steps ------------------------------------------------------------------------
+
+void dim_display_add_part(DimensionDisplayCache* cache, int* count, int part_id) {
+    if (!cache || part_id == 0) return;
+    for (int k = 0; k < *count; ++k)
+        if (cache->depends_on_parts[k] == part_id) return;
+    if (*count >= kDimDependencyCount) return;
+    cache->depends_on_parts[(*count)++] = part_id;
+}
+
+namespace {
+
+void add_point_owner(Document* doc, DimensionDisplayCache* cache, int* count, int point) {
+    const int n = std::abs(point);
+    if (n < 1 || n > doc->points.count) return;
+    const int part = doc_part_of_point(*doc, n);
+    if (part >= 1) dim_display_add_part(cache, count, doc_part_id(*doc, part));
+}
+
+}  // namespace
+
+void dim_display_add_ref_parts(Document* doc, DimensionDisplayCache* cache, int* count,
+                               const DimensionRef& ref) {
+    switch (ref.kind) {
+        case 1:
+            add_point_owner(doc, cache, count, ref.point);
+            break;
+        case 2:
+            if (ref.part >= 1 && ref.part <= doc->parts.count)
+                dim_display_add_part(cache, count, doc_part_id(*doc, ref.part));
+            break;
+        case 3: {
+            const int target = ref.dimension;
+            if (target < 1 || target > dim_count(doc, -1) || dim_section_key(doc, target) != 0)
+                break;
+            int p[3] = {};
+            dim_get_radial_points(doc, target, &p[0], &p[1], &p[2], 0);
+            for (int n : p) add_point_owner(doc, cache, count, n);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+int dim_text_axes(Document* doc, const DimensionKey& key, const ViewTransform* view,
+                  const AnnotationPoint& a, const AnnotationPoint& b, double angle, int* side) {
+    DimensionDisplayCache* cache = dim_display_cache(doc, key.sheet, key.index);
+    int direction = 1;
+    *side = 1;
+    if (!cache) return direction;
+    cache->text_axes_valid = 0;
+    cache->text_axis_x[0] = cache->text_axis_x[1] = 0.0;
+    cache->text_axis_y[0] = cache->text_axis_y[1] = 0.0;
+
+    double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const double dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (dl > tol)
+        for (double& c : d) c /= dl;
+    double n[3] = {cache->frame.normal.x, cache->frame.normal.y, cache->frame.normal.z};
+    if (n[1] > 0.0) {
+        for (double& c : n) c = -c;
+        direction = -1;
+        *side = -1;
+    }
+    // A world direction seen in the view, from the line's first point.
+    auto project = [&](const double v[3], double out[2]) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        geom_project_point_to_view(view, a.x, a.y, a.z, &x0, &y0);
+        geom_project_point_to_view(view, a.x + v[0], a.y + v[1], a.z + v[2], &x1, &y1);
+        out[0] = x1 - x0;
+        out[1] = y1 - y0;
+    };
+    double pd[2];
+    project(d, pd);
+    if (std::fabs(std::remainder(math_atan2_deg(pd[0], pd[1]) - angle, 360.0)) > 0.5) {
+        for (double& c : d) c = -c;
+        pd[0] = -pd[0];
+        pd[1] = -pd[1];
+        *side = -1;
+        direction = -direction;
+    }
+    const double nd[3] = {n[1] * d[2] - n[2] * d[1], n[2] * d[0] - n[0] * d[2],
+                          n[0] * d[1] - n[1] * d[0]};
+    double pc[2];
+    project(nd, pc);
+    const double ld = std::hypot(pd[0], pd[1]), lc = std::hypot(pc[0], pc[1]);
+    const double lengths = view && view->kind == kViewOrthographic ? 1.0 : ld * lc;
+    const double cross = pc[1] * pd[0] - pd[1] * pc[0];
+    if (lengths < tol || std::fabs(cross / lengths) < tol) return direction;
+    if (cross > 0.0) {
+        pc[0] = -pc[0];
+        pc[1] = -pc[1];
+        direction = -direction;
+        *side = -*side;
+    }
+    const int plane = dim_plane(doc, key.index, key.sheet);
+    if (std::abs(plane) >= 4 && doc->settings.axo_masstext_3d && ld > tol && lc > tol) {
+        cache->text_axes_valid = 1;
+        cache->text_axis_x[0] = pd[0] / ld;
+        cache->text_axis_x[1] = pd[1] / ld;
+        cache->text_axis_y[0] = pc[0] / lc;
+        cache->text_axis_y[1] = pc[1] / lc;
+    }
+    return direction;
+}
+
+int dim_terminator_side(const PlaneFrame& frame, int plane) {
+    const double c[3] = {frame.normal.x, frame.normal.y, frame.normal.z};
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::fabs(c[k]) > std::fabs(c[best])) best = k;
+    double value = c[best];
+    if (best != 1) value = -value;
+    int side = value > 0.0 ? 1 : value < 0.0 ? -1 : 0;
+    if (plane == -1 || plane == -2 || plane == -3) side = -side;
+    return side;
+}
+
+// ---- reading the box ---------------------------------------------------------------------
+
+void dim_display_box(Document* doc, int index, const ViewTransform* view, double out[8],
+                     int sheet) {
+    const DimensionDisplayCache* c = dim_display_cache(doc, sheet, index);
+    if (!c) return;
+    for (int k = 0; k < 4; ++k) {
+        double x = 0, y = 0, z = 0;
+        ogl2_plane_point_to_world(c->text_box[k][0], c->text_box[k][1], &x, &y, &z, &c->frame);
+        geom_project_point_to_view(view, x, y, z, &out[2 * k], &out[2 * k + 1]);
+    }
+}
+
+void dim_display_extents(Document* doc, int index, int code, double* out_u, double* out_v,
+                         int sheet) {
+    const DimensionDisplayCache* c = dim_display_cache(doc, sheet, index);
+    if (!c) return;
+    // Corner pairs whose middle is the point of a code (a corner: twice).
+    int i = -1, j = -1;
+    switch (code) {
+        case 1:
+        case 12:
+            i = j = 0;
+            break;
+        case 7:
+            i = j = 1;
+            break;
+        case 9:
+            i = j = 2;
+            break;
+        case 3:
+            i = j = 3;
+            break;
+        case 2:
+            i = 0, j = 3;
+            break;
+        case 4:
+        case 15:
+            i = 0, j = 1;
+            break;
+        case 5:
+            i = 0, j = 2;
+            break;
+        case 6:
+            i = 2, j = 3;
+            break;
+        case 8:
+        case 18:
+            i = 1, j = 2;
+            break;
+        default:
+            return;
+    }
+    *out_u = 0.5 * (c->text_box[i][0] + c->text_box[j][0]);
+    *out_v = 0.5 * (c->text_box[i][1] + c->text_box[j][1]);
 }

@@ -49,7 +49,7 @@ struct DimensionDisplayCache {
     double text_axis_x[2];              // base line in view coordinates
     double text_axis_y[2];              // up in view coordinates
     double text_box[4][2];              // corners (u, v), counter-clockwise from lower left
-    std::int32_t depends_on_parts[10];  // persistent part ids; 0 ends the list
+    std::int32_t depends_on_parts[16];  // persistent part ids; 0 ends the list
     DimensionTextItem texts[6];
     DimensionSegment extension_lines[2];
     DimensionSegment dimension_lines[7];
@@ -70,7 +70,11 @@ void dim_display_clear(DimensionDisplayCache* display);
 
 struct Document;
 struct DimensionKey;
-struct ViewCamera;
+struct ViewTransform;
+
+// Room in depends_on_parts: four references naming radial dimensions
+// bring three parts each, the direction points two more.
+inline constexpr int kDimDependencyCount = 16;
 
 // The cache of dimension `index`: of the model's table for sheet 0, else
 // the one viewport `index` of that sheet owns (never the model's). Null
@@ -78,8 +82,39 @@ struct ViewCamera;
 DimensionDisplayCache* dim_display_cache(Document* doc, int sheet, int index);
 // Zeroes the cache of a dimension (frame reset); nothing when there is none.
 void dim_reset_display(Document* doc, int index, int sheet);
-// Computes the display data of the dimension `key` names as the camera
-// sees it, with the axonometric angles it is built for. 0 when nothing was
-// built.
-int dim_build_display(Document* doc, const DimensionKey& key, const ViewCamera* camera,
+
+// Computes the display data of the dimension `key` names as the view sees
+// it; pitch and yaw are the axonometric angles it is built for. A free
+// slot, a dimension without a cache or one whose layer the key's viewport
+// hides answers 0 and leaves the cache alone (a layer of 0 becomes the
+// current layer first). Otherwise the cache is zeroed and rebuilt by the
+// builder of the type, whose result is answered (1 when something was
+// built, 0 or below when not); `valid` ends at 1 either way.
+int dim_build_display(Document* doc, const DimensionKey& key, const ViewTransform* view,
                       double pitch, double yaw);
+
+// `valid` and `drawable` of a cache; 0 when there is none.
+int dim_display_valid(Document* doc, int index, int sheet);
+int dim_display_flag2(Document* doc, int index, int sheet);
+// Marks a cache for rebuilding; the cache, or null when there is none.
+DimensionDisplayCache* dim_display_invalidate(Document* doc, int index, int sheet);
+// Zeroes the caches of all model dimensions (the drawing scale changed, a
+// sheet is shown).
+void dim_reset_display_all(Document* doc);
+// Marks the caches of all model dimensions for rebuilding.
+void dim_invalidate_display_all(Document* doc);
+// Marks for rebuilding the model dimensions that depend on part `part`
+// (a part number; the caches hold its persistent id).
+void dim_invalidate_part_display(Document* doc, int part);
+// When part `part` shows a section, marks for rebuilding the model
+// dimensions of that section.
+void dim_invalidate_section_display(Document* doc, int part);
+
+// The four text_box corners in the view: out receives (x, y) pairs.
+// Nothing is written when there is no cache.
+void dim_display_box(Document* doc, int index, const ViewTransform* view, double out[8], int sheet);
+// A point of text_box by position code (the anchor codes of texts: 1 and
+// 12 the lower left, 5 the centre, 9 the upper right, ...); any other code
+// leaves the outputs untouched.
+void dim_display_extents(Document* doc, int index, int code, double* out_u, double* out_v,
+                         int sheet);

@@ -388,6 +388,10 @@ double dim_measured_length(Document* doc, const DimensionKey& key, const ViewTra
     DimensionGeometry g{};
     if (dim_linear_geometry(doc, key, view, &frame, &g, 0, 1) != 0) return 0.0;
     *valid = 1;
+    return dim_measured_length_of(type, g);
+}
+
+double dim_measured_length_of(int type, const DimensionGeometry& g) {
     switch (type) {
         case 0:
             return std::fabs(g.p2.view_y - g.p1.view_y);
@@ -400,6 +404,18 @@ double dim_measured_length(Document* doc, const DimensionKey& key, const ViewTra
         default:
             return length(pos(g.line_end) - pos(g.line_start));
     }
+}
+
+void dim_plane_frame_turn(PlaneFrame* frame, double phi) {
+    const double c = math_cos_deg(phi), s = math_sin_deg(phi);
+    double* m = frame->world_to_frame.m3;
+    for (int j = 1; j <= 3; ++j) {
+        const double x = m[3 + j], z = m[9 + j];
+        m[3 + j] = c * x + s * z;
+        m[9 + j] = -s * x + c * z;
+    }
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) frame->frame_to_world.m3[3 * i + j] = m[3 * j + i];
 }
 
 void dim_plane_frame_from_points(const AnnotationPoint* first, const AnnotationPoint* second,

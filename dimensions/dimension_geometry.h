@@ -58,9 +58,15 @@ int dim_linear_geometry(Document* doc, const DimensionKey& key, const ViewTransf
 // geometry fails or the type is not linear.
 double dim_measured_length(Document* doc, const DimensionKey& key, const ViewTransform* view,
                            int* valid);
+// The measured value of a linear dimension of that type from its geometry
+// as dim_linear_geometry gave it without sheet projection.
+double dim_measured_length_of(int type, const DimensionGeometry& g);
 // The frame of three world points in this order, not snapped to the axes.
 void dim_plane_frame_from_points(const AnnotationPoint* first, const AnnotationPoint* second,
                                  const AnnotationPoint* third, PlaneFrame* frame);
+// Turns the frame about its normal so that directions in the plane count
+// phi degrees less.
+void dim_plane_frame_turn(PlaneFrame* frame, double phi);
 // Where the pick ray through the pick's snapped view point meets the
 // frame's plane: world position, plane coordinates, and that view point.
 // A ray along the plane leaves the world position at 0.

@@ -59,20 +59,6 @@ double direction_from(const AnnotationPoint& centre, const AnnotationPoint& p) {
     return math_atan2_deg(p.u - centre.u, p.v - centre.v);
 }
 
-// Turns the frame about its normal so that plane directions count phi
-// degrees less.
-void turn_frame(PlaneFrame* frame, double phi) {
-    const double c = math_cos_deg(phi), s = math_sin_deg(phi);
-    double* m = frame->world_to_frame.m3;
-    for (int j = 1; j <= 3; ++j) {
-        const double x = m[3 + j], z = m[9 + j];
-        m[3 + j] = c * x + s * z;
-        m[9 + j] = -s * x + c * z;
-    }
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) frame->frame_to_world.m3[3 * i + j] = m[3 * j + i];
-}
-
 void plane_point(AnnotationPoint* p, double angle, double distance) {
     p->u = math_cos_deg(angle) * distance;
     p->v = math_sin_deg(angle) * distance;
@@ -154,7 +140,7 @@ int dim_radial_geometry(Document* doc, int index, const ViewTransform* view, Pla
     const double leader = dim_leader_angle(doc, index, 0);
     const double phi =
         math_normalize_angle_deg(leader + direction_from(g->centre, g->arc2) + 180.0);
-    turn_frame(frame, phi);
+    dim_plane_frame_turn(frame, phi);
     for (AnnotationPoint* p : {&g->centre, &g->arc1, &g->arc2, &g->arc3})
         ogl2_plane_anchor_from_world(p, view, frame);
 

@@ -20,6 +20,16 @@ int section_axis(const Document& doc, int section);
 int section_part(const Document& doc, int section);
 // The final move of the section's drawing.
 void section_placement_offset(const Document& doc, int section, double* x, double* y, double* z);
+// 1 when the part is of kind 11 (a section's drawing), 2 of kind 12 (a
+// frozen one), else 0; 0 for part 0 or without sections.
+int section_part_kind(const Document& doc, int part);
+// The section shown by the part (its owner id is the part's persistent id),
+// searching from the last one down; 0 when none.
+int section_find_by_part(const Document& doc, int part);
+
+// ---- 2D drawing: hatch clearance ------------------------------------------------------
+// Moves the four corners (u, v) away from their average by the factor.
+void hatch_scale_box_about_centre(double box[4][2], double factor);
 
 // ---- plot layout: the viewports of sheet dimensions ---------------------------------
 // The Dimension that viewport `col` of sheet `row` owns; null when none.

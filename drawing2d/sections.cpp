@@ -7,6 +7,7 @@
 #include "dimensions/services_used.h"
 #include "foundation/number_text.h"
 #include "model/attribute_columns.h"
+#include "model/part_table.h"
 #include "model/services_used.h"
 #include "projectfile/services_used.h"
 
@@ -166,4 +167,19 @@ void section_shift_owner(Section* section, int offset) {
 
 void section_shift_number(Section* section, int offset) {
     if (section) section->number += offset;
+}
+
+int section_part_kind(const Document& doc, int part) {
+    if (part < 1 || part > doc.parts.count || !doc.sections || doc.section_count < 1) return 0;
+    const int kind = doc_part_type(doc, part);
+    return kind == 11 ? 1 : kind == 12 ? 2 : 0;
+}
+
+int section_find_by_part(const Document& doc, int part) {
+    if (part < 1 || part > doc.parts.count || !doc.sections) return 0;
+    const int id = doc_part_id(doc, part);
+    if (id == 0) return 0;
+    for (int i = doc.section_count; i >= 1; --i)
+        if (doc.sections[i].owner_id == id) return i;
+    return 0;
 }

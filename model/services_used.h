@@ -285,8 +285,9 @@ void pl_free_lists(Document* doc);
 
 // Marks invalid the display data of the dimensions that depend on the part.
 void dim_invalidate_part_display(Document* doc, int part);
-// Marks invalid the display caches of the dimensions of a section.
-void dim_invalidate_section_display(Document* doc, int section);
+// When the part (a part number) shows a section, marks invalid the display
+// caches of that section's dimensions.
+void dim_invalidate_section_display(Document* doc, int part);
 
 // ---- 2D drawing ----------------------------------------------------------------
 

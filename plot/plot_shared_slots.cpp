@@ -380,7 +380,7 @@ int plot_slot_sheet_dimension(PlotDevice* dev, int row, int col) {
         double alpha = 0.0, beta = 0.0;
         plot_viewport_angles(*doc, row, ref, &alpha, &beta);
         const DimensionKey key{row, row, col, col};
-        dim_build_display(doc, key, &camera, alpha, beta);
+        dim_build_display(doc, key, &view, alpha, beta);
     }
 
     PlotDrawSink sink;
