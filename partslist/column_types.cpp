@@ -58,10 +58,19 @@ namespace {
 // An owned copy of at most `limit` bytes of the text (a fixed-width column
 // need not hold its terminator); an empty text leaves the cell empty. 0, or
 // -1 when memory is exhausted.
+// Set while pl_column_value_lent asks: texts that end inside their column
+// are then lent rather than copied.
+thread_local bool g_lend = false;
+
 int put_text(PLCellValue* out, const char* text, std::size_t limit = static_cast<std::size_t>(-1)) {
     if (!text) return 0;
     const std::size_t n = strnlen(text, limit);
     if (n == 0) return 0;
+    if (g_lend && n < limit) {
+        out->text = const_cast<char*>(text);
+        out->flags |= kPLCellText;
+        return 0;
+    }
     auto* copy = static_cast<char*>(std::malloc(n + 1));
     if (!copy) return KV_FAIL;
     std::memcpy(copy, text, n);
@@ -319,6 +328,19 @@ PLColumnDefs g_column_defs;
 // =============================================================================
 
 const PLColumnType* pl_column_type_row(int type) {
+    // Every cell value asks: the small ids, which are most rows, are looked
+    // up directly.
+    constexpr int kDirect = 128;
+    static const std::array<int16_t, kDirect> direct = [] {
+        std::array<int16_t, kDirect> at{};
+        at.fill(-1);
+        for (int i = 0; i < kTypeCount; ++i) {
+            const int id = g_types[i].type_id;
+            if (id >= 0 && id < kDirect) at[id] = static_cast<int16_t>(i);
+        }
+        return at;
+    }();
+    if (type >= 0 && type < kDirect) return direct[type] < 0 ? nullptr : &g_types[direct[type]];
     PLColumnType key{};
     key.type_id = type;
     const PLColumnType* begin = g_types;
@@ -342,6 +364,13 @@ int pl_column_value(Document* doc, int kind, int key, int type, PLCellValue* out
     const int index = pl_element_index(*doc, kind, key);
     if (index <= 0) return KV_BAD_ARG;
     return pl_column_value_at(doc, kind, index, type, out);
+}
+
+int pl_column_value_lent(Document* doc, int kind, int index, int type, PLCellValue* out) {
+    g_lend = true;
+    const int rc = pl_column_value_at(doc, kind, index, type, out);
+    g_lend = false;
+    return rc;
 }
 
 int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue* out) {

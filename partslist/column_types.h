@@ -58,6 +58,10 @@ const PLColumnType* pl_column_type_at(int i);  // 0-based; null out of range
 int pl_column_value(Document* doc, int kind, int key, int type, PLCellValue* out);
 // The same for the element of that 1-based index, found already.
 int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue* out);
+// The same, except that a text may be lent (no kPLCellOwned) from the
+// Document or a getter's buffer: valid until the next value is asked for or
+// the Document changes. For callers that copy or intern it at once.
+int pl_column_value_lent(Document* doc, int kind, int index, int type, PLCellValue* out);
 // The caption in the current language; null when the table has no row.
 const char* pl_column_type_caption(int type);
 // The row's defaults; -1 when the table has no row.

@@ -3,11 +3,14 @@
 // materials or names holds each text once. Entries are ordered by the hash
 // of the text (its terminator included), then byte-wise; each keeps the
 // locale sort key of its text once a row comparison asked for it.
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/grow_array.h"
 #include "partslist/list_eval.h"
+#include "partslist/list_internal.h"
 #include "platform/locale.h"
 
 namespace {
@@ -108,4 +111,57 @@ const void* pl_interned_sort_key(const char* text) {
     PLInternedText* entry = entry_of_text(text);
     if (!entry->sort_key) entry->sort_key = platform_text_sort_key(text);
     return entry->sort_key;
+}
+
+// ---- the memo ----
+
+namespace {
+
+std::size_t slot_of(uint32_t hash, int shift) {
+    return static_cast<std::size_t>((uint64_t{hash} * 0x9e3779b97f4a7c15ull) >> shift);
+}
+
+}  // namespace
+
+PLInternMemo::~PLInternMemo() {
+    for (PLInternedText* entry : slots_) {
+        if (entry) pl_release_interned(table_, text_of(entry));
+    }
+}
+
+const char* PLInternMemo::intern(const char* text) {
+    if (!text) return nullptr;
+    const std::size_t length = std::strlen(text);
+    const uint32_t hash = hash_super_fast(text, static_cast<int>(length + 1));
+    if (!slots_.empty()) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = slot_of(hash, shift_); slots_[s]; s = (s + 1) & mask) {
+            PLInternedText* entry = slots_[s];
+            if (entry->hash == hash && static_cast<std::size_t>(entry->length) == length &&
+                std::memcmp(text_of(entry), text, length) == 0) {
+                ++entry->uses;
+                return text_of(entry);
+            }
+        }
+    }
+    const char* shared = pl_intern_text(table_, text);
+    if (!shared) return nullptr;
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<PLInternedText*> old(std::max<std::size_t>(64, 2 * slots_.size()), nullptr);
+        old.swap(slots_);
+        shift_ = 64 - std::countr_zero(slots_.size());
+        for (PLInternedText* entry : old) {
+            if (!entry) continue;
+            std::size_t s = slot_of(entry->hash, shift_);
+            while (slots_[s]) s = (s + 1) & (slots_.size() - 1);
+            slots_[s] = entry;
+        }
+    }
+    PLInternedText* entry = entry_of_text(shared);
+    ++entry->uses;  // the memo's own
+    std::size_t s = slot_of(hash, shift_);
+    while (slots_[s]) s = (s + 1) & (slots_.size() - 1);
+    slots_[s] = entry;
+    ++used_;
+    return shared;
 }

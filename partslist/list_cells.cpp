@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,8 @@ bool has_text(const PLCellValue& c) {
 bool is_empty(const PLCellValue& c) {
     return !has_number(c) && !has_text(c);
 }
+
+int copy_cell(PLCellValue* to, const PLCellValue* from, TreeNode** table, PLInternMemo* memo);
 
 int clamp_decimals(int d) {
     return d < -9 ? -9 : d > 9 ? 9 : d;
@@ -177,9 +180,39 @@ int aggregate_cell(Document* doc, PLList* list, int c, PLItemNode* item, PLCellV
     return 0;
 }
 
+// A decimal of at most 15 digits with an optional sign and point: the
+// integer of its digits and the power of ten are both exact doubles, so
+// their quotient is the correctly rounded value, the one strtod gives.
+bool parse_short_decimal(const char* text, double* value) {
+    static const double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++count > 15) return false;
+            digits = 10 * digits + static_cast<uint64_t>(*p - '0');
+            if (point) ++decimals;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const double v = static_cast<double>(digits) / kPow10[decimals];
+    *value = negative ? -v : v;
+    return true;
+}
+
 // A plain decimal number: the common case of numeric cell texts, read
 // without the expression evaluator.
 bool parse_plain_number(const char* text, double* value) {
+    if (parse_short_decimal(text, value)) return true;
     bool digit = false;
     for (const char* p = text; *p; ++p) {
         const char ch = *p;
@@ -218,7 +251,7 @@ namespace {
 
 int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
                int with_runs, int plain_name, int cached_only,
-               std::span<PLItemNode* const> const* heads) {
+               std::span<PLItemNode* const> const* heads, PLInternMemo* memo) {
     if (!out) return KV_BAD_ARG;
     pl_clear_cell(out, nullptr);
     if (!list || c < 1 || c > list->column_count || !item || !item->cells) return KV_BAD_ARG;
@@ -244,12 +277,21 @@ int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode*
         }
         const int mode = pl_column_cache_mode(list, c);
         if (mode != 0 && (col.value_kind == 0 || has_number(*out) || mode != 1) &&
-            pl_copy_cell(&cell, out, &list->interned) == 0) {
+            copy_cell(&cell, out, &list->interned, memo) == 0) {
             cell.flags |= kPLCellCached;
             // Lend the cached text rather than keep a second copy.
             pl_clear_cell_text(out, nullptr);
             out->text = cell.text;
             out->flags = cell.flags & ~(kPLCellCached | kPLCellInterned | kPLCellOwned);
+        } else if (has_text(*out) && !(out->flags & kPLCellOwned)) {
+            // The column value lent its text only until the next one is asked for.
+            char* own = strdup(out->text);
+            if (!own) {
+                pl_clear_cell(out, nullptr);
+                return KV_FAIL;
+            }
+            out->text = own;
+            out->flags |= kPLCellOwned;
         }
     }
     if (col.value_kind != 0 && has_number(*out)) {
@@ -264,7 +306,13 @@ int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode*
 
 int pl_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
                   int with_runs, int plain_name, int cached_only) {
-    return cell_value(doc, out, list, c, item, with_runs, plain_name, cached_only, nullptr);
+    return cell_value(doc, out, list, c, item, with_runs, plain_name, cached_only, nullptr,
+                      nullptr);
+}
+
+int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
+                       int with_runs, int plain_name, PLInternMemo* memo) {
+    return cell_value(doc, out, list, c, item, with_runs, plain_name, 0, nullptr, memo);
 }
 
 void pl_cache_aggregate_cells(Document* doc, PLList* list, PLItemNode* item,
@@ -275,7 +323,7 @@ void pl_cache_aggregate_cells(Document* doc, PLList* list, PLItemNode* item,
             (item->cells[c].flags & kPLCellCached))
             continue;
         PLCellValue out{};
-        cell_value(doc, &out, list, c, item, 1, 1, 0, &heads);
+        cell_value(doc, &out, list, c, item, 1, 1, 0, &heads, nullptr);
         pl_clear_cell(&out, nullptr);
     }
 }
@@ -372,12 +420,19 @@ void pl_clear_cell(PLCellValue* cell, TreeNode** interned) {
 }
 
 int pl_copy_cell(PLCellValue* to, const PLCellValue* from, TreeNode** table) {
+    return copy_cell(to, from, table, nullptr);
+}
+
+namespace {
+
+int copy_cell(PLCellValue* to, const PLCellValue* from, TreeNode** table, PLInternMemo* memo) {
     if (!to || !from) return KV_BAD_ARG;
     char* text = nullptr;
     int owner = 0;
     if (from->text && (from->flags & kPLCellText)) {
         if (table) {
-            text = const_cast<char*>(pl_intern_text(table, from->text));
+            text = const_cast<char*>(memo ? memo->intern(from->text)
+                                          : pl_intern_text(table, from->text));
             owner = kPLCellInterned;
         } else {
             text = strdup(from->text);
@@ -392,6 +447,8 @@ int pl_copy_cell(PLCellValue* to, const PLCellValue* from, TreeNode** table) {
     if (!text) to->flags &= ~kPLCellText;
     return 0;
 }
+
+}  // namespace
 
 int pl_cell_text_to_number(Document* /*doc*/, PLCellValue* cell) {
     if (!cell) return KV_BAD_ARG;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "partslist/list_eval.h"
 
@@ -31,12 +32,36 @@ inline PLItemNode* pl_item_from_row_link(TreeNode* node) {
 // item remembers it, so that a lookup by key runs only after the tables
 // were renumbered.
 int pl_item_element_index(const Document& doc, PLItemNode* item);
-// The value of a column type for the item's element (pl_column_value).
+// The value of a column type for the item's element (pl_column_value); a
+// text may be lent (pl_column_value_lent).
 int pl_item_column_value(Document* doc, PLItemNode* item, int type, PLCellValue* out);
 // pl_compare_cells_locale with the locale sort keys of the two texts when
 // both are known (null otherwise).
 int pl_compare_cells_keyed(const PLCellValue* a, const void* key_a, const PLCellValue* b,
                            const void* key_b, int decimals);
+
+// Interns many texts into one list's table quickly (a hash table in front
+// of the table's tree), for the first evaluation of a long list. It holds a
+// use of every text it met until it is destroyed.
+class PLInternMemo {
+public:
+    explicit PLInternMemo(TreeNode** table) : table_(table) {}
+    ~PLInternMemo();
+    PLInternMemo(const PLInternMemo&) = delete;
+    PLInternMemo& operator=(const PLInternMemo&) = delete;
+    // pl_intern_text into the table.
+    const char* intern(const char* text);
+
+private:
+    TreeNode** table_;
+    std::vector<PLInternedText*> slots_;
+    std::size_t used_ = 0;
+    int shift_ = 64;
+};
+
+// pl_cell_value (not cached only), interning a cached text through the memo.
+int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
+                       int with_runs, int plain_name, PLInternMemo* memo);
 
 // Computes and caches the item's aggregate cells that are kept, over its
 // children `heads`: the first of each run and every child in none, in child

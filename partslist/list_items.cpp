@@ -306,6 +306,7 @@ struct EvalContext {
     std::vector<int> compared;                    // every column but counts and row numbers
     std::vector<SortColumn> sorted;               // every column but row numbers, by priority
     std::vector<PLItemNode*>* pending = nullptr;  // run heads to be given rows
+    PLInternMemo* memo = nullptr;                 // while many items are placed at once
 
     EvalContext(Document* d, PLList* l) : doc(d), list(l) {
         for (int c = 1; c <= l->column_count; ++c) {
@@ -349,7 +350,10 @@ int compare_kind_key(const PLItemNode* a, const PLItemNode* b) {
 const PLCellValue* compare_value(EvalContext& ctx, PLItemNode* item, int c, PLCellValue* scratch) {
     const PLCellValue& cell = item->cells[c];
     if (!(cell.flags & kPLCellCached)) {
-        if (pl_cell_value(ctx.doc, scratch, ctx.list, c, item, 0, 1, 0) < 0) return nullptr;
+        const int rc = ctx.memo
+                           ? pl_cell_value_memo(ctx.doc, scratch, ctx.list, c, item, 0, 1, ctx.memo)
+                           : pl_cell_value(ctx.doc, scratch, ctx.list, c, item, 0, 1, 0);
+        if (rc < 0) return nullptr;
         return scratch;
     }
     const PLColumn& col = ctx.list->columns[c];
@@ -756,6 +760,12 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
     class_of.resize(items.size());
     std::vector<CellKey> key(width);
     TextIds texts;
+    PLInternMemo memo(&ctx.list->interned);
+    ctx.memo = &memo;
+    struct Forget {
+        EvalContext& ctx;
+        ~Forget() { ctx.memo = nullptr; }
+    } forget{ctx};
     for (std::size_t i = 0; i < items.size(); ++i) {
         PLItemNode* item = items[i];
         for (std::size_t k = 0; k < width; ++k) {
@@ -1221,5 +1231,5 @@ int pl_item_element_index(const Document& doc, PLItemNode* item) {
 int pl_item_column_value(Document* doc, PLItemNode* item, int type, PLCellValue* out) {
     const int index = pl_item_element_index(*doc, item);
     if (index <= 0) return KV_BAD_ARG;
-    return pl_column_value_at(doc, item->element_kind, index, type, out);
+    return pl_column_value_lent(doc, item->element_kind, index, type, out);
 }

@@ -397,6 +397,39 @@ TEST_F(EvalFixture, NumericTextsBecomeNumbersWithoutEnteringTheHistory) {
     EXPECT_EQ(input_history_count(), history);
 }
 
+// Numeric cell texts are read exactly as the C library reads them, to the
+// last bit, also in the short forms read without it.
+TEST(CellTextNumbers, ReadToTheLastBit) {
+    const char* const texts[] = {
+        "12.50",
+        "0.1",
+        "-0",
+        "-0.00",
+        "+7.25",
+        ".5",
+        "5.",
+        "0.000000000000001",
+        "123456789012345",
+        "1234567890123456",
+        "3.14159265358979",
+        "999999999999999.9",
+        "9007199254740993",
+        "-2.675",
+        "1e3",
+        " 42 ",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        PLCellValue cell{};
+        cell.flags = kPLCellText;
+        cell.text = const_cast<char*>(text);
+        ASSERT_EQ(pl_cell_text_to_number(nullptr, &cell), 0);
+        const double expected = std::strtod(text, nullptr);
+        EXPECT_EQ(std::memcmp(&cell.number, &expected, sizeof expected), 0)
+            << cell.number << " != " << expected;
+    }
+}
+
 // ---- rows ------------------------------------------------------------------------------
 
 TEST_F(EvalFixture, RowsEndWithTheTotalsRowAndFollowTheTree) {
