@@ -3,8 +3,10 @@
 
 #include "ogl2/gl_buffers.h"
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "ogl2/shared_buffers.h"
 #include "ogl2/view_transform.h"
 
 namespace {
@@ -45,6 +47,15 @@ void ogl2_set_clip_plane(int i, const double equation[4]) {
 
 int ogl2_buffer_upload(GlBufferObject* buffer, unsigned usage, int flags) {
     if (!have_buffer_entry_points()) return 1;
+    // A range of a shared store is given back: the data gets a buffer of its own.
+    if (ogl2_shared_buffer_is_range(*buffer)) {
+        void* data = buffer->data;
+        const std::int32_t size = buffer->size;
+        buffer->data = nullptr;
+        ogl2_shared_buffer_release(buffer);
+        buffer->data = data;
+        buffer->size = size;
+    }
     if (buffer->name == 0) {
         GLuint name = 0;
         glGenBuffers(1, &name);
@@ -72,7 +83,18 @@ int ogl2_buffer_upload(GlBufferObject* buffer, unsigned usage, int flags) {
     return 0;
 }
 
+const void* ogl2_buffer_bind(const GlBufferObject& buffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    if (buffer.name == 0) return buffer.data;
+    return reinterpret_cast<const void*>(
+        static_cast<std::uintptr_t>(ogl2_shared_buffer_offset(buffer)));
+}
+
 void ogl2_buffer_free(GlBufferObject* buffer) {
+    if (ogl2_shared_buffer_is_range(*buffer)) {
+        ogl2_shared_buffer_release(buffer);
+        return;
+    }
     if (buffer->name != 0 && glDeleteBuffers != nullptr && !g_go_with_context) {
         const GLuint name = buffer->name;
         glDeleteBuffers(1, &name);
@@ -86,6 +108,14 @@ void ogl2_buffer_free(GlBufferObject* buffer) {
 
 void ogl2_buffers_go_with_context(int on) {
     g_go_with_context = on != 0;
+}
+
+bool ogl2_buffers_going_with_context() {
+    return g_go_with_context;
+}
+
+bool ogl2_buffer_entry_points_present() {
+    return have_buffer_entry_points();
 }
 
 void ogl2_buffer_force_missing_entry_points(int missing) {

@@ -24,7 +24,12 @@ void ogl2_set_clip_plane(int i, const double equation[4]);
 // kBufferFreeData). 0; 1 without the GL 1.5 buffer entry points (nothing
 // touched); 2 after a GL error (the GL buffer deleted, the data kept).
 int ogl2_buffer_upload(GlBufferObject* buffer, unsigned usage, int flags);
-// Deletes the GL buffer and frees the client data; the record is empty again.
+// Binds the record's GL buffer (0 when it has none) to GL_ARRAY_BUFFER and
+// answers the pointer the array calls take for its first byte: the offset
+// into the buffer, or the client data when there is no GL buffer.
+const void* ogl2_buffer_bind(const GlBufferObject& buffer);
+// Deletes the GL buffer (gives a shared store's range back) and frees the
+// client data; the record is empty again.
 void ogl2_buffer_free(GlBufferObject* buffer);
 // At exit, with 1: ogl2_buffer_free frees only the client data and leaves the
 // GL buffer to the end of the contexts, which gives every buffer back at
@@ -32,6 +37,10 @@ void ogl2_buffer_free(GlBufferObject* buffer);
 // cost the driver minutes (each delete takes longer the more buffers live).
 // 0 (the start) deletes them again.
 void ogl2_buffers_go_with_context(int on);
+bool ogl2_buffers_going_with_context();
+// Whether the GL 1.5 buffer entry points are there (and not hidden by the
+// test hook below).
+bool ogl2_buffer_entry_points_present();
 // Test hook: with 1 the GL 1.5 buffer entry points count as missing, with 0
 // they are looked up again.
 void ogl2_buffer_force_missing_entry_points(int missing);

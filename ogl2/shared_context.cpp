@@ -14,6 +14,7 @@
 #include "foundation/program_log.h"
 #include "foundation/ui_texts.h"
 #include "ogl2/glsl_programs.h"
+#include "ogl2/shared_buffers.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -143,6 +144,8 @@ int ogl2_ensure_gl_context() {
 void ogl2_destroy_dummy_context() {
     // The programs go with the context that holds them.
     if (g_shared != nullptr) ogl2_delete_programs();
+    // The shared vertex stores go with the context too.
+    if (g_shared != nullptr) ogl2_shared_buffers_forget();
     Ogl2DummyContext* shared = g_shared;
     g_shared = nullptr;
     delete shared;  // releases the context when it is current, then deletes it

@@ -1,0 +1,248 @@
+// Shared vertex stores (see shared_buffers.h).
+#include "platform/gl_headers.h"
+
+#include "ogl2/shared_buffers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ogl2/gl_buffers.h"
+
+// ---- span bookkeeping ---------------------------------------------------------------
+
+SpanAllocator::SpanAllocator(std::int64_t capacity, std::int64_t alignment)
+    : capacity_(capacity), alignment_(std::max<std::int64_t>(alignment, 1)) {}
+
+std::int64_t SpanAllocator::round_up(std::int64_t bytes) const {
+    return (bytes + alignment_ - 1) / alignment_ * alignment_;
+}
+
+void SpanAllocator::insert_free(std::int64_t offset, std::int64_t bytes) {
+    by_offset_.emplace(offset, bytes);
+    by_size_.emplace(bytes, offset);
+}
+
+void SpanAllocator::erase_free(std::map<std::int64_t, std::int64_t>::iterator it) {
+    by_size_.erase({it->second, it->first});
+    by_offset_.erase(it);
+}
+
+std::int64_t SpanAllocator::allocate(std::int64_t bytes) {
+    if (bytes <= 0) return -1;
+    const std::int64_t need = round_up(bytes);
+    // The smallest free span that fits keeps large spans for large parts.
+    auto fit = by_size_.lower_bound({need, -1});
+    if (fit != by_size_.end()) {
+        const std::int64_t offset = fit->second;
+        const std::int64_t span = fit->first;
+        erase_free(by_offset_.find(offset));
+        if (span > need) insert_free(offset + need, span - need);
+        used_ += need;
+        return offset;
+    }
+    if (need > capacity_ - top_) return -1;
+    const std::int64_t offset = top_;
+    top_ += need;
+    used_ += need;
+    return offset;
+}
+
+void SpanAllocator::release(std::int64_t offset, std::int64_t bytes) {
+    if (bytes <= 0) return;
+    std::int64_t begin = offset;
+    std::int64_t end = offset + round_up(bytes);
+    used_ -= end - begin;
+    // Merge with the free span that ends here and the one that starts at the end.
+    auto next = by_offset_.lower_bound(begin);
+    if (next != by_offset_.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second == begin) {
+            begin = prev->first;
+            erase_free(prev);
+        }
+    }
+    next = by_offset_.lower_bound(end);
+    if (next != by_offset_.end() && next->first == end) {
+        end += next->second;
+        erase_free(next);
+    }
+    if (end == top_) {
+        top_ = begin;
+    } else {
+        insert_free(begin, end - begin);
+    }
+}
+
+// ---- the stores ---------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int64_t kFirstStoreBytes = std::int64_t(1) << 18;    // 256 KiB
+constexpr std::int64_t kLargestStoreBytes = std::int64_t(1) << 26;  // 64 MiB, see range_mark
+// Whole vertices: a range's first vertex is its offset over the vertex size.
+constexpr std::int64_t kAlignment[kSharedBufferKinds] = {32, 16, 24, 44};
+
+struct Store {
+    GLuint name;
+    SpanAllocator spans;
+};
+
+struct Stores {
+    std::vector<Store> of_kind[kSharedBufferKinds];
+    // Counts the times the stores were forgotten (see range_mark).
+    std::int32_t epoch = 0;
+    bool in_use = true;
+};
+
+Stores g_stores;
+
+// A record of a range keeps the buffer record's layout: name = the store,
+// size = the range's bytes, data = null, and capacity = -(1 + offset + epoch
+// x 2^26), negative, which no buffer of its own has. Stores that take more
+// than one range are at most 2^26 bytes, so the offset fits below the epoch;
+// the epoch (counted modulo 16) tells the ranges of stores that went with an
+// earlier context from those of the current one.
+constexpr int kOffsetBits = 26;
+constexpr std::int32_t kOffsetMask = (std::int32_t(1) << kOffsetBits) - 1;
+constexpr std::int32_t kEpochs = 16;
+
+std::int32_t range_mark(std::int64_t offset) {
+    return -(1 + static_cast<std::int32_t>(offset) + ((g_stores.epoch % kEpochs) << kOffsetBits));
+}
+std::int32_t range_offset(const GlBufferObject& b) {
+    return (-b.capacity - 1) & kOffsetMask;
+}
+bool current_epoch(const GlBufferObject& b) {
+    return ((-b.capacity - 1) >> kOffsetBits) == g_stores.epoch % kEpochs;
+}
+
+Store* find_store(GLuint name, int* kind_out) {
+    for (int k = 0; k < kSharedBufferKinds; ++k) {
+        for (Store& s : g_stores.of_kind[k]) {
+            if (s.name == name) {
+                *kind_out = k;
+                return &s;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int drain_gl_errors() {
+    int count = 0;
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) ++count;
+    return count;
+}
+
+// A range of `bytes` in a store of the kind, opening a new store (twice the
+// last one, or as large as the range needs) when none has room.
+Store* place(int kind, std::int64_t bytes, std::int64_t* offset) {
+    std::vector<Store>& stores = g_stores.of_kind[kind];
+    // The newest store first: it is where free room usually is.
+    for (auto it = stores.rbegin(); it != stores.rend(); ++it) {
+        // A store made for one range larger than the others takes no more.
+        if (it->spans.capacity() > kLargestStoreBytes) continue;
+        const std::int64_t at = it->spans.allocate(bytes);
+        if (at >= 0) {
+            *offset = at;
+            return &*it;
+        }
+    }
+    std::int64_t size = stores.empty()
+                            ? kFirstStoreBytes
+                            : std::min(2 * stores.back().spans.capacity(), kLargestStoreBytes);
+    if (bytes > kLargestStoreBytes) {
+        size = (bytes + kAlignment[kind] - 1) / kAlignment[kind] * kAlignment[kind];
+    } else {
+        while (size < bytes) size *= 2;
+    }
+    drain_gl_errors();
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    // No data: the store's bytes are written range by range as parts are built.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (name == 0 || drain_gl_errors() > 0) {
+        if (name != 0) glDeleteBuffers(1, &name);
+        return nullptr;
+    }
+    stores.push_back(Store{name, SpanAllocator(size, kAlignment[kind])});
+    *offset = stores.back().spans.allocate(bytes);
+    return &stores.back();
+}
+
+}  // namespace
+
+void ogl2_shared_buffers_use(int on) {
+    g_stores.in_use = on != 0;
+}
+
+int ogl2_shared_buffers_in_use() {
+    return g_stores.in_use ? 1 : 0;
+}
+
+int ogl2_shared_buffer_upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data,
+                              int bytes) {
+    if (!g_stores.in_use || bytes <= 0 || !ogl2_buffer_entry_points_present()) return 1;
+    const int k = static_cast<int>(kind);
+    std::int64_t offset = -1;
+    Store* store = place(k, bytes, &offset);
+    if (store == nullptr || offset < 0) return 2;
+    drain_gl_errors();
+    glBindBuffer(GL_ARRAY_BUFFER, store->name);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), bytes, data);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (drain_gl_errors() > 0) {
+        store->spans.release(offset, bytes);
+        return 2;
+    }
+    buffer->name = store->name;
+    buffer->size = bytes;
+    buffer->capacity = range_mark(offset);
+    buffer->data = nullptr;
+    return 0;
+}
+
+int ogl2_shared_buffer_offset(const GlBufferObject& buffer) {
+    return ogl2_shared_buffer_is_range(buffer) ? range_offset(buffer) : 0;
+}
+
+bool ogl2_shared_buffer_is_range(const GlBufferObject& buffer) {
+    return buffer.capacity < 0 && buffer.name != 0;
+}
+
+void ogl2_shared_buffer_release(GlBufferObject* buffer) {
+    if (!ogl2_shared_buffer_is_range(*buffer)) return;
+    int kind = 0;
+    Store* store = current_epoch(*buffer) ? find_store(buffer->name, &kind) : nullptr;
+    if (store != nullptr) {
+        store->spans.release(range_offset(*buffer), buffer->size);
+        std::vector<Store>& stores = g_stores.of_kind[kind];
+        // An empty store gives its memory back, except the newest, which
+        // takes the next parts (unless it was made for one large range).
+        if (store->spans.empty() &&
+            (store != &stores.back() || store->spans.capacity() > kLargestStoreBytes)) {
+            const GLuint name = store->name;
+            if (!ogl2_buffers_going_with_context() && glDeleteBuffers != nullptr)
+                glDeleteBuffers(1, &name);
+            stores.erase(stores.begin() + (store - stores.data()));
+        }
+    }
+    *buffer = GlBufferObject{};
+}
+
+void ogl2_shared_buffers_forget() {
+    for (auto& stores : g_stores.of_kind) stores.clear();
+    ++g_stores.epoch;
+}
+
+SharedBufferStats ogl2_shared_buffer_stats(SharedBufferKind kind) {
+    SharedBufferStats s;
+    for (const Store& store : g_stores.of_kind[static_cast<int>(kind)]) {
+        ++s.stores;
+        s.capacity += store.spans.capacity();
+        s.used += store.spans.used();
+    }
+    return s;
+}

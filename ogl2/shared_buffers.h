@@ -1,0 +1,95 @@
+// Shared vertex stores: the display caches of parts keep their vertices as
+// ranges of a few large GL array buffers, one series of stores per vertex
+// layout, instead of one buffer object each. A project of many small parts
+// then costs a few allocations and lets the passes draw runs of parts with
+// one call. Each new store of a layout is twice the size of the one before
+// (up to a ceiling), so existing ranges never move; a dropped range goes back
+// to its store's free list. The stores live in the shared context. Prefix
+// ogl2_shared_.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "foundation/renderer_records.h"
+
+// The vertex layouts that get stores of their own. A store holds ranges of
+// one layout only, each starting at a whole vertex, so that a range's first
+// vertex is its byte offset divided by the vertex size. Edges are stored
+// interleaved there (the planar arrays of a buffer of its own, one vertex
+// after the other).
+enum class SharedBufferKind : int {
+    Faces = 0,         // FaceVertex, 32 bytes
+    Points = 1,        // PointVertex, 16 bytes
+    FixedEdges = 2,    // fixed-function edge vertex: position, pen, length, edge flag; 24 bytes
+    ProgramEdges = 3,  // pen-line edge vertex: position, normal, length, 4 ints; 44 bytes
+};
+inline constexpr int kSharedBufferKinds = 4;
+
+// First-fit-by-size bookkeeping of one store: spans of bytes handed out and
+// given back. Allocation takes the smallest free span that fits (falling back
+// to the untouched end); released spans merge with free neighbours, and a
+// free span that reaches the untouched end gives its bytes back to it.
+class SpanAllocator {
+public:
+    SpanAllocator(std::int64_t capacity, std::int64_t alignment);
+    // The offset of `bytes` (rounded up to the alignment), or -1 when no span fits.
+    std::int64_t allocate(std::int64_t bytes);
+    // Gives back a span handed out by allocate with the same size.
+    void release(std::int64_t offset, std::int64_t bytes);
+    std::int64_t capacity() const { return capacity_; }
+    std::int64_t used() const { return used_; }
+    bool empty() const { return used_ == 0; }
+    // Free spans below the untouched end (after merging).
+    std::size_t free_span_count() const { return by_offset_.size(); }
+
+private:
+    std::int64_t round_up(std::int64_t bytes) const;
+    void insert_free(std::int64_t offset, std::int64_t bytes);
+    void erase_free(std::map<std::int64_t, std::int64_t>::iterator it);
+
+    std::int64_t capacity_;
+    std::int64_t alignment_;
+    std::int64_t top_ = 0;   // bytes below this have been handed out at least once
+    std::int64_t used_ = 0;  // bytes handed out now
+    std::map<std::int64_t, std::int64_t> by_offset_;           // free spans: offset -> bytes
+    std::set<std::pair<std::int64_t, std::int64_t>> by_size_;  // (bytes, offset)
+};
+
+// Whether part caches go into shared stores (1, the start) or into buffer
+// objects of their own (0). Takes effect for buffers built afterwards; those
+// built before keep what they have until dropped.
+void ogl2_shared_buffers_use(int on);
+int ogl2_shared_buffers_in_use();
+
+// Copies `bytes` bytes of `data` into a range of a store of `kind` and makes
+// the record describe it: name = the store, size = bytes, data = null
+// (nothing is freed or kept: the caller owns `data`), and a negative capacity
+// that marks the range and holds its first byte (ogl2_shared_buffer_offset). 0; 1 without the
+// GL 1.5 buffer entry points, stores switched off or an empty range; 2 after a GL error. On any
+// non-zero answer the record is untouched.
+int ogl2_shared_buffer_upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data,
+                              int bytes);
+// Whether the record describes a range of a shared store.
+bool ogl2_shared_buffer_is_range(const GlBufferObject& buffer);
+// The first byte of the record's data in its GL buffer: the range's offset
+// in its store; 0 for a buffer of its own.
+int ogl2_shared_buffer_offset(const GlBufferObject& buffer);
+// Gives the record's range back to its store and empties the record; a range
+// of a store that has gone with its context is only forgotten. No GL call
+// unless a store becomes empty (it is then deleted, unless it is the newest of
+// its layout).
+void ogl2_shared_buffer_release(GlBufferObject* buffer);
+// The shared context has gone (or is going): the stores are forgotten; the
+// ranges still recorded anywhere become stale and are never given back.
+void ogl2_shared_buffers_forget();
+
+// What the stores hold, for tests and benchmarks.
+struct SharedBufferStats {
+    int stores = 0;
+    std::int64_t capacity = 0;  // bytes of all stores
+    std::int64_t used = 0;      // bytes in live ranges
+};
+SharedBufferStats ogl2_shared_buffer_stats(SharedBufferKind kind);

@@ -1,0 +1,138 @@
+// The shared vertex stores in a GL context: ranges hold the bytes given,
+// stores are opened at twice the size of the one before when full, a
+// range given back is reused, an emptied store other than the newest is
+// deleted, and ranges of stores that went with their context are never
+// given back into the stores of a new one.
+#include "platform/gl_headers.h"
+
+#include "ogl2/shared_buffers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ogl2/gl_buffers.h"
+#include "ogl2/shared_context.h"
+
+namespace {
+
+class Stores : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(CreateDummyContext(), 0);
+        ogl2_make_shared_context_current();
+    }
+    void TearDown() override {
+        ogl2_buffer_force_missing_entry_points(0);
+        ogl2_shared_buffers_use(1);
+        ogl2_destroy_dummy_context();
+    }
+    static std::vector<unsigned char> read_back(const GlBufferObject& b) {
+        std::vector<unsigned char> out(std::size_t(b.size));
+        glBindBuffer(GL_ARRAY_BUFFER, b.name);
+        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(b), b.size, out.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Stores, RangesHoldTheirBytesAndGoBackToTheirStore) {
+    std::vector<unsigned char> a(96, 7), b(64, 9);
+    GlBufferObject ra{}, rb{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &ra, a.data(), 96), 0);
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &rb, b.data(), 64), 0);
+    EXPECT_TRUE(ogl2_shared_buffer_is_range(ra));
+    EXPECT_EQ(ra.name, rb.name) << "one store for both";
+    EXPECT_EQ(ogl2_shared_buffer_offset(ra), 0);
+    EXPECT_EQ(ogl2_shared_buffer_offset(rb), 96);
+    EXPECT_EQ(ogl2_shared_buffer_offset(rb) % 32, 0) << "face ranges start at whole vertices";
+    EXPECT_EQ(read_back(ra), a);
+    EXPECT_EQ(read_back(rb), b);
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+
+    const GLuint store = ra.name;
+    ogl2_buffer_free(&ra);  // the ordinary free gives a range back
+    EXPECT_FALSE(ogl2_shared_buffer_is_range(ra));
+    EXPECT_EQ(ra.name, 0u);
+    EXPECT_TRUE(glIsBuffer(store)) << "the store stays";
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 64);
+    GlBufferObject rc{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &rc, a.data(), 64), 0);
+    EXPECT_EQ(ogl2_shared_buffer_offset(rc), 0) << "the given-back range is reused";
+    ogl2_buffer_free(&rb);
+    ogl2_buffer_free(&rc);
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 0);
+}
+
+TEST_F(Stores, FullStoresAreFollowedByOnesTwiceAsLarge) {
+    const SharedBufferStats before = ogl2_shared_buffer_stats(SharedBufferKind::Points);
+    ASSERT_EQ(before.stores, 0);
+    std::vector<unsigned char> chunk(1 << 16, 3);
+    std::vector<GlBufferObject> ranges(16);
+    // 16 x 64 KiB: a first store of 256 KiB, then 512 KiB, then 1 MiB.
+    for (GlBufferObject& r : ranges)
+        ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Points, &r, chunk.data(),
+                                            int(chunk.size())),
+                  0);
+    SharedBufferStats s = ogl2_shared_buffer_stats(SharedBufferKind::Points);
+    EXPECT_EQ(s.stores, 3);
+    EXPECT_EQ(s.capacity, (256 + 512 + 1024) * 1024);
+    EXPECT_EQ(read_back(ranges[15]), chunk);
+    // The first store emptied: it is deleted; the newest stays even when empty.
+    const GLuint first = ranges[0].name;
+    for (int i = 0; i < 4; ++i) ogl2_buffer_free(&ranges[std::size_t(i)]);
+    EXPECT_FALSE(glIsBuffer(first));
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Points).stores, 2);
+    for (int i = 4; i < 16; ++i) ogl2_buffer_free(&ranges[std::size_t(i)]);
+    s = ogl2_shared_buffer_stats(SharedBufferKind::Points);
+    EXPECT_EQ(s.stores, 1);
+    EXPECT_EQ(s.used, 0);
+    // A range larger than the next store would be gets a store of its own size.
+    std::vector<unsigned char> big(3 << 20, 5);
+    GlBufferObject r{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Points, &r, big.data(), int(big.size())),
+              0);
+    EXPECT_EQ(read_back(r), big);
+    ogl2_buffer_free(&r);
+}
+
+TEST_F(Stores, NothingIsPlacedWithoutBufferObjectsOrWhenSwitchedOff) {
+    std::vector<unsigned char> a(32, 1);
+    GlBufferObject r{};
+    ogl2_buffer_force_missing_entry_points(1);
+    EXPECT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &r, a.data(), 32), 1);
+    ogl2_buffer_force_missing_entry_points(0);
+    ogl2_shared_buffers_use(0);
+    EXPECT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &r, a.data(), 32), 1);
+    ogl2_shared_buffers_use(1);
+    EXPECT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &r, a.data(), 0), 1);
+    EXPECT_EQ(r.name, 0u) << "the record is untouched";
+    EXPECT_EQ(r.capacity, 0);
+}
+
+// A range recorded before its context went must not free a range of a store
+// that a new context opened (and may have given the same name).
+TEST_F(Stores, RangesOfAGoneContextAreNeverGivenBack) {
+    std::vector<unsigned char> a(64, 1);
+    GlBufferObject stale{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &stale, a.data(), 64), 0);
+    ogl2_destroy_dummy_context();
+    ASSERT_GE(CreateDummyContext(), 0);
+    ogl2_make_shared_context_current();
+    GlBufferObject fresh{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &fresh, a.data(), 64), 0);
+    ogl2_buffer_free(&stale);
+    EXPECT_EQ(stale.name, 0u);
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 64)
+        << "the fresh range is still handed out";
+    GlBufferObject next{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &next, a.data(), 64), 0);
+    EXPECT_NE(ogl2_shared_buffer_offset(next), ogl2_shared_buffer_offset(fresh));
+    ogl2_buffer_free(&fresh);
+    ogl2_buffer_free(&next);
+}
