@@ -3,9 +3,16 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QScreen>
 
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "app/app_settings.h"
 #include "app/input_context.h"
+#include "foundation/string_utils.h"
 
 Ui2SemiModalDialog::Ui2SemiModalDialog(int template_id, QWidget* owner)
     : QDialog(owner), template_id_(template_id) {
@@ -23,7 +30,12 @@ int Ui2SemiModalDialog::DoModal() {
         return result_;
     }
     Ui2DialogFontOccManager::PreCreateDialog(this);
+    // Texts the dialog writes into its own controls while it starts are not
+    // the user's input.
+    busy_ = 1;
     OnInitDialog();
+    restore_placement();
+    busy_ = 0;
     Ui2DialogFontOccManager::PostCreateDialog(this);
     show();
     ui2_input_focus_window(this);
@@ -48,6 +60,99 @@ void Ui2SemiModalDialog::EndModalLoop(int result) {
     result_ = result;
     continue_modal_ = false;
     ui2_input_event_pending(1);
+}
+
+void Ui2SemiModalDialog::EndDialog(int code) {
+    if (dialog_key_) {
+        placement_ = dlg_placement_of(this);
+        ui2_save_window_placement(nullptr, dialog_key_, placement_);
+    }
+    done(code);
+}
+
+void Ui2SemiModalDialog::restore_placement() {
+    if (!dialog_key_) return;
+    WindowPlacement stored{};
+    if (ui2_load_window_placement(nullptr, dialog_key_, &stored) == -1) return;
+    placement_ = stored;
+    dlg_apply_placement(this, stored);
+}
+
+void Ui2SemiModalDialog::mousePressEvent(QMouseEvent* event) {
+    if (shortcuts_ == DlgMouseShortcuts::kCancelAccept) {
+        if (event->button() == Qt::RightButton) return dlg_right_click_cancel(this, event);
+        if (event->button() == Qt::MiddleButton) return dlg_middle_click_ok(this, event);
+    } else if (shortcuts_ == DlgMouseShortcuts::kEndCodes && continue_modal_) {
+        if (event->button() == Qt::RightButton) {
+            QDialog::mousePressEvent(event);
+            return EndDialog(2);
+        }
+        if (event->button() == Qt::MiddleButton) {
+            QDialog::mousePressEvent(event);
+            return EndDialog(1);
+        }
+    }
+    QDialog::mousePressEvent(event);
+}
+
+WindowPlacement dlg_placement_of(const QWidget* window) {
+    WindowPlacement p{};
+    p.length = 44;  // the size of the record on the platform that defined it
+    p.flags = 0;
+    p.showCmd = window->isMaximized() ? 3 : 1;
+    p.ptMinPositionx = p.ptMinPositiony = -1;
+    p.ptMaxPositionx = p.ptMaxPositiony = -1;
+    const QRect r = window->isMaximized() || window->isMinimized() ? window->normalGeometry()
+                                                                   : window->geometry();
+    p.rcNormalPositionleft = r.left();
+    p.rcNormalPositiontop = r.top();
+    p.rcNormalPositionright = r.left() + r.width();
+    p.rcNormalPositionbottom = r.top() + r.height();
+    return p;
+}
+
+bool dlg_apply_placement(QWidget* window, const WindowPlacement& p) {
+    const int w = p.rcNormalPositionright - p.rcNormalPositionleft;
+    const int h = p.rcNormalPositionbottom - p.rcNormalPositiontop;
+    if (w <= 0 || h <= 0) return false;
+    window->setGeometry(p.rcNormalPositionleft, p.rcNormalPositiontop, w, h);
+    if (p.showCmd == 3) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+void dlg_right_click_cancel(Ui2SemiModalDialog* dialog, QMouseEvent* event) {
+    dialog->QDialog::mousePressEvent(event);
+    dialog->OnCancel();
+}
+
+void dlg_middle_click_ok(Ui2SemiModalDialog* dialog, QMouseEvent* event) {
+    dialog->QDialog::mousePressEvent(event);
+    dialog->OnOK();
+}
+
+void dlg_middle_click_ok2(Ui2SemiModalDialog* dialog, QMouseEvent* event) {
+    dlg_middle_click_ok(dialog, event);
+}
+
+void dlg_on_destroy_default(QWidget*) {}
+
+char* dlg_format_text(char* buffer, const char* format, ...) {
+    if (!buffer) return buffer;
+    buffer[0] = '\0';
+    if (!format) return buffer;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (needed > 0) {
+        std::vector<char> whole(static_cast<size_t>(needed) + 1);
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        string_copy_bounded(buffer, whole.data(), kDlgTextLength);
+    }
+    va_end(again);
+    return buffer;
 }
 
 void Ui2SemiModalDialog::done(int result) {

@@ -10,6 +10,15 @@
 #include <string>
 
 #include "foundation/services_used.h"
+#include "model/settings_records.h"
+
+class QMouseEvent;
+
+// What a press of the right and the middle mouse button on a dialog's own
+// area does: nothing; cancel and accept (OnCancel, OnOK, so the dialog
+// copies its data back as for its buttons); or end the dialog with 2 and 1
+// at once.
+enum class DlgMouseShortcuts { kNone, kCancelAccept, kEndCodes };
 
 class Ui2SemiModalDialog : public QDialog {
 public:
@@ -29,21 +38,72 @@ public:
     // Whether the loop is running (tests).
     bool in_modal_loop() const { return continue_modal_; }
 
+    // The key under which the dialog keeps its window placement (null:
+    // none); its last read or written placement. A dialog with a key opens
+    // where it was closed when the profile keeps the placement, and centred
+    // otherwise.
+    const char* dialog_key() const { return dialog_key_; }
+    const WindowPlacement& placement() const { return placement_; }
+    // 1 while the dialog writes into its own controls: change handlers
+    // return at once then. Set from the start of DoModal until the
+    // start-up sequence is over.
+    int busy() const { return busy_; }
+    DlgMouseShortcuts mouse_shortcuts() const { return shortcuts_; }
+
 protected:
     // Builds the dialog's controls; false when it cannot be made. Called by
     // DoModal before the dialog is shown.
     virtual bool OnCreate() { return true; }
     // Centres the dialog on its owner and gives it the application icon.
     virtual bool OnInitDialog();
-    virtual void OnOK() { done(1); }
-    virtual void OnCancel() { done(2); }
+    // OK and Cancel end through EndDialog with 1 and 2.
+    virtual void OnOK() { EndDialog(1); }
+    virtual void OnCancel() { EndDialog(2); }
+    // The one closing function: stores the placement under the dialog key,
+    // then ends the dialog with `code`.
+    void EndDialog(int code);
+
+    void set_dialog_key(const char* key) { dialog_key_ = key; }
+    void set_mouse_shortcuts(DlgMouseShortcuts mode) { shortcuts_ = mode; }
+    void set_busy(int busy) { busy_ = busy; }
+
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    friend void dlg_right_click_cancel(Ui2SemiModalDialog* dialog, QMouseEvent* event);
+    friend void dlg_middle_click_ok(Ui2SemiModalDialog* dialog, QMouseEvent* event);
+    // Takes the stored placement when there is one (step 5 of the start-up).
+    void restore_placement();
+
     int template_id_;
     int result_ = -1;
     bool continue_modal_ = false;
     InputContext context_;
+    const char* dialog_key_ = nullptr;
+    WindowPlacement placement_{};
+    int busy_ = 0;
+    DlgMouseShortcuts shortcuts_ = DlgMouseShortcuts::kNone;
 };
+
+// Window placement <-> geometry: the normal geometry is rcNormalPosition
+// (right and bottom one past the last pixel), showCmd 3 maximised, else 1.
+WindowPlacement dlg_placement_of(const QWidget* window);
+// False (the window untouched) for a placement whose rectangle is empty.
+bool dlg_apply_placement(QWidget* window, const WindowPlacement& placement);
+
+// The mouse shortcuts as handlers: the default processing of the press,
+// then OnCancel (right) or OnOK (middle). The second name serves the
+// dialogs that carry the handler under it.
+void dlg_right_click_cancel(Ui2SemiModalDialog* dialog, QMouseEvent* event);
+void dlg_middle_click_ok(Ui2SemiModalDialog* dialog, QMouseEvent* event);
+void dlg_middle_click_ok2(Ui2SemiModalDialog* dialog, QMouseEvent* event);
+// The destroy handler of the dialogs that need nothing beyond the window
+// class library's own processing.
+void dlg_on_destroy_default(QWidget* dialog);
+// Formats into a caller's buffer of kDlgTextLength characters, always
+// terminated and cut at a whole UTF-8 character. Returns the buffer.
+inline constexpr int kDlgTextLength = 512;
+char* dlg_format_text(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The dialog font rule: "Segoe UI" at n points becomes "Tahoma" at n - 1
 // while the rule is on; any other font (the name compared exactly) stays.

@@ -25,6 +25,7 @@ class CAboutDlg : public Ui2SemiModalDialog {
 public:
     explicit CAboutDlg(QWidget* owner) : Ui2SemiModalDialog(141, owner) {
         setObjectName("CAboutDlg");
+        set_mouse_shortcuts(DlgMouseShortcuts::kCancelAccept);
     }
 
 protected:

@@ -1,19 +1,19 @@
-// The choice dialog of a placeholder part and the folder picker. The
+// The choice dialog of a placeholder part. The
 // choice dialog's window comes later: until then it answers from the
 // platform's scripted-answer queue (the chosen entry from 0; -1 or nothing
 // queued is Cancel). Its "Select file" entry, the second-last, opens the file
-// dialog for any file, whose path becomes the chosen text.
+// dialog for project files, whose path becomes the chosen text.
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "projectfile/services_used.h"
 
 namespace {
-// File type of the "Select file" dialog.
-constexpr int kSelectFileType = 17;
+// The "Select file" dialog: project files, from their own remembered folder.
+constexpr int kSelectFileType = 1;
+constexpr int kSelectFileSlot = 17;
 }  // namespace
 
 struct CDummyObjekt::Impl {
@@ -49,7 +49,8 @@ int CDummyObjekt::DoModal() {
     impl_->chosen.clear();
     if (answer == count - 2) {
         char path[260] = {};
-        if (dlg_file_open(kSelectFileType, 1, path, sizeof path) > 0) impl_->chosen = path;
+        if (dlg_file_open(kSelectFileSlot, kSelectFileType, 0, path, nullptr) > 0)
+            impl_->chosen = path;
     }
     return answer;
 }
@@ -60,15 +61,4 @@ const char* CDummyObjekt::chosen_text() const {
 
 void CDummyObjekt::free_choices() {
     impl_->entries.clear();
-}
-
-int select_folder2(char* folder, int size, void* /*none*/) {
-    if (!folder || size < 1) return -1;
-    folder[0] = '\0';
-    std::string chosen;
-    if (!platform_folder_dialog("", "", &chosen)) return -1;
-    // A folder the caller cannot hold is no choice.
-    if (chosen.size() >= static_cast<size_t>(size)) return -1;
-    std::memcpy(folder, chosen.c_str(), chosen.size() + 1);
-    return 0;
 }

@@ -33,6 +33,8 @@ QString text(int id) {
 CGridParamsDlg::CGridParamsDlg(Document* doc, QWidget* owner)
     : Ui2SemiModalDialog(kTemplate, owner), doc_(doc) {
     setObjectName("CGridParamsDlg");
+    set_dialog_key("IDD_RASTER_SETTINGS");
+    set_mouse_shortcuts(DlgMouseShortcuts::kCancelAccept);
 }
 
 bool CGridParamsDlg::OnCreate() {
@@ -49,8 +51,10 @@ bool CGridParamsDlg::OnCreate() {
     }
     checkerboard_ = new QCheckBox(text(25065), this);
     checkerboard_->setObjectName("checkerboard");
-    connect(checkerboard_, &QCheckBox::toggled, this,
-            [](bool on) { ui2_view_checkerboard_grid(on ? 1 : 0, 1); });
+    connect(checkerboard_, &QCheckBox::toggled, this, [this](bool on) {
+        if (busy()) return;
+        ui2_view_checkerboard_grid(on ? 1 : 0, 1);
+    });
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(text(40601), QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
@@ -67,7 +71,6 @@ bool CGridParamsDlg::OnCreate() {
 bool CGridParamsDlg::OnInitDialog() {
     Ui2SemiModalDialog::OnInitDialog();
     setWindowTitle(text(24451));
-    const QSignalBlocker quiet(checkerboard_);
     checkerboard_->setChecked(ui2_view_checkerboard_grid(-1, 0) != 0);
     for (int i = 0; i < 3; ++i)
         edits_[i]->setText(

@@ -169,7 +169,7 @@ void doc_assign_material_from_library(Document* doc, const IntList* parts) {
     for (;;) {
         if (!g_library_remembered) {
             char chosen[kMaterialPathRoom] = {0};
-            if (dlg_file_open(9, 1, chosen, kMaterialPathRoom) < 1) {
+            if (dlg_file_open(10, 9, 0, chosen, nullptr) < 1) {
                 g_library_remembered = 0;
                 input_prompt1_clear();
                 return;

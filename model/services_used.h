@@ -572,9 +572,10 @@ void text2d_reassign_owner(Document* doc, int old_id, int new_id, IntList* sourc
 const char* pl_data_code_caption(const char* code);
 
 // ---- dialogs ------------------------------------------------------------------------------
-// The file-open dialog for a file type (9: material libraries); the number
-// of files chosen (1), 0 when cancelled. `path` receives the path.
-int dlg_file_open(int file_type, int single, char* path, int length);
+// The file-open dialog for a file type (9: material libraries) starting in
+// remembered folder `slot`; the number of files chosen (1), 0 when
+// cancelled. `path` (260 bytes) receives the path; `selection` is null here.
+int dlg_file_open(int slot, int type, int combined, char* path, char (**selection)[517]);
 
 // The paged picker of thumbnails: it pages through an image source and
 // ends with the chosen item. The caller keeps the source.

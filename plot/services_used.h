@@ -11,3 +11,11 @@ struct PlotDevice;
 // Draws the parts-list table of viewport col of sheet row through the
 // device. 0, or negative when nothing was drawn.
 int pl_plot_list_table(PlotDevice* dev, int row, int col);
+
+// ---- dialogs: the file dialog ------------------------------------------------------------
+
+// The save dialog for a file type (28: the image files) starting in
+// remembered folder `slot`, proposing `initial_name`: the number of files
+// chosen (0 when cancelled), with the path (260 bytes) and, when `title` is
+// given, the file's name (256 bytes).
+int dlg_file_save(int slot, const char* initial_name, int type, char* path, char* title);

@@ -286,7 +286,7 @@ void projfile_open_project_command(Document* doc, const char* path, int keep_vie
 
 int projfile_open_dialog_command(Document* doc) {
     char path[kPathLength] = {};
-    if (dlg_file_open(0, 1, path, kPathLength) <= 0) return 0;
+    if (dlg_file_open(0, 1, 0, path, nullptr) <= 0) return 0;
     ui2_remembered_directory(path, 1, 0);
     projfile_open_project_command(doc, path, 0);
     return after_open_command(doc);

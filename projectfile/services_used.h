@@ -233,10 +233,11 @@ void ui2_push_wait_cursor(Document* doc);
 void ui2_push_arrow_cursor(Document* doc);
 int ui2_kvo_lock_switch();
 
-// Dialogs: the file-open dialog (file type 0: project files) into path
-// (`length` bytes), positive when a file was chosen; the three-way choice
-// of text id `id` and the four ids after it, answering 1, 2 or 3.
-int dlg_file_open(int file_type, int single, char* path, int length);
+// Dialogs: the file-open dialog for a file type (1: project files) starting
+// in remembered folder `slot`, into path (260 bytes), positive when a file
+// was chosen (`selection`: null here); the three-way choice of text id `id`
+// and the four ids after it, answering 1, 2 or 3.
+int dlg_file_open(int slot, int type, int combined, char* path, char (**selection)[517]);
 int dreifach_wahl(int id);
 // Application shell: an OK box with a text.
 void ui2_message_box(std::string_view text);
@@ -256,12 +257,11 @@ int snap_aux_line_count(Document* doc, int n);
 int snap_aux_circle_count(Document* doc, int n);
 int snap_aux_write_hint_block(Document* doc, FILE* file);
 
-// Dialogs: the save dialog for a file type (0: project files), proposing a
-// name without folder. 0 when cancelled; else positive with the chosen path
-// and its file name (each cut to nothing when it does not fit its buffer,
-// which counts as cancelled).
-int dlg_file_save(int file_type, const char* proposed, int flag, char* path, int path_length,
-                  char* name, int name_length);
+// Dialogs: the save dialog for a file type (1: project files) starting in
+// remembered folder `slot`, proposing a name without folder. 0 when
+// cancelled; else positive with the chosen path (260 bytes) and its file
+// name (256 bytes); a choice that does not fit counts as cancelled.
+int dlg_file_save(int slot, const char* proposed, int type, char* path, char* name);
 
 // ---- used by the perspective side file ---------------------------------------------
 
@@ -318,9 +318,9 @@ const char* dim_formula_text(Document* doc, int index, int sheet);
 // `first` on measures between reference points a and b of the part (either
 // order); -1 otherwise.
 int dim_find_between_ref_points(Document* doc, int part, int* dimension, int first, int a, int b);
-// Dialogs: the folder picker; 0 with the chosen folder in `folder` (`size`
-// bytes), else non-zero. `none` is not used.
-int select_folder2(char* folder, int size, void* none);
+// Dialogs: the folder picker starting at `folder` (`size` bytes); 0 with the
+// chosen folder in `folder`, ending in '/', else -1. `title` may be null.
+int select_folder2(char* folder, int size, const char* title);
 
 // Dialogs: the choice dialog of a placeholder part: a caption, the
 // placeholder's name in its "Parameter" field and a list of entries, of

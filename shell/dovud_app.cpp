@@ -521,7 +521,7 @@ void ui2_module_cleanup(Document* doc) {
     string_from_wide_static(nullptr, -1);
     string_to_wide_static(nullptr, -1);
     // Forget the remembered multiple file selection.
-    dlg_file_open_queue(0, nullptr, nullptr, nullptr, -1);
+    dlg_file_open_queue(0, 0, 0, nullptr, -1);
     ui2_menus_cleanup();
     // The values the part assignments, checks, copies and the material
     // picker remember for the run, the library path among them.

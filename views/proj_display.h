@@ -45,6 +45,10 @@ inline constexpr int kViewRtRefreshMs = 200;
 // hours (two decimals).
 std::string view_rt_progress_text(int samples_per_pixel, double seconds);
 
+class Ogl2RenderingContext;
+// The GL window of a 3D view's handle; null for anything else.
+Ogl2RenderingContext* view_gl_window_of(WindowHandle window);
+
 // The environment and the backdrop of a ray trace from the Document's
 // ray-trace background: the environment image or the two sky colours
 // (zenith, nadir); replacement kind 1 four transparent black corners, 2 the

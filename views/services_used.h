@@ -60,7 +60,7 @@ int plot_drawing_extents_3d(Document* doc, int view_type, double out[6], int mod
 int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], int mode,
                             const double* camera_box);
 // Saves what the view shows as an image file.
-void plot_save_view_image(Document* doc, WindowHandle view);
+int plot_save_view_image(Document* doc, WindowHandle view);
 // The scale (N of 1:N) of a viewport of a plot sheet; 1.0 out of range.
 double plot_viewport_scale(const Document& doc, int row, int col);
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 
 #include "platform/message_box.h"
 #include "tests/support/fake_view.h"
+#include "tests/support/keeping_profile.h"
 #include "tests/support/test_document.h"
 #include "views/view_menu_commands.h"
 
@@ -29,11 +31,19 @@ void when_open(std::function<void(CGridParamsDlg*)> act, const char* button) {
             auto* dialog = dynamic_cast<CGridParamsDlg*>(w);
             if (!dialog || !dialog->isVisible()) continue;
             act(dialog);
-            dialog->findChild<QPushButton*>(button)->click();
+            if (button) dialog->findChild<QPushButton*>(button)->click();
             return;
         }
         when_open(act, button);
     });
+}
+
+// A press of `button` inside the dialog's own area.
+void press(QWidget* dialog, Qt::MouseButton button) {
+    const QPointF at(3, 3);
+    QMouseEvent event(QEvent::MouseButtonPress, at, dialog->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(dialog, &event);
 }
 
 class GridDialogTest : public ::testing::Test {
@@ -88,6 +98,84 @@ TEST_F(GridDialogTest, CancelRestoresTheGridAsItWas) {
     view_grid_command(d.d);
     EXPECT_EQ(d->grid_spacing[0], 250);
     EXPECT_EQ(f.view.args.flags, 0x1u);
+}
+
+TEST_F(GridDialogTest, TheRightButtonCancelsAndStoresThePlacement) {
+    KeepingProfile profile;
+    QRect closed_at;
+    when_open(
+        [&closed_at](CGridParamsDlg* dialog) {
+            dialog->spacing_edit(0)->setText("500");
+            dialog->move(dialog->pos() + QPoint(37, 21));
+            closed_at = dialog->geometry();
+            press(dialog, Qt::RightButton);
+        },
+        nullptr);
+    view_grid_command(d.d);
+    EXPECT_EQ(d->grid_spacing[0], 250);  // cancelled
+    const char* key = "Dialog_11\\IDD_RASTER_SETTINGS";
+    EXPECT_EQ(profile.stored(key, "rcNormalPositionleft"), closed_at.left());
+    EXPECT_EQ(profile.stored(key, "rcNormalPositiontop"), closed_at.top());
+    EXPECT_EQ(profile.stored(key, "rcNormalPositionright"), closed_at.left() + closed_at.width());
+    EXPECT_EQ(profile.stored(key, "rcNormalPositionbottom"), closed_at.top() + closed_at.height());
+    EXPECT_EQ(profile.stored(key, "showCmd"), 1);
+
+    // Opened again, it comes up where it was closed.
+    QRect reopened_at;
+    when_open([&reopened_at](CGridParamsDlg* dialog) { reopened_at = dialog->geometry(); },
+              "cancel");
+    view_grid_command(d.d);
+    EXPECT_EQ(reopened_at, closed_at);
+}
+
+TEST_F(GridDialogTest, TheMiddleButtonAcceptsWithTheTypedSpacings) {
+    int code = 0;
+    when_open(
+        [](CGridParamsDlg* dialog) {
+            dialog->spacing_edit(1)->setText("333");
+            press(dialog, Qt::MiddleButton);
+        },
+        nullptr);
+    CGridParamsDlg dialog(d.d, nullptr);
+    code = dialog.DoModal();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(d->grid_spacing[1], 333);
+}
+
+TEST_F(GridDialogTest, FillingTheFieldsAtStartTriggersNoHandler) {
+    f.view.args.flags |= kCheckerboard;
+    int redraws_at_open = -1;
+    bool busy_at_open = true;
+    when_open(
+        [&](CGridParamsDlg* dialog) {
+            redraws_at_open = f.view.redraws;
+            busy_at_open = dialog->busy() != 0;
+            EXPECT_TRUE(dialog->checkerboard_box()->isChecked());
+        },
+        "cancel");
+    CGridParamsDlg dialog(d.d, nullptr);
+    dialog.DoModal();
+    EXPECT_EQ(redraws_at_open, 0);
+    EXPECT_FALSE(busy_at_open);
+}
+
+TEST_F(GridDialogTest, WithoutAKeepingProfileItReopensCentred) {
+    QWidget owner;
+    owner.setGeometry(100, 80, 600, 500);
+    owner.show();
+    QRect first, second;
+    when_open(
+        [&first](CGridParamsDlg* dialog) {
+            first = dialog->geometry();
+            dialog->move(dialog->pos() + QPoint(40, 40));
+        },
+        "ok");
+    CGridParamsDlg(d.d, &owner).DoModal();
+    when_open([&second](CGridParamsDlg* dialog) { second = dialog->geometry(); }, "cancel");
+    CGridParamsDlg(d.d, &owner).DoModal();
+    EXPECT_TRUE(first.isValid());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second.center(), owner.geometry().center());
 }
 
 }  // namespace
