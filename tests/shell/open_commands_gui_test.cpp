@@ -73,10 +73,17 @@ TEST_F(OpenCommands, OpenDialogOpensTheChosenProject) {
     EXPECT_EQ(remembered_folder(), dir_ + "/");
     EXPECT_EQ(projfile_modified_flag(-1), 0);
 
-    // Cancel leaves the open project as it is.
+    // Cancel leaves the open project as it is. The dialog starts in the
+    // remembered folder and offers projects, then every file.
     platform_file_dialog_queue_answer("");
     ui2_execute_command(doc.d, kOpenDialog, nullptr);
     EXPECT_EQ(platform_file_dialog_shown_count(), 2);
+    const PlatformFileDialogSpec& shown = platform_file_dialog_last();
+    EXPECT_EQ(shown.title, "Select Project");
+    EXPECT_EQ(shown.start_folder, dir_ + "/");
+    ASSERT_EQ(shown.filters.size(), 2u);
+    EXPECT_EQ(shown.filters[0].text, "Project (*.kvo)");
+    EXPECT_EQ(shown.filters[1].text, "All files (*.*)");
     EXPECT_EQ(doc.d->file_path, chosen);
     EXPECT_EQ(doc.d->points.coords[4], 50.0);
 }
