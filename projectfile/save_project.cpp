@@ -91,8 +91,7 @@ void write_side_files(Document* doc, const std::string& base) {
 int projfile_save_as(Document* doc) {
     char path[kPathLength] = {};
     char name[kPathLength] = {};
-    if (dlg_file_save(0, doc_file_title(*doc), 1, path, name) <= 0)
-        return -1;
+    if (dlg_file_save(0, doc_file_title(*doc), 1, path, name) <= 0) return -1;
     // The new file is not locked.
     const std::string old_path = doc->file_path, old_name = doc->file_name;
     const bool was_locked = projfile_lock_held() != 0;
