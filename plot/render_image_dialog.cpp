@@ -212,7 +212,8 @@ bool RenderImgDialog::OnCreate() {
     connect(resolution_, &QComboBox::editTextChanged, this, [this](const QString& t) {
         if (!busy()) resolution_text(t);
     });
-    resolution_->installEventFilter(this);
+    // The typing happens in the combo box's own line edit.
+    resolution_->lineEdit()->installEventFilter(this);
     connect(width_edit_, &QLineEdit::textChanged, this, [this](const QString& t) {
         double v = 0;
         if (busy() || !read_number(t, &v)) return;
@@ -257,7 +258,8 @@ bool RenderImgDialog::OnCreate() {
 }
 
 bool RenderImgDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == resolution_ && event->type() == QEvent::FocusOut && !busy())
+    if (resolution_ && watched == resolution_->lineEdit() && event->type() == QEvent::FocusOut &&
+        !busy())
         write_resolution_field();
     return Ui2SemiModalDialog::eventFilter(watched, event);
 }

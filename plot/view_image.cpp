@@ -112,7 +112,8 @@ int plot_save_view_image(Document* doc, WindowHandle view) {
         info.width = dialog.image_width();
         info.height = dialog.image_height();
         const bool alpha = png && options.fixed_background && rgba[3] < 1 - geom_tolerance;
-        if (img_write_file(path, info, pixels, alpha) == 0) {
+        // Writers answer 0 or a positive code when the file is written.
+        if (img_write_file(path, info, pixels, alpha) >= 0) {
             input_prompt2_set(string_format_id(kTextSaved, title).c_str());
         } else {
             ui2_message_box(string_format_id(kTextWriteFailed, path));

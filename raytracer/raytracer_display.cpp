@@ -287,7 +287,7 @@ bool RaytracerDisplay::write_output() {
         const bool alpha = ends_in_png(file) && has_transparency(*image_);
         rc = img_write_file(file.c_str(), info, image_->pixels, alpha);
     }
-    if (rc == 0) return true;
+    if (rc >= 0) return true;  // the JPEG writer answers a positive code
     // The picture stays: the window comes back, held, so that Finish can
     // choose another file.
     output_file_.clear();

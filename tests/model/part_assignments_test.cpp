@@ -150,10 +150,11 @@ TEST_F(PartAssignments, CancellingThePickerForgetsTheLibraryAndAsksForAFileAgain
     array_free(&one);
 }
 
-TEST_F(PartAssignments, AMaterialPathTooLongForTheColumnAssignsNothing) {
+TEST_F(PartAssignments, ALibraryPathTooLongForTheFileDialogAssignsNothing) {
     add_kind_part(doc, 1, 1);
     doc_part_set_material(doc, 1, "old/material", 0);
-    // The library path alone fits; with the separator and the name it does not.
+    // The file dialog hands out paths of at most 259 bytes: a longer one is
+    // no choice, so nothing is assigned and nothing is cut.
     std::string deep = dir_;
     while (deep.size() + 6 + 12 < 508) deep += "/abcdefghij";
     deep += "/" + std::string(508 - 6 - deep.size() - 1, 'x');
@@ -166,8 +167,8 @@ TEST_F(PartAssignments, AMaterialPathTooLongForTheColumnAssignsNothing) {
     IntList one = int_list({1});
     doc_assign_material_from_library(doc, &one);
     EXPECT_STREQ(doc_part_material(*doc, 1), "old/material");
-    EXPECT_EQ(boxes(),
-              std::vector<std::string>{"This material path is too long, no material assigned"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    EXPECT_EQ(std::string(doc_material_library_path()), "");
     EXPECT_EQ(doc_material_library_remembered(), 0);
     EXPECT_EQ(doc_abort_flag(doc, -1), 1);
     array_free(&one);

@@ -136,7 +136,10 @@ TEST_F(ViewImageExport, TransparentKeepsTheBackgroundOutOfAPng) {
 TEST_F(ViewImageExport, AJpegForAJpgName) {
     const std::string out = file("view.jpg");
     platform_file_dialog_queue_answer(out);
+    platform_message_box_clear_shown();
     ASSERT_TRUE(save_view([](RenderImgDialog* d) { d->width_edit()->setText("160"); }, "ok"));
+    EXPECT_TRUE(platform_message_box_shown().empty());
+    EXPECT_EQ(std::string(input_prompt_text(2)), "File view.jpg saved");
     std::FILE* f = std::fopen(out.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     unsigned char magic[2] = {};

@@ -43,7 +43,12 @@ template <class F>
 bool wait_until(F done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A window closed from the test's own code is deleted by the loop
+        // it returns to; here that loop is this one.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return done();
 }
 

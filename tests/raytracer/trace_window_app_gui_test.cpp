@@ -35,7 +35,12 @@ template <class F>
 bool wait_until(F done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A window closed from the test's own code is deleted by the loop
+        // it returns to; here that loop is this one.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return done();
 }
 
@@ -54,6 +59,8 @@ protected:
         hooks.keep_priority = 1;
         rt_job_set_test_hooks(hooks);
         StartedApp::SetUp();
+        // The program installs its own profile while it starts.
+        ui2_set_current_profile(&profile_);
         ASSERT_NE(frame_, nullptr);
         frame_->resize(480, 360 + frame_->statusBar()->sizeHint().height());
         view_ = frame_->proj_display();

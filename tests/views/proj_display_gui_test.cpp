@@ -25,6 +25,7 @@
 #include "model/part_table.h"
 #include "model/scales_images.h"
 #include "ogl2/shared_context.h"
+#include "platform/message_box.h"
 #include "platform/window_message.h"
 #include "raytracer/raytracer_display.h"
 #include "raytracer/rt_film.h"
@@ -548,8 +549,11 @@ TEST_F(ProjDisplayPaint, ARayTraceInAWindow) {
     EXPECT_EQ(view_->pane_image(0), nullptr);
     const std::vector<QWidget*> opened = trace_windows();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0]->windowTitle().toStdString(), doc_file_title(*doc_));
+    EXPECT_EQ(opened[0]->windowTitle().toStdString(), "Raytracing image...");
     EXPECT_TRUE(opened[0]->isVisible());
+    // Closing asks whether to save the picture first: No.
+    platform_message_box_set_scripted(true);
+    platform_message_box_queue_answer(IDNO);
     opened[0]->close();  // deletes itself
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(trace_windows().empty());
