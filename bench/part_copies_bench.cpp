@@ -6,7 +6,7 @@
 //
 // Both sides are timed by the thread's processor time. The allocator keeps
 // what a round frees (fixed thresholds in place of glibc's sliding mmap
-// threshold) and one untimed round goes first: every timed round then works
+// threshold) and two untimed rounds go first: every timed round then works
 // in memory the process already holds, as a viewer that has run for a while
 // does. Left alone, the rounds drift from fresh pages, which fault in on first
 // touch, to reused ones, and the two sides' times swing with the drift rather
@@ -106,7 +106,7 @@ void BM_LineCopies(benchmark::State& state) {
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
         double ignored = 0;
-        round(nullptr, &ignored, &ignored);
+        for (int i = 0; i < 2; ++i) round(nullptr, &ignored, &ignored);
         return true;
     }();
     (void)settled;
