@@ -17,3 +17,9 @@ int doc_append_point_copies(Document* doc, int from, int to, const double* offse
 // would append. KV_OK, or KV_FAIL when the table cannot grow; the edges
 // appended before stay then.
 int doc_append_edge_copies(Document* doc, int from, int to, int point_delta, int face_delta);
+
+// Appends copies of faces from..to with every entry moved by point_delta
+// (signs kept) and their hatch entries copied: the faces one doc_add_face
+// each, followed by hatch_copy_face_entry, would append. KV_OK, or KV_FAIL
+// when the tables cannot grow; the faces appended before stay then.
+int doc_append_face_copies(Document* doc, int from, int to, int point_delta);

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <malloc.h>
 
 #include "foundation/grow_array.h"
 #include "model/change_notify.h"
 #include "model/edge_attributes.h"
+#include "model/face_copy_services.h"
 #include "model/geometry_copies.h"
 #include "model/part_table.h"
 #include "model/pens.h"
@@ -845,6 +847,43 @@ int doc_add_face(Document* doc, int part, int n, const int* list) {
         return f;
     }
     return add_face_slow(doc, part, n, list);
+}
+
+int doc_append_face_copies(Document* doc, int from, int to, int point_delta) {
+    FaceTable& t = doc->faces;
+    const int m = to - from + 1;
+    if (m < 1) return KV_OK;
+    auto moved = [point_delta](int v) { return v < 0 ? v - point_delta : v + point_delta; };
+    long long entries = 0;
+    for (int f = from; f <= to; ++f) {
+        int n = 0;
+        doc_face_index_list_and_count(*doc, 0, f, &n);
+        entries += n;
+    }
+    // Entries are read out before they are written: a run may lie anywhere
+    // in the index array.
+    std::vector<int> list;
+    const bool room = !t.hatch && static_cast<long long>(t.count) + m + 5 < t.capacity &&
+                      static_cast<long long>(t.index_used) + entries + 6 < t.index_capacity;
+    for (int f = from; f <= to; ++f) {
+        int n = 0;
+        const int* source = doc_face_index_list_and_count(*doc, 0, f, &n);
+        list.assign(static_cast<size_t>(n) + 1, 0);
+        for (int k = 0; k < n && source; ++k) list[static_cast<size_t>(k) + 1] = moved(source[k]);
+        if (room) {
+            // Every face goes the common way of doc_add_face: no growth and
+            // no hatch entries.
+            const int used = t.index_used;
+            const int face = ++t.count;
+            t.records[face] = FaceRecord{n, used + 1};
+            std::copy(list.begin() + 1, list.end(), t.indices + used + 1);
+            t.index_used = used + n;
+            continue;
+        }
+        if (doc_add_face(doc, 0, n, list.data()) < 0) return KV_FAIL;
+        hatch_copy_face_entry(doc, t.count, f);
+    }
+    return KV_OK;
 }
 
 int doc_face_store_indices(Document* doc, int part, int position, int n, const int* list) {

@@ -68,7 +68,6 @@ int copy_faces_edges(Document* doc, int source, int copy_dimensions, int first_n
     const int first_face = doc_face_count(doc, -1) + 1;
     doc_part_set_first_face(doc, part, first_face);
     const int delta = first_new_point - doc_part_first_point(*doc, source);
-    auto shifted = [delta](int n) { return n < 0 ? n - delta : n + delta; };
 
     int face_delta = 0;
     if (doc_part_has_no_faces(*doc, source)) {
@@ -78,16 +77,7 @@ int copy_faces_edges(Document* doc, int source, int copy_dimensions, int first_n
         const int from = doc_part_first_face(*doc, source);
         const int to = doc_part_last_face(*doc, source);
         face_delta = first_face - from;
-        std::vector<int> list;
-        for (int f = from; f <= to; ++f) {
-            int n = 0;
-            // Copied out first: the entries move when the index array grows.
-            const int* entries = doc_face_index_list_and_count(*doc, 0, f, &n);
-            list.assign(static_cast<std::size_t>(n) + 1, 0);
-            for (int k = 0; k < n && entries; ++k) list[k + 1] = shifted(entries[k]);
-            if (doc_add_face(doc, 0, n, list.data()) < 0) return -1;
-            hatch_copy_face_entry(doc, doc_face_count(doc, -1), f);
-        }
+        if (doc_append_face_copies(doc, from, to, delta) < 0) return -1;
         doc_part_set_last_face(doc, part, doc_face_count(doc, -1));
     }
 

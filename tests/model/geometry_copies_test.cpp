@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/edge_attributes.h"
+#include "model/face_copy_services.h"
 #include "model/geometry_copies.h"
 #include "tests/model/model_fixture.h"
 
@@ -108,6 +109,56 @@ TEST_F(GeometryCopies, EdgeRunsMatchAppendingOneByOne) {
         EXPECT_EQ(section_generation_mark(-1), 1);
         append_one_by_one(one.doc, 1, 6, c.point_delta, c.face_delta);
         expect_same_edges(*one, *run, first_new);
+    }
+}
+
+TEST_F(GeometryCopies, FaceRunsMatchAppendingOneByOne) {
+    // Signed entries, an empty face; with hatch entries (copied) and across a
+    // growth of the face table (the general way).
+    struct Case {
+        const char* what;
+        bool hatch;
+        int free_faces;  // > 0: the run starts with this many free face slots
+    } cases[] = {{"plain", false, 0}, {"hatched", true, 0}, {"across growth", false, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedDocument run, one;
+        for (Document* doc : {run.doc, one.doc}) {
+            const int a[5] = {0, 1, -2, 3, 4}, b[4] = {0, -4, 3, 2}, none[1] = {0};
+            doc_add_face(doc, 0, 4, a);
+            doc_add_face(doc, 0, 3, b);
+            doc_add_face(doc, 0, 0, none);
+            if (c.hatch) {
+                ASSERT_EQ(doc_faces_alloc_hatch(doc), 0);
+                doc->faces.hatch[2].hatchKey = 7;
+            }
+            if (c.free_faces > 0) doc_face_count(doc, doc->faces.capacity - c.free_faces);
+        }
+        const int first_new = run->faces.count + 1;
+        ASSERT_EQ(doc_append_face_copies(run.doc, 1, 3, 5), KV_OK);
+        std::vector<int> list;
+        for (int f = 1; f <= 3; ++f) {
+            int n = 0;
+            const int* entries = doc_face_index_list_and_count(*one, 0, f, &n);
+            list.assign(static_cast<size_t>(n) + 1, 0);
+            for (int k = 0; k < n; ++k)
+                list[k + 1] = entries[k] < 0 ? entries[k] - 5 : entries[k] + 5;
+            ASSERT_GE(doc_add_face(one.doc, 0, n, list.data()), 0);
+            hatch_copy_face_entry(one.doc, one->faces.count, f);
+        }
+        ASSERT_EQ(run->faces.count, one->faces.count);
+        EXPECT_EQ(run->faces.capacity, one->faces.capacity);
+        EXPECT_EQ(run->faces.index_used, one->faces.index_used);
+        for (int f = first_new; f <= one->faces.count; ++f) {
+            int n = 0, m = 0;
+            const int* want = doc_face_index_list_and_count(*one, 0, f, &n);
+            const int* got = doc_face_index_list_and_count(*run, 0, f, &m);
+            ASSERT_EQ(m, n) << f;
+            for (int k = 0; k < n; ++k) EXPECT_EQ(got[k], want[k]) << f << " " << k;
+            if (c.hatch) {
+                EXPECT_EQ(run->faces.hatch[f].hatchKey, one->faces.hatch[f].hatchKey) << f;
+            }
+        }
     }
 }
 
