@@ -156,21 +156,26 @@ void smooth_fold(Document* doc, bool folded_forward) {
     mark_edge(doc, edge_between(*doc, p, 3, 4), kPen, -1, 1);
 }
 
-// The box from (0, -0.5, 0) to (2, 2.5, 1) with a loose edge of the same
-// part, marked, running from (1, -1, 2) down through its top face to
-// (1, 3, -2).
-void box_pierced_by_its_own_edge(Document* doc) {
+// One part of two shells: a plank, its long edges marked, that dives from
+// (x, -1, 2) to (x, 3, -2) for x = 0.9 and 1.1 through the top face of the
+// box from (0, -0.5, 0) to (2, 2.5, 1). The plank's face comes first and
+// the box's top face right after it in the part's triangle list.
+void plank_through_a_box_of_its_own_part(Document* doc) {
     std::vector<Pt> p;
     for (int k = 0; k < 8; ++k)
         p.push_back(Pt{(k & 1) ? 2.0 : 0.0, (k & 2) ? 2.5 : -0.5, (k & 4) ? 1.0 : 0.0});
-    p.push_back(Pt{1, -1, 2});
-    p.push_back(Pt{1, 3, -2});
-    const int part = add_mesh_part(
-        doc, p,
-        {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}});
-    const int first = doc_part_first_point(*doc, part);
-    doc_add_edge(doc, 0, first + 8, first + 9, 0, 0, 1, kPen);
-    doc_part_set_last_edge(doc, part, doc->edges.count);
+    for (const Pt& q : {Pt{0.9, -1, 2}, Pt{1.1, -1, 2}, Pt{1.1, 3, -2}, Pt{0.9, 3, -2}})
+        p.push_back(q);
+    const int part = add_mesh_part(doc, p,
+                                   {{9, 10, 11, 12},
+                                    {5, 6, 8, 7},
+                                    {1, 3, 4, 2},
+                                    {1, 2, 6, 5},
+                                    {3, 7, 8, 4},
+                                    {1, 5, 7, 3},
+                                    {2, 4, 8, 6}});
+    mark_edge(doc, edge_between(*doc, part, 12, 9), kPen);
+    mark_edge(doc, edge_between(*doc, part, 10, 11), kPen);
 }
 
 TEST(HiddenLines, EdgesOfSmallScenes) {
@@ -237,15 +242,15 @@ TEST(HiddenLines, EdgesOfSmallScenes) {
          kPen,
          {{1, -1, 1, 0}, {1, 2.5, 1, 3}},
          {{1, 0, 1, 2.5}}},
-        {"an edge through a face of its own part is cut there all the same",
+        {"edges through a face of their own part are cut there all the same",
          [](Document* d) {
-             box_pierced_by_its_own_edge(d);
+             plank_through_a_box_of_its_own_part(d);
              return ortho(1);
          },
          1,
          kPen,
-         {{1, -1, 1, 0}, {1, 2.5, 1, 3}},
-         {{1, 0, 1, 2.5}}},
+         {{0.9, -1, 0.9, 0}, {0.9, 2.5, 0.9, 3}, {1.1, -1, 1.1, 0}, {1.1, 2.5, 1.1, 3}},
+         {{0.9, 0, 0.9, 2.5}, {1.1, 0, 1.1, 2.5}}},
         {"an edge behind a box is cut where it crosses the box's outline",
          [](Document* d) {
              add_box_part(d, {1, -2, 0}, {2, -1, 1});
