@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "app/app_settings.h"
 #include "bench/grid_model.h"
 #include "foundation/pick_records.h"
 #include "foundation/renderer_records.h"
@@ -34,6 +35,7 @@ struct Scene {
     FakeFrame frame;  // the 3D view's display flags: objects and solid shown
     ViewTransform vt{};
     Scene() {
+        ui2_read_settings(nullptr, doc);  // the snap settings' coded defaults
         doc_reset_layer_table(&doc->layers);
         doc->current_layer = 1;
         frame.view.args.flags = kRenderObjects | kRenderSolid;
