@@ -115,11 +115,41 @@ void ring_remove(PLList* list, PLItemNode* item) {
     item->changed_next = item->changed_prev = nullptr;
 }
 
-// The ring's members from first to last; the ring is left empty.
-std::vector<PLItemNode*> take_ring(PLList* list) {
-    std::vector<PLItemNode*> items;
+// Scratch vectors of an evaluation keep their memory for the next one: for a
+// long list, handing large blocks back to the system and faulting them in
+// again costs more than the work done in them. A vector is borrowed from a
+// free list for the scope and given back with its capacity; it comes as it
+// was left, so users clear it.
+template <typename T>
+class Scratch {
+public:
+    Scratch() {
+        auto& pool = free_list();
+        if (!pool.empty()) {
+            v_ = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~Scratch() { free_list().push_back(std::move(v_)); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::vector<T>& operator*() { return v_; }
+    std::vector<T>* operator->() { return &v_; }
+
+private:
+    static std::vector<std::vector<T>>& free_list() {
+        thread_local std::vector<std::vector<T>> pool;
+        return pool;
+    }
+    std::vector<T> v_;
+};
+
+// The ring's members from first to last into `items`; the ring is left empty.
+void take_ring(PLList* list, std::vector<PLItemNode*>& items) {
+    items.clear();
     PLItemNode* last = list->changed_ring;
-    if (!last) return items;
+    if (!last) return;
     PLItemNode* it = last->changed_next;
     for (;;) {
         items.push_back(it);
@@ -129,7 +159,6 @@ std::vector<PLItemNode*> take_ring(PLList* list) {
         it = next;
     }
     list->changed_ring = nullptr;
-    return items;
 }
 
 // ---- row orders: the weights ----
@@ -808,7 +837,9 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
 // when every one of those parents has none yet; false when it does not
 // apply, and nothing was placed.
 bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& level) {
-    std::vector<PLItemNode*> items;
+    Scratch<PLItemNode*> batch;
+    std::vector<PLItemNode*>& items = *batch;
+    items.clear();
     items.reserve(level.size());
     for (PLItemNode* item : level) {
         if (linked(item->child_link)) continue;
@@ -818,7 +849,8 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
     }
     const std::size_t n = items.size();
     Classes classes;
-    std::vector<uint32_t> class_of;
+    Scratch<uint32_t> classes_of;
+    std::vector<uint32_t>& class_of = *classes_of;
     if (n == 0 || !classify(ctx, items, classes, class_of)) return false;
     const std::size_t count = classes.count();
     std::vector<uint32_t> order(count);
@@ -832,7 +864,9 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
         start[order[r]] = at;
         at += classes.size[order[r]];
     }
-    std::vector<TreeNode*> sorted(n);
+    Scratch<TreeNode*> in_order;
+    std::vector<TreeNode*>& sorted = *in_order;
+    sorted.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         PLItemNode* item = items[i];
         item->run_id = 0;
@@ -885,7 +919,9 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
 // Places the items level by level, the deepest first, so that every parent
 // is placed with its children's final values.
 void place_items(EvalContext& ctx, const std::vector<PLItemNode*>& items) {
-    std::vector<std::vector<PLItemNode*>> levels;
+    Scratch<std::vector<PLItemNode*>> by_depth;
+    std::vector<std::vector<PLItemNode*>>& levels = *by_depth;
+    for (auto& level : levels) level.clear();
     for (PLItemNode* item : items) {
         if (!item->parent) continue;  // the root
         int depth = depth_of(item);
@@ -898,7 +934,8 @@ void place_items(EvalContext& ctx, const std::vector<PLItemNode*>& items) {
         if (static_cast<int>(levels.size()) <= depth) levels.resize(depth + 1);
         levels[depth].push_back(item);
     }
-    std::vector<PLItemNode*> pending;
+    Scratch<PLItemNode*> heads;
+    std::vector<PLItemNode*>& pending = *heads;
     ctx.pending = &pending;
     for (int d = static_cast<int>(levels.size()) - 1; d >= 1; --d) {
         pending = levels[d];
@@ -971,7 +1008,9 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
 // first. The index is linked at once from the items sorted by kind and key.
 // 0, or -1 when memory ran out.
 int build_list_items(Document* doc, PLList* list) {
-    std::vector<PLItemNode*> made;
+    Scratch<PLItemNode*> all;
+    std::vector<PLItemNode*>& made = *all;
+    made.clear();
     auto make_all = [&](int kind, int count) {
         for (int i = 1; i <= count; ++i) {
             PLItemNode* item = nullptr;
@@ -992,10 +1031,14 @@ int build_list_items(Document* doc, PLList* list) {
         return compare_elements(a->element_kind, a->element_key, b->element_kind, b->element_key) <
                0;
     };
-    std::vector<PLItemNode*> by_key = made;
+    Scratch<PLItemNode*> keyed;
+    std::vector<PLItemNode*>& by_key = *keyed;
+    by_key = made;
     if (!std::is_sorted(by_key.begin(), by_key.end(), before))
         std::stable_sort(by_key.begin(), by_key.end(), before);
-    std::vector<TreeNode*> index;
+    Scratch<TreeNode*> links;
+    std::vector<TreeNode*>& index = *links;
+    index.clear();
     index.reserve(by_key.size());
     for (std::size_t i = 0; i < by_key.size(); ++i) {
         if (i > 0 && !before(by_key[i - 1], by_key[i])) {
@@ -1059,7 +1102,9 @@ int pl_evaluate_list(Document* doc, int n) {
     assign_parents(ctx);
     flag_ancestors_changed(list);
     if (pl_list_has_aggregates(*doc, n) == 1) detach_changed_items(list);
-    place_items(ctx, take_ring(list));
+    Scratch<PLItemNode*> ring;
+    take_ring(list, *ring);
+    place_items(ctx, *ring);
     return 0;
 }
 
