@@ -142,16 +142,19 @@ void RaytracerDisplay::build_controls(int width, int height) {
     cancel_ = new QPushButton(text(kTextCancel), this);
     cancel_->setObjectName("cancel");
 
+    // The status line gets a row of its own: beside the buttons it was cut
+    // off in a narrow window, and with it the adjustment selector.
     auto* row = new QHBoxLayout;
     row->addWidget(selector_);
-    row->addWidget(slider_);
+    row->addWidget(slider_, 1);
     row->addWidget(value_edit_);
-    row->addWidget(status_, 1);
+    row->addStretch(1);
     row->addWidget(finish_);
     row->addWidget(pause_);
     row->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(container_, 1);
+    layout->addWidget(status_);
     layout->addLayout(row);
 
     connect(finish_, &QPushButton::clicked, this, [this] { OnOK(); });
