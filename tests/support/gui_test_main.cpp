@@ -10,6 +10,12 @@
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
+    // Without a session bus, Qt's accessibility bridge makes the bus library
+    // start one: it forks from its own thread while ours run, and under the
+    // sanitizers the child can hang on an allocator lock held by a thread
+    // that did not follow it, taking the test with it. No test needs the bus.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     kv_test_env_init();
     int rc = 0;
     {
