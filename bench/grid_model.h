@@ -3,6 +3,7 @@
 // (line types 1..3 and pens 1 and 2), triangulated and with vertex normals.
 #pragma once
 
+#include "foundation/services_used.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/normals.h"
@@ -60,4 +61,17 @@ inline Document* grid_model_build() {
         doc_part_vertex_normals_ensure(d, p);
     }
     return d;
+}
+
+// The snap benchmarks' baseline: every point of the model projected into the
+// view once; answers the sum of the view x so the work is not optimised away.
+inline double grid_model_project_every_point(const Document& doc, const ViewTransform& vt) {
+    double sum = 0;
+    for (int k = 1; k <= doc.points.count; ++k) {
+        Point3 p{}, v{};
+        doc_point_xyz(doc, 0, k, &p);
+        ogl2_camera_project_point(&vt, &v, &p);
+        sum += v.x;
+    }
+    return sum;
 }

@@ -99,16 +99,7 @@ BENCHMARK(BM_SnapFindDistance)->Unit(benchmark::kMicrosecond);
 // The baseline: every point of the model projected into the view.
 void BM_ProjectEveryPoint(benchmark::State& state) {
     Scene& s = scene();
-    double sum = 0;
-    for (auto _ : state) {
-        for (int k = 1; k <= s.doc->points.count; ++k) {
-            Point3 p{}, v{};
-            doc_point_xyz(*s.doc, 0, k, &p);
-            ogl2_camera_project_point(&s.vt, &v, &p);
-            sum += v.x;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(grid_model_project_every_point(*s.doc, s.vt));
 }
 BENCHMARK(BM_ProjectEveryPoint)->Unit(benchmark::kMicrosecond);
 
