@@ -24,6 +24,7 @@
 #include "ogl2/glsl_programs.h"
 #include "ogl2/gpu_cache.h"
 #include "ogl2/lights.h"
+#include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
 #include "ogl2/viewport.h"
@@ -92,7 +93,8 @@ void BM_OneDrawOfTheSameTriangles(benchmark::State& state) {
         const std::size_t at = all.size();
         all.resize(at + std::size_t(fb->buffer.size));
         glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, fb->buffer.size, all.data() + at);
+        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(fb->buffer), fb->buffer.size,
+                           all.data() + at);
     }
     GLuint name = 0;
     glGenBuffers(1, &name);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "ogl2/gl_buffers.h"
 #include "ogl2/gl_features.h"
 #include "ogl2/gpu_cache.h"
+#include "ogl2/shared_buffers.h"
 #include "ogl2/services_used.h"
 #include "ogl2/texture_frame.h"
 
@@ -90,10 +93,47 @@ void put_point(PointVertex* v, double x, double y, double z, int pen) {
                      static_cast<float>(pen)};
 }
 
-int upload(GlBufferObject* buffer) {
-    // A GL failure keeps the data in client memory; it is drawn from there.
+// One block of memory that every build writes its vertices into before they
+// go to GL: a part's vertices are copied into a shared store at once, so the
+// block is reused by the next part instead of being allocated (and zeroed)
+// for each. Builds never nest.
+unsigned char* scratch(std::size_t bytes, int which = 0) {
+    struct Block {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t size = 0;
+    };
+    static Block blocks[2];
+    Block& block = blocks[which];
+    if (block.size < bytes) {
+        // Not zeroed: every byte handed out is written before it is read.
+        const std::size_t size = std::max(bytes, 2 * block.size);
+        block.bytes.reset();
+        block.size = 0;
+        try {
+            block.bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        block.size = size;
+    }
+    return block.bytes.get();
+}
+
+// The built vertices into GL: a range of a shared store of the layout's kind
+// when that works, else a buffer object of the record's own; without buffer
+// objects (or after a GL error) they stay in client memory, in a copy the
+// record owns, and are drawn from there. false when memory fails.
+bool upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data, int bytes,
+            bool shared = true) {
+    if (bytes <= 0) return true;  // nothing to draw needs no buffer
+    if (shared && ogl2_shared_buffer_upload(kind, buffer, data, bytes) == 0) return true;
+    void* own = std::malloc(static_cast<size_t>(bytes));
+    if (own == nullptr) return false;
+    std::memcpy(own, data, static_cast<size_t>(bytes));
+    buffer->data = own;
+    buffer->size = bytes;
     ogl2_buffer_upload(buffer, GL_STATIC_DRAW, kUploadFlags);
-    return 0;
+    return true;
 }
 
 // Sorts the records two at a time by `compare` on the first record of each pair.
@@ -121,29 +161,64 @@ bool sort_pairs(int count, EdgeVertexRecord* records, Compare compare) {
     return true;
 }
 
-// The zeroed run array and vertex bytes of an edge layout; false (nothing
-// left allocated) when memory fails.
+// The zeroed run array and the (scratch) vertex bytes of an edge layout;
+// false (nothing left allocated) when memory fails. Every vertex byte is
+// written by the layout.
 bool allocate_edge_arrays(int run_count, int bytes, EdgeDrawRun** runs, unsigned char** data) {
     *runs = static_cast<EdgeDrawRun*>(
         std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
-    *data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(std::max(bytes, 1)), 1));
+    *data = scratch(static_cast<size_t>(std::max(bytes, 1)));
     if (*runs != nullptr && *data != nullptr) return true;
     std::free(*runs);
-    std::free(*data);
     *runs = nullptr;
     *data = nullptr;
     return false;
 }
 
-void finish_edge_buffer(EdgeVertexBuffer* buffer, EdgeDrawRun* runs, int run_count, int kinds,
-                        unsigned char* data, int bytes) {
+// The planar arrays of an edge layout (`widths` bytes per vertex for each,
+// in order) interleaved vertex by vertex into the second scratch block.
+const unsigned char* interleave(const unsigned char* planar, int vertices,
+                                std::initializer_list<int> widths) {
+    int stride = 0;
+    for (int w : widths) stride += w;
+    unsigned char* out = scratch(static_cast<size_t>(stride) * static_cast<size_t>(vertices), 1);
+    if (out == nullptr) return nullptr;
+    const size_t n = static_cast<size_t>(vertices);
+    size_t array_start = 0, field = 0;
+    for (int w : widths) {
+        const unsigned char* from = planar + array_start * n;
+        for (size_t v = 0; v < n; ++v)
+            std::memcpy(out + v * static_cast<size_t>(stride) + field, from + v * size_t(w),
+                        size_t(w));
+        array_start += size_t(w);
+        field += size_t(w);
+    }
+    return out;
+}
+
+// The vertices of a part's edges go to a shared store interleaved (one
+// vertex after the other, so that the edges of many parts are drawn with
+// one call); other edge buffers, and every buffer that stays in client
+// memory, keep the planar layout.
+int finish_edge_buffer(SharedBufferKind kind, EdgeVertexBuffer* buffer, EdgeDrawRun* runs,
+                       int run_count, int kinds, const unsigned char* data, int vertices,
+                       int vertex_bytes, std::initializer_list<int> widths, bool shared) {
+    const int bytes = vertices * vertex_bytes;
+    bool placed = false;
+    if (shared && ogl2_shared_buffers_in_use() && ogl2_buffer_entry_points_present()) {
+        const unsigned char* mixed = interleave(data, vertices, widths);
+        placed =
+            mixed != nullptr && ogl2_shared_buffer_upload(kind, &buffer->buffer, mixed, bytes) == 0;
+    }
+    if (!placed && !upload(kind, &buffer->buffer, data, bytes, false)) {
+        std::free(runs);
+        return -1;
+    }
     buffer->runs = runs;
     buffer->run_count = run_count;
     buffer->kinds = kinds;
-    buffer->buffer.data = data;
-    buffer->buffer.size = bytes;
-    upload(&buffer->buffer);
     buffer->valid = 1;
+    return 0;
 }
 
 int cmp(int a, int b) {
@@ -273,8 +348,8 @@ int ogl2_build_point_buffer(Document* doc, int part, GpuVertexBuffer* buffer) {
     const int last = first + flags.point_count - 1;
     const int refs = std::max(0, doc_part_ref_point_count(*doc, part));
     const int total = flags.point_count + refs;
-    auto* v = static_cast<PointVertex*>(
-        std::calloc(static_cast<size_t>(std::max(total, 1)), sizeof(PointVertex)));
+    auto* v = reinterpret_cast<PointVertex*>(
+        scratch(static_cast<size_t>(std::max(total, 1)) * sizeof(PointVertex)));
     if (v == nullptr) {
         ogl2_part_point_flags_free(&flags);
         return -1;
@@ -303,9 +378,13 @@ int ogl2_build_point_buffer(Document* doc, int part, GpuVertexBuffer* buffer) {
     }
     buffer->count3 = n - before_marked;
     ogl2_part_point_flags_free(&flags);
-    buffer->buffer.data = v;
-    buffer->buffer.size = total * static_cast<int>(sizeof(PointVertex));
-    upload(&buffer->buffer);
+    // Points left out leave room at the end; it is uploaded too, as zeros.
+    std::fill(v + n, v + total, PointVertex{});
+    if (!upload(SharedBufferKind::Points, &buffer->buffer, v,
+                total * static_cast<int>(sizeof(PointVertex)))) {
+        ogl2_point_buffer_forget(buffer);
+        return -1;
+    }
     buffer->valid = 1;
     return 0;
 }
@@ -313,18 +392,18 @@ int ogl2_build_point_buffer(Document* doc, int part, GpuVertexBuffer* buffer) {
 int ogl2_build_group_buffer(Document* doc, int group, GpuVertexBuffer* buffer) {
     ogl2_point_buffer_free(buffer);
     const int n = std::max(0, doc_group_ref_point_count(doc, group, -1));
-    auto* v = static_cast<PointVertex*>(
-        std::calloc(static_cast<size_t>(std::max(n, 1)), sizeof(PointVertex)));
+    auto* v = reinterpret_cast<PointVertex*>(
+        scratch(static_cast<size_t>(std::max(n, 1)) * sizeof(PointVertex)));
     if (v == nullptr) return -1;
     for (int i = 1; i <= n; ++i) {
         double x = 0, y = 0, z = 0;
         doc_group_ref_point(*doc, group, i, &x, &y, &z);
         put_point(&v[i - 1], x, y, z, doc_pen_cycle(i));
     }
+    if (!upload(SharedBufferKind::Points, &buffer->buffer, v,
+                n * static_cast<int>(sizeof(PointVertex))))
+        return -1;
     buffer->count2 = n;
-    buffer->buffer.data = v;
-    buffer->buffer.size = n * static_cast<int>(sizeof(PointVertex));
-    upload(&buffer->buffer);
     buffer->valid = 1;
     return 0;
 }
@@ -444,7 +523,9 @@ int ogl2_edge_record_compare_shader(const EdgeVertexRecord* a, const EdgeVertexR
     return cmp(a->flags & kEdgeNoFaces, b->flags & kEdgeNoFaces);
 }
 
-int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records) {
+namespace {
+
+int fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records, bool shared) {
     if (!sort_pairs(count, records, ogl2_edge_record_compare)) return -1;
     int run_count = 0, vertices = 0;
     for (int k = 0; k < count; ++k) {
@@ -467,6 +548,7 @@ int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVerte
         pens[v] = static_cast<float>(pen);
         lengths[v] = length;
         edge_flags[4 * v] = starts ? 255 : 0;
+        edge_flags[4 * v + 1] = edge_flags[4 * v + 2] = edge_flags[4 * v + 3] = 0;
         ++v;
         ++runs[r].count;
     };
@@ -496,12 +578,12 @@ int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVerte
                        static_cast<float>(rec.z + sign * c[2]), rec.display_pen, 0.0f, false);
         }
     }
-    finish_edge_buffer(buffer, runs, run_count, kinds, data, vertices * kEdgeFixedVertexBytes);
-    return 0;
+    return finish_edge_buffer(SharedBufferKind::FixedEdges, buffer, runs, run_count, kinds, data,
+                              vertices, kEdgeFixedVertexBytes, {12, 4, 4, 4}, shared);
 }
 
-int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
-                                   EdgeVertexRecord* records) {
+int shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records,
+                  bool shared) {
     if (!sort_pairs(count, records, ogl2_edge_record_compare_shader)) return -1;
     int run_count = 0;
     for (int k = 0; k < count; ++k) {
@@ -546,8 +628,19 @@ int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int 
         attributes[4 * k + 3] = rec.wider;
     }
     for (int i = 0; i < run_count; ++i) kinds |= runs[i].flags & 7;
-    finish_edge_buffer(buffer, runs, run_count, kinds, data, count * kEdgeShaderVertexBytes);
-    return 0;
+    return finish_edge_buffer(SharedBufferKind::ProgramEdges, buffer, runs, run_count, kinds, data,
+                              count, kEdgeShaderVertexBytes, {12, 12, 4, 16}, shared);
+}
+
+}  // namespace
+
+int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records) {
+    return fixed_layout(buffer, count, records, false);
+}
+
+int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
+                                   EdgeVertexRecord* records) {
+    return shader_layout(doc, buffer, count, records, false);
 }
 
 int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, int hidden) {
@@ -562,8 +655,8 @@ int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, in
         return 1;
     }
     const int result = doc->settings.line_program == 2
-                           ? ogl2_edge_buffer_shader_layout(doc, buffer, count, records)
-                           : ogl2_edge_buffer_fixed_layout(buffer, count, records);
+                           ? shader_layout(doc, buffer, count, records, true)
+                           : fixed_layout(buffer, count, records, true);
     std::free(records);
     return result;
 }
@@ -581,8 +674,8 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
     int triangles = 0;
     const int* all = nullptr;
     if (ogl2_part_triangles_get(*doc, part, &triangles, &all) < 0) return -1;
-    auto* v = static_cast<FaceVertex*>(
-        std::calloc(3 * static_cast<size_t>(triangles) + 24, sizeof(FaceVertex)));
+    auto* v = reinterpret_cast<FaceVertex*>(
+        scratch((3 * static_cast<size_t>(triangles) + 24) * sizeof(FaceVertex)));
     if (v == nullptr) return -1;
     const int first_point = doc_part_first_point(*doc, part);
     const int first_face = doc_part_first_face(*doc, part);
@@ -596,10 +689,7 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
             double p[3][3];
             for (int c = 0; c < 3; ++c) {
                 const int index = corners[3 * k + c];
-                if (index < 0) {
-                    std::free(v);
-                    return -1;
-                }
+                if (index < 0) return -1;
                 doc_point(*doc, 0, first_point - 1 + index, &p[c][0], &p[c][1], &p[c][2]);
                 double nx = 0, ny = 0, nz = 0;
                 doc_part_face_vertex_normal(doc, part, face, k, c, &nx, &ny, &nz);
@@ -620,10 +710,10 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
             n += 3;
         }
     }
+    if (!upload(SharedBufferKind::Faces, &buffer->buffer, v,
+                n * static_cast<int>(sizeof(FaceVertex))))
+        return -1;
     buffer->vertex_count = n;
-    buffer->buffer.data = v;
-    buffer->buffer.size = n * static_cast<int>(sizeof(FaceVertex));
-    upload(&buffer->buffer);
     buffer->mapping_kind = frame.kind;
     buffer->valid = 1;
     return 0;

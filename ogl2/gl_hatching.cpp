@@ -4,6 +4,7 @@
 #include "ogl2/gl_hatching.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -42,12 +43,12 @@ bool multitexture() {
 }
 
 const GLvoid* bind_base(const GlBufferObject& b) {
-    glBindBuffer(GL_ARRAY_BUFFER, b.name);
-    return b.name ? nullptr : b.data;
+    return ogl2_buffer_bind(b);
 }
 
+// Integer arithmetic: the base of a GL buffer is a byte offset, not a pointer.
 const GLvoid* offset(const GLvoid* base, std::size_t bytes) {
-    return static_cast<const char*>(base) + bytes;
+    return reinterpret_cast<const GLvoid*>(reinterpret_cast<std::uintptr_t>(base) + bytes);
 }
 
 // Range of d . (X - p) over the corners of the box.

@@ -611,6 +611,14 @@ void ogl2_apply_material(const GlslProgram* program, double alpha, const Display
     }
 }
 
+const DisplayMaterial* ogl2_part_applied_material(Document* doc, const RenderPassArgs* args,
+                                                  int part) {
+    const DisplayMaterial* m = ogl2_element_material(doc, part);
+    if (args && (args->flags & kRenderMaterials) && m) return m;
+    const int pen = doc_part_dominant_pen(doc, part);
+    return pen != 0 ? default_of(pen) : nullptr;
+}
+
 void ogl2_apply_part_material(Document* doc, const RenderPassArgs* args, const GlslProgram* program,
                               int part, double alpha) {
     const DisplayMaterial* m = ogl2_element_material(doc, part);

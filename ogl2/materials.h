@@ -103,6 +103,10 @@ int ogl2_material_library_opens();
 void ogl2_material_texture_begin(const RenderPassArgs* args, const GlslProgram* program);
 void ogl2_apply_part_material(Document* doc, const RenderPassArgs* args, const GlslProgram* program,
                               int part, double alpha);
+// The material ogl2_apply_part_material would apply to the part (null: plain
+// white). Parts with the same answer are drawn in the same state.
+const DisplayMaterial* ogl2_part_applied_material(Document* doc, const RenderPassArgs* args,
+                                                  int part);
 void ogl2_apply_material(const GlslProgram* program, double alpha, const DisplayMaterial* material);
 void ogl2_set_gl_material(const GlslProgram* program, const float rgba[4], float specular,
                           float shininess);

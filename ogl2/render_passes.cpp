@@ -4,8 +4,10 @@
 #include "ogl2/render_passes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "foundation/renderer_records.h"
 #include "model/document.h"
@@ -27,6 +29,7 @@
 #include "ogl2/linetype_textures.h"
 #include "ogl2/pen_textures.h"
 #include "ogl2/services_used.h"
+#include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
 
@@ -101,29 +104,94 @@ void multiply_matrix(int apply, const Matrix4& m) {
 }
 
 const GLvoid* buffer_base(const GlBufferObject& b) {
-    glBindBuffer(GL_ARRAY_BUFFER, b.name);
-    return b.name ? nullptr : b.data;
+    return ogl2_buffer_bind(b);
 }
 
+// Integer arithmetic: the base of a GL buffer is a byte offset, not a pointer.
 const GLvoid* offset(const GLvoid* base, std::size_t bytes) {
-    return static_cast<const char*>(base) + bytes;
+    return reinterpret_cast<const GLvoid*>(reinterpret_cast<std::uintptr_t>(base) + bytes);
 }
 
 bool face_buffer_drawable(const FaceVertexBuffer* fb) {
     return fb && fb->vertex_count > 0 && (fb->buffer.name != 0 || fb->buffer.data != nullptr);
 }
 
-// Positions only, with the part's matrix.
-void draw_face_positions(const FaceVertexBuffer* fb) {
-    glPushMatrix();
-    multiply_matrix(fb->apply_matrix, fb->matrix);
-    const GLvoid* base = buffer_base(fb->buffer);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 32, offset(base, 20));
-    glDrawArrays(GL_TRIANGLES, 0, fb->vertex_count);
-    glDisableClientState(GL_VERTEX_ARRAY);
+// Parts drawn with one call: the first vertices and counts of ranges that lie
+// in the same GL buffer and are drawn in the same state.
+class DrawRun {
+public:
+    explicit DrawRun(GLenum mode) : mode_(mode) {}
+    bool empty() const { return firsts_.empty(); }
+    void set_mode(GLenum mode) { mode_ = mode; }
+    void add(GLint first, GLsizei count) {
+        // A range that continues the one before it extends it.
+        if (!firsts_.empty() && firsts_.back() + counts_.back() == first) {
+            counts_.back() += count;
+            return;
+        }
+        firsts_.push_back(first);
+        counts_.push_back(count);
+    }
+    void flush() {
+        if (firsts_.size() == 1) {
+            glDrawArrays(mode_, firsts_[0], counts_[0]);
+        } else if (!firsts_.empty() && glMultiDrawArrays != nullptr) {
+            glMultiDrawArrays(mode_, firsts_.data(), counts_.data(), GLsizei(firsts_.size()));
+        } else {
+            for (std::size_t i = 0; i < firsts_.size(); ++i)
+                glDrawArrays(mode_, firsts_[i], counts_[i]);
+        }
+        firsts_.clear();
+        counts_.clear();
+    }
+
+private:
+    GLenum mode_;
+    std::vector<GLint> firsts_;
+    std::vector<GLsizei> counts_;
+};
+
+// Draws the face triangles of the drawn parts. state(p) names the state a
+// part is drawn in (parts with equal names share it) and apply(p) sets it up;
+// arrays(base) points the vertex arrays at a buffer whose first byte is base.
+// Parts whose faces are ranges of one shared store, carry no matrix and share
+// a state are drawn with one call; the others one by one under their matrix.
+template <class State, class Apply, class Arrays>
+void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
+    DrawRun run(GL_TRIANGLES);
+    bool have_state = false;
+    std::uintptr_t current = 0;
+    GLuint bound = 0;  // the store the arrays point into; 0: none
+    ps.each_part([&](int p) {
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
+        if (!face_buffer_drawable(fb)) return;
+        const std::uintptr_t s = state(p);
+        const bool shared = fb->apply_matrix == 0 && ogl2_shared_buffer_is_range(fb->buffer);
+        if (!run.empty() && (!shared || s != current || fb->buffer.name != bound)) run.flush();
+        if (!have_state || s != current) {
+            apply(p);
+            current = s;
+            have_state = true;
+        }
+        if (shared) {
+            if (bound != fb->buffer.name) {
+                glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
+                arrays(nullptr);
+                bound = fb->buffer.name;
+            }
+            run.add(ogl2_shared_buffer_offset(fb->buffer) / GLint(sizeof(FaceVertex)),
+                    fb->vertex_count);
+            return;
+        }
+        glPushMatrix();
+        multiply_matrix(fb->apply_matrix, fb->matrix);
+        arrays(buffer_base(fb->buffer));
+        glDrawArrays(GL_TRIANGLES, 0, fb->vertex_count);
+        glPopMatrix();
+        bound = 0;
+    });
+    run.flush();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glPopMatrix();
 }
 
 void blend_plane() {
@@ -371,15 +439,16 @@ void shadow_stencil(const Pass& ps) {
         for (int r = 0; r < 4; ++r) shadow.m[4 * c + r] = (r == c ? dot : 0) - le[r] * plane[c];
     Matrix4 projection{};
     ogl2_matrix_multiply(&projection, &copy.projection, &shadow);
+    glEnableClientState(GL_VERTEX_ARRAY);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(projection.m);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(copy.model_view.m);
 
-    ps.each_part([&](int p) {
-        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
-        if (face_buffer_drawable(fb)) draw_face_positions(fb);
-    });
+    draw_part_faces(
+        ps, [](int) { return std::uintptr_t(0); }, [](int) {},
+        [](const GLvoid* base) { glVertexPointer(3, GL_FLOAT, 32, offset(base, 20)); });
+    glDisableClientState(GL_VERTEX_ARRAY);
 
     glDisable(GL_CLIP_PLANE0);
     load_view(ps.view);
@@ -460,37 +529,36 @@ void shaded_faces(const Pass& ps) {
     if (with_program) ogl2_program_begin(&program, nullptr);
     ogl2_lights_setup(ps.view, with_program ? &program : nullptr);
     ogl2_material_texture_begin(ps.args, &program);
-    ps.each_part([&](int p) {
-        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
-        if (!face_buffer_drawable(fb)) return;
-        glPushMatrix();
-        multiply_matrix(fb->apply_matrix, fb->matrix);
-        ogl2_apply_part_material(ps.doc, ps.args, &program, p, 1.0);
-        const GLvoid* base = buffer_base(fb->buffer);
-        if (with_program) {
-            glEnableVertexAttribArrayARB(program.vertex);
-            glVertexAttribPointerARB(program.vertex, 3, GL_FLOAT, GL_FALSE, 32, offset(base, 20));
-            if (program.normal >= 0) {
-                glEnableVertexAttribArrayARB(program.normal);
-                glVertexAttribPointerARB(program.normal, 3, GL_FLOAT, GL_FALSE, 32,
-                                         offset(base, 8));
+    if (with_program) {
+        glEnableVertexAttribArrayARB(program.vertex);
+        if (program.normal >= 0) glEnableVertexAttribArrayARB(program.normal);
+        if (program.texcoord >= 0) glEnableVertexAttribArrayARB(program.texcoord);
+    } else {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    draw_part_faces(
+        ps,
+        [&](int p) {
+            return reinterpret_cast<std::uintptr_t>(ogl2_part_applied_material(ps.doc, ps.args, p));
+        },
+        [&](int p) { ogl2_apply_part_material(ps.doc, ps.args, &program, p, 1.0); },
+        [&](const GLvoid* base) {
+            if (with_program) {
+                glVertexAttribPointerARB(program.vertex, 3, GL_FLOAT, GL_FALSE, 32,
+                                         offset(base, 20));
+                if (program.normal >= 0)
+                    glVertexAttribPointerARB(program.normal, 3, GL_FLOAT, GL_FALSE, 32,
+                                             offset(base, 8));
+                if (program.texcoord >= 0)
+                    glVertexAttribPointerARB(program.texcoord, 2, GL_FLOAT, GL_FALSE, 32, base);
+            } else {
+                glVertexPointer(3, GL_FLOAT, 32, offset(base, 20));
+                glNormalPointer(GL_FLOAT, 32, offset(base, 8));
+                glTexCoordPointer(2, GL_FLOAT, 32, base);
             }
-            if (program.texcoord >= 0) {
-                glEnableVertexAttribArrayARB(program.texcoord);
-                glVertexAttribPointerARB(program.texcoord, 2, GL_FLOAT, GL_FALSE, 32, base);
-            }
-        } else {
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glVertexPointer(3, GL_FLOAT, 32, offset(base, 20));
-            glNormalPointer(GL_FLOAT, 32, offset(base, 8));
-            glTexCoordPointer(2, GL_FLOAT, 32, base);
-        }
-        glDrawArrays(GL_TRIANGLES, 0, fb->vertex_count);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glPopMatrix();
-    });
+        });
     ogl2_material_texture_end(&program);
     ogl2_lights_off(with_program ? &program : nullptr);
     if (with_program) {
@@ -529,12 +597,19 @@ void solid_depth(const Pass& ps) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     else
         glColor4f(0, 0, 0, 0);
-    ps.each_part([&](int p) {
-        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
-        if (!face_buffer_drawable(fb)) return;
-        glPolygonOffset(float(0.8 * hidden_edge_width(ps.doc, p)), 2);
-        draw_face_positions(fb);
-    });
+    double width = 0;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    draw_part_faces(
+        ps,
+        [&](int p) {
+            width = hidden_edge_width(ps.doc, p);
+            std::uintptr_t bits = 0;
+            std::memcpy(&bits, &width, std::min(sizeof bits, sizeof width));
+            return bits;
+        },
+        [&](int) { glPolygonOffset(float(0.8 * width), 2); },
+        [](const GLvoid* base) { glVertexPointer(3, GL_FLOAT, 32, offset(base, 20)); });
+    glDisableClientState(GL_VERTEX_ARRAY);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glColor4f(1, 1, 1, 1);
     glDisable(GL_CULL_FACE);
@@ -608,6 +683,214 @@ bool buffer_has_requested(const EdgeVertexBuffer* b, int kinds) {
     return false;
 }
 
+// Where the arrays of an edge buffer start relative to its first byte and
+// how far apart their vertices lie: planar (stride 0: each array tightly
+// packed, one after the other) in a buffer of its own or in client memory,
+// interleaved in a shared store.
+struct EdgeArrays {
+    GLsizei stride;
+    std::size_t at[4];
+};
+
+EdgeArrays edge_arrays(const GlBufferObject& b, int vertex_bytes, const int (&widths)[4]) {
+    EdgeArrays a{};
+    const bool interleaved = ogl2_shared_buffer_is_range(b);
+    const std::size_t n = interleaved ? 1 : std::size_t(b.size / vertex_bytes);
+    a.stride = interleaved ? vertex_bytes : 0;
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        a.at[k] = at * n;
+        at += std::size_t(widths[k]);
+    }
+    return a;
+}
+
+constexpr int kFixedWidths[4] = {12, 4, 4, 4};      // position, pen, length, edge flag
+constexpr int kProgramWidths[4] = {12, 12, 4, 16};  // position, normal, length, 4 ints
+
+// Points the fixed-function edge arrays at a buffer whose first byte is base.
+void fixed_edge_pointers(const GLvoid* base, const EdgeArrays& a) {
+    glVertexPointer(3, GL_FLOAT, a.stride, offset(base, a.at[0]));
+    glClientActiveTexture(GL_TEXTURE0);
+    glTexCoordPointer(1, GL_FLOAT, a.stride, offset(base, a.at[1]));
+    if (GLEW_ARB_multitexture) {
+        glClientActiveTexture(GL_TEXTURE1);
+        glTexCoordPointer(1, GL_FLOAT, a.stride, offset(base, a.at[2]));
+        glClientActiveTexture(GL_TEXTURE0);
+    }
+    glEdgeFlagPointer(a.stride ? a.stride : 4, offset(base, a.at[3]));
+}
+
+void fixed_edge_arrays(bool on) {
+    auto client_state = [on](GLenum array) {
+        if (on)
+            glEnableClientState(array);
+        else
+            glDisableClientState(array);
+    };
+    client_state(GL_VERTEX_ARRAY);
+    glClientActiveTexture(GL_TEXTURE0);
+    client_state(GL_TEXTURE_COORD_ARRAY);
+    if (GLEW_ARB_multitexture) {
+        glClientActiveTexture(GL_TEXTURE1);
+        client_state(GL_TEXTURE_COORD_ARRAY);
+        glClientActiveTexture(GL_TEXTURE0);
+    }
+}
+
+// Points the pen-line program's edge arrays at a buffer whose first byte is
+// base and enables them (the vertex array is on for the whole pass).
+void program_edge_pointers(const GlslProgram* program, const GLvoid* base, const EdgeArrays& a) {
+    glVertexPointer(3, GL_FLOAT, a.stride, offset(base, a.at[0]));
+    if (program->StiftIndizes >= 0) {
+        glEnableVertexAttribArrayARB(program->StiftIndizes);
+        glVertexAttribIPointerEXT(program->StiftIndizes, 4, GL_INT, a.stride,
+                                  offset(base, a.at[3]));
+    }
+    if (program->FaceNormal >= 0) {
+        glEnableVertexAttribArrayARB(program->FaceNormal);
+        glVertexAttribPointerARB(program->FaceNormal, 3, GL_FLOAT, GL_FALSE, a.stride,
+                                 offset(base, a.at[1]));
+    }
+    if (program->PatternU >= 0) {
+        glEnableVertexAttribArrayARB(program->PatternU);
+        glVertexAttribPointerARB(program->PatternU, 1, GL_FLOAT, GL_FALSE, a.stride,
+                                 offset(base, a.at[2]));
+    }
+}
+
+void program_edge_arrays_off(const GlslProgram* program) {
+    if (program->StiftIndizes >= 0) glDisableVertexAttribArrayARB(program->StiftIndizes);
+    if (program->FaceNormal >= 0) glDisableVertexAttribArrayARB(program->FaceNormal);
+    if (program->PatternU >= 0) glDisableVertexAttribArrayARB(program->PatternU);
+}
+
+// An edge buffer drawn with the others of its store: a range of a shared
+// store without a matrix of its own.
+bool edges_shared(const EdgeVertexBuffer* eb) {
+    return eb->apply_matrix == 0 && ogl2_shared_buffer_is_range(eb->buffer);
+}
+
+// The pen-line path of the edges pass. The requested runs of parts whose
+// edges lie in one store are drawn with one call, in the order of the parts
+// and of their runs; the program takes everything else per vertex. A part
+// with a matrix is drawn on its own.
+void program_edges(const Pass& ps, const GlslProgram* program, const double* eye, bool hidden,
+                   int kinds) {
+    DrawRun lines(GL_LINES);
+    GLuint bound = 0;
+    auto flush = [&] {
+        if (lines.empty()) return;
+        // Outline edges of parts without a matrix see the eye as it is.
+        if (program->TransformedEye >= 0)
+            glUniform4fARB(program->TransformedEye, float(eye[0]), float(eye[1]), float(eye[2]),
+                           float(eye[3]));
+        lines.flush();
+    };
+    ps.each_part([&](int p) {
+        const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
+        if (!eb || eb->run_count <= 0) return;
+        if (!edges_shared(eb)) {
+            flush();
+            bound = 0;
+            ogl2_draw_edge_buffer_program(program, eye, eb, kinds);
+            return;
+        }
+        if (!buffer_has_requested(eb, kinds)) return;
+        if (bound != eb->buffer.name) {
+            flush();
+            glBindBuffer(GL_ARRAY_BUFFER, eb->buffer.name);
+            program_edge_pointers(program, nullptr,
+                                  edge_arrays(eb->buffer, kEdgeShaderVertexBytes, kProgramWidths));
+            bound = eb->buffer.name;
+        }
+        const GLint first = ogl2_shared_buffer_offset(eb->buffer) / kEdgeShaderVertexBytes;
+        for (int i = 0; i < eb->run_count; ++i) {
+            const EdgeDrawRun& run = eb->runs[i];
+            if (ogl2_edge_run_requested(run.flags, kinds)) lines.add(first + run.first, run.count);
+        }
+    });
+    flush();
+    program_edge_arrays_off(program);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The fixed-function path of the edges pass: runs of the parts in one store
+// that are drawn in the same state (line width, line type, lines or outline
+// triangles) one after another go out with one call.
+void fixed_edges(const Pass& ps, bool hidden, int kinds) {
+    const double model_to_mm = ps.args->model_to_mm;
+    DrawRun runs(GL_LINES);
+    EdgeStencil stencil;
+    bool begun = false;
+    bool have_state = false;
+    int state[4] = {0, 0, 0, 0};  // pen, wider, line type, outline
+    GLuint bound = 0;
+    auto end = [&] {
+        runs.flush();
+        if (!begun) return;
+        stencil.end();
+        glDisableClientState(GL_EDGE_FLAG_ARRAY);
+        fixed_edge_arrays(false);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glLineWidth(1);
+        ogl2_linetype_texture_end();
+        ogl2_linetype_texture_off();
+        begun = have_state = false;
+        bound = 0;
+    };
+    ps.each_part([&](int p) {
+        const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
+        if (!eb || eb->run_count <= 0) return;
+        if (!edges_shared(eb)) {
+            end();
+            ogl2_draw_edge_buffer_fixed(model_to_mm, eb, kinds);
+            return;
+        }
+        if (!buffer_has_requested(eb, kinds)) return;
+        if (!begun) {
+            ogl2_pen_texture_on();
+            ogl2_linetype_texture_begin();
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            fixed_edge_arrays(true);
+            begun = true;
+        }
+        if (bound != eb->buffer.name) {
+            runs.flush();
+            glBindBuffer(GL_ARRAY_BUFFER, eb->buffer.name);
+            fixed_edge_pointers(nullptr,
+                                edge_arrays(eb->buffer, kEdgeFixedVertexBytes, kFixedWidths));
+            bound = eb->buffer.name;
+        }
+        const GLint first = ogl2_shared_buffer_offset(eb->buffer) / kEdgeFixedVertexBytes;
+        for (int i = 0; i < eb->run_count; ++i) {
+            const EdgeDrawRun& run = eb->runs[i];
+            if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
+            const int outline = (run.flags & kEdgeOutline) ? 1 : 0;
+            const int key[4] = {run.value1, run.value2, run.value3, outline};
+            if (!have_state || !std::equal(key, key + 4, state)) {
+                runs.flush();
+                const float width = ogl2_pen_line_width(run.value1, float(run.value2));
+                ogl2_linetype_texture_select(run.value3, model_to_mm, width);
+                if (outline) {
+                    stencil.outline();
+                    glEnableClientState(GL_EDGE_FLAG_ARRAY);
+                    runs.set_mode(GL_TRIANGLES);
+                } else {
+                    if (stencil.mode != StencilMode::Line) stencil.line();
+                    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+                    runs.set_mode(GL_LINES);
+                }
+                std::copy(key, key + 4, state);
+                have_state = true;
+            }
+            runs.add(first + run.first, run.count);
+        }
+    });
+    end();
+}
+
 void edges_pass(const Pass& ps, int kinds) {
     const bool hidden = (kinds & kEdgeHidden) != 0;
     glEnable(GL_DEPTH_TEST);
@@ -621,20 +904,13 @@ void edges_pass(const Pass& ps, int kinds) {
         double eye[4];
         ogl2_camera_eye_homogeneous(ps.view, eye);
         ogl2_line_program_begin(&program, ps.args->model_to_mm);
-        ps.each_part([&](int p) {
-            const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
-            if (eb && eb->run_count > 0) ogl2_draw_edge_buffer_program(&program, eye, eb, kinds);
-        });
+        program_edges(ps, &program, eye, hidden, kinds);
         glDisableClientState(GL_VERTEX_ARRAY);
         ogl2_line_program_textures_end();
         ogl2_linetype_units_unbind();
         ogl2_program_end(&program);
     } else {
-        ps.each_part([&](int p) {
-            const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
-            if (eb && eb->run_count > 0)
-                ogl2_draw_edge_buffer_fixed(ps.args->model_to_mm, eb, kinds);
-        });
+        fixed_edges(ps, hidden, kinds);
     }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -764,20 +1040,9 @@ int ogl2_draw_edge_buffer_fixed(double model_to_mm, const EdgeVertexBuffer* buff
     glPushMatrix();
     multiply_matrix(buffer->apply_matrix, buffer->matrix);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const int n = buffer->buffer.size / 24;
     const GLvoid* base = buffer_base(buffer->buffer);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, base);
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(1, GL_FLOAT, 0, offset(base, 12 * std::size_t(n)));
-    if (GLEW_ARB_multitexture) {
-        glClientActiveTexture(GL_TEXTURE1);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(1, GL_FLOAT, 0, offset(base, 16 * std::size_t(n)));
-        glClientActiveTexture(GL_TEXTURE0);
-    }
-    glEdgeFlagPointer(4, offset(base, 20 * std::size_t(n)));
+    fixed_edge_arrays(true);
+    fixed_edge_pointers(base, edge_arrays(buffer->buffer, kEdgeFixedVertexBytes, kFixedWidths));
     EdgeStencil stencil;
     for (int i = 0; i < buffer->run_count; ++i) {
         const EdgeDrawRun& run = buffer->runs[i];
@@ -795,13 +1060,7 @@ int ogl2_draw_edge_buffer_fixed(double model_to_mm, const EdgeVertexBuffer* buff
         }
     }
     stencil.end();
-    if (GLEW_ARB_multitexture) {
-        glClientActiveTexture(GL_TEXTURE1);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glClientActiveTexture(GL_TEXTURE0);
-    }
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    fixed_edge_arrays(false);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPopMatrix();
@@ -827,22 +1086,9 @@ int ogl2_draw_edge_buffer_program(const GlslProgram* program, const double* eye,
     if (!buffer_has_requested(buffer, kinds)) return 1;
     glPushMatrix();
     multiply_matrix(buffer->apply_matrix, buffer->matrix);
-    const std::size_t n = std::size_t(buffer->buffer.size / 44);
     const GLvoid* base = buffer_base(buffer->buffer);
-    glVertexPointer(3, GL_FLOAT, 0, base);
-    if (program->StiftIndizes >= 0) {
-        glEnableVertexAttribArrayARB(program->StiftIndizes);
-        glVertexAttribIPointerEXT(program->StiftIndizes, 4, GL_INT, 0, offset(base, 28 * n));
-    }
-    if (program->FaceNormal >= 0) {
-        glEnableVertexAttribArrayARB(program->FaceNormal);
-        glVertexAttribPointerARB(program->FaceNormal, 3, GL_FLOAT, GL_FALSE, 0,
-                                 offset(base, 12 * n));
-    }
-    if (program->PatternU >= 0) {
-        glEnableVertexAttribArrayARB(program->PatternU);
-        glVertexAttribPointerARB(program->PatternU, 1, GL_FLOAT, GL_FALSE, 0, offset(base, 24 * n));
-    }
+    program_edge_pointers(program, base,
+                          edge_arrays(buffer->buffer, kEdgeShaderVertexBytes, kProgramWidths));
     for (int i = 0; i < buffer->run_count; ++i) {
         const EdgeDrawRun& run = buffer->runs[i];
         if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
@@ -861,9 +1107,7 @@ int ogl2_draw_edge_buffer_program(const GlslProgram* program, const double* eye,
         }
         glDrawArrays(GL_LINES, run.first, run.count);
     }
-    if (program->StiftIndizes >= 0) glDisableVertexAttribArrayARB(program->StiftIndizes);
-    if (program->FaceNormal >= 0) glDisableVertexAttribArrayARB(program->FaceNormal);
-    if (program->PatternU >= 0) glDisableVertexAttribArrayARB(program->PatternU);
+    program_edge_arrays_off(program);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopMatrix();
     return 0;

@@ -11,6 +11,7 @@
 
 #include "model/services_used.h"
 #include "ogl2/geometry_upload.h"
+#include "ogl2/shared_buffers.h"
 #include "tests/model/solid_fixture.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
@@ -96,7 +97,8 @@ TEST_F(CacheGl, FetchedBuffersAreUploadedAsStaticDrawAndReleasedFromClientMemory
         glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         EXPECT_EQ(usage, GL_STATIC_DRAW);
-        EXPECT_EQ(size, b->size);
+        EXPECT_GE(size, ogl2_shared_buffer_offset(*b) + b->size)
+            << "the range lies inside the buffer";
     }
     GLint bound = -1;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
@@ -105,7 +107,8 @@ TEST_F(CacheGl, FetchedBuffersAreUploadedAsStaticDrawAndReleasedFromClientMemory
     // A corner read back from GL is a corner of the box.
     std::vector<FaceVertex> v(36);
     glBindBuffer(GL_ARRAY_BUFFER, faces->buffer.name);
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, 36 * sizeof(FaceVertex), v.data());
+    glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(faces->buffer),
+                       36 * sizeof(FaceVertex), v.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (const FaceVertex& c : v) {
         EXPECT_TRUE(c.x == 0 || c.x == 1);

@@ -1,0 +1,236 @@
+// A project of many boards painted by the 3D view window looks the same
+// whether the parts' vertices live in shared stores (drawn in runs of many
+// parts a call) or in buffer objects of their own (drawn part by part): in
+// one pane and in four, shaded and with edges (on the line path the window
+// chose for the driver, and on the fixed-function one), with one part
+// carrying a matrix of its own and every fifth part on a layer switched off
+// (so that one call draws ranges with gaps between them). Dropping and rebuilding one part's
+// cache leaves every other part drawn as before. A few hundred boards fill
+// more than one store and keep the sanitized build quick.
+#include "platform/gl_headers.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/layers.h"
+#include "model/part_info_columns.h"
+#include "model/services_used.h"
+#include "platform/window_message.h"
+#include "ogl2/glsl_programs.h"
+#include "ogl2/gpu_cache.h"
+#include "ogl2/shared_buffers.h"
+#include "ogl2/shared_context.h"
+#include "tests/model/mesh_fixture.h"
+#include "tests/support/test_document.h"
+#include "views/proj_display.h"
+#include "views/view_camera.h"
+#include "views/view_messages.h"
+
+namespace {
+
+constexpr int kRows = 20;  // kRows x kRows boards
+constexpr int kMovedPart = 17;
+// Every fifth board lies on this layer, which is switched off once the
+// caches are built: the parts drawn one after another then lie apart in
+// their store, so that one call draws several ranges.
+constexpr int kSparseLayer = 2;
+
+// Boards of a cabinet maker's cut list: kRows x kRows of them on the floor, in
+// pairs that touch along a face (so that coincident edges and faces fight as
+// they do in real furniture), three pens in runs, a dashed board now and then,
+// every fifth board on the sparse layer.
+void add_boards(Document* doc) {
+    for (int i = 0; i < kRows * kRows; ++i) {
+        const double x = (i % kRows) * 10.0 + ((i / kRows) % 2) * 3.0;
+        const double y = (i / kRows) * 6.0;
+        const double height = 1.0 + (i % 7) * 0.5;
+        const Pt lo{x, y, 0}, hi{x + 8, y + 2 + (i % 2) * 2.0, height};
+        std::vector<Pt> p;
+        for (int k = 0; k < 8; ++k)
+            p.push_back(
+                Pt{(k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]});
+        add_mesh_part(
+            doc, p,
+            {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}},
+            true, i % 50 == 49 ? 2 : 1, 1 + (i / 7) % 3);
+        if (i % 5 == 2) doc_part_set_layer(doc, doc->parts.count, kSparseLayer);
+    }
+}
+
+struct Case {
+    const char* name;
+    int layout;  // 1 one pane, 2 four panes
+    std::uint32_t flags;
+    int line_path;  // 0: the path the window chose for this driver
+};
+
+constexpr std::uint32_t kShaded = kRenderObjects | kRenderShaded;
+constexpr std::uint32_t kWithEdges = kShaded | kRenderEdges;
+
+class BoardProject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(CreateDummyContext(), 0);
+        add_boards(doc_.d);
+        ASSERT_EQ(doc_->parts.count, kRows * kRows);
+        view_ = std::make_unique<Ogl2ProjDisplay>(doc_.d);
+        view_->resize(240, 180);
+        view_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_EQ(view_->Setup(), 0);
+    }
+    void TearDown() override {
+        ogl2_make_shared_context_current();
+        ogl2_element_caches_free_all(doc_.d);
+        ogl2_shared_buffers_use(1);
+        view_.reset();
+        QCoreApplication::sendPostedEvents();
+        ogl2_destroy_dummy_context();
+    }
+    WindowHandle h() { return view_->msg_handle(); }
+    void set_layout(int layout) {
+        if (layout == 1) {
+            ViewCamera axo{};
+            view_camera_init(&axo, kCameraAxonometric, -360, -360, nullptr);
+            view_camera_complete(doc_.d, &axo, 0);
+            ASSERT_EQ(
+                platform_send_message(h(), kViewMsgSetLayout, 1, reinterpret_cast<intptr_t>(&axo)),
+                1);
+            return;
+        }
+        ViewCamera cams[4];
+        const int types[4] = {kCameraTop, kCameraFront, kCameraSide, kCameraAxonometric};
+        for (int i = 0; i < 4; ++i) {
+            view_camera_init(&cams[i], types[i], -360, -360, nullptr);
+            view_camera_complete(doc_.d, &cams[i], 0);
+        }
+        ASSERT_EQ(
+            platform_send_message(h(), kViewMsgSetLayout, 2, reinterpret_cast<intptr_t>(cams)), 1);
+    }
+    // Paints every pane now and answers what the window shows (BGRA, rows
+    // from the bottom).
+    std::vector<std::uint8_t> paint() {
+        view_msg_redraw(h(), 0x7FFFFFFF, 1);
+        view_->PaintNow();
+        const int w = view_->client_width(), hgt = view_->client_height();
+        std::vector<std::uint8_t> px(std::size_t(w) * hgt * 4);
+        view_->MakeCurrent();
+        glFinish();
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, hgt, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+        ogl2_make_shared_context_current();
+        return px;
+    }
+    // Every cache dropped, the project painted (which builds them), one
+    // part moved by a matrix of its own and the sparse layer switched off.
+    void build_from_scratch() {
+        ogl2_element_caches_free_all(doc_.d);
+        doc_layer_set_visible(doc_.d, kSparseLayer, 1);
+        paint();
+        ogl2_element_cache_translate(doc_.d, kMovedPart, 0, 0, 4);
+        doc_layer_set_visible(doc_.d, kSparseLayer, 0);
+    }
+    void set_case(const Case& c, int chosen_line_path) {
+        set_layout(c.layout);
+        view_->pass_args()->flags = c.flags;
+        doc_->settings.line_program = c.line_path != 0 ? c.line_path : chosen_line_path;
+    }
+    // How many pixels differ by more than llvmpipe's tolerance.
+    static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < a.size(); i += 4)
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(a[i + k]) - int(b[i + k])) > 2) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+    // Pixels unlike the lower left one (the background, away from the boards).
+    static int drawn(const std::vector<std::uint8_t>& a) {
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < a.size(); i += 4)
+            n += std::abs(int(a[i]) - a[0]) + std::abs(int(a[i + 1]) - a[1]) +
+                     std::abs(int(a[i + 2]) - a[2]) >
+                 30;
+        return n;
+    }
+
+    StartedDocument doc_;
+    std::unique_ptr<Ogl2ProjDisplay> view_;
+};
+
+}  // namespace
+
+TEST_F(BoardProject, LooksTheSameFromSharedStoresAsFromBuffersOfTheirOwn) {
+    const Case cases[] = {
+        {"one pane shaded", 1, kShaded, 0},
+        {"one pane with edges", 1, kWithEdges, 0},
+        {"four panes shaded", 2, kShaded, 0},
+        {"four panes with edges", 2, kWithEdges, 0},
+        {"one pane with fixed-function edges", 1, kWithEdges, kLinePathFixed},
+        {"four panes with fixed-function edges", 2, kWithEdges, kLinePathFixed},
+    };
+    const int size = view_->client_width() * view_->client_height();
+    const int chosen = doc_->settings.line_program;
+    // Each set of caches is built once (with edges, so that every buffer a
+    // case draws from exists) and every case painted from it.
+    std::vector<std::uint8_t> own[std::size(cases)], shared[std::size(cases)];
+
+    ogl2_shared_buffers_use(0);
+    set_case(cases[1], chosen);
+    build_from_scratch();
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        set_case(cases[i], chosen);
+        own[i] = paint();
+    }
+
+    ogl2_shared_buffers_use(1);
+    set_case(cases[1], chosen);
+    build_from_scratch();
+    EXPECT_GT(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used,
+              std::int64_t(kRows) * kRows * 36 * 32 - 1)
+        << "every board's triangles are in a shared store";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        set_case(cases[i], chosen);
+        shared[i] = paint();
+    }
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_GT(drawn(own[i]), size / 10) << "the boards fill a good part of the window";
+        EXPECT_EQ(differing(own[i], shared[i]), 0);
+    }
+}
+
+TEST_F(BoardProject, OnePartRebuiltLeavesTheOthersDrawn) {
+    set_layout(2);
+    view_->pass_args()->flags = kWithEdges;
+    build_from_scratch();
+    const std::vector<std::uint8_t> before = paint();
+    const std::int64_t used = ogl2_shared_buffer_stats(SharedBufferKind::Faces).used;
+    // Parts at the start, in the middle and at the end of the stores.
+    for (int part : {1, kRows * kRows / 2, kRows * kRows}) {
+        SCOPED_TRACE(part);
+        ogl2_element_cache_invalidate(doc_.d, part, 0x27FF, 0, 0, 0, 0);
+        EXPECT_LT(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, used);
+        EXPECT_EQ(differing(before, paint()), 0);
+        EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, used)
+            << "rebuilt into the range it gave back";
+    }
+    // A part dropped and another built in its place: both show where they are.
+    ogl2_element_cache_free(&doc_->gpu_caches[kRows]);
+    ogl2_element_cache_free(&doc_->gpu_caches[kRows + 1]);
+    EXPECT_EQ(differing(before, paint()), 0);
+}
