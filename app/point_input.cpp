@@ -26,8 +26,8 @@ bool is_mouse(int64_t kind) {
 }  // namespace
 
 int ui2_point_input_loop(Document* doc, PickContext* pick, SnapResult* snap,
-                         PointInputSettings* settings, PickState* state, int flags,
-                         int /*feedback*/, int accel_count, const InputAccelerator* accels) {
+                         PointInputSettings* settings, PickState* state, int flags, int feedback,
+                         int accel_count, const InputAccelerator* accels) {
     InputContext ctx;
     ui2_push_input_context(2, &ctx);
     ui2_input_marker(settings && settings->marker_flag ? 5 : 3);
@@ -63,7 +63,7 @@ int ui2_point_input_loop(Document* doc, PickContext* pick, SnapResult* snap,
         ui2_pick_from_event(doc, &event, pick, settings);
         if (is_mouse(event.kind)) {
             snap_find(doc, pick, snap, settings, state);
-            snap_show_feedback(doc, pick, snap, settings, 0);
+            snap_show_feedback(doc, pick, snap, settings, feedback);
         }
         const int64_t k = event.kind;
         bool done = true;
@@ -112,7 +112,7 @@ int ui2_point_input_loop(Document* doc, PickContext* pick, SnapResult* snap,
 int ui2_point_input(Document* doc, PickContext* pick, SnapResult* snap,
                     PointInputSettings* settings, PickState* state,
                     const PointInputOptions& options, int accel_count,
-                    const InputAccelerator* accels) {
+                    const InputAccelerator* accels, int coordinates) {
     pick_free_context_list(pick);
     input_confirm_kind(0);
     int flags = 0x10;
@@ -128,8 +128,8 @@ int ui2_point_input(Document* doc, PickContext* pick, SnapResult* snap,
         pick->rectangle_requested = pick->press = pick->text_typed = 0;
         pick->tree_item = pick->tree_item_second = 0;
     }
-    const int r =
-        ui2_point_input_loop(doc, pick, snap, settings, state, flags, 0, accel_count, accels);
+    const int r = ui2_point_input_loop(doc, pick, snap, settings, state, flags, coordinates,
+                                       accel_count, accels);
     if (pick) {
         if (r != 7) pick->typed_text.clear();
         pick->press = r == 2;

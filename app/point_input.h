@@ -15,13 +15,15 @@
 // Results: 0 accept, -1 cancel, 1 left release, 2 a left press that picks,
 // 3 a left press that starts a rectangle, 4 right release or Alt+left, 7
 // typed text, 8 option, 9 accelerator, 10/11 tree items, 100 command 41908.
+// `feedback` (`coordinates`) makes the snap feedback of pointer moves show
+// the coordinates of the snapped point.
 int ui2_point_input_loop(Document* doc, PickContext* pick, SnapResult* result,
                          PointInputSettings* settings, PickState* state, int flags, int feedback,
                          int accel_count, const InputAccelerator* accels);
 int ui2_point_input(Document* doc, PickContext* pick, SnapResult* result,
                     PointInputSettings* settings, PickState* state,
                     const PointInputOptions& options, int accel_count = 0,
-                    const InputAccelerator* accels = nullptr);
+                    const InputAccelerator* accels = nullptr, int coordinates = 0);
 
 // The rubber band from (x0, y0); mode 2 works in the plot view's sheet.
 void ui2_rubber_band_loop(Document* doc, PickContext* pick, int mode, double x0, double y0,

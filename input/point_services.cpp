@@ -1,5 +1,5 @@
-// Snap feedback and confirmation services of the point input (the object
-// snap itself is input/snap_engine.cpp). The feedback shows nothing yet.
+// Confirmation services of the point input (the object snap itself is
+// input/snap_engine.cpp, its feedback text input/point_pick.cpp).
 #include "input/point_services.h"
 
 #include "app/services_used.h"
@@ -7,8 +7,6 @@
 namespace {
 int g_confirm_kind = 0;
 }
-
-void snap_show_feedback(Document*, PickContext*, SnapResult*, PointInputSettings*, int) {}
 
 int input_confirm_kind(int kind) {
     if (kind != -1) g_confirm_kind = kind;
