@@ -43,3 +43,16 @@ void ui2_free_selection_listeners() {
         g_head = next;
     }
 }
+
+void ui2_remove_selection_listener(void* data) {
+    Listener** link = &g_head;
+    while (*link) {
+        if ((*link)->data == data) {
+            Listener* gone = *link;
+            *link = gone->next;
+            delete gone;
+        } else {
+            link = &(*link)->next;
+        }
+    }
+}

@@ -10,3 +10,5 @@ int ui2_add_selection_listener(Ui2SelectionListener callback, void* data);
 int ui2_set_selection_state(int value);
 int ui2_selection_state();
 void ui2_free_selection_listeners();
+// Removes every registration with this data (a listener that goes away).
+void ui2_remove_selection_listener(void* data);

@@ -32,6 +32,7 @@
 #include "shell/viewer_menu.h"
 #include "shell/dovud_app.h"
 #include "app/script_program.h"
+#include "dialogs/project_tree.h"
 #include "shell/shell_services.h"
 #include "input/prompts.h"
 #include "foundation/services_used.h"
@@ -200,7 +201,12 @@ int Ui2MainFrame::create(const QString& title) {
 
     if (g_frame == nullptr) g_frame = this;
 
-    ui2_build_viewer_menu(menuBar(), &theDocument);
+    // The project tree waits hidden on the left until the user shows it.
+    tree_bar_ = new CGroupTreeDialog(&theDocument, this);
+    addDockWidget(Qt::LeftDockWidgetArea, tree_bar_);
+    tree_bar_->hide();
+
+    ui2_build_viewer_menu(menuBar(), &theDocument, tree_bar_);
     ui2_install_command_ui_idle_hook();
 
     // A project file dragged onto the frame opens.

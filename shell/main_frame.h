@@ -15,6 +15,7 @@
 #include "shell/cmd_ui_updater.h"
 
 struct Document;
+class CGroupTreeDialog;
 class KvDropTarget;
 class Ogl2ProjDisplay;
 class QLabel;
@@ -85,6 +86,8 @@ public:
     Ui2KopfBarSl* list_header_bar() const { return kopf_bar_sl_; }
     Ui2VertikalMenue* vertical_menu() const { return vertical_menu_; }
     KvDropTarget* drop_target() const { return drop_target_; }
+    // The project tree panel, docked left and hidden at start.
+    CGroupTreeDialog* tree_bar() const { return tree_bar_; }
     const Ui2CmdUiUpdater& cmd_ui_updater() const { return cmd_ui_updater_; }
     // The one-line prompt line in the status bar: read-only, plain text.
     QLabel* prompt_line() const { return prompt_line_; }
@@ -137,6 +140,7 @@ private:
     std::array<Ui2ToolBar*, 7> toolbars_{};
     Ui2ViewerToolBar* viewer_toolbar_ = nullptr;
     KvDropTarget* drop_target_ = nullptr;
+    CGroupTreeDialog* tree_bar_ = nullptr;
     QLabel* prompt_line_ = nullptr;
     int mode_ = 1;
     int icon_size_ = 32;

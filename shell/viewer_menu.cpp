@@ -2,6 +2,7 @@
 #include "shell/viewer_menu.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,7 +61,7 @@ void fill_recent(QMenu* menu, QAction* before) {
 
 }  // namespace
 
-void ui2_build_viewer_menu(QMenuBar* bar, Document* doc) {
+void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree) {
     if (!bar) return;
     bar->clear();
     bar->setProperty("kv_menu_id", kViewerMenuId);
@@ -76,6 +77,13 @@ void ui2_build_viewer_menu(QMenuBar* bar, Document* doc) {
 
     QMenu* info = bar->addMenu(text(61003));
     add_item(info, 61008, 41607);
+    if (tree) {
+        // The panel's own toggle: checked exactly while the panel is not hidden.
+        QAction* a = tree->toggleViewAction();
+        a->setText(text(kProjectTreeItem));
+        ui2_set_action_command(a, kProjectTreeItem);
+        info->addAction(a);
+    }
     add_item(info, 40000, 40000);
 
     for (QMenu* menu : {file, measure, info}) {
