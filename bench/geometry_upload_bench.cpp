@@ -2,7 +2,10 @@
 // 2 000 parts (each a 5 x 25 grid of quadrilaterals with its 280 edges),
 // beside one glBufferData of the same number of bytes. Target: within 5x of
 // that single upload. The triangles and normals are made once beforehand;
-// each iteration drops the display caches and fetches them again. Without a
+// each iteration drops the display caches and fetches them again, after two
+// untimed rounds of each (a round takes about as long as the minimum time,
+// so the first rounds, which grow the heap and the GL stores, would
+// otherwise be most of what is timed). Without a
 // display (no GL context) the buffers stay in client memory and the baseline
 // is a copy of the same bytes.
 #include "platform/gl_headers.h"
@@ -59,6 +62,15 @@ void BM_BuildFaceAndEdgeBuffers(benchmark::State& state) {
         ogl2_part_triangles_get(*doc, p, &count, &corners);
         triangles += count;
     }
+    // Two untimed rounds first: the first lays out the heap and the GL
+    // stores, the second meets stores emptied by a drop (only the newest of
+    // each layout is kept); from the third on every round builds into memory
+    // that is already there, as the baseline's repeated upload does.
+    for (int round = 0; round < 2; ++round) {
+        drop_all(doc);
+        benchmark::DoNotOptimize(model_bytes(doc));
+        if (g_have_gl) glFinish();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         drop_all(doc);
@@ -80,6 +92,13 @@ void BM_OneUploadOfTheSameBytes(benchmark::State& state) {
     std::vector<unsigned char> copy(static_cast<size_t>(bytes));
     GLuint name = 0;
     if (g_have_gl) glGenBuffers(1, &name);
+    // As above: two untimed uploads first.
+    for (int round = 0; round < 2 && g_have_gl; ++round) {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glFinish();
+    }
     for (auto _ : state) {
         if (g_have_gl) {
             glBindBuffer(GL_ARRAY_BUFFER, name);
