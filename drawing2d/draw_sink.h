@@ -1,55 +1,34 @@
 // Drawing sinks: the small table of operations through which the 2D
-// annotation (dimensions, section markers, symbols, texts) is drawn, so that
-// one drawing code serves the screen and the plot output. A sink is a plain
-// record whose first word points to its table. This header holds the base
-// record, the plot sink that forwards to a plot device, and the text and
-// fill records the sinks and the plot devices pass on.
+// annotation (dimensions, section markers, symbols, texts, edge labels) is
+// drawn, so that one drawing code serves the screen and the plot output. A
+// sink is a plain record whose first word points to its table of ten
+// operations in static data; drawers see only that table. The base record,
+// the table and the screen sink are in ogl2/draw_sink_records.h, because the
+// render pass builds the screen sink on its stack; the screen sink's init and
+// free are declared in ogl2/services_used.h. This header adds the base's
+// operations and the plot sink that forwards to a plot device.
 // Prefix sink_.
 #pragma once
 
-#include <cstdint>
-
-#include "foundation/text_records.h"
+#include "ogl2/draw_sink_records.h"
 
 struct PlotDevice;
 
-// A filled triangle: colour or texture and which of its edges are outlined.
-struct TriangleFill {
-    int pen;
-    const char* image_name;    // a texture by name, or null
-    const int* image_size;     // width and height of image_pixels
-    const void* image_pixels;  // uploaded when there is no name
-    double corner_uvw[3][3];   // texture coordinates u, v and weight w per corner
-    int outline_edges;         // bit 0: corner 0-1, bit 1: 1-2, bit 2: 2-0
-};
-
-struct DrawSink;
-
-// The ten operations of a sink, in slot order. Slots 3 and 4 are the base's
-// own move-to and line-to in every table.
-struct DrawSinkOps {
-    void (*pen)(DrawSink* sink, int pen);
-    void (*line_type)(DrawSink* sink, int line_type);
-    void (*line_width)(DrawSink* sink, double width);
-    void (*move_to)(DrawSink* sink, double x, double y);
-    void (*line_to)(DrawSink* sink, double x, double y);
-    void (*move_phase)(DrawSink* sink, double x, double y, double length);
-    void (*line_phase)(DrawSink* sink, double x, double y, double length);
-    void (*triangle)(DrawSink* sink, double x0, double y0, double x1, double y1, double x2,
-                     double y2, const TriangleFill* fill);
-    void (*text)(DrawSink* sink, double x, double y, const DrawTextSpec* spec);
-    void (*text_item)(DrawSink* sink, double x, double y, const TextItemSpec* spec);
-};
-
-// The base every sink begins with.
-struct DrawSink {
-    const DrawSinkOps* ops;
-    double pen_x, pen_y;  // set by move-to and line-to
-    double drawn_length;  // path length since the last move-to (the dash phase)
-};
+// Installs the base table (only the move-to and line-to slots) and zeroes
+// the pen position and the drawn length. An implementation replaces the
+// table before the sink is used.
+void sink_init(DrawSink* sink);
+// Table pointer null, position and length zero.
+void sink_base_clear(DrawSink* sink);
+// Slot 3: slot 5 with (x, y, 0); then the pen is at (x, y) with nothing drawn.
+void sink_move_to(DrawSink* sink, double x, double y);
+// Slot 4: slot 6 with (x, y) and the running length up to it; then the pen
+// is at (x, y) and the drawn length is that running length.
+void sink_line_to(DrawSink* sink, double x, double y);
 
 // The plot sink: every point becomes (scale x + offset_x, scale y + offset_y)
-// on the device. The caller sets scale and offsets after sink_plot_init.
+// on the device and every length scale x length; text specs pass unscaled.
+// The caller sets scale and offsets after sink_plot_init.
 struct PlotDrawSink {
     DrawSink base;
     PlotDevice* device;
@@ -59,7 +38,7 @@ struct PlotDrawSink {
     double offset_x, offset_y;
 };
 
-// Makes a plot sink on the device: scale 1.0, offsets 0.
+// Makes a plot sink on the device: the plot table, scale 1.0, offsets 0.
 void sink_plot_init(PlotDrawSink* sink, PlotDevice* device);
 // Releases the sink: device, scale, offsets and the base fields cleared.
 void sink_plot_free(PlotDrawSink* sink);

@@ -217,8 +217,10 @@ struct RenderPassArgs {
     std::int32_t overlay_mode = kOverlayWindow;
     std::int32_t subframe_count = 0;  // jittered sub-frames; 0 or 1 = none
     double model_to_mm = 1.0;         // millimetres on paper per model unit
-    std::int32_t plot_value1 = 0;     // set by the GL plot device only
-    std::int32_t plot_value2 = 0;
+    // Set by the GL plot device only: its viewport texts or lines are
+    // suppressed in the 2D drawing of the pass.
+    std::int32_t texts_off = 0;
+    std::int32_t lines_off = 0;
     std::int32_t single_part = 0;  // 0 = all parts; n = only part n
 };
 

@@ -967,7 +967,9 @@ void view_plane_grid(const Pass& ps) {
 // ---- 2D drawing and overlays ---------------------------------------------------------
 
 void drawing_2d(const Pass& ps) {
-    ScreenSink* sink = sink_gl_init(ps.args, ps.canvas, ps.rect, ps.view);
+    GlDrawSink screen;
+    sink_gl_init(&screen, ps.args, ps.canvas, ps.rect, ps.view);
+    DrawSink* sink = &screen.base;
     const int single = ps.args->single_part;
     annot_draw_dimensions(ps.doc, sink, ps.camera, ps.view, single);
     annot_draw_section_markers(ps.doc, sink, ps.camera, ps.view, ps.args->overlay_mode, single);
@@ -981,7 +983,7 @@ void drawing_2d(const Pass& ps) {
             annot_draw_milling_symbols(ps.doc, sink, ps.camera, ps.view, 5.5);
         }
     }
-    sink_gl_free(sink);
+    sink_gl_free(&screen);
 }
 
 void overlays(const Pass& ps, GlTextParams* text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/text_records.h"
+#include "ogl2/draw_sink_records.h"
 
 struct Document;
 struct EdgeVertexBuffer;
@@ -124,32 +125,36 @@ void view_overlay_two_point_handle(const OverlayCall& c);
 void view_overlay_cross_lines(const OverlayCall& c);
 
 // ---- 2D drawing: the screen sink ------------------------------------------------------
+// (the records: ogl2/draw_sink_records.h; the base and the plot sink:
+// drawing2d/draw_sink.h)
 
-struct ScreenSink;
 struct ViewPaneRect;
 
-// Starts the screen sink of this pane on a line batch (scale factors,
-// suppress flags); the sink, or null when it cannot be made.
-ScreenSink* sink_gl_init(const RenderPassArgs* args, GlCanvas* canvas, const ViewPaneRect* rect,
-                         const ViewTransform* view);
-// Releases the sink's line batch.
-void sink_gl_free(ScreenSink* sink);
+// Starts the screen sink of this pane: the base and the screen table, the
+// line batch begun in view coordinates with the pass's line-type scale, the
+// canvas's painter and the text transform of the view's window and the
+// pane's width, the texts-off and lines-off switches of the pass. 0; -1 when
+// the batch cannot be begun (the sink then draws no lines).
+int sink_gl_init(GlDrawSink* sink, const RenderPassArgs* args, GlCanvas* canvas,
+                 const ViewPaneRect* rect, const ViewTransform* view);
+// Flushes and ends the line batch and clears the whole sink.
+void sink_gl_free(GlDrawSink* sink);
 // The 2D content of the pane's plane drawn into the sink.
-void annot_draw_dimensions(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_dimensions(Document* doc, DrawSink* sink, const ViewCamera* camera,
                            const ViewTransform* view, int single_part);
-void annot_draw_section_markers(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_section_markers(Document* doc, DrawSink* sink, const ViewCamera* camera,
                                 const ViewTransform* view, int overlay_mode, int single_part);
-void annot_draw_symbols(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera,
                         const ViewTransform* view);
-void annot_draw_texts(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_texts(Document* doc, DrawSink* sink, const ViewCamera* camera,
                       const ViewTransform* view);
-void annot_draw_text_points(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_text_points(Document* doc, DrawSink* sink, const ViewCamera* camera,
                             const ViewTransform* view);
-void annot_draw_edge_labels(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_edge_labels(Document* doc, DrawSink* sink, const ViewCamera* camera,
                             const ViewTransform* view, double size);
-void annot_draw_edge_symbols(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_edge_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera,
                              const ViewTransform* view, double size);
-void annot_draw_milling_symbols(Document* doc, ScreenSink* sink, const ViewCamera* camera,
+void annot_draw_milling_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera,
                                 const ViewTransform* view, double size);
 // Non-zero when edge or milling attribute symbols are drawn for the camera type.
 int annot_edge_attributes_shown(Document* doc, int camera_type, int flag);
