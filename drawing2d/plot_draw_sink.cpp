@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "plot/plot_device.h"
+#include "foundation/plot_device_records.h"
 
 static_assert(std::is_standard_layout_v<PlotDrawSink>, "the slots cast the base back");
 
