@@ -1,9 +1,8 @@
-// The position-number and the names dialog, as far as the model runs them.
-// Their windows come later behind the pimpl; until then each answers from
-// the platform's scripted-answer queue: the first answer is the dialog's
-// result (2, cancel, when nothing is queued), and the dialog hands back
-// what it was given. After an OK the names dialog takes the next queued
-// answer, when there is one, as the selected index.
+// The names dialog, as far as the model runs it. Its window comes later
+// behind the pimpl; until then it answers from the platform's scripted-answer
+// queue: the first answer is the dialog's result (2, cancel, when nothing is
+// queued), and the dialog hands back what it was given. After an OK it takes
+// the next queued answer, when there is one, as the selected index.
 #include "model/names_file.h"
 #include "model/part_assignments.h"
 #include "model/services_used.h"
@@ -16,27 +15,6 @@ int scripted_result() {
     return answer;
 }
 }  // namespace
-
-struct CPosnum_definieren::Impl {
-    PosnumOptions options{};
-};
-
-CPosnum_definieren::CPosnum_definieren(void* /*parent*/, const PosnumOptions* options)
-    : impl_(new Impl) {
-    if (options) impl_->options = *options;
-}
-
-CPosnum_definieren::~CPosnum_definieren() {
-    delete impl_;
-}
-
-int CPosnum_definieren::DoModal() {
-    return scripted_result();
-}
-
-void CPosnum_definieren::get_options(PosnumOptions* options) const {
-    if (options) *options = impl_->options;
-}
 
 struct CNamen_dialog_4::Impl {
     NamesList names;

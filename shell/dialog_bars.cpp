@@ -20,7 +20,7 @@
 #include "app/frame_access.h"
 #include "app/platform_helpers.h"
 #include "app/services_used.h"
-#include "dialogs/logo_icon.h"
+#include "dialogs/logo.h"
 #include "foundation/degree_math.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "dialogs/logo_icon.h"
+#include "dialogs/logo.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
 #include "shell/main_frame.h"
