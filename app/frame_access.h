@@ -62,6 +62,10 @@ void ui2_refresh_main_frame_command_ui();
 // ---- modes -----------------------------------------------------------------------------
 void ui2_switch_main_view(Document* doc, int mode, int index);
 
+// ---- the plot view ---------------------------------------------------------------------------
+// The main frame's plot view window (the target of its private messages), or null.
+WindowHandle ui2_plot_view_window();
+
 // ---- the 3D view ---------------------------------------------------------------------------
 WindowHandle ui2_active_view_window();
 uint32_t* ui2_view_display_flags();

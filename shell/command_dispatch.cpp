@@ -33,6 +33,7 @@
 #include "plot/plot_view_commands.h"
 #include "projectfile/open_project.h"
 #include "views/view_menu_commands.h"
+#include "views/view_messages.h"
 #include "views/view_services.h"
 
 namespace {
@@ -236,6 +237,11 @@ void cmd_plot_fit(Document* doc, int, CommandArgs* args) {
     view_plot_fit_command(doc, percent);
 }
 
+// Previous and next view of the plot view go to its history.
+void cmd_plot_history(Document*, int id, CommandArgs*) {
+    platform_send_message(ui2_plot_view_window(), kViewMsgCommand, static_cast<uintptr_t>(id), 0);
+}
+
 // Rows of the view, plot and parts-list commands. Operations of the views
 // and the plot layout that are not offered yet are rows without a handler:
 // the gate still switches the main window for them.
@@ -295,6 +301,7 @@ constexpr std::array kGatedCommands = {
     CommandRow{40725, 40725, 8, cmd_plot_refresh_current},
     CommandRow{40734, 40734, 8, cmd_no_more_sheets},
     CommandRow{42146, 42146, 16, cmd_plot_fit},
+    CommandRow{42122, 42123, 16, cmd_plot_history},
 };
 
 void cmd_measure(Document* doc, int id, CommandArgs*) {

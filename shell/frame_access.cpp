@@ -18,6 +18,7 @@
 #include "ogl2/render_pass_args.h"
 #include "ogl2/view_projection.h"
 #include "projectfile/services_used.h"
+#include "views/plot_view_state.h"
 #include "views/view_messages.h"
 
 namespace {
@@ -37,7 +38,7 @@ WindowHandle proj_view() {
 
 WindowHandle plot_view() {
     if (g_link) return g_link->plot_view;
-    return ui2_main_frame() ? ui2_main_frame()->plot_view() : nullptr;
+    return ui2_main_frame() ? ui2_main_frame()->plot_view_hwnd() : nullptr;
 }
 
 QWidget* list_window() {
@@ -78,8 +79,10 @@ void copy_whole_chars(char* out, size_t size, const char* text) {
 void redraw_mouse_pane() {
     void* view = nullptr;
     const int pane = ui2_mouse_view(&view);
+    // The plot view's index (0x40000000) is no pane bit: it redraws whole.
     if (view)
-        platform_send_message(view, kViewMsgRedraw, pane >= 0 ? 1u << pane : kViewAllPanes, 0);
+        platform_send_message(view, kViewMsgRedraw,
+                              pane >= 0 && pane <= 4 ? 1u << pane : kViewAllPanes, 0);
 }
 
 }  // namespace
@@ -113,10 +116,7 @@ void ui2_switch_main_view(Document* doc, int mode, int index) {
             break;
         case 2: {
             // A plot view without its record keeps its sheet.
-            struct PlotViewRecord {
-                int sheet_id;
-            };
-            if (auto* record = ask<PlotViewRecord>(plot_view(), kViewMsgPlotView, 0)) {
+            if (auto* record = ask<PlotViewState>(plot_view(), kViewMsgPlotView, kViewIndexPlot)) {
                 record->sheet_id = doc ? plot_sheet_id(*doc, index) : 0;
                 view_plot_page_extents(doc, record);
             }
@@ -132,6 +132,12 @@ void ui2_switch_main_view(Document* doc, int mode, int index) {
         default:
             break;
     }
+}
+
+// ---- the plot view ------------------------------------------------------------------------------
+
+WindowHandle ui2_plot_view_window() {
+    return frame_exists() ? plot_view() : nullptr;
 }
 
 // ---- the 3D view ------------------------------------------------------------------------------

@@ -47,7 +47,7 @@
 #include "platform/window_message_qt.h"
 #include "views/view_services.h"
 #include "views/proj_display.h"
-#include "views/view_windows.h"
+#include "views/plot_display.h"
 
 namespace {
 
@@ -158,8 +158,11 @@ int Ui2MainFrame::create(const QString& title) {
     proj_view_->setObjectName("KAVRO_Ogl2ProjDisplay");
     proj_view_->setProperty("kv_window_id", kIdProjView);
     proj_view_->setFocusPolicy(Qt::NoFocus);
-    plot_view_ = new Ogl2PlotDisplay(pane_);
+    plot_display_ = new Ogl2PlotDisplay(&theDocument);
+    plot_view_ = QWidget::createWindowContainer(plot_display_, pane_);
+    plot_view_->setObjectName("KAVRO_Ogl2PlotDisplay");
     plot_view_->setProperty("kv_window_id", kIdPlotView);
+    plot_view_->setFocusPolicy(Qt::NoFocus);
     plot_view_->hide();
     parts_list_ = pl_create_list_window(pane_, kIdPartsList);
     if (parts_list_) parts_list_->hide();
@@ -418,6 +421,9 @@ QWidget* ui2_main_window() {
 }
 WindowHandle Ui2MainFrame::proj_view_hwnd() const {
     return proj_display_ ? static_cast<QObject*>(proj_display_) : nullptr;
+}
+WindowHandle Ui2MainFrame::plot_view_hwnd() const {
+    return plot_display_ ? static_cast<QObject*>(plot_display_) : nullptr;
 }
 void* ui2_main_frame_window() {
     return static_cast<QObject*>(g_frame);

@@ -18,6 +18,7 @@ struct Document;
 class CGroupTreeDialog;
 class KvDropTarget;
 class Ogl2ProjDisplay;
+class Ogl2PlotDisplay;
 class QLabel;
 class Ui2FussBar;
 class Ui2KopfBar;
@@ -73,7 +74,10 @@ public:
     QWidget* proj_view() const { return proj_view_; }
     Ogl2ProjDisplay* proj_display() const { return proj_display_; }
     WindowHandle proj_view_hwnd() const;
+    // The plot view's container, and the plot view window inside.
     QWidget* plot_view() const { return plot_view_; }
+    Ogl2PlotDisplay* plot_display() const { return plot_display_; }
+    WindowHandle plot_view_hwnd() const;
     QWidget* parts_list() const { return parts_list_; }
     Ui2PaneFirst* pane() const { return pane_; }
     Ui2ViewerKopfBar* header_bar() const { return header_bar_; }
@@ -129,6 +133,7 @@ private:
     QWidget* proj_view_ = nullptr;
     Ogl2ProjDisplay* proj_display_ = nullptr;  // owned by proj_view_
     QWidget* plot_view_ = nullptr;
+    Ogl2PlotDisplay* plot_display_ = nullptr;  // owned by plot_view_
     QWidget* parts_list_ = nullptr;
     Ui2VertikalMenue* vertical_menu_ = nullptr;
     Ui2FussBar* footer_bar_ = nullptr;

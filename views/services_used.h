@@ -63,6 +63,28 @@ int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], in
 int plot_save_view_image(Document* doc, WindowHandle view);
 // The scale (N of 1:N) of a viewport of a plot sheet; 1.0 out of range.
 double plot_viewport_scale(const Document& doc, int row, int col);
+// First sheet 1..count with that id; 0 when none. The sheet's size in plot units.
+int plot_sheet_index_by_id(const Document& doc, int id);
+void plot_sheet_size(const Document& doc, int row, double* width, double* height);
+// The row of the sheet the main frame's plot view shows; 0 when none.
+int plot_sheet_of_active_view(Document* doc);
+// -1 reads the viewport last picked in the plot view; other values are stored.
+int plot_clicked_viewport(Document* doc, int value);
+// The first viewport of the sheet whose rectangle holds the sheet point
+// (x, y); -1 when none.
+int plot_viewport_at_point(Document* doc, int sheet, double x, double y);
+// The left-button rectangle drag in the plot view from the press point
+// (0..1 of the view) that makes a detail viewport; non-zero when it ran.
+struct PlotViewState;
+int plot_viewport_from_view(Document* doc, PlotViewState* state, const double press[2]);
+// The OpenGL plot device of one paint of the plot view: made for the
+// Document with what the window hands over (capability 0, the screen), and
+// released after plot_render_sheet has drawn the sheet through it.
+struct PlotDevice;
+struct PlotRenderTargets;
+PlotDevice* plot_gl_device_for_view(Document* doc, const PlotRenderTargets* targets);
+void plot_gl_device_release(PlotDevice* device);
+int plot_render_sheet(PlotDevice* dev, int row, int frame_flag);
 
 // ---- interactive input ---------------------------------------------------------------------
 // Prompt text 1 of the prompt line, and the text of its edit window.

@@ -15,7 +15,6 @@
 #include "app/selection_state.h"
 #include "app/services_used.h"
 #include "app/view_options.h"
-#include "foundation/call_journal.h"
 #include "foundation/degree_math.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
@@ -538,9 +537,4 @@ double view_nice_step(double x) {
 
 double view_range_fraction(double a, double b) {
     return (b - a) * 0.005;
-}
-
-// The plot view lays out no page yet.
-void view_plot_page_extents(Document*, void*) {
-    call_journal_note("view_plot_page_extents");
 }

@@ -25,11 +25,14 @@ int push(ViewHistory* h, ViewHistoryEntry* e) {
 }
 
 constexpr int kGateClassView = 4;
+// The plot view's commands ask with the plot class: the 3D view's class
+// would switch the main window to the 3D view first.
+constexpr int kGateClassPlotView = 16;
 
 // Steps in one direction, hands the view to the window, and steps back when
 // the window refuses it.
 int step(ViewHistory* h, WindowHandle window, bool backwards, bool plot) {
-    if (!ui2_command_gate(kGateClassView, 0, nullptr)) return -1;
+    if (!ui2_command_gate(plot ? kGateClassPlotView : kGateClassView, 0, nullptr)) return -1;
     if ((backwards ? view_history_back(h) : view_history_forward(h)) != 0) return -1;
     ViewHistoryEntry* e = h->cursor;
     const intptr_t answer =

@@ -1,18 +1,27 @@
-// View commands of the central dispatcher: the Document's display switches
-// of numbers, names and annotations. The plot view's fit waits for the plot
-// view; until then it changes nothing.
+// View commands of the central dispatcher: the plot view's fit and the
+// Document's display switches of numbers, names and annotations.
 #include "views/view_menu_commands.h"
 
 #include <cstddef>
 
-#include "foundation/call_journal.h"
+#include "app/frame_access.h"
+#include "app/input_context.h"
 #include "model/document.h"
 #include "views/display_toggles.h"
+#include "views/plot_navigation.h"
+#include "views/view_messages.h"
 #include "views/view_services.h"
 
-// The percentage is noted until the plot view fits its page.
-void view_plot_fit_command(Document*, double percent) {
-    call_journal_note("view_plot_fit_command", static_cast<int>(percent));
+// The main frame's plot view shows its sheet, centred, at the percentage.
+void view_plot_fit_command(Document* doc, double percent) {
+    const WindowHandle view = ui2_plot_view_window();
+    if (!doc || !view || !ui2_view_input_allowed(view, kViewIndexPlot, 8)) return;
+    auto* state = static_cast<PlotViewState*>(view_msg_get_plot_view(view, kViewIndexPlot));
+    const ViewPaneRect* rect = view_msg_get_view_rect(view, kViewIndexPlot);
+    if (!state || !rect) return;
+    view_plot_fit(doc, state, view, rect, percent, 1);
+    view_msg_push_history(view);
+    view_redraw_all(doc);
 }
 
 int* view_shown_numbers_switch(Document* doc, int command) {

@@ -4,6 +4,7 @@
 #include "views/view_services.h"
 
 #include "app/command_exec.h"
+#include "app/frame_access.h"
 #include "foundation/call_journal.h"
 #include "model/document.h"
 #include "model/layers.h"
@@ -13,6 +14,7 @@
 #include "model/unit_change_services.h"
 #include "views/services_used.h"
 #include "views/view_commands.h"
+#include "views/view_messages.h"
 
 #include <cstdlib>
 #include <new>
@@ -39,14 +41,10 @@ int view_element_is_visible_part(const Document& doc, int n) {
 
 void view_marker_changed(void*, int) {}
 void view_overlay_set_corner(Document*) {}
-// The plot view keeps no view record yet, so plot-mode rubber bands end at
-// their first plot event.
+// The main frame's plot view (the record form of the point mapping is in
+// plot_navigation.cpp).
 void* view_msg_get_plot_view(Document*) {
-    return nullptr;
-}
-void view_map_normalised_point(void*, double x, double y, double* sx, double* sy) {
-    if (sx) *sx = x;
-    if (sy) *sy = y;
+    return view_msg_get_plot_view(ui2_plot_view_window(), kViewIndexPlot);
 }
 namespace {
 int g_selected_view_type = 0;

@@ -199,7 +199,9 @@ int Ogl2RenderingContext::SwapBuffers() {
     if (!context_) return -1;
     update_pending_ = false;
     if (!isExposed()) {
-        Invalidate();
+        // Left invalid: the expose that shows the window paints it. Asking
+        // for an update now would repaint a hidden window without end.
+        update_pending_ = true;
         return -2;
     }
     context_->swapBuffers(this);

@@ -95,7 +95,8 @@ public:
     // Makes the window's context current unless it is. 0.
     int MakeCurrent();
     // Swaps the buffers: 0; -1 without a context; -2 when the window cannot
-    // be swapped now (not exposed); it is then invalidated to paint again.
+    // be swapped now (not exposed); it then stays invalid, and the expose
+    // that shows it paints it again.
     int SwapBuffers();
     // Requests a paint.
     void Invalidate();

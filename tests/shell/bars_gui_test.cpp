@@ -38,6 +38,8 @@
 #include "foundation/call_journal.h"
 #include "foundation/paths.h"
 #include "foundation/services_used.h"
+#include "views/plot_display.h"
+#include "views/view_messages.h"
 #include "input/prompts.h"
 #include "model/document.h"
 #include "model/line_types.h"
@@ -82,14 +84,6 @@ std::vector<int> commands_since(int count) {
         ids.push_back(ui2_command_history_at(slot));
     }
     return ids;
-}
-
-// The journal entries of one name, their values in order.
-std::vector<std::string> journal_of(const std::string& name) {
-    std::vector<std::string> out;
-    for (const std::string& e : call_journal_take())
-        if (e.rfind(name + " ", 0) == 0) out.push_back(e.substr(name.size() + 1));
-    return out;
 }
 
 // An empty project written by the writer at `path`.
@@ -184,12 +178,20 @@ TEST_F(Bars, PlotBarButtonsRunTheirCommands) {
     plot->button(42135)->click();
     EXPECT_EQ(commands_since(before), (std::vector<int>{40734}));
 
-    // The zoom steps fit the page with their percentage.
-    call_journal_take();
+    // The zoom steps fit the page with their percentage: half the
+    // percentage, twice the window.
+    Ogl2PlotDisplay* view = frame_->plot_display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetViewRect(kViewIndexPlot)->width > 0; }));
     before = ui2_command_history_count();
-    for (int id : {42124, 42125, 42126}) plot->button(id)->click();
+    std::vector<double> widths;
+    for (int id : {42124, 42125, 42126}) {
+        plot->button(id)->click();
+        widths.push_back(view->state()->x1 - view->state()->x0);
+    }
     EXPECT_EQ(commands_since(before), (std::vector<int>{42146, 42146, 42146}));
-    EXPECT_EQ(journal_of("view_plot_fit_command"), (std::vector<std::string>{"100", "50", "25"}));
+    ASSERT_GT(widths[0], 0);
+    EXPECT_DOUBLE_EQ(widths[1], 2 * widths[0]);
+    EXPECT_DOUBLE_EQ(widths[2], 4 * widths[0]);
     EXPECT_EQ(ui2_shared_blob_live_count(), 0);
 
     // With sheets the buttons show them; a click makes its sheet current.

@@ -13,6 +13,7 @@
 #include "ogl2/pane_frame.h"
 #include "ogl2/render_pass_args.h"
 #include "platform/window_message_qt.h"
+#include "views/plot_view_state.h"
 #include "views/view_messages.h"
 
 class FakeView : public QObject {
@@ -41,12 +42,10 @@ public:
     int history_pushes = 0;                                  // WM_APP+0x0C received
     std::vector<std::pair<uintptr_t, intptr_t>> ray_traces;  // WM_APP+0x18: pane, new window
     ViewPaneRect rects[5]{};  // pane 0, then panes 1..4 as the view lays them out
-    // The plot view's record (WM_APP+0x11), answered when answers_plot is set;
-    // its first word is the id of the sheet it shows.
+    // The plot view's record (WM_APP+0x11), answered when answers_plot is set.
     bool answers_plot = false;
-    struct {
-        int sheet_id;
-    } plot_record{};
+    PlotViewState plot_record = kPlotViewInitialState;
+    ViewPaneRect plot_rect{0, 0, 960, 480, 2.0};  // the rectangle of view 0x40000000
 
     FakeView() {
         for (int i = 0; i < 5; ++i) {
@@ -139,6 +138,7 @@ public:
                 break;
             case kViewMsgViewRect:
                 m->result = m->wparam < 5 ? reinterpret_cast<intptr_t>(&rects[pane]) : 0;
+                if (m->wparam == kViewIndexPlot) m->result = reinterpret_cast<intptr_t>(&plot_rect);
                 break;
             default:
                 break;

@@ -35,8 +35,8 @@ inline bool view_settle(Ogl2ProjDisplay* view, int limit_ms = 20000) {
     return quiet >= 5;
 }
 
-// What the window shows: its front buffer, rows from the top.
-inline QImage view_grab(Ogl2ProjDisplay* view) {
+// What a GL view window shows: its front buffer, rows from the top.
+inline QImage view_grab(Ogl2RenderingContext* view) {
     const int w = view->client_width(), h = view->client_height();
     QImage img(w, h, QImage::Format_RGB32);
     view->MakeCurrent();

@@ -1,0 +1,297 @@
+// The plot view window (see plot_display.h).
+#include "platform/gl_headers.h"
+
+#include "views/plot_display.h"
+
+#include <QResizeEvent>
+
+#include "app/command_exec.h"
+#include "app/input_context.h"
+#include "app/view_options.h"
+#include "foundation/degree_math.h"
+#include "foundation/services_used.h"
+#include "model/document.h"
+#include "model/pens.h"
+#include "ogl2/background.h"
+#include "ogl2/shared_context.h"
+#include "ogl2/view_transform.h"
+#include "ogl2/viewport.h"
+#include "views/plot_navigation.h"
+#include "views/plot_overlays.h"
+#include "views/services_used.h"
+#include "views/view_messages.h"
+#include "views/view_registry.h"
+
+namespace {
+
+constexpr int kCmdPreviousPlotView = 42122;
+constexpr int kCmdNextPlotView = 42123;
+constexpr int kCmdOpenViewport = 41799;
+constexpr int kGateClassDoubleClick = 64;
+constexpr int kKindWindow = 8;  // input kinds asked of the running contexts
+constexpr int kKindView = 1;
+constexpr int kPaperPen = 21;  // the overlay pen whose screen colour the paper takes
+
+bool has_area(const ViewDirtyRect& r) {
+    return r.x1 > r.x0 && r.y1 > r.y0;
+}
+
+}  // namespace
+
+// =============================================================================
+// Life
+// =============================================================================
+
+Ogl2PlotDisplay::Ogl2PlotDisplay(Document* doc) : doc_(doc) {
+    setObjectName("KAVRO_Ogl2PlotDisplay");
+    transform_ = ogl2_view_transform_default();
+    view_history_init(&history_, kViewHistoryEntries);
+    view_register_window(msg_handle());
+}
+
+Ogl2PlotDisplay::~Ogl2PlotDisplay() {
+    view_unregister_window(msg_handle());
+    free_gl_objects();
+    view_history_free(&history_);
+}
+
+int Ogl2PlotDisplay::Setup() {
+    if (gl_context() == nullptr) {
+        const int rc = Create();
+        if (rc != 0) return rc;
+    }
+    if (gl_objects_) return 0;
+    MakeCurrent();
+    ogl2_offscreen_create(&buffers_);
+    ogl2_frame_texture_create(&frame_copy_);
+    ogl2_canvas_create(&model_canvas_, 1, 1);
+    for (FrameTexture& f : frames_) ogl2_frame_texture_create(&f);
+    ogl2_canvas_create(&overlay_canvas_, 1, 1);
+    gl_objects_ = true;
+    resize_targets();
+    ogl2_make_shared_context_current();
+    return 0;
+}
+
+void Ogl2PlotDisplay::free_gl_objects() {
+    if (!gl_objects_ || gl_context() == nullptr) return;
+    MakeCurrent();
+    ogl2_canvas_free(&overlay_canvas_);
+    for (FrameTexture& f : frames_) ogl2_frame_texture_delete(&f);
+    ogl2_canvas_free(&model_canvas_);
+    ogl2_frame_texture_delete(&frame_copy_);
+    ogl2_offscreen_free(&buffers_);
+    gl_objects_ = false;
+    ogl2_make_shared_context_current();
+}
+
+// =============================================================================
+// Size
+// =============================================================================
+
+// Buffers, textures and canvases follow the client size.
+void Ogl2PlotDisplay::resize_targets() {
+    const int w = client_width(), h = client_height();
+    if (!gl_objects_ || w < 1 || h < 1) return;
+    MakeCurrent();
+    glFinish();
+    ogl2_offscreen_resize(&buffers_, w, h);
+    ogl2_frame_texture_resize(&frame_copy_, w, h, &buffers_);
+    for (FrameTexture& f : frames_) ogl2_frame_texture_resize(&f, w, h, &buffers_);
+    for (GlCanvas* c : {&model_canvas_, &overlay_canvas_}) {
+        ogl2_canvas_free(c);
+        ogl2_canvas_create(c, w, h);
+    }
+    dirty_ = kViewDirtyEmpty;
+}
+
+void Ogl2PlotDisplay::resizeEvent(QResizeEvent* event) {
+    Ogl2RenderingContext::resizeEvent(event);
+    // A minimised or empty window keeps what it has.
+    const QWindow* top = this;
+    while (top->parent()) top = top->parent();
+    if (top->windowState() & Qt::WindowMinimized) return;
+    const int w = client_width(), h = client_height();
+    if (w < 1 || h < 1) return;
+    rect_ = ViewRect{0, 0, w, h, h > geom_tolerance ? double(w) / h : 1.0};
+    resize_targets();
+    pending_ = true;
+    Invalidate();
+    if (gl_objects_) ogl2_make_shared_context_current();
+}
+
+// =============================================================================
+// The base's virtual operations
+// =============================================================================
+
+std::pair<WindowHandle, int> Ogl2PlotDisplay::HitTestView(int x, int y) {
+    const bool inside = x >= 0 && y >= 0 && x < client_width() && y < client_height();
+    return {msg_handle(), inside ? kViewIndexPlot : -1};
+}
+
+ViewRect* Ogl2PlotDisplay::GetViewRect(int view_index) {
+    return view_index == kViewIndexPlot ? &rect_ : nullptr;
+}
+
+int Ogl2PlotDisplay::OnViewDrag(WindowHandle window, int view_index, int button, int modifiers,
+                                double x, double y) {
+    return view_plot_drag_dispatch(doc_, window, view_index, button, modifiers, x, y);
+}
+
+void Ogl2PlotDisplay::RedrawIfNeeded(int view_index) {
+    if (overlay_redraw_ || view_plot_needs_overlay_redraw(doc_, msg_handle(), view_index))
+        platform_send_message(msg_handle(), kViewMsgRedraw, 0, 0);
+}
+
+int Ogl2PlotDisplay::OnViewWheel(WindowHandle window, int view_index, double x, double y,
+                                 double amount) {
+    view_plot_wheel_zoom(doc_, window, view_index, x, y, amount);
+    return 1;
+}
+
+// The window's own sheet is the one clicked on; in the program it is also
+// the sheet of the main frame's plot view.
+int Ogl2PlotDisplay::OnViewClick(WindowHandle, int view_index, int, double x, double y) {
+    if (view_index < 0 || !ui2_command_gate(kGateClassDoubleClick, 0, nullptr)) return 0;
+    const int sheet = state_.sheet_id != 0 ? plot_sheet_index_by_id(*doc_, state_.sheet_id) : 0;
+    if (sheet <= 0) return 0;
+    double sx = 0, sy = 0;
+    view_map_normalised_point(&sx, &sy, x, y, state_.x0, state_.x1, state_.y0, state_.y1);
+    const int viewport = plot_viewport_at_point(doc_, sheet, sx, sy);
+    if (viewport <= 0) return 0;
+    plot_clicked_viewport(doc_, viewport);
+    CommandArgs* args = ui2_new_shared_blob(sizeof viewport, &viewport);
+    ui2_execute_command(doc_, kCmdOpenViewport, args);
+    return 1;
+}
+
+// =============================================================================
+// State, render targets, messages
+// =============================================================================
+
+intptr_t Ogl2PlotDisplay::SetState(const PlotViewState* state) {
+    if (!state) return -1;
+    if (*state == state_) return 2;
+    // Sheet id 0 shows no sheet; any other id must name one.
+    if (state->sheet_id != 0 && plot_sheet_index_by_id(*doc_, state->sheet_id) == 0) return -1;
+    const int kind = state->sheet_id == state_.sheet_id ? kKindWindow : kKindView;
+    if (!ui2_view_input_allowed(msg_handle(), kViewIndexPlot, kind)) return -2;
+    state_ = *state;
+    pending_ = true;
+    Invalidate();
+    return 1;
+}
+
+void Ogl2PlotDisplay::GetRenderTargets(PlotRenderTargets* t) {
+    if (!t) return;
+    t->state = render_target_state();
+    t->buffers = &buffers_;
+    t->frame_copy = &frame_copy_;
+    t->frames[0] = &frames_[0];
+    t->frames[1] = &frames_[1];
+    t->canvas = &model_canvas_;
+    t->rect = rect_;
+    if (ui2_view_antialiasing(-1, 0)) t->set_mask |= kPlotRenderAntialias;
+}
+
+intptr_t Ogl2PlotDisplay::OnViewMessage(unsigned message, uintptr_t wparam, intptr_t lparam) {
+    switch (message) {
+        case kViewMsgRedraw:
+            if (wparam != 0) pending_ = true;
+            Invalidate();
+            return 0;
+        case kViewMsgPushHistory:
+            return view_history_push_plot(&history_, &state_, sizeof state_);
+        case kViewMsgPlotView:
+            return reinterpret_cast<intptr_t>(&state_);
+        case kViewMsgSetPlotView:
+            return SetState(reinterpret_cast<const PlotViewState*>(lparam));
+        case kViewMsgCommand:
+            if (wparam == kCmdPreviousPlotView)
+                view_history_previous_plot(&history_, msg_handle());
+            else if (wparam == kCmdNextPlotView)
+                view_history_next_plot(&history_, msg_handle());
+            return 0;
+        default:
+            return Ogl2DisplayBase::OnViewMessage(message, wparam, lparam);
+    }
+}
+
+// =============================================================================
+// Paint
+// =============================================================================
+
+void Ogl2PlotDisplay::OnPaint() {
+    // A hidden view (the frame shows another main view) paints when it is
+    // shown again: a swap would fail and ask for the next paint at once.
+    if (!isExposed()) return;
+    if (Setup() != 0) return;
+    const int w = client_width(), h = client_height();
+    if (w < 1 || h < 1) return;
+
+    // 1. The sheet shown, the viewport over the whole window.
+    const int row = state_.sheet_id != 0 ? plot_sheet_index_by_id(*doc_, state_.sheet_id) : 0;
+    MakeCurrent();
+    ogl2_set_viewport(&rect_);
+
+    // 2. The sheet window as the view's transform.
+    view_plot_camera_setup(&transform_, &state_, rect_.aspect);
+
+    // 3. The sheet into the off-screen objects, when asked for.
+    bool rendered = false;
+    if (pending_ && row > 0) {
+        ogl2_canvas_set_origin_clip(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
+        PlotRenderTargets targets{};
+        GetRenderTargets(&targets);
+        targets.camera = &transform_;
+        doc_pen_colour(*doc_, doc_overlay_pen(*doc_, kPaperPen), 1, &targets.paper[0],
+                       &targets.paper[1], &targets.paper[2]);
+        targets.paper[3] = 1.0;
+        targets.scale = 1.0;
+        targets.clear_mask = kPlotViewClearMask;
+        if (PlotDevice* device = plot_gl_device_for_view(doc_, &targets)) {
+            plot_render_sheet(device, row, 0);
+            plot_gl_device_release(device);
+        }
+        MakeCurrent();
+        ogl2_set_viewport(&rect_);
+        ogl2_canvas_upload_rect(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
+        rendered = true;
+        ++sheet_renders_;
+    }
+
+    // 4. Background, the sheet's image and its canvas. A view without a
+    // sheet shows no old image.
+    ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
+    if (state_.sheet_id != 0) {
+        ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendPremultiplied);
+        ogl2_canvas_draw(&model_canvas_, 0);
+    }
+
+    // 5. Overlays: what the last paint drew goes, the pass draws anew.
+    const ViewDirtyRect old = dirty_;
+    if (has_area(old))
+        ogl2_canvas_upload_rect(&overlay_canvas_, old.x0, old.y0, old.x1 - old.x0, old.y1 - old.y0);
+    dirty_ = kViewDirtyEmpty;
+    ogl2_canvas_set_origin_clip(&overlay_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
+    overlay_redraw_ = view_overlay_plot(doc_, render_target_state(), &overlay_canvas_, msg_handle(),
+                                        kViewIndexPlot, &rect_, &transform_, &dirty_);
+    if (overlay_redraw_) {
+        if (has_area(dirty_))
+            ogl2_canvas_upload_rect(&overlay_canvas_, dirty_.x0, dirty_.y0, dirty_.x1 - dirty_.x0,
+                                    dirty_.y1 - dirty_.y0);
+        ogl2_set_viewport(&rect_);
+        ogl2_canvas_draw(&overlay_canvas_, 0);
+    }
+
+    // 6.
+    SwapBuffers();
+    if (rendered)
+        ogl2_canvas_clear_rect(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
+    if (has_area(dirty_))
+        ogl2_canvas_clear_rect(&overlay_canvas_, dirty_.x0, dirty_.y0, dirty_.x1 - dirty_.x0,
+                               dirty_.y1 - dirty_.y0);
+    ogl2_make_shared_context_current();
+    pending_ = false;
+    ++paint_count_;
+}
