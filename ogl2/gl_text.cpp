@@ -30,6 +30,8 @@ void ogl2_text_params_from_view(GlTextParams* params, GlCanvas* canvas, const Vi
 
 namespace {
 
+void (*g_text_observer)(const GlTextRecord&) = nullptr;
+
 // The screen colours of the pens.
 void screen_pen_colour(int pen, double* r, double* g, double* b, void*) {
     ogl2_pen_colour_rgb(pen, r, g, b);
@@ -40,6 +42,8 @@ void screen_pen_colour(int pen, double* r, double* g, double* b, void*) {
 int ogl2_draw_text(const Document& doc, const GlTextParams* params, double x, double y,
                    const char* text, double height, int pen, int alignment, int bold, double angle,
                    int box[4]) {
+    if (g_text_observer)
+        g_text_observer(GlTextRecord{x, y, text, height, pen, alignment, bold, angle});
     DrawTextSpec item{};
     item.angle = angle;
     item.alignment = alignment;
@@ -62,6 +66,10 @@ int ogl2_draw_text(const Document& doc, const GlTextParams* params, double x, do
         box[3] = std::max(box[3], drawn[3] + params->pane.y);
     }
     return rc;
+}
+
+void ogl2_set_text_observer(void (*observer)(const GlTextRecord& record)) {
+    g_text_observer = observer;
 }
 
 void ogl2_text_extent(const Document& doc, const GlTextParams* params, double box[4], double x,

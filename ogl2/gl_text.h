@@ -35,6 +35,20 @@ void ogl2_text_params_from_view(GlTextParams* params, GlCanvas* canvas, const Vi
 int ogl2_draw_text(const Document& doc, const GlTextParams* params, double x, double y,
                    const char* text, double height, int pen, int alignment, int bold, double angle,
                    int box[4]);
+// What ogl2_draw_text was asked to draw, as a test observer receives it
+// (the text is the caller's and lives only during the call).
+struct GlTextRecord {
+    double x, y;
+    const char* text;
+    double height;
+    int pen;
+    int alignment;
+    int bold;
+    double angle;
+};
+// Test hook: called by every ogl2_draw_text before it draws (also when
+// there is no painter to draw on); null switches it off.
+void ogl2_set_text_observer(void (*observer)(const GlTextRecord& record));
 // The text's box (left, right, top, bottom) as the text code measures it,
 // scaled by dots per millimetre / pixels per unit and moved to (x, y).
 void ogl2_text_extent(const Document& doc, const GlTextParams* params, double box[4], double x,

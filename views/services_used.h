@@ -128,3 +128,24 @@ void rt_image_release(RtImage* image);
 // file title) that traces the description. 0, or negative when it could not
 // be started.
 int rt_open_trace_window(Document* doc, const RtSettings* settings, const char* title);
+
+// ---- interactive input: what the pane overlays draw ----------------------------------------
+struct PointIntTable;
+// The point markers of the measuring commands: points in user coordinates
+// with a flag each (non-zero: the marker is emphasised).
+const PointIntTable* pick_markers();
+// Auxiliary line or circle i (1..count) of the Document's hint tables; a
+// stored pen 0 answers the default hint pen.
+void snap_aux_line_get(const Document& doc, int i, double* x, double* y, double* angle, int* pen);
+void snap_aux_circle_get(const Document& doc, int i, double* x, double* y, double* radius,
+                         int* pen);
+// The transient auxiliary points (1..count) of the running command.
+int snap_aux_temp_point_count();
+int snap_aux_temp_point_get(int i, double* x, double* y);
+// The marked hints: +n auxiliary line n, -n auxiliary circle n.
+int snap_aux_marked_circle_count();
+int snap_aux_marked_circle(int i);
+// The hint path: -1 only reads the count; element i's end points.
+int snap_aux_hint_path_count(int n);
+int snap_aux_hint_path_element(int i, double* x1, double* y1, double* x2, double* y2,
+                               double previous_circle[3]);

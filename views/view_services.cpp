@@ -25,8 +25,6 @@ double view_drawing_scale(const Document& doc, int sheet, int viewport) {
     return plot_viewport_scale(doc, sheet, viewport);
 }
 
-void view_number_list_free() {}
-
 int view_is_standard_type(int type) {
     return type > -4 && type < 4 ? 1 : 0;
 }
