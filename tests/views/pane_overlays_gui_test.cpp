@@ -17,6 +17,7 @@
 #include "app/frame_access.h"
 #include "app/input_context.h"
 #include "gl_test_window.h"
+#include "input/selection_set.h"
 #include "input/snap_aux.h"
 #include "model/layers.h"
 #include "model/lights.h"
@@ -25,6 +26,7 @@
 #include "model/pens.h"
 #include "model/services_used.h"
 #include "ogl2/camera_setup.h"
+#include "ogl2/gl_buffers.h"
 #include "ogl2/gl_text.h"
 #include "ogl2/line_batch.h"
 #include "ogl2/linetype_textures.h"
@@ -426,6 +428,31 @@ TEST_F(PaneOverlays, AxisLinesTickEveryStepWithLongTenthsAndNoneAtTheOrigin) {
     g_drawn = Drawn{};
     view_overlay_axis_lines(call());
     EXPECT_TRUE(g_drawn.segments.empty());
+}
+
+TEST_F(PaneOverlays, PointMarkerBufferFollowsTheMarkerList) {
+    // Client memory keeps the vertices readable.
+    ogl2_buffer_force_missing_entry_points(1);
+    pick_free_markers();
+    EXPECT_EQ(view_point_cache_build(doc_.d), nullptr) << "no markers, no buffer";
+    pick_add_marker(1, 2, 3, 1);
+    pick_add_marker(4, 5, 6, 0);
+    const GpuVertexBuffer* b = view_point_cache_build(doc_.d);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->count1, 2);
+    const auto* v = static_cast<const PointVertex*>(b->buffer.data);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v[0].pen, 37.0f) << "a flagged marker";
+    EXPECT_EQ(v[1].pen, 27.0f);
+    EXPECT_EQ(v[1].x, 4.0f);
+    EXPECT_EQ(view_point_cache_build(doc_.d), b) << "kept while the list stays";
+    pick_add_marker(7, 8, 9, 0);  // drops the buffer
+    b = view_point_cache_build(doc_.d);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->count1, 3);
+    pick_free_markers();
+    view_point_cache_free();
+    ogl2_buffer_force_missing_entry_points(0);
 }
 
 class CursorPass : public PaneOverlays {
