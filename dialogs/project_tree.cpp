@@ -48,10 +48,6 @@
 
 namespace {
 
-// Item data: the node an item shows and its state image.
-constexpr int kNodeRole = Qt::UserRole + 1;
-constexpr int kStateRole = Qt::UserRole + 2;
-
 // The masks the three observers ask for.
 constexpr uint32_t kPartObserverMask = 0x3F50;
 constexpr uint32_t kGroupObserverMask = 0x36;
@@ -94,9 +90,15 @@ QCollator& collator() {
 }
 
 // An item that sorts by its text's collation key, then by its node's key.
+// It holds its node and state image itself: item data would cost a variant
+// each, for every item of the tree.
 class GroupTreeItem : public QTreeWidgetItem {
 public:
-    GroupTreeItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
+    explicit GroupTreeItem(GroupTreeNode* node)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), node_(node) {}
+    GroupTreeNode* node() const { return node_; }
+    int state() const { return state_; }
+    void set_state(int state) { state_ = state; }
     void set_label(const QString& text) {
         setText(0, text);
         // Case folded first: the collator alone still orders "a" before "A".
@@ -110,12 +112,11 @@ public:
         }
         return node_key() < o.node_key();
     }
-    uint32_t node_key() const {
-        const GroupTreeNode* n = CGroupTreeCtrl::node_of(this);
-        return n ? n->key : 0;
-    }
+    uint32_t node_key() const { return node_ ? node_->key : 0; }
 
 private:
+    GroupTreeNode* node_;
+    int state_ = 0;
     std::optional<QCollatorSortKey> sort_key_;
 };
 
@@ -209,11 +210,13 @@ CGroupTreeCtrl::~CGroupTreeCtrl() {
 
 GroupTreeNode* CGroupTreeCtrl::node_of(const QTreeWidgetItem* item) {
     if (!item) return nullptr;
-    return reinterpret_cast<GroupTreeNode*>(item->data(0, kNodeRole).value<quintptr>());
+    if (item->type() != QTreeWidgetItem::UserType) return nullptr;
+    return static_cast<const GroupTreeItem*>(item)->node();
 }
 
 int CGroupTreeCtrl::state_image(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kStateRole).toInt() : 0;
+    if (!item || item->type() != QTreeWidgetItem::UserType) return 0;
+    return static_cast<const GroupTreeItem*>(item)->state();
 }
 
 GroupTreeNode* CGroupTreeCtrl::find_node(int kind, uint32_t key) {
@@ -389,24 +392,28 @@ void CGroupTreeCtrl::delete_item(QTreeWidgetItem* item) {
 }
 
 void CGroupTreeCtrl::delete_all_items() {
-    if (project_.item) detach_subtree(project_.item);
-    for (int k = 0; k < topLevelItemCount(); ++k) detach_subtree(topLevelItem(k));
+    // Every node goes with its item: the nodes are freed, not walked.
+    drop_highlight_ = hover_item_ = nullptr;
+    project_.item = nullptr;
     clear();
+    free_nodes();
     project_.child_count = project_.ticked_count = project_.ticked = 0;
 }
 
 QTreeWidgetItem* CGroupTreeCtrl::new_item(GroupTreeNode* node, QTreeWidgetItem* parent,
-                                          const QString& text, int icon) {
-    auto* item = new GroupTreeItem;
-    item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+                                          const QString& text, int icon, int state) {
+    // Everything is set before the item joins the tree: a shown item tells
+    // the view of every change.
+    auto* item = new GroupTreeItem(node);
     item->set_label(text);
-    item->setIcon(0, icon_at(icon));
+    if (icon >= 0) item->setIcon(0, icon_at(icon));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable |
                    Qt::ItemIsDragEnabled);
     if (node->greyed) item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+    set_state_image(item, state);
     if (parent)
         parent->insertChild(0, item);
-    else
+    else if (!building_)
         insertTopLevelItem(0, item);
     node->item = item;
     return item;
@@ -434,9 +441,9 @@ QString CGroupTreeCtrl::part_text(int part) const {
 
 void CGroupTreeCtrl::insert_project() {
     if (project_.item) return;
-    QTreeWidgetItem* item = new_item(&project_, nullptr, project_text(), project_icon_);
+    QTreeWidgetItem* item =
+        new_item(&project_, nullptr, project_text(), project_icon_, kTreeStateEmpty);
     item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled));
-    set_state_image(item, kTreeStateEmpty);
     item->setExpanded(true);
 }
 
@@ -465,8 +472,8 @@ bool CGroupTreeCtrl::insert_group(GroupTreeNode* node, int depth) {
     if (!parent) return false;
     char text[kDlgTextLength];
     dlg_format_text(text, "%s", doc_group_display_name(*doc_, g));
-    QTreeWidgetItem* item = new_item(node, parent, QString::fromUtf8(text), group_icon_);
-    set_state_image(item, kTreeStateEmpty);
+    QTreeWidgetItem* item =
+        new_item(node, parent, QString::fromUtf8(text), group_icon_, kTreeStateEmpty);
     if (node->expanded) item->setExpanded(true);
     reopen(parent);
     propagate(parent, 1, node->ticked ? 1 : 0);
@@ -492,8 +499,8 @@ bool CGroupTreeCtrl::insert_part(GroupTreeNode* node) {
         parent = project_.item;
     }
     if (!parent) return false;
-    QTreeWidgetItem* item = new_item(node, parent, part_text(part), part_icon_);
-    set_state_image(item, node->ticked ? kTreeStateTicked : kTreeStateEmpty);
+    new_item(node, parent, part_text(part), part_icon_,
+             node->ticked ? kTreeStateTicked : kTreeStateEmpty);
     reopen(parent);
     propagate(parent, 1, node->ticked ? 1 : 0);
     if (collecting_resort_) resort_later(parent);
@@ -526,7 +533,8 @@ void CGroupTreeCtrl::propagate(QTreeWidgetItem* parent, int count_change, int ti
 
 void CGroupTreeCtrl::set_state_image(QTreeWidgetItem* item, int state) {
     if (!item) return;
-    item->setData(0, kStateRole, state);
+    if (item->type() != QTreeWidgetItem::UserType) return;
+    static_cast<GroupTreeItem*>(item)->set_state(state);
     show_state(item);
 }
 
@@ -535,7 +543,7 @@ void CGroupTreeCtrl::show_state(QTreeWidgetItem* item) {
     Qt::ItemFlags flags = item->flags();
     // The disabled box: the item takes no clicks.
     flags.setFlag(Qt::ItemIsEnabled, state != kTreeStateDisabled);
-    item->setFlags(flags);
+    if (flags != item->flags()) item->setFlags(flags);
     if (selection_mode_ == 0) {
         if (item->data(0, Qt::CheckStateRole).isValid())
             item->setData(0, Qt::CheckStateRole, QVariant());
@@ -563,7 +571,16 @@ void CGroupTreeCtrl::set_selection_mode(int mode) {
 // =============================================================================
 
 void CGroupTreeCtrl::sort_children(QTreeWidgetItem* parent) {
-    if (parent && parent->childCount() > 1) parent->sortChildren(0, Qt::AscendingOrder);
+    if (!parent || parent->childCount() < 2) return;
+    if (parent->treeWidget()) {
+        // Shown: the view's own sort keeps open items open.
+        parent->sortChildren(0, Qt::AscendingOrder);
+        return;
+    }
+    QList<QTreeWidgetItem*> children = parent->takeChildren();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+    parent->addChildren(children);
 }
 
 void CGroupTreeCtrl::sort_recursive(QTreeWidgetItem* parent) {
@@ -608,7 +625,8 @@ void CGroupTreeCtrl::rebuild() {
     setUpdatesEnabled(false);
     begin_batch();
     delete_all_items();
-    free_nodes();
+    // The whole tree is made apart from the view and handed to it at once.
+    building_ = true;
     insert_project();
     Document& doc = *doc_;
     const int groups = doc_group_count(doc_, -1);
@@ -629,7 +647,11 @@ void CGroupTreeCtrl::rebuild() {
             insert_part(n);
     }
     sort_recursive(project_.item);
-    if (project_.item) project_.item->setExpanded(true);
+    building_ = false;
+    if (project_.item) {
+        addTopLevelItem(project_.item);
+        project_.item->setExpanded(true);
+    }
     end_batch();
     setUpdatesEnabled(true);
     viewport()->update();
@@ -754,7 +776,6 @@ void CGroupTreeCtrl::detach() {
     doc_observer_remove(0, kGroupObserverMask, 0, 0, 0, on_groups, this);
     doc_observer_remove(0, 0, 0, kDocObserverMask, 0, on_document, this);
     delete_all_items();
-    free_nodes();
     rebuild_pending_ = 0;
     flush_.stop();
     scheduled_ = false;
@@ -832,7 +853,6 @@ void CGroupTreeCtrl::on_document(const IntList*, uint32_t, uint32_t, uint32_t, u
     if (doc_mask & kDocNewContents) {
         // Another Document: nothing shown may stand for it any more.
         self->delete_all_items();
-        self->free_nodes();
         self->rebuild_pending_ = 1;
         self->schedule();
         return;

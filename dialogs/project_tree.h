@@ -158,10 +158,11 @@ private:
     void unqueue(GroupTreeNode* node);
     void schedule();
     void delete_item(QTreeWidgetItem* item);
+    // Deletes every item and frees every node.
     void delete_all_items();
     void detach_subtree(QTreeWidgetItem* item);
     QTreeWidgetItem* new_item(GroupTreeNode* node, QTreeWidgetItem* parent, const QString& text,
-                              int icon);
+                              int icon, int state);
     bool insert_part(GroupTreeNode* node);
     bool insert_group(GroupTreeNode* node, int depth = 0);
     void insert_project();
@@ -199,6 +200,7 @@ private:
     GroupTreeNode project_{};
     GroupTreeNode* resort_ = nullptr;  // the list's last entry (circular)
     bool collecting_resort_ = false;
+    bool building_ = false;  // a rebuild makes the items apart from the view
     bool attached_ = false;
     bool scheduled_ = false;
     bool listening_ = false;
