@@ -411,10 +411,14 @@ QTreeWidgetItem* CGroupTreeCtrl::new_item(GroupTreeNode* node, QTreeWidgetItem* 
                    Qt::ItemIsDragEnabled);
     if (node->greyed) item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
     set_state_image(item, state);
-    if (parent)
+    if (building_) {
+        // A rebuild links each level at once, sorted, once everything is made.
+        if (parent) staged_[node_of(parent)].push_back(item);
+    } else if (parent) {
         parent->insertChild(0, item);
-    else if (!building_)
+    } else {
         insertTopLevelItem(0, item);
+    }
     node->item = item;
     return item;
 }
@@ -510,12 +514,14 @@ bool CGroupTreeCtrl::insert_part(GroupTreeNode* node) {
 void CGroupTreeCtrl::reopen(QTreeWidgetItem* parent) {
     // An item opens only once it has children: a group inserted open, and
     // the project item, open when their first child arrives.
+    if (building_) return;
     const GroupTreeNode* n = node_of(parent);
     if (n && (n->expanded || n->kind == kTreeNodeProject) && !parent->isExpanded())
         parent->setExpanded(true);
 }
 
 void CGroupTreeCtrl::propagate(QTreeWidgetItem* parent, int count_change, int ticked_change) {
+    if (building_) return;  // a rebuild counts once it has linked the tree
     while (parent && (count_change != 0 || ticked_change != 0)) {
         GroupTreeNode* n = node_of(parent);
         if (!n) return;
@@ -583,13 +589,27 @@ void CGroupTreeCtrl::sort_children(QTreeWidgetItem* parent) {
     parent->addChildren(children);
 }
 
-void CGroupTreeCtrl::sort_recursive(QTreeWidgetItem* parent) {
-    if (!parent) return;
-    sort_children(parent);
-    for (int k = 0; k < parent->childCount(); ++k) {
-        QTreeWidgetItem* child = parent->child(k);
-        if (child->childCount() > 0) sort_recursive(child);
+void CGroupTreeCtrl::assemble(QTreeWidgetItem* item) {
+    GroupTreeNode* n = node_of(item);
+    if (!n || n->kind == kTreeNodePart) return;
+    std::vector<QTreeWidgetItem*> children;
+    if (auto it = staged_.find(n); it != staged_.end()) {
+        children = std::move(it->second);
+        staged_.erase(it);
     }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+    // Linked while they have no children yet: the item walks no subtrees.
+    item->addChildren(QList<QTreeWidgetItem*>(children.begin(), children.end()));
+    int ticked = 0;
+    for (QTreeWidgetItem* child : children) {
+        assemble(child);
+        if (node_of(child)->ticked) ++ticked;
+    }
+    n->child_count = static_cast<int>(children.size());
+    n->ticked_count = ticked;
+    n->ticked = n->child_count > 0 && n->child_count == ticked ? 1 : 0;
+    set_state_image(item, n->ticked ? kTreeStateTicked : kTreeStateEmpty);
 }
 
 void CGroupTreeCtrl::resort_later(QTreeWidgetItem* parent) {
@@ -646,7 +666,8 @@ void CGroupTreeCtrl::rebuild() {
         if (GroupTreeNode* n = lookup(kTreeNodePart, static_cast<uint32_t>(id), true, p))
             insert_part(n);
     }
-    sort_recursive(project_.item);
+    if (project_.item) assemble(project_.item);
+    staged_.clear();
     building_ = false;
     if (project_.item) {
         addTopLevelItem(project_.item);

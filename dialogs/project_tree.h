@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -169,7 +170,8 @@ private:
     void propagate(QTreeWidgetItem* parent, int count_change, int ticked_change);
     void reopen(QTreeWidgetItem* parent);
     void sort_children(QTreeWidgetItem* parent);
-    void sort_recursive(QTreeWidgetItem* parent);
+    // Links, sorts and counts the items a rebuild made, from the top down.
+    void assemble(QTreeWidgetItem* item);
     void resort_later(QTreeWidgetItem* parent);
     void sort_listed();
     void queue_descendants(QTreeWidgetItem* item);
@@ -201,6 +203,7 @@ private:
     GroupTreeNode* resort_ = nullptr;  // the list's last entry (circular)
     bool collecting_resort_ = false;
     bool building_ = false;  // a rebuild makes the items apart from the view
+    std::unordered_map<GroupTreeNode*, std::vector<QTreeWidgetItem*>> staged_;  // while building
     bool attached_ = false;
     bool scheduled_ = false;
     bool listening_ = false;
