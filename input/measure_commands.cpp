@@ -156,6 +156,18 @@ struct Picker {
         result = SnapResult{};
         return snap_pick_measure_point(doc, &pick, &result, &settings, &state, coordinates, {});
     }
+    // One edge picked under a prompt: its number, 0 when no edge was hit,
+    // -1 when the user cancelled.
+    int edge(int prompt_id, int first_pick = 1) {
+        input_set_edit_text_id(prompt_id);
+        int picked = 0;
+        PointInputOptions options{};
+        pick_point_input_options(&options, 5);
+        const int r =
+            pick_edge_for_measure(doc, &pick, &result, &settings, options, &picked, 0, first_pick);
+        if (r == -1 || ui2_abort_flag(-1)) return -1;
+        return picked > 0 && picked <= edge_count(*doc) ? picked : 0;
+    }
 };
 
 }  // namespace
@@ -468,13 +480,8 @@ void measure_edge_plane_intersection(Document* doc) {
     if (doc->points.count <= 3) return;
     Picker p(doc);
     for (;;) {
-        input_set_edit_text_id(kTextPickEdge);
-        int edge = 0;
-        PointInputOptions options{};
-        pick_point_input_options(&options, 5);
-        const int r =
-            pick_edge_for_measure(doc, &p.pick, &p.result, &p.settings, options, &edge, 0, 1);
-        if (r == -1 || ui2_abort_flag(-1) || edge <= 0 || edge > edge_count(*doc)) return;
+        const int edge = p.edge(kTextPickEdge);
+        if (edge <= 0) return;
         pick_select_edge(doc, edge);
 
         input_set_edit_text_id(kTextPickPlane);
@@ -602,14 +609,9 @@ void measure_angle_edge_axis(Document* doc) {
         axis = ui2_ask_axis(text_of(kTextAxis).c_str(), axis);
         if (axis < 1 || axis > 3) return;
         for (;;) {
-            input_set_edit_text_id(kTextAngleWithEdge);
-            int edge = 0;
-            PointInputOptions options{};
-            pick_point_input_options(&options, 5);
-            const int r =
-                pick_edge_for_measure(doc, &p.pick, &p.result, &p.settings, options, &edge, 0, 1);
-            if (r == -1 || ui2_abort_flag(-1)) return;
-            if (edge <= 0 || edge > edge_count(*doc)) break;
+            const int edge = p.edge(kTextAngleWithEdge);
+            if (edge < 0) return;
+            if (edge == 0) break;
             pick_select_edge(doc, edge);
             const Point3 d = edge_direction(*doc, edge);
             const Point3 origin{0, 0, 0};
@@ -633,13 +635,8 @@ void measure_angle_edge_face(Document* doc) {
     }
     Picker p(doc);
     for (;;) {
-        input_set_edit_text_id(kTextAngleWithEdge);
-        int edge = 0;
-        PointInputOptions options{};
-        pick_point_input_options(&options, 5);
-        const int r =
-            pick_edge_for_measure(doc, &p.pick, &p.result, &p.settings, options, &edge, 0, 1);
-        if (r == -1 || ui2_abort_flag(-1) || edge <= 0 || edge > edge_count(*doc)) return;
+        const int edge = p.edge(kTextAngleWithEdge);
+        if (edge <= 0) return;
         pick_select_edge(doc, edge);
         const Point3 d = edge_direction(*doc, edge);
         input_set_edit_text_id(kTextAndFace);
@@ -705,21 +702,13 @@ void measure_angle_between_edges(Document* doc) {
             redraw(doc);
             continue;
         }
-        input_set_edit_text_id(kTextAngleEdge);
-        int first = 0, second = 0;
-        PointInputOptions options{};
-        pick_point_input_options(&options, 5);
-        int r = pick_edge_for_measure(doc, &p.pick, &p.result, &p.settings, options, &first, 0, 1);
-        if (r == -1 || ui2_abort_flag(-1) || first <= 0 || first > edge_count(*doc)) return;
+        const int first = p.edge(kTextAngleEdge);
+        if (first <= 0) return;
         pick_select_edge(doc, first);
-        input_set_edit_text_id(kTextAndEdge);
-        r = pick_edge_for_measure(doc, &p.pick, &p.result, &p.settings, options, &second, 0, 0);
-        if (r == -1 || ui2_abort_flag(-1)) {
+        const int second = p.edge(kTextAndEdge, 0);
+        if (second <= 0) {
             pick_deselect_edge(doc, first);
-            return;
-        }
-        if (second <= 0 || second > edge_count(*doc)) {
-            pick_deselect_edge(doc, first);
+            if (second < 0) return;
             continue;
         }
         pick_select_edge(doc, second);
