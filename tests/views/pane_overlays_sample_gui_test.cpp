@@ -21,10 +21,8 @@
 #include "model/document.h"
 #include "model/part_boxes.h"
 #include "ogl2/camera_setup.h"
-#include "platform/message_box.h"
-#include "platform/registry.h"
-#include "shell/dovud_app.h"
 #include "shell/main_frame.h"
+#include "started_app.h"
 #include "view_pixels.h"
 #include "views/proj_display.h"
 
@@ -34,15 +32,13 @@ constexpr int kCmdAllAxes = 40512;
 constexpr int kCmdPointNumbers = 40370;
 constexpr int kCmdShowAllParts = 45039;  // a general command that changes nothing shown
 
-class SampleOverlays : public ::testing::Test {
+class SampleOverlays : public StartedApp {
 protected:
+    std::vector<std::string> command_line() const override {
+        return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
+    }
     void SetUp() override {
-        platform_message_box_set_scripted(true);
-        platform_reg_write_string(RegHive::CurrentUser, "SOFTWARE\\Velmora", "LangID", "9");
-        const std::string sample = std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
-        app_ = std::make_unique<CDovudApp>(std::vector<std::string>{sample});
-        ASSERT_TRUE(app_->InitInstance());
-        frame_ = app_->main_window();
+        StartedApp::SetUp();
         ASSERT_NE(frame_, nullptr);
         frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
         view_ = frame_->proj_display();
@@ -50,10 +46,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
         ASSERT_GT(theDocument.parts.count, 0) << "the sample is open";
         settle();
-    }
-    void TearDown() override {
-        if (app_) app_->ExitInstance();
-        app_.reset();
     }
     void settle() { ASSERT_TRUE(view_settle(view_)) << "the view did not settle"; }
     void run(int command) {
@@ -89,8 +81,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CDovudApp> app_;
-    Ui2MainFrame* frame_ = nullptr;
     Ogl2ProjDisplay* view_ = nullptr;
 };
 

@@ -22,13 +22,11 @@
 #include "app/services_used.h"
 #include "model/document.h"
 #include "plot/plot_sheets.h"
-#include "shell/dovud_app.h"
 #include "shell/main_frame.h"
-#include "platform/message_box.h"
-#include "platform/registry.h"
 #include "views/plot_display.h"
 #include "views/proj_display.h"
 #include "views/plot_navigation.h"
+#include "started_app.h"
 #include "view_pixels.h"
 
 namespace {
@@ -38,24 +36,18 @@ constexpr int kCmdFit = 42146;
 constexpr int kCmdPreviousPlotView = 42122;
 constexpr int kCmdNextPlotView = 42123;
 
-class SamplePlotView : public ::testing::Test {
+class SamplePlotView : public StartedApp {
 protected:
+    std::vector<std::string> command_line() const override {
+        return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
+    }
     void SetUp() override {
-        platform_message_box_set_scripted(true);
-        platform_reg_write_string(RegHive::CurrentUser, "SOFTWARE\\Velmora", "LangID", "9");
-        const std::string sample = std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
-        app_ = std::make_unique<CDovudApp>(std::vector<std::string>{sample});
-        ASSERT_TRUE(app_->InitInstance());
-        frame_ = app_->main_window();
+        StartedApp::SetUp();
         ASSERT_NE(frame_, nullptr);
         frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
         view_ = frame_->plot_display();
         ASSERT_NE(view_, nullptr);
         ASSERT_EQ(plot_sheet_count(&theDocument, -1), 1) << "the sample has its sheet";
-    }
-    void TearDown() override {
-        if (app_) app_->ExitInstance();
-        app_.reset();
     }
     // Runs the event loop until the plot view has painted with nothing left
     // to paint five times in a row.
@@ -82,8 +74,6 @@ protected:
     }
     PlotViewState state() const { return *view_->state(); }
 
-    std::unique_ptr<CDovudApp> app_;
-    Ui2MainFrame* frame_ = nullptr;
     Ogl2PlotDisplay* view_ = nullptr;
 };
 
