@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include "foundation/grow_array.h"
+#include "foundation/large_blocks.h"
 #include "model/change_notify.h"
 #include "model/edge_attributes.h"
 #include "model/face_copy_services.h"
@@ -51,8 +52,8 @@ bool reserve_block(void*& column, size_t bytes) {
     const size_t have = column ? malloc_usable_size(column) : 0;
     if (have >= bytes) return true;
     const size_t roomy = have + have / 2;
-    void* p = roomy > bytes ? std::realloc(column, roomy) : nullptr;
-    if (!p) p = std::realloc(column, bytes);
+    void* p = roomy > bytes ? block_realloc(column, roomy) : nullptr;
+    if (!p) p = block_realloc(column, bytes);
     if (!p) return false;
     column = p;
     return true;
@@ -760,7 +761,7 @@ int doc_grow_face_indices(Document* doc, int n) {
     // The array grows by large steps and each entry is written before a face
     // owns it: the new room is not cleared, which would touch every page of it.
     const size_t bytes = (static_cast<size_t>(new_cap) + 1) * sizeof(int);
-    void* p = std::realloc(static_cast<void*>(t.indices), bytes);
+    void* p = block_realloc(static_cast<void*>(t.indices), bytes);
     if (!p) return KV_FAIL;
     t.indices = static_cast<int*>(p);
     if (t.index_capacity == 0) t.indices[0] = 0;

@@ -1,0 +1,21 @@
+// Growth of large heap blocks (the Document's geometry columns, which reach
+// megabytes) into memory that the system can hand out in huge pages: every
+// fresh 4 kB page otherwise costs one page fault when it is first written,
+// and on a virtual machine a fault costs tens of microseconds, far more than
+// the write itself. The blocks stay ordinary malloc blocks: std::free,
+// std::realloc and malloc_usable_size work on them as on any other.
+// Prefix block_.
+#pragma once
+
+#include <cstddef>
+
+// Blocks from this size on are placed on huge-page boundaries and rounded
+// up to whole huge pages (at most a third is added).
+inline constexpr std::size_t kBlockLargeFrom = std::size_t{3} << 19;  // 1.5 MiB
+
+// std::realloc's contract: a block of at least `bytes` holding the old
+// block's bytes (as far as they fit), the old block freed; null with the
+// old block unchanged when memory cannot be obtained. A block of
+// kBlockLargeFrom bytes or more is made anew on huge-page boundaries and
+// marked as worth huge pages, then the old bytes are copied over.
+void* block_realloc(void* block, std::size_t bytes);
