@@ -17,6 +17,7 @@
 #include "app/frame_access.h"
 #include "shell/dialog_bars.h"
 #include "shell/main_frame.h"
+#include "dialogs/number_pad.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
@@ -44,6 +45,11 @@ int view_bit(Document*) {
     const uint32_t* flags = ui2_view_display_flags();
     if (!flags) return -1;
     return (*flags & Bit) ? 1 : 0;
+}
+
+int numpad_shown(Document*) {
+    Ui2MainFrame* frame = ui2_main_frame();
+    return frame && frame->numpad() && frame->numpad()->isVisible() ? 1 : 0;
 }
 
 #define DOC(expr) [](Document* d) -> int { return d ? ((expr) ? 1 : 0) : -1; }
@@ -93,8 +99,8 @@ const UpdateRow kRows[] = {
     {40543, Kind::Check, DOC(doc_perma_mode(d, -1)), 0},
     {40614, Kind::Check, DOC(input_ucs_enabled(d, -1)), 0},
     {41015, Kind::Check, DOC(doc_footer_input_active(*d)), 0},
-    // The number pad window is never shown by the viewer.
-    {43731, Kind::Check, [](Document*) { return 0; }, 0},
+    // Checked while the number pad shows.
+    {43731, Kind::Check, numpad_shown, 0},
     {41870, Kind::Text, COUNT(doc_part_count), 0},
     {41871, Kind::Text, COUNT(doc_face_count), 0},
     {41872, Kind::Text, COUNT(doc_edge_count), 0},

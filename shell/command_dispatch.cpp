@@ -14,6 +14,7 @@
 #include "app/selection_state.h"
 #include "shell/shell_services.h"
 #include "dialogs/project_header_dialog.h"
+#include "dialogs/number_pad.h"
 #include "dimensions/dimension_picking.h"
 #include "foundation/grow_array.h"
 #include "drawing2d/text_services.h"
@@ -242,6 +243,17 @@ void cmd_plot_history(Document*, int id, CommandArgs*) {
     platform_send_message(ui2_plot_view_window(), kViewMsgCommand, static_cast<uintptr_t>(id), 0);
 }
 
+// The number pad shows or hides; it is a window, not a command of the model.
+void cmd_numpad(Document*, int, CommandArgs*) {
+    Ui2MainFrame* frame = ui2_main_frame();
+    CNumpadDialog* pad = frame ? frame->numpad() : nullptr;
+    if (!pad) return;
+    if (pad->isVisible())
+        pad->hide();
+    else
+        pad->show();
+}
+
 // Rows of the view, plot and parts-list commands. Operations of the views
 // and the plot layout that are not offered yet are rows without a handler:
 // the gate still switches the main window for them.
@@ -289,6 +301,7 @@ constexpr std::array kGatedCommands = {
     CommandRow{40520, 40520, 4, cmd_doc_display},
     CommandRow{40608, 40608, 4, cmd_doc_display},
     CommandRow{40651, 40651, 4, cmd_doc_display},
+    CommandRow{kCmdNumpad, kCmdNumpad, kNoGate, cmd_numpad},
     CommandRow{40000, 40000, kNoGate, [](Document*, int, CommandArgs*) { ui2_show_about(); }},
     CommandRow{47282, 47282, kNoGate, cmd_open_manual},
     CommandRow{40025, 40025, kNoGate, cmd_sheets},

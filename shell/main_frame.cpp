@@ -33,6 +33,7 @@
 #include "shell/dovud_app.h"
 #include "app/script_program.h"
 #include "dialogs/project_tree.h"
+#include "dialogs/number_pad.h"
 #include "shell/shell_services.h"
 #include "input/prompts.h"
 #include "foundation/services_used.h"
@@ -208,6 +209,8 @@ int Ui2MainFrame::create(const QString& title) {
     tree_bar_ = new CGroupTreeDialog(&theDocument, this);
     addDockWidget(Qt::LeftDockWidgetArea, tree_bar_);
     tree_bar_->hide();
+    // The number pad floats over the frame once the user shows it.
+    numpad_ = new CNumpadDialog(this);
 
     ui2_build_viewer_menu(menuBar(), &theDocument, tree_bar_);
     ui2_install_command_ui_idle_hook();

@@ -16,6 +16,7 @@
 
 struct Document;
 class CGroupTreeDialog;
+class CNumpadDialog;
 class KvDropTarget;
 class Ogl2ProjDisplay;
 class Ogl2PlotDisplay;
@@ -92,6 +93,8 @@ public:
     KvDropTarget* drop_target() const { return drop_target_; }
     // The project tree panel, docked left and hidden at start.
     CGroupTreeDialog* tree_bar() const { return tree_bar_; }
+    // The number pad, hidden until command 43731 shows it.
+    CNumpadDialog* numpad() const { return numpad_; }
     const Ui2CmdUiUpdater& cmd_ui_updater() const { return cmd_ui_updater_; }
     // The one-line prompt line in the status bar: read-only, plain text.
     QLabel* prompt_line() const { return prompt_line_; }
@@ -146,6 +149,7 @@ private:
     Ui2ViewerToolBar* viewer_toolbar_ = nullptr;
     KvDropTarget* drop_target_ = nullptr;
     CGroupTreeDialog* tree_bar_ = nullptr;
+    CNumpadDialog* numpad_ = nullptr;
     QLabel* prompt_line_ = nullptr;
     int mode_ = 1;
     int icon_size_ = 32;

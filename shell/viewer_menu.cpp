@@ -84,6 +84,8 @@ void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree) {
         ui2_set_action_command(a, kProjectTreeItem);
         info->addAction(a);
     }
+    // The number pad's check item (text "Numpad").
+    add_item(info, 25555, 43731);
     add_item(info, 40000, 40000);
 
     for (QMenu* menu : {file, measure, info}) {

@@ -1,6 +1,6 @@
 // The viewer's own menu (209) on the main frame: File (open, the recent
 // files, exit), Measure (distance, radius) and Info (project header, the
-// project tree's check item, About).
+// project tree's check item, the number pad's check item, About).
 // Each item carries its command id and goes through the frame's command
 // path; a popup brings its items up to date as it opens. Prefix ui2_.
 #pragma once
