@@ -1,5 +1,5 @@
 // The dimension table of the Document: counting, growing, appending seeded
-// slots, deleting and trimming; and copying records between documents.
+// slots, deleting and trimming.
 #include "dimensions/dimension_table.h"
 
 #include <algorithm>
@@ -23,12 +23,6 @@ int g_fail_after = 0;
 
 void* table_realloc(void* block, size_t bytes) {
     return dim_allocation_fails() ? nullptr : std::realloc(block, bytes);
-}
-
-void shift_ref(DimensionRef* r, const DimensionMergeOffsets* off) {
-    if (!off) return;
-    if (r->kind == 1) r->point += off->point_offset;
-    if (r->kind == 2) r->part += off->part_offset;
 }
 
 }  // namespace
@@ -164,39 +158,4 @@ int dim_used_count(Document* doc) {
     for (int i = 1; doc->dims.records && i <= doc->dims.count; ++i)
         if (doc->dims.records[i].type != kDimFree) ++n;
     return n;
-}
-
-int dim_copy_from(Document* doc, int target_number, int source_number,
-                  const DimensionMergeOffsets* offsets, const Dimension* source_records,
-                  const DimensionRemap* /*remap*/) {
-    DimensionTable& t = doc->dims;
-    if (!source_records || target_number < 1 || target_number > t.count || !t.records)
-        return KV_FAIL;
-    Dimension r = source_records[source_number];
-    for (DimensionRef* ref : {&r.ref1, &r.ref2, &r.ref3, &r.ref4}) {
-        shift_ref(ref, offsets);
-        // A dimension that measures from another one's centre follows it to
-        // its new slot.
-        if (offsets && ref->kind == 3 && ref->dimension > 0)
-            ref->dimension += target_number - source_number;
-    }
-    r.highlight = 0;
-    t.records[target_number] = r;
-    return KV_OK;
-}
-
-int dim_find_between_ref_points(Document* doc, int part, int* dimension, int first, int a, int b) {
-    const DimensionTable& t = doc->dims;
-    for (int i = std::max(first, 1); t.records && i <= t.count; ++i) {
-        const Dimension& d = t.records[i];
-        if (d.type == kDimFree || !dim_is_linear_type(doc, i, 0)) continue;
-        if (d.ref1.kind != 2 || d.ref2.kind != 2 || d.ref1.part != part || d.ref2.part != part)
-            continue;
-        const int r1 = d.ref1.ref_point, r2 = d.ref2.ref_point;
-        if ((r1 == a && r2 == b) || (r1 == b && r2 == a)) {
-            if (dimension) *dimension = i;
-            return 0;
-        }
-    }
-    return -1;
 }

@@ -48,3 +48,11 @@ void plot_viewport_view_transform(Document* doc, ViewCamera* camera, ViewTransfo
 // A viewport coordinate on the sheet.
 double plot_viewport_to_sheet_x(const Document& doc, int row, int col, double value);
 double plot_viewport_to_sheet_y(const Document& doc, int row, int col, double value);
+// Number of plot sheets (-1 reads).
+int plot_sheet_count(Document* doc, int n);
+// Number of viewports of a sheet; 0 out of range.
+int plot_viewport_count(const Document& doc, int row);
+// The kind of a viewport (a sheet dimension reads -23); 0 out of range.
+int plot_viewport_kind(const Document& doc, int row, int col);
+// Deletes a viewport; nothing out of range.
+void plot_delete_viewport(Document* doc, int row, int col);

@@ -1,8 +1,296 @@
-// Dimension blocks drawn through a sink. The display data of a dimension is
-// not computed yet, so there is nothing to draw.
+// Dimensions drawn from their display caches through a drawing sink: the
+// pass over the model's dimensions of one view, the four blocks of one
+// dimension and the elements the blocks are made of.
 #include "drawing2d/dimension_drawing.h"
 
-void annot_draw_dim_lines(Document*, int, DrawSink*, const ViewTransform*, int) {}
-void annot_draw_dimension_extension_lines(Document*, int, DrawSink*, const ViewTransform*, int) {}
-void annot_draw_dim_terminators(Document*, int, DrawSink*, const ViewTransform*, int) {}
-void annot_draw_dimension_texts(Document*, int, DrawSink*, const ViewTransform*, int) {}
+#include <cmath>
+
+#include "app/view_options.h"
+#include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_display.h"
+#include "dimensions/dimension_references.h"
+#include "dimensions/dimension_table.h"
+#include "drawing2d/draw_sink.h"
+#include "foundation/degree_math.h"
+#include "foundation/geometry.h"
+#include "foundation/grow_array.h"
+#include "foundation/view_clip.h"
+#include "model/dimension_key.h"
+#include "model/document.h"
+#include "model/layers.h"
+#include "model/pens.h"
+#include "ogl2/plane_frame.h"
+#include "ogl2/services_used.h"
+#include "views/view_services.h"
+
+namespace {
+
+constexpr double tol = geom_tolerance;
+constexpr int kArcPieces = 144;
+constexpr int kHighlightPen = 37;
+
+// Plane or frame point of the cache into view coordinates.
+void to_view(const DimensionDisplayCache& c, const ViewTransform* view, double x, double y,
+             double z, double out[2]) {
+    double wx = 0, wy = 0, wz = 0;
+    ogl2_frame_point_to_world(x, y, z, &wx, &wy, &wz, &c.frame);
+    geom_project_point_to_view(view, wx, wy, wz, &out[0], &out[1]);
+}
+
+void plane_to_view(const DimensionDisplayCache& c, const ViewTransform* view, const double p[3],
+                   double out[2]) {
+    to_view(c, view, p[0], 0.0, p[2], out);
+}
+
+void move_line(DrawSink* sink, const double a[2], const double b[2]) {
+    sink->ops->move_to(sink, a[0], a[1]);
+    sink->ops->line_to(sink, b[0], b[1]);
+}
+
+// The pen of one block: the highlight pen while a model dimension is
+// picked, else the block's own pen.
+int block_pen(Document* doc, int index, int owner, int (*own)(Document*, int, int)) {
+    if (owner == 0 && dim_highlight(doc, index, 0)) return doc_overlay_pen(*doc, kHighlightPen);
+    return own(doc, index, owner);
+}
+
+DimensionDisplayCache* cache_of(Document* doc, int index, int owner) {
+    return dim_display_cache(doc, owner, index);
+}
+
+}  // namespace
+
+// ---- elements ----------------------------------------------------------------------------
+
+void annot_draw_dim_segment(Document* doc, int index, int /*plane*/, const double p1[3],
+                            const double p2[3], DrawSink* sink, const ViewTransform* view,
+                            int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    double a[2], b[2];
+    plane_to_view(*c, view, p1, a);
+    plane_to_view(*c, view, p2, b);
+    move_line(sink, a, b);
+}
+
+void annot_draw_dim_segment3(Document* doc, int index, int /*plane*/, const double p1[3],
+                             const double p2[3], DrawSink* sink, const ViewTransform* view,
+                             int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    double a[2], b[2];
+    to_view(*c, view, p1[0], p1[1], p1[2], a);
+    to_view(*c, view, p2[0], p2[1], p2[2], b);
+    move_line(sink, a, b);
+}
+
+void annot_draw_dim_arc(Document* doc, int index, int /*plane*/, double centre_u, double centre_v,
+                        double radius, double start, double sweep, DrawSink* sink,
+                        const ViewTransform* view, int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    const double step = (radius < 0.0 ? -sweep : sweep) / kArcPieces;
+    const double r = std::fabs(radius);
+    double angle = start;
+    double previous[2];
+    to_view(*c, view, centre_u + r * math_cos_deg(angle), 0.0, centre_v + r * math_sin_deg(angle),
+            previous);
+    // Every piece is a path of its own, so a dash pattern restarts on each.
+    for (int k = 0; k < kArcPieces; ++k) {
+        angle += step;
+        double next[2];
+        to_view(*c, view, centre_u + r * math_cos_deg(angle), 0.0,
+                centre_v + r * math_sin_deg(angle), next);
+        move_line(sink, previous, next);
+        previous[0] = next[0];
+        previous[1] = next[1];
+    }
+}
+
+void annot_draw_dim_disc(Document* doc, int index, int /*plane*/, int pen, const double centre[3],
+                         double radius, int segments, DrawSink* sink, const ViewTransform* view,
+                         int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    const int count = segments == 0 ? kArcPieces : segments;
+    if (count < 0) return;
+    const double step = 360.0 / count;
+    double mid[2], previous[2];
+    plane_to_view(*c, view, centre, mid);
+    to_view(*c, view, centre[0] + radius, 0.0, centre[2], previous);
+    TriangleFill fill{};
+    fill.pen = pen;
+    fill.outline_edges = 0x2;  // only the rim: second to third corner
+    double angle = 0.0;
+    for (int k = 0; k <= count; ++k) {
+        double next[2];
+        to_view(*c, view, centre[0] + radius * math_cos_deg(angle), 0.0,
+                centre[2] + radius * math_sin_deg(angle), next);
+        sink->ops->triangle(sink, mid[0], mid[1], previous[0], previous[1], next[0], next[1],
+                            &fill);
+        previous[0] = next[0];
+        previous[1] = next[1];
+        angle += step;
+    }
+}
+
+void annot_draw_dim_triangle(Document* doc, int index, int /*plane*/, int pen, const double p1[3],
+                             const double p2[3], const double p3[3], DrawSink* sink,
+                             const ViewTransform* view, int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    double a[2], b[2], d[2];
+    plane_to_view(*c, view, p1, a);
+    plane_to_view(*c, view, p2, b);
+    plane_to_view(*c, view, p3, d);
+    TriangleFill fill{};
+    fill.pen = pen;
+    fill.outline_edges = 0x7;
+    sink->ops->triangle(sink, a[0], a[1], b[0], b[1], d[0], d[1], &fill);
+}
+
+// ---- blocks ------------------------------------------------------------------------------
+
+void annot_draw_dim_lines(Document* doc, int index, DrawSink* sink, const ViewTransform* view,
+                          int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    const int plane = dim_plane(doc, index, owner);
+    sink->ops->pen(sink, block_pen(doc, index, owner, dim_line_pen));
+    for (const DimensionSegment& s : c->dimension_lines) {
+        switch (s.kind) {
+            case 1:
+                annot_draw_dim_segment(doc, index, plane, s.p1, s.p2, sink, view, owner);
+                break;
+            case 3:
+                annot_draw_dim_arc(doc, index, plane, s.p1[0], s.p1[2], s.size, s.p2[0], s.p2[2],
+                                   sink, view, owner);
+                break;
+            case 6:
+                sink->ops->line_type(sink, 2);
+                sink->ops->line_width(sink, 2.0);
+                annot_draw_dim_segment3(doc, index, plane, s.p1, s.p2, sink, view, owner);
+                sink->ops->line_type(sink, 1);
+                sink->ops->line_width(sink, 1.0);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void annot_draw_dimension_extension_lines(Document* doc, int index, DrawSink* sink,
+                                          const ViewTransform* view, int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    sink->ops->pen(sink, block_pen(doc, index, owner, dim_extension_pen));
+    sink->ops->line_type(sink, dim_extension_linetype(doc, index, owner));
+    for (const DimensionSegment& s : c->extension_lines) {
+        if (s.kind == 0) continue;
+        double a[2], b[2];
+        plane_to_view(*c, view, s.p1, a);
+        plane_to_view(*c, view, s.p2, b);
+        move_line(sink, a, b);
+    }
+    sink->ops->line_type(sink, 1);
+}
+
+void annot_draw_dim_terminators(Document* doc, int index, DrawSink* sink, const ViewTransform* view,
+                                int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    const int plane = dim_plane(doc, index, owner);
+    const int pen = block_pen(doc, index, owner, dim_terminator_pen);
+    sink->ops->pen(sink, pen);
+    constexpr int n = sizeof(DimensionDisplayCache::terminators) / sizeof(DimensionSegment);
+    for (int k = 0; k < n; ++k) {
+        const DimensionSegment& s = c->terminators[k];
+        switch (s.kind) {
+            case 1:
+                annot_draw_dim_segment(doc, index, plane, s.p1, s.p2, sink, view, owner);
+                break;
+            case 2:
+                annot_draw_dim_disc(doc, index, plane, pen, s.p1, s.size * 0.5, 24, sink, view,
+                                    owner);
+                break;
+            case 4:
+                // The two corners after the first are the next two segments'
+                // starts; an arrowhead cut off by the end of the block is not
+                // drawn.
+                if (k + 2 < n)
+                    annot_draw_dim_triangle(doc, index, plane, pen, s.p1, c->terminators[k + 1].p1,
+                                            c->terminators[k + 2].p1, sink, view, owner);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void annot_draw_dimension_texts(Document* doc, int index, DrawSink* sink, const ViewTransform* view,
+                                int owner) {
+    const DimensionDisplayCache* c = cache_of(doc, index, owner);
+    if (!c) return;
+    const int pen = block_pen(doc, index, owner, dim_text_pen);
+    sink->ops->pen(sink, pen);
+    const char* font = dim_font_name(doc, index, owner);
+    const double width_factor = dim_text_width_ratio(doc, index, owner);
+    for (const DimensionTextItem& item : c->texts) {
+        if (!item.present) continue;
+        DrawTextSpec spec{};
+        spec.angle = item.angle;
+        spec.matrix = c->text_axes_valid;
+        spec.x_axis_u = c->text_axis_x[0];
+        spec.x_axis_v = c->text_axis_x[1];
+        spec.y_axis_u = c->text_axis_y[0];
+        spec.y_axis_v = c->text_axis_y[1];
+        spec.offset_x = item.offset_u;
+        spec.offset_y = item.offset_v;
+        spec.alignment = item.alignment;
+        spec.text = item.text;
+        spec.pen = pen;
+        spec.font = font;
+        spec.height = std::fabs(item.height);
+        spec.width_factor = width_factor;
+        double at[2];
+        plane_to_view(*c, view, item.anchor, at);
+        sink->ops->text(sink, at[0], at[1], &spec);
+    }
+}
+
+// ---- the pass over the model's dimensions ------------------------------------------------
+
+void annot_draw_dimensions(Document* doc, DrawSink* sink, const ViewCamera* camera,
+                           const IntList* parts, const ViewTransform* view, int sheet,
+                           int viewport) {
+    if (!doc || !sink || !camera || !doc->dims.records) return;
+    // The objects switch is the 3D view's: plot output keeps its dimensions.
+    if (sheet == 0 && !ui2_view_objects(-1, 0)) return;
+    if (!doc->dimension_switch || dim_used_count(doc) == 0) return;
+    sink->ops->line_type(sink, 1);
+    const bool filtered = parts && parts->count > 0;
+    const double scale = view_drawing_scale(*doc, sheet, viewport);
+    // The count is read again on every pass: reading a plane of 0 deletes
+    // the dimension.
+    for (int i = 1; i <= dim_count(doc, -1); ++i) {
+        if (dim_type(doc, i, 0) == kDimFree) continue;
+        if (dim_plane(doc, i, 0) != camera->type) continue;
+        if (!doc_layer_is_visible(*doc, dim_layer(doc, i, 0), sheet, viewport)) continue;
+        DimensionDisplayCache* c = dim_display_cache(doc, 0, i);
+        if (!c) continue;
+        if (camera->type == kCameraAxonometric &&
+            (std::fabs(camera->pitch - c->built_pitch) > tol ||
+             std::fabs(camera->yaw - c->built_yaw) > tol))
+            dim_display_clear(c);
+        if (filtered && !dim_depends_only_on_parts(doc, i, parts)) continue;
+        if (std::fabs(c->built_scale - scale) > tol) dim_display_clear(c);
+        if (!c->valid)
+            dim_build_display(doc, DimensionKey{0, sheet, i, viewport}, view, camera->pitch,
+                              camera->yaw);
+        if (!c->drawable) continue;
+        annot_draw_dim_lines(doc, i, sink, view, 0);
+        annot_draw_dimension_extension_lines(doc, i, sink, view, 0);
+        annot_draw_dim_terminators(doc, i, sink, view, 0);
+        annot_draw_dimension_texts(doc, i, sink, view, 0);
+    }
+}

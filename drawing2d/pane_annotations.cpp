@@ -1,9 +1,9 @@
 // The 2D content of a 3D pane, drawn by the render pass through the screen
-// sink. The dimensions, section markers, symbols, texts and edge labels are
-// not drawn into the panes yet: every step draws nothing.
+// sink. The section markers, symbols, texts and edge labels are not drawn
+// into the panes yet: every step draws nothing. (Dimensions:
+// dimension_drawing.cpp.)
 #include "ogl2/services_used.h"
 
-void annot_draw_dimensions(Document*, DrawSink*, const ViewCamera*, const ViewTransform*, int) {}
 void annot_draw_section_markers(Document*, DrawSink*, const ViewCamera*, const ViewTransform*, int,
                                 int) {}
 void annot_draw_symbols(Document*, DrawSink*, const ViewCamera*, const ViewTransform*) {}

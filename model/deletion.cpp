@@ -193,7 +193,7 @@ void doc_part_range_delete_geometry(Document* doc, int f, int g, int keep_geomet
             doc_point_range_delete(PointRangeDelete{doc, fp, lp, 1, 1, section_key});
         }
     }
-    dim_points_removed(doc, f, g);
+    dim_parts_removed(doc, f, g);
     for (int p = f; p <= g; ++p) doc_part_update_and_notify(doc, p, 0x800, 0, 0, 0, 0, 0, 0);
     doc_counts_normalize(doc);
 }

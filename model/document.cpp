@@ -407,9 +407,12 @@ int doc_persistent_increment() {
 
 int doc_merge_dimensions(Document* target, const Document& source, int base,
                          const DimensionMergeOffsets* offsets, const DimensionRemap* remap) {
+    // A reference to another dimension follows it to its new slot.
+    DimensionMergeOffsets shifted = offsets ? *offsets : DimensionMergeOffsets{};
+    shifted.dimension_offset += base;
     for (int i = 1; i <= source.dims.count; ++i) {
         if (dim_add(target) < 0) return KV_FAIL;
-        dim_copy_from(target, base + i, i, offsets, source.dims.records, remap);
+        dim_copy_from(target, base + i, i, &shifted, source.dims.records, remap);
     }
     return KV_OK;
 }

@@ -991,8 +991,23 @@ struct DimensionMergeOffsets {
     int part_offset;
     int edge_offset;
     int face_offset;
+    int dimension_offset;  // kind-3 references (the merge adds its base to it)
+    int key_offset1;       // cut references of association type 1
+    int key_offset2;       // cut references of any other association type
+    int section_offset;    // section owner keys
 };
-struct DimensionRemap;  // remap record (dimensions)
+struct IntList;
+// How the point, edge and part numbers of a copied dimension are renumbered:
+// mode -1 keeps them; mode 0 replaces a number by its position in the
+// ranges of the listed parts of the source part table, taken in list order
+// (0 outside them); any other mode keeps a number inside a listed part's
+// range, or any number when the list is empty, and makes the others 0.
+// The offsets are added afterwards. No remap record: mode 1, no list.
+struct DimensionRemap {
+    const IntList* parts;
+    const PartTable* source_parts;
+    int mode;
+};
 int doc_merge_dimensions(Document* target, const Document& source, int base,
                          const DimensionMergeOffsets* offsets, const DimensionRemap* remap);
 int doc_alloc_dimensions(Document* doc);

@@ -330,7 +330,7 @@ int dim_used_count(Document* doc);
 void dim_renumber_references(Document* doc, int first, int last, int shift, int section_key);
 // Part references of linear dimensions above last drop by the range length;
 // one into first..last deletes the dimension.
-void dim_points_removed(Document* doc, int first, int last);
+void dim_parts_removed(Document* doc, int first, int last);
 // Edge references of angle dimensions above last drop by count; one into
 // first..last deletes the dimension.
 void dim_angle_refs_removed(Document* doc, int first, int last, int count, int section_key);

@@ -24,9 +24,6 @@ int view_refresh_after_change(Document* doc);
 
 // ---- what the stand-ins were asked (tests) -------------------------------------------
 struct UnitChangeCalls {
-    int dim_rescales = 0;
-    double dim_factor = 0;
-    int dim_inch_changed = 0;
     int style_conversions = 0;
     int view_refreshes = 0;
 };

@@ -971,7 +971,10 @@ void drawing_2d(const Pass& ps) {
     sink_gl_init(&screen, ps.args, ps.canvas, ps.rect, ps.view);
     DrawSink* sink = &screen.base;
     const int single = ps.args->single_part;
-    annot_draw_dimensions(ps.doc, sink, ps.camera, ps.view, single);
+    int single_items[2] = {0, single};
+    const IntList single_list{1, 1, single_items};
+    annot_draw_dimensions(ps.doc, sink, ps.camera, single != 0 ? &single_list : nullptr, ps.view, 0,
+                          0);
     annot_draw_section_markers(ps.doc, sink, ps.camera, ps.view, ps.args->overlay_mode, single);
     if (single == 0) {
         annot_draw_symbols(ps.doc, sink, ps.camera, ps.view);

@@ -10,6 +10,7 @@
 
 struct Document;
 struct EdgeVertexBuffer;
+struct IntList;
 struct ViewCamera;
 struct ViewTransform;
 
@@ -140,8 +141,11 @@ int sink_gl_init(GlDrawSink* sink, const RenderPassArgs* args, GlCanvas* canvas,
 // Flushes and ends the line batch and clears the whole sink.
 void sink_gl_free(GlDrawSink* sink);
 // The 2D content of the pane's plane drawn into the sink.
+// Dimensions: only those depending on the listed parts (null: all); sheet
+// and viewport 0 on screen.
 void annot_draw_dimensions(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                           const ViewTransform* view, int single_part);
+                           const IntList* parts, const ViewTransform* view, int sheet,
+                           int viewport);
 void annot_draw_section_markers(Document* doc, DrawSink* sink, const ViewCamera* camera,
                                 const ViewTransform* view, int overlay_mode, int single_part);
 void annot_draw_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera,

@@ -266,7 +266,7 @@ int projfile_merge_document(Document* doc, Document* src, int* loaded_parts, int
                 doc_set_drawing_scale(doc, src->drawing_scale, 0);
                 unit_set_drawing_unit(doc, src->unit_name, 0);
             }
-            const DimensionMergeOffsets offsets{P, PT, E, F};
+            const DimensionMergeOffsets offsets{P, PT, E, F, 0, 0, 0, 0};
             doc_merge_dimensions(doc, *src, dim_count(doc, -1), &offsets, nullptr);
         }
 

@@ -338,7 +338,7 @@ TEST_F(DocumentLife, MergeDimensionsShiftsReferences) {
     add(source.doc, 0, 1, 3, 1, 4);
     add(source.doc, 5, 2, 2, 1, 9);
     add(d.doc, 1, 1, 1, 1, 2);
-    const DimensionMergeOffsets off{100, 10, 0, 0};
+    const DimensionMergeOffsets off{100, 10, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(doc_merge_dimensions(d.doc, *source, 1, &off, nullptr), 0);
     ASSERT_EQ(d->dims.count, 3);
     const Dimension& a = d->dims.records[2];

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "dimensions/dimension_table.h"
 #include "drawing2d/texts.h"
 #include "model/drawing_units.h"
 #include "geometry_builder.h"
@@ -50,6 +51,15 @@ protected:
     void add_model() {
         const int part = build_part(d.doc, 1, {{100, 0, 0}, {0, 50, 0}, {0, 0, 20}}, {}, {});
         doc_part_add_ref_point(d.doc, part, 100, 200, 0, 0);
+        // A dimension between the first two points, its line 30 off them.
+        const int n = dim_add(d.doc);
+        Dimension& r = d->dims.records[n];
+        r.type = 1;
+        r.plane = 1;
+        r.ref1 = DimensionRef{1, 1, 0, 0, 0};
+        r.ref2 = DimensionRef{1, 2, 0, 0, 0};
+        r.line_distance = 30.0;
+        r.text_height = 3.0;
     }
     void add_configs(int n) {
         d->cabinet_configs = static_cast<CabinetConfig*>(std::calloc(n, sizeof(CabinetConfig)));
@@ -92,9 +102,10 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
         EXPECT_DOUBLE_EQ(x, 1.0 * j);
         EXPECT_DOUBLE_EQ(y, 2);
     }
-    EXPECT_EQ(c.dim_rescales, 1);
-    EXPECT_DOUBLE_EQ(c.dim_factor, 0.1);
-    EXPECT_EQ(c.dim_inch_changed, 0);
+    // The dimension line keeps its place at the model's new size; the text
+    // height stays in millimetres.
+    EXPECT_DOUBLE_EQ(d->dims.records[1].line_distance, 3.0);
+    EXPECT_DOUBLE_EQ(d->dims.records[1].text_height, 3.0);
     EXPECT_EQ(c.view_refreshes, 1);
 }
 
@@ -111,7 +122,7 @@ TEST_F(UnitChange, NoGivesTheCabinetConfigurationsTheNewUnit) {
         EXPECT_DOUBLE_EQ(d->cabinet_configs[i].faktor, 25.4);
     }
     EXPECT_FALSE(snapshot_taken());
-    EXPECT_EQ(unit_change_calls().dim_rescales, 0);
+    EXPECT_DOUBLE_EQ(d->dims.records[1].line_distance, 30.0);
 }
 
 TEST_F(UnitChange, CancelAndSameNameChangeNothing) {

@@ -1,0 +1,340 @@
+// Dimensions drawn into a recording sink: which views and switches show
+// them, when their caches are rebuilt, the pens of the four blocks, and
+// the elements (arcs, dots, arrowheads, the thick kind-6 line) as the
+// sink receives them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_display.h"
+#include "dimensions/dimension_table.h"
+#include "drawing2d/dimension_drawing.h"
+#include "fake_view.h"
+#include "foundation/degree_math.h"
+#include "foundation/grow_array.h"
+#include "foundation/view_clip.h"
+#include "model/geometry_tables.h"
+#include "model/layers.h"
+#include "model/part_table.h"
+#include "model/scales_images.h"
+#include "ogl2/camera_setup.h"
+#include "ogl2/view_projection.h"
+#include "plot/plot_sheets.h"
+#include "recording_sink.h"
+#include "test_document.h"
+
+namespace {
+
+class DimensionDrawing : public ::testing::Test {
+protected:
+    StartedDocument d;
+    FakeFrame frame;
+    RecordingSink rec;
+    Document* doc() { return d.d; }
+
+    // A part of two points and a type-1 dimension between them, its line
+    // 20 below; sizes in model lengths.
+    int dimension(int plane, double length = 100.0) {
+        const int fp = doc()->points.count + 1;
+        doc_add_point_xyz(doc(), 0, 0, 0, 0);
+        doc_add_point_xyz(doc(), 0, length, 0, 0);
+        doc_add_part_with_entry(doc(), 1, 1, fp, fp + 1, 1, 0, 0, 0);
+        const int n = dim_add(doc());
+        dim_set_type(doc(), n, 1, 0);
+        dim_set_plane(doc(), n, plane, 0);
+        const DimensionRef r1{1, fp, 0, 0, 0}, r2{1, fp + 1, 0, 0, 0};
+        dim_set_refs(doc(), n, &r1, &r2, 0);
+        dim_set_line_distance(doc(), n, -20.0, 0);
+        dim_set_in_object_units(doc(), n, 1, 0);
+        dim_set_text_height(doc(), n, 3.5, 0);
+        dim_set_terminator_size(doc(), n, 2.5, 0);
+        dim_set_terminator_kind(doc(), n, 1, 0);
+        dim_set_extension_lengths(doc(), n, 5.0, 5.0, 1, 0);
+        dim_set_layer(doc(), n, 1, 0);
+        dim_set_line_pen(doc(), n, 5, 0);
+        dim_set_extension_pen(doc(), n, 6, 0);
+        dim_set_terminator_pen(doc(), n, 7, 0);
+        dim_set_text_pen(doc(), n, 8, 0);
+        return n;
+    }
+
+    ViewCamera camera(int type, double pitch = 0.0, double yaw = 0.0) {
+        ViewCamera c{};
+        ogl2_camera_record_init(&c);
+        c.type = type;
+        c.pitch = pitch;
+        c.yaw = yaw;
+        return c;
+    }
+    ViewTransform view_of(const ViewCamera& c) {
+        ViewTransform vt{};
+        ogl2_camera_for_view_type(doc(), &vt, c.type, c.pitch, c.yaw, nullptr);
+        return vt;
+    }
+    void draw(const ViewCamera& c, int sheet = 0, int viewport = 0,
+              const IntList* parts = nullptr) {
+        const ViewTransform vt = view_of(c);
+        annot_draw_dimensions(doc(), rec.sink(), &c, parts, &vt, sheet, viewport);
+    }
+    bool drew_lines() { return !rec.matching("line ").empty(); }
+    DimensionDisplayCache& cache(int n) { return *dim_display_cache(doc(), 0, n); }
+    void set_objects(bool on) {
+        if (on)
+            frame.view.args.flags |= kRenderObjects;
+        else
+            frame.view.args.flags &= ~kRenderObjects;
+    }
+    // A mark that survives only while the cache is not built again: a
+    // build zeroes the cache and fills just the first dependency slots.
+    static constexpr int kMark = 4711;
+    void mark(int n) { cache(n).depends_on_parts[kDimDependencyCount - 1] = kMark; }
+    bool rebuilt(int n) { return cache(n).depends_on_parts[kDimDependencyCount - 1] != kMark; }
+};
+
+// ---- which views and switches show a dimension ---------------------------------------------
+
+TEST_F(DimensionDrawing, ADimensionIsDrawnOnlyInTheViewOfItsPlaneAndWhileItsSwitchesAllowIt) {
+    ASSERT_EQ(plot_create_sheet(doc(), "Sheet", 0), 1);
+    ASSERT_EQ(plot_append_viewport(doc(), 1), 1);
+    struct Case {
+        const char* name;
+        int view_type;
+        bool objects;
+        int dimension_switch;
+        int sheet;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"top view", 1, true, 1, 0, true},
+        {"front view", 2, true, 1, 0, false},
+        {"reversed top view", -1, true, 1, 0, false},
+        {"dimension switch off", 1, true, 0, 0, false},
+        {"objects hidden on screen", 1, false, 1, 0, false},
+        {"objects hidden, sheet viewport", 1, false, 1, 1, true},
+        {"dimension switch off, sheet viewport", 1, true, 0, 1, false},
+    };
+    const int n = dimension(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_objects(c.objects);
+        doc()->dimension_switch = c.dimension_switch;
+        dim_reset_display(doc(), n, 0);
+        rec.take();
+        draw(camera(c.view_type), c.sheet, c.sheet);
+        EXPECT_EQ(drew_lines(), c.drawn);
+    }
+}
+
+TEST_F(DimensionDrawing, AHiddenLayerOrAPartFilterThatMissesItsPartsKeepsItOut) {
+    const int n = dimension(1);
+    const int other_part = doc_add_part_with_entry(doc(), 1, 1, 1, 0, 1, 0, 0, 0);
+    int items[2] = {0, other_part};
+    const IntList others{1, 1, items};
+    draw(camera(1), 0, 0, &others);
+    EXPECT_FALSE(drew_lines());
+
+    items[1] = doc_part_of_point(*doc(), dim_record(doc(), n, 0)->ref1.point);
+    draw(camera(1), 0, 0, &others);
+    EXPECT_TRUE(drew_lines());
+
+    rec.take();
+    doc_layer_set_visible(doc(), 1, 0);
+    draw(camera(1));
+    EXPECT_FALSE(drew_lines());
+}
+
+// ---- staleness -------------------------------------------------------------------------------
+
+TEST_F(DimensionDrawing, TurningAnAxonometricViewRebuildsEachCacheOnceAStandardViewNever) {
+    const int axo_a = dimension(5), axo_b = dimension(5, 60.0);
+    draw(camera(5, 30.0, 45.0));
+    ASSERT_TRUE(drew_lines());
+    for (int n : {axo_a, axo_b}) mark(n);
+
+    draw(camera(5, 30.0, 45.0 + 1e-9));  // within the tolerance
+    for (int n : {axo_a, axo_b}) EXPECT_FALSE(rebuilt(n));
+
+    draw(camera(5, 30.0, 46.0));
+    for (int n : {axo_a, axo_b}) {
+        EXPECT_TRUE(rebuilt(n));
+        EXPECT_EQ(cache(n).built_yaw, 46.0);
+        mark(n);
+    }
+    draw(camera(5, 30.0, 46.0));
+    for (int n : {axo_a, axo_b}) EXPECT_FALSE(rebuilt(n));
+
+    const int top = dimension(1);
+    draw(camera(1));
+    mark(top);
+    draw(camera(1, 20.0, 80.0));
+    EXPECT_FALSE(rebuilt(top));
+}
+
+TEST_F(DimensionDrawing, AChangedDrawingScaleRebuildsEveryCachePanningNone) {
+    const int a = dimension(1), b = dimension(1, 40.0);
+    draw(camera(1));
+    mark(a);
+    mark(b);
+    ViewCamera panned = camera(1);
+    panned.x0 += 50.0;
+    panned.x1 += 50.0;
+    draw(panned);
+    EXPECT_FALSE(rebuilt(a));
+    EXPECT_FALSE(rebuilt(b));
+
+    // The scale itself, without the caches being dropped by its setter.
+    doc()->drawing_scale = 20.0;
+    draw(camera(1));
+    EXPECT_TRUE(rebuilt(a));
+    EXPECT_TRUE(rebuilt(b));
+    EXPECT_EQ(cache(a).built_scale, 20.0);
+}
+
+// ---- pens ------------------------------------------------------------------------------------
+
+TEST_F(DimensionDrawing, EachBlockTakesItsOwnPenAndAPickedDimensionTheHighlightPen) {
+    const int n = dimension(1);
+    draw(camera(1));
+    EXPECT_EQ(rec.matching("pen "), (std::vector<std::string>{"pen 5", "pen 6", "pen 7", "pen 8"}));
+    for (const std::string& t : rec.matching("text "))
+        EXPECT_NE(t.find("pen=8"), std::string::npos) << t;
+
+    rec.take();
+    dim_set_highlight(doc(), n, 1);
+    draw(camera(1));
+    EXPECT_EQ(rec.matching("pen "),
+              (std::vector<std::string>{"pen 37", "pen 37", "pen 37", "pen 37"}));
+    for (const std::string& t : rec.matching("text "))
+        EXPECT_NE(t.find("pen=37"), std::string::npos) << t;
+}
+
+TEST_F(DimensionDrawing, ASheetsOwnDimensionKeepsItsPensWhileHighlighted) {
+    ASSERT_EQ(plot_create_sheet(doc(), "Sheet", 0), 1);
+    ASSERT_EQ(plot_append_viewport(doc(), 1), 1);
+    ASSERT_EQ(plot_viewport_alloc_dimension(&doc()->plot_sheets[1].viewports[1]), 0);
+    dim_set_line_pen(doc(), 1, 9, 1);
+    dim_set_extension_pen(doc(), 1, 10, 1);
+    dim_set_terminator_pen(doc(), 1, 11, 1);
+    dim_set_text_pen(doc(), 1, 12, 1);
+    dim_record_for_write(doc(), 1, 1)->highlight = 1;
+    const ViewTransform vt = view_of(camera(1));
+    annot_draw_dim_lines(doc(), 1, rec.sink(), &vt, 1);
+    annot_draw_dimension_extension_lines(doc(), 1, rec.sink(), &vt, 1);
+    annot_draw_dim_terminators(doc(), 1, rec.sink(), &vt, 1);
+    annot_draw_dimension_texts(doc(), 1, rec.sink(), &vt, 1);
+    EXPECT_EQ(rec.matching("pen "),
+              (std::vector<std::string>{"pen 9", "pen 10", "pen 11", "pen 12"}));
+}
+
+// ---- elements --------------------------------------------------------------------------------
+
+class DimensionElements : public DimensionDrawing {
+protected:
+    int n = 0;
+    ViewTransform vt{};
+    void SetUp() override {
+        n = dimension(2);
+        // An empty cache: its frame turns (u, 0, v) into the world point
+        // (u, 0, v), which the front view shows.
+        dim_reset_display(doc(), n, 0);
+        vt = view_of(camera(2));
+    }
+    std::vector<double> at(double x, double y, double z) {
+        double vx = 0, vy = 0;
+        geom_project_point_to_view(&vt, x, y, z, &vx, &vy);
+        return {vx, vy};
+    }
+    std::vector<SinkCall> calls(int slot) const {
+        std::vector<SinkCall> out;
+        for (const SinkCall& c : *rec.calls)
+            if (c.slot == slot) out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(DimensionElements, ANegativeRadiusRunsTheArcBackwardsIn144SeparatePieces) {
+    annot_draw_dim_arc(doc(), n, 2, 0.0, 0.0, -5.0, 0.0, 90.0, rec.sink(), &vt, 0);
+    const std::vector<SinkCall> moves = calls(5), lines = calls(6);
+    ASSERT_EQ(moves.size(), 144u);
+    ASSERT_EQ(lines.size(), 144u);
+    for (int k = 0; k < 144; ++k) {
+        SCOPED_TRACE(k);
+        const double from = -90.0 * k / 144, to = -90.0 * (k + 1) / 144;
+        const std::vector<double> a = at(5 * math_cos_deg(from), 0, 5 * math_sin_deg(from));
+        const std::vector<double> b = at(5 * math_cos_deg(to), 0, 5 * math_sin_deg(to));
+        EXPECT_NEAR(moves[k].args[0], a[0], 1e-9);
+        EXPECT_NEAR(moves[k].args[1], a[1], 1e-9);
+        EXPECT_NEAR(lines[k].args[0], b[0], 1e-9);
+        EXPECT_NEAR(lines[k].args[1], b[1], 1e-9);
+        EXPECT_EQ(moves[k].args[2], 0.0);  // each piece starts its own dash phase
+    }
+}
+
+TEST_F(DimensionElements, AThickKind6LineUsesAllThreeCoordinatesAndLeavesLineType1Width1) {
+    DimensionSegment& s = cache(n).dimension_lines[0];
+    s = DimensionSegment{6, {0, 3, 0}, {10, 3, 10}, 0};
+    // Seen from the top, the second coordinate moves the points.
+    vt = view_of(camera(1));
+    annot_draw_dim_lines(doc(), n, rec.sink(), &vt, 0);
+    const std::vector<SinkCall> moves = calls(5), lines = calls(6);
+    ASSERT_EQ(moves.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::vector<double> a = at(0, 3, 0), b = at(10, 3, 10);
+    EXPECT_NEAR(moves[0].args[1], a[1], 1e-9);
+    EXPECT_NEAR(lines[0].args[0], b[0], 1e-9);
+    EXPECT_NEAR(lines[0].args[1], b[1], 1e-9);
+    EXPECT_NE(a[1], at(0, 0, 0)[1]);
+    const std::vector<std::string> all = rec.take();
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[1], "line_type 2");
+    EXPECT_EQ(all[2], "width 2.000");
+    EXPECT_EQ(all[5], "line_type 1");
+    EXPECT_EQ(all[6], "width 1.000");
+}
+
+TEST_F(DimensionElements, ADotIs25FanTrianglesOutlinedOnlyOnTheRimTheFirstEmpty) {
+    DimensionSegment& s = cache(n).terminators[0];
+    s = DimensionSegment{2, {10, 0, 4}, {0, 0, 0}, 3.0};
+    annot_draw_dim_terminators(doc(), n, rec.sink(), &vt, 0);
+    const std::vector<SinkCall> t = calls(7);
+    ASSERT_EQ(t.size(), 25u);
+    const std::vector<double> centre = at(10, 0, 4);
+    for (size_t k = 0; k < t.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(t[k].args[0], centre[0], 1e-9);
+        EXPECT_NEAR(t[k].args[1], centre[1], 1e-9);
+        EXPECT_EQ(t[k].args[6], 7.0);  // the terminator pen
+        EXPECT_EQ(t[k].args[7], 2.0);  // only the edge from the second to the third corner
+        const double a = 15.0 * (k == 0 ? 0 : k - 1), b = 15.0 * k;
+        const std::vector<double> p = at(10 + 1.5 * math_cos_deg(a), 0, 4 + 1.5 * math_sin_deg(a));
+        const std::vector<double> q = at(10 + 1.5 * math_cos_deg(b), 0, 4 + 1.5 * math_sin_deg(b));
+        EXPECT_NEAR(t[k].args[2], p[0], 1e-9);
+        EXPECT_NEAR(t[k].args[3], p[1], 1e-9);
+        EXPECT_NEAR(t[k].args[4], q[0], 1e-9);
+        EXPECT_NEAR(t[k].args[5], q[1], 1e-9);
+    }
+    EXPECT_EQ(t[0].args[2], t[0].args[4]);
+    EXPECT_EQ(t[0].args[3], t[0].args[5]);
+}
+
+TEST_F(DimensionElements, AnArrowheadTakesItsCornersFromTheNextTwoSegments) {
+    DimensionDisplayCache& c = cache(n);
+    c.terminators[0] = DimensionSegment{4, {0, 0, 0}, {0, 0, 0}, 0};
+    c.terminators[1] = DimensionSegment{5, {3, 0, 1}, {0, 0, 0}, 0};
+    c.terminators[2] = DimensionSegment{5, {3, 0, -1}, {0, 0, 0}, 0};
+    // An arrowhead whose corners would lie past the end of the block.
+    c.terminators[5] = DimensionSegment{4, {9, 0, 9}, {0, 0, 0}, 0};
+    annot_draw_dim_terminators(doc(), n, rec.sink(), &vt, 0);
+    const std::vector<SinkCall> t = calls(7);
+    ASSERT_EQ(t.size(), 1u);
+    const std::vector<double> p0 = at(0, 0, 0), p1 = at(3, 0, 1), p2 = at(3, 0, -1);
+    const std::vector<double> want = {p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], 7.0, 7.0};
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(t[0].args[k], want[k], 1e-9) << k;
+    // Kind 5 draws nothing of its own.
+    EXPECT_TRUE(calls(5).empty());
+}
+
+}  // namespace
