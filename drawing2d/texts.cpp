@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "drawing2d/text_measure.h"
 #include "model/drawing_units.h"
 #include "foundation/geometry.h"
 #include "foundation/grow_array.h"
@@ -235,7 +236,7 @@ int text2d_create(Document* doc, const char* text, int anchor, int plane, int ow
     t.widthFactor = widthFactor;
     const std::string_view font = text_cut_utf8(fontName ? fontName : "", sizeof t.fontName - 1);
     std::memcpy(t.fontName, font.data(), font.size());
-    text2d_update_box(doc, i);
+    text2d_update_box(doc, i, 0, 0);
     return i;
 }
 
@@ -281,7 +282,7 @@ int text2d_copy_with_offset(Document* doc, int usePlane, int text, double dx, do
         l.x = ex + ox;
         l.y = ey + oy;
     }
-    text2d_update_box(doc, i);
+    text2d_update_box(doc, i, 0, 0);
     return i;
 }
 
@@ -754,14 +755,17 @@ void text2d_deselect_list(Document* doc, const IntList* list) {
 // Corner boxes
 // =============================================================================
 
-// The measured box needs the text measuring of the views; until it is
-// computed here a text's box is marked stale, so that nothing relies on it.
-void text2d_update_box(Document* doc, int i) {
-    text2d_set_box_valid(doc, i, 0);
+void text2d_update_box(Document* doc, int i, int sheet, int viewport) {
+    TextObject* t = text_at(doc, i);
+    if (t == nullptr) return;
+    double corners[4][2];
+    if (text2d_corner_box(doc, i, corners, sheet, viewport, 0) != 0) return;
+    std::memcpy(t->corners, corners, sizeof corners);
+    t->boxValid = 1;
 }
 
 void text2d_update_boxes(Document* doc) {
-    for (int i = 1; i <= doc->text_count; ++i) text2d_update_box(doc, i);
+    for (int i = 1; i <= doc->text_count; ++i) text2d_update_box(doc, i, 0, 0);
 }
 
 int text2d_box_corners(const Document& doc, int i, double corners[4][2]) {

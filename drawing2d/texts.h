@@ -214,8 +214,10 @@ void text2d_deselect_list(Document* doc, const IntList* list);
 
 // ---- corner boxes ---------------------------------------------------------------------
 
-// Recomputes the stored box of text i / of every text.
-void text2d_update_box(Document* doc, int i);
+// Measures text i's box (its sizes as in that viewport of the sheet; sheet 0
+// the model) and stores it as current / the same for every text, without a
+// viewport.
+void text2d_update_box(Document* doc, int i, int sheet, int viewport);
 void text2d_update_boxes(Document* doc);
 // The stored box of text i (bottom-left, bottom-right, top-right, top-left
 // in its plane): 1, or 0 with corners untouched when the box is not

@@ -107,7 +107,7 @@ int text2d_selected(const Document& doc, int i);
 int text2d_plane(const Document& doc, int i);
 double text2d_raw_height(const Document& doc, int i);
 double text2d_angle(const Document& doc, int i);
-void text2d_update_box(Document* doc, int i);
+void text2d_update_box(Document* doc, int i, int sheet, int viewport);
 int text2d_box_corners(const Document& doc, int i, double corners[4][2]);
 
 // ---- interactive input -----------------------------------------------------------------------

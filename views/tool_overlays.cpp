@@ -270,7 +270,7 @@ void view_overlay_text_frames(const OverlayCall& c) {
     bool started = false;
     for (int i = 1; i <= count; ++i) {
         if (!text2d_selected(*doc, i) || text2d_plane(*doc, i) != type) continue;
-        if (!view_is_standard_type(type)) text2d_update_box(doc, i);
+        if (!view_is_standard_type(type)) text2d_update_box(doc, i, 0, 0);
         double corners[4][2];
         if (!text2d_box_corners(*doc, i, corners)) continue;
         if (!started) {
