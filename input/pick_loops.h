@@ -13,3 +13,7 @@ int pick_edge_for_measure(Document* doc, PickContext* context, SnapResult* resul
 // One face: its number, with its part through *part; -1 when cancelled, 0
 // when the user finished without a face.
 int pick_face(Document* doc, PickContext* context, int* part, const char* prompt);
+
+// Whether (x, y) lies in the box, edges included: the x bounds in either
+// order, y from y0 up to y1.
+int pick_point_in_box_2d(double x, double y, double x0, double y0, double x1, double y1);
