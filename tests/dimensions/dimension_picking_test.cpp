@@ -15,6 +15,7 @@
 #include "foundation/grow_array.h"
 #include "input/pick_loops.h"
 #include "model/geometry_tables.h"
+#include "model/part_table.h"
 #include "model/layers.h"
 #include "tests/input/snap_fixture.h"
 
@@ -185,6 +186,59 @@ TEST_F(DimensionPicking, ARadiusIsHitAtItsCentreAndAlongItsLeader) {
     const double y1 = std::min(g.start.view_y, g.text_point.view_y) - 1;
     const double y2 = std::max(g.start.view_y, g.text_point.view_y) + 1;
     dim_window_select(doc, &pane.pick, &list, x1, y1, x2, y2, 0);
+    EXPECT_EQ(listed(), std::vector<int>{n});
+}
+
+TEST_F(DimensionPicking, AnArcLengthIsHitNearItsArcWithinItsSweep) {
+    const int n = radial(100);  // the upper half circle, from (100, 0) over (0, 100)
+    dim_set_arc_variant(doc, n, 2, 0);
+    const struct {
+        const char* what;
+        Point3 cursor;
+        int hit;
+    } cases[] = {
+        {"on the dimension arc", {0, 150, 0}, 1},
+        {"beside it, within the aperture", {0, 160, 0}, 1},
+        {"opposite the sweep", {0, -150, 0}, 0},
+        {"far outside", {0, 400, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        at(c.cursor);
+        EXPECT_EQ(picked(), c.hit ? n : 0);
+    }
+}
+
+TEST_F(DimensionPicking, AnAngleIsHitOnItsArcAndSelectedByItsEnds) {
+    // Two edges of a part meeting at the origin at a right angle.
+    const int fp = doc->points.count + 1;
+    for (const Point3 p : {Point3{20, 0, 0}, Point3{60, 0, 0}, Point3{0, 30, 0}, Point3{0, 80, 0}})
+        doc_add_point_xyz(doc, 0, p.x, p.y, p.z);
+    const int fe = doc->edges.count + 1;
+    doc_add_edge_simple(doc, 0, fp, fp + 1, 0, 0);
+    doc_add_edge_simple(doc, 0, fp + 2, fp + 3, 0, 0);
+    doc_add_part_with_entry(doc, 1, 1, fp, doc->points.count, 1, 0, fe, fe + 1);
+    const int n = dim_add(doc);
+    dim_set_type(doc, n, 3, 0);
+    dim_set_plane(doc, n, 1, 0);
+    dim_set_angle_refs(doc, n, fe, fe + 1, 0);
+    dim_set_angle_variant(doc, n, 1, 0);
+    dim_set_arc_radius(doc, n, 50, 0);
+    const struct {
+        const char* what;
+        Point3 cursor;
+        int hit;
+    } cases[] = {
+        {"middle of the arc", {35.355, 35.355, 0}, 1},
+        {"off the arc's radius", {56.57, 56.57, 0}, 0},
+        {"the arc's circle, outside the angle", {-35.355, -35.355, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        at(c.cursor);
+        EXPECT_EQ(picked(), c.hit ? n : 0);
+    }
+    select({-5, -5, 0}, {55, 55, 0}, 0);
     EXPECT_EQ(listed(), std::vector<int>{n});
 }
 
