@@ -52,8 +52,8 @@ struct Fixture {
         for (int t = 1; t <= kTexts; ++t)
             doc->texts[t].ownerPartId = ids[(t * 7) % kParts] + (t % 5 == 0);
         for (int s = 1; s <= kSections; ++s) {
-            doc->sections[s].owner_id = ids[(s * 13) % kParts];
-            for (int k = 1; k <= 4; ++k) doc->sections[s].part_refs[k] = ids[(s * 31 + k) % kParts];
+            doc->sections[s].partId = ids[(s * 13) % kParts];
+            for (int k = 1; k <= 4; ++k) doc->sections[s].inputIds[k] = ids[(s * 31 + k) % kParts];
         }
     }
 };

@@ -162,6 +162,22 @@ Point3 annot_symbol_segment_point(const SymbolObject* s, int i, int end) {
     return Point3{p[0], p[1], p[2]};
 }
 
+bool annot_symbol_segment_placed_point(const SymbolObject* s, int i, int end, double* x, double* y,
+                                       double scale, double x_sign) {
+    const SymbolSegment* g = segment(s, i);
+    if (!g || (end != 1 && end != 2)) return false;
+    const double* p = end == 1 ? g->start : g->end;
+    *x = scale * x_sign * p[0] + s->placement[0];
+    *y = scale * p[1] + s->placement[1];
+    return true;
+}
+
+void annot_symbol_frame_xy(const SymbolObject* s, int which, double* x, double* y) {
+    const Point3 p = annot_symbol_frame_vector(s, which);
+    *x = p.x;
+    *y = p.y;
+}
+
 Point3 annot_symbol_frame_vector(const SymbolObject* s, int which) {
     if (which != 1 && which != 2) return Point3{0, 0, 0};
     const double* v = which == 1 ? s->placement : s->second;
@@ -244,6 +260,14 @@ void annot_symbols_append_from(Document* doc, const Document& source, int a) {
     const int n = source.symbols ? std::min(source.symbol_count, slots_of(source) - 1) : 0;
     if (n < 1 || !annot_symbols_grow(doc, a, n)) return;
     for (int k = 1; k <= n; ++k) annot_symbol_assign(doc->symbols[a + k], source.symbols[k]);
+}
+
+void annot_free_symbols(Document* doc) {
+    // Emptied objects stay in their entries: the list keeps its length and
+    // can be filled again without growing.
+    const int n = std::min(doc->symbol_count, slots_of(*doc) - 1);
+    for (int k = n; k >= 1; --k) annot_symbol_free(doc->symbols[k]);
+    doc->symbol_count = 0;
 }
 
 void annot_symbols_free_all(Document* doc) {

@@ -63,6 +63,13 @@ int annot_symbol_segment_pen(const SymbolObject* s, int i);
 int annot_symbol_segment_linetype(const SymbolObject* s, int i);
 // The start (end 1) or end (end 2) point; all zero for a bad index or end.
 Point3 annot_symbol_segment_point(const SymbolObject* s, int i, int end);
+// The start (end 1) or end (end 2) placed in the drawing: x = scale x sign x
+// point x + placement x, y = scale x point y + placement y. False, outputs
+// untouched, for a bad index or end.
+bool annot_symbol_segment_placed_point(const SymbolObject* s, int i, int end, double* x, double* y,
+                                       double scale, double x_sign);
+// The first two values of the placement point (1) or the second vector (2).
+void annot_symbol_frame_xy(const SymbolObject* s, int which, double* x, double* y);
 // The placement point (1) or the second vector (2); zero for other numbers.
 Point3 annot_symbol_frame_vector(const SymbolObject* s, int which);
 // Text item i: its pen, anchor, angle, height (its magnitude), width factor,
@@ -85,6 +92,9 @@ int annot_symbols_grow(Document* doc, int a, int n);
 // Copies of the source's objects into entries a + 1 ..; stops when the list
 // cannot grow. The caller sets the count.
 void annot_symbols_append_from(Document* doc, const Document& source, int a);
+// Empties every object of the list (they stay, empty, in their entries);
+// the count becomes 0.
+void annot_free_symbols(Document* doc);
 // Frees every object and the array; the count becomes 0.
 void annot_symbols_free_all(Document* doc);
 

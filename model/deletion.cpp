@@ -126,8 +126,8 @@ void doc_counts_normalize(Document* doc) {
 void doc_sections_clear_owner_in_range(Document* doc, int first, int last) {
     const int n = section_count(doc, -1);
     for (int s = 1; s <= n; ++s) {
-        const int p = section_group(doc, s);
-        if (p >= first && p <= last && p != 0) section_set_group(doc, s, 0);
+        const int p = section_part(*doc, s);
+        if (p >= first && p <= last && p != 0) section_set_part(doc, s, 0);
     }
 }
 

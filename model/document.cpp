@@ -67,6 +67,9 @@ int doc_set_defaults(Document* doc) {
     std::memcpy(doc->display_pen, kOverlayPenDefaults, sizeof kOverlayPenDefaults);
     doc->text2d_switch = 1;
     doc->dimension_switch = 1;
+    // Section markers and symbol objects are shown until the user hides them.
+    doc->display.section_symbols = 1;
+    doc->display.symbols = 1;
     // Coded default of the consistency check; the settings reader may change it.
     doc->settings.PruefeKvoGueltigkeit = 1;
     ui2_read_dimension_units(nullptr, doc);

@@ -131,13 +131,13 @@ void doc_renumber_part_ids(Document* doc) {
 
     // The references, while the parts still carry their old ids.
     for (int s = 1; s <= section_count(doc, -1); ++s) {
-        int owner = section_owner_id(*doc, s);
+        int owner = section_part_id(*doc, s);
         remap(*doc, &owner, table);
-        section_set_group(doc, s, owner);
-        for (int k = 1; k <= section_part_ref_count(*doc, s); ++k) {
-            int id = section_part_ref(*doc, s, k);
+        section_set_part(doc, s, owner);
+        for (int k = 1; k <= section_input_count(*doc, s); ++k) {
+            int id = section_input_id(*doc, s, k);
             remap(*doc, &id, table);
-            section_set_part_ref(doc, s, k, id);
+            section_set_input_id(doc, s, k, id);
         }
     }
     for (int r = 1; r <= doc->foop_count && doc->foop_records != nullptr; ++r) {

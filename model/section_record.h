@@ -46,7 +46,7 @@ struct Section {
     double labelOffsetY;
     char title[32];           // put before the designation in the label
     int32_t legacyPartIndex;  // only while an old project file is read
-    int owner_id;             // persistent id of the section part, 0 none
+    int32_t partId;           // persistent id of the section part, 0 none
     int32_t autoDimension;
     int32_t frozen;       // odd: frozen
     int32_t withView;     // 1: the view beyond the cut as well
@@ -57,8 +57,8 @@ struct Section {
     double placementTranslation[4];      // 1..3: x, y, z
     TransformRecord placementTransform;  // its 3 x 3 rotation is used
     DimensionSettings dimensionStyle;    // style of the automatic dimensions
-    int part_ref_count;                  // entries of part_refs; -1: all parts, no list
-    int* part_refs;                      // persistent part ids, 1-based (malloc block)
+    int inputCount;                      // entries of inputIds; -1: all parts, no list
+    int* inputIds;                       // persistent part ids, 1-based (malloc block)
 };
 
 // The table for the stored section count: count + 2 zeroed records in

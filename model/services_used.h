@@ -379,10 +379,10 @@ void text2d_delete_for_groups(Document* doc, int first, int last);
 // and lowers the point references above them.
 void text2d_elements_removed(Document* doc, int first, int last);
 // The number of the part whose persistent id section `section` holds as its
-// owner; 0 when none or out of range.
-int section_group(Document* doc, int section);
-// Stores the owner id of a section.
-void section_set_group(Document* doc, int section, int id);
+// section part; 0 when none or out of range.
+int section_part(const Document& doc, int section);
+// Stores the section part's persistent id; ignored out of range.
+void section_set_part(Document* doc, int section, int id);
 // Number of sections (-1 only reads).
 int section_count(Document* doc, int n);
 
@@ -429,13 +429,13 @@ void view_update_all();
 void dim_invalidate_display_all(Document* doc);
 
 // ---- 2D drawing: references to persistent part ids -------------------------------------
-// The stored owner id of a section; 0 out of range.
-int section_owner_id(const Document& doc, int section);
+// The persistent id of the section part; 0 out of range.
+int section_part_id(const Document& doc, int section);
 // The section's list of persistent part ids: its length, entry k (1-based;
 // 0 out of range) and a store into entry k (ignored out of range).
-int section_part_ref_count(const Document& doc, int section);
-int section_part_ref(const Document& doc, int section, int k);
-void section_set_part_ref(Document* doc, int section, int k, int id);
+int section_input_count(const Document& doc, int section);
+int section_input_id(const Document& doc, int section, int k);
+void section_set_input_id(Document* doc, int section, int k, int id);
 // Frees the section table with every section's list.
 void section_free_all(Document* doc);
 // Frees every symbol object and the list; the symbol count becomes 0.

@@ -975,15 +975,20 @@ void drawing_2d(const Pass& ps) {
     const IntList single_list{1, 1, single_items};
     annot_draw_dimensions(ps.doc, sink, ps.camera, single != 0 ? &single_list : nullptr, ps.view, 0,
                           0);
-    annot_draw_section_markers(ps.doc, sink, ps.camera, ps.view, ps.args->overlay_mode, single);
+    annot_draw_section_markers(ps.doc, sink, ps.camera, ps.args->overlay_mode, single, ps.view, 0,
+                               0);
     if (single == 0) {
-        annot_draw_symbols(ps.doc, sink, ps.camera, ps.view);
-        annot_draw_texts(ps.doc, sink, ps.camera, ps.view);
-        annot_draw_text_points(ps.doc, sink, ps.camera, ps.view);
-        annot_draw_edge_labels(ps.doc, sink, ps.camera, ps.view, 5.5);
+        annot_draw_symbols(ps.doc, sink, ps.camera, 0, 0);
+        annot_draw_texts(ps.doc, sink, ps.camera, 0, 0);
+        annot_draw_text_points(ps.doc, sink, ps.camera, 0, 0);
+        // The labels tell the milling symbols their size.
+        double size = 5.5;
+        annot_draw_flat_part_labels(ps.doc, sink, ps.view, ps.camera, &ps.doc->settings.flat_text,
+                                    0, 0, 0, 0, &size);
         if (annot_edge_attributes_shown(ps.doc, ps.camera->type, 0)) {
-            annot_draw_edge_symbols(ps.doc, sink, ps.camera, ps.view, 5.5);
-            annot_draw_milling_symbols(ps.doc, sink, ps.camera, ps.view, 5.5);
+            annot_draw_edge_symbols(ps.doc, sink, ps.camera, ps.view, &ps.doc->settings.flat_text,
+                                    0, 0, 0, 0);
+            annot_draw_milling_symbols(ps.doc, sink, ps.camera->type, ps.view, size, 0, 0, 0);
         }
     }
     sink_gl_free(&screen);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/text_records.h"
+#include "model/settings_records.h"
 #include "ogl2/draw_sink_records.h"
 
 struct Document;
@@ -146,22 +147,37 @@ void sink_gl_free(GlDrawSink* sink);
 void annot_draw_dimensions(Document* doc, DrawSink* sink, const ViewCamera* camera,
                            const IntList* parts, const ViewTransform* view, int sheet,
                            int viewport);
-void annot_draw_section_markers(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                                const ViewTransform* view, int overlay_mode, int single_part);
-void annot_draw_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                        const ViewTransform* view);
-void annot_draw_texts(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                      const ViewTransform* view);
-void annot_draw_text_points(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                            const ViewTransform* view);
-void annot_draw_edge_labels(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                            const ViewTransform* view, double size);
+// Section markers and titles: mode 1 on screen (own-layer sections, thick
+// lines), 2 on plot output; with a part filter only that part's title.
+// Sheet and viewport 0: the model's views.
+void annot_draw_section_markers(Document* doc, DrawSink* sink, const ViewCamera* camera, int mode,
+                                int part_filter, const ViewTransform* view, int sheet,
+                                int viewport);
+void annot_draw_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera, int sheet,
+                        int viewport);
+void annot_draw_texts(Document* doc, DrawSink* sink, const ViewCamera* camera, int sheet,
+                      int viewport);
+void annot_draw_text_points(Document* doc, DrawSink* sink, const ViewCamera* camera, int sheet,
+                            int viewport);
+// Labels of laid-flat parts (part 0: all, -1: the viewport's part); plot
+// mode 0 on screen. *size holds 5.5 on entry and receives the size the
+// labels took, which the milling symbols are then drawn with.
+void annot_draw_flat_part_labels(Document* doc, DrawSink* sink, const ViewTransform* view,
+                                 const ViewCamera* camera, const FlatTextStyle* settings, int part,
+                                 int sheet, int viewport, int plot_mode, double* size);
+// Edge-attribute strokes and texts of the camera's view type; flag: fixed
+// text heights, part: 0 all parts.
 void annot_draw_edge_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                             const ViewTransform* view, double size);
-void annot_draw_milling_symbols(Document* doc, DrawSink* sink, const ViewCamera* camera,
-                                const ViewTransform* view, double size);
-// Non-zero when edge or milling attribute symbols are drawn for the camera type.
-int annot_edge_attributes_shown(Document* doc, int camera_type, int flag);
+                             const ViewTransform* view, const FlatTextStyle* settings, int flag,
+                             int sheet, int viewport, int part);
+// Milling squares and arrows; with single_part only the viewport's part
+// and its second pieces.
+void annot_draw_milling_symbols(Document* doc, DrawSink* sink, int view_type,
+                                const ViewTransform* view, double size, int single_part, int sheet,
+                                int viewport);
+// 1 when edge or milling attribute symbols are drawn for the part (0: all
+// parts) in this view type.
+int annot_edge_attributes_shown(Document* doc, int view_type, int part);
 
 // ---- interactive input: selection sets and edge picking -----------------------------
 

@@ -67,7 +67,7 @@ constexpr size_t kLegacyColumn = 10;
 
 // ASS_SCHNITT_INT1's 16 columns before the list counts.
 constexpr IntField kInt1Columns[] = {
-    [](Section& s) -> int32_t& { return s.owner_id; },
+    [](Section& s) -> int32_t& { return s.partId; },
     [](Section& s) -> int32_t& { return s.objectUnits; },
     [](Section& s) -> int32_t& { return s.ownLayer; },
     [](Section& s) -> int32_t& { return s.labelBold; },
@@ -155,6 +155,14 @@ bool next(FILE* stream, std::vector<T>& v, int64_t n, int type, int tag, Projfil
     return projfile_read_elements(stream, v.data(), 0, n - 1, type, tag, r) == 0;
 }
 
+// The first section of the table that could not be read in the last run of
+// the reader; null when everything was read.
+const char* g_failed_section = nullptr;
+
+void note_failed(const char* name) {
+    if (!g_failed_section) g_failed_section = name;
+}
+
 bool seek(FILE* stream, int tag, ProjfileReader* r) {
     return projfile_seek_section(stream, tag, r) == 0;
 }
@@ -183,7 +191,10 @@ void put_ints(const std::vector<int32_t>& v, int S, Document* doc, const Fields&
 // the lists of the sections whose count is 0 or more. 0 failures or 1.
 int read_int1_rest(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     std::vector<int32_t> v;
-    if (!next(stream, v, 16 * int64_t{S}, PROJFILE_INT32, kInt1, r)) return 1;
+    if (!next(stream, v, 16 * int64_t{S}, PROJFILE_INT32, kInt1, r)) {
+        note_failed("ASS_SCHNITT_INT1");
+        return 1;
+    }
     for (size_t c = 1; c < std::size(kInt1Columns); ++c)
         for (int i = 1; i <= S; ++i)
             kInt1Columns[c](doc->sections[i]) =
@@ -192,27 +203,29 @@ int read_int1_rest(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     int64_t listed = 0;
     for (int i = 1; i <= S; ++i) {
         const int n = v[15 * static_cast<size_t>(S) + static_cast<size_t>(i - 1)];
-        doc->sections[i].part_ref_count = n;
+        doc->sections[i].inputCount = n;
         if (n > 0) listed += n;
     }
     std::vector<int32_t> ids;
     // Counts that the section cannot hold are damage: no list is made of them.
     const bool fits = projfile_count_fits(r, kInt1, PROJFILE_INT32, 17 * int64_t{S} + listed);
     if (!fits || !next(stream, ids, listed, PROJFILE_INT32, kInt1, r)) {
-        for (int i = 1; i <= S; ++i) doc->sections[i].part_ref_count = 0;
+        for (int i = 1; i <= S; ++i) doc->sections[i].inputCount = 0;
+        note_failed("ASS_SCHNITT_INT1");
         return 1;
     }
     size_t at = 0;
     for (int i = 1; i <= S; ++i) {
         Section& s = doc->sections[i];
-        if (s.part_ref_count < 0) continue;
-        s.part_refs =
-            static_cast<int*>(std::calloc(static_cast<size_t>(s.part_ref_count) + 1, sizeof(int)));
-        if (!s.part_refs) {
-            s.part_ref_count = 0;
+        if (s.inputCount < 0) continue;
+        s.inputIds =
+            static_cast<int*>(std::calloc(static_cast<size_t>(s.inputCount) + 1, sizeof(int)));
+        if (!s.inputIds) {
+            s.inputCount = 0;
+            note_failed("ASS_SCHNITT_INT1");
             return 1;
         }
-        for (int k = 1; k <= s.part_ref_count; ++k) s.part_refs[k] = ids[at++];
+        for (int k = 1; k <= s.inputCount; ++k) s.inputIds[k] = ids[at++];
     }
     return 0;
 }
@@ -221,14 +234,23 @@ int read_int1_rest(FILE* stream, Document* doc, int S, ProjfileReader* r) {
 // these runs skipped).
 int read_doubles_and_texts(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     const size_t n = static_cast<size_t>(S);
-    if (!seek(stream, kDoub, r)) return 1;
+    if (!seek(stream, kDoub, r)) {
+        note_failed("ASS_SCHNITT_DOUB");
+        return 1;
+    }
     std::vector<double> column;
     for (DoubleField f : kDoubColumns) {
-        if (!next(stream, column, S, PROJFILE_DOUBLE, kDoub, r)) return 1;
+        if (!next(stream, column, S, PROJFILE_DOUBLE, kDoub, r)) {
+            note_failed("ASS_SCHNITT_DOUB");
+            return 1;
+        }
         if (f)
             for (int i = 1; i <= S; ++i) f(doc->sections[i]) = column[static_cast<size_t>(i - 1)];
     }
-    if (!seek(stream, kTchar, r)) return 1;
+    if (!seek(stream, kTchar, r)) {
+        note_failed("ASS_SCHNITT_TCHAR");
+        return 1;
+    }
     std::vector<char> rows;
     struct Run {
         int width;
@@ -239,8 +261,10 @@ int read_doubles_and_texts(FILE* stream, Document* doc, int S, ProjfileReader* r
                         {kTextRow, [](Section& s) -> char* { return s.labelFont; }, kTextRow},
                         {kTextRow, [](Section& s) -> char* { return s.title; }, kTextRow}};
     for (const Run& run : runs) {
-        if (!next(stream, rows, static_cast<int64_t>(n) * run.width, PROJFILE_CHAR, kTchar, r))
+        if (!next(stream, rows, static_cast<int64_t>(n) * run.width, PROJFILE_CHAR, kTchar, r)) {
+            note_failed("ASS_SCHNITT_TCHAR");
             return 1;
+        }
         for (int i = 1; i <= S; ++i)
             take_row(&rows[static_cast<size_t>(i - 1) * run.width], run.width,
                      run.field(doc->sections[i]), run.size);
@@ -250,7 +274,7 @@ int read_doubles_and_texts(FILE* stream, Document* doc, int S, ProjfileReader* r
 
 // The runs of the current format after the texts; the number of failed runs.
 int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
-    int failed = 0;
+    int failed_runs = 0;
     std::vector<double> column;
     bool ok = seek(stream, kDouble1, r);
     for (DoubleField f : kDouble1Columns) {
@@ -258,7 +282,10 @@ int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
         if (ok && f)
             for (int i = 1; i <= S; ++i) f(doc->sections[i]) = column[static_cast<size_t>(i - 1)];
     }
-    failed += ok ? 0 : 1;
+    if (!ok) {
+        ++failed_runs;
+        note_failed("ASS_SCHNITT_DOUBLE1");
+    }
 
     std::vector<char> rows;
     if (seek(stream, kTchar1, r) &&
@@ -271,7 +298,8 @@ int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
                      s.dimensionStyle.font_name, kTextRow);
         }
     } else {
-        ++failed;
+        ++failed_runs;
+        note_failed("ASS_SCHNITT_TCHAR1");
     }
 
     std::vector<int32_t> fixed;
@@ -279,7 +307,8 @@ int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
         for (int i = 1; i <= S; ++i)
             doc->sections[i].placementFixed = fixed[static_cast<size_t>(i - 1)];
     } else {
-        ++failed;
+        ++failed_runs;
+        note_failed("ASS_SCHNITT_INT3");
     }
 
     ok = seek(stream, kDouble2, r) &&
@@ -300,8 +329,11 @@ int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
         if (ok)
             for (int i = 1; i <= S; ++i) f(doc->sections[i]) = column[static_cast<size_t>(i - 1)];
     }
-    failed += ok ? 0 : 1;
-    return failed;
+    if (!ok) {
+        ++failed_runs;
+        note_failed("ASS_SCHNITT_DOUBLE2");
+    }
+    return failed_runs;
 }
 
 // A file of the old format names each section's part by its number and
@@ -311,11 +343,11 @@ void convert_old_sections(Document* doc, int S) {
     for (int i = 1; i <= S; ++i) {
         Section& s = doc->sections[i];
         const int legacy = s.legacyPartIndex;
-        s.owner_id = legacy >= 1 && legacy <= M ? doc_part_id(*doc, legacy) : 0;
-        std::free(s.part_refs);
-        s.part_refs = static_cast<int*>(std::calloc(static_cast<size_t>(M) + 1, sizeof(int)));
-        s.part_ref_count = s.part_refs ? M : 0;
-        for (int p = 1; s.part_refs && p <= M; ++p) s.part_refs[p] = doc_part_id(*doc, p);
+        s.partId = legacy >= 1 && legacy <= M ? doc_part_id(*doc, legacy) : 0;
+        std::free(s.inputIds);
+        s.inputIds = static_cast<int*>(std::calloc(static_cast<size_t>(M) + 1, sizeof(int)));
+        s.inputCount = s.inputIds ? M : 0;
+        for (int p = 1; s.inputIds && p <= M; ++p) s.inputIds[p] = doc_part_id(*doc, p);
     }
 }
 
@@ -323,38 +355,45 @@ void convert_old_sections(Document* doc, int S) {
 
 int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
+    g_failed_section = nullptr;
     section_count(doc, 0);
     if (!present(kAnz, r)) return KV_FAIL;
     const int S = projfile_read_int_section(stream, 0, kAnz, r);
     // A count the integer run cannot hold is damage, not a table to allocate.
-    if (S < 0 || (S > 0 && !projfile_count_fits(r, kInt, PROJFILE_INT32, 17 * int64_t{S})))
+    if (S < 0 || (S > 0 && !projfile_count_fits(r, kInt, PROJFILE_INT32, 17 * int64_t{S}))) {
+        note_failed("ASS_SCHNITT_ANZ");
         return KV_FAIL;
+    }
     section_count(doc, S);
     if (doc_alloc_sections(doc) != 0) return KV_FAIL;
     if (S == 0) return KV_OK;
 
     std::vector<int32_t> ints;
-    if (!seek(stream, kInt, r) || !next(stream, ints, 17 * int64_t{S}, PROJFILE_INT32, kInt, r))
+    if (!seek(stream, kInt, r) || !next(stream, ints, 17 * int64_t{S}, PROJFILE_INT32, kInt, r)) {
+        note_failed("ASS_SCHNITT_INT");
         return KV_FAIL;
+    }
     put_ints(ints, S, doc, kIntColumns);
     for (int i = 1; i <= S; ++i) {
         doc->sections[i].number = i;
-        doc->sections[i].owner_id = 0;
+        doc->sections[i].partId = 0;
     }
 
     int result = 0;
     int failed = 0;
     if (seek(stream, kInt1, r) && next(stream, ints, S, PROJFILE_INT32, kInt1, r)) {
         result = 2;
-        for (int i = 1; i <= S; ++i) doc->sections[i].owner_id = ints[static_cast<size_t>(i - 1)];
+        for (int i = 1; i <= S; ++i) doc->sections[i].partId = ints[static_cast<size_t>(i - 1)];
         failed += read_int1_rest(stream, doc, S, r);
     }
     if (present(kInt2, r) || result == 2) {
         if (seek(stream, kInt2, r) && next(stream, ints, S, PROJFILE_INT32, kInt2, r))
             for (int i = 1; i <= S; ++i)
                 doc->sections[i].quarterTurns = ints[static_cast<size_t>(i - 1)];
-        else
+        else {
             ++failed;
+            note_failed("ASS_SCHNITT_INT2");
+        }
     }
     const int text_failures = read_doubles_and_texts(stream, doc, S, r);
     failed += text_failures;
@@ -362,6 +401,10 @@ int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* re
     if (failed > 0) return KV_FAIL;
     if (result == 0) convert_old_sections(doc, S);
     return result;
+}
+
+const char* projfile_sections_assoc_failure() {
+    return g_failed_section;
 }
 
 int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generated*/) {
@@ -386,11 +429,10 @@ int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generat
         ints.clear();
         for (IntField f : kInt1Columns)
             for (int i = 1; i <= S; ++i) ints.push_back(f(doc->sections[i]));
-        for (int i = 1; i <= S; ++i) ints.push_back(doc->sections[i].part_ref_count);
+        for (int i = 1; i <= S; ++i) ints.push_back(doc->sections[i].inputCount);
         for (int i = 1; i <= S; ++i) {
             const Section& s = doc->sections[i];
-            for (int k = 1; s.part_refs && k <= s.part_ref_count; ++k)
-                ints.push_back(s.part_refs[k]);
+            for (int k = 1; s.inputIds && k <= s.inputCount; ++k) ints.push_back(s.inputIds[k]);
         }
         if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
                                    PROJFILE_INT32, kInt1) != 0)

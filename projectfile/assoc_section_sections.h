@@ -8,8 +8,11 @@
 #include "model/document.h"
 #include "projectfile/section_container.h"
 
-// 0 or 2 on success, -1 on failure (the caller ignores it).
+// 0 or 2 on success, -1 on failure; what was read stays in the table.
 int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* reader);
+// The name of the first section the last read could not read ("ASS_SCHNITT_INT1"
+// ...); null when it read everything.
+const char* projfile_sections_assoc_failure();
 // generated: the sum of the generated element counts. 0 or -1.
 int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t generated);
 // Always 1; a failed read leaves no symbol objects.

@@ -210,18 +210,18 @@ int projfile_merge_sections(Document* doc, const Document& src, int section_numb
         section_shift_number(s, section_number_offset);
         section_shift_owner(s, part_id_offset);
         // The list is the section's own: a copy, its ids moved like the owner's.
-        s->part_ref_count = from->part_ref_count;
-        s->part_refs = nullptr;
-        const int n = from->part_ref_count;
+        s->inputCount = from->inputCount;
+        s->inputIds = nullptr;
+        const int n = from->inputCount;
         if (n < 0) continue;
-        s->part_refs = static_cast<int*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(int)));
-        if (!s->part_refs) {
+        s->inputIds = static_cast<int*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(int)));
+        if (!s->inputIds) {
             *s = Section{};
             doc->section_count = old + i - 1;
             return -1;
         }
-        for (int k = 1; k <= n && from->part_refs; ++k)
-            s->part_refs[k] = from->part_refs[k] != 0 ? from->part_refs[k] + part_id_offset : 0;
+        for (int k = 1; k <= n && from->inputIds; ++k)
+            s->inputIds[k] = from->inputIds[k] != 0 ? from->inputIds[k] + part_id_offset : 0;
     }
     doc->section_count = old + S;
     return S;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/program_log.h"
 #include "foundation/return_codes.h"
 #include "model/geometry_tables.h"
 #include "model/groups.h"
@@ -441,7 +442,11 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
     }
     projfile_read_part_pairs(stream, doc, r);
     projfile_read_bezier(stream, doc, r);
-    projfile_read_sections_assoc(stream, doc, r);
+    // A partly read table is kept: drawing and regeneration skip the sections
+    // whose type did not come through.
+    if (projfile_read_sections_assoc(stream, doc, r) < 0 && projfile_sections_assoc_failure())
+        program_log().log_message("Warning: associative sections: %s could not be read",
+                                  projfile_sections_assoc_failure());
     projfile_read_cabinet_configs(stream, doc, r);
     projfile_read_foop_data(stream, doc, r);
     projfile_read_symbols(stream, doc, r);

@@ -251,7 +251,7 @@ int projfile_write_project_body(Document* doc, const char* given_path) {
     for (int i = 1; i <= text2d_count(doc, -1); ++i) utf16_total += text2d_wide_text(doc, i);
     int64_t generated_total = 0;
     for (int i = 1; i <= section_count(doc, -1); ++i) {
-        const int n = section_generated_count(doc, i);
+        const int n = section_input_count(*doc, i);
         if (n > 0) generated_total += n;
     }
     int column_flags[kPartColumnFlagCount];

@@ -56,8 +56,8 @@ int dim_legacy_import(FILE* stream, Document* doc, const unsigned char* part_ref
 int annot_symbol_count(Document* doc, int n);
 // 2D drawing: UTF-16 code units of text `index` (terminator not counted).
 int text2d_wide_text(Document* doc, int index);
-// 2D drawing: generated elements of associative section `index`.
-int section_generated_count(Document* doc, int index);
+// 2D drawing: entries of the input part list of a section (-1: all parts).
+int section_input_count(const Document& doc, int section);
 // 2D drawing: the hatch style and pattern sections; 0 or non-zero.
 int hatch_write_styles(Document* doc, FILE* stream);
 int hatch_write_patterns(Document* doc, FILE* stream);

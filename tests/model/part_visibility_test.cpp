@@ -100,11 +100,11 @@ TEST_F(PartVisibility, RenumberingRewritesEveryReference) {
     EXPECT_EQ(doc_part_id(*doc, 2), 1);
     EXPECT_EQ(doc_part_id(*doc, 3), 3);
     EXPECT_EQ(doc_part_id_max(*doc), 3);
-    EXPECT_EQ(section_owner_id(*doc, 1), 3);
-    EXPECT_EQ(section_part_ref(*doc, 1, 1), 2);
-    EXPECT_EQ(section_part_ref(*doc, 1, 2), 0);
-    EXPECT_EQ(section_part_ref(*doc, 1, 3), 0);
-    EXPECT_EQ(section_owner_id(*doc, 2), 0);
+    EXPECT_EQ(section_part_id(*doc, 1), 3);
+    EXPECT_EQ(section_input_id(*doc, 1, 1), 2);
+    EXPECT_EQ(section_input_id(*doc, 1, 2), 0);
+    EXPECT_EQ(section_input_id(*doc, 1, 3), 0);
+    EXPECT_EQ(section_part_id(*doc, 2), 0);
     EXPECT_EQ(text2d_owner_key(*doc, 1), 0);
     EXPECT_EQ(text2d_owner_key(*doc, 2), 1);
     EXPECT_EQ(text2d_owner_key(*doc, 3), 0);

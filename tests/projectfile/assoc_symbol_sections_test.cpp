@@ -82,7 +82,7 @@ void fill_section(Section& s, int i) {
     s.labelOffsetX = i + 8.5;
     s.labelOffsetY = i + 9.5;
     std::strcpy(s.title, "Schnitt \xC3\xA4");
-    s.owner_id = 8000 + i;
+    s.partId = 8000 + i;
     s.autoDimension = 9000 + i;
     s.frozen = 9100 + i;
     s.withView = 9200 + i;
@@ -114,11 +114,11 @@ void fill_section(Section& s, int i) {
 void expect_same(const Section& a, const Section& b) {
     Section x = a, y = b;
     // The lists are compared apart; the old part number is never written.
-    x.part_refs = y.part_refs = nullptr;
+    x.inputIds = y.inputIds = nullptr;
     x.legacyPartIndex = y.legacyPartIndex = 0;
     EXPECT_EQ(std::memcmp(&x, &y, sizeof(Section)), 0);
-    ASSERT_EQ(a.part_ref_count, b.part_ref_count);
-    for (int k = 1; k <= a.part_ref_count; ++k) EXPECT_EQ(a.part_refs[k], b.part_refs[k]) << k;
+    ASSERT_EQ(a.inputCount, b.inputCount);
+    for (int k = 1; k <= a.inputCount; ++k) EXPECT_EQ(a.inputIds[k], b.inputIds[k]) << k;
 }
 
 // Three sections: a list of two ids, no list (all parts), an empty list.
@@ -128,9 +128,9 @@ void three_sections(Document* d) {
         ASSERT_EQ(section_add(d, 0), i);
         Section& s = d->sections[i];
         fill_section(s, i);
-        s.part_ref_count = 0;
+        s.inputCount = 0;
         for (int k = 1; k <= counts[i - 1]; ++k) ASSERT_EQ(section_add_part_ref(d, i, 40 + k), k);
-        s.part_ref_count = counts[i - 1];
+        s.inputCount = counts[i - 1];
     }
     std::strcpy(d->sections[3].name, "123456789012345");  // 15 characters: the longest that fits
 }
@@ -217,8 +217,8 @@ TEST_F(AssocSymbolSections, SectionsSurviveAProjectFile) {
         expect_same(back->sections[i], source->sections[i]);
     }
     EXPECT_STREQ(back->sections[3].name, "123456789012345");
-    EXPECT_EQ(back->sections[2].part_refs, nullptr);
-    ASSERT_NE(back->sections[3].part_refs, nullptr);  // an empty set of parts, not all of them
+    EXPECT_EQ(back->sections[2].inputIds, nullptr);
+    ASSERT_NE(back->sections[3].inputIds, nullptr);  // an empty set of parts, not all of them
 }
 
 // Without sections only the count is written, and nothing comes back.
@@ -265,14 +265,48 @@ TEST_F(AssocSymbolSections, OldFormatTakesOwnersAndInputFromTheParts) {
     EXPECT_EQ(two.number, 2);
     EXPECT_EQ(one.type, 3);
     EXPECT_EQ(one.cutPosition, 12.5);
-    EXPECT_EQ(one.owner_id, doc_part_id(*doc, 2));
-    EXPECT_EQ(two.owner_id, 0);
+    EXPECT_EQ(one.partId, doc_part_id(*doc, 2));
+    EXPECT_EQ(two.partId, 0);
     EXPECT_STREQ(one.name, "");
     EXPECT_STREQ(two.name, "B");
     for (const Section* s : {&one, &two}) {
-        ASSERT_EQ(s->part_ref_count, 3);
-        for (int p = 1; p <= 3; ++p) EXPECT_EQ(s->part_refs[p], doc_part_id(*doc, p));
+        ASSERT_EQ(s->inputCount, 3);
+        for (int p = 1; p <= 3; ++p) EXPECT_EQ(s->inputIds[p], doc_part_id(*doc, p));
     }
+}
+
+// A file of the current format whose integer run ends after the section
+// parts' ids: the read fails and names the first section it could not read,
+// but keeps what it read.
+TEST_F(AssocSymbolSections, PartlyReadTableKeepsWhatWasRead) {
+    std::vector<int32_t> ints(34, 0);
+    ints[8 * 2] = 3;  // type of section 1
+    std::vector<double> doubles(46, 0.0);
+    doubles[15 * 2] = 12.5;  // cut position of section 1
+    std::string names = "A";
+    names.resize(2 * 16 + 4 * 32, '\0');
+    const Bytes b = ContainerBuilder()
+                        .standard_header()
+                        .section<int32_t>("ASS_SCHNITT_ANZ", 4, {2})
+                        .section<int32_t>("ASS_SCHNITT_INT", 4, ints)
+                        .section<int32_t>("ASS_SCHNITT_INT1", 4, {77, 88})
+                        .section<double>("ASS_SCHNITT_DOUB", 7, doubles)
+                        .text_section("ASS_SCHNITT_TCHAR", names, static_cast<int>(names.size()))
+                        .bytes();
+    Doc doc;
+    Reader r;
+    FILE* f = fixture_open(b);
+    ASSERT_EQ(projfile_read_header(f, r.get()), 0);
+    EXPECT_EQ(projfile_read_sections_assoc(f, doc.d, r.get()), -1);
+    std::fclose(f);
+    ASSERT_NE(projfile_sections_assoc_failure(), nullptr);
+    EXPECT_STREQ(projfile_sections_assoc_failure(), "ASS_SCHNITT_INT1");
+    ASSERT_EQ(doc->section_count, 2);
+    EXPECT_EQ(doc->sections[1].type, 3);
+    EXPECT_EQ(doc->sections[1].cutPosition, 12.5);
+    EXPECT_EQ(doc->sections[1].partId, 77);
+    EXPECT_EQ(doc->sections[2].partId, 88);
+    EXPECT_STREQ(doc->sections[1].name, "A");
 }
 
 // Counts the file cannot hold allocate nothing: a section count, a list
@@ -365,9 +399,9 @@ TEST_F(AssocSymbolSections, LoadBringsThemIntoTheDocument) {
     // The load renumbers persistent part ids: owners and lists follow the board.
     ASSERT_EQ(doc_part_set_id(source.d, 1, 77), 0);
     for (int i = 1; i <= 3; ++i) {
-        source->sections[i].owner_id = 77;
-        for (int k = 1; k <= source->sections[i].part_ref_count; ++k)
-            source->sections[i].part_refs[k] = 77;
+        source->sections[i].partId = 77;
+        for (int k = 1; k <= source->sections[i].inputCount; ++k)
+            source->sections[i].inputIds[k] = 77;
     }
     write(source.d);
 
@@ -378,11 +412,10 @@ TEST_F(AssocSymbolSections, LoadBringsThemIntoTheDocument) {
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         Section expected = source->sections[i];
-        expected.owner_id = board;
+        expected.partId = board;
         std::vector<int> ids(
-            static_cast<size_t>(expected.part_ref_count > 0 ? expected.part_ref_count : 0) + 1,
-            board);
-        expected.part_refs = ids.data();
+            static_cast<size_t>(expected.inputCount > 0 ? expected.inputCount : 0) + 1, board);
+        expected.inputIds = ids.data();
         expect_same(doc->sections[i], expected);
     }
     ASSERT_EQ(annot_symbol_count(doc.d, -1), 2);
