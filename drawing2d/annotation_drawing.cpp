@@ -395,7 +395,7 @@ void annot_draw_text_leader(Document* doc, int j, DrawSink* sink, int sheet, int
     const int text = text2d_point_owner_index(*doc, j);
     if (text < 1) return;
     // The leader starts at a point of the text's box as it stands now.
-    text2d_update_box(doc, text);
+    text2d_update_box(doc, text, sheet, viewport);
     double sx = 0, sy = 0;
     text2d_anchor_position(doc, text, &sx, &sy);
     double corners[4][2];
