@@ -34,6 +34,7 @@
 #include "app/script_program.h"
 #include "dialogs/project_tree.h"
 #include "dialogs/number_pad.h"
+#include "dialogs/library_panel.h"
 #include "shell/shell_services.h"
 #include "input/prompts.h"
 #include "foundation/services_used.h"
@@ -211,8 +212,13 @@ int Ui2MainFrame::create(const QString& title) {
     tree_bar_->hide();
     // The number pad floats over the frame once the user shows it.
     numpad_ = new CNumpadDialog(this);
+    // The libraries panel waits hidden on the right.
+    library_bar_ = new CDragDropLibraryDialog(&theDocument, this);
+    addDockWidget(Qt::RightDockWidgetArea, library_bar_);
+    library_bar_->hide();
 
     ui2_build_viewer_menu(menuBar(), &theDocument, tree_bar_);
+    ui2_add_panel_menu_item(menuBar(), library_bar_, kLibraryPanelItem);
     ui2_install_command_ui_idle_hook();
 
     // A project file dragged onto the frame opens.

@@ -17,6 +17,7 @@
 struct Document;
 class CGroupTreeDialog;
 class CNumpadDialog;
+class CDragDropLibraryDialog;
 class KvDropTarget;
 class Ogl2ProjDisplay;
 class Ogl2PlotDisplay;
@@ -95,6 +96,8 @@ public:
     CGroupTreeDialog* tree_bar() const { return tree_bar_; }
     // The number pad, hidden until command 43731 shows it.
     CNumpadDialog* numpad() const { return numpad_; }
+    // The drag-and-drop libraries panel, docked right and hidden at start.
+    CDragDropLibraryDialog* library_bar() const { return library_bar_; }
     const Ui2CmdUiUpdater& cmd_ui_updater() const { return cmd_ui_updater_; }
     // The one-line prompt line in the status bar: read-only, plain text.
     QLabel* prompt_line() const { return prompt_line_; }
@@ -150,6 +153,7 @@ private:
     KvDropTarget* drop_target_ = nullptr;
     CGroupTreeDialog* tree_bar_ = nullptr;
     CNumpadDialog* numpad_ = nullptr;
+    CDragDropLibraryDialog* library_bar_ = nullptr;
     QLabel* prompt_line_ = nullptr;
     int mode_ = 1;
     int icon_size_ = 32;

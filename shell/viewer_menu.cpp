@@ -96,3 +96,20 @@ void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree) {
     }
     ui2_add_accelerator_names_to_menu_bar(bar);
 }
+
+void ui2_add_panel_menu_item(QMenuBar* bar, QDockWidget* panel, int id) {
+    if (!bar || !panel) return;
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu) continue;
+        for (QAction* about : menu->actions()) {
+            if (ui2_action_command(about) != 40000) continue;
+            QAction* a = panel->toggleViewAction();
+            // A menu takes '&' for a mnemonic: the name keeps its own.
+            a->setText(text(id).replace('&', "&&"));
+            ui2_set_action_command(a, id);
+            menu->insertAction(about, a);
+            return;
+        }
+    }
+}

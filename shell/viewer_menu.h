@@ -17,3 +17,7 @@ inline constexpr int kProjectTreeItem = 25427;
 // panel, Info gets the check item "Project Tree" that shows or hides it and
 // whose check follows whether the panel is shown.
 void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree = nullptr);
+
+// Adds a panel's own check item (text and command `id`) to Info, before
+// About; checked exactly while the panel is shown.
+void ui2_add_panel_menu_item(QMenuBar* bar, QDockWidget* panel, int id);

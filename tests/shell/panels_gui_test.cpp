@@ -1,18 +1,28 @@
 // The floating and docked helpers of the started program: the number pad
 // that command 43731 shows and hides, with the viewer menu's check item
-// following it.
+// following it, and the libraries panel that lists the sample project of a
+// library naming the examples folder and opens it on a right double click.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "app/command_exec.h"
+#include "dialogs/libraries.h"
+#include "dialogs/library_panel.h"
 #include "dialogs/number_pad.h"
+#include "foundation/paths.h"
 #include "model/document.h"
 #include "shell/cmd_ui_updater.h"
 #include "started_app.h"
+#include "test_env.h"
 
 namespace {
 
@@ -59,6 +69,51 @@ TEST_F(Panels, CommandShowsAndHidesTheNumberPadAndTheCheckFollows) {
     EXPECT_FALSE(pad->isVisible());
     open_menu_of(item);
     EXPECT_FALSE(item->isChecked());
+}
+
+class LibraryOfExamples : public Panels {
+protected:
+    void SetUp() override {
+        const std::filesystem::path data = kv_test_fresh_dir("panels") + "/data";
+        std::filesystem::create_directories(data / "KAVRO22.0");
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        paths_cleanup();
+        char name[260];
+        ASSERT_EQ(library_create(kLibraryFolder, "Examples", name, sizeof name), 0);
+        ASSERT_TRUE(library_write_folders(
+            library_folder_path(kLibraryFolder) + "/Examples" + kLibraryExtension,
+            {std::string(KV_SOURCE_DIR) + "/examples"}));
+        Panels::SetUp();
+    }
+    void TearDown() override {
+        Panels::TearDown();
+        paths_cleanup();
+    }
+};
+
+TEST_F(LibraryOfExamples, MenuShowsThePanelAndARightDoubleClickOpensTheSample) {
+    CDragDropLibraryDialog* bar = frame_->library_bar();
+    ASSERT_NE(bar, nullptr);
+    QAction* item = menu_item(kLibraryPanelItem);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "Drag&&Drop from Library");
+    EXPECT_FALSE(bar->isVisible());
+    item->trigger();
+    flush();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(frame_->dockWidgetArea(bar), Qt::RightDockWidgetArea);
+    EXPECT_EQ(bar->current_library(), "Examples");
+    CLibraryList* list = bar->list();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "sample");
+    // The sample carries no preview: the application icon stands for it.
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole + 2).toInt(), 0);
+
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, at);
+    flush();
+    EXPECT_EQ(std::filesystem::path(theDocument.file_name).filename(), "sample.kvo");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ protected:
 TEST_F(ViewerFrame, MenuPopupsInOrder) {
     ASSERT_EQ(frame_->menuBar()->actions().size(), 3);
     const std::vector<int> expected[3] = {
-        {57601, 57616, 57665}, {40329, 40342}, {41607, 25427, 43731, 40000}};
+        {57601, 57616, 57665}, {40329, 40342}, {41607, 25427, 43731, 24996, 40000}};
     for (int n = 0; n < 3; ++n) {
         QMenu* menu = popup(n);
         ASSERT_NE(menu, nullptr);
@@ -71,7 +71,7 @@ TEST_F(ViewerFrame, MenuPopupsInOrder) {
             EXPECT_FALSE(a->isChecked());
         }
     }
-    EXPECT_EQ(popup(2)->actions()[3]->text().toStdString(), "&Info about KAVRO Viewer");
+    EXPECT_EQ(popup(2)->actions()[4]->text().toStdString(), "&Info about KAVRO Viewer");
 
     // An opened project becomes the recent entry.
     const std::string sample = std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
