@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "app/command_exec.h"
@@ -89,27 +88,32 @@ QCollator& collator() {
     return c;
 }
 
+// The collation key of an item text. Case folded first: the collator alone
+// still orders "a" before "A".
+QCollatorSortKey sort_key_of(const QString& text) {
+    return collator().sortKey(text.toCaseFolded());
+}
+
 // An item that sorts by its text's collation key, then by its node's key.
 // It holds its node and state image itself: item data would cost a variant
-// each, for every item of the tree.
+// each, for every item of the tree. The keys exist only while a level is
+// sorted (see SortKeys): kept in every item, they made each item several
+// blocks heavier to make and to delete, for a sort that needs them once.
 class GroupTreeItem : public QTreeWidgetItem {
 public:
-    explicit GroupTreeItem(GroupTreeNode* node)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), node_(node) {}
+    GroupTreeItem(GroupTreeNode* node, const QString& text)
+        : QTreeWidgetItem(QStringList{text}, QTreeWidgetItem::UserType), node_(node) {}
     GroupTreeNode* node() const { return node_; }
     int state() const { return state_; }
     void set_state(int state) { state_ = state; }
-    void set_label(const QString& text) {
-        setText(0, text);
-        // Case folded first: the collator alone still orders "a" before "A".
-        sort_key_.emplace(collator().sortKey(text.toCaseFolded()));
-    }
+    void set_label(const QString& text) { setText(0, text); }
+    void set_sort_key(const QCollatorSortKey* key) { sort_key_ = key; }
     bool operator<(const QTreeWidgetItem& other) const override {
         const auto& o = static_cast<const GroupTreeItem&>(other);
-        if (sort_key_ && o.sort_key_) {
-            const int c = sort_key_->compare(*o.sort_key_);
-            if (c != 0) return c < 0;
-        }
+        const int c = sort_key_ && o.sort_key_
+                          ? sort_key_->compare(*o.sort_key_)
+                          : sort_key_of(text(0)).compare(sort_key_of(o.text(0)));
+        if (c != 0) return c < 0;
         return node_key() < o.node_key();
     }
     uint32_t node_key() const { return node_ ? node_->key : 0; }
@@ -117,8 +121,44 @@ public:
 private:
     GroupTreeNode* node_;
     int state_ = 0;
-    std::optional<QCollatorSortKey> sort_key_;
+    const QCollatorSortKey* sort_key_ = nullptr;
 };
+
+// The collation keys of one level of items, lent to the items while the
+// level is sorted and taken back when it goes.
+class SortKeys {
+public:
+    template <class Items>
+    explicit SortKeys(const Items& items) {
+        keys_.reserve(static_cast<size_t>(items.size()));
+        items_.reserve(static_cast<size_t>(items.size()));
+        for (QTreeWidgetItem* item : items) {
+            if (item->type() != QTreeWidgetItem::UserType) continue;
+            auto* own = static_cast<GroupTreeItem*>(item);
+            keys_.push_back(sort_key_of(own->text(0)));
+            items_.push_back(own);
+        }
+        for (size_t k = 0; k < items_.size(); ++k) items_[k]->set_sort_key(&keys_[k]);
+    }
+    ~SortKeys() {
+        for (GroupTreeItem* item : items_) item->set_sort_key(nullptr);
+    }
+    SortKeys(const SortKeys&) = delete;
+    SortKeys& operator=(const SortKeys&) = delete;
+
+private:
+    std::vector<QCollatorSortKey> keys_;
+    std::vector<GroupTreeItem*> items_;
+};
+
+// A name as an item text: bounded as every text of the tree, cut at a whole
+// character.
+QString bounded_text(const char* name) {
+    char text[kDlgTextLength];
+    text[0] = '\0';
+    string_copy_bounded(text, name ? name : "", kDlgTextLength);
+    return QString::fromUtf8(text);
+}
 
 QString text_of(int id) {
     return QString::fromUtf8(string_load_resource(id, nullptr, 0));
@@ -233,6 +273,12 @@ GroupTreeNode* CGroupTreeCtrl::lookup(int kind, uint32_t key, bool create, int i
     if (!create) return nullptr;
     if (index < 1) index = kind == kTreeNodePart ? part_index(key) : group_index(key);
     if (index < 1) return nullptr;
+    GroupTreeNode* n = make_node(kind, key, index);
+    if (n) tree_insert(&nodes_, &n->link, compare_nodes, nullptr, nullptr);
+    return n;
+}
+
+GroupTreeNode* CGroupTreeCtrl::make_node(int kind, uint32_t key, int index) {
     auto* n = static_cast<GroupTreeNode*>(std::calloc(1, sizeof(GroupTreeNode)));
     if (!n) return nullptr;  // skipped: missing until the next rebuild
     n->kind = kind;
@@ -241,8 +287,24 @@ GroupTreeNode* CGroupTreeCtrl::lookup(int kind, uint32_t key, bool create, int i
         n->greyed = doc_part_is_selectable(*doc_, index) ? 0 : 1;
         n->ticked = pick_is_selected(index) ? 1 : 0;
     }
-    tree_insert(&nodes_, &n->link, compare_nodes, nullptr, nullptr);
     return n;
+}
+
+void CGroupTreeCtrl::add_nodes(std::vector<GroupTreeNode*> made) {
+    auto before = [](const GroupTreeNode* a, const GroupTreeNode* b) {
+        return compare_nodes(&a->link, &b->link, nullptr) < 0;
+    };
+    std::sort(made.begin(), made.end(), before);
+    std::vector<GroupTreeNode*> held;
+    for (TreeNode* t = tree_first(nodes_); t; t = tree_next(t))
+        held.push_back(reinterpret_cast<GroupTreeNode*>(t));
+    std::vector<GroupTreeNode*> merged(held.size() + made.size());
+    std::merge(held.begin(), held.end(), made.begin(), made.end(), merged.begin(), before);
+    std::vector<TreeNode*> links(merged.size());
+    for (size_t k = 0; k < merged.size(); ++k) links[k] = &merged[k]->link;
+    // The held nodes are linked anew together with the made ones.
+    nodes_ = nullptr;
+    tree_build_sorted(&nodes_, links.data(), links.size(), nullptr);
 }
 
 namespace {
@@ -277,10 +339,14 @@ void CGroupTreeCtrl::end_batch() {
     group_keys_ = {};
 }
 
+void CGroupTreeCtrl::load_part_ids() {
+    if (part_ids_.empty()) part_ids_ = sorted_ids(doc_->part_attributes.ids, doc_->parts.count);
+}
+
 int CGroupTreeCtrl::part_index(uint32_t id) {
     if (id == 0) return 0;
     if (!batch_) return doc_part_index_by_id(*doc_, static_cast<int>(id));
-    if (part_ids_.empty()) part_ids_ = sorted_ids(doc_->part_attributes.ids, doc_->parts.count);
+    load_part_ids();
     return find_sorted(part_ids_, id);
 }
 
@@ -404,13 +470,18 @@ QTreeWidgetItem* CGroupTreeCtrl::new_item(GroupTreeNode* node, QTreeWidgetItem* 
                                           const QString& text, int icon, int state) {
     // Everything is set before the item joins the tree: a shown item tells
     // the view of every change.
-    auto* item = new GroupTreeItem(node);
-    item->set_label(text);
+    auto* item = new GroupTreeItem(node, text);
     if (icon >= 0) item->setIcon(0, icon_at(icon));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable |
-                   Qt::ItemIsDragEnabled);
+    Qt::ItemFlags flags =
+        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    // The disabled box: the item takes no clicks.
+    if (state == kTreeStateDisabled) flags &= ~Qt::ItemIsEnabled;
+    item->setFlags(flags);
     if (node->greyed) item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
-    set_state_image(item, state);
+    // A new item holds no check state: only a picking command shows one.
+    item->set_state(state);
+    if (selection_mode_ != 0)
+        item->setCheckState(0, state == kTreeStateTicked ? Qt::Checked : Qt::Unchecked);
     if (building_) {
         // A rebuild links each level at once, sorted, once everything is made.
         if (parent) staged_[node_of(parent)].push_back(item);
@@ -438,9 +509,7 @@ QString CGroupTreeCtrl::part_text(int part) const {
     const char* name = doc_part_display_name(*doc_, part);
     char type[256];
     if (!name || !*name) name = doc_part_type_name(*doc_, part, type, sizeof type);
-    char text[kDlgTextLength];
-    dlg_format_text(text, "%s", name ? name : "");
-    return QString::fromUtf8(text);
+    return bounded_text(name);
 }
 
 void CGroupTreeCtrl::insert_project() {
@@ -474,10 +543,8 @@ bool CGroupTreeCtrl::insert_group(GroupTreeNode* node, int depth) {
         parent = project_.item;
     }
     if (!parent) return false;
-    char text[kDlgTextLength];
-    dlg_format_text(text, "%s", doc_group_display_name(*doc_, g));
-    QTreeWidgetItem* item =
-        new_item(node, parent, QString::fromUtf8(text), group_icon_, kTreeStateEmpty);
+    QTreeWidgetItem* item = new_item(node, parent, bounded_text(doc_group_display_name(*doc_, g)),
+                                     group_icon_, kTreeStateEmpty);
     if (node->expanded) item->setExpanded(true);
     reopen(parent);
     propagate(parent, 1, node->ticked ? 1 : 0);
@@ -485,10 +552,10 @@ bool CGroupTreeCtrl::insert_group(GroupTreeNode* node, int depth) {
     return true;
 }
 
-bool CGroupTreeCtrl::insert_part(GroupTreeNode* node) {
+bool CGroupTreeCtrl::insert_part(GroupTreeNode* node, int shown_part) {
     if (node->item) return true;
-    const int part = part_index(node->key);
-    if (part < 1 || !view_element_is_visible_part(*doc_, part)) return false;
+    const int part = shown_part > 0 ? shown_part : part_index(node->key);
+    if (part < 1 || (shown_part < 1 && !view_element_is_visible_part(*doc_, part))) return false;
     if (node->pending[0] & kPartSelection) node->ticked = pick_is_selected(part) ? 1 : 0;
     std::memset(node->pending, 0, sizeof node->pending);
     QTreeWidgetItem* parent = nullptr;
@@ -580,12 +647,20 @@ void CGroupTreeCtrl::sort_children(QTreeWidgetItem* parent) {
     if (!parent || parent->childCount() < 2) return;
     if (parent->treeWidget()) {
         // Shown: the view's own sort keeps open items open.
+        QList<QTreeWidgetItem*> children;
+        children.reserve(parent->childCount());
+        for (int k = 0; k < parent->childCount(); ++k) children.push_back(parent->child(k));
+        const SortKeys keys(children);
         parent->sortChildren(0, Qt::AscendingOrder);
         return;
     }
     QList<QTreeWidgetItem*> children = parent->takeChildren();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+    {
+        const SortKeys keys(children);
+        std::stable_sort(
+            children.begin(), children.end(),
+            [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+    }
     parent->addChildren(children);
 }
 
@@ -597,8 +672,12 @@ void CGroupTreeCtrl::assemble(QTreeWidgetItem* item) {
         children = std::move(it->second);
         staged_.erase(it);
     }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+    {
+        const SortKeys keys(children);
+        std::stable_sort(
+            children.begin(), children.end(),
+            [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+    }
     // Linked while they have no children yet: the item walks no subtrees.
     item->addChildren(QList<QTreeWidgetItem*>(children.begin(), children.end()));
     int ticked = 0;
@@ -657,15 +736,28 @@ void CGroupTreeCtrl::rebuild() {
             insert_group(n);
     }
     const int parts = doc_part_count(doc);
+    // Only the first part of a repeated id is shown (the one its id finds).
+    std::vector<char> first_of_id(static_cast<size_t>(std::max(parts, 0)) + 1, 0);
+    load_part_ids();
+    for (size_t k = 0; k < part_ids_.size(); ++k) {
+        const int p = part_ids_[k].second;
+        if ((k == 0 || part_ids_[k - 1].first != part_ids_[k].first) && p <= parts)
+            first_of_id[static_cast<size_t>(p)] = 1;
+    }
+    // The part nodes join the node set at once, in its order, once all are made.
+    std::vector<GroupTreeNode*> made;
+    made.reserve(static_cast<size_t>(std::max(parts, 0)));
     for (int p = 1; p <= parts; ++p) {
         // Parts that are not shown get neither node nor item.
         if (!view_element_is_visible_part(doc, p)) continue;
         const int id = doc_part_id(doc, p);
-        if (id == 0) continue;
-        if (part_index(static_cast<uint32_t>(id)) != p) continue;  // a repeated id
-        if (GroupTreeNode* n = lookup(kTreeNodePart, static_cast<uint32_t>(id), true, p))
-            insert_part(n);
+        if (id == 0 || !first_of_id[static_cast<size_t>(p)]) continue;
+        GroupTreeNode* n = make_node(kTreeNodePart, static_cast<uint32_t>(id), p);
+        if (!n) continue;
+        made.push_back(n);
+        insert_part(n, p);
     }
+    add_nodes(std::move(made));
     if (project_.item) assemble(project_.item);
     staged_.clear();
     building_ = false;
@@ -763,9 +855,8 @@ void CGroupTreeCtrl::process_pending() {
                 }
             }
             if (gm & kGroupName) {
-                char text[kDlgTextLength];
-                dlg_format_text(text, "%s", doc_group_display_name(doc, group));
-                static_cast<GroupTreeItem*>(item)->set_label(QString::fromUtf8(text));
+                static_cast<GroupTreeItem*>(item)->set_label(
+                    bounded_text(doc_group_display_name(doc, group)));
                 if (item->parent()) resort_later(item->parent());
             }
         }
@@ -1020,9 +1111,9 @@ void CGroupTreeCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
         if (p >= 1) static_cast<GroupTreeItem*>(item)->set_label(part_text(p));
     } else if (node->kind == kTreeNodeGroup) {
         const int g = group_index(node->key);
-        char text[kDlgTextLength];
-        dlg_format_text(text, "%s", doc_group_display_name(doc, g));
-        if (g >= 1) static_cast<GroupTreeItem*>(item)->set_label(QString::fromUtf8(text));
+        if (g >= 1)
+            static_cast<GroupTreeItem*>(item)->set_label(
+                bounded_text(doc_group_display_name(doc, g)));
     } else {
         item->setText(0, project_text());
     }

@@ -147,9 +147,14 @@ private:
     // With create, a missing node is made when its element exists; `index`
     // is the element's number when the caller knows it (0: looked up).
     GroupTreeNode* lookup(int kind, uint32_t key, bool create, int index = 0);
+    // A new node of the element numbered `index`, not yet in the node set.
+    GroupTreeNode* make_node(int kind, uint32_t key, int index);
+    // Links nodes made by make_node into the node set, all at once.
+    void add_nodes(std::vector<GroupTreeNode*> made);
     // Part number of an id and group number of a key (0: none); within a
     // batch from a table made once, since the Document only searches linearly.
     int part_index(uint32_t id);
+    void load_part_ids();
     int group_index(uint32_t key);
     void begin_batch();
     void end_batch();
@@ -164,7 +169,8 @@ private:
     void detach_subtree(QTreeWidgetItem* item);
     QTreeWidgetItem* new_item(GroupTreeNode* node, QTreeWidgetItem* parent, const QString& text,
                               int icon, int state);
-    bool insert_part(GroupTreeNode* node);
+    // `shown_part`: the part's number, known to be visible (0: looked up).
+    bool insert_part(GroupTreeNode* node, int shown_part = 0);
     bool insert_group(GroupTreeNode* node, int depth = 0);
     void insert_project();
     void propagate(QTreeWidgetItem* parent, int count_change, int ticked_change);

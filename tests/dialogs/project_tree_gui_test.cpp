@@ -305,6 +305,35 @@ TEST_F(ProjectTreeTest, NewDocumentEmptiesAtOnceAndRebuildsAtTheNextFlush) {
     EXPECT_EQ(children(project()), (Strings{"Board"}));
 }
 
+TEST_F(ProjectTreeTest, PartIdsEqualToGroupKeysKeepNodesOfTheirOwnThroughRebuilds) {
+    // A rebuild links all its nodes at once: part and group nodes of the same
+    // number must each still be found, and a repeated id shows its first part.
+    const int g1 = add_group("Cabinet A");
+    const int g2 = add_group("Cabinet B");
+    const int a = add_part("Door", g2);
+    const int b = add_part("Side", g1);
+    const int c = add_part("Copy");
+    doc_part_set_id(doc, a, g1);
+    doc_part_set_id(doc, b, g2);
+    doc_part_set_id(doc, c, g1);
+    open();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first build" : "F5");
+        EXPECT_EQ(children(project()), (Strings{"Cabinet A", "Cabinet B"}));
+        EXPECT_EQ(children(item_of_group(g1)), (Strings{"Side"}));
+        EXPECT_EQ(children(item_of_group(g2)), (Strings{"Door"}));
+        ASSERT_NE(item_of_part(a), nullptr);
+        EXPECT_EQ(item_of_part(a)->text(0).toStdString(), "Door");
+        ASSERT_NE(item_of_part(b), nullptr);
+        EXPECT_EQ(item_of_part(b)->text(0).toStdString(), "Side");
+        QTest::keyClick(tree.get(), Qt::Key_F5);
+    }
+    // Announcements still reach the nodes.
+    rename(b, "Back");
+    flush();
+    EXPECT_EQ(children(item_of_group(g1)), (Strings{"Back"}));
+}
+
 TEST_F(ProjectTreeTest, F5RebuildsFromTheDocument) {
     const int p = add_part("Old");
     open();
