@@ -1283,30 +1283,12 @@ CGroupTreeDialog::CGroupTreeDialog(Document* doc, QWidget* parent) : QDockWidget
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    auto* body = new QWidget(this);
-    body->setObjectName("KAVRO_GroupTreeBody");
     // The panel's grey ground, with the caption in the overlay pen's colour.
-    body->setAutoFillBackground(true);
-    QPalette ground = body->palette();
-    ground.setColor(QPalette::Window, QColor(102, 102, 102));
-    body->setPalette(ground);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(4);
-
-    caption_ = new CTransparentStatic(text_of(25428), body);
-    caption_->setObjectName("KAVRO_GroupTreeCaption");
-    caption_->setProperty("kv_control", kGroupTreeCaption);
-    QFont bold = caption_->font();
-    bold.setWeight(QFont::Bold);
-    if (bold.pointSizeF() > 0)
-        bold.setPointSizeF(static_cast<int>(bold.pointSizeF() * 1.2));
-    else
-        bold.setPixelSize(static_cast<int>(bold.pixelSize() * 1.2));
-    caption_->setFont(bold);
-    const uint32_t c = ui2_current_pen_colour();
-    caption_->set_text_colour(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-    column->addWidget(caption_);
+    const DlgBarBody made =
+        dlg_bar_make_body(this, "KAVRO_GroupTree", text_of(25428), kGroupTreeCaption);
+    QWidget* body = made.body;
+    QVBoxLayout* column = made.column;
+    caption_ = made.caption;
 
     tree_ = new CGroupTreeCtrl(doc, body);
     column->addWidget(tree_, 1);
