@@ -27,6 +27,11 @@ struct Drawing2DItem {
     double height;        // text height
     double widthRatio;    // second real value: width-to-height ratio
     char font[32];        // font face name
+    // Selection in the plot view (0 none, 1 and 2 its two highlights) and
+    // the item's rectangle on the sheet (four corners, plot units) that the
+    // highlight outlines. Neither is stored in files.
+    std::int32_t state;
+    double frame[4][2];
 };
 
 // One 2D drawing; fields in stored order.

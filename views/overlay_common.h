@@ -10,6 +10,7 @@
 struct Document;
 struct GlTextParams;
 struct OverlayCall;
+struct ViewPaneRect;
 struct ViewTransform;
 
 // Text heights in millimetres: 12, 11 and 10 pt.
@@ -35,6 +36,11 @@ void overlay_label(const Document& doc, const GlTextParams* text, const ViewTran
 bool overlay_plane_window(const OverlayCall& c, double* s0, double* s1, double* t0, double* t1);
 // The eye coordinates of the point (s, t) of the pane's plane.
 Point3 overlay_plane_to_eye(const OverlayCall& c, double s, double t);
+// The cursor feedback text beside the mouse at (mx, my), view-window units;
+// 1 when there was a text to draw. box (may be null) grows by its pixels.
+int overlay_cursor_feedback_text(const Document& doc, const GlTextParams* text,
+                                 const ViewTransform* view, const ViewPaneRect* rect, double mx,
+                                 double my, int box[4]);
 // A line width setting as drawn: its absolute value, at least 1.
 float overlay_width(int setting);
 

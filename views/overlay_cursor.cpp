@@ -144,24 +144,25 @@ int mouse_marks(const Document& doc, const OverlayCall& c, double mx, double my,
     return 1;
 }
 
-// The cursor feedback text beside the mouse, hanging right of and below the
-// cursor's tip so that neither the pick circle nor the cursor covers it.
-int feedback_text(const Document& doc, const OverlayCall& c, const GlTextParams* text, double mx,
-                  double my, int box[4]) {
+}  // namespace
+
+// The text hangs right of and below the cursor's tip so that neither the
+// pick circle nor the cursor covers it.
+int overlay_cursor_feedback_text(const Document& doc, const GlTextParams* text,
+                                 const ViewTransform* view, const ViewPaneRect* rect, double mx,
+                                 double my, int box[4]) {
     const char* s = ui2_cursor_feedback_current();
     if (!text || !s || !*s) return 0;
     const double r =
-        std::max(pick_radius_pixels(doc, c.rect), platform_screen_cursor_height() * 0.7071068);
+        std::max(pick_radius_pixels(doc, rect), platform_screen_cursor_height() * 0.7071068);
     const double line = static_cast<int>(platform_screen_dpi_y() * 0.1527778);
     const double dx = r * 0.5, dy = 0.2 * line - r * 0.8660254;
-    ogl2_draw_text(doc, text, mx + view_pixels_to_model(c.view, c.rect, dx),
-                   my + view_pixels_to_model(c.view, c.rect, dy), s,
+    ogl2_draw_text(doc, text, mx + view_pixels_to_model(view, rect, dx),
+                   my + view_pixels_to_model(view, rect, dy), s,
                    overlay_text_height(text, kOverlayText11Pt), doc_overlay_pen(doc, 27), 3, 0, 0.0,
                    box);
     return 1;
 }
-
-}  // namespace
 
 int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetState*,
                              GlCanvas* canvas, WindowHandle window, int pane,
@@ -189,7 +190,8 @@ int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetSt
     // 1. The cursor feedback text.
     // The text and the marks do not ask for the next mouse move to repaint:
     // the moves that a repaint itself brings about would never end.
-    if (ui2_cursor_feedback_mode(-1) == 1) feedback_text(*doc, call, text_ptr, mx, my, box);
+    if (ui2_cursor_feedback_mode(-1) == 1)
+        overlay_cursor_feedback_text(*doc, text_ptr, view, rect, mx, my, box);
     // 2. The marks at the mouse.
     mouse_marks(*doc, call, mx, my, ui2_shown_marker_kind());
     // 3. The drag frame and the point input.

@@ -68,6 +68,25 @@ int plot_sheet_index_by_id(const Document& doc, int id);
 void plot_sheet_size(const Document& doc, int row, double* width, double* height);
 // The row of the sheet the main frame's plot view shows; 0 when none.
 int plot_sheet_of_active_view(Document* doc);
+// What the plot view's overlays read of a sheet: its drawing rectangle (x0,
+// x1, y0, y1) and frame selection; of a viewport its kind (2D content
+// kinds by plot_is_2d_kind), selection (the frame state) and candidate
+// (the item state), its four corners on the sheet, its 2D content, and the
+// width ratio and angle of a sheet text.
+struct Drawing2D;
+void plot_sheet_drawing_rect(const Document& doc, int row, double* x0, double* x1, double* y0,
+                             double* y1);
+int plot_sheet_frame_selection(const Document& doc, int row);
+int plot_viewport_count(const Document& doc, int row);
+int plot_viewport_kind(const Document& doc, int row, int col);
+int plot_is_2d_kind(int kind);
+int plot_viewport_selection(const Document& doc, int row, int col);
+int plot_viewport_candidate(const Document& doc, int row, int col);
+void plot_viewport_rect(Document* doc, int row, int col, double corners[4][2]);
+const Drawing2D* plot_viewport_content(const Document& doc, int row, int col);
+void plot_viewport_text_height_ratio(const Document& doc, int row, int col, double* height,
+                                     double* ratio);
+double plot_viewport_text_angle(const Document& doc, int row, int col);
 // -1 reads the viewport last picked in the plot view; other values are stored.
 int plot_clicked_viewport(Document* doc, int value);
 // The first viewport of the sheet whose rectangle holds the sheet point
