@@ -773,7 +773,7 @@ int plot_gl_section_view(PlotDevice* dev, int row, int col) {
     plot_viewport_text(*doc, row, col, text, sizeof text);
     const int section = section_find_by_number_text(*doc, text);
     if (section < 0) return -1;
-    const int group = section_group(doc, section);
+    const int group = section_part(*doc, section);
     if (group == 0) return 0;
     ViewCamera camera = viewport_camera(*doc, row, col, section_axis(*doc, section));
     RenderPassArgs args{};
