@@ -36,7 +36,19 @@ inline bool add_sample_sheet(Document* doc) {
     plot_viewport_set_kind(doc, row, view, kPlotKindAxonometric);
     double alpha = 0, beta = 0;
     doc_axo_angles(*doc, &alpha, &beta);
+    // A Document made outside the program has read no settings: it takes
+    // the angles a started program's 3D view opens with, or the view would
+    // look straight at the fronts.
+    if (alpha == 0 && beta == 0) {
+        alpha = 23;
+        beta = 50;
+    }
     plot_viewport_set_angles(doc, row, view, alpha, beta);
+    // Solid, shaded and with its edges, as a viewport taken from the 3D
+    // view's default display: without these bits the renderer draws no part
+    // in it, and without solid the edges show through the faces.
+    plot_viewport_set_flags(
+        doc, row, view, kPlotFlagFrom3dView | kPlotFlagEdges | kPlotFlagSolid | kPlotFlagShaded);
     double ext[4] = {};
     plot_drawing_extents_2d(doc, alpha, beta, ext, 0, nullptr);
     const double per_unit = 40000.0 * unit_metres_per_unit(*doc);
