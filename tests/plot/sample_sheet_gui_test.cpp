@@ -1,14 +1,29 @@
 // The started program on the sample project: its plot sheet is in the
-// Document with its three viewports, and the plot view command shows it.
+// Document with its three viewports, and the plot view command shows it,
+// with the kitchen drawn by the 3D renderer inside its viewport.
+#include "platform/gl_headers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStatusBar>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/command_exec.h"
 #include "app/frame_access.h"
+#include "model/pens.h"
 #include "plot/plot_sheets.h"
+#include "shell/main_frame.h"
 #include "started_app.h"
+#include "view_pixels.h"
+#include "views/plot_display.h"
 
 namespace {
 
@@ -39,6 +54,76 @@ TEST_F(SampleSheet, PlotViewShowsTheSampleSheet) {
     ui2_execute_command(&theDocument, 47283, nullptr);
     EXPECT_EQ(ui2_main_view_mode(frame_), 2);
     EXPECT_EQ(plot_current_sheet(&theDocument, 0), 1);
+}
+
+// The plot view of the started program shows the sample's sheet: paper
+// round the viewport, and the kitchen (not bare paper) inside it.
+TEST_F(SampleSheet, PlotViewShowsTheKitchenInsideItsViewport) {
+    ASSERT_EQ(plot_sheet_count(&theDocument, -1), 1);
+    ASSERT_EQ(plot_viewport_kind(theDocument, 1, 1), kPlotKindAxonometric);
+    frame_->resize(800, 600 + frame_->statusBar()->sizeHint().height());
+    ui2_execute_command(&theDocument, 47283, nullptr);
+    ASSERT_EQ(ui2_main_view_mode(frame_), 2);
+    Ogl2PlotDisplay* view = frame_->plot_display();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QElapsedTimer t;
+    t.start();
+    int last = -1, quiet = 0;
+    while (t.elapsed() < 20000 && quiet < 5) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(20);
+        quiet = view->paint_count() > 0 && view->paint_count() == last && !view->pending()
+                    ? quiet + 1
+                    : 0;
+        last = view->paint_count();
+    }
+    ASSERT_EQ(quiet, 5) << "the plot view settles";
+    ASSERT_GE(view->sheet_renders(), 1);
+
+    const QImage img = view_grab(view);
+    ASSERT_FALSE(img.isNull());
+    const PlotViewState s = *view->state();
+    const auto px = [&](double x) { return int((x - s.x0) / (s.x1 - s.x0) * img.width()); };
+    const auto py = [&](double y) {
+        return img.height() - 1 - int((y - s.y0) / (s.y1 - s.y0) * img.height());
+    };
+    double r = 0, g = 0, b = 0;
+    doc_pen_colour(theDocument, doc_overlay_pen(theDocument, 21), 1, &r, &g, &b);
+    const int paper[3] = {int(std::lround(r * 255)), int(std::lround(g * 255)),
+                          int(std::lround(b * 255))};
+    const auto is_paper = [&](QRgb c) {
+        return std::abs(qRed(c) - paper[0]) <= 6 && std::abs(qGreen(c) - paper[1]) <= 6 &&
+               std::abs(qBlue(c) - paper[2]) <= 6;
+    };
+
+    // The viewport's window on the sheet: the kitchen's extents.
+    double wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
+    plot_viewport_window(theDocument, 1, 1, &wx0, &wy0, &wx1, &wy1);
+    const int x0 = px(plot_viewport_to_sheet_x(theDocument, 1, 1, wx0));
+    const int x1 = px(plot_viewport_to_sheet_x(theDocument, 1, 1, wx1));
+    const int y0 = py(plot_viewport_to_sheet_y(theDocument, 1, 1, wy1));
+    const int y1 = py(plot_viewport_to_sheet_y(theDocument, 1, 1, wy0));
+    ASSERT_GT(x1 - x0, 40);
+    ASSERT_GT(y1 - y0, 40);
+    ASSERT_TRUE(x0 >= 0 && x1 < img.width() && y0 >= 0 && y1 < img.height());
+
+    // The sheet's middle row, left of the viewport and halfway to the frame,
+    // is paper.
+    double w = 0, h = 0;
+    plot_sheet_size(theDocument, 1, &w, &h);
+    const double left = plot_viewport_to_sheet_x(theDocument, 1, 1, wx0);
+    EXPECT_TRUE(is_paper(img.pixel(px(left / 2), py(h / 2))))
+        << std::hex << img.pixel(px(left / 2), py(h / 2));
+
+    // Inside the viewport the model covers a good part of the pixels.
+    int inside = 0, model = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            ++inside;
+            if (!is_paper(img.pixel(x, y))) ++model;
+        }
+    EXPECT_GE(model * 4, inside) << model << " of " << inside << " pixels show the model";
 }
 
 }  // namespace
