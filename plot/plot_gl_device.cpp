@@ -48,7 +48,8 @@ constexpr double kPlotUnitsPerMm = 40.0;
 constexpr double kBandAlpha = 0.25;  // darkening of the unprintable band
 constexpr double kUnbounded = 1e300;
 
-void (*g_frame_observer)(const RenderPassArgs&, const ViewPaneRect&, int, int) = nullptr;
+void (*g_frame_observer)(const RenderPassArgs&, const ViewPaneRect&, const ViewCamera&, int,
+                         int) = nullptr;
 
 GlPlotDevice* gl(PlotDevice* dev) {
     return reinterpret_cast<GlPlotDevice*>(dev);
@@ -591,8 +592,8 @@ void plot_gl_image_pixels(PlotDevice* dev, double x, double y, double width, dou
 // Model viewports
 // =============================================================================
 
-void plot_gl_set_frame_observer(void (*observer)(const RenderPassArgs&, const ViewPaneRect&, int,
-                                                 int)) {
+void plot_gl_set_frame_observer(void (*observer)(const RenderPassArgs&, const ViewPaneRect&,
+                                                 const ViewCamera&, int, int)) {
     g_frame_observer = observer;
 }
 
@@ -708,7 +709,7 @@ int plot_gl_draw_viewport_3d(GlPlotDevice* d, RenderPassArgs* args, ViewCamera* 
     ogl2_camera_fit_model(doc, &vt, camera, px.aspect);
 
     // 8. The frame, laid into the sheet.
-    if (g_frame_observer) g_frame_observer(*args, px, row, col);
+    if (g_frame_observer) g_frame_observer(*args, px, *camera, row, col);
     if (d->state != nullptr && d->buffers != nullptr && d->frames[0] != nullptr) {
         ViewPaneFrame frame{};
         ogl2_render_frame(doc, args, d->state, d->buffers, d->frames[0], d->canvas, d->frames[1],

@@ -149,6 +149,8 @@ void plot_gl_paper_caption(Document* doc, int row, double w, double h, const Vie
 // ---- test seam ------------------------------------------------------------------------------
 
 // Called before every frame a model viewport renders, with the pass
-// arguments, the pixel rectangle and the viewport; null switches it off.
+// arguments, the pixel rectangle, the camera set up for it and the
+// viewport; null switches it off.
 void plot_gl_set_frame_observer(void (*observer)(const RenderPassArgs& args,
-                                                 const ViewPaneRect& rect, int row, int col));
+                                                 const ViewPaneRect& rect, const ViewCamera& camera,
+                                                 int row, int col));

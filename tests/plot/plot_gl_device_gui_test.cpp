@@ -62,7 +62,8 @@ struct FrameCall {
     int row, col;
 };
 std::vector<FrameCall> g_frames;
-void record_frame(const RenderPassArgs& args, const ViewPaneRect& rect, int row, int col) {
+void record_frame(const RenderPassArgs& args, const ViewPaneRect& rect, const ViewCamera&, int row,
+                  int col) {
     g_frames.push_back(FrameCall{args.flags, rect, row, col});
 }
 
