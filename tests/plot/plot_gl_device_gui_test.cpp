@@ -351,4 +351,33 @@ TEST_F(PlotGlView, PicturesAsTexturesAndTheirPlaceholder) {
     EXPECT_FALSE(dark(6000, 4000)) << "no picture any more";
 }
 
+// The placeholder's cross runs corner to corner over the picture's window;
+// where that window reaches past the inner frame, the GL clip cuts the
+// cross at the frame, so the paper beyond it stays clean.
+TEST_F(PlotGlView, ThePlaceholdersCrossIsCutAtTheFrame) {
+    const int col = plot_append_viewport(doc_.d, 1);
+    plot_viewport_set_kind(doc_.d, 1, col, kPlotKindPicture);
+    plot_viewport_set_origin_x(doc_.d, 1, col, 8000);
+    plot_viewport_set_origin_y(doc_.d, 1, col, 2000);
+    plot_viewport_set_scale(doc_.d, 1, col, 1);
+    plot_viewport_set_window(doc_.d, 1, col, 0, 0, 150, 100);  // 6000 x 4000 units
+    PlotViewport* vp = plot_viewport_ptr(doc_.d, 1, col);
+    vp->size = 2000;
+    vp->aspect = 1.0;
+    std::strcpy(vp->text, "/no/such/picture.png");
+    ASSERT_NEAR(plot_viewport_to_sheet_x(*doc_.d, 1, col, 150), 14000, 1);
+    const QImage img = repaint();
+    // The cross's diagonal from (8000, 2000) to (14000, 6000).
+    const auto on_diagonal_dark = [&](double x) {
+        const double y = 2000 + (x - 8000) * 4000 / 6000;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (brightness(pixel(img, px(x) + dx, py(y) + dy)) < 250) return true;
+        return false;
+    };
+    EXPECT_TRUE(on_diagonal_dark(9500)) << "the cross inside the frame";
+    EXPECT_TRUE(on_diagonal_dark(11100)) << "the cross just inside the inner frame (11280)";
+    EXPECT_FALSE(on_diagonal_dark(11480)) << "the cross cut at the inner frame";
+}
+
 }  // namespace
