@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +26,7 @@
 #include "app/semi_modal_dialog.h"
 #include "dialogs/dialog_bar_close.h"
 #include "dialogs/services_used.h"
+#include "dialogs/text_sort_keys.h"
 #include "dialogs/transparent_static.h"
 #include "foundation/grow_array.h"
 #include "foundation/services_used.h"
@@ -88,11 +88,7 @@ QCollator& collator() {
     return c;
 }
 
-// The collation key of an item text. Case folded first: the collator alone
-// still orders "a" before "A".
-QCollatorSortKey sort_key_of(const QString& text) {
-    return collator().sortKey(text.toCaseFolded());
-}
+class SortKeys;
 
 // An item that sorts by its text's collation key, then by its node's key.
 // It holds its node and state image itself: item data would cost a variant
@@ -107,53 +103,71 @@ public:
     int state() const { return state_; }
     void set_state(int state) { state_ = state; }
     void set_label(const QString& text) { setText(0, text); }
-    void set_sort_key(const QCollatorSortKey* key) { sort_key_ = key; }
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const auto& o = static_cast<const GroupTreeItem&>(other);
-        const int c = sort_key_ && o.sort_key_
-                          ? sort_key_->compare(*o.sort_key_)
-                          : sort_key_of(text(0)).compare(sort_key_of(o.text(0)));
-        if (c != 0) return c < 0;
-        return node_key() < o.node_key();
+    void lend_key(const SortKeys* keys, size_t slot) {
+        keys_ = keys;
+        slot_ = slot;
     }
+    bool operator<(const QTreeWidgetItem& other) const override;
     uint32_t node_key() const { return node_ ? node_->key : 0; }
 
 private:
     GroupTreeNode* node_;
     int state_ = 0;
-    const QCollatorSortKey* sort_key_ = nullptr;
+    const SortKeys* keys_ = nullptr;
+    size_t slot_ = 0;
 };
 
-// The collation keys of one level of items, lent to the items while the
-// level is sorted and taken back when it goes.
+// The collation keys of one level of items (case-folded texts, the user's
+// locale), lent to the items while the level is sorted and taken back when
+// it goes.
 class SortKeys {
 public:
     template <class Items>
-    explicit SortKeys(const Items& items) {
-        keys_.reserve(static_cast<size_t>(items.size()));
+    explicit SortKeys(const Items& items) : keys_(collator()) {
         items_.reserve(static_cast<size_t>(items.size()));
-        for (QTreeWidgetItem* item : items) {
-            if (item->type() != QTreeWidgetItem::UserType) continue;
-            auto* own = static_cast<GroupTreeItem*>(item);
-            keys_.push_back(sort_key_of(own->text(0)));
-            items_.push_back(own);
+        for (QTreeWidgetItem* item : items)
+            if (item->type() == QTreeWidgetItem::UserType)
+                items_.push_back(static_cast<GroupTreeItem*>(item));
+        keys_.reserve(items_.size());
+        for (size_t k = 0; k < items_.size(); ++k) {
+            keys_.add(items_[k]->text(0));
+            items_[k]->lend_key(this, k);
         }
-        for (size_t k = 0; k < items_.size(); ++k) items_[k]->set_sort_key(&keys_[k]);
     }
     ~SortKeys() {
-        for (GroupTreeItem* item : items_) item->set_sort_key(nullptr);
+        for (GroupTreeItem* item : items_) item->lend_key(nullptr, 0);
     }
     SortKeys(const SortKeys&) = delete;
     SortKeys& operator=(const SortKeys&) = delete;
+    int compare(size_t a, size_t b) const { return keys_.compare(a, b); }
 
 private:
-    std::vector<QCollatorSortKey> keys_;
+    TextSortKeys keys_;
     std::vector<GroupTreeItem*> items_;
 };
+
+bool GroupTreeItem::operator<(const QTreeWidgetItem& other) const {
+    const auto& o = static_cast<const GroupTreeItem&>(other);
+    int c = 0;
+    if (keys_ && keys_ == o.keys_) {
+        c = keys_->compare(slot_, o.slot_);
+    } else {
+        // Outside a level's sort: both keys made here (same order, slower).
+        TextSortKeys two(collator());
+        two.add(text(0));
+        two.add(o.text(0));
+        c = two.compare(0, 1);
+    }
+    if (c != 0) return c < 0;
+    return node_key() < o.node_key();
+}
 
 // A name as an item text: bounded as every text of the tree, cut at a whole
 // character.
 QString bounded_text(const char* name) {
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length < static_cast<size_t>(kDlgTextLength))
+        return QString::fromUtf8(name ? name : "", static_cast<qsizetype>(length));
     char text[kDlgTextLength];
     text[0] = '\0';
     string_copy_bounded(text, name ? name : "", kDlgTextLength);

@@ -144,7 +144,8 @@ const char* string_remove_marker_char(const char* text) {
 }
 
 void string_strip_noflat(char* name) {
-    if (!name) return;
+    // Every marker holds an 'F' or an 'f': most names hold neither.
+    if (!name || !std::strpbrk(name, "Ff")) return;
     static const char* const markers[] = {"(NOFLAT)", "(Noflat)", "(noflat)",
                                           "NOFLAT",   "Noflat",   "noflat"};
     for (const char* m : markers) {

@@ -244,12 +244,26 @@ char* doc_display_name_buffer() {
     return result;
 }
 
+namespace {
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+}  // namespace
+
 const char* doc_display_name_of(const Document& doc, const char* name) {
-    static char trimmed[256];
     char* result = doc_display_name_buffer();
-    // Copied first: the name may live in the trimming function's own buffer.
-    string_copy_bounded(trimmed, name ? name : "", sizeof trimmed);
-    string_copy_bounded(result, string_remove_marker_char(string_trim_static(trimmed)), 256);
+    // Copied first (the name may live in a shared buffer, this one too),
+    // then trimmed and cleared of markers in place: the project tree asks
+    // for every part's name on each rebuild.
+    string_copy_bounded(result, name ? name : "", 256);
+    const char* begin = result;
+    while (is_blank(*begin)) ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && is_blank(end[-1])) --end;
+    char* out = result;
+    for (const char* p = begin; p < end; ++p)
+        if (*p != kStringMarkerChar) *out++ = *p;
+    *out = '\0';
     const int at = string_find_separator(doc, result);
     if (at > 0) result[at - 1] = '\0';
     string_strip_noflat(result);

@@ -436,7 +436,11 @@ const char* doc_part_display_name(const Document& doc, int part) {
         result[0] = '\0';
         return result;
     }
-    return doc_display_name_of(doc, doc_part_name(doc, part));
+    // The stored name as it stands: the display form trims it anyway, and a
+    // stored name (at most 255 bytes) needs no bounded trimmed copy first.
+    const char* stored =
+        doc.part_attributes.name && part <= doc.parts.count ? doc.part_attributes.name[part] : "";
+    return doc_display_name_of(doc, stored);
 }
 
 namespace {

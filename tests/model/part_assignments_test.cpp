@@ -464,6 +464,10 @@ TEST_F(PartAssignments, DisplayNamesDropMarkerWorkshopSuffixAndNoflatTag) {
         {"$Door_\xC2\xA7_12 (NOFLAT)", "Door"},
         {"  Shelf  ", "Shelf"},
         {"Top_\xC2\xA7_3", "Top"},
+        // Trimmed before the markers go: blanks inside the markers stay.
+        {"$ Door $", " Door "},
+        {"\t $Side$ \n", "Side"},
+        {"Shelf (Noflat) NOFLAT", "Shelf  NOFLAT"},
         {"", ""},
     };
     add_kind_part(doc, 1, 1);

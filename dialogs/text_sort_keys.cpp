@@ -1,0 +1,75 @@
+// Collation keys of item texts (see text_sort_keys.h).
+#include "dialogs/text_sort_keys.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <cstring>
+
+namespace {
+
+bool is_ascii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+char16_t ascii_folded(char16_t u) {
+    return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u - u'A' + u'a') : u;
+}
+
+}  // namespace
+
+QString text_case_folded(const QString& text) {
+    // Plain ASCII folds here: the general folding looks every character up
+    // in Unicode's tables, and in ASCII folding only lowers A to Z.
+    if (!is_ascii(text)) return text.toCaseFolded();
+    qsizetype first = 0;
+    while (first < text.size() && ascii_folded(text[first].unicode()) == text[first].unicode())
+        ++first;
+    if (first == text.size()) return text;
+    QString out = text;
+    QChar* p = out.data();
+    for (qsizetype k = first; k < out.size(); ++k) p[k] = QChar(ascii_folded(p[k].unicode()));
+    return out;
+}
+
+TextSortKeys::TextSortKeys(const QCollator& collator)
+    : collator_(&collator), bytewise_(collator.locale().language() == QLocale::C) {}
+
+void TextSortKeys::reserve(std::size_t count) {
+    if (bytewise_) {
+        ends_.reserve(count);
+        pool_.reserve(count * 16);
+    } else {
+        keys_.reserve(count);
+    }
+}
+
+void TextSortKeys::add(const QString& text) {
+    if (!bytewise_) {
+        keys_.push_back(collator_->sortKey(text_case_folded(text)));
+        return;
+    }
+    // Such keys compare as C strings: a key ends at its first zero byte.
+    if (is_ascii(text)) {
+        for (const QChar c : text) {
+            if (c.unicode() == 0) break;
+            pool_.push_back(static_cast<char>(ascii_folded(c.unicode())));
+        }
+    } else {
+        const QByteArray utf8 = text.toCaseFolded().toUtf8();
+        pool_.append(utf8.constData(), std::strlen(utf8.constData()));
+    }
+    ends_.push_back(pool_.size());
+}
+
+std::string_view TextSortKeys::bytes(std::size_t k) const {
+    const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(pool_).substr(begin, ends_[k] - begin);
+}
+
+int TextSortKeys::compare(std::size_t a, std::size_t b) const {
+    if (!bytewise_) return keys_[a].compare(keys_[b]);
+    return bytes(a).compare(bytes(b));
+}
