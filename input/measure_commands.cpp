@@ -66,13 +66,13 @@ constexpr int64_t kLeftRelease = 128, kLeftDragEnd = 0x10000;
 class TemporaryPoints {
 public:
     explicit TemporaryPoints(Document* doc)
-        : doc_(doc), count_(doc_point_count(doc, -1)), mark_(section_generation_mark(-1)) {}
+        : doc_(doc), count_(doc_point_count(doc, -1)), mark_(section_model_changed(-1)) {}
     ~TemporaryPoints() { restore(); }
     TemporaryPoints(const TemporaryPoints&) = delete;
     TemporaryPoints& operator=(const TemporaryPoints&) = delete;
     void restore() {
         if (doc_point_count(doc_, -1) > count_) doc_point_count(doc_, count_);
-        section_generation_mark(mark_);
+        section_model_changed(mark_);
     }
 
 private:

@@ -622,7 +622,7 @@ void doc_compact_apply_point_perm(Document* doc, int* point_map) {
             move_column(t.ids, to, from, len);
             move_column(t.assoc, to, from, len);
         });
-    section_generation_mark(1);
+    section_model_changed(1);
 }
 
 void doc_compact_apply_index_perm(Document* doc, int* index_map) {
@@ -713,7 +713,7 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
                     if (t.assoc) t.assoc[i] = e.assoc;
                     t.attributes[i] = e.attributes;
                 });
-            section_generation_mark(1);
+            section_model_changed(1);
             return;
         }
         permute_runs<EdgeAttributes>(
@@ -749,7 +749,7 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
             move_column(t.ids, to, from, len);
             move_column(t.assoc, to, from, len);
         });
-    section_generation_mark(1);
+    section_model_changed(1);
 }
 
 void doc_compact_apply_part_perm(Document* doc, int* part_map) {

@@ -166,7 +166,7 @@ void doc_point_range_delete(PointRangeDelete r) {
         if (std::abs(ft.indices[k]) >= s)
             ft.indices[k] = sign_of(ft.indices[k]) * (std::abs(ft.indices[k]) - n);
     doc_point_count(doc, count - n);
-    section_generation_mark(1);
+    section_model_changed(1);
     if (emptied != 0 && !r.keep_emptied_part)
         doc_part_range_delete(doc, emptied, emptied, 1, 1, 0, 1);
     doc_counts_normalize(doc);

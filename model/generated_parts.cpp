@@ -120,12 +120,13 @@ void doc_parts_merge_trailing(Document* doc, int first) {
     doc_part_invalidate_caches(doc, first);
 }
 
-int doc_next_free_layer(const Document& doc) {
+int doc_next_free_layer(const Document& doc, std::span<const int> skip) {
     const int max_layer = doc_layer_count_max();
     const int parts = doc_part_count(doc);
     std::vector<bool> used(static_cast<size_t>(max_layer) + 2, false);
     int highest = 0;
     for (int p = 1; p <= parts; ++p) {
+        if (std::find(skip.begin(), skip.end(), p) != skip.end()) continue;
         const int layer = doc_part_layer_of(doc, p);
         if (layer >= 1 && layer <= max_layer) used[static_cast<size_t>(layer)] = true;
         highest = std::max(highest, layer);

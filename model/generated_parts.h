@@ -4,6 +4,8 @@
 // section regeneration. Prefix doc_ (plane_points_ for the plane).
 #pragma once
 
+#include <span>
+
 #include "foundation/vec_matrix.h"
 #include "model/document.h"
 
@@ -30,8 +32,9 @@ void doc_parts_merge_trailing(Document* doc, int first);
 
 // A layer for a new drawing: one above the highest layer any part is on
 // when that is a layer of the table, else the lowest layer no part is on,
-// else the current layer.
-int doc_next_free_layer(const Document& doc);
+// else the current layer. The parts in `skip` do not count (a drawing about
+// to replace another).
+int doc_next_free_layer(const Document& doc, std::span<const int> skip = {});
 
 // Three points of the axis plane of a view code at `depth` on its normal
 // axis, in an order whose normal (p2 - p1) x (p3 - p1) runs along the

@@ -89,7 +89,7 @@ size_t coord_slots(int n) {
 }
 
 void mark_geometry_changed() {
-    section_generation_mark(1);
+    section_model_changed(1);
 }
 
 // ---- points ----

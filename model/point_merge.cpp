@@ -138,5 +138,5 @@ void doc_edges_delete_range(Document* doc, int first, int last, void* dimension_
         doc_part_set_first_edge(doc, p, fe);
         doc_part_set_last_edge(doc, p, le);
     }
-    section_generation_mark(1);
+    section_model_changed(1);
 }

@@ -185,8 +185,8 @@ int hatch_face_covering_id(const Document& doc, int face);
 void hatch_set_face_covering_id(Document* doc, int face, int id);
 // Layer of 2D text `index` with layer -1; otherwise stores it and answers it.
 int text2d_layer(Document* doc, int layer, int index);
-// Get/set (-1 only reads) of the geometry-changed flag of the section generator.
-int section_generation_mark(int value);
+// Get/set (-1 only reads) of the model-changed flag of the section regeneration.
+int section_model_changed(int value);
 void hatch_clear_face_entry(Document* doc, int face);
 
 // ---- renderer records held by the Document ------------------------------------

@@ -57,6 +57,6 @@ int doc_change_unit(Document* doc, const char* old_name, const char* new_name) {
     doc_all_parts_update_and_notify(doc, 0, 0, 0, 0, 0);
     const int dims_in_use = dim_used_count(doc);
     if ((dims_in_use > 0 && doc->dimension_switch) || answer == 1)
-        return view_refresh_after_change(doc);
+        return view_refresh_after_change(doc, 0);
     return dims_in_use;
 }

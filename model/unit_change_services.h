@@ -19,8 +19,10 @@ void unit_convert_dimension_style(Document* doc, CabinetConfig* config, double f
 // `point` by the factor.
 void text2d_scale_text(Document* doc, int text, double factor);
 void text2d_scale_point(Document* doc, int point, double factor);
-// 3D views: refresh after a model change; answers the views' result.
-int view_refresh_after_change(Document* doc);
+// 3D views: refresh after a model change; the flag is the sections'
+// regeneration mode (0 none, 1 with an undo checkpoint, 3 without).
+// Answers the views' result.
+int view_refresh_after_change(Document* doc, int flag);
 
 // ---- what the stand-ins were asked (tests) -------------------------------------------
 struct UnitChangeCalls {

@@ -312,7 +312,7 @@ int projfile_replace_dummy_parts(Document* doc, int first) {
                 replaced = projfile_insert_replacement(doc, scratch.d, mode, 1, &list) == 0;
                 array_free(&list);
             }
-            view_refresh_after_change(doc);
+            view_refresh_after_change(doc, 1);
             break;
         }
         // A replaced or deleted placeholder is gone: the next part took its

@@ -112,8 +112,9 @@ void input_prompt1_clear();
 void input_set_edit_text(const char* text);
 
 // ---- 2D drawing ------------------------------------------------------------------------------
-// Regenerates the associative sections after a model change when that is on.
-int section_regenerate_if_enabled(Document* doc, int flag);
+// Regenerates the associative sections after a model change when that is on
+// (index 0: all of them; mode: see drawing2d/section_generation.h).
+void section_regenerate_if_enabled(Document* doc, int index, int mode);
 // Number of symbol objects (-1 only reads).
 int annot_symbol_count(Document* doc, int n);
 

@@ -88,12 +88,12 @@ void view_refresh_cameras(Document* doc) {
     if (camera && camera->type >= 1) ui2_set_view_type(doc, camera->type, 0);
 }
 
-int view_refresh_after_change(Document* doc) {
+int view_refresh_after_change(Document* doc, int flag) {
     ++unit_change_calls().view_refreshes;
     pick_clear_selection_sets(doc);
     if (doc) doc->abort_flag = 0;
     ui2_abort_flag(0);
-    section_regenerate_if_enabled(doc, 0);
+    section_regenerate_if_enabled(doc, 0, flag);
     input_refresh_command_ui();
     view_redraw_all(doc);
     return 0;

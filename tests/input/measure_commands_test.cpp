@@ -216,7 +216,7 @@ TEST_F(Measuring, RadiusOfThreePointsAsksAgainForARepeatedPoint) {
     const Point3 p1{15, 5, 0}, p2{5, 15, 0}, p3{-5, 5, 0};
     add_points({p1, p2, p3, {50, 50, 0}});
     const int points = doc->points.count;
-    section_generation_mark(0);
+    section_model_changed(0);
     std::string shown;
     int markers_after_repeat = -1, highlights = -1;
     click(p1);
@@ -238,7 +238,7 @@ TEST_F(Measuring, RadiusOfThreePointsAsksAgainForARepeatedPoint) {
     EXPECT_EQ(std::string(input_history_entry(0)), "5,5,0,10");
     // Nothing of the model changed.
     EXPECT_EQ(doc->points.count, points);
-    EXPECT_EQ(section_generation_mark(-1), 0);
+    EXPECT_EQ(section_model_changed(-1), 0);
     EXPECT_EQ(ogl2_highlight_count(), 0);
     EXPECT_EQ(std::string(input_prompt_text(1)), "");
 }

@@ -104,9 +104,9 @@ TEST_F(GeometryCopies, EdgeRunsMatchAppendingOneByOne) {
             if (c.fill_to_free > 0) doc_edge_count(doc, doc->edges.capacity - c.fill_to_free);
         }
         const int first_new = run->edges.count + 1;
-        section_generation_mark(0);
+        section_model_changed(0);
         ASSERT_EQ(doc_append_edge_copies(run.doc, 1, 6, c.point_delta, c.face_delta), KV_OK);
-        EXPECT_EQ(section_generation_mark(-1), 1);
+        EXPECT_EQ(section_model_changed(-1), 1);
         append_one_by_one(one.doc, 1, 6, c.point_delta, c.face_delta);
         expect_same_edges(*one, *run, first_new);
     }

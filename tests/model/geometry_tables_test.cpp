@@ -116,9 +116,9 @@ TEST_F(GeometryTables, EveryCoordinateWriteAndAppendedEdgeMarksTheSectionGenerat
         {"add edge", [](Document* doc) { doc_add_edge_simple(doc, 0, 1, 1, 0, 0); }},
     };
     for (const Step& s : steps) {
-        section_generation_mark(0);
+        section_model_changed(0);
         s.run(d.doc);
-        EXPECT_EQ(section_generation_mark(-1), 1) << s.what;
+        EXPECT_EQ(section_model_changed(-1), 1) << s.what;
     }
 }
 

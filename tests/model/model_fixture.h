@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         doc_geometry_cleanup();
         doc_document_cleanup();
-        section_generation_mark(0);
+        section_model_changed(0);
         projfile_fresh_document_flag(0);
         platform_message_box_set_scripted(true);
     }
