@@ -6,9 +6,11 @@
 // the view and the list of parts a dimension depends on.
 #include "dimensions/dimension_display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_table.h"
@@ -116,6 +118,23 @@ void dim_invalidate_part_display(Document* doc, int part) {
     for_each_model_cache(doc, [id](int, DimensionDisplayCache& c) {
         for (int k = 0; k < kDimDependencyCount && c.depends_on_parts[k] != 0; ++k)
             if (c.depends_on_parts[k] == id) {
+                c.valid = 0;
+                return;
+            }
+    });
+}
+
+void dim_invalidate_all_parts_display(Document* doc) {
+    if (!doc || !doc->dims.display || doc->parts.count < 1) return;
+    std::vector<int> ids;
+    ids.reserve(static_cast<std::size_t>(doc->parts.count));
+    for (int p = 1; p <= doc->parts.count; ++p)
+        if (const int id = doc_part_id(*doc, p); id != 0) ids.push_back(id);
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    for_each_model_cache(doc, [&ids](int, DimensionDisplayCache& c) {
+        for (int k = 0; k < kDimDependencyCount && c.depends_on_parts[k] != 0; ++k)
+            if (std::binary_search(ids.begin(), ids.end(), c.depends_on_parts[k])) {
                 c.valid = 0;
                 return;
             }

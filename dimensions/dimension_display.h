@@ -106,6 +106,9 @@ void dim_invalidate_display_all(Document* doc);
 // Marks for rebuilding the model dimensions that depend on part `part`
 // (a part number; the caches hold its persistent id).
 void dim_invalidate_part_display(Document* doc, int part);
+// The same for every part of the table at once: one pass over the
+// dimensions instead of one per part.
+void dim_invalidate_all_parts_display(Document* doc);
 // When part `part` shows a section, marks for rebuilding the model
 // dimensions of that section.
 void dim_invalidate_section_display(Document* doc, int part);

@@ -795,6 +795,15 @@ bool compact_in_place(Document* doc, int P, int N, int F, int U, int E, bool edg
     return true;
 }
 
+// Every part changed: each is announced as before, but the dimensions that
+// depend on parts are marked in one pass, not in one pass per part (with
+// many parts and many dimensions that was most of the compaction).
+void announce_all_parts(Document* doc) {
+    dim_invalidate_all_parts_display(doc);
+    for (int p = 1; p <= doc->parts.count; ++p)
+        doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, /*skip_dimensions=*/1, 0);
+}
+
 }  // namespace
 
 int doc_compact(Document* doc) {
@@ -838,8 +847,7 @@ int doc_compact(Document* doc) {
     }
     if (leftovers == 0 && c.is_identity()) {
         // A freshly read project is usually compact already: skip the moves.
-        for (int p = 1; p <= doc->parts.count; ++p)
-            doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, 0, 0);
+        announce_all_parts(doc);
         return 0;
     }
     doc_compact_renumber_dim_parts(doc, c.pmap.data());
@@ -863,8 +871,7 @@ int doc_compact(Document* doc) {
     doc->edges.count = c.next_edge - 1;
     doc->parts.count = c.next_part - 1;
     (void)old_parts;
-    for (int p = 1; p <= doc->parts.count; ++p)
-        doc_part_update_and_notify(doc, p, 0x27FF, 0, 0, 0, 0, 0, 0);
+    announce_all_parts(doc);
     return 0;
 }
 

@@ -285,6 +285,8 @@ void pl_free_lists(Document* doc);
 
 // Marks invalid the display data of the dimensions that depend on the part.
 void dim_invalidate_part_display(Document* doc, int part);
+// The same for every part of the table in one pass over the dimensions.
+void dim_invalidate_all_parts_display(Document* doc);
 // When the part (a part number) shows a section, marks invalid the display
 // caches of that section's dimensions.
 void dim_invalidate_section_display(Document* doc, int part);

@@ -22,6 +22,7 @@
 #include "foundation/number_text.h"
 #include "foundation/ui_texts.h"
 #include "model/attribute_columns.h"
+#include "model/compaction.h"
 #include "model/drawing_units.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
@@ -266,6 +267,21 @@ TEST_F(DimensionDisplay, APartChangeMarksOnlyTheDimensionsThatUseIt) {
     dim_invalidate_part_display(doc(), pa);
     EXPECT_EQ(cache(a).valid, 0);
     EXPECT_EQ(cache(b).valid, 1);
+}
+
+TEST_F(DimensionDisplay, CompactionMarksTheDimensionsOfEveryPart) {
+    int fa = 0, fb = 0;
+    part({{0, 0, 0}, {100, 0, 0}}, {}, &fa);
+    part({{0, 50, 0}, {80, 50, 0}}, {}, &fb);
+    const int a = linear(1, 1, fa, fa + 1, -20);
+    const int b = linear(1, 1, fb, fb + 1, 20);
+    ASSERT_EQ(build(a), 1);
+    ASSERT_EQ(build(b), 1);
+    // Parts stored out of order, so that compaction moves them.
+    std::swap(doc()->parts.entries[1], doc()->parts.entries[2]);
+    ASSERT_EQ(doc_compact(doc()), 0);
+    EXPECT_EQ(cache(a).valid, 0);
+    EXPECT_EQ(cache(b).valid, 0);
 }
 
 TEST_F(DimensionDisplay, TheFourteenthDependencyIsKeptAndInvalidates) {
