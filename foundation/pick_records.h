@@ -157,6 +157,12 @@ struct PointInputSettings {
     int part_name = 0;    // 1: the feedback shows the part's name instead of the kind's caption
     int gizmo_mode = 0;   // 1: the key G toggles it; 2: switched off with G (no snap after a click)
     int marker_flag = 0;  // non-zero: marker kind 5 at the pointer, zero: kind 3
+    // The one-part rule of the picking loops: with one_part set, the first
+    // element picked records itself and its part here, and elements of
+    // another part are refused.
+    int one_part = 0;
+    int one_part_first = 0;
+    int one_part_part = 0;
 };
 
 // The five options of a point input (pick_point_input_options fills them

@@ -10,6 +10,7 @@
 #include "foundation/vec_matrix.h"
 
 struct Document;
+struct IntList;
 struct OccluderIndex;
 struct PickContext;
 struct PickState;
@@ -61,3 +62,48 @@ void dim_pick(Document* doc, PickContext* context, SnapResult* result);
 // Snap to 2D texts (kind 14) and to the ends of text leaders (kind 16).
 void text2d_snap(Document* doc, PickContext* context, SnapResult* result, PickState* state);
 void text2d_snap_points(Document* doc, PickContext* context, SnapResult* result, PickState* state);
+
+// ---- dimensions and 2D texts: what the picking loops ask of them --------------------------
+
+// The dimension slots (n = -1 reads the count).
+int dim_count(Document* doc, int n);
+int dim_used_count(Document* doc);
+// The first used dimension on a changeable layer, 0 when none.
+int dim_first_pickable(Document* doc);
+void dim_set_highlight(Document* doc, int index, int on);
+void dim_clear_highlight_all(Document* doc);
+// Selects and highlights the dimensions a window takes (any: one end suffices).
+int dim_window_select(Document* doc, const PickContext* context, IntList* list, double x1,
+                      double y1, double x2, double y2, int any);
+// The 2D texts (n = -1 reads the count), their selection marks and the
+// window selection of texts and their leaders (mode 1: touching suffices).
+int text2d_count(Document* doc, int n);
+int text2d_set_selected(Document* doc, int i, int flag);
+void text2d_clear_selection(Document* doc);
+void text2d_window_select(Document* doc, const PickContext* context, IntList* texts,
+                          IntList* leaders, double x1, double y1, double x2, double y2, int mode);
+
+// ---- the program's shell: the option bar of the part selection (menu 4) --------------------
+
+void ui2_set_menu_item(int menu, int item, int command, int kind, int value);
+// The count is clamped to 0..40.
+void ui2_set_menu_item_count(int menu, int count);
+
+// ---- dialogs: value entry --------------------------------------------------------------------
+
+// Asks for a number with the prompt, *value the default: 1 with the number
+// in *value, 2 when cancelled (*value untouched).
+int dlg_enter_number(const char* prompt, double* value);
+// Asks for a text with the prompt, text (size bytes) holding the default: 1
+// with the text in it, 2 when cancelled (text untouched).
+int dlg_enter_text(const char* prompt, char* text, int size);
+
+// ---- parts list: captions of the data codes ----------------------------------------------------
+
+// The caption of a data code ("SL011"); "" for a code without one.
+const char* pl_data_code_caption_text(const char* code);
+
+// ---- the program's shell: menus --------------------------------------------------------------
+
+// Makes the menu current as a command does (nothing when it already is).
+void ui2_switch_menu(Document* doc, int menu);
