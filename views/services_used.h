@@ -34,6 +34,8 @@ struct PopupMenu;
 // The part items of the 3D view's context menu, and the part command chosen there.
 void pick_menu_add_items(Document* doc, PopupMenu* menu);
 void pick_menu_execute(Document* doc, int id);
+// Forgets the part picked for the menu.
+void pick_menu_clear();
 // Un-marks and empties the part selection set.
 void pick_clear_selection_sets(Document* doc);
 struct PickContext;

@@ -468,6 +468,7 @@ int view_context_menu(Document* doc, WindowHandle view, int pane, int client_x, 
     const int id = platform_popup_menu_track(view, menu, client_x, client_y);
     if (id == 0 || view_pane_menu_command(doc, view, pane, id)) {
         // The part picked for the menu is no longer the subject.
+        pick_menu_clear();
         pick_clear_selection_sets(doc);
         dim_clear_highlight_all(doc);
         ui2_set_selection_state(0);
