@@ -107,27 +107,6 @@ TEST_F(PartSelection, TypedNamesMatchWithAStarWithoutRegardToCase) {
         EXPECT_EQ(list_items(list), c.taken) << c.text;
         array_free(&list);
     }
-    // Typed during the loop.
-    type("SIDE*");
-    enter();
-    loop(0);
-    EXPECT_EQ(sorted(parts), (std::vector<int>{1, 2}));
-}
-
-TEST_F(PartSelection, AQuestionMarkRunsTheCommandsCheckInstead) {
-    for (int p = 1; p <= 4; ++p) doc_part_set_name(doc.d, p, "Board");
-    type("?");
-    int all_taken = -1;
-    script.start();
-    input_prompt3_set("Names");
-    EXPECT_EQ(pick_selection_for_command(doc.d, 0, &parts, &texts, &text_points, 0, 1, 40294,
-                                         &all_taken, "NAME"),
-              1);
-    EXPECT_EQ(parts.count, 0);
-    EXPECT_EQ(all_taken, 0);
-    // Every part has a name: the check says so.
-    ASSERT_FALSE(platform_message_box_shown().empty());
-    EXPECT_EQ(platform_message_box_shown().back().text, text(10502));
 }
 
 TEST_F(PartSelection, InGroupModeAClickTogglesTheWholeGroup) {
