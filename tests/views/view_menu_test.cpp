@@ -65,9 +65,10 @@ TEST_F(ViewMenuTest, AxonometricPaneOffersResetAxoAndOnePaneOffersFourPanes) {
     ASSERT_EQ(platform_popup_menus_shown().size(), 1u);
     EXPECT_EQ(platform_popup_menus_shown()[0].client_x, 12);
     EXPECT_EQ(platform_popup_menus_shown()[0].client_y, 34);
-    const std::vector<int> want = {41807, 41808, 41809, 43155, 43156, 43157, 41810,
-                                   41811, 41816, 41823, 0,     41985, 0,     41812,
-                                   41813, 41814, 41821, 0,     421};
+    // A one-part model: the part items are only their separator.
+    const std::vector<int> want = {0,     41807, 41808, 41809, 43155, 43156, 43157,
+                                   41810, 41811, 41816, 41823, 0,     41985, 0,
+                                   41812, 41813, 41814, 41821, 0,     421};
     EXPECT_EQ(ids(), want);
     EXPECT_EQ(item(41807)->text, "XY-View");
     EXPECT_EQ(item(41985)->text, "Reset Axo");
