@@ -97,8 +97,12 @@ class SortKeys;
 // blocks heavier to make and to delete, for a sort that needs them once.
 class GroupTreeItem : public QTreeWidgetItem {
 public:
+    // The text set here, as QTreeWidgetItem's list constructor sets it,
+    // without a list to make.
     GroupTreeItem(GroupTreeNode* node, const QString& text)
-        : QTreeWidgetItem(QStringList{text}, QTreeWidgetItem::UserType), node_(node) {}
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), node_(node) {
+        setText(0, text);
+    }
     GroupTreeNode* node() const { return node_; }
     int state() const { return state_; }
     void set_state(int state) { state_ = state; }
@@ -304,18 +308,20 @@ GroupTreeNode* CGroupTreeCtrl::make_node(int kind, uint32_t key, int index) {
     return n;
 }
 
-void CGroupTreeCtrl::add_nodes(std::vector<GroupTreeNode*> made) {
+void CGroupTreeCtrl::add_nodes(const std::vector<GroupTreeNode*>& made) {
     auto before = [](const GroupTreeNode* a, const GroupTreeNode* b) {
         return compare_nodes(&a->link, &b->link, nullptr) < 0;
     };
-    std::sort(made.begin(), made.end(), before);
-    std::vector<GroupTreeNode*> held;
-    for (TreeNode* t = tree_first(nodes_); t; t = tree_next(t))
-        held.push_back(reinterpret_cast<GroupTreeNode*>(t));
-    std::vector<GroupTreeNode*> merged(held.size() + made.size());
-    std::merge(held.begin(), held.end(), made.begin(), made.end(), merged.begin(), before);
-    std::vector<TreeNode*> links(merged.size());
-    for (size_t k = 0; k < merged.size(); ++k) links[k] = &merged[k]->link;
+    // Merged with the held nodes in the set's order (held first on a tie).
+    std::vector<TreeNode*> links;
+    links.reserve(made.size() + static_cast<size_t>(std::max(doc_group_count(doc_, -1), 0)) + 1);
+    auto next = made.begin();
+    for (TreeNode* t = tree_first(nodes_); t; t = tree_next(t)) {
+        const auto* held = reinterpret_cast<const GroupTreeNode*>(t);
+        for (; next != made.end() && before(*next, held); ++next) links.push_back(&(*next)->link);
+        links.push_back(t);
+    }
+    for (; next != made.end(); ++next) links.push_back(&(*next)->link);
     // The held nodes are linked anew together with the made ones.
     nodes_ = nullptr;
     tree_build_sorted(&nodes_, links.data(), links.size(), nullptr);
@@ -324,14 +330,13 @@ void CGroupTreeCtrl::add_nodes(std::vector<GroupTreeNode*> made) {
 namespace {
 
 // The lowest number of each id (the Document's own search answers the lowest).
-std::vector<std::pair<uint32_t, int>> sorted_ids(const int* ids, int count) {
-    std::vector<std::pair<uint32_t, int>> v;
-    if (!ids) return v;
+void sorted_ids(const int* ids, int count, std::vector<std::pair<uint32_t, int>>& v) {
+    v.clear();
+    if (!ids) return;
     v.reserve(static_cast<size_t>(count));
     for (int k = 1; k <= count; ++k)
         if (ids[k] != 0) v.emplace_back(static_cast<uint32_t>(ids[k]), k);
     std::sort(v.begin(), v.end());
-    return v;
 }
 
 int find_sorted(const std::vector<std::pair<uint32_t, int>>& v, uint32_t key) {
@@ -354,7 +359,13 @@ void CGroupTreeCtrl::end_batch() {
 }
 
 void CGroupTreeCtrl::load_part_ids() {
-    if (part_ids_.empty()) part_ids_ = sorted_ids(doc_->part_attributes.ids, doc_->parts.count);
+    if (part_ids_.empty()) sorted_ids(doc_->part_attributes.ids, doc_->parts.count, part_ids_);
+}
+
+void CGroupTreeCtrl::load_group_keys() {
+    if (group_keys_.empty())
+        sorted_ids(doc_->groups.attributes.ids, std::min(doc_->groups.count, doc_->groups.capacity),
+                   group_keys_);
 }
 
 int CGroupTreeCtrl::part_index(uint32_t id) {
@@ -367,9 +378,7 @@ int CGroupTreeCtrl::part_index(uint32_t id) {
 int CGroupTreeCtrl::group_index(uint32_t key) {
     if (key == 0) return 0;
     if (!batch_) return doc_group_index_by_key(*doc_, static_cast<int>(key));
-    if (group_keys_.empty())
-        group_keys_ = sorted_ids(doc_->groups.attributes.ids,
-                                 std::min(doc_->groups.count, doc_->groups.capacity));
+    load_group_keys();
     return find_sorted(group_keys_, key);
 }
 
@@ -575,8 +584,13 @@ bool CGroupTreeCtrl::insert_part(GroupTreeNode* node, int shown_part) {
     QTreeWidgetItem* parent = nullptr;
     const int group_key = doc_part_group_key(*doc_, part);
     // A key that names no group (its group was deleted) counts as no group.
-    if (group_key != 0 && group_index(static_cast<uint32_t>(group_key)) >= 1) {
-        GroupTreeNode* g = lookup(kTreeNodeGroup, static_cast<uint32_t>(group_key), true);
+    const int group = group_key != 0 ? group_index(static_cast<uint32_t>(group_key)) : 0;
+    if (group >= 1) {
+        // A rebuild knows every group's node by its number.
+        GroupTreeNode* g =
+            static_cast<size_t>(group) < group_nodes_.size() && group_nodes_[group]
+                ? group_nodes_[group]
+                : lookup(kTreeNodeGroup, static_cast<uint32_t>(group_key), true, group);
         if (!g || !insert_group(g)) return false;
         parent = g->item;
     } else {
@@ -743,35 +757,34 @@ void CGroupTreeCtrl::rebuild() {
     insert_project();
     Document& doc = *doc_;
     const int groups = doc_group_count(doc_, -1);
+    group_nodes_.assign(static_cast<size_t>(std::max(groups, 0)) + 1, nullptr);
     for (int g = 1; g <= groups; ++g) {
         const int key = doc_group_key(doc, g);
         if (key == 0 || group_index(static_cast<uint32_t>(key)) != g) continue;
-        if (GroupTreeNode* n = lookup(kTreeNodeGroup, static_cast<uint32_t>(key), true, g))
-            insert_group(n);
+        GroupTreeNode* n = lookup(kTreeNodeGroup, static_cast<uint32_t>(key), true, g);
+        group_nodes_[static_cast<size_t>(g)] = n;
+        if (n) insert_group(n);
     }
     const int parts = doc_part_count(doc);
-    // Only the first part of a repeated id is shown (the one its id finds).
-    std::vector<char> first_of_id(static_cast<size_t>(std::max(parts, 0)) + 1, 0);
+    // The parts in the order of their ids: their nodes come out in the node
+    // set's order and join it at once when all are made. (The order the
+    // items are made in does not show: each level is sorted.)
     load_part_ids();
-    for (size_t k = 0; k < part_ids_.size(); ++k) {
-        const int p = part_ids_[k].second;
-        if ((k == 0 || part_ids_[k - 1].first != part_ids_[k].first) && p <= parts)
-            first_of_id[static_cast<size_t>(p)] = 1;
-    }
-    // The part nodes join the node set at once, in its order, once all are made.
     std::vector<GroupTreeNode*> made;
-    made.reserve(static_cast<size_t>(std::max(parts, 0)));
-    for (int p = 1; p <= parts; ++p) {
+    made.reserve(part_ids_.size());
+    for (size_t k = 0; k < part_ids_.size(); ++k) {
+        // Only the first part of a repeated id is shown (the one its id finds).
+        if (k > 0 && part_ids_[k - 1].first == part_ids_[k].first) continue;
+        const int p = part_ids_[k].second;
         // Parts that are not shown get neither node nor item.
-        if (!view_element_is_visible_part(doc, p)) continue;
-        const int id = doc_part_id(doc, p);
-        if (id == 0 || !first_of_id[static_cast<size_t>(p)]) continue;
-        GroupTreeNode* n = make_node(kTreeNodePart, static_cast<uint32_t>(id), p);
+        if (p > parts || !view_element_is_visible_part(doc, p)) continue;
+        GroupTreeNode* n = make_node(kTreeNodePart, part_ids_[k].first, p);
         if (!n) continue;
         made.push_back(n);
         insert_part(n, p);
     }
-    add_nodes(std::move(made));
+    group_nodes_ = {};
+    add_nodes(made);
     if (project_.item) assemble(project_.item);
     staged_.clear();
     building_ = false;

@@ -149,12 +149,14 @@ private:
     GroupTreeNode* lookup(int kind, uint32_t key, bool create, int index = 0);
     // A new node of the element numbered `index`, not yet in the node set.
     GroupTreeNode* make_node(int kind, uint32_t key, int index);
-    // Links nodes made by make_node into the node set, all at once.
-    void add_nodes(std::vector<GroupTreeNode*> made);
+    // Links nodes made by make_node, given in the set's order, into the
+    // node set, all at once.
+    void add_nodes(const std::vector<GroupTreeNode*>& made);
     // Part number of an id and group number of a key (0: none); within a
     // batch from a table made once, since the Document only searches linearly.
     int part_index(uint32_t id);
     void load_part_ids();
+    void load_group_keys();
     int group_index(uint32_t key);
     void begin_batch();
     void end_batch();
@@ -218,6 +220,7 @@ private:
     bool batch_ = false;
     std::vector<std::pair<uint32_t, int>> part_ids_;    // sorted (id, part) within a batch
     std::vector<std::pair<uint32_t, int>> group_keys_;  // sorted (key, group) within a batch
+    std::vector<GroupTreeNode*> group_nodes_;  // by group number, while a rebuild makes items
     GroupTreeEventSink sink_;
 };
 
