@@ -332,6 +332,10 @@ TEST(ViewContext, WhatTheViewDrawsReachesTheScreen) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->paints > 0; }, 5000));
 
         const auto on_screen = [&](QRgb* seen) {
+            // The screen is shared with other windows (tests run side by
+            // side on one display): keep this one on top while it is read.
+            host.raise();
+            QCoreApplication::processEvents();
             const QImage shot = view->screen()->grabWindow(view->winId()).toImage();
             if (shot.isNull()) return false;
             *seen = shot.pixel(shot.width() / 2, shot.height() / 2);
