@@ -10,6 +10,7 @@
 
 #include "app/frame_access.h"
 #include "app/command_exec.h"
+#include "foundation/grow_array.h"
 #include "app/input_context.h"
 #include "app/selection_state.h"
 #include "foundation/degree_math.h"
@@ -66,14 +67,8 @@ std::string text_of(int id) {
     return t ? t : "";
 }
 
-bool contains(const IntList* list, int value) {
-    for (int i = 1; list && i <= list->count; ++i)
-        if (list->items[i] == value) return true;
-    return false;
-}
-
 void append_unique(IntList* list, int value) {
-    if (!contains(list, value)) array_int_append(value, list);
+    if (array_int_find(value, list) == 0) array_int_append(value, list);
 }
 
 bool remove_value(IntList* list, int value) {
@@ -539,7 +534,7 @@ int pick_parts_loop(Document* doc, PickContext* context, int group_mode, IntList
                     array_int_append(part, &members);
                 bool all = members.count > 0;
                 for (int i = 1; i <= members.count && all; ++i)
-                    all = contains(parts, members.items[i]);
+                    all = array_int_find(members.items[i], parts) > 0;
                 if (all) {
                     for (int i = 1; i <= members.count; ++i) remove_value(parts, members.items[i]);
                     pick_deselect_list(doc, &members);

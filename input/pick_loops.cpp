@@ -9,6 +9,7 @@
 
 #include "app/frame_access.h"
 #include "app/input_context.h"
+#include "foundation/grow_array.h"
 #include "foundation/number_text.h"
 #include "foundation/services_used.h"
 #include "foundation/ui_texts.h"
@@ -50,12 +51,6 @@ constexpr int kCmdSingleFaceAsked = 40030;
 std::string text_of(int id) {
     const char* t = string_load_resource(id, nullptr, 0);
     return t ? t : "";
-}
-
-bool contains(const IntList* list, int value) {
-    for (int i = 1; list && i <= list->count; ++i)
-        if (list->items[i] == value) return true;
-    return false;
 }
 
 // Removes the entry at 1-based position i by moving the last one there.
@@ -210,7 +205,8 @@ int one_pick(Document* doc, PickContext* context, SnapResult* result, PointInput
                 array_int_append(result->face, &one);
                 doc_faces_collect_points(*doc, &one, &points, 0);
                 for (int i = 1; i <= points.count; ++i)
-                    if (!contains(list, points.items[i])) array_int_append(points.items[i], list);
+                    if (array_int_find(points.items[i], list) == 0)
+                        array_int_append(points.items[i], list);
                 pick_select_points(doc, &points, 0);
                 array_free(&one);
                 array_free(&points);
@@ -660,7 +656,7 @@ namespace {
 IntList intersect(const IntList& a, const IntList& b) {
     IntList out{};
     for (int i = 1; i <= a.count; ++i)
-        if (contains(&b, a.items[i]) && !contains(&out, a.items[i]))
+        if (array_int_find(a.items[i], &b) > 0 && array_int_find(a.items[i], &out) == 0)
             array_int_append(a.items[i], &out);
     return out;
 }

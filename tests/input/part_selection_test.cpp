@@ -32,11 +32,6 @@ std::vector<int> sorted(const IntList& l) {
     return v;
 }
 
-std::string text(int id) {
-    const char* t = string_load_resource(id, nullptr, 0);
-    return t ? t : "";
-}
-
 // Four flat squares side by side, 20 wide with gaps of 5: part k has its
 // lower left corner at (25 (k - 1), 0).
 class PartSelection : public ::testing::Test, public PickPane {
