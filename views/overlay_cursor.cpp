@@ -188,12 +188,10 @@ int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetSt
     const OverlayCall call{doc, camera, view, args, canvas, text_ptr, rect, frame};
 
     // 1. The cursor feedback text.
-    // The text and the marks do not ask for the next mouse move to repaint:
-    // the moves that a repaint itself brings about would never end.
     if (ui2_cursor_feedback_mode(-1) == 1)
-        overlay_cursor_feedback_text(*doc, text_ptr, view, rect, mx, my, box);
+        drew |= overlay_cursor_feedback_text(*doc, text_ptr, view, rect, mx, my, box);
     // 2. The marks at the mouse.
-    mouse_marks(*doc, call, mx, my, ui2_shown_marker_kind());
+    drew |= mouse_marks(*doc, call, mx, my, ui2_shown_marker_kind());
     // 3. The drag frame and the point input.
     if (view_drag_frame_is_on()) {
         LineBatch b;
@@ -215,6 +213,7 @@ int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetSt
 
 int view_pane_needs_overlay_redraw(Document* doc, WindowHandle window, int pane) {
     if (!pane_under_mouse(window, pane)) return 0;
+    if (ui2_cursor_feedback_mode(-1) == 1 || ui2_shown_marker_kind() != 0) return 1;
     if (view_drag_frame_is_on()) return 1;
     return doc && (doc->point_input_state == 1 || doc->point_input_state == 2) ? 1 : 0;
 }

@@ -33,7 +33,9 @@ int view_overlay_pane_cursor(Document* doc, RenderPassArgs* args, RenderTargetSt
                              const ViewPaneRect* rect, ViewCamera* camera, ViewTransform* view,
                              ViewPaneFrame* frame, ViewDirtyRect* dirty);
 // 1 when a mouse move must repaint the pane: it is the pane under the
-// mouse and the drag frame is shown or a point input runs.
+// mouse and the cursor feedback is on, a mouse mark is shown, the drag
+// frame is shown or a point input runs. The window repaints only for moves
+// that change the pointer's position.
 int view_pane_needs_overlay_redraw(Document* doc, WindowHandle window, int pane);
 
 // Drops the GPU buffer of the point markers (input/selection_set.h); the

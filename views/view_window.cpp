@@ -406,6 +406,14 @@ void Ogl2DisplayBase::mouseMoveEvent(QMouseEvent* e) {
     const int state = hit_and_capture(pixel, &window, &view);
     if (state == 0 || view < 0) return;
     if (QGuiApplication::focusWindow() != nullptr) ui2_mouse_tracking(1);
+    // The window system repeats the pointer's position, after an expose or
+    // a repaint among others. Such a move changes nothing that follows the
+    // mouse, and repainting for it would bring about the next one without
+    // end; what does change without a move (the cursor feedback) asks for
+    // its own repaint.
+    const bool moved = pixel != last_move_ || view != last_move_view_;
+    last_move_ = pixel;
+    last_move_view_ = view;
 
     const int modifiers = modifier_bits(e->modifiers());
     const unsigned time = event_time(e);
@@ -432,7 +440,7 @@ void Ogl2DisplayBase::mouseMoveEvent(QMouseEvent* e) {
     } else {
         ui2_post_mouse_move(window, view, x, y, modifiers, time);
     }
-    RedrawIfNeeded(view);
+    if (moved) RedrawIfNeeded(view);
 }
 
 void Ogl2DisplayBase::mouseReleaseEvent(QMouseEvent* e) {

@@ -186,4 +186,7 @@ private:
     bool have_click_ = false;  // a plain click happened (its time is valid)
     bool releasing_ = false;   // our own release of the grab is not a capture loss
     bool grabbed_ = false;     // the window holds the mouse
+    // Where the last mouse move was, in device pixels, and its view.
+    QPoint last_move_{-1, -1};
+    int last_move_view_ = -3;
 };

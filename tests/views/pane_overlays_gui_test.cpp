@@ -529,6 +529,10 @@ TEST_F(CursorPass, MouseMovesRepaintOnlyWhileSomethingFollowsTheMouse) {
         void (*on)(Document*);
         void (*off)(Document*);
     } cases[] = {
+        {"cursor feedback", [](Document*) { ui2_cursor_feedback_mode(1); },
+         [](Document*) { ui2_cursor_feedback_mode(0); }},
+        {"mouse mark", [](Document*) { ui2_apply_marker(4); },
+         [](Document*) { ui2_apply_marker(0); }},
         {"drag frame", [](Document*) { view_drag_frame_set(0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 37); },
          [](Document*) { view_drag_frame_off(nullptr); }},
         {"point input", [](Document* d) { d->point_input_state = 1; },

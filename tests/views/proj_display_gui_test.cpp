@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -487,6 +488,44 @@ TEST_F(ProjDisplayPaint, OnlyPendingPanesAreRendered) {
     EXPECT_NE(view_->pass_args()->model_to_mm, 1.0);
     EXPECT_EQ(view_->separator_width(), 5);
     EXPECT_EQ(view_->GetViewRect(3)->x, view_->GetViewRect(1)->width + 5);
+}
+
+// A mark at the mouse (the crosshair here) follows the pointer: a move
+// repaints the pane once, the window system's repeat of the same position
+// does not, and an idle window stays idle.
+TEST_F(ProjDisplayPaint, AMoveRepaintsOnceWhileAMarkFollowsTheMouse) {
+    const auto move = [this](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, p, view_->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(view_.get(), &e);
+    };
+    const auto idle_paints = [this] {
+        const int before = view_->paint_count();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return view_->paint_count() - before;
+    };
+    move({40, 40});
+    paint();
+    ui2_apply_marker(4);
+    move({50, 40});
+    EXPECT_NE(paint(), 0xDEADu) << "a move repaints";
+    move({50, 40});
+    EXPECT_EQ(paint(), 0xDEADu) << "the same position again does not";
+    EXPECT_EQ(idle_paints(), 0);
+    move({51, 41});
+    EXPECT_NE(paint(), 0xDEADu);
+    EXPECT_EQ(idle_paints(), 0);
+
+    // Without the mark the next move takes the crosshair away; then moves
+    // repaint no more.
+    ui2_apply_marker(0);
+    move({52, 41});
+    EXPECT_NE(paint(), 0xDEADu);
+    move({53, 41});
+    EXPECT_EQ(paint(), 0xDEADu);
+    ui2_forget_mouse_view();
 }
 
 TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
