@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/input_context.h"
 #include "app/message_boxes.h"
 #include "model/pens.h"
 #include "foundation/call_journal.h"
 #include "foundation/degree_math.h"
+#include "views/view_messages.h"
 
 namespace {
 
@@ -306,9 +308,25 @@ TempLabelLine view_temp_label_line() {
 
 // ---- drag frame ------------------------------------------------------------------------------
 
+namespace {
+
+// A command changes the frame when its loop takes the mouse move, which may
+// be after the window has already painted for that move; without a repaint
+// of its own the frame would lag one move behind (or stay put when the
+// pointer stops).
+void repaint_if_changed(const DragFrame& before) {
+    if (before == g_frame) return;
+    void* view = nullptr;
+    const int pane = ui2_mouse_view(&view);
+    if (view) view_msg_redraw(view, pane, 0);
+}
+
+}  // namespace
+
 void view_drag_frame_set(double x, double y, double width, double height, int keep_pen,
                          int no_handles, int solid_outline, int mid_edge_mode, int rotation_handle,
                          int anchor_corner, int pen) {
+    const DragFrame before = g_frame;
     g_frame = DragFrame{};
     g_frame.x = x;
     g_frame.y = y;
@@ -322,18 +340,23 @@ void view_drag_frame_set(double x, double y, double width, double height, int ke
     g_frame.anchor_corner = anchor_corner;
     g_frame.pen = pen;
     g_frame.on = 1;
+    repaint_if_changed(before);
 }
 
 void view_drag_frame_set_rect(double x, double y, double width, double height) {
+    const DragFrame before = g_frame;
     g_frame.x = x;
     g_frame.y = y;
     g_frame.width = width;
     g_frame.height = height;
     g_frame.on = 1;
+    repaint_if_changed(before);
 }
 
 void view_drag_frame_off(Document*) {
+    const DragFrame before = g_frame;
     g_frame.on = 0;
+    repaint_if_changed(before);
 }
 
 int view_drag_frame_is_on() {

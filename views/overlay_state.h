@@ -131,6 +131,7 @@ struct DragFrame {
     int rotation_handle;  // one handle line upward in place of the two
     int anchor_corner;    // 1, 3, 7 or 9 as the text anchors; others none
     int pen;
+    bool operator==(const DragFrame&) const = default;
 };
 // The sizes of a frame for p pixels per unit of its rectangle.
 struct DragFrameSizes {
@@ -146,6 +147,8 @@ struct DragFrameSizes {
     double arrow_dx, arrow_dy;    // the arrow along the diagonal
     double anchor_r1, anchor_r2;  // anchor circles: 3 and 5 pixels
 };
+// The setters repaint the overlays of the pane under the mouse (where the
+// frame is drawn) whenever the frame changes.
 // Clears the record, stores the values and switches the frame on.
 void view_drag_frame_set(double x, double y, double width, double height, int keep_pen,
                          int no_handles, int solid_outline, int mid_edge_mode, int rotation_handle,

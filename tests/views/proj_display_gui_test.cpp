@@ -33,6 +33,7 @@
 #include "raytracer/rt_job.h"
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
+#include "views/overlay_state.h"
 #include "views/proj_display.h"
 #include "views/view_camera.h"
 #include "views/view_messages.h"
@@ -526,6 +527,39 @@ TEST_F(ProjDisplayPaint, AMoveRepaintsOnceWhileAMarkFollowsTheMouse) {
     move({53, 41});
     EXPECT_EQ(paint(), 0xDEADu);
     ui2_forget_mouse_view();
+}
+
+// A command moves the drag frame when its loop takes the mouse move, which
+// can be after the window painted for that move: the frame repaints the
+// pane under the mouse itself, once for each change and never without one.
+TEST_F(ProjDisplayPaint, TheDragFrameRepaintsThePaneUnderTheMouseWhenItChanges) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(40, 40), view_->mapToGlobal(QPointF(40, 40)),
+                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view_.get(), &e);
+    paint();
+    const struct {
+        const char* what;
+        void (*change)();
+        bool repaints;
+    } steps[] = {
+        {"shown", [] { view_drag_frame_set(0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 37); }, true},
+        {"the same frame again", [] { view_drag_frame_set(0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 37); },
+         false},
+        {"grown", [] { view_drag_frame_set_rect(0, 0, 2, 3); }, true},
+        {"the same rectangle", [] { view_drag_frame_set_rect(0, 0, 2, 3); }, false},
+        {"another pen", [] { view_drag_frame_set(0, 0, 2, 3, 1, 1, 1, 1, 0, 0, 38); }, true},
+        {"off", [] { view_drag_frame_off(nullptr); }, true},
+        {"off again", [] { view_drag_frame_off(nullptr); }, false},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(paint() != 0xDEADu, step.repaints) << step.what;
+    }
+    // Outside every view the frame asks nobody.
+    ui2_forget_mouse_view();
+    view_drag_frame_set(0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 37);
+    EXPECT_EQ(paint(), 0xDEADu);
+    view_drag_frame_off(nullptr);
 }
 
 TEST_F(ProjDisplayPaint, ARayTraceInAPane) {
