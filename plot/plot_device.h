@@ -62,7 +62,9 @@ int plot_base_line(PlotDevice* dev, double x, double y);
 int plot_base_image_file(PlotDevice* dev, double x, double y, double width, double height,
                          const char* file);
 
-// Model views, section views and label views drawn as lines.
+// Model views, section views and label views drawn as lines
+// (plot/model_lines.cpp): the section view answers -1 when the viewport's
+// text names no section.
 int plot_base_model_viewport(PlotDevice* dev, int row, int col);
 int plot_base_section_view(PlotDevice* dev, int row, int col);
 int plot_base_label_view(PlotDevice* dev, int row, int col);

@@ -1,0 +1,69 @@
+// Number texts and the temporary-file commit of the file plot devices.
+#include "plot/plot_file_out.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+void plot_out_fixed(std::FILE* f, double value, int places) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
+    if (r.ec != std::errc()) {
+        std::fputs("0", f);
+        return;
+    }
+    // "-0.0" and its like read as zero to every reader; printf writes them too.
+    std::fwrite(buf, 1, static_cast<std::size_t>(r.ptr - buf), f);
+}
+
+void plot_out_int(std::FILE* f, long long value) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    std::fwrite(buf, 1, static_cast<std::size_t>(r.ptr - buf), f);
+}
+
+int plot_out_open(const char* path, PlotOutFile* out) {
+    *out = PlotOutFile{};
+    if (path == nullptr || *path == '\0') return -1;
+    out->path = path;
+    std::string temp = out->path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return -1;
+    out->file = fdopen(fd, "wb");
+    if (out->file == nullptr) {
+        close(fd);
+        std::remove(temp.c_str());
+        return -1;
+    }
+    out->temp = temp;
+    return 0;
+}
+
+int plot_out_commit(PlotOutFile* out) {
+    if (out->file == nullptr) return -1;
+    bool ok = std::fflush(out->file) == 0 && std::ferror(out->file) == 0;
+    // mkstemp makes the file readable by its owner only; an export is an
+    // ordinary document.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fileno(out->file), 0666 & ~mask) != 0) ok = false;
+    if (std::fclose(out->file) != 0) ok = false;
+    out->file = nullptr;
+    if (ok && std::rename(out->temp.c_str(), out->path.c_str()) != 0) ok = false;
+    if (!ok) std::remove(out->temp.c_str());
+    out->temp.clear();
+    return ok ? 0 : -1;
+}
+
+void plot_out_abandon(PlotOutFile* out) {
+    if (out->file != nullptr) {
+        std::fclose(out->file);
+        out->file = nullptr;
+    }
+    if (!out->temp.empty()) std::remove(out->temp.c_str());
+    out->temp.clear();
+}
