@@ -1236,6 +1236,10 @@ int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader) {
     if (version != 0 &&
         !projfile_elements_fit(r, kAlbumInt, PROJFILE_INT32, 1 + int64_t{kSheetIntColumns} * N))
         return album_fault(r, ProjfileFailure::bad_count, kAlbumInt);
+    // An older file names every sheet in ALBUM_TCHAR: a count beyond its
+    // names is no count of this file.
+    if (version == 0 && !projfile_elements_fit(r, kAlbumTchar, PROJFILE_CHAR, int64_t{256} * N))
+        return album_fault(r, ProjfileFailure::bad_count, kAlbumTchar);
     for (int i = 0; i < N; ++i)
         if (plot_grow_sheet_table(doc) < 0) {
             plot_free_sheet_table(doc);

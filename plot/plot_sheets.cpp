@@ -51,23 +51,6 @@ int max_id(int a, int b) {
     return a > b ? a : b;
 }
 
-// ---- copies of sheet fields ------------------------------------------------------------
-
-// The sheet's own values of source, without its owned blocks, into a slot
-// that owns nothing.
-void copy_sheet_fields(PlotSheet* t, const PlotSheet& s) {
-    *t = s;
-    t->devmode = nullptr;
-    t->pen_colours = nullptr;
-    t->pen_widths = nullptr;
-    t->viewports = nullptr;
-    t->viewport_count = 0;
-}
-
-bool has_content(const Drawing2D& d) {
-    return d.pointCount > 0 || d.segmentCount > 0 || d.fileCount > 0 || d.itemCount > 0;
-}
-
 int devmode_bytes(const unsigned char* block) {
     if (!block) return 0;
     return (block[36] | block[37] << 8) + (block[38] | block[39] << 8);
@@ -450,67 +433,6 @@ int plot_sheet_devmode_size(const Document& doc, int row) {
 // =============================================================================
 // Sheets of a loaded project
 // =============================================================================
-
-void plot_append_sheets(Document* doc, int count, const Document& source) {
-    if (!source.plot_sheets) return;
-    count = std::min(count, source.plot_sheet_count);
-    for (int i = 1; i <= count; ++i) {
-        const PlotSheet& src = source.plot_sheets[i];
-        const int row = plot_grow_sheet_table(doc);
-        if (row < 0) return;
-        // Sheet fields, ids as stored: sheet dimensions name their viewports by id.
-        copy_sheet_fields(&doc->plot_sheets[row], src);
-        if (const int bytes = devmode_bytes(src.devmode); bytes > 0) {
-            auto* block = static_cast<unsigned char*>(album_calloc(bytes, 1));
-            if (block) std::memcpy(block, src.devmode, bytes);
-            doc->plot_sheets[row].devmode = block;
-        }
-        if (src.pen_colours && plot_sheet_alloc_pens(doc, row) == 0) {
-            PlotSheet& t = doc->plot_sheets[row];
-            t.pen_count = src.pen_count;
-            std::memcpy(t.pen_colours, src.pen_colours,
-                        kPlotPenColourSlots * sizeof *t.pen_colours);
-            if (src.pen_widths)
-                std::memcpy(t.pen_widths, src.pen_widths,
-                            kPlotPenWidthSlots * sizeof *t.pen_widths);
-        }
-        if (plot_sheet_alloc_viewports(doc, row) != 0) continue;
-        for (int k = 1; k <= src.viewport_count && src.viewports; ++k) {
-            const int col = plot_append_viewport(doc, row);
-            if (col < 0) break;
-            const PlotViewport& s = src.viewports[k];
-            PlotViewport& t = doc->plot_sheets[row].viewports[col];
-            plot_viewport_copy(&t, &s);
-            t.id = s.id;
-            t.aux_id = s.aux_id;
-            // The viewport copy leaves content and code texts to the kinds
-            // that draw them; a loaded album keeps whatever it holds.
-            if (!plot_is_2d_kind(s.kind) && has_content(s.content))
-                hatch_pattern_copy(&t.content, &s.content);
-            if (s.code_text && !t.code_text) t.code_text = album_strdup(s.code_text, 1);
-        }
-    }
-}
-
-// A sheet as the sheet settings do not make it yet: pens of the Document's
-// print pens, its viewport slot 0, the name given; it becomes current.
-int plot_create_sheet(Document* doc, const char* name, int /*first_sheet*/) {
-    const int row = plot_grow_sheet_table(doc);
-    if (row < 0) return -1;
-    doc->plot_sheets[row].id = plot_next_sheet_id(doc);
-    if (plot_sheet_alloc_pens(doc, row) == 0) {
-        PlotSheet& s = doc->plot_sheets[row];
-        for (int p = 1; p <= kPlotSheetPens; ++p) {
-            doc_pen_colour(*doc, p, 2, &s.pen_colours[p][0], &s.pen_colours[p][1],
-                           &s.pen_colours[p][2]);
-            s.pen_widths[p] = doc_pen_width(*doc, p);
-        }
-    }
-    plot_sheet_alloc_viewports(doc, row);
-    plot_sheet_set_name(doc, row, name ? name : "");
-    plot_current_sheet(doc, row);
-    return 1;
-}
 
 // =============================================================================
 // Kind classes

@@ -238,12 +238,18 @@ int plot_clicked_viewport(Document* doc, int value);
 // dmSize + dmDriverExtra of the sheet's printer block; 0 when none.
 int plot_sheet_devmode_size(const Document& doc, int row);
 
-// Appends copies of the source Document's sheets 1..count, keeping their
-// ids and their viewports' ids (a loaded album keeps the ids its sheet
-// dimensions refer to).
+// (sheet_creation.cpp) Appends a sheet for each source sheet 1..count: made
+// as plot_create_sheet makes it, with the source's name, then a copy of the
+// source sheet (plot_copy_sheet, printer included). Copied viewports keep
+// their ids unless the album already used them (sheet dimensions name
+// their viewports by id and follow a renumbered one).
 void plot_append_sheets(Document* doc, int count, const Document& source);
-// Appends a sheet named `name` with its pens and viewport slot 0 and makes
-// it current. 1, or -1 out of memory.
+// (sheet_creation.cpp) A new last sheet from the sheet settings, named
+// `name` (null: the name the settings make), with its pens and viewport
+// slot 0; with `first_sheet` set, into an empty album, and the settings
+// asking for a template project, that project's sheets instead. The last
+// sheet becomes current. 1 when a sheet was made, 0 when the template's
+// sheets were taken, -1 out of memory.
 int plot_create_sheet(Document* doc, const char* name, int first_sheet);
 // Test hook: the n-th allocation of the album from now on fails (0: none).
 void plot_fail_allocation_after(int n);

@@ -33,6 +33,7 @@
 #include "ogl2/highlights.h"
 #include "ogl2/pen_textures.h"
 #include "ogl2/plane_frame.h"
+#include "plot/legacy_sheets.h"
 #include "plot/plot_sheets.h"
 #include "views/proj_display.h"
 #include "views/view_registry.h"
@@ -488,6 +489,7 @@ void ui2_module_cleanup(Document* doc) {
     // Each step only frees memory and zeroes counts.
     doc_free_contents(doc);
     plot_label_records_free();
+    plot_legacy_sheets_cleanup();
     pl_release_column_types();
     pick_free_highlights();
     pick_free_work_lists();

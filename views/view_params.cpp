@@ -339,3 +339,16 @@ void view_apply_camera(ViewTransform* vt, int type, double pitch, double yaw,
     ogl2_camera_setup_by_type(vt, &camera, 1.0, box, nullptr, nullptr);
     if (out) *out = camera;
 }
+
+void projfile_camera_to_view_matrix(double eye[3], double target[3], double distance,
+                                    const double matrix[16]) {
+    // Row r of the rotation is matrix[4r .. 4r + 2]; the translation is the
+    // fourth column.
+    const double t[3] = {matrix[3], matrix[7], matrix[11]};
+    for (int c = 0; c < 3; ++c)
+        eye[c] = -(matrix[c] * t[0] + matrix[4 + c] * t[1] + matrix[8 + c] * t[2]);
+    // The third row is the eye's z axis in world coordinates; the view runs
+    // the other way.
+    const double reach = 2.0 * std::fabs(distance);
+    for (int c = 0; c < 3; ++c) target[c] = eye[c] - reach * matrix[8 + c];
+}

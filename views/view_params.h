@@ -67,3 +67,10 @@ const double* view_params_global_copy();
 // to a view transform (aspect 1, the model's box).
 void view_apply_camera(ViewTransform* vt, int type, double pitch, double yaw,
                        const double* perspective, ViewCamera* out);
+
+// The eye and a target of a camera stored by older files as a row-major
+// 4 x 4 model-view matrix (world to eye, the eye looking along its -z):
+// eye := -R^T t (R the 3 x 3 rotation, t the translation), target := the
+// eye moved 2 |distance| along the viewing direction, in front of it.
+void projfile_camera_to_view_matrix(double eye[3], double target[3], double distance,
+                                    const double matrix[16]);

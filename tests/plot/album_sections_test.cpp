@@ -760,8 +760,8 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
     const Case cases[] = {
         {"as written", [](Bytes&) {}, 0, 2},
         {"no sheets counted", [](Bytes& b) { patch_short(b, kInfo4, 7, 0); }, 0, 0},
-        {"version 0: the older layout", [](Bytes& b) { patch_section_int(b, kVersion, 0, 0); }, -1,
-         0},
+        {"version 0: read in the older layout",
+         [](Bytes& b) { patch_section_int(b, kVersion, 0, 0); }, 0, 2},
         {"other layout marker", [](Bytes& b) { patch_section_int(b, kInt, 0, 255); }, -1, 0},
         {"code section of another version", [](Bytes& b) { patch_section_int(b, kQrInt, 0, 2); }, 0,
          2},

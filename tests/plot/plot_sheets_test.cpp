@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -592,22 +593,31 @@ TEST(PlotMemory, AnAlbumThatOwnsEverythingIsFreedByTheDocument) {
     delete a;  // clears once more: nothing left to free twice
 }
 
-TEST(PlotMemory, AppendedSheetsAreDeepCopiesWithTheirIds) {
+TEST(PlotMemory, AppendedSheetsAreDeepCopiesKeepingViewportIdsThatDoNotClash) {
     Album* source = owning_album();
     source->vp(2, 2).kind = -8;  // a label view: content, though not 2D content
     Album target(1, 1);
+    const int highest = plot_recount_viewport_ids(target.d);
+    int source_highest = 0;
+    for (int row = 1; row <= 3; ++row)
+        for (int col = 1; col <= 2; ++col)
+            source_highest = std::max(source_highest, source->vp(row, col).id);
     plot_append_sheets(target.d, 3, *source->d);
     ASSERT_EQ(target->plot_sheet_count, 4);
     for (int row = 1; row <= 3; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(plot_sheet_id(*target.d, row + 1), plot_sheet_id(*source->d, row));
+        EXPECT_EQ(plot_sheet_id(*target.d, row + 1), row + 1);  // new sheets, new ids
         ASSERT_EQ(plot_viewport_count(*target.d, row + 1), 2);
         EXPECT_EQ(plot_sheet_devmode_size(*target.d, row + 1), 64);
         EXPECT_NE(plot_sheet_devmode(*target.d, row + 1), plot_sheet_devmode(*source->d, row));
         for (int col = 1; col <= 2; ++col) {
             const PlotViewport& s = source->vp(row, col);
             const PlotViewport& t = target.vp(row + 1, col);
-            EXPECT_EQ(t.id, s.id);
+            // An id the target album already used is replaced by a new one.
+            if (s.id > highest)
+                EXPECT_EQ(t.id, s.id);
+            else
+                EXPECT_GT(t.id, source_highest);
             EXPECT_EQ(t.kind, s.kind);
             EXPECT_STREQ(t.content_text, s.content_text);
             EXPECT_NE(t.content_text, s.content_text);

@@ -112,6 +112,7 @@ TEST(PlotRenderSheet, TheBorderLiesInsideThePaperOnlyOnPaper) {
         SCOPED_TRACE(capability);
         PlotFixture doc;
         plot_sheet_set_frame_mode(doc.d, 1, 1);
+        plot_sheet_set_fold_ticks(doc.d, 1, 0);
         plot_sheet_set_outer_frame_pen(doc.d, 1, 7);
         plot_sheet_set_pen_width(doc.d, 1, 7, 0.5);
         RecordingDevice rec(doc.d);
