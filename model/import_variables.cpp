@@ -41,21 +41,27 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
     for (int d = first; d <= last; ++d) {
         if (!dim_is_linear_type(doc, d, 0)) continue;
         char name[kDimNameSize] = {};
-        int has_variable = 0;
-        projfile_parse_dimension_name(doc, d, 1.0, nullptr, nullptr, &has_variable, nullptr, name,
-                                      nullptr, nullptr, nullptr, nullptr);
-        if (!has_variable) continue;
+        char variable[kDimNameSize] = {};
+        char values[49][25] = {};
+        int asks = 0, has_variable = 0, count = 1, value_count = 0;
+        projfile_parse_dimension_name(doc, d, 1.0, &asks, nullptr, &has_variable, name, variable,
+                                      &count, &value_count, values, nullptr);
+        // A name bound to a variable takes its value; one that only asks
+        // ("?") gets it from the user.
+        if (!has_variable && !asks) continue;
         double known = 0;
-        const int found = doc_variable_find(name, &known);
+        const int found = has_variable ? doc_variable_find(variable, &known) : 0;
         dim_set_highlight(doc, d, 1);
         view_redraw_all(doc);
         projfile_undo_snapshots_armed(0);
         double used = known;
-        if (dim_set_value(doc, 2, d, last_old_dimension, known, found, &used) == -2) {
+        if (dim_set_value(doc, 0, d, last_old_dimension, name, count, &used, found, 0, 0, 0,
+                          &highlight, &groups, nullptr, value_count, values, nullptr,
+                          doc->settings.parametrik_links_rechts) == -2) {
             free_lists();
             return -1;
         }
-        if (!found) doc_variable_add(used, name);
+        if (has_variable && !found) doc_variable_add(used, variable);
     }
     doc_variables_drop_unstarred();
     free_lists();
@@ -63,10 +69,20 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
 }
 
 int doc_dimension_apply_value(const DimensionValueRequest& request) {
+    Document* doc = request.doc;
     char name[kDimNameSize] = {};
-    projfile_parse_dimension_name(request.doc, request.dimension, 1.0, nullptr, nullptr, nullptr,
-                                  nullptr, name, nullptr, nullptr, nullptr, nullptr);
+    char values[49][25] = {};
+    int count = 1, value_count = 0;
+    projfile_parse_dimension_name(doc, request.dimension, 1.0, nullptr, nullptr, nullptr, name,
+                                  nullptr, &count, &value_count, values, nullptr);
     projfile_undo_snapshots_armed(0);
-    return dim_set_value(request.doc, 2, request.dimension, request.base, request.value,
-                         request.value_given, request.used);
+    double value = request.value;
+    const int plain =
+        request.plain_stretch >= 0 ? request.plain_stretch : doc->settings.parametrik_links_rechts;
+    const int result =
+        dim_set_value(doc, 2, request.dimension, request.base, name, count, &value,
+                      request.value_given, request.ref_part, request.ref_point1, request.ref_point2,
+                      request.parts, request.groups, nullptr, value_count, values, nullptr, plain);
+    if (request.used && result == 1) *request.used = value;
+    return result;
 }

@@ -108,7 +108,8 @@ int doc_variable_count();
 void doc_variables_free(int show_message);
 // After placeholder parts were resolved: every new linear dimension (after
 // `last_old_dimension`) that names a variable gets its value (asked when the
-// variable is unknown, which then adds it); finally the variables without
+// variable is unknown, which then adds it), and one whose name asks a value
+// ("?") is asked; finally the variables without
 // "*" among their first three characters are dropped. 0, or -1 when the
 // user cancelled a value (dimensions already set stay set).
 int doc_apply_variables(Document* doc, int last_old_dimension, double value, int skip_view_switch);
@@ -117,7 +118,10 @@ int doc_apply_variables(Document* doc, int last_old_dimension, double value, int
 void doc_variables_drop_unstarred();
 // One parametric dimension's value to set: the dimension, the last dimension
 // before those considered with it, the value and whether it is given (else
-// the user is asked); *used receives the value set.
+// the user is asked); *used receives the value set. The parts to stretch
+// and the groups whose reference points move with them; the replacement
+// part whose reference points ref_point1 -> ref_point2 give the direction of
+// a fitted stretch; plain_stretch -1 takes the Document's setting.
 struct DimensionValueRequest {
     Document* doc = nullptr;
     int dimension = 0;
@@ -125,10 +129,17 @@ struct DimensionValueRequest {
     double value = 0;
     int value_given = 1;
     double* used = nullptr;
+    const IntList* parts = nullptr;
+    const IntList* groups = nullptr;
+    int ref_part = 0;
+    int ref_point1 = 0;
+    int ref_point2 = 0;
+    int plain_stretch = -1;
 };
-// Parses the dimension's name, disarms the undo snapshot and sets the value
-// in mode 2 (the model beyond the dimension's plane moves). The setter's
-// result: 0, or -2 when the user cancelled.
+// Parses the dimension's name (its name, count and offered values),
+// disarms the undo snapshot and sets the value in mode 2 (the model beyond
+// the dimension's plane moves). The setter's result: 1 done, -1 no length
+// or an unusable value, -2 the user cancelled.
 int doc_dimension_apply_value(const DimensionValueRequest& request);
 
 // ---- part pairs ------------------------------------------------------------------

@@ -15,12 +15,22 @@ int dim_is_linear_type(Document* doc, int dimension, int sheet_key);
 int dim_plane(Document* doc, int dimension, int sheet);
 // Dimensions: highlights or unhighlights a dimension.
 void dim_set_highlight(Document* doc, int dimension, int on);
-// Dimensions: sets a parametric dimension's value (mode 2 moves the model
-// beyond its plane), asking the user when no value is given; `base` is the
-// last dimension before those considered with it. 0, or -2 when the user
-// cancelled; *used receives the value set.
-int dim_set_value(Document* doc, int mode, int dimension, int base, double value, int value_given,
-                  double* used);
+// Dimensions: sets a parametric dimension's value by stretching the parts
+// (and the groups' reference points) beyond one or more planes across it,
+// asking the user with the parameter value dialog when value_known is 0
+// (the name's offered values: cells 1..value_count of `values`). mode 0
+// after a merge (division positions when plain_stretch is 0), 2 when a
+// placeholder's replacement is fitted (its reference points ref_point1 and
+// ref_point2 of ref_part give the direction); `first_new` is the last
+// dimension before those considered with it; name and section_count as the
+// name's parse gave them. *value: in the value given, out the value set.
+// *flag (may be null) 1 when the model changed; direction (3 doubles, may
+// be null) receives a 3D stretch's direction. 1 done or nothing to do, -1
+// no length or an unusable value, -2 the user cancelled.
+int dim_set_value(Document* doc, int mode, int dimension, int first_new, const char* name,
+                  int section_count, double* value, int value_known, int ref_part, int ref_point1,
+                  int ref_point2, const IntList* parts, const IntList* groups, int* flag,
+                  int value_count, const char (*values)[25], double* direction, int plain_stretch);
 // Project files: whether an active dimension in first..last has a name
 // with a value to ask ("?").
 int projfile_dimension_name_has_query(Document* doc, int first, int last);
@@ -52,12 +62,3 @@ int projfile_dimension_name_is_fixed(Document* doc, int dimension);
 int projfile_dimension_name_asks_value(Document* doc, int dimension);
 // Application shell: the camera type of the single-pane 3D view (0 none).
 int ui2_single_view_camera_type();
-
-// ---- scripting of the stand-ins (tests) --------------------------------------------------
-// The next value the user would type for dim_set_value; with none queued
-// the user cancels.
-void dim_set_value_queue_answer(double value);
-// Values dim_set_value was given or answered, in call order (cleared by
-// dim_set_value_queue_clear).
-const double* dim_set_value_calls(int* count);
-void dim_set_value_queue_clear();

@@ -177,8 +177,16 @@ void projfile_place_fit_distances(Document* doc, int mode, int placeholder, cons
             projfile_stretch_parts_along(doc, parts, i, x);
         } else if (x > 0) {
             double used = 0;
-            doc_dimension_apply_value(
-                DimensionValueRequest{doc, dimension, dimensions_before, x, 1, &used});
+            IntList groups{};
+            doc_groups_covered_by_parts(*doc, &groups, parts);
+            DimensionValueRequest request{doc, dimension, dimensions_before, x, 1, &used};
+            request.parts = parts;
+            request.groups = &groups;
+            request.ref_part = source;
+            request.ref_point1 = 1;
+            request.ref_point2 = i;
+            doc_dimension_apply_value(request);
+            array_free(&groups);
         }
     }
 }
