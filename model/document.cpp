@@ -112,10 +112,8 @@ void doc_free_contents(Document* doc) {
     // Hatch styles and patterns, router table, dimensions, texts, pairs,
     // parts lists, plot sheets, sections, relations, lights, cabinets,
     // symbols, stored user coordinate systems.
-    free_and_null(doc->hatch_styles);
-    free_and_null(doc->hatch_patterns);
-    doc->hatch_style_count = 0;
-    doc->hatch_pattern_count = 0;
+    hatch_free_tables(&doc->hatch_style_count, &doc->hatch_styles, &doc->hatch_pattern_count,
+                      &doc->hatch_patterns);
     free_and_null(doc->fbl_records);
     doc->fbl_count = 0;
     free_and_null(doc->dims.records);

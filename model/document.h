@@ -778,6 +778,10 @@ struct Document {
     HatchStyle* hatch_styles;
     int hatch_pattern_count;
     Drawing2D* hatch_patterns;
+    // The last index the key lookups found in each table (a hint, checked
+    // before use): per Document, so scratch Documents keep their own.
+    mutable int hatch_style_hit;
+    mutable int hatch_pattern_hit;
 
     DimensionTable dims;
 

@@ -1,4 +1,5 @@
-// The 2D drawing record (Drawing2D) and its text items: the line work, file
+// The hatch style record (HatchStyle), the 2D drawing record (Drawing2D) and
+// its text items: the line work, file
 // entries and texts of a hatch pattern, a bitmap or coating hatch, a title
 // block or any other 2D content of a plot viewport. The Document holds the
 // pattern table of these records; plot viewports hold one each. The record
@@ -59,4 +60,20 @@ struct Drawing2D {
     // running path length at each segment's start and end.
     double* startLengths;
     double* endLengths;
+};
+
+// One hatch style of the Document's style table; fields in stored order.
+// Faces, parts and sections name a style only by its key.
+struct HatchStyle {
+    std::int32_t type;                   // 0 none, 1 regular ... 9 coating text
+    std::int32_t key;                    // persistent key (1 or more)
+    std::int32_t patternKey;             // key of the Drawing2D of types 6, 8 and 9; 0 none
+    std::int32_t objectUnits;            // spacing in object units
+    std::int32_t relativeToLongestEdge;  // angle from the face's longest edge
+    double reserveValue;                 // kept, compared and written; never set
+    double angle;                        // degrees
+    double spacing;
+    std::int32_t lineType;
+    std::int32_t pen;
+    std::int32_t patternNumber;  // compared in place of the spacing for patterns
 };

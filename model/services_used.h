@@ -188,6 +188,10 @@ int text2d_layer(Document* doc, int layer, int index);
 // Get/set (-1 only reads) of the model-changed flag of the section regeneration.
 int section_model_changed(int value);
 void hatch_clear_face_entry(Document* doc, int face);
+// Frees the style and pattern tables (every pattern's own arrays with them)
+// and zeroes both counts and pointers.
+void hatch_free_tables(int* style_count, HatchStyle** styles, int* pattern_count,
+                       Drawing2D** patterns);
 
 // ---- renderer records held by the Document ------------------------------------
 

@@ -531,7 +531,6 @@ void ui2_module_cleanup(Document* doc) {
     doc_attribute_checks_cleanup();
     doc_part_copies_cleanup();
     matlib_picker_cleanup();
-    hatch_covering_texts_free();
     // The parts lists' attribute registry (their column types went with the
     // Document's contents).
     pl_attribute_registry_free();

@@ -50,7 +50,6 @@ protected:
         ModelTest::SetUp();
         doc_part_assignments_cleanup();
         doc_attribute_checks_cleanup();
-        hatch_covering_texts_free();
         platform_file_dialog_set_scripted(true);
         ui2_abort_flag(0);
         ASSERT_EQ(doc_layer_table_alloc(&doc->layers, 256), 0);
@@ -60,7 +59,6 @@ protected:
     }
     void TearDown() override {
         doc_part_assignments_cleanup();
-        hatch_covering_texts_free();
         platform_file_dialog_set_scripted(false);
         ui2_abort_flag(0);
     }

@@ -1,6 +1,6 @@
-// The GL hatching of faces in a small GL window, driven over the 2D
-// drawing's per-face hatch table: which faces are hatched, line sets read
-// back from the pixels, the islands of text boxes, the line limit, pattern
+// The GL hatching of faces in a small GL window, driven by hatch styles and
+// patterns of the Document: which faces are hatched, line sets read back
+// from the pixels, the islands of text boxes, the line limit, pattern
 // blocks and the face triangles' own checks.
 #include "platform/gl_headers.h"
 
@@ -14,7 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "drawing2d/hatch_display.h"
+#include "drawing2d/hatch_styles.h"
+#include "drawing2d/hatch_tables.h"
+#include "drawing2d/text_measure.h"
+#include "drawing2d/texts.h"
 #include "foundation/renderer_records.h"
 #include "gl_test_window.h"
 #include "ogl2/geometry_upload.h"
@@ -48,7 +51,8 @@ protected:
     }
     void TearDown() override {
         window_->make_current();
-        hatch_display_clear();
+        // Pattern blocks are GL buffers: freed while the context lives.
+        hatch_release_pattern_displays(doc_.d);
         ogl2_free_shared_buffer();
         ogl2_pen_textures_free();
         window_.reset();
@@ -62,12 +66,49 @@ protected:
                       {facing_up ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{1, 4, 3, 2}});
         return doc_->faces.count;
     }
-    static HatchFaceDisplay lines(int type, double spacing) {
-        HatchFaceDisplay h;
-        h.type = type;
-        h.pen = 1;
-        h.spacing = spacing;
-        return h;
+    // Gives the face a style of the type (spacing in object units, angle 0,
+    // pen 1, line type 1), or of a pattern.
+    void hatch(int face, int type, double spacing, int pattern_key = 0) {
+        HatchStyle s{};
+        s.type = type;
+        s.spacing = spacing;
+        s.pen = 1;
+        s.lineType = 1;
+        s.objectUnits = 1;
+        s.patternKey = pattern_key;
+        const int i = hatch_style_append(doc_.d, &s);
+        ASSERT_GE(i, 1);
+        hatch_set_face_hatch_key(doc_.d, face, doc_->hatch_styles[i].key);
+    }
+    struct Segment {
+        double x0, y0, x1, y1;
+    };
+    // A pattern of the segments (each with its own two points) and tile;
+    // answers its index.
+    int pattern(const std::vector<Segment>& segments, double tile_width, double tile_height) {
+        Drawing2D d;
+        hatch_pattern_init(&d);
+        const int n = static_cast<int>(segments.size());
+        EXPECT_EQ(hatch_pattern_alloc(2 * n, n, 1, 0, &d), 0);
+        d.pointCount = 2 * n;
+        d.segmentCount = n;
+        d.fileCount = 1;
+        for (int k = 1; k <= n; ++k) {
+            const Segment& g = segments[k - 1];
+            d.points[2 * k - 1][0] = g.x0;
+            d.points[2 * k - 1][1] = g.y0;
+            d.points[2 * k][0] = g.x1;
+            d.points[2 * k][1] = g.y1;
+            d.segmentStart[k] = 2 * k - 1;
+            d.segmentEnd[k] = 2 * k;
+            d.segmentLineType[k] = 1;
+            d.segmentPen[k] = 1;
+        }
+        d.fileBoxes[1][1] = tile_width;
+        d.fileBoxes[1][3] = tile_height;
+        const int i = hatch_pattern_append(doc_.d, &d);
+        hatch_pattern_free(&d);
+        return i;
     }
     // One pass over a cleared window; the pixels read back.
     void draw(std::uint32_t flags = kRenderObjects | kRenderEdges | kRenderHatching) {
@@ -119,7 +160,7 @@ protected:
 };
 
 TEST_F(Hatching, CrossedHatchGivesTwoPerpendicularLineSetsOfOneSpacing) {
-    hatch_display_set_face(square(), lines(2, 10));
+    hatch(square(), 2, 10);
     draw();
     // Across the lines of each set, away from the other set's lines.
     const std::vector<double> rows = line_starts(false, 55, 3, 97);
@@ -136,20 +177,16 @@ TEST_F(Hatching, CrossedHatchGivesTwoPerpendicularLineSetsOfOneSpacing) {
 }
 
 TEST_F(Hatching, FaceSeenFromBehindIsNotHatched) {
-    hatch_display_set_face(square(false), lines(1, 10));
+    hatch(square(false), 1, 10);
     draw();
     EXPECT_EQ(drawn_in(0, 0, 100, 100), 0);
-    HatchFaceDisplay solid;
-    solid.type = 5;
-    hatch_display_set_face(doc_->faces.count, solid);
+    hatch(doc_->faces.count, 5, 0);
     draw();
     EXPECT_EQ(drawn_in(0, 0, 100, 100), 0);
 }
 
 TEST_F(Hatching, SolidHatchFillsTheFace) {
-    HatchFaceDisplay solid;
-    solid.type = 5;
-    hatch_display_set_face(square(), solid);
+    hatch(square(), 5, 0);
     draw();
     EXPECT_TRUE(drawn(50, 50));
     EXPECT_TRUE(drawn(2, 97));
@@ -157,23 +194,34 @@ TEST_F(Hatching, SolidHatchFillsTheFace) {
 }
 
 TEST_F(Hatching, IslandsKeepTextBoxesFreeOfLines) {
-    hatch_display_set_face(square(), lines(1, 5));
-    const double box[8] = {30, 30, 70, 30, 70, 70, 30, 70};
-    hatch_display_add_box(box);
+    hatch(square(), 1, 5);
+    // A text in the top plane centred on the face; the view is the top view.
+    const int t =
+        text2d_create(doc_.d, "HATCH", 5, 1, 0, 0, 50, 50, 0, 0, 1, 1, 0, 400, 0, 20, 1, "");
+    ASSERT_GE(t, 1);
+    double c[4][2];
+    ASSERT_EQ(text2d_corner_box(doc_.d, t, c, 0, 0, 0), 0);
+    const double x0 = std::min(c[0][0], c[3][0]) + 1.5, x1 = std::max(c[1][0], c[2][0]) - 1.5;
+    const double y0 = std::min(c[0][1], c[1][1]) + 1.5, y1 = std::max(c[2][1], c[3][1]) - 1.5;
+    ASSERT_LT(x0, x1);
+    ASSERT_LT(y0, y1);
     draw(kRenderObjects | kRenderEdges | kRenderHatching | kRenderHatchIslands);
-    EXPECT_EQ(drawn_in(32, 32, 68, 68), 0);
-    EXPECT_GT(drawn_in(5, 5, 25, 95), 0) << "hatched around the box";
+    EXPECT_EQ(drawn_in(x0, y0, x1, y1), 0);
+    EXPECT_GT(drawn_in(2, 2, 98, std::max(y0 - 2, 3.0)), 0) << "hatched around the box";
     draw();
-    EXPECT_GT(drawn_in(32, 32, 68, 68), 0) << "without the islands bit the lines run under it";
+    EXPECT_GT(drawn_in(x0, y0, x1, y1), 0) << "without the islands bit the lines run under it";
+    doc_->text2d_switch = 0;
+    draw(kRenderObjects | kRenderEdges | kRenderHatching | kRenderHatchIslands);
+    EXPECT_GT(drawn_in(x0, y0, x1, y1), 0) << "texts switched off leave no island";
 }
 
 TEST_F(Hatching, FaceNeedingMoreThanTheLimitOfLinesIsNotHatched) {
     const int face = square();
     // Lines 0 .. floor(100 / spacing): 100001 and 100000 of them.
-    hatch_display_set_face(face, lines(1, 100.0 / 100000.5));
+    hatch(face, 1, 100.0 / 100000.5);
     draw();
     EXPECT_EQ(drawn_in(0, 0, 100, 100), 0);
-    hatch_display_set_face(face, lines(1, 100.0 / 99999.5));
+    hatch(face, 1, 100.0 / 99999.5);
     draw();
     EXPECT_GT(drawn_in(0, 0, 100, 100), 0);
     const double o[3] = {0, 0, 0}, q[3] = {1, 0, 0}, r[3] = {0, 1, 0};
@@ -188,9 +236,9 @@ TEST_F(Hatching, PatternBlocksHoldAtLeast1024SegmentsUnlessOneCopyDoes) {
     } cases[] = {{2000, 10, 10}, {10, 10, 10}, {10, 40, 10}, {1023, 5, 5}, {0, 10, 10}};
     std::vector<int> patterns;
     for (const auto& c : cases) {
-        std::vector<HatchPatternSegment> s;
-        for (int i = 0; i < c.segments; ++i) s.push_back({0, 0, 1, double(i % 10), 1, 1});
-        patterns.push_back(hatch_display_add_pattern(s, c.tile_width, c.tile_height));
+        std::vector<Segment> s;
+        for (int i = 0; i < c.segments; ++i) s.push_back({0, 0, 1, double(i % 10)});
+        patterns.push_back(pattern(s, c.tile_width, c.tile_height));
     }
     window_->make_current();
     ogl2_hatch_patterns_update(doc_.d);
@@ -222,20 +270,14 @@ TEST_F(Hatching, PatternBlocksHoldAtLeast1024SegmentsUnlessOneCopyDoes) {
 }
 
 TEST_F(Hatching, PatternHatchTilesTheFace) {
-    std::vector<HatchPatternSegment> diagonal = {{0, 0, 10, 10, 1, 1}};
-    HatchFaceDisplay h;
-    h.type = 6;
-    h.pen = 1;
-    h.pattern = hatch_display_add_pattern(diagonal, 10, 10);
-    h.flags = 1;
-    hatch_display_set_face(square(), h);
+    const int diagonal = pattern({{0, 0, 10, 10}}, 10, 10);
+    hatch(square(), 6, 0, doc_->hatch_patterns[diagonal].key);
     draw();
     EXPECT_GT(drawn_in(0, 0, 100, 100), 200);
     EXPECT_EQ(drawn_in(101.5, 0, 109, 100), 0) << "clipped to the face";
     // A pattern whose tiling needs more than the limit of lines is not drawn.
-    std::vector<HatchPatternSegment> many(2000, HatchPatternSegment{0, 0, 0.5, 0.5, 1, 1});
-    h.pattern = hatch_display_add_pattern(many, 10, 10);
-    hatch_display_set_face(doc_->faces.count, h);
+    const int many = pattern(std::vector<Segment>(2000, Segment{0, 0, 0.5, 0.5}), 10, 10);
+    hatch(doc_->faces.count, 6, 0, doc_->hatch_patterns[many].key);
     draw();
     EXPECT_EQ(drawn_in(0, 0, 100, 100), 0);
 }
