@@ -259,6 +259,23 @@ bool inside_2d(double x, double y, const std::vector<double>& u, const std::vect
     return in;
 }
 
+// Inside the outline, or on one of its edges.
+bool inside_or_on(double x, double y, const std::vector<double>& u, const std::vector<double>& v,
+                  const int* list, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (list[i] <= 0) continue;
+        const int a = list[i], b = std::abs(list[(i + 1) % count]);
+        const double ex = u[b] - u[a], ey = v[b] - v[a];
+        const double len2 = ex * ex + ey * ey;
+        if (len2 <= 0) continue;
+        const double t = ((x - u[a]) * ex + (y - v[a]) * ey) / len2;
+        const double cx = u[a] + t * ex - x, cy = v[a] + t * ey - y;
+        if (t >= -1e-12 && t <= 1 + 1e-12 && cx * cx + cy * cy <= geom_tolerance * geom_tolerance)
+            return true;
+    }
+    return inside_2d(x, y, u, v, list, count);
+}
+
 }  // namespace
 
 int hatch_pattern_fill(Document* doc, int face, int pattern, const Point3* points, int relative,
@@ -342,8 +359,11 @@ int hatch_pattern_fill(Document* doc, int face, int pattern, const Point3* point
                 const double qy = y0 + row * th + scale * hatch_pattern_point_y(*doc, pattern, b);
                 if (std::min(px, qx) > x1 || std::min(py, qy) > y1) continue;
                 hits.clear();
-                if (inside_2d(px, py, u, v, list, index_count)) hits.push_back(back(px, py));
-                if (inside_2d(qx, qy, u, v, list, index_count)) hits.push_back(back(qx, qy));
+                // An end on the outline counts as inside, and the crossings
+                // are taken strictly between the ends, so that no end is
+                // counted twice (a doubled point would drop out as a touch).
+                if (inside_or_on(px, py, u, v, list, index_count)) hits.push_back(back(px, py));
+                if (inside_or_on(qx, qy, u, v, list, index_count)) hits.push_back(back(qx, qy));
                 for (int i = 0; i < index_count; ++i) {
                     if (list[i] <= 0) continue;
                     const int e0 = list[i], e1 = std::abs(list[(i + 1) % index_count]);
@@ -353,7 +373,7 @@ int hatch_pattern_fill(Document* doc, int face, int pattern, const Point3* point
                     if (std::fabs(den) <= 1e-12) continue;
                     const double t = ((u[e0] - px) * ey - (v[e0] - py) * ex) / den;
                     const double w = ((u[e0] - px) * ry - (v[e0] - py) * rx) / den;
-                    if (t < 0 || t > 1 || w < 0 || w >= 1) continue;
+                    if (t <= 1e-9 || t >= 1 - 1e-9 || w < 0 || w >= 1) continue;
                     hits.push_back(back(px + t * rx, py + t * ry));
                 }
                 if (hits.size() < 2) continue;

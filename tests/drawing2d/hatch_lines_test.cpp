@@ -202,7 +202,7 @@ TEST_F(HatchLines, ScanLinesThroughVerticesGiveTheSamePiecesEveryRun) {
     }
 }
 
-TEST_F(HatchLines, DISABLED_PatternsTileTheFaceAndAZeroTileDrawsNothing) {
+TEST_F(HatchLines, PatternsTileTheFaceAndAZeroTileDrawsNothing) {
     Drawing2D p;
     hatch_pattern_init(&p);
     ASSERT_EQ(hatch_pattern_alloc(2, 1, 1, 0, &p), 0);
