@@ -196,8 +196,8 @@ TEST_F(Hatching, SolidHatchFillsTheFace) {
 TEST_F(Hatching, IslandsKeepTextBoxesFreeOfLines) {
     hatch(square(), 1, 5);
     // A text in the top plane centred on the face; the view is the top view.
-    const int t =
-        text2d_create(doc_.d, "HATCH", 5, 1, 0, 0, 50, 50, 40, 0, 1, 1, 0, 400, 0, 20, 1, "");
+    const int t = text2d_create(doc_.d, "HATCH", 5, 1, 0, 0, 50, 50, 40, 0, 1, 1, 0, 400, 0, 20, 1,
+                                "Liberation Sans");
     ASSERT_GE(t, 1);
     double c[4][2];
     ASSERT_EQ(text2d_corner_box(doc_.d, t, c, 0, 0, 0), 0);
