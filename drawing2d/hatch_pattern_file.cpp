@@ -43,10 +43,8 @@ int hatch_load_pattern_from_file(const char* path, Drawing2D* pattern) {
     auto reader = std::make_unique<ProjfileReader>();
     projfile_reader_init(reader.get());
     ProjfileReader* r = reader.get();
-    char magic[16] = {};
-    if (projfile_read_header_text(file.get(), magic, 10, r) < 0 ||
-        std::string_view(magic) != "KAVRO_OB" || projfile_section_table_for_magic(magic, r) < 0 ||
-        projfile_open_container(file.get(), magic, r, 0) != 0) {
+    // The magic, the container and its section names.
+    if (projfile_read_header(file.get(), r) != 0) {
         platform_message_box(string_load_resource(17450, nullptr, 0), "", 0);
         return -1;
     }
