@@ -196,7 +196,8 @@ TEST_F(Hatching, SolidHatchFillsTheFace) {
 TEST_F(Hatching, IslandsKeepTextBoxesFreeOfLines) {
     hatch(square(), 1, 5);
     // A text in the top plane centred on the face; the view is the top view.
-    const int t = text2d_create(doc_.d, "HATCH", 5, 1, 0, 0, 50, 50, 40, 0, 1, 1, 0, 400, 0, 20, 1,
+    // Its layout width holds the word on one line at the font's own width.
+    const int t = text2d_create(doc_.d, "HATCH", 5, 1, 0, 0, 50, 50, 50, 0, 1, 1, 0, 400, 0, 10, 0,
                                 "Liberation Sans");
     ASSERT_GE(t, 1);
     double c[4][2];
@@ -205,6 +206,7 @@ TEST_F(Hatching, IslandsKeepTextBoxesFreeOfLines) {
     const double y0 = std::min(c[0][1], c[1][1]) + 1.5, y1 = std::max(c[2][1], c[3][1]) - 1.5;
     ASSERT_LT(x0, x1);
     ASSERT_LT(y0, y1);
+    ASSERT_TRUE(x0 > 0 && x1 < 100 && y0 > 0 && y1 < 100) << "the box lies on the face";
     draw(kRenderObjects | kRenderEdges | kRenderHatching | kRenderHatchIslands);
     EXPECT_EQ(drawn_in(x0, y0, x1, y1), 0);
     EXPECT_GT(drawn_in(2, 2, 98, std::max(y0 - 2, 3.0)), 0) << "hatched around the box";

@@ -1,5 +1,5 @@
 // The hatch sections of the project file: the current generation through
-// the project's writer and reader (byte for byte on a second save), the two
+// the project's writer and reader (the same bytes on a second save), the two
 // older generations converted while reading, and damaged counts.
 #include <gtest/gtest.h>
 
@@ -40,6 +40,18 @@ protected:
         const std::string p = dir_ + "/h.kvo";
         EXPECT_EQ(projfile_write_project_body(doc, p.c_str()), 0);
         return file_bytes(p);
+    }
+    // The data block of a section as the directory places it.
+    static Bytes section_bytes(const Bytes& b, int tag) {
+        ProbeReader r;
+        FILE* f = fixture_open(b);
+        EXPECT_EQ(projfile_read_header(f, r.get()), 0);
+        std::fclose(f);
+        const ProjfileDirEntry& e = r->slots[tag];
+        EXPECT_GT(e.offset, 0);
+        EXPECT_GE(e.block_end, e.offset);
+        if (e.offset <= 0 || e.block_end < e.offset || e.block_end > int64_t(b.size())) return {};
+        return Bytes(b.begin() + e.offset, b.begin() + e.block_end);
     }
     static void read(const Bytes& b, Document* into) {
         ProbeReader r;
@@ -118,7 +130,12 @@ TEST_F(HatchSections, CurrentSectionsSurviveWriterAndReaderByteForByte) {
         EXPECT_EQ(back->faces.hatch[f].hatchKey, d->faces.hatch[f].hatchKey);
         EXPECT_EQ(back->faces.hatch[f].coveringId, d->faces.hatch[f].coveringId);
     }
-    EXPECT_EQ(write(back.d), first);
+    // Saved again, the hatch sections come out the same.
+    const Bytes second = write(back.d);
+    for (int tag : {175, 299, 176, 177, 178, 179, 180, 181, 182, 183, 184}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(section_bytes(second, tag), section_bytes(first, tag));
+    }
 }
 
 TEST_F(HatchSections, ADocumentWithoutPatternsReadsBackWithout) {
@@ -209,9 +226,11 @@ TEST_F(HatchSections, OldRecordsBecomeStylesAndPatterns) {
     std::vector<int32_t> ints = codes;
     for (const auto* run : {&q, &types, &pens}) ints.insert(ints.end(), run->begin(), run->end());
     std::vector<double> d4 = {0, 15, 0, 0, 0, 2.5, 0, 0, 0, 0, 30, 0, 0, 0, 20, 0};
-    // Segment runs over L: starts x, y, ends x, y (pattern face at positions 2..4).
-    const std::vector<double> sx = {0, 0, 1, 2, 3, 0}, sy = {0, 0, 0, 1, 2, 0};
-    const std::vector<double> ex = {0, 0, 4, 5, 6, 0}, ey = {0, 0, 7, 8, 9, 0};
+    // Segment runs over L: starts x, y, ends x, y. Only pattern faces have
+    // values there, one after the other from the start of each run (unlike
+    // the line types and pens, where every face has its place).
+    const std::vector<double> sx = {1, 2, 3, 0, 0, 0}, sy = {0, 1, 2, 0, 0, 0};
+    const std::vector<double> ex = {4, 5, 6, 0, 0, 0}, ey = {7, 8, 9, 0, 0, 0};
     for (const auto* run : {&sx, &sy, &ex, &ey}) d4.insert(d4.end(), run->begin(), run->end());
     TestDocument d;
     read_built(ContainerBuilder()

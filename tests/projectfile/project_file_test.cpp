@@ -290,12 +290,14 @@ TEST_F(ProjectFile, BoardIsWrittenWithTheCountSectionsInOrder) {
     // (134 to 136) with the project's attribute set (311), the pens (186 to
     // 188), the program version (189), the two preview sections (199, 200,
     // without previews), the command history (240) and the user coordinate
-    // system (295, 297) are written for every project.
-    EXPECT_EQ(order,
-              (std::vector<int>{1,   2,   4,   5,   26,  9,   6,   7,   216, 8,   10,  11,
-                                12,  233, 234, 235, 332, 51,  34,  303, 121, 194, 229, 52,
-                                94,  60,  106, 53,  58,  61,  62,  301, 117, 122, 134, 135,
-                                136, 311, 186, 187, 188, 189, 199, 200, 240, 295, 297, 173}));
+    // system (295, 297) are written for every project, and so are the
+    // faces' hatch and coating keys (175, 299) and the hatch style and
+    // pattern tables (176 to 184), empty as they are.
+    EXPECT_EQ(order, (std::vector<int>{1,   2,   4,   5,   26,  9,   6,   7,   216, 8,   175, 299,
+                                       10,  11,  12,  233, 234, 235, 332, 51,  34,  303, 121, 194,
+                                       229, 52,  94,  60,  106, 53,  58,  61,  62,  176, 177, 178,
+                                       179, 180, 181, 182, 183, 184, 301, 117, 122, 134, 135, 136,
+                                       311, 186, 187, 188, 189, 199, 200, 240, 295, 297, 173}));
 }
 
 TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
