@@ -21,6 +21,7 @@
 #include "foundation/view_clip.h"
 #include "input/ucs.h"
 #include "model/document.h"
+#include "model/hatch_records.h"
 #include "model/layers.h"
 #include "ogl2/services_used.h"
 
@@ -175,6 +176,34 @@ int hatch_collect_boxes(Document* doc, int* capacity, int* last, ClearanceBox** 
     if (doc->dimension_switch)
         hatch_collect_dimension_boxes(doc, dims, last, *boxes, view_type, vt, pitch, yaw, sheet,
                                       viewport);
+    return 0;
+}
+
+int hatch_collect_drawing_text_boxes(int text_count, int* last, ClearanceBox** boxes,
+                                     const Drawing2D* drawing) {
+    if (!drawing || !drawing->items) return 0;
+    const int n = std::min(text_count, drawing->itemCount);
+    if (n < 1) return 0;
+    auto* grown = static_cast<ClearanceBox*>(
+        std::realloc(*boxes, sizeof(ClearanceBox) * (static_cast<std::size_t>(*last + 1) + n)));
+    if (!grown) return -1;
+    *boxes = grown;
+    for (int i = 1; i <= n; ++i) {
+        const Drawing2DItem& item = drawing->items[i];
+        if (!item.text || !*item.text) continue;
+        // The box the sheet's text layout gives the item: its measured
+        // width, turned about its anchor.
+        char font[sizeof item.font + 1] = {};
+        std::memcpy(font, item.font, sizeof item.font);
+        double corners[4][2];
+        text2d_text_box(corners, item.angle, item.code, item.width, item.text, font, item.height,
+                        item.widthRatio, item.bold, item.italic, 1.0, item.x, item.y);
+        ClearanceBox& box = (*boxes)[++*last];
+        for (int k = 0; k < 4; ++k) {
+            box.x[k] = corners[k][0];
+            box.y[k] = corners[k][1];
+        }
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/vec_matrix.h"
 
 struct Document;
+struct Drawing2D;
 struct ViewTransform;
 struct Point3;
 
@@ -61,6 +62,12 @@ int hatch_clip_lines_around_boxes(Document* doc, int* list, int count, int* coun
                                   Point3** points, int* point_count, int* point_capacity, int last,
                                   const ClearanceBox* boxes, const ViewTransform* vt,
                                   int box_capacity);
+// Appends the boxes of the first `text_count` text items of a 2D drawing
+// with a text, in the drawing's own coordinates, at (*boxes)[++*last]; the
+// list (0-based, malloc'd, the caller frees it) grows to hold them. 0, or
+// -1 when out of memory (the boxes so far stay).
+int hatch_collect_drawing_text_boxes(int text_count, int* last, ClearanceBox** boxes,
+                                     const Drawing2D* drawing);
 // Moves the four corners away from their average by the factor.
 void hatch_scale_box_about_centre(double box[4][2], double factor);
 // Frees the scratch boxes reused from face to face (exit).
@@ -95,3 +102,14 @@ void hatch_face(Document* doc, int face, int part, Point3** points, int* point_c
                 int* point_capacity, int box_count, ClearanceBox* boxes, int view_type,
                 int clear_around_boxes, HatchSegmentList* segments, int sheet, int viewport,
                 const ViewTransform* vt, int box_capacity);
+// 1 when a face of first..last has a hatch key.
+int hatch_range_has_hatch(const Document& doc, int first, int last);
+// Appends the hatch of the faces first..last as the view shows them: faces
+// without a hatch or with only a coating text, faces of parts whose layer
+// the sheet viewport hides and, in a standard view, faces seen edge-on are
+// left out; with clear_around_boxes the lines keep clear of the view's
+// shown texts and dimensions. Stops at the next face once the abort flag is
+// set (a cancelled pattern sets it). 0, or -1 when out of memory.
+int hatch_draw_part_range(Document* doc, int first, int last, int view_type, double pitch,
+                          double yaw, const ViewTransform* vt, HatchSegmentList* segments,
+                          int clear_around_boxes, int sheet, int viewport);

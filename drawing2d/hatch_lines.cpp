@@ -6,16 +6,20 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/cursors.h"
 #include "app/input_context.h"
 #include "drawing2d/hatch_generation.h"
 #include "drawing2d/hatch_styles.h"
 #include "foundation/degree_math.h"
+#include "foundation/geometry.h"
 #include "foundation/renderer_records.h"
 #include "foundation/services_used.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
 #include "model/geometry_tables.h"
+#include "model/layers.h"
 #include "model/normals.h"
+#include "model/part_table.h"
 #include "model/pens.h"
 #include "model/services_used.h"
 
@@ -434,4 +438,64 @@ void hatch_face(Document* doc, int face, int part, Point3** points, int* point_c
     else if (type == 7)
         hatch_line_fill(doc, face, 1, angle, type, spacing, *points, scale, count, list.data(), pen,
                         2, segments);
+}
+
+int hatch_range_has_hatch(const Document& doc, int first, int last) {
+    for (int f = std::max(first, 1); f <= last; ++f)
+        if (hatch_face_hatch_key(doc, f) != 0) return 1;
+    return 0;
+}
+
+int hatch_draw_part_range(Document* doc, int first, int last, int view_type, double pitch,
+                          double yaw, const ViewTransform* vt, HatchSegmentList* segments,
+                          int clear_around_boxes, int sheet, int viewport) {
+    first = std::max(first, 1);
+    last = std::min(last, doc->faces.count);
+    if (!hatch_range_has_hatch(*doc, first, last)) return 0;
+    ui2_abort_flag(0);
+    ui2_push_wait_cursor(doc);
+    int box_capacity = 0, last_box = -1;
+    ClearanceBox* boxes = nullptr;
+    hatch_collect_boxes(doc, &box_capacity, &last_box, &boxes, view_type, vt, pitch, yaw, sheet,
+                        viewport);
+    // Only boxes of shown texts and dimensions are collected.
+    const int clear = clear_around_boxes && last_box >= 0 ? 1 : 0;
+    // Every point in user coordinates, with room for the corners of holes.
+    const int point_total = doc->points.count;
+    int work_count = point_total, work_capacity = point_total + 100;
+    auto* work = static_cast<Point3*>(
+        std::malloc(sizeof(Point3) * (static_cast<std::size_t>(work_capacity) + 1)));
+    int result = work ? 0 : -1;
+    for (int k = 1; work && k <= point_total; ++k) doc_point_xyz_ucs(*doc, 0, k, &work[k]);
+    const bool standard = view_type != 0 && std::abs(view_type) <= 3;
+    int axis_a = 1, axis_b = 2, axis_n = 3;
+    geom_plane_axes(view_type, &axis_a, &axis_b, &axis_n);
+    int normals_of = 0;
+    for (int f = first; work && f <= last && !ui2_abort_flag(-1); ++f) {
+        const int type = hatch_face_type(*doc, f);
+        if (type == 0 || type == 9) continue;
+        const int part = doc_part_of_face(*doc, f);
+        if (part >= 1 && !doc_part_is_visible(*doc, part, sheet, viewport)) {
+            f = std::max(f, doc_part_last_face(*doc, part));
+            continue;
+        }
+        if (standard && part >= 1) {
+            if (normals_of != part) {
+                doc_part_face_normals_build(doc, part);
+                normals_of = part;
+            }
+            double n[3] = {0, 0, 0};
+            if (doc_part_face_normal(doc, part, f, &n[0], &n[1], &n[2]) == 0 &&
+                std::fabs(n[axis_n - 1]) <= geom_tolerance)
+                continue;  // seen edge-on
+        }
+        // The holes of the last face are not this one's.
+        work_count = point_total;
+        hatch_face(doc, f, part, &work, &work_count, &work_capacity, last_box + 1, boxes, view_type,
+                   clear, segments, sheet, viewport, vt, box_capacity);
+    }
+    std::free(work);
+    std::free(boxes);
+    ui2_push_arrow_cursor(doc);
+    return result;
 }

@@ -1,7 +1,7 @@
 // Hatch line pieces of faces for the vector outputs, and the holes that
 // texts and dimensions cut into them: line sets by hatch type on a square,
-// holes, scan lines through vertices, patterns, sloped faces, and the boxes
-// that become holes.
+// holes, scan lines through vertices, patterns, sloped faces, the boxes
+// that become holes, and the hatch of a part range as a view shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/input_context.h"
 #include "drawing2d/hatch_generation.h"
 #include "drawing2d/hatch_styles.h"
 #include "drawing2d/hatch_tables.h"
 #include "foundation/renderer_records.h"
 #include "model/drawing_units.h"
 #include "model/geometry_tables.h"
+#include "model/part_info_columns.h"
+#include "model/part_table.h"
 #include "model/pens.h"
 #include "ogl2/view_transform.h"
 #include "tests/model/mesh_fixture.h"
@@ -327,6 +330,72 @@ TEST_F(HatchLines, NoBoxesAreCollectedWithTextsAndDimensionsOff) {
     EXPECT_EQ(capacity, 2);
     EXPECT_EQ(last, -1);
     std::free(boxes);
+}
+
+// A single-part viewport's hatch: the part range of three parts, hatched
+// faces seen from above and from the front.
+class HatchPartRange : public HatchLines {
+protected:
+    void SetUp() override {
+        // Part 1: a floor (top view) and a wall at y = 0 (front view).
+        const int a = add_mesh_part(
+            d.d, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {100, 0, 100}, {0, 0, 100}},
+            {{1, 2, 3, 4}, {1, 6, 5, 2}});
+        floor_ = doc_part_first_face(*d, a);
+        wall_ = floor_ + 1;
+        style(floor_, 1, 10);
+        style(wall_, 1, 10);
+        // Part 2: a floor on a layer that is switched off.
+        const int b = add_mesh_part(d.d, {{0, 0, 5}, {100, 0, 5}, {100, 100, 5}, {0, 100, 5}},
+                                    {{1, 2, 3, 4}});
+        hidden_ = doc_part_first_face(*d, b);
+        style(hidden_, 1, 10);
+        doc_part_set_layer(d.d, b, 7);
+        d->layers.flags.visible[7] = '0';
+        // Part 3: a floor with only a coating text.
+        const int c = add_mesh_part(d.d, {{0, 0, 9}, {100, 0, 9}, {100, 100, 9}, {0, 100, 9}},
+                                    {{1, 2, 3, 4}});
+        coated_ = doc_part_first_face(*d, c);
+        hatch_set_face_covering_text(d.d, coated_, "Oak");
+        style(coated_, 9, 0);
+    }
+    std::vector<HatchSegment> range(int view_type, int clear = 0, int first = 1, int last = 0) {
+        ViewTransform vt = ogl2_view_transform_default();
+        ogl2_camera_set_window(&vt, kViewOrthographic, -10, 110, -10, 110, -1000, 1000);
+        HatchSegmentList list{};
+        EXPECT_EQ(hatch_draw_part_range(d.d, first, last ? last : d->faces.count, view_type, 0, 0,
+                                        &vt, &list, clear, 0, 0),
+                  0);
+        std::vector<HatchSegment> out(list.items ? list.items + 1 : nullptr,
+                                      list.items ? list.items + 1 + list.count : nullptr);
+        std::free(list.items);
+        return out;
+    }
+    static std::vector<int> faces_of(const std::vector<HatchSegment>& ss) {
+        std::vector<int> fs;
+        for (const HatchSegment& s : ss)
+            if (fs.empty() || fs.back() != s.face) fs.push_back(s.face);
+        return fs;
+    }
+    int floor_ = 0, wall_ = 0, hidden_ = 0, coated_ = 0;
+};
+
+TEST_F(HatchPartRange, EachViewGetsTheHatchOfTheFacesItSeesOfVisibleParts) {
+    // A cancel left over from before does not stop the range.
+    ui2_abort_flag(1);
+    const auto top = range(1);
+    EXPECT_EQ(faces_of(top), std::vector<int>{floor_}) << "the wall is edge-on from above";
+    EXPECT_EQ(top.size(), 9u);
+    EXPECT_EQ(ui2_abort_flag(-1), 0);
+    const auto front = range(2);
+    EXPECT_EQ(faces_of(front), std::vector<int>{wall_}) << "the floors are edge-on from the front";
+    EXPECT_EQ(front.size(), 9u);
+    // An axonometric view sees both faces of the visible part.
+    EXPECT_EQ(faces_of(range(4)), (std::vector<int>{floor_, wall_}));
+
+    d->layers.flags.visible[7] = '1';
+    EXPECT_EQ(faces_of(range(1)), (std::vector<int>{floor_, hidden_}));
+    EXPECT_TRUE(range(1, 0, coated_, coated_).empty()) << "a coating text draws no lines";
 }
 
 }  // namespace
