@@ -6,11 +6,18 @@
 #include <cmath>
 #include <utility>
 
+#include "app/frame_access.h"
+#include "dimensions/dimension_table_ops.h"
+#include "drawing2d/section_markers.h"
+#include "drawing2d/text_picking.h"
 #include "foundation/degree_math.h"
-#include "model/drawing_units.h"
 #include "foundation/geometry.h"
 #include "foundation/view_clip.h"
+#include "input/snap_aux.h"
+#include "model/curves.h"
 #include "model/document.h"
+#include "model/drawing_units.h"
+#include "model/lights.h"
 #include "model/geometry_tables.h"
 #include "model/groups.h"
 #include "model/layers.h"
@@ -112,48 +119,223 @@ double plot_model_box(Document* doc, double box[6]) {
     return std::sqrt(sum);
 }
 
-int plot_drawing_extents_3d(Document* doc, int /*view_type*/, double out[6], int mode,
-                            const double* /*camera_box*/) {
-    Box3 box;
+double plot_model_size(Document* doc) {
+    double box[6];
+    const double size = plot_model_box(doc, box);
+    // An empty model leaves the reset box, whose diagonal is infinite.
+    return size > 1e12 ? tol : size;
+}
+
+void plot_rect_to_corners(double corners[8], const double box[4]) {
+    const double x0 = box[0], x1 = box[1], y0 = box[2], y1 = box[3];
+    const double c[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    std::copy(c, c + 8, corners);
+}
+
+void plot_extents_add_point(Document* doc, double box3[6], double box2[4], double x, double y,
+                            double z) {
+    if (!finite(x, y, z)) return;
+    const double p[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) {
+        box3[k] = std::fmin(box3[k], p[k]);
+        box3[k + 3] = std::fmax(box3[k + 3], p[k]);
+    }
+    double a = 0, b = 0;
+    doc_axo_angles(*doc, &a, &b);
+    ViewTransform vt;
+    ogl2_camera_for_view_type(doc, &vt, 5, a, b, nullptr);
+    double vx = 0, vy = 0;
+    geom_project_point_to_view(&vt, x, y, z, &vx, &vy);
+    box2[0] = std::fmin(box2[0], vx);
+    box2[1] = std::fmax(box2[1], vx);
+    box2[2] = std::fmin(box2[2], vy);
+    box2[3] = std::fmax(box2[3], vy);
+}
+
+double plot_light_radius(double value) {
+    static double radius = 0;
+    if (value >= 0) radius = value;
+    return radius;
+}
+
+int plot_keep_far_lights(int value) {
+    static int keep = 0;
+    if (value != -1) keep = value != 0 ? 1 : 0;
+    return keep;
+}
+
+void plot_extents_add_lights(Document* doc, double box3[6], double box2[4]) {
+    const int n = doc_light_count(doc, -1);
+    const double reach = 0.95 * plot_light_radius(-1);
+    const bool keep = plot_keep_far_lights(-1) != 0;
+    for (int i = 1; i <= n; ++i) {
+        double x = 0, y = 0, z = 0;
+        doc_light_position(*doc, i, &x, &y, &z);
+        // A point light far out would shrink the model to a dot in the fit.
+        const bool far = std::sqrt(x * x + y * y + z * z) > reach;
+        if (doc_light_type(*doc, i) == 1 && !keep && far) continue;
+        plot_extents_add_point(doc, box3, box2, x, y, z);
+    }
+    for (int i = 1; i <= n; ++i) {
+        const int type = doc_light_type(*doc, i);
+        if (type != 2 && type != 4) continue;
+        double x = 0, y = 0, z = 0;
+        doc_light_aim_point(*doc, i, &x, &y, &z);
+        plot_extents_add_point(doc, box3, box2, x, y, z);
+    }
+}
+
+namespace {
+
+// What the 3D view adds outside the plot view: the camera box's corners
+// and the lights, each when its display switch is on.
+void add_view_objects(Document* doc, double box3[6], double box2[4], const double* camera_box) {
+    if (doc->display.camera && camera_box) {
+        plot_extents_add_point(doc, box3, box2, camera_box[0], camera_box[1], camera_box[2]);
+        plot_extents_add_point(doc, box3, box2, camera_box[3], camera_box[4], camera_box[5]);
+    }
+    if (doc->display.light_sources) plot_extents_add_lights(doc, box3, box2);
+}
+
+// The 3D view's single camera type, for the auxiliary lines of its plane;
+// below 1 (four panes, a reverse view, no view) there is no plane.
+int aux_plane_type() {
+    int type = 0, four = 0;
+    ui2_view_camera_type(&type, &four);
+    return type;
+}
+
+void reset3(double box3[6]) {
+    geom_bbox_reset(&box3[0], &box3[1], &box3[2], &box3[3], &box3[4], &box3[5]);
+}
+
+}  // namespace
+
+int plot_drawing_extents_3d(Document* doc, int view_type, double out[6], int mode,
+                            const double* camera_box) {
+    double box[6];  // min x, y, z, max x, y, z
+    reset3(box);
+    double box2[4] = {DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX};  // projections, unused here
+    auto add = [&](double x, double y, double z) {
+        plot_extents_add_point(doc, box, box2, x, y, z);
+    };
+    const bool plot_view = ui2_is_plot_mode() != 0;
     if (mode != 2) {
         double model[6];
         plot_model_box(doc, model);
         // An empty model keeps its reset box: minima above maxima.
         if (model[0] <= model[3] && model[1] <= model[4] && model[2] <= model[5]) {
-            box.add(model[0], model[1], model[2]);
-            box.add(model[3], model[4], model[5]);
+            add(model[0], model[1], model[2]);
+            add(model[3], model[4], model[5]);
+        }
+        if (doc->dimension_switch) {
+            double dims[6] = {box[0], box[3], box[1], box[4], box[2], box[5]};
+            double unused[4] = {DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX};
+            dim_extents(doc, view_type, 50.0, 23.0, dims, unused);
+            for (int k = 0; k < 3; ++k) {
+                if (std::isfinite(dims[2 * k])) box[k] = std::fmin(box[k], dims[2 * k]);
+                if (std::isfinite(dims[2 * k + 1]))
+                    box[k + 3] = std::fmax(box[k + 3], dims[2 * k + 1]);
+            }
+        }
+        if (doc->text2d_switch) {
+            double sx0 = DBL_MAX, sy0 = DBL_MAX, sx1 = -DBL_MAX, sy1 = -DBL_MAX;
+            text2d_extents(doc, box[0], box[1], box[2], box[3], box[4], box[5], sx0, sy0, sx1, sy1,
+                           view_type);
+        }
+        if (doc->display.section_symbols) section_extents_in_viewport(doc, 0, 0, box, box + 3);
+        if (!plot_view) add_view_objects(doc, box, box2, camera_box);
+    }
+    if (!plot_view) {
+        const int type = mode > 0 ? aux_plane_type() : 1;
+        if (mode > 0 && type >= 1) {
+            double x0, x1, y0, y1, vx0, vx1, vy0, vy1;
+            if (snap_aux_extents(doc, &x0, &x1, &y0, &y1, &vx0, &vx1, &vy0, &vy1)) {
+                int h = 1, v = 2, n = 3;
+                geom_plane_axes(type, &h, &v, &n);
+                double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+                lo[h - 1] = x0;
+                hi[h - 1] = x1;
+                lo[v - 1] = y0;
+                hi[v - 1] = y1;
+                add(lo[0], lo[1], lo[2]);
+                add(hi[0], hi[1], hi[2]);
+            }
+        }
+        // A view without a plane adds no auxiliary lines and, having
+        // nothing more to show, no curves either; the record is still
+        // written, since the callers read it.
+        if (type >= 1 && doc_curves_in_extents(-1)) {
+            double c[6];
+            doc_curves_extents(*doc, 0, &c[0], &c[3], &c[1], &c[4], &c[2], &c[5]);
+            if (c[0] <= c[3]) {
+                add(c[0], c[1], c[2]);
+                add(c[3], c[4], c[5]);
+            }
         }
     }
-    if (box.empty(0) && box.empty(1) && box.empty(2)) {
+    if (box[0] > box[3] && box[1] > box[4] && box[2] > box[5]) {
         const double s = plot_default_extent_size(*doc);
         for (int k = 0; k < 3; ++k) {
-            box.lo[k] = 0;
-            box.hi[k] = s;
+            box[k] = 0;
+            box[k + 3] = s;
         }
     }
     for (int k = 0; k < 3; ++k) {
-        out[2 * k] = box.lo[k];
-        out[2 * k + 1] = box.hi[k] - box.lo[k] < tol ? box.hi[k] + kFlatGrowth : box.hi[k];
+        out[2 * k] = box[k];
+        out[2 * k + 1] = box[k + 3] - box[k] < tol ? box[k + 3] + kFlatGrowth : box[k + 3];
     }
     return 0;
 }
 
 int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], int mode,
-                            const double* /*camera_box*/) {
-    double x0 = DBL_MAX, x1 = -DBL_MAX, y0 = DBL_MAX, y1 = -DBL_MAX;
+                            const double* camera_box) {
+    double box[4] = {DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX};  // x0, x1, y0, y1
+    double box3[6];                                          // the 3D points added, unused here
+    reset3(box3);
+    auto widen2 = [&box](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        box[0] = std::fmin(box[0], x);
+        box[1] = std::fmax(box[1], x);
+        box[2] = std::fmin(box[2], y);
+        box[3] = std::fmax(box[3], y);
+    };
     ViewTransform vt;
     ogl2_camera_for_view_type(doc, &vt, 5, a, b, nullptr);
+    const bool plot_view = ui2_is_plot_mode() != 0;
     if (mode != 2) {
         visit_model_points(doc, false, [&](double x, double y, double z) {
             double vx = 0, vy = 0;
             geom_project_point_to_view(&vt, x, y, z, &vx, &vy);
-            x0 = std::fmin(x0, vx);
-            x1 = std::fmax(x1, vx);
-            y0 = std::fmin(y0, vy);
-            y1 = std::fmax(y1, vy);
+            widen2(vx, vy);
         });
+        if (doc->dimension_switch) {
+            double unused[6] = {DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX};
+            dim_extents(doc, 5, a, b, unused, box);
+        }
+        if (doc->text2d_switch) {
+            double t[6];
+            reset3(t);
+            double sx0 = DBL_MAX, sy0 = DBL_MAX, sx1 = -DBL_MAX, sy1 = -DBL_MAX;
+            text2d_extents(doc, t[0], t[1], t[2], t[3], t[4], t[5], sx0, sy0, sx1, sy1, 5);
+            if (sx0 <= sx1 && sy0 <= sy1) {
+                widen2(sx0, sy0);
+                widen2(sx1, sy1);
+            }
+        }
+        if (!plot_view) add_view_objects(doc, box3, box, camera_box);
     }
-    if (x0 > x1 && y0 > y1) {
+    // A view without a plane (four panes, a reverse view) adds no auxiliary
+    // lines; the box is still completed, since the callers fit to it.
+    if (!plot_view && mode > 0 && aux_plane_type() >= 1) {
+        double x0, x1, y0, y1, vx0, vx1, vy0, vy1;
+        // The hints lie in the user plane; the axonometry sees them projected.
+        if (snap_aux_extents(doc, &x0, &x1, &y0, &y1, &vx0, &vx1, &vy0, &vy1)) {
+            widen2(vx0, vy0);
+            widen2(vx1, vy1);
+        }
+    }
+    if (box[0] > box[1] && box[2] > box[3]) {
         // The default box from the origin, as the view sees it.
         const double s = plot_default_extent_size(*doc);
         const Point3 ux{s, 0, 0}, uy{0, s, s};
@@ -163,36 +345,31 @@ int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], in
         double px = 0, py = 0, unused = 0;
         geom_project_point_to_view(&vt, wx.x, wx.y, wx.z, &px, &unused);
         geom_project_point_to_view(&vt, wy.x, wy.y, wy.z, &unused, &py);
-        x0 = y0 = 0;
-        x1 = px;
-        y1 = py;
-        if (x0 > x1) std::swap(x0, x1);
-        if (y0 > y1) std::swap(y0, y1);
+        box[0] = box[2] = 0;
+        box[1] = px;
+        box[3] = py;
+        if (box[0] > box[1]) math_swap_double(&box[0], &box[1]);
+        if (box[2] > box[3]) math_swap_double(&box[2], &box[3]);
     }
-    if (x1 - x0 < tol) x1 += kFlatGrowth;
-    if (y1 - y0 < tol) y1 += kFlatGrowth;
-    out[0] = x0;
-    out[1] = x1;
-    out[2] = y0;
-    out[3] = y1;
+    if (box[1] - box[0] < tol) box[1] += kFlatGrowth;
+    if (box[3] - box[2] < tol) box[3] += kFlatGrowth;
+    std::copy(box, box + 4, out);
     return 0;
 }
 
-// The plane the points lie flat in, for the view a loaded project shows.
 int plot_point_set_plane(int n, const double* coords) {
-    if (n < 1 || !coords) return 0;
-    double lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = coords[3 + k + 1];
-    for (int i = 2; i <= n; ++i)
-        for (int k = 0; k < 3; ++k) {
-            const double v = coords[3 * i + k + 1];
-            if (v < lo[k]) lo[k] = v;
-            if (v > hi[k]) hi[k] = v;
-        }
-    if (hi[2] - lo[2] <= tol) return 1;
-    if (hi[1] - lo[1] <= tol) return 2;
-    if (hi[0] - lo[0] <= tol) return 3;
-    return 5;
+    if (n < 1 || !coords) return 5;
+    double x0, x1, y0, y1, z0, z1;
+    geom_points_min_max(n, coords, &x0, &x1, &y0, &y1, &z0, &z1);
+    int code = 5;
+    if (!geom_flat_extent_axis(&code, x0, x1, y0, y1, z0, z1)) return 5;
+    return code == 1 || code == 2 || code == 3 ? code : 5;
+}
+
+double plot_remember_render_scale(double value) {
+    static double stored = 1.0;
+    if (value > 0) stored = value;
+    return stored;
 }
 
 int plot_arc_segment_count(const ViewTransform* view, double radius) {

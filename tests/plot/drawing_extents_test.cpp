@@ -8,6 +8,14 @@
 #include <algorithm>
 #include <utility>
 
+#include <cfloat>
+#include <cmath>
+
+#include "app/frame_access.h"
+#include "dimensions/dimension_table.h"
+#include "foundation/degree_math.h"
+#include "model/curves.h"
+#include "model/lights.h"
 #include "model/part_visibility.h"
 #include "ogl2/view_projection.h"
 #include "ogl2/view_transform.h"
@@ -95,6 +103,153 @@ TEST(DrawingExtents, EmptyTwoDBoxRunsFromTheOriginToTheDefaultSize) {
     EXPECT_NEAR(out[3], std::max(0.0, py.y), 1e-9);
     EXPECT_GT(out[1] - out[0], 1);
     EXPECT_GT(out[3] - out[2], 1);
+}
+
+TEST(DrawingExtents, PointSetPlaneNamesTheFlatAxis) {
+    // 1-based rows of three, as the point table holds them.
+    auto plane = [](std::initializer_list<Pt> pts) {
+        std::vector<double> rows(4, 0.0);
+        for (const Pt& p : pts) rows.insert(rows.end(), p.begin(), p.end());
+        return plot_point_set_plane(static_cast<int>(pts.size()), rows.data());
+    };
+    EXPECT_EQ(plane({{0, 0, 3}, {100, 0, 3}, {0, 50, 3}}), 1);
+    EXPECT_EQ(plane({{0, 7, 0}, {100, 7, 0}, {0, 7, 50}}), 2);
+    EXPECT_EQ(plane({{4, 0, 0}, {4, 100, 0}, {4, 0, 50}}), 3);
+    // x is asked first: a line along z is flat in x.
+    EXPECT_EQ(plane({{4, 7, 0}, {4, 7, 50}}), 3);
+    EXPECT_EQ(plane({{0, 0, 0}, {100, 20, 0}, {0, 50, 30}}), 5);
+    EXPECT_EQ(plot_point_set_plane(0, nullptr), 5);
+}
+
+TEST(DrawingExtents, ASinglePointHasAMillimetreBoxAndAnEmptyModelTheTolerance) {
+    StartedDocument d;
+    EXPECT_EQ(plot_model_size(d.d), geom_tolerance);
+    add_mesh_part(d.d, {{10, 20, 30}}, {});
+    double box[6];
+    const double diagonal = plot_model_box(d.d, box);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(box[k + 3] - box[k], 1.0, 1e-12) << k;
+    EXPECT_NEAR(box[0], 9.5, 1e-12);
+    EXPECT_NEAR(diagonal, std::sqrt(3.0), 1e-12);
+    EXPECT_NEAR(plot_model_size(d.d), std::sqrt(3.0), 1e-12);
+}
+
+TEST(DrawingExtents, RenderScaleKeepsOnlyPositiveValues) {
+    const double start = plot_remember_render_scale(0);
+    EXPECT_EQ(start, 1.0);  // nothing stored it yet in this program
+    EXPECT_EQ(plot_remember_render_scale(-1), 1.0);
+    EXPECT_EQ(plot_remember_render_scale(2.5), 2.5);
+    EXPECT_EQ(plot_remember_render_scale(0), 2.5);
+    EXPECT_EQ(plot_remember_render_scale(1.0), 1.0);
+}
+
+TEST(DrawingExtents, RectCornersRunCounterClockwiseFromTheLowerLeft) {
+    const double box[4] = {1, 5, 2, 8};
+    double c[8];
+    plot_rect_to_corners(c, box);
+    const double want[8] = {1, 2, 5, 2, 5, 8, 1, 8};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(c[i], want[i]) << i;
+}
+
+// The main window's mode as the extents see it; the real frame again at the end.
+struct FrameMode {
+    Ui2FrameLink link;
+    explicit FrameMode(int mode) {
+        link.mode = mode;
+        ui2_set_frame_link(&link);
+    }
+    ~FrameMode() { ui2_set_frame_link(nullptr); }
+};
+
+// A model box 0..100 on every axis, seen from a 3D view or the plot view.
+struct ViewObjects : ::testing::Test {
+    StartedDocument d;
+    double out[6] = {};
+    ViewObjects() {
+        add_box_part(d.d, {0, 0, 0}, {100, 100, 100});
+        doc_lights_free(d.d);  // no default light
+        d->display.camera = 1;
+        d->display.light_sources = 1;
+    }
+    ~ViewObjects() override {
+        doc_curves_in_extents(0);
+        plot_light_radius(0);
+        plot_keep_far_lights(0);
+    }
+    void extents(const double* camera_box = nullptr) {
+        plot_drawing_extents_3d(d.d, 1, out, 0, camera_box);
+    }
+};
+
+TEST_F(ViewObjects, CameraLightsAndCurvesCountOnlyOutsideThePlotView) {
+    const double camera[6] = {-500, 0, 0, 50, 50, 50};
+    const int spot = doc_light_add(d.d, 2);
+    doc_light_set_position(d.d, spot, 0, 0, 900);
+    doc_light_set_direction(d.d, spot, 0, 6, 0);  // aim point 6 x model size / 6 out in y
+    const Point3 p[2] = {{0, 0, 0}, {0, 0, -300}}, t[2] = {{0, 0, 0}, {0, 0, 0}};
+    ASSERT_GE(doc_curve_append(d.d, 2, p, p, t, t, 0), 1);
+    doc_curves_in_extents(1);
+    {
+        FrameMode plot(2);
+        extents(camera);
+        expect_record(out, {0, 100, 0, 100, 0, 100}, 6);
+    }
+    FrameMode model(1);
+    extents(camera);
+    double ax = 0, ay = 0, az = 0;
+    doc_light_aim_point(*d.d, spot, &ax, &ay, &az);
+    ASSERT_GT(ay, 100);
+    expect_record(out, {-500, 100, 0, ay, -300, 900}, 6);
+
+    // The same switches out: the camera and lights stay out.
+    d->display.camera = 0;
+    d->display.light_sources = 0;
+    doc_curves_in_extents(0);
+    extents(camera);
+    expect_record(out, {0, 100, 0, 100, 0, 100}, 6);
+}
+
+TEST_F(ViewObjects, AFarPointLightCountsOnlyWhenKept) {
+    FrameMode model(1);
+    const int light = doc_light_add(d.d, 1);
+    doc_light_set_position(d.d, light, 0, 0, 1000);
+    plot_light_radius(1100);  // 1000 is inside 0.95 x 1100
+    extents();
+    EXPECT_NEAR(out[5], 1000, 1e-9);
+    plot_light_radius(1000);  // beyond 950
+    extents();
+    EXPECT_NEAR(out[5], 100, 1e-9);
+    plot_keep_far_lights(1);
+    extents();
+    EXPECT_NEAR(out[5], 1000, 1e-9);
+    // A spot light is never far.
+    plot_keep_far_lights(0);
+    doc_light_set_position(d.d, doc_light_add(d.d, 4), 0, 0, -2000);
+    extents();
+    EXPECT_NEAR(out[4], -2000, 1e-9);
+}
+
+TEST_F(ViewObjects, DimensionsWidenTheExtentsWhileShownAndModeTwoLeavesThemOut) {
+    const int fp = doc_part_first_point(*d.d, 1);
+    const int n = dim_add(d.d);
+    Dimension& r = d->dims.records[n];
+    r.type = 1;
+    r.plane = 1;
+    r.ref1 = DimensionRef{1, fp, 0, 0, 0};
+    r.ref2 = DimensionRef{1, fp + 1, 0, 0, 0};
+    r.line_distance = -400;  // far below the box in the top view
+    r.text_height = 2.5;
+    r.in_object_units = 1;
+    r.layer = 1;
+    extents();
+    EXPECT_TRUE(out[2] < -300 || out[3] > 400) << out[2] << " " << out[3];
+    EXPECT_NEAR(out[1], 100 + 4, 1e-6);  // text margin of 1.6 x 2.5
+    d->dimension_switch = 0;
+    extents();
+    expect_record(out, {0, 100, 0, 100, 0, 100}, 6);
+    // Mode 2 leaves the model out, and the dimensions with it.
+    d->dimension_switch = 1;
+    plot_drawing_extents_3d(d.d, 1, out, 2, nullptr);
+    expect_record(out, {0, 1000, 0, 1000, 0, 1000}, 6);
 }
 
 }  // namespace
