@@ -4,6 +4,7 @@
 // include points up.
 #pragma once
 
+struct Document;
 struct PlotDevice;
 
 // ---- parts list: the table on a plot sheet --------------------------------------------
@@ -11,6 +12,12 @@ struct PlotDevice;
 // Draws the parts-list table of viewport col of sheet row through the
 // device. 0, or negative when nothing was drawn.
 int pl_plot_list_table(PlotDevice* dev, int row, int col);
+// The width of the table of viewport col of sheet row: the sum of its list's
+// column widths, plot units; 0 without a list.
+double plot_partslist_table_width(Document* doc, int row, int col);
+// Its height as laid out with its rows up to the viewport's maximum height,
+// plot units; -1 without a list.
+double plot_partslist_table_height_measured(Document* doc, int row, int col);
 
 // ---- dialogs: the file dialog ------------------------------------------------------------
 

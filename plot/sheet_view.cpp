@@ -26,11 +26,6 @@ int plot_viewport_at_point(Document*, int, double, double) {
     return -1;
 }
 
-// Detail viewports are not made from the plot view yet: the drag is not taken.
-int plot_viewport_from_view(Document*, PlotViewState*, const double[2]) {
-    return 0;
-}
-
 int plot_show_sheet(Document*, int n) {
     call_journal_note("plot_show_sheet", n);
     return 0;
