@@ -1,5 +1,5 @@
 // The started program on the sample project: its plot sheet is in the
-// Document with its three viewports, and the plot view command shows it,
+// Document with its four viewports, and the plot view command shows it,
 // with the kitchen drawn by the 3D renderer inside its viewport.
 #include "platform/gl_headers.h"
 
@@ -19,6 +19,7 @@
 #include "app/command_exec.h"
 #include "app/frame_access.h"
 #include "model/pens.h"
+#include "partslist/list_defs.h"
 #include "plot/plot_sheets.h"
 #include "shell/main_frame.h"
 #include "started_app.h"
@@ -42,13 +43,16 @@ TEST_F(SampleSheet, PlotViewShowsTheSampleSheet) {
     plot_sheet_size(theDocument, 1, &w, &h);
     EXPECT_EQ(w, 16800);
     EXPECT_EQ(h, 11880);
-    ASSERT_EQ(plot_viewport_count(theDocument, 1), 3);
+    ASSERT_EQ(plot_viewport_count(theDocument, 1), 4);
     EXPECT_EQ(plot_viewport_kind(theDocument, 1, 1), kPlotKindAxonometric);
     EXPECT_GT(plot_viewport_scale(theDocument, 1, 1), 1.0);
     EXPECT_EQ(plot_viewport_kind(theDocument, 1, 2), kPlotKindSheetText);
     EXPECT_STREQ(plot_viewport_ptr(theDocument, 1, 2)->content_text, "$NAME $DATE");
     EXPECT_EQ(plot_viewport_kind(theDocument, 1, 3), kPlotKindCodeLast);
     EXPECT_STREQ(plot_viewport_code_text(theDocument, 1, 3), "KAVRO sample");
+    EXPECT_EQ(plot_viewport_kind(theDocument, 1, 4), kPlotKindPartsList);
+    EXPECT_EQ(plot_viewport_partslist_align(theDocument, 1, 4), 3);
+    EXPECT_GT(pl_find_list_by_id(theDocument, plot_viewport_partslist_id(theDocument, 1, 4)), 0);
 
     EXPECT_NE(ui2_main_view_mode(frame_), 2);
     ui2_execute_command(&theDocument, 47283, nullptr);

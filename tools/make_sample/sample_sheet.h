@@ -1,7 +1,7 @@
 // The plot sheet of the sample kitchen, built through the album's own
 // operations: an A3 sheet "p_1" with an axonometric view of the kitchen, a
-// sheet text and a QR-code label. Shared by the sample maker and the fuzz
-// seeds.
+// sheet text, a QR-code label and the kitchen's parts list as a table.
+// Shared by the sample maker and the fuzz seeds.
 #pragma once
 
 #include <cstdlib>
@@ -10,6 +10,8 @@
 
 #include "model/document.h"
 #include "model/drawing_units.h"
+#include "partslist/list_defs.h"
+#include "partslist/list_sections.h"
 #include "plot/drawing_extents.h"
 #include "plot/plot_sheets.h"
 
@@ -89,7 +91,22 @@ inline bool add_sample_sheet(Document* doc) {
     plot_viewport_set_origin_x(doc, row, code, width - 3 * margin - q->size);
     plot_viewport_set_origin_y(doc, row, code, 3 * margin);
     q->code_text = strdup("KAVRO sample");
-    return q->code_text != nullptr;
+    if (!q->code_text) return false;
+
+    // The default parts list, hanging from the upper left corner of the
+    // drawing area (anchor code 3: the origin is the table's upper left),
+    // at most half the inner frame high.
+    const int list = pl_create_default_list(doc);
+    if (list < 1) return false;
+    const int table = plot_append_viewport(doc, row);
+    if (table < 1) return false;
+    plot_viewport_set_kind(doc, row, table, kPlotKindPartsList);
+    plot_viewport_set_partslist_id(doc, row, table, pl_list_id(*doc, list));
+    plot_viewport_set_partslist_align(doc, row, table, 3);
+    plot_viewport_set_partslist_max_height(doc, row, table, (height - 4 * margin) / 2);
+    plot_viewport_set_origin_x(doc, row, table, 3 * margin);
+    plot_viewport_set_origin_y(doc, row, table, height - 3 * margin);
+    return true;
 }
 
 }  // namespace kitchen
