@@ -13,13 +13,20 @@
 
 namespace {
 
+// The grid model with its layer table, so that every part is visible.
 Document* model() {
-    static Document* doc = grid_model_build();
+    static Document* doc = [] {
+        Document* d = grid_model_build();
+        doc_reset_layer_table(&d->layers);
+        d->current_layer = 1;  // parts without a layer are on the current one
+        return d;
+    }();
     return doc;
 }
 
 void BM_DrawingExtents3d(benchmark::State& state) {
     Document* doc = model();
+    if (!doc_part_is_visible(*doc, 1, 0, 0)) state.SkipWithError("the model's parts are hidden");
     double out[6];
     for (auto _ : state) {
         plot_drawing_extents_3d(doc, 2, out, 0, nullptr);

@@ -45,8 +45,8 @@ struct Box3 {
         if (!finite(x, y, z)) return;
         const double p[3] = {x, y, z};
         for (int k = 0; k < 3; ++k) {
-            lo[k] = std::fmin(lo[k], p[k]);
-            hi[k] = std::fmax(hi[k], p[k]);
+            if (p[k] < lo[k]) lo[k] = p[k];
+            if (p[k] > hi[k]) hi[k] = p[k];
         }
     }
     bool empty(int k) const { return lo[k] > hi[k]; }
@@ -61,7 +61,15 @@ void visit_model_points(Document* doc, bool ucs, Visit visit) {
     for (int part = doc_part_count(*doc); part >= 1; --part) {
         if (!doc_part_is_visible(*doc, part, 0, 0)) continue;
         const int first = doc_part_first_point(*doc, part), last = doc_part_last_point(*doc, part);
+        // World coordinates straight from the point table: a fit runs over
+        // every point of the model.
+        const double* coords = doc->points.coords;
+        const bool direct = coords && (!ucs || !doc->ucs.on) && last <= doc->points.count;
         for (int p = first; p >= 1 && p <= last; ++p) {
+            if (direct) {
+                visit(coords[3 * p + 1], coords[3 * p + 2], coords[3 * p + 3]);
+                continue;
+            }
             if (ucs)
                 doc_point_ucs(*doc, 0, p, &x, &y, &z);
             else
