@@ -16,6 +16,7 @@
 #include "dimensions/dimension_create.h"
 #include "dimensions/dimension_display.h"
 #include "dimensions/dimension_table.h"
+#include "drawing2d/hatch_styles.h"
 #include "drawing2d/hidden_lines.h"
 #include "drawing2d/sections.h"
 #include "drawing2d/texts.h"
@@ -598,16 +599,19 @@ int section_segment_edge_style(const Section& section, const HiddenLineSegment& 
 
 int section_build_cut_faces(Document* doc, int index, const IntList* parts, const IntList* copies,
                             int a, double position) {
-    (void)index;
     const int axis = normal_axis(a);
     const double lo = position - kCutSlab, hi = position + kCutSlab;
     int last_copy = 0;
     for (int c : items(copies)) last_copy = std::max(last_copy, c);
+    const Section hatch = *section_record(doc, index);
+    // Neighbouring cut faces are told apart by the direction of their
+    // hatch: the sign of the angle changes after every face, across parts.
+    double angle = hatch.hatchAngle;
     int made = 0;
     for (int k = 1; copies && k <= copies->count; ++k) {
         const int copy = copies->items[k];
         if (copy < 1) continue;
-        (void)parts;
+        const int source = parts && k <= parts->count ? parts->items[k] : 0;
         IntList faces{};
         for (int f = doc_part_first_face(*doc, copy); f <= doc_part_last_face(*doc, copy); ++f) {
             const int n = doc_face_index_count(*doc, 0, f);
@@ -625,6 +629,13 @@ int section_build_cut_faces(Document* doc, int index, const IntList* parts, cons
                 for (int p = doc_part_first_point(*doc, part); p <= doc_part_last_point(*doc, part);
                      ++p)
                     doc_set_point_coordinate(doc, 0, p, axis + 1, 0.0);
+                for (int f = doc_part_first_face(*doc, part); f <= doc_part_last_face(*doc, part);
+                     ++f) {
+                    hatch_set_face_from_values(doc, f, source, hatch.hatchType, hatch.objectUnits,
+                                               angle, hatch.hatchSpacing, hatch.hatchLineType,
+                                               hatch.hatchPen);
+                    angle = -angle;
+                }
                 made += doc_part_face_count(*doc, part);
             }
         }

@@ -13,6 +13,7 @@
 
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_table.h"
+#include "drawing2d/hatch_styles.h"
 #include "drawing2d/sections.h"
 #include "drawing2d/texts.h"
 #include "foundation/grow_array.h"
@@ -236,6 +237,55 @@ TEST_F(SectionRegeneration, CutFacesOfSeveralPartsBecomeOnePartInTheProjectionPl
     EXPECT_NEAR(e.max[0] - e.min[0], 240, 1e-9);
     EXPECT_NEAR(e.max[2] - e.min[2], 50, 1e-9);
     EXPECT_GE(e.min[0], 1000) << "moved by the placement offset";
+}
+
+TEST_F(SectionRegeneration, CutFacesAreHatchedWithAlternatingAnglesOrThePartsCoreHatch) {
+    // Three boards cut at z = 0: the hatch angle changes sign from face to
+    // face across the parts; with the automatic type, a part's core hatch
+    // is taken as it is and a part without one gets no hatch.
+    board(0, 0, 0, 100, 50, 20);
+    board(200, 0, 0, 40, 30, 20);
+    const int cored = board(400, 0, 0, 40, 30, 20);
+    const int i = section(1, 0);
+    section_regenerate(doc(), i, 0);
+    int part = drawing(i);
+    ASSERT_GT(part, 0);
+    ASSERT_EQ(doc_part_face_count(*doc(), part), 3);
+    double sign = 1;
+    for (int f = doc_part_first_face(*doc(), part); f <= doc_part_last_face(*doc(), part); ++f) {
+        SCOPED_TRACE(f);
+        const HatchStyle* style =
+            hatch_style_record_by_key(*doc(), hatch_face_hatch_key(*doc(), f));
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->type, 1);
+        EXPECT_EQ(style->angle, 45 * sign);
+        EXPECT_EQ(style->spacing, 10);
+        EXPECT_EQ(style->pen, 2);
+        EXPECT_EQ(style->objectUnits, 1);
+        sign = -sign;
+    }
+
+    HatchStyle core{};
+    core.type = 2;
+    core.angle = 30;
+    core.spacing = 5;
+    core.lineType = 1;
+    core.pen = 4;
+    const int index = hatch_style_append(doc(), &core);
+    ASSERT_GT(index, 0);
+    const int key = d->hatch_styles[index].key;
+    ASSERT_EQ(doc_part_set_core_hatch(doc(), cored, key, 0), 0);
+    sec(i).hatchType = 10;
+    section_regenerate(doc(), i, 0);
+    part = drawing(i);
+    ASSERT_EQ(doc_part_face_count(*doc(), part), 3);
+    std::vector<int> keys;
+    for (int f = doc_part_first_face(*doc(), part); f <= doc_part_last_face(*doc(), part); ++f) {
+        const HatchStyle* style =
+            hatch_style_record_by_key(*doc(), hatch_face_hatch_key(*doc(), f));
+        keys.push_back(style && style->type != 0 ? style->key : 0);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{0, 0, key}));
 }
 
 TEST_F(SectionRegeneration, AutomaticDimensionsMeasureTheDrawing) {
