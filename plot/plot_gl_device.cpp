@@ -37,6 +37,7 @@
 #include "ogl2/view_transform.h"
 #include "ogl2/viewport.h"
 #include "plot/plot_sheets.h"
+#include "views/plot_overlays.h"
 #include "views/services_used.h"
 
 static_assert(std::is_standard_layout_v<GlPlotDevice>, "the slots cast the base back");
@@ -365,10 +366,14 @@ void plot_gl_end_sheet(PlotDevice* dev, int row) {
     d->in_sheet = 0;
     ViewTransform& cam = *d->camera;
 
-    // 2. The screen's band and caption, with no clip left over.
+    // 1. The frames of the viewports and items the plot view has picked or
+    // is about to pick, over everything the sheet drew.
     flush(d);
     clip_planes_off();
     reset_canvas_clip(d);
+    view_overlay_sheet_item_frames(doc, row, &cam);
+
+    // 2. The screen's band and caption, with no clip left over.
     if (d->capability == 0) {
         double w = 0, H = 0;
         plot_sheet_size(*doc, row, &w, &H);

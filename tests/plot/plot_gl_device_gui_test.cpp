@@ -266,6 +266,35 @@ TEST_F(PlotGlView, ModelViewportDrawsTheBoardInItsRectangle) {
     EXPECT_EQ(g_frames[0].flags & 0x9400u, 0u);
 }
 
+TEST_F(PlotGlView, TheSheetEndsWithTheFramesOfPickedViewports) {
+    // A viewport under the cursor (state 1) or picked (state 2) is outlined
+    // by the device itself once the sheet is drawn, so every plot view of
+    // the sheet shows it; an untouched one is not.
+    const int col = add_board_viewport();
+    repaint();  // the view's own paint sets its transform
+    render_with_device(0);
+    const int plain = g_batch.segments;
+    for (int state : {1, 2}) {
+        SCOPED_TRACE(state);
+        plot_viewport_set_candidate(doc_.d, 1, col, state);
+        render_with_device(0);
+        EXPECT_EQ(g_batch.segments, plain + 4) << "the viewport's four sides";
+    }
+
+    // On screen the picked viewport's frame has the picked pen's colour.
+    const QImage img = repaint();
+    double r = 0, g = 0, b = 0;
+    doc_pen_colour(*doc_.d, doc_overlay_pen(*doc_.d, 27), 1, &r, &g, &b);
+    const Rgb pen{int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255))};
+    ASSERT_FALSE(near(pen, paper_colour(), 20));
+    bool found = false;
+    const int y = py((vp_rect_[2] + vp_rect_[3]) / 2);
+    for (int dx = -3; dx <= 3 && !found; ++dx)
+        found = near(pixel(img, px(vp_rect_[0]) + dx, y), pen, 12);
+    EXPECT_TRUE(found) << "frame on the viewport's left side";
+    plot_viewport_set_candidate(doc_.d, 1, col, 0);
+}
+
 TEST_F(PlotGlView, AViewportOutsideTheShownWindowCostsNoFrame) {
     add_board_viewport();
     show_window(0, 1000, 0, 750);  // the lower left corner only
