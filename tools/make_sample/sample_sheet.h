@@ -95,7 +95,7 @@ inline bool add_sample_sheet(Document* doc) {
 
     // The default parts list, hanging from the upper left corner of the
     // drawing area (anchor code 3: the origin is the table's upper left),
-    // at most half the inner frame high.
+    // at most a quarter of the inner frame high, clear of the sheet's middle.
     const int list = pl_create_default_list(doc);
     if (list < 1) return false;
     const int table = plot_append_viewport(doc, row);
@@ -103,7 +103,7 @@ inline bool add_sample_sheet(Document* doc) {
     plot_viewport_set_kind(doc, row, table, kPlotKindPartsList);
     plot_viewport_set_partslist_id(doc, row, table, pl_list_id(*doc, list));
     plot_viewport_set_partslist_align(doc, row, table, 3);
-    plot_viewport_set_partslist_max_height(doc, row, table, (height - 4 * margin) / 2);
+    plot_viewport_set_partslist_max_height(doc, row, table, (height - 4 * margin) / 4);
     plot_viewport_set_origin_x(doc, row, table, 3 * margin);
     plot_viewport_set_origin_y(doc, row, table, height - 3 * margin);
     return true;
