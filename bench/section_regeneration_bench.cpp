@@ -13,6 +13,8 @@
 #include "drawing2d/section_generation.h"
 #include "drawing2d/sections.h"
 #include "foundation/geometry.h"
+#include "foundation/large_blocks.h"
+#include "model/bvh.h"
 #include "model/change_notify.h"
 #include "model/document.h"
 #include "model/layers.h"
@@ -35,6 +37,7 @@ struct Scene {
     double alpha = 0, beta = 0;
 
     Scene() {
+        block_keep_freed_memory();  // as the program does at its start
         doc = new Document{};
         doc_set_defaults(doc);
         doc_reset(doc);
@@ -112,13 +115,16 @@ void BM_RegenerateOneSection(benchmark::State& state) {
 BENCHMARK(BM_RegenerateOneSection)->Unit(benchmark::kMillisecond);
 
 // The baseline: the hidden-line extraction of the boards from the section's
-// view, with their derived data already built.
+// view. The copies a regeneration draws are new parts, so the hierarchies
+// the extraction casts through are built afresh here too.
 void BM_HiddenLinesOfTheBoards(benchmark::State& state) {
     Scene& s = scene();
     IntList list{};
     for (int p = 1; p <= kBoards; ++p) array_int_append(p, &list);
     int pieces = 0;
     for (auto _ : state) {
+        for (int p = 1; p <= kBoards; ++p) doc_part_bvh_free(s.doc, p);
+        doc_model_bvh_free(s.doc);
         HiddenLineSegment *visible = nullptr, *hidden = nullptr;
         HiddenPoint* points = nullptr;
         int point_count = 0, visible_count = 0, hidden_count = 0;

@@ -31,3 +31,12 @@ void* block_realloc(void* block, std::size_t bytes) {
     }
     return grown;
 }
+
+void block_keep_freed_memory() {
+    // Fixed values also stop glibc's sliding mmap threshold: blocks up to
+    // 32 MiB come from the heap and are reused there; the top of the heap is
+    // handed back only beyond 128 MiB free, and grows 16 MiB at a time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+}

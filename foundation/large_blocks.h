@@ -19,3 +19,10 @@ inline constexpr std::size_t kBlockLargeFrom = std::size_t{3} << 19;  // 1.5 MiB
 // kBlockLargeFrom bytes or more is made anew on huge-page boundaries and
 // marked as worth huge pages, then the old bytes are copied over.
 void* block_realloc(void* block, std::size_t bytes);
+
+// Lets freed heap memory stay with the process instead of going back to the
+// system at nearly every free: editing a model frees and takes megabytes at
+// a time (a section's regeneration copies the parts it cuts and deletes the
+// copies again), and every page handed back costs a page fault when it is
+// taken again. Called once at the program's start, before any model exists.
+void block_keep_freed_memory();
