@@ -529,10 +529,10 @@ int section_build_view(Document* doc, int index, int first, int last, int view) 
     geom_plane_axes(view, &i1, &i2, &i3);
     double x0 = box.min[i1 - 1] - margin, x1 = box.max[i1 - 1] + margin;
     double y0 = box.min[i2 - 1] - margin, y1 = box.max[i2 - 1] + margin;
-    if (view < 0) {
-        std::swap(x0, x1), x0 = -x0, x1 = -x1;
-        std::swap(y0, y1), y0 = -y0, y1 = -y1;
-    }
+    // A negative code looks from the other side: the standard camera
+    // mirrors only the horizontal axis (up stays up), so only that range
+    // is negated; negating both would clip the view to a sliver.
+    if (view < 0) std::swap(x0, x1), x0 = -x0, x1 = -x1;
     double alpha = 0, beta = 0;
     doc_axo_angles(*doc, &alpha, &beta);
     ViewTransform camera{};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -239,6 +240,38 @@ TEST_F(SectionRegeneration, CutFacesOfSeveralPartsBecomeOnePartInTheProjectionPl
     EXPECT_GE(e.min[0], 1000) << "moved by the placement offset";
 }
 
+TEST_F(SectionRegeneration, TheViewBeyondTheCutShowsTheWholeBoard) {
+    // The cut misses the board (no cut face), so the drawing is the view
+    // alone: its extent in the view's plane is the board's, from either
+    // side of the model.
+    struct Case {
+        int type;
+        double cut, w, h;
+    };
+    const Case cases[] = {{1, -5, 100, 50}, {4, 25, 100, 50}, {3, -5, 50, 20},
+                          {6, 105, 50, 20}, {2, -5, 100, 20}, {5, 55, 100, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        OwnedDocument fresh;
+        std::swap(d.doc, fresh.doc);
+        SetUp();
+        board(0, 0, 0, 100, 50, 20);
+        const int i = section(c.type, c.cut);
+        sec(i).withView = 1;
+        section_regenerate(doc(), i, 0);
+        const int part = drawing(i);
+        ASSERT_GT(part, 0);
+        const Extent e = extent(part);
+        std::vector<double> sizes;
+        for (int k = 0; k < 3; ++k) sizes.push_back(e.max[k] - e.min[k]);
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_NEAR(sizes[0], 0, 1e-6);
+        EXPECT_NEAR(sizes[1], std::min(c.w, c.h), 1e-6);
+        EXPECT_NEAR(sizes[2], std::max(c.w, c.h), 1e-6);
+        std::swap(d.doc, fresh.doc);
+    }
+}
+
 TEST_F(SectionRegeneration, CutFacesAreHatchedWithAlternatingAnglesOrThePartsCoreHatch) {
     // Three boards cut at z = 0: the hatch angle changes sign from face to
     // face across the parts; with the automatic type, a part's core hatch
@@ -423,8 +456,9 @@ TEST_F(SectionRegeneration, SegmentsKeepOrTakeTheirPens) {
 }
 
 TEST_F(SectionRegeneration, TheViewDrawsHiddenEdgesWithTheModelEdgesPen) {
-    // Seen from the cut at z = 0 upwards: a small board in front of a large
-    // one whose edges (pen 4) it partly hides.
+    // Seen from the cut at z = 0 upwards: a small board (pen 1) in front of
+    // a large one (pen 4); each hides its own far edges, and a hidden edge
+    // keeps the pen of the model edge it comes from.
     board(40, 10, 0, 20, 20, 10, 1);
     board(0, 0, 50, 100, 50, 10, 4);
     const int i = section(1, 0);
@@ -434,16 +468,17 @@ TEST_F(SectionRegeneration, TheViewDrawsHiddenEdgesWithTheModelEdgesPen) {
     section_regenerate(doc(), i, 0);
     const int part = drawing(i);
     ASSERT_GT(part, 0);
-    int hidden = 0;
+    int hidden[5] = {};
     for (int e = doc_part_first_edge(*doc(), part); e <= doc_part_last_edge(*doc(), part); ++e) {
         int type = 0, pen = 0;
         doc_edge_pen_linetype(*doc(), 0, e, &type, &pen);
         if (type == 3) {
-            ++hidden;
-            EXPECT_EQ(pen, 4);
+            EXPECT_TRUE(pen == 1 || pen == 4) << pen;
+            if (pen == 1 || pen == 4) ++hidden[pen];
         }
     }
-    EXPECT_GT(hidden, 0);
+    EXPECT_GT(hidden[1], 0);
+    EXPECT_GT(hidden[4], 0);
 }
 
 TEST_F(SectionRegeneration, TextsOnTheDrawingOutliveIt) {
