@@ -87,10 +87,7 @@ struct Scene {
         geom_plane_axes(view, &i1, &i2, &i3);
         double x0 = lo[i1 - 1] - margin, x1 = hi[i1 - 1] + margin;
         double y0 = lo[i2 - 1] - margin, y1 = hi[i2 - 1] + margin;
-        if (view < 0) {
-            std::swap(x0, x1), x0 = -x0, x1 = -x1;
-            std::swap(y0, y1), y0 = -y0, y1 = -y1;
-        }
+        if (view < 0) std::swap(x0, x1), x0 = -x0, x1 = -x1;
         doc_axo_angles(*doc, &alpha, &beta);
         ogl2_camera_for_view_type_window(doc, &camera, view, alpha, beta, nullptr, x0, x1, y0, y1);
         section_regenerate(doc, section, 1);  // the first drawing and its placement
