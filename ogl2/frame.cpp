@@ -48,6 +48,7 @@ int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* st
                       FrameTexture* subframe, const ViewPaneRect* rect, ViewCamera* camera,
                       ViewTransform* view, ViewPaneFrame* frame, int viewport_row,
                       int viewport_col) {
+    plot_remember_render_scale(args->model_to_mm);
     ogl2_linetype_textures_update();
     if (args->flags & kRenderObjects) {
         if (args->flags & kRenderShaded) {

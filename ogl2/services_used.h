@@ -278,3 +278,6 @@ const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic);
 // The number of segments an arc of radius r is drawn with in the view
 // (|r| against the window's smaller side: 12 .. 3600); 36 without a view.
 int plot_arc_segment_count(const ViewTransform* view, double radius);
+// Stores a scale above 0 and answers the stored one: every frame tells it
+// the millimetres on paper per model unit of the pane it renders.
+double plot_remember_render_scale(double value);

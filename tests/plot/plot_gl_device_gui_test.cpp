@@ -58,13 +58,14 @@ void count_flush(const LineBatch* b) {
 // The frames the model viewports render.
 struct FrameCall {
     unsigned flags;
+    double model_to_mm;
     ViewPaneRect rect;
     int row, col;
 };
 std::vector<FrameCall> g_frames;
 void record_frame(const RenderPassArgs& args, const ViewPaneRect& rect, const ViewCamera&, int row,
                   int col) {
-    g_frames.push_back(FrameCall{args.flags, rect, row, col});
+    g_frames.push_back(FrameCall{args.flags, args.model_to_mm, rect, row, col});
 }
 
 struct Rgb {
@@ -264,6 +265,9 @@ TEST_F(PlotGlView, ModelViewportDrawsTheBoardInItsRectangle) {
     EXPECT_NEAR(r.x, px(vp_rect_[0]), 3);
     EXPECT_NEAR(r.x + r.width, px(vp_rect_[1]), 3);
     EXPECT_EQ(g_frames[0].flags & 0x9400u, 0u);
+    // The frame left its scale for the drawing extents.
+    EXPECT_GT(g_frames[0].model_to_mm, 0);
+    EXPECT_EQ(plot_remember_render_scale(0), g_frames[0].model_to_mm);
 }
 
 TEST_F(PlotGlView, TheSheetEndsWithTheFramesOfPickedViewports) {
