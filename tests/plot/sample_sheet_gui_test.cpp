@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,8 @@ TEST_F(SampleSheet, PlotViewShowsTheSampleSheet) {
     EXPECT_EQ(plot_viewport_kind(theDocument, 1, 1), kPlotKindAxonometric);
     EXPECT_GT(plot_viewport_scale(theDocument, 1, 1), 1.0);
     EXPECT_EQ(plot_viewport_kind(theDocument, 1, 2), kPlotKindSheetText);
-    EXPECT_STREQ(plot_viewport_ptr(theDocument, 1, 2)->content_text, "$NAME $DATE");
+    EXPECT_STREQ(plot_viewport_ptr(theDocument, 1, 2)->content_text,
+                 "Kitchen, three base cabinets and two wall cabinets");
     EXPECT_EQ(plot_viewport_kind(theDocument, 1, 3), kPlotKindCodeLast);
     EXPECT_STREQ(plot_viewport_code_text(theDocument, 1, 3), "KAVRO sample");
     EXPECT_EQ(plot_viewport_kind(theDocument, 1, 4), kPlotKindPartsList);
@@ -128,6 +130,32 @@ TEST_F(SampleSheet, PlotViewShowsTheKitchenInsideItsViewport) {
             if (!is_paper(img.pixel(x, y))) ++model;
         }
     EXPECT_GE(model * 4, inside) << model << " of " << inside << " pixels show the model";
+
+    // The parts-list table: its top and bottom rules are drawn along its
+    // outline, and the paper just above it is clean.
+    double c[4][2];
+    plot_viewport_rect(&theDocument, 1, 4, c);
+    double tx0 = c[0][0], tx1 = c[0][0], ty0 = c[0][1], ty1 = c[0][1];
+    for (const auto& corner : c) {
+        tx0 = std::min(tx0, corner[0]), tx1 = std::max(tx1, corner[0]);
+        ty0 = std::min(ty0, corner[1]), ty1 = std::max(ty1, corner[1]);
+    }
+    ASSERT_GT(px(tx1) - px(tx0), 20) << "the table is wide enough to sample";
+    ASSERT_GT(py(ty0) - py(ty1), 4);
+    const auto ruled = [&](double y) {
+        int drawn = 0, n = 0;
+        for (int x = px(tx0) + 2; x <= px(tx1) - 2; ++x, ++n) {
+            bool hit = false;
+            for (int dy = -1; dy <= 1 && !hit; ++dy) hit = !is_paper(img.pixel(x, py(y) + dy));
+            drawn += hit;
+        }
+        return n > 0 && drawn * 10 >= n * 9;
+    };
+    EXPECT_TRUE(ruled(ty1)) << "top rule";
+    EXPECT_TRUE(ruled(ty0)) << "bottom rule";
+    int above = 0;
+    for (int x = px(tx0) + 2; x <= px(tx1) - 2; ++x) above += !is_paper(img.pixel(x, py(ty1) - 4));
+    EXPECT_EQ(above, 0) << "paper above the table";
 }
 
 }  // namespace

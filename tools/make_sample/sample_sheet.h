@@ -68,7 +68,7 @@ inline bool add_sample_sheet(Document* doc) {
     plot_viewport_set_origin_x(doc, row, view, width / 2 - factor * (ext[0] + ext[1]) / 2);
     plot_viewport_set_origin_y(doc, row, view, height / 2 - factor * (ext[2] + ext[3]) / 2);
 
-    // The project's name and date in the lower left corner.
+    // What the sheet shows, in the lower left corner.
     const int text = plot_append_viewport(doc, row);
     if (text < 1) return false;
     plot_viewport_set_kind(doc, row, text, kPlotKindSheetText);
@@ -79,7 +79,7 @@ inline bool add_sample_sheet(Document* doc) {
     std::strcpy(t->text_font, "Arial");
     t->text_height = 3.0;
     t->text_pen = 3;
-    t->content_text = strdup("$NAME $DATE");
+    t->content_text = strdup("Kitchen, three base cabinets and two wall cabinets");
     if (!t->content_text) return false;
 
     // A QR code in the lower right corner.
