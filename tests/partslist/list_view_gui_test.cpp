@@ -37,7 +37,9 @@ protected:
 
 TEST_F(SampleListView, CommandShowsTheDefaultListInListMode) {
     ASSERT_GT(theDocument.parts.count, 0);
-    ASSERT_EQ(pl_list_count(theDocument), 0);
+    // The sample carries the default list, which its sheet's table shows:
+    // the command shows that list and makes no second one.
+    ASSERT_EQ(pl_list_count(theDocument), 1);
     ASSERT_EQ(ui2_main_view_mode(frame_), 1);
 
     ui2_execute_command(&theDocument, 40417, nullptr);
