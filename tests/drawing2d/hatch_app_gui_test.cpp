@@ -96,15 +96,9 @@ protected:
     }
     // A model point of the top face in window pixels (rows from the top).
     QPoint pixel_of(double x, double y) {
-        ViewTransform* vt = view_->view_transform(0);
-        const ViewRect* r = view_->GetViewRect(0);
-        const Point3 p{x, y, kThickness};
-        Point3 e{};
-        ogl2_camera_project_point(vt, &e, &p);
-        const int px = int(std::lround(r->x + (e.x - vt->x0) / (vt->x1 - vt->x0) * r->width));
-        const int py = view_->client_height() - 1 -
-                       int(std::lround(r->y + (e.y - vt->y0) / (vt->y1 - vt->y0) * r->height));
-        return QPoint(px, py);
+        QPoint p;
+        view_pixel_of(view_, x, y, kThickness, &p);
+        return p;
     }
     // The lines are smoothed, so a row's pixels lie between the face's
     // colour and the pen's: a pixel counts when it has come at least a third
@@ -162,7 +156,9 @@ TEST_F(HatchInTheView, RegularHatchShowsInItsPenInParallelRowsOnlyWithHatchingOn
     ASSERT_EQ(left.size(), right.size()) << "the rows run across the whole face";
     for (std::size_t i = 0; i < left.size(); ++i) {
         EXPECT_NEAR(left[i], right[i], 1.0) << "row " << i << " is horizontal";
-        if (i > 0) EXPECT_NEAR(left[i] - left[i - 1], step, 1.5) << "rows one spacing apart";
+        if (i > 0) {
+            EXPECT_NEAR(left[i] - left[i - 1], step, 1.5) << "rows one spacing apart";
+        }
     }
 
     set_hatching(false);

@@ -100,19 +100,7 @@ protected:
     }
     // A model point of the top plane in window pixels (rows from the top);
     // false outside the pane.
-    bool pixel_of(double x, double y, QPoint* out) {
-        ViewTransform* vt = view_->view_transform(0);
-        const ViewRect* r = view_->GetViewRect(0);
-        const Point3 p{x, y, 0};
-        Point3 e{};
-        ogl2_camera_project_point(vt, &e, &p);
-        const int px = int(std::lround(r->x + (e.x - vt->x0) / (vt->x1 - vt->x0) * r->width));
-        const int py = view_->client_height() - 1 -
-                       int(std::lround(r->y + (e.y - vt->y0) / (vt->y1 - vt->y0) * r->height));
-        *out = QPoint(px, py);
-        return px >= r->x + 2 && px < r->x + r->width - 2 && py >= 2 &&
-               py < view_->client_height() - 2;
-    }
+    bool pixel_of(double x, double y, QPoint* out) { return view_pixel_of(view_, x, y, 0, out); }
     // Pixels of the pen's screen colour within 2 pixels of the point.
     int pen_pixels(const QImage& img, QPoint at, int pen) {
         double r = 0, g = 0, b = 0;

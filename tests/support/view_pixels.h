@@ -11,11 +11,13 @@
 #include <QImage>
 #include <QTest>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "ogl2/shared_context.h"
+#include "ogl2/view_transform.h"
 #include "views/proj_display.h"
 
 // Runs the event loop until the view has painted with nothing left to paint
@@ -48,4 +50,20 @@ inline QImage view_grab(Ogl2RenderingContext* view) {
     for (int y = 0; y < h; ++y)
         std::memcpy(img.scanLine(h - 1 - y), &px[std::size_t(y) * w * 4], std::size_t(w) * 4);
     return img;
+}
+
+// The window pixel (rows from the top) where the first pane of the view
+// shows a model point; false when it falls outside the pane or within 2
+// pixels of its border.
+inline bool view_pixel_of(Ogl2ProjDisplay* view, double x, double y, double z, QPoint* out) {
+    ViewTransform* vt = view->view_transform(0);
+    const ViewRect* r = view->GetViewRect(0);
+    const Point3 p{x, y, z};
+    Point3 e{};
+    ogl2_camera_project_point(vt, &e, &p);
+    const int px = int(std::lround(r->x + (e.x - vt->x0) / (vt->x1 - vt->x0) * r->width));
+    const int py = view->client_height() - 1 -
+                   int(std::lround(r->y + (e.y - vt->y0) / (vt->y1 - vt->y0) * r->height));
+    *out = QPoint(px, py);
+    return px >= r->x + 2 && px < r->x + r->width - 2 && py >= 2 && py < view->client_height() - 2;
 }
