@@ -35,13 +35,6 @@ void* album_calloc(std::size_t n, std::size_t size) {
     return failing() ? nullptr : std::calloc(n, size);
 }
 
-char* album_strdup(const char* text, std::size_t extra) {
-    const std::size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(album_calloc(n + extra, 1));
-    if (copy) std::memcpy(copy, text, n);
-    return copy;
-}
-
 PlotSheet* sheet_slot(Document* doc, int row) {
     if (!doc || !doc->plot_sheets || row < 0 || row > doc->plot_sheet_count) return nullptr;
     return &doc->plot_sheets[row];
