@@ -9,6 +9,7 @@
 #include "foundation/string_utils.h"
 #include "model/change_notify.h"
 #include "model/column_storage.h"
+#include "model/part_table.h"
 
 namespace {
 
@@ -223,6 +224,22 @@ KV_ATTR_TEXT_SETTER(any_tags, tags)
 
 const char* doc_part_name(const Document& doc, int part) {
     return string_trim_static(text_at(doc.part_attributes.name, doc, part));
+}
+
+int doc_part_index_from_name(const Document& doc, char* name) {
+    if (!name) return -1;
+    const std::size_t end = std::strlen(name);
+    std::size_t start = end;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+    if (start == end) return -1;
+    // More digits than any part count has: out of range without overflowing.
+    std::size_t first = start;
+    while (first < end && name[first] == '0') ++first;
+    if (end - first > 9) return -1;
+    const long value = first == end ? 0 : std::strtol(name + first, nullptr, 10);
+    if (value < 1 || value > doc_part_count(doc)) return -1;
+    name[start] = '\0';
+    return static_cast<int>(value);
 }
 
 #define KV_PART_TEXT_GETTER(field)                                \

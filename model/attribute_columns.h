@@ -147,6 +147,11 @@ int doc_part_set_group_key(Document* doc, int part, int key);
 // id, then 4096 under the new one. 0 without any effect when the id is the
 // current one; -1 for a bad part.
 int doc_part_change_id(Document* doc, int part, int id);
+// The decimal number that ends a part name ("Board12" -> 12). When it lies
+// in 1..part count it is answered and the name is cut before its digits;
+// otherwise (no trailing digits, out of range, too large) -1 and the name
+// stays as it is.
+int doc_part_index_from_name(const Document& doc, char* name);
 // The lowest part number with that id; 0 for id 0 or when none has it.
 int doc_part_index_by_id(const Document& doc, int id);
 int doc_part_id_max(const Document& doc);

@@ -41,8 +41,3 @@ int plot_sheet_reset_viewport_states(Document*, int sheet, int) {
     call_journal_note("plot_sheet_reset_viewport_states", sheet);
     return 0;
 }
-
-// No label records are kept yet.
-void plot_label_records_free() {
-    call_journal_note("plot_label_records_free");
-}
