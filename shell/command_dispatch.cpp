@@ -13,6 +13,7 @@
 #include "app/point_input.h"
 #include "app/selection_state.h"
 #include "shell/shell_services.h"
+#include "shell/sheet_output_commands.h"
 #include "dialogs/project_header_dialog.h"
 #include "dialogs/number_pad.h"
 #include "dimensions/dimension_picking.h"
@@ -315,6 +316,8 @@ constexpr std::array kGatedCommands = {
     CommandRow{40734, 40734, 8, cmd_no_more_sheets},
     CommandRow{42146, 42146, 16, cmd_plot_fit},
     CommandRow{42122, 42123, 16, cmd_plot_history},
+    CommandRow{kCmdPrintSheet, kCmdExportSheetHpgl, 16,
+               [](Document* d, int id, CommandArgs*) { ui2_sheet_output_command(d, id); }},
 };
 
 void cmd_measure(Document* doc, int id, CommandArgs*) {

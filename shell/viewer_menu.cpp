@@ -13,6 +13,8 @@
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
 #include "shell/dovud_app.h"
+#include "shell/sheet_output_commands.h"
+#include "app/frame_access.h"
 #include "foundation/ui_texts.h"
 
 namespace {
@@ -68,6 +70,12 @@ void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree) {
 
     QMenu* file = bar->addMenu(text(61001));
     add_item(file, 61004, 57601);
+    // The shown sheet on paper or into a file (plot view only).
+    file->addSeparator();
+    QAction* outputs[] = {add_item(file, 61020, kCmdPrintSheet),
+                          add_item(file, 61024, kCmdExportSheetSvg),
+                          add_item(file, 61025, kCmdExportSheetHpgl)};
+    file->addSeparator();
     QAction* exit = add_item(file, 61005, 57665);
     fill_recent(file, exit);
 
@@ -89,9 +97,11 @@ void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree) {
     add_item(info, 40000, 40000);
 
     for (QMenu* menu : {file, measure, info}) {
-        QObject::connect(menu, &QMenu::aboutToShow, [menu, exit, file, doc] {
+        QObject::connect(menu, &QMenu::aboutToShow, [menu, exit, file, doc, outputs] {
             if (menu == file) fill_recent(file, exit);
             ui2_update_menu_command_ui(doc, menu);
+            if (menu == file)
+                for (QAction* a : outputs) a->setEnabled(ui2_is_plot_mode() != 0);
         });
     }
     ui2_add_accelerator_names_to_menu_bar(bar);

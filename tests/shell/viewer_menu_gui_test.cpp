@@ -59,15 +59,19 @@ protected:
 
 TEST_F(ViewerFrame, MenuPopupsInOrder) {
     ASSERT_EQ(frame_->menuBar()->actions().size(), 3);
-    const std::vector<int> expected[3] = {
-        {57601, 57616, 57665}, {40329, 40342}, {41607, 25427, 43731, 24996, 40000}};
+    const std::vector<int> expected[3] = {{57601, 44701, 44702, 44703, 57616, 57665},
+                                          {40329, 40342},
+                                          {41607, 25427, 43731, 24996, 40000}};
     for (int n = 0; n < 3; ++n) {
         QMenu* menu = popup(n);
         ASSERT_NE(menu, nullptr);
         emit menu->aboutToShow();
         EXPECT_EQ(commands_of(menu->actions()), expected[n]) << n;
         for (QAction* a : menu->actions()) {
-            EXPECT_EQ(a->isEnabled(), ui2_action_command(a) != 57616) << ui2_action_command(a);
+            // The last-file entry without a recent file, and the sheet
+            // outputs outside the plot view, are disabled.
+            const int c = ui2_action_command(a);
+            EXPECT_EQ(a->isEnabled(), c != 57616 && !(c >= 44701 && c <= 44703)) << c;
             EXPECT_FALSE(a->isChecked());
         }
     }
@@ -80,10 +84,10 @@ TEST_F(ViewerFrame, MenuPopupsInOrder) {
     QMenu* file = popup(0);
     emit file->aboutToShow();
     const QList<QAction*> items = file->actions();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(ui2_action_command(items[1]), 57616);
-    EXPECT_TRUE(items[1]->isEnabled());
-    EXPECT_EQ(items[1]->text().toStdString(), "&1 sample.kvo");
+    ASSERT_EQ(items.size(), 8);  // open, the sheet outputs between separators, recent, exit
+    EXPECT_EQ(ui2_action_command(items[6]), 57616);
+    EXPECT_TRUE(items[6]->isEnabled());
+    EXPECT_EQ(items[6]->text().toStdString(), "&1 sample.kvo");
 }
 
 TEST_F(ViewerFrame, ToolbarButtonsWithOurIcons) {
