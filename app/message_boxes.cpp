@@ -2,6 +2,8 @@
 // (see message_boxes.h).
 #include "app/message_boxes.h"
 
+#include <QApplication>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +32,13 @@ std::string cut(std::string_view text, size_t max) {
     size_t n = max;
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     return std::string(text.substr(0, n));
+}
+
+// The shell's own dialogs are shown outside scripted mode when there is a
+// window system; otherwise the platform's recorded boxes stand for them.
+bool shows_dialogs() {
+    return !platform_message_box_scripted() &&
+           qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 std::string with_question_sign(std::string_view text) {
@@ -82,8 +91,9 @@ int ui2_yes_no_question(std::string_view text) {
 
 int ui2_yes_no_all_question(std::string_view text) {
     ui2_abort_flag(0);
-    // The Yes/No/All/Cancel dialog: the platform box offers Yes, No and
-    // Cancel; "Yes, all" comes as answer 42.
+    if (shows_dialogs()) return dlg_yes_no_all_question(with_question_sign(text).c_str());
+    // Scripted: the box is recorded and answers as the dialog does; "Yes,
+    // all" comes as answer 42.
     switch (
         platform_message_box(with_question_sign(text), kTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES:
@@ -143,6 +153,13 @@ int ui2_read_dont_show_store(void* app, const char* section) {
 
 void ui2_message_with_dont_show_again(int id) {
     if (ui2_dont_show_state(id) == 1) return;
+    if (shows_dialogs()) {
+        // The tick counts however the message was left.
+        int dont_show = 0;
+        dlg_message_dont_show_again(id, &dont_show);
+        ui2_set_dont_show(id, dont_show);
+        return;
+    }
     bool checked = false;
     platform_message_box_with_check(string_load_resource(id, nullptr, 0), kTitle, MB_OK,
                                     string_load_resource(24840, nullptr, 0), &checked);

@@ -103,5 +103,10 @@ int pl_show_list(QWidget* window, int list_id);
 // The three-button question: buttons with the texts of the three ids and
 // Cancel, the default (1..3) preselected; 1..3, or 0 for cancel.
 int dlg_three_button_question(const char* title, int default_button, const int text_ids[3]);
+// The Yes / No / "Yes, all" / Cancel question with the message: 1, 7, 42 or 2.
+int dlg_yes_no_all_question(const char* message);
+// The message of a string id with a "Don't show this message again!" box:
+// 1 OK, 2 cancelled; *dont_show gets the box's state (0 or 1) either way.
+int dlg_message_dont_show_again(int text_id, int* dont_show);
 // A new About dialog with its owner (the caller runs and deletes it).
 Ui2SemiModalDialog* dlg_create_about_dialog(QWidget* owner);

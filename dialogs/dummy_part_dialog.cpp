@@ -1,12 +1,16 @@
-// The choice dialog of a placeholder part. The
-// choice dialog's window comes later: until then it answers from the
-// platform's scripted-answer queue (the chosen entry from 0; -1 or nothing
-// queued is Cancel). Its "Select file" entry, the second-last, opens the file
-// dialog for project files, whose path becomes the chosen text.
+// The model's handle on the choice dialog of a placeholder part (see
+// parametric_choice_dialogs.h). In the message boxes' scripted mode nothing
+// is shown: the next queued answer is the chosen entry (from 0; -1 or
+// nothing queued is Cancel), and choosing "Select file", the second-last,
+// runs the file dialog for project files, whose path becomes the chosen text.
+#include <QApplication>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/frame_access.h"
+#include "dialogs/parametric_choice_dialogs.h"
 #include "platform/message_box.h"
 #include "projectfile/services_used.h"
 
@@ -14,6 +18,11 @@ namespace {
 // The "Select file" dialog: project files, from their own remembered folder.
 constexpr int kSelectFileType = 1;
 constexpr int kSelectFileSlot = 17;
+
+bool scripted() {
+    return platform_message_box_scripted() ||
+           !qobject_cast<QApplication*>(QCoreApplication::instance());
+}
 }  // namespace
 
 struct CDummyObjekt::Impl {
@@ -42,17 +51,26 @@ void CDummyObjekt::set_choices(int count, const char* entries, int width) {
 }
 
 int CDummyObjekt::DoModal() {
-    int answer = -1;
-    if (!platform_scripted_answer_take(&answer)) return -1;
     const int count = static_cast<int>(impl_->entries.size());
-    if (answer < 0 || answer >= count) return -1;
     impl_->chosen.clear();
-    if (answer == count - 2) {
-        char path[260] = {};
-        if (dlg_file_open(kSelectFileSlot, kSelectFileType, 0, path, nullptr) > 0)
-            impl_->chosen = path;
+    if (scripted()) {
+        int answer = -1;
+        if (!platform_scripted_answer_take(&answer)) return -1;
+        if (answer < 0 || answer >= count) return -1;
+        if (answer == count - 2) {
+            char path[260] = {};
+            if (dlg_file_open(kSelectFileSlot, kSelectFileType, 0, path, nullptr) > 0)
+                impl_->chosen = path;
+        }
+        return answer;
     }
-    return answer;
+    // The one dialog of this system with the main window as its owner.
+    CDummyObjektDialog dialog(ui2_main_window(), impl_->caption, impl_->name, impl_->entries);
+    if (dialog.DoModal() != 1) return -1;
+    const int chosen = dialog.selected();
+    if (chosen < 0 || chosen >= count) return -1;
+    if (chosen == count - 2) impl_->chosen = dialog.chosen_file();
+    return chosen;
 }
 
 const char* CDummyObjekt::chosen_text() const {

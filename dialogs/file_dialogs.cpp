@@ -384,9 +384,3 @@ int select_folder2(char* path, int length, const char* title) {
     log.indent(-1);
     return picked ? 0 : -1;
 }
-
-int dreifach_wahl(int /*id*/) {
-    int answer = 0;
-    if (platform_scripted_answer_take(&answer) && answer >= 1 && answer <= 3) return answer;
-    return 2;
-}

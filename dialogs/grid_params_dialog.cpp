@@ -9,14 +9,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "app/frame_access.h"
 #include "app/view_options.h"
 #include "model/drawing_units.h"
+#include "foundation/degree_math.h"
 #include "foundation/number_text.h"
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "platform/message_box.h"
+#include "views/view_services.h"
 
 namespace {
 
@@ -31,10 +35,17 @@ QString text(int id) {
 }  // namespace
 
 CGridParamsDlg::CGridParamsDlg(Document* doc, QWidget* owner)
-    : Ui2SemiModalDialog(kTemplate, owner), doc_(doc) {
+    : Ui2SemiModalDialog(kTemplate, owner), doc_(doc), unit_kind_(unit_kind(*doc)) {
     setObjectName("CGridParamsDlg");
     set_dialog_key("IDD_RASTER_SETTINGS");
     set_mouse_shortcuts(DlgMouseShortcuts::kCancelAccept);
+    const double* s = doc_->grid_spacing;
+    equal_values_ = std::fabs(s[0] - s[1]) <= geom_tolerance &&
+                            std::fabs(s[0] - s[2]) <= geom_tolerance &&
+                            std::fabs(s[1] - s[2]) <= geom_tolerance
+                        ? 1
+                        : 0;
+    checkerboard_on_ = ui2_view_checkerboard_grid(-1, 0) != 0 ? 1 : 0;
 }
 
 bool CGridParamsDlg::OnCreate() {
@@ -48,12 +59,27 @@ bool CGridParamsDlg::OnCreate() {
         edits_[i]->setObjectName(names[i]);
         edits_[i]->setMaxLength(kMaxText);
         form->addRow(text(labels[i]), edits_[i]);
+        connect(edits_[i], &QLineEdit::textChanged, this,
+                [this, i](const QString& typed) { spacing_edited(i, typed); });
     }
+    equal_box_ = new QCheckBox(text(24455), group);
+    equal_box_->setObjectName("equal");
+    form->addRow(equal_box_);
+    connect(equal_box_, &QCheckBox::clicked, this, [this] {
+        if (busy()) return;
+        equal_values_ = 1 - equal_values_;
+        equal_box_->setChecked(equal_values_ != 0);
+        copy_step();
+        view_redraw_all(doc_);
+        view_update_all();
+    });
     checkerboard_ = new QCheckBox(text(25065), this);
     checkerboard_->setObjectName("checkerboard");
-    connect(checkerboard_, &QCheckBox::toggled, this, [this](bool on) {
-        if (busy()) return;
-        ui2_view_checkerboard_grid(on ? 1 : 0, 1);
+    // The checkerboard answers even while the dialog writes its fields.
+    connect(checkerboard_, &QCheckBox::clicked, this, [this] {
+        checkerboard_on_ = 1 - checkerboard_on_;
+        checkerboard_->setChecked(checkerboard_on_ != 0);
+        ui2_view_checkerboard_grid(checkerboard_on_, 1);
     });
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(text(40601), QDialogButtonBox::AcceptRole);
@@ -71,21 +97,43 @@ bool CGridParamsDlg::OnCreate() {
 bool CGridParamsDlg::OnInitDialog() {
     Ui2SemiModalDialog::OnInitDialog();
     setWindowTitle(text(24451));
-    checkerboard_->setChecked(ui2_view_checkerboard_grid(-1, 0) != 0);
+    equal_box_->setChecked(equal_values_ != 0);
+    checkerboard_->setChecked(checkerboard_on_ != 0);
+    // Written while the dialog is busy: opening it must not round the
+    // Document's spacings to the digits shown.
     for (int i = 0; i < 3; ++i)
         edits_[i]->setText(
-            QString::fromUtf8(format_length(*doc_, doc_->grid_spacing[i], unit_kind(*doc_), 1, 0)));
+            QString::fromUtf8(format_length(*doc_, doc_->grid_spacing[i], unit_kind_, 1, 0)));
+    // The copy step proper waits for the user; only the enabling is set now.
+    edits_[1]->setEnabled(equal_values_ == 0);
+    edits_[2]->setEnabled(equal_values_ == 0);
     return true;
 }
 
-void CGridParamsDlg::OnOK() {
-    for (int i = 0; i < 3; ++i) {
-        char buffer[kMaxText + 1] = {};
-        string_copy_bounded(buffer, edits_[i]->text().toUtf8().constData(), sizeof buffer);
-        double value = doc_->grid_spacing[i];
-        if (parse_length_field(*doc_, value, &value, buffer) == 0) doc_->grid_spacing[i] = value;
+void CGridParamsDlg::copy_step() {
+    if (copying_) return;
+    copying_ = 1;
+    if (equal_values_ == 1) {
+        doc_->grid_spacing[1] = doc_->grid_spacing[0];
+        doc_->grid_spacing[2] = doc_->grid_spacing[0];
+        edits_[1]->setText(edits_[0]->text());
+        edits_[2]->setText(edits_[0]->text());
     }
-    Ui2SemiModalDialog::OnOK();
+    edits_[1]->setEnabled(equal_values_ == 0);
+    edits_[2]->setEnabled(equal_values_ == 0);
+    copying_ = 0;
+}
+
+void CGridParamsDlg::spacing_edited(int axis, const QString& typed) {
+    if (busy() || copying_) return;
+    char buffer[kMaxText + 1] = {};
+    string_copy_bounded(buffer, typed.toUtf8().constData(), sizeof buffer);
+    double value = doc_->grid_spacing[axis];
+    parse_length_field(*doc_, value, &value, buffer);
+    doc_->grid_spacing[axis] = value;
+    if (axis == 0 && equal_values_ == 1) copy_step();
+    view_redraw_all(doc_);
+    view_update_all();
 }
 
 int dlg_grid_params(Document* doc) {

@@ -27,6 +27,7 @@
 #include "input/services_used.h"
 #include "model/attribute_checks.h"
 #include "model/document.h"
+#include "model/drawing_units.h"
 #include "model/geometry_tables.h"
 #include "model/groups.h"
 #include "model/layers.h"
@@ -334,7 +335,9 @@ int pick_parts_by_pen(Document* doc, IntList* parts) {
 int pick_parts_by_thickness(Document* doc, IntList* parts) {
     if (!doc || !parts) return -1;
     double value = g_thickness;
-    if (dlg_enter_number(text_of(kStringThickness).c_str(), &value) == 2) return -1;
+    if (dlg_enter_number(doc, &value, text_of(kStringThickness).c_str(), g_thickness,
+                         unit_kind(*doc)) == 2)
+        return -1;
     g_thickness = value;
     for (int p = 1; p <= doc->parts.count; ++p) {
         if (!may_change(*doc, p)) continue;
@@ -371,9 +374,8 @@ int pick_parts_like_sample(Document* doc, IntList* parts) {
 
 int pick_parts_by_material(Document* doc, IntList* parts) {
     if (!doc || !parts) return -1;
-    char text[256] = {};
-    std::snprintf(text, sizeof text, "%s", g_material.c_str());
-    if (dlg_enter_text(text_of(kStringMaterial).c_str(), text, sizeof text) == 2) return -1;
+    char text[512] = {};
+    if (dlg_enter_text(text, text_of(kStringMaterial).c_str(), g_material.c_str()) == 2) return -1;
     const std::string wanted = trimmed(text);
     if (wanted.empty()) return -1;
     g_material = wanted;

@@ -91,12 +91,14 @@ void ui2_set_menu_item_count(int menu, int count);
 
 // ---- dialogs: value entry --------------------------------------------------------------------
 
-// Asks for a number with the prompt, *value the default: 1 with the number
-// in *value, 2 when cancelled (*value untouched).
-int dlg_enter_number(const char* prompt, double* value);
-// Asks for a text with the prompt, text (size bytes) holding the default: 1
-// with the text in it, 2 when cancelled (text untouched).
-int dlg_enter_text(const char* prompt, char* text, int size);
+// Asks for a length under the prompt, shown with `format_kind` decimals in
+// the Document's unit: 1 OK, 2 cancelled; *result gets the dialog's value
+// either way (the initial one unless a readable length was typed).
+int dlg_enter_number(Document* doc, double* result, const char* prompt, double initial,
+                     int format_kind);
+// Asks for a text under the prompt: 1 OK, 2 cancelled; `result` (512 bytes)
+// gets the dialog's text either way.
+int dlg_enter_text(char* result, const char* prompt, const char* initial);
 
 // ---- parts list: captions of the data codes ----------------------------------------------------
 

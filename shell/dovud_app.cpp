@@ -21,6 +21,7 @@
 
 #include "app/cursors.h"
 #include "dialogs/file_dialogs.h"
+#include "dialogs/nest_dialog.h"
 #include "drawing2d/text_services.h"
 #include "input/newest_items.h"
 #include "input/pick_menu.h"
@@ -187,6 +188,7 @@ CDovudApp::CDovudApp(std::vector<std::string> args) : args_(std::move(args)) {
 
 CDovudApp::~CDovudApp() {
     if (qApp) qApp->removeEventFilter(this);
+    dlg_nest_dialog_destroy();
     delete frame_;
     if (ui2_current_profile() == static_cast<Ui2Profile*>(this)) ui2_set_current_profile(nullptr);
     if (g_app == this) g_app = nullptr;
@@ -326,6 +328,8 @@ bool CDovudApp::InitInstance() {
 
     frame_ = new Ui2MainFrame();
     frame_->create("KAVRO V22");
+    // The cutting options keep their values for the run in this one dialog.
+    dlg_nest_dialog_create();
     kavro_initialisierungen_mit_window(&theDocument);
 
     // The stored monitor height is never kept, so the placements are reset
@@ -544,6 +548,7 @@ int CDovudApp::ExitInstance() {
     ui2_module_cleanup(&theDocument);
     // stdout and stderr stay open: the sanitizers report there after exit.
     if (qApp) qApp->removeEventFilter(this);
+    dlg_nest_dialog_destroy();
     delete frame_;
     frame_ = nullptr;
     while (g_lock_count != 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

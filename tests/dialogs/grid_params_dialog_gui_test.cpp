@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +20,7 @@
 #include "tests/support/keeping_profile.h"
 #include "tests/support/test_document.h"
 #include "views/view_menu_commands.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -55,7 +57,9 @@ protected:
         d->grid_spacing[2] = 80;
         d->settings.snap_raster = 0;
         f.view.args.flags = 0x1;
+        view_register_window(&f.view);
     }
+    ~GridDialogTest() override { view_unregister_window(&f.view); }
     StartedDocument d;
     FakeFrame f;
 };
@@ -176,6 +180,60 @@ TEST_F(GridDialogTest, WithoutAKeepingProfileItReopensCentred) {
     EXPECT_TRUE(first.isValid());
     EXPECT_EQ(second, first);
     EXPECT_EQ(second.center(), owner.geometry().center());
+}
+
+TEST_F(GridDialogTest, EqualValuesKeepsYAndZAtXWhileTheUserTypes) {
+    for (double& s : d->grid_spacing) s = 10;
+    when_open(
+        [this](CGridParamsDlg* dialog) {
+            QLineEdit* x = dialog->spacing_edit(0);
+            QLineEdit* y = dialog->spacing_edit(1);
+            QLineEdit* z = dialog->spacing_edit(2);
+            EXPECT_TRUE(dialog->equal_box()->isChecked());
+            EXPECT_FALSE(y->isEnabled());
+            EXPECT_FALSE(z->isEnabled());
+
+            const int redraws = f.view.redraws;
+            x->selectAll();
+            QTest::keyClicks(x, "25");
+            EXPECT_EQ(y->text(), "25");
+            EXPECT_EQ(z->text(), "25");
+            EXPECT_EQ(d->grid_spacing[0], 25);
+            EXPECT_EQ(d->grid_spacing[1], 25);
+            EXPECT_EQ(d->grid_spacing[2], 25);
+            EXPECT_GT(f.view.redraws, redraws);  // the grid moves at once
+
+            // Unticked: y and z are editable and keep their values.
+            dialog->equal_box()->click();
+            EXPECT_FALSE(dialog->equal_box()->isChecked());
+            EXPECT_TRUE(y->isEnabled());
+            EXPECT_TRUE(z->isEnabled());
+            y->setText("40");
+            x->setText("30");
+            EXPECT_EQ(d->grid_spacing[1], 40);
+            EXPECT_EQ(z->text(), "25");
+            // An unreadable y leaves its spacing.
+            y->setText("forty");
+            EXPECT_EQ(d->grid_spacing[1], 40);
+
+            // Ticked again: y and z follow x.
+            dialog->equal_box()->click();
+            EXPECT_EQ(y->text(), "30");
+            EXPECT_EQ(d->grid_spacing[1], 30);
+            EXPECT_EQ(d->grid_spacing[2], 30);
+            EXPECT_FALSE(z->isEnabled());
+        },
+        "ok");
+    CGridParamsDlg(d.d, nullptr).DoModal();
+    EXPECT_EQ(d->grid_spacing[2], 30);
+}
+
+TEST_F(GridDialogTest, OpeningAndOkLeaveSpacingsThatTheFieldsRound) {
+    const double third = 1.0 / 3.0;
+    for (double& s : d->grid_spacing) s = third;
+    when_open([](CGridParamsDlg*) {}, "ok");
+    CGridParamsDlg(d.d, nullptr).DoModal();
+    for (double s : d->grid_spacing) EXPECT_EQ(s, third);  // to the last bit
 }
 
 }  // namespace
