@@ -22,6 +22,7 @@
 #include "model/pens.h"
 #include "plot/plot_sheets.h"
 #include "plot/sheet_import.h"
+#include "plot/viewport_fit.h"
 #include "plot/sheet_settings.h"
 #include "projectfile/undo.h"
 #include "views/view_services.h"
@@ -386,6 +387,47 @@ void plot_default_din_title_block(Document* doc) {
     view_redraw_all(doc);
 }
 
+void plot_title_block_from_file(Document* doc, int type, const char* path) {
+    if (!doc) return;
+    const int row = plot_sheet_of_active_view(doc);
+    if (!row_ok(doc, row)) return;
+    const int col = plot_append_viewport(doc, row);
+    if (col < 0) return;
+    PlotViewport* vp = plot_viewport_ptr(doc, row, col);
+    vp->kind = type == 2 ? kPlotKindTitleBlock : -6;
+    vp->fixed_window = 0;
+    vp->scale = 1.0;
+    Drawing2D content{};
+    hatch_pattern_init(&content);
+    if (plot_import_view(doc, &content, vp->kind, path, vp->axo_alpha, vp->axo_beta) != 0) {
+        hatch_pattern_free(&content);
+        plot_delete_viewport(doc, row, col);
+        return;
+    }
+    if (type == 2)
+        for (int i = 1; i <= content.itemCount; ++i)
+            plot_title_field_text(doc, &content.items[i].text);
+    vp = plot_viewport_ptr(doc, row, col);
+    plot_content_free(&vp->content);
+    vp->content = content;
+    vp->content.kind = 2;
+    vp->content.key = 0;
+    double xmin, xmax, ymin, ymax;
+    plot_content_extents(&vp->content, &xmin, &xmax, &ymin, &ymax);
+    if (xmin > xmax) xmin = xmax = ymin = ymax = 0.0;  // an empty drawing
+    plot_viewport_set_window(doc, row, col, xmin, ymin, xmax, ymax);
+    if (type == 2) {
+        double x0, x1, y0, y1;
+        plot_sheet_frame_rect(*doc, row, &x0, &x1, &y0, &y1);
+        plot_viewport_set_origin_x(doc, row, col, x1 - 40.0 * xmax);
+        plot_viewport_set_origin_y(doc, row, col, y0);
+    } else {
+        plot_viewport_centre_in_frame(doc, row, col);
+        plot_viewport_centre_on_sheet(doc, row, col);
+    }
+    view_redraw_all(doc);
+}
+
 void plot_build_title_block(Document* doc) {
     if (!doc) return;
     int automatic = 0, type = 0;
@@ -397,7 +439,10 @@ void plot_build_title_block(Document* doc) {
         path = settings->schriftfeld_pfad;
     }
     if (!automatic) return;
-    if (type == 1) plot_default_din_title_block(doc);
+    if (type == 1)
+        plot_default_din_title_block(doc);
+    else if (type == 2)
+        plot_title_block_from_file(doc, 2, path.c_str());
 }
 
 void plot_title_field_text(Document* doc, char** text) {

@@ -55,6 +55,12 @@ void plot_build_title_block(Document* doc);
 // The DIN title block as a new viewport of the plot view's sheet, in the
 // lower right corner of its inner frame.
 void plot_default_din_title_block(Document* doc);
+// A drawing read from a project file (plot_import_view) as a new viewport
+// of the plot view's sheet: type 2 a title block in the inner frame's lower
+// right corner with its date and header fields filled in, type 3 a
+// template centred on the sheet. A file that cannot be read leaves no
+// viewport.
+void plot_title_block_from_file(Document* doc, int type, const char* path);
 // The 55 fill-in fields of the DIN title block.
 void plot_title_block_defaults(Document* doc, TitleBlockField fields[kTitleBlockFields]);
 // A title-block text: one holding "$DATE" (any case) becomes today's date;

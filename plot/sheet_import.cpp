@@ -5,9 +5,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "app/frame_access.h"
+#include "app/message_boxes.h"
+#include "drawing2d/hatch_generation.h"
+#include "drawing2d/hatch_styles.h"
+#include "drawing2d/hatch_tables.h"
+#include "drawing2d/text_sections.h"
+#include "foundation/degree_math.h"
+#include "foundation/geometry.h"
+#include "foundation/string_utils.h"
+#include "model/attribute_columns.h"
 #include "model/document.h"
+#include "model/drawing_units.h"
+#include "model/part_table.h"
+#include "model/pens.h"
+#include "plot/drawing_extents.h"
+#include "projectfile/assoc_section_sections.h"
+#include "projectfile/material_library.h"
+#include "projectfile/merge_steps.h"
 #include "plot/plot_sheets.h"
 #include "plot/sheet_creation.h"
 #include "projectfile/project_reader.h"
@@ -87,4 +111,276 @@ int plot_import_sheets_from_file(FILE* stream, Document* doc, int copy_printer) 
     }
     plot_renumber_copied_viewports(doc, before + 1, after, highest_viewport);
     return 0;
+}
+
+// =============================================================================
+// A project read as one flat drawing
+// =============================================================================
+
+namespace {
+
+// The drawing as it is built: 1-based points and segments, grown as hatch
+// lines arrive.
+struct FlatDrawing {
+    std::vector<std::array<double, 2>> points = std::vector<std::array<double, 2>>(1);
+    std::vector<std::int32_t> start = std::vector<std::int32_t>(1), end = start, line_type = start,
+                              pen = start;
+    int add_point(double u, double v) {
+        points.push_back({u, v});
+        return static_cast<int>(points.size()) - 1;
+    }
+    void add_segment(int a, int b, int lt, int p) {
+        start.push_back(a);
+        end.push_back(b);
+        line_type.push_back(lt);
+        pen.push_back(p);
+    }
+    int segment_count() const { return static_cast<int>(start.size()) - 1; }
+};
+
+// The built drawing into the record: points, segments, texts and the
+// pictures of the parts whose material has one.
+int fill_drawing(Drawing2D* d, const FlatDrawing& out, const std::vector<Drawing2DItem>& items,
+                 const Document& s, const std::vector<double>& coords, int a, int b) {
+    hatch_pattern_free(d);
+    const int P = static_cast<int>(out.points.size()) - 1;
+    const int S = out.segment_count();
+    const int M = s.parts.count;
+    if (hatch_pattern_alloc(P, S, 0, 0, d) != 0) {
+        hatch_pattern_free(d);
+        return -1;
+    }
+    d->value = 0.0;
+    for (int k = 1; k <= P; ++k) {
+        d->points[k][0] = out.points[k][0];
+        d->points[k][1] = out.points[k][1];
+    }
+    d->pointCount = P;
+    for (int k = 1; k <= S; ++k) {
+        d->segmentStart[k] = out.start[k];
+        d->segmentEnd[k] = out.end[k];
+        d->segmentLineType[k] = out.line_type[k];
+        d->segmentPen[k] = out.pen[k];
+    }
+    d->segmentCount = S;
+    for (const Drawing2DItem& it : items)
+        if (hatch_pattern_add_item(d, it.pen, it.x, it.y, it.text, it.code, it.width, it.height,
+                                   it.widthRatio, it.angle, it.font, it.bold, it.italic) < 0) {
+            hatch_pattern_free(d);
+            return -1;
+        }
+    // Pictures: a part whose material names a texture shows it over the
+    // part's extent. Without room for them the drawing has none.
+    if (M > 0 && s.part_info.material && s.parts.entries) {
+        std::vector<std::array<char, MATLIB_PATH_SIZE>> names(static_cast<std::size_t>(M) + 2);
+        for (auto& n : names) n[0] = '\0';
+        matlib_resolve_material_textures(
+            M, reinterpret_cast<char(*)[MATLIB_PATH_SIZE]>(names.data()),
+            reinterpret_cast<const char(*)[MATLIB_MATERIAL_PATH_SIZE]>(s.part_info.material));
+        int files = 0;
+        for (int part = 1; part <= M; ++part) files += names[part][0] != '\0';
+        if (files > 0) {
+            auto* file_names = static_cast<char(*)[260]>(std::calloc(files + 2, 260));
+            auto* boxes = static_cast<double(*)[4]>(std::calloc(files + 2, sizeof(double[4])));
+            if (file_names && boxes) {
+                int n = 0;
+                const int points = s.points.count;
+                for (int part = 1; part <= M; ++part) {
+                    if (names[part][0] == '\0') continue;
+                    ++n;
+                    string_copy_bounded(file_names[n], names[part].data(), 260);
+                    const PartEntry& e = s.parts.entries[part];
+                    double box[4] = {DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX};
+                    for (int k = std::max(e.first_point, 1); k <= std::min(e.last_point, points);
+                         ++k) {
+                        box[0] = std::min(box[0], coords[3 * k + a]);
+                        box[1] = std::max(box[1], coords[3 * k + a]);
+                        box[2] = std::min(box[2], coords[3 * k + b]);
+                        box[3] = std::max(box[3], coords[3 * k + b]);
+                    }
+                    if (box[0] > box[1]) box[0] = box[1] = box[2] = box[3] = 0.0;
+                    std::memcpy(boxes[n], box, sizeof box);
+                }
+                std::free(d->fileNames);
+                std::free(d->fileBoxes);
+                d->fileNames = file_names;
+                d->fileBoxes = boxes;
+                d->fileCount = n;
+            } else {
+                std::free(file_names);
+                std::free(boxes);
+            }
+        }
+    }
+    return 0;
+}
+
+// The hatch lines of the source's hatched faces, on the plane's two axes,
+// as points and segments of the drawing. The faces' hatch keys name the
+// Document's styles (merged before). Stops after the face at which the
+// abort flag is found set.
+int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& source,
+                              const std::vector<Point3>& points, int plane) {
+    int a = 1, b = 2, normal = 3;
+    geom_plane_axes(plane, &a, &b, &normal);
+    const double Point3::*axis[3] = {&Point3::x, &Point3::y, &Point3::z};
+    const int F = source.faces.count;
+    if (!source.faces.hatch || !source.faces.records || !source.faces.indices) return 0;
+    const int P = static_cast<int>(points.size()) - 1;
+    HatchSegmentList segments{};
+    for (int f = 1; f <= F; ++f) {
+        const int key = source.faces.hatch[f].hatchKey;
+        if (key == 0) continue;
+        const int style = hatch_find_style(*doc, key);
+        if (style < 1) continue;
+        const int type = hatch_style_type(*doc, style);
+        if (type == 0 || type == 9 || type == 8) continue;
+        const FaceRecord& rec = source.faces.records[f];
+        if (rec.count < 3 || rec.start < 1 || rec.start + rec.count - 1 > source.faces.index_used)
+            continue;
+        std::vector<int> list(source.faces.indices + rec.start,
+                              source.faces.indices + rec.start + rec.count);
+        bool inside = true;
+        for (int k : list) inside = inside && std::abs(k) >= 1 && std::abs(k) <= P;
+        if (!inside) continue;
+        const int n = static_cast<int>(list.size());
+        const int pen = hatch_style_pen(*doc, style);
+        int line_type = hatch_style_linetype(*doc, style);
+        segments.count = 0;
+        if (type == 6) {
+            hatch_pattern_fill(doc, 0,
+                               hatch_find_pattern(*doc, hatch_style_pattern_key(*doc, style)),
+                               points.data(), hatch_style_mode(*doc, style), 1.0, n, list.data(),
+                               &segments, pen, line_type);
+        } else {
+            double spacing = hatch_style_spacing(*doc, style);
+            double angle = hatch_style_angle(*doc, style);
+            if (type == 7) {
+                spacing *= 2;
+                line_type = 1;
+            }
+            if (type == 5) {
+                spacing = doc_pen_width(*doc, pen) / 2.0;
+                angle = 0;
+                line_type = 1;
+            }
+            if (std::fabs(spacing) > geom_tolerance &&
+                hatch_line_fill(doc, 0, 0, angle, type, spacing, points.data(), 1.0, n, list.data(),
+                                pen, line_type, &segments) == 0) {
+                if (type == 2)
+                    hatch_line_fill(doc, 0, 0, angle + 90, type, spacing, points.data(), 1.0, n,
+                                    list.data(), pen, hatch_style_linetype(*doc, style), &segments);
+                else if (type == 7)
+                    hatch_line_fill(doc, 0, 1, angle, type, spacing, points.data(), 1.0, n,
+                                    list.data(), pen, 2, &segments);
+            }
+        }
+        for (int k = 1; k <= segments.count; ++k) {
+            const HatchSegment& s = segments.items[k];
+            const Point3 p{s.start[0], s.start[1], s.start[2]}, q{s.end[0], s.end[1], s.end[2]};
+            const int i = out->add_point(p.*axis[a - 1], p.*axis[b - 1]);
+            const int j = out->add_point(q.*axis[a - 1], q.*axis[b - 1]);
+            out->add_segment(i, j, s.lineType, s.pen);
+        }
+        if (ui2_abort_flag(-1) != 0) break;
+    }
+    std::free(segments.items);
+    return 0;
+}
+
+}  // namespace
+
+int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const char* path,
+                     double /*alpha*/, double /*beta*/) {
+    if (!doc || !drawing) return -1;
+    FILE* f = open_regular(path);
+    if (!f) return -1;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
+    int text_version = 190;
+    double plotdata[2] = {0.0, 0.0};
+    ScratchDocument scratch;
+    Document& s = *scratch.d;
+    {
+        auto reader = std::make_unique<ProjfileReader>();
+        projfile_reader_init(reader.get());
+        if (projfile_read_header(f, reader.get()) != 0) return -1;
+        projfile_read_text_version(f, &text_version, reader.get());
+        projfile_read_plotdata(f, plotdata, reader.get());
+        // Texts written before the current text layout are not taken.
+        if (text2d_read_count(f, &s, reader.get()) >= 0 && s.text_count > 0 && text_version < 200) {
+            ui2_message_box_id(17909);
+            return -1;
+        }
+        s.text_count = 0;
+    }
+    {
+        auto reader = std::make_unique<ProjfileReader>();
+        projfile_reader_init(reader.get());
+        if (std::fseek(f, 0, SEEK_SET) != 0 ||
+            projfile_read_object_file(f, &s, 0, nullptr, reader.get()) != 0)
+            return -1;
+    }
+    file.reset();
+    const double g = unit_inch_mode(doc, -1) != 0 ? unit_to_mm(*doc, 1.0)
+                     : plotdata[0] > 0.0          ? plotdata[0] / 0.001
+                                                  : 1.0;
+    const int P = s.points.count;
+    std::vector<Point3> points(static_cast<std::size_t>(P) + 1, Point3{0, 0, 0});
+    std::vector<double> coords(3 * static_cast<std::size_t>(P) + 4, 0.0);
+    for (int k = 1; k <= P; ++k)
+        for (int c = 0; c < 3; ++c) coords[3 * k + 1 + c] = s.points.coords[3 * k + 1 + c] * g;
+    for (int k = 1; k <= P; ++k)
+        points[k] = {coords[3 * k + 1], coords[3 * k + 2], coords[3 * k + 3]};
+    const int plane = P > 0 ? plot_point_set_plane(P, coords.data()) : 0;
+    int a = 1, b = 2, normal = 3;
+    geom_plane_axes(plane, &a, &b, &normal);
+    FlatDrawing out;
+    out.points.reserve(static_cast<std::size_t>(P) + 1);
+    for (int k = 1; k <= P; ++k) out.add_point(coords[3 * k + a], coords[3 * k + b]);
+    // Edges; one that names a point the file does not have is left out.
+    for (int e = 1; e <= s.edges.count; ++e) {
+        const int p = std::abs(s.edges.start[e]), q = std::abs(s.edges.end[e]);
+        if (p < 1 || p > P || q < 1 || q > P) continue;
+        out.add_segment(p, q, s.edges.linetype ? s.edges.linetype[e] : 1,
+                        s.edges.pen ? s.edges.pen[e] : 1);
+    }
+    // Hatching of the faces, with the file's styles merged into the
+    // Document's.
+    if (s.hatch_style_count > 0 && s.faces.hatch) {
+        projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count,
+                                s.hatch_patterns);
+        projfile_merge_hatch_styles(doc, 0, 0, s.faces.count, 0, 0, s.hatch_style_count,
+                                    s.hatch_styles, s.faces.hatch);
+        plot_import_view_geometry(doc, &out, s, points, plane);
+    }
+    // Texts, moved by their part's first point when attached to a part.
+    std::vector<Drawing2DItem> items;
+    const TextColumns* tc = s.text_columns;
+    const int T = tc ? std::min<int>(s.text_count, static_cast<int>(tc->text.size()) - 1) : 0;
+    for (int i = 1; i <= T; ++i) {
+        Drawing2DItem it{};
+        it.code = tc->anchor[i];
+        it.pen = tc->pen[i];
+        it.bold = tc->bold[i];
+        it.italic = tc->italic[i];
+        std::memcpy(it.font, tc->fontName[i].data(), sizeof it.font);
+        it.font[sizeof it.font - 1] = '\0';
+        it.x = tc->x[i] * g;
+        it.y = tc->y[i] * g;
+        it.width = tc->width[i];
+        it.angle = tc->angle[i];
+        it.height = tc->height[i];
+        it.widthRatio = tc->widthFactor[i];
+        if (tc->ownerPartId[i] > 0) {
+            const int part = doc_part_index_by_id(s, tc->ownerPartId[i]);
+            const int first = part > 0 ? s.parts.entries[part].first_point : 0;
+            if (first >= 1 && first <= P) {
+                it.x += coords[3 * first + a];
+                it.y += coords[3 * first + b];
+            }
+        }
+        it.text = const_cast<char*>(tc->text[i].c_str());  // copied below
+        items.push_back(it);
+    }
+    return fill_drawing(drawing, out, items, s, coords, a, b);
 }
