@@ -152,19 +152,16 @@ void collect_part_edges(Document* doc, int row, int col, const std::vector<int>&
     }
 }
 
-// The hatch lines of the listed parts' faces, as segments of their own.
-void hatch_edges(Document* doc, int row, int col, int view_type, ViewTransform* view,
-                 const std::vector<int>& parts, int islands, Lines* out) {
+// The hatch lines of the hatched faces in the face range, as segments of
+// their own. The hatching computes in the same frame as the projected
+// points, so the user coordinate system is off meanwhile.
+void hatch_edges(Document* doc, int row, int col, int view_type, double pitch, double yaw,
+                 const ViewTransform* view, int first, int last, int islands, Lines* out) {
+    if (first < 1 || last < first) return;
     HatchSegmentList list{0, 0, nullptr};
-    int point_capacity = 0, point_count = 0;
-    Point3* points = nullptr;
-    for (int part : parts) {
-        const int first = doc_part_first_face(*doc, part);
-        const int last = doc_part_last_face(*doc, part);
-        for (int f = first; f >= 1 && f <= last; ++f)
-            hatch_face(doc, f, part, &points, &point_count, &point_capacity, 0, nullptr, view_type,
-                       islands, &list, row, col, view, 0);
-    }
+    const int ucs = input_ucs_enabled(doc, 0);
+    hatch_draw_part_range(doc, first, last, view_type, pitch, yaw, view, &list, islands, row, col);
+    input_ucs_enabled(doc, ucs);
     for (int i = 1; i <= list.count; ++i) {
         const HatchSegment& h = list.items[i];
         double x = 0.0, y = 0.0;
@@ -182,7 +179,6 @@ void hatch_edges(Document* doc, int row, int col, int view_type, ViewTransform* 
         out->segments.push_back(s);
     }
     std::free(list.items);
-    std::free(points);
 }
 
 // The hidden-line drawing of the whole model: visible edges in their own
@@ -237,7 +233,7 @@ T* to_malloc(const std::vector<T>& v) {
 
 }  // namespace
 
-int plot_viewport_edges(Document* doc, int row, int col, int view_type, double, double,
+int plot_viewport_edges(Document* doc, int row, int col, int view_type, double alpha, double beta,
                         ViewCamera* camera, ViewTransform* view, int group, int* point_count,
                         SheetPoint** points, int* segment_count, ModelEdgeSegment** segments) {
     *point_count = 0;
@@ -268,9 +264,13 @@ int plot_viewport_edges(Document* doc, int row, int col, int view_type, double, 
         }
         std::vector<double> turned;
         if (smooth) turned = turned_points(doc, row, col, view_type);
-        if (flags & kFlagHatching)
-            hatch_edges(doc, row, col, view_type, view, parts, (flags & kFlagIslands) ? 1 : 0,
-                        &lines);
+        if (flags & kFlagHatching) {
+            // The group's own faces, or every face of the model.
+            const int first = group != 0 ? doc_part_first_face(*doc, group) : 1;
+            const int last = group != 0 ? doc_part_last_face(*doc, group) : doc->faces.count;
+            hatch_edges(doc, row, col, view_type, alpha, beta, view, first, last,
+                        (flags & kFlagIslands) ? 1 : 0, &lines);
+        }
         collect_part_edges(doc, row, col, parts, smooth ? &turned : nullptr, &lines);
     }
     *points = to_malloc(lines.points);

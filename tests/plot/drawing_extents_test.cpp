@@ -14,6 +14,7 @@
 #include "app/frame_access.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/degree_math.h"
+#include "input/snap_aux.h"
 #include "model/curves.h"
 #include "model/lights.h"
 #include "model/part_visibility.h"
@@ -21,6 +22,7 @@
 #include "ogl2/view_transform.h"
 #include "tests/model/mesh_fixture.h"
 #include "tests/model/relation_fixture.h"
+#include "tests/support/fake_view.h"
 #include "tests/support/test_document.h"
 
 namespace {
@@ -226,6 +228,41 @@ TEST_F(ViewObjects, AFarPointLightCountsOnlyWhenKept) {
     doc_light_set_position(d.d, doc_light_add(d.d, 4), 0, 0, -2000);
     extents();
     EXPECT_NEAR(out[4], -2000, 1e-9);
+}
+
+TEST_F(ViewObjects, AuxiliaryLinesWidenTheFitOfAViewWithAPlaneOutsideThePlotView) {
+    d->display.camera = 0;
+    d->display.light_sources = 0;
+    // Two auxiliary points beyond the box in the user plane (the table's
+    // first point is the origin and counts for nothing).
+    snap_aux_reset(d.d);
+    for (const AuxPoint& p : {AuxPoint{-300, 50}, AuxPoint{250, 700}}) {
+        const int n = snap_aux_point_count(d.d, -1) + 1;
+        d->hints.points[n] = p;
+        snap_aux_point_count(d.d, n);
+    }
+    struct Case {
+        const char* what;
+        int frame_mode;  // 1 the 3D view, 2 the plot view
+        int four_panes;
+        int camera_type;  // of the 3D view: the plane the hints lie in
+        int mode;
+        std::initializer_list<double> want;
+    } cases[] = {
+        {"top view: x and y widen", 1, 0, 1, 1, {-300, 250, 0, 700, 0, 100}},
+        {"front view: x and z widen", 1, 0, 2, 1, {-300, 250, 0, 100, 0, 700}},
+        {"mode 0 asks for none", 1, 0, 1, 0, {0, 100, 0, 100, 0, 100}},
+        {"the plot view shows none", 2, 0, 1, 1, {0, 100, 0, 100, 0, 100}},
+        {"four panes have no single plane", 1, 1, 1, 1, {0, 100, 0, 100, 0, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFrame frame(c.frame_mode);
+        frame.view.four = c.four_panes;
+        frame.view.cameras[0].type = c.camera_type;
+        plot_drawing_extents_3d(d.d, 1, out, c.mode, nullptr);
+        expect_record(out, c.want, 6);
+    }
 }
 
 TEST_F(ViewObjects, DimensionsWidenTheExtentsWhileShownAndModeTwoLeavesThemOut) {

@@ -1,21 +1,29 @@
 // Model viewports drawn as lines, through the recording device: edges by
 // the viewport's switches, outlines of smooth surfaces, layers hidden in
 // the viewport, hidden edges of solid mode, the device's model-line switch
-// and section views without a section.
+// and section views without a section; the hatch lines of hatched faces in
+// sheets exported as SVG and HPGL files.
 #include "plot/model_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "drawing2d/hatch_styles.h"
 #include "foundation/degree_math.h"
 #include "model/part_info_columns.h"
+#include "model/pens.h"
+#include "plot/hpgl_device.h"
 #include "plot/plot_device.h"
 #include "plot/plot_sheets.h"
+#include "plot/svg_device.h"
 #include "tests/model/mesh_fixture.h"
+#include "tests/plot/file_output.h"
 #include "tests/plot/plot_fixture.h"
 #include "tests/support/recording_device.h"
 
@@ -99,6 +107,56 @@ struct LinesFixture : PlotFixture {
     PlotDevice* dev() { return rec.dev(); }
 };
 
+// The strokes of one stroke colour in an SVG file: every "M x y L x y" of
+// its paths, y turned back up.
+std::vector<Stroke> svg_strokes(const std::string& svg, const std::string& colour) {
+    std::vector<Stroke> out;
+    for (std::size_t at = svg.find("<path"); at != std::string::npos;
+         at = svg.find("<path", at + 1)) {
+        const std::size_t end = svg.find("/>", at);
+        const std::string path = svg.substr(at, end - at);
+        if (path.find("stroke='" + colour + "'") == std::string::npos) continue;
+        const std::size_t d = path.find("d='");
+        std::istringstream in(path.substr(d + 3, path.find('\'', d + 3) - d - 3));
+        std::string op;
+        double x = 0, y = 0, a = 0, b = 0;
+        while (in >> op) {
+            if (op == "M" && in >> x >> y) {
+                y = -y;
+            } else if (op == "L" && in >> a >> b) {
+                out.push_back({x, y, a, -b});
+                x = a;
+                y = -b;
+            }
+        }
+    }
+    return out;
+}
+
+// The strokes drawn with one pen in an HPGL file: pen-down moves after
+// "SP<pen>" until the next pen change.
+std::vector<Stroke> hpgl_strokes(const std::string& hpgl, int pen) {
+    std::vector<Stroke> out;
+    int current = 0;
+    double x = 0, y = 0;
+    std::istringstream in(hpgl);
+    std::string cmd;
+    while (std::getline(in, cmd, ';')) {
+        while (!cmd.empty() && (cmd[0] == '\n' || cmd[0] == '\r')) cmd.erase(0, 1);
+        double a = 0, b = 0;
+        if (std::sscanf(cmd.c_str(), "SP%d", &current) == 1) continue;
+        if (std::sscanf(cmd.c_str(), "PU%lf,%lf", &a, &b) == 2) {
+            x = a;
+            y = b;
+        } else if (std::sscanf(cmd.c_str(), "PD%lf,%lf", &a, &b) == 2) {
+            if (current == pen) out.push_back({x, y, a, b});
+            x = a;
+            y = b;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(ModelLines, EdgesFollowTheViewportsSwitchesAndLayers) {
@@ -178,4 +236,76 @@ TEST(ModelLines, ASectionViewWithoutItsSectionDrawsNothing) {
     f.rec.take();
     EXPECT_EQ(plot_base_section_view(f.dev(), 1, f.col), -1);
     EXPECT_TRUE(strokes(f.rec.take()).empty());
+}
+
+TEST(ModelLines, HatchedFacesCarryTheirHatchLinesIntoExportedSheets) {
+    // A floor 100 x 100 at z = 0 seen from the top at 1:1, its hatch nine
+    // lines 10 apart in pen 6 (green in the SVG); the outline in pen 1.
+    constexpr int kHatchPen = 6;
+    constexpr double kOx = 8000, kOy = 4000;
+    struct Case {
+        const char* what;
+        bool svg;
+        bool hatching;
+    } cases[] = {
+        {"SVG, hatching on", true, true},
+        {"SVG, hatching off", true, false},
+        {"HPGL, hatching on", false, true},
+        {"HPGL, hatching off", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlotFixture f;
+        doc_set_pen_colour(f.d, kHatchPen, 2, 0.0, 1.0, 0.0);
+        doc_pen_colours_copy(f.d);
+        const int part = add_mesh_part(f.d, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}},
+                                       {{1, 2, 3, 4}});
+        HatchStyle style{};
+        style.type = 1;
+        style.spacing = 10;
+        style.pen = kHatchPen;
+        style.lineType = 1;
+        style.objectUnits = 1;
+        const int i = hatch_style_append(f.d, &style);
+        ASSERT_GE(i, 1);
+        hatch_set_face_hatch_key(f.d, doc_part_first_face(*f.d, part), f->hatch_styles[i].key);
+
+        const int col = f.add(kPlotKindTop);
+        plot_viewport_set_scale(f.d, 1, col, 1.0);
+        plot_viewport_set_origin_x(f.d, 1, col, kOx);
+        plot_viewport_set_origin_y(f.d, 1, col, kOy);
+        plot_viewport_set_flags(f.d, 1, col, kPlotFlagEdges | (c.hatching ? kPlotFlagHatching : 0));
+        plot_viewport_set_fixed_window(f.d, 1, col, 1);
+        plot_viewport_set_window(f.d, 1, col, -50.0, -50.0, 150.0, 150.0);
+
+        TempFolder tmp;
+        const std::string path = tmp.file(c.svg ? "sheet.svg" : "sheet.plt");
+        ASSERT_EQ(c.svg ? plot_export_sheet_svg(f.d, 1, path.c_str())
+                        : plot_export_sheet_hpgl(f.d, 1, path.c_str()),
+                  0);
+        const std::string text = read_file(path);
+        const auto hatch = c.svg ? svg_strokes(text, "#00ff00") : hpgl_strokes(text, kHatchPen);
+        if (!c.hatching) {
+            EXPECT_TRUE(hatch.empty());
+            continue;
+        }
+        // Nine parallel lines across the floor, 10 mm (400 plot units) apart.
+        ASSERT_EQ(hatch.size(), 9u) << text;
+        std::vector<double> across;
+        for (const Stroke& h : hatch) {
+            for (double x : {h.x0, h.x1}) {
+                EXPECT_GE(x, kOx - 1e-6);
+                EXPECT_LE(x, kOx + 4000 + 1e-6);
+            }
+            for (double y : {h.y0, h.y1}) {
+                EXPECT_GE(y, kOy - 1e-6);
+                EXPECT_LE(y, kOy + 4000 + 1e-6);
+            }
+            EXPECT_NEAR(std::hypot(h.x1 - h.x0, h.y1 - h.y0), 4000, 1.0);
+            across.push_back(std::fabs(h.y0 - h.y1) < 1e-6 ? h.y0 : h.x0);
+        }
+        std::sort(across.begin(), across.end());
+        for (std::size_t k = 1; k < across.size(); ++k)
+            EXPECT_NEAR(across[k] - across[k - 1], 400, 0.1) << k;
+    }
 }

@@ -1,15 +1,22 @@
 // Viewports fitted to their content: the window and scale of a fit on an A4
 // sheet, the fit factor's choice of side, scales applied to views, rescaling
 // about the window centre, the refit question, the outline of a mirrored
-// sheet dimension and the removal of sheet dimensions that lost a view.
+// sheet dimension, the removal of sheet dimensions that lost a view, and
+// the detail rectangle that finds no view to cut from.
 #include "plot/viewport_fit.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "app/input_context.h"
 #include "dimensions/dimension_table.h"
+#include "model/document.h"
 #include "platform/message_box.h"
 #include "plot/plot_sheets.h"
 #include "tests/plot/plot_fixture.h"
+#include "tests/support/fake_view.h"
+#include "tests/support/loop_script.h"
 
 namespace {
 
@@ -229,6 +236,78 @@ TEST(ViewportFitSheet, SheetDimensionsThatLostAViewAreRemoved) {
     plot_refit_sheet_dimensions(s.d, 1);
     ASSERT_EQ(plot_viewport_count(*s.d, 1), 3);
     EXPECT_EQ(plot_viewport_id(*s.d, 1, 3), kept);
+}
+
+TEST(ViewportFitSheet, ADetailRectangleCutsOnlyFromAViewOrPictureHoldingOneOfItsCorners) {
+    A4Sheet s;
+    // The plot view shows the whole sheet: a normalised point is a fraction
+    // of the paper.
+    FakeFrame frame(2);
+    frame.plot.answers_plot = true;
+    frame.plot.plot_record = PlotViewState{plot_sheet_id(*s.d, 1), 0, 0, 11880, 0, 8400};
+    // A top view, a picture and some 2D content side by side.
+    const int view = s.add_window(kPlotKindTop, 0, 0, 50, 50);
+    plot_viewport_set_fixed_window(s.d, 1, view, 1);
+    plot_viewport_set_scale(s.d, 1, view, 1);
+    s.vp(1, view).origin_x = 1000;
+    s.vp(1, view).origin_y = 1000;
+    const int picture = s.add_window(kPlotKindPicture, 0, 0, 50, 50);
+    plot_viewport_set_scale(s.d, 1, picture, 1);
+    s.vp(1, picture).origin_x = 5000;
+    s.vp(1, picture).origin_y = 1000;
+    const int content = s.add_window(-6, 0, 0, 50, 50);
+    s.vp(1, content).origin_x = 8000;
+    s.vp(1, content).origin_y = 5000;
+    auto box = [&](int col) {
+        double r[4][2];
+        plot_viewport_rect(s.d, 1, col, r);
+        return std::array<double, 4>{r[0][0], r[0][1], r[2][0], r[2][1]};
+    };
+    const auto v = box(view), p = box(picture), c = box(content);
+    ASSERT_LT(v[0], v[2]);
+    ASSERT_LT(p[0], p[2]);
+    ASSERT_LT(c[0], c[2]);
+
+    struct Case {
+        const char* what;
+        double x0, y0, x1, y1;  // the band, sheet units, from the press to the release
+        bool cut;
+    } cases[] = {
+        {"empty paper", 9000, 1000, 10000, 2000, false},
+        {"over 2D content only", c[0] + 10, c[1] + 10, c[2] - 10, c[3] - 10, false},
+        {"around the whole view: no corner inside it", v[0] - 100, v[1] - 100, v[2] + 100,
+         v[3] + 100, false},
+        {"a corner on the view's border only", v[2], v[3], v[2] + 500, v[3] + 500, false},
+        {"a corner inside the view", v[2] - 10, v[3] - 10, v[2] + 500, v[3] + 500, true},
+        {"dragged backwards into the picture", p[0] + 10, p[1] + 10, p[0] - 500, p[1] - 500, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int count = plot_viewport_count(*s.d, 1);
+        const int ids = s->plot_viewport_id_max;
+        bool released = false;
+        LoopScript script;
+        // The band takes the mouse to the far corner and is released there;
+        // should the cut viewport then follow the mouse, that is cancelled.
+        script
+            .then([&] { ui2_post_drag_move(nullptr, 0, k.x1 / 11880, k.y1 / 8400, 0, 1); },
+                  [] { return ui2_current_input_context() != nullptr; })
+            .then([&] {
+                released = true;
+                ui2_end_view_drag(nullptr, 0, k.x1 / 11880, k.y1 / 8400, 1, 0, 2);
+            })
+            .then([] { ui2_post_cancel_event(512, 0); },
+                  [&] { return released && ui2_current_input_context() != nullptr; });
+        script.start();
+        const double press[2] = {k.x0 / 11880, k.y0 / 8400};
+        EXPECT_EQ(plot_viewport_from_view(s.d, &frame.plot.plot_record, press), 1);
+        EXPECT_TRUE(released);
+        EXPECT_EQ(ui2_current_input_context(), nullptr);
+        // A cut viewport was appended (and, not placed, deleted again).
+        EXPECT_EQ(s->plot_viewport_id_max != ids, k.cut);
+        EXPECT_EQ(plot_viewport_count(*s.d, 1), count);
+        ui2_abort_flag(0);
+    }
 }
 
 }  // namespace
