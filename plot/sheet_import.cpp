@@ -22,12 +22,16 @@
 #include "drawing2d/text_sections.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
+#include "foundation/renderer_records.h"
 #include "foundation/string_utils.h"
+#include "foundation/view_clip.h"
+#include "input/ucs.h"
 #include "model/attribute_columns.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
 #include "model/part_table.h"
 #include "model/pens.h"
+#include "ogl2/view_projection.h"
 #include "plot/drawing_extents.h"
 #include "projectfile/assoc_section_sections.h"
 #include "projectfile/material_library.h"
@@ -215,18 +219,72 @@ int fill_drawing(Drawing2D* d, const FlatDrawing& out, const std::vector<Drawing
     return 0;
 }
 
+// The boxes of the drawing's texts as the hatching view sees them: each
+// corner, given on the plane's two axes, is lifted onto the plane and
+// projected as the face points are (user to world coordinates, then the
+// view), so that the boxes and the faces meet whatever way the view turns
+// the plane. Empty without texts.
+std::vector<ClearanceBox> text_boxes_in_view(const Document& doc,
+                                             const std::vector<Drawing2DItem>& items, int a, int b,
+                                             const ViewTransform& vt) {
+    std::vector<ClearanceBox> out;
+    if (items.empty()) return out;
+    Drawing2D texts{};
+    hatch_pattern_init(&texts);
+    for (const Drawing2DItem& it : items)
+        hatch_pattern_add_item(&texts, it.pen, it.x, it.y, it.text, it.code, it.width, it.height,
+                               it.widthRatio, it.angle, it.font, it.bold, it.italic);
+    int last = -1;
+    ClearanceBox* boxes = nullptr;
+    hatch_collect_drawing_text_boxes(texts.itemCount, &last, &boxes, &texts);
+    hatch_pattern_free(&texts);
+    for (int k = 0; k <= last; ++k) {
+        ClearanceBox box{};
+        for (int c = 0; c < 4; ++c) {
+            double on_plane[3] = {0, 0, 0};
+            on_plane[a - 1] = boxes[k].x[c];
+            on_plane[b - 1] = boxes[k].y[c];
+            const Point3 user{on_plane[0], on_plane[1], on_plane[2]};
+            Point3 world{};
+            input_ucs_to_world_safe(doc, &world, &user, 1);
+            geom_project_point_to_view(&vt, world.x, world.y, world.z, &box.x[c], &box.y[c]);
+        }
+        out.push_back(box);
+    }
+    std::free(boxes);
+    return out;
+}
+
 // The hatch lines of the source's hatched faces, on the plane's two axes,
-// as points and segments of the drawing. The faces' hatch keys name the
-// Document's styles (merged before). Stops after the face at which the
-// abort flag is found set.
+// as points and segments of the drawing, kept clear of the drawing's texts.
+// The faces' hatch keys name the Document's styles (merged before). Stops
+// after the face at which the abort flag is found set.
 int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& source,
-                              const std::vector<Point3>& points, int plane) {
+                              const std::vector<Point3>& points, int plane,
+                              const std::vector<Drawing2DItem>& items, double alpha, double beta) {
     int a = 1, b = 2, normal = 3;
     geom_plane_axes(plane, &a, &b, &normal);
     const double Point3::*axis[3] = {&Point3::x, &Point3::y, &Point3::z};
     const int F = source.faces.count;
     if (!source.faces.hatch || !source.faces.records || !source.faces.indices) return 0;
     const int P = static_cast<int>(points.size()) - 1;
+    // The view the faces are hatched in: the one that shows the plane face
+    // on. A drawing whose points lie in no one plane keeps x and y, as the
+    // top view shows them.
+    ViewTransform vt{};
+    std::vector<ClearanceBox> boxes;
+    if (!items.empty()) {
+        ogl2_camera_for_view_type(doc, &vt, plane == 5 ? 1 : plane, alpha, beta, nullptr);
+        boxes = text_boxes_in_view(*doc, items, a, b, vt);
+    }
+    const int box_count = static_cast<int>(boxes.size());
+    // The face points, with room for the corners of the holes the text
+    // boxes cut (the clearance grows the array with realloc).
+    int point_count = P, point_capacity = P + 100;
+    auto* face_points = static_cast<Point3*>(
+        std::malloc(sizeof(Point3) * (static_cast<std::size_t>(point_capacity) + 1)));
+    if (!face_points) return -1;
+    std::copy(points.begin(), points.end(), face_points);
     HatchSegmentList segments{};
     for (int f = 1; f <= F; ++f) {
         const int key = source.faces.hatch[f].hatchKey;
@@ -243,15 +301,23 @@ int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& s
         bool inside = true;
         for (int k : list) inside = inside && std::abs(k) >= 1 && std::abs(k) <= P;
         if (!inside) continue;
-        const int n = static_cast<int>(list.size());
+        int n = static_cast<int>(list.size());
+        // The hole corners of earlier faces are not needed any more.
+        point_count = P;
+        if (box_count > 0) {
+            list.resize(list.size() + 6 * static_cast<std::size_t>(box_count) + 2);
+            if (hatch_clip_lines_around_boxes(doc, list.data(), n, &n, &face_points, &point_count,
+                                              &point_capacity, box_count - 1, boxes.data(), &vt,
+                                              box_count) != 0)
+                n = static_cast<int>(rec.count);  // out of memory: hatch the whole face
+        }
         const int pen = hatch_style_pen(*doc, style);
         int line_type = hatch_style_linetype(*doc, style);
         segments.count = 0;
         if (type == 6) {
-            hatch_pattern_fill(doc, 0,
-                               hatch_find_pattern(*doc, hatch_style_pattern_key(*doc, style)),
-                               points.data(), hatch_style_mode(*doc, style), 1.0, n, list.data(),
-                               &segments, pen, line_type);
+            hatch_pattern_fill(
+                doc, 0, hatch_find_pattern(*doc, hatch_style_pattern_key(*doc, style)), face_points,
+                hatch_style_mode(*doc, style), 1.0, n, list.data(), &segments, pen, line_type);
         } else {
             double spacing = hatch_style_spacing(*doc, style);
             double angle = hatch_style_angle(*doc, style);
@@ -265,13 +331,13 @@ int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& s
                 line_type = 1;
             }
             if (std::fabs(spacing) > geom_tolerance &&
-                hatch_line_fill(doc, 0, 0, angle, type, spacing, points.data(), 1.0, n, list.data(),
+                hatch_line_fill(doc, 0, 0, angle, type, spacing, face_points, 1.0, n, list.data(),
                                 pen, line_type, &segments) == 0) {
                 if (type == 2)
-                    hatch_line_fill(doc, 0, 0, angle + 90, type, spacing, points.data(), 1.0, n,
+                    hatch_line_fill(doc, 0, 0, angle + 90, type, spacing, face_points, 1.0, n,
                                     list.data(), pen, hatch_style_linetype(*doc, style), &segments);
                 else if (type == 7)
-                    hatch_line_fill(doc, 0, 1, angle, type, spacing, points.data(), 1.0, n,
+                    hatch_line_fill(doc, 0, 1, angle, type, spacing, face_points, 1.0, n,
                                     list.data(), pen, 2, &segments);
             }
         }
@@ -285,13 +351,14 @@ int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& s
         if (ui2_abort_flag(-1) != 0) break;
     }
     std::free(segments.items);
+    std::free(face_points);
     return 0;
 }
 
 }  // namespace
 
 int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const char* path,
-                     double /*alpha*/, double /*beta*/) {
+                     double alpha, double beta) {
     if (!doc || !drawing) return -1;
     FILE* f = open_regular(path);
     if (!f) return -1;
@@ -344,15 +411,6 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
         out.add_segment(p, q, s.edges.linetype ? s.edges.linetype[e] : 1,
                         s.edges.pen ? s.edges.pen[e] : 1);
     }
-    // Hatching of the faces, with the file's styles merged into the
-    // Document's.
-    if (s.hatch_style_count > 0 && s.faces.hatch) {
-        projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count,
-                                s.hatch_patterns);
-        projfile_merge_hatch_styles(doc, 0, 0, s.faces.count, 0, 0, s.hatch_style_count,
-                                    s.hatch_styles, s.faces.hatch);
-        plot_import_view_geometry(doc, &out, s, points, plane);
-    }
     // Texts, moved by their part's first point when attached to a part.
     std::vector<Drawing2DItem> items;
     const TextColumns* tc = s.text_columns;
@@ -381,6 +439,15 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
         }
         it.text = const_cast<char*>(tc->text[i].c_str());  // copied below
         items.push_back(it);
+    }
+    // Hatching of the faces, with the file's styles merged into the
+    // Document's.
+    if (s.hatch_style_count > 0 && s.faces.hatch) {
+        projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count,
+                                s.hatch_patterns);
+        projfile_merge_hatch_styles(doc, 0, 0, s.faces.count, 0, 0, s.hatch_style_count,
+                                    s.hatch_styles, s.faces.hatch);
+        plot_import_view_geometry(doc, &out, s, points, plane, items, alpha, beta);
     }
     return fill_drawing(drawing, out, items, s, coords, a, b);
 }
