@@ -33,6 +33,7 @@
 #include "partslist/list_window.h"
 #include "platform/popup_menu.h"
 #include "plot/plot_sheets.h"
+#include "plot/services_used.h"
 #include "projectfile/services_used.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
@@ -567,7 +568,19 @@ QWidget* Ui2FussBar::make_control(const Ui2BarControl& c) {
         case 1031:
         case 2323:
         case 4003: {
-            auto* box = new QComboBox(this);
+            QComboBox* box = nullptr;
+            if (c.id == 1031) {
+                box = new CLayerComboBox(0, this);
+            } else if (c.id == 2323) {
+                box = new CLinetypeCombo(0, this);
+            } else if (c.id == 4003) {
+                auto* pens = new CPenComboBox_kvd(this);
+                pens->set_document(&theDocument);
+                pens->set_label_mode(2);
+                box = pens;
+            } else {
+                box = new QComboBox(this);
+            }
             const int id = c.id;
             QObject::connect(box, &QComboBox::activated, this,
                              [this, id](int index) { select(id, index); });
@@ -665,25 +678,14 @@ void Ui2FussBar::fill_layers() {
     box->setCurrentIndex(std::max(0, doc_current_layer(theDocument) - 1));
 }
 
-// The line types of 2323 and the pens of 4003: plain entries stand in for
-// the pattern and colour drawings.
+// The line types of 2323 and the pens of 4003 draw themselves: their items
+// carry the line type's and the pen's number.
 void Ui2FussBar::fill_line_types() {
-    QComboBox* box = combo(2323);
-    if (!box) return;
-    box->clear();
-    const int count = std::max(doc_linetype_count(), 1);
-    for (int t = 1; t <= count; ++t) box->addItem(QString("  %1").arg(t), t);
+    if (auto* box = dynamic_cast<CLinetypeCombo*>(combo(2323))) box->fill();
 }
 
 void Ui2FussBar::fill_pens() {
-    QComboBox* box = combo(4003);
-    if (!box) return;
-    box->clear();
-    for (int pen = 1; pen <= 20; ++pen) {
-        QPixmap swatch(12, 12);
-        swatch.fill(colour_of(pen_colour(theDocument, pen)));
-        box->addItem(QIcon(swatch), QString("  %1").arg(pen), pen);
-    }
+    if (auto* box = dynamic_cast<CPenComboBox_kvd*>(combo(4003))) box->fill();
 }
 
 void Ui2FussBar::select(int combo_id, int index) {

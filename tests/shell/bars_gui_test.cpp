@@ -50,6 +50,7 @@
 #include "platform/registry.h"
 #include "plot/plot_sheets.h"
 #include "projectfile/services_used.h"
+#include "plot/services_used.h"
 #include "shell/command_images.h"
 #include "shell/dialog_bars.h"
 #include "shell/dovud_app.h"
@@ -544,6 +545,10 @@ TEST_F(Bars, FooterBarOffersLineTypesAt2323AndPensAt4003) {
     QComboBox* pens = bar->combo(4003);
     ASSERT_NE(types, nullptr);
     ASSERT_NE(pens, nullptr);
+    // They draw their items: line types as dashed bars, pens as swatches.
+    EXPECT_NE(dynamic_cast<CLinetypeCombo*>(types), nullptr);
+    EXPECT_NE(dynamic_cast<CPenComboBox_kvd*>(pens), nullptr);
+    EXPECT_NE(dynamic_cast<CLayerComboBox*>(bar->combo(1031)), nullptr);
     EXPECT_EQ(types->count(), std::max(doc_linetype_count(), 1));
     EXPECT_EQ(pens->count(), 20);
     bar->select(2323, 2);
