@@ -505,8 +505,13 @@ int doc_layer_set_visible_callback(Document* doc, int layer, int on) {
 }
 
 int doc_quick_layer_selection(Document* doc) {
-    QuickLayerSelection dialog(doc, 1, doc_layer_set_visible_callback, doc_layer_visible_callback,
-                               24696);
+    QuickLayerSelection dialog(
+        doc, 1,
+        [](Document* d, int layer, int on, void*) {
+            return doc_layer_set_visible_callback(d, layer, on);
+        },
+        [](Document* d, int layer, void*) { return doc_layer_visible_callback(d, layer); }, nullptr,
+        24696);
     return dialog.DoModal();
 }
 

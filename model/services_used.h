@@ -161,13 +161,15 @@ private:
 };
 
 // The quick layer selection: switches layers visible or hidden through the
-// two callbacks (set: answers the previous state).
-using LayerVisibleQuery = int (*)(Document* doc, int layer);
-using LayerVisibleSet = int (*)(Document* doc, int layer, int on);
+// two callbacks, which get the caller's context value back (set: its result
+// is not used; query: non-zero is on). `option` 1 lists only the layers in
+// use (parts, dimensions or 2D texts), 0 all 256.
+using LayerVisibleQuery = int (*)(Document* doc, int layer, void* context);
+using LayerVisibleSet = int (*)(Document* doc, int layer, int on, void* context);
 class QuickLayerSelection {
 public:
     QuickLayerSelection(Document* doc, int option, LayerVisibleSet set_visible,
-                        LayerVisibleQuery is_visible, int title_id);
+                        LayerVisibleQuery is_visible, void* context, int title_id);
     ~QuickLayerSelection();
     QuickLayerSelection(const QuickLayerSelection&) = delete;
     QuickLayerSelection& operator=(const QuickLayerSelection&) = delete;
