@@ -387,7 +387,10 @@ TEST_F(LayerDialog, NewStatesRenamingAndDeleting) {
             EXPECT_STREQ(dlg->states().sets[2].name, "Fronts");
             type_state_name(dlg, "unnamed");
             EXPECT_STREQ(dlg->states().sets[2].name, "unnamed;1");
-            type_state_name(dlg, QString(200, 'x'));
+            QLineEdit* edit = combo->lineEdit();
+            emit edit->textEdited(QString(200, 'x'));
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QApplication::sendEvent(edit, &out);
             EXPECT_EQ(std::string(dlg->states().sets[2].name), std::string(63, 'x'));
             EXPECT_EQ(combo->itemText(1).toStdString(), std::string(63, 'x'));
 
@@ -395,13 +398,13 @@ TEST_F(LayerDialog, NewStatesRenamingAndDeleting) {
             dlg->state_combo()->setCurrentIndex(0);
             emit dlg->state_combo()->activated(0);
             platform_message_box_set_scripted(true);
-            platform_message_box_queue_answer(1);  // Yes
+            platform_message_box_queue_answer(6);  // Yes
             press(dlg, "delete");
             ASSERT_EQ(dlg->states().count, 1);
             EXPECT_EQ(dlg->current_state(), 1);
             EXPECT_EQ(std::string(dlg->states().sets[1].name), std::string(63, 'x'));
             // The only state left cannot go.
-            platform_message_box_queue_answer(1);
+            platform_message_box_queue_answer(6);
             press(dlg, "delete");
             EXPECT_EQ(dlg->states().count, 1);
             platform_message_box_set_scripted(false);
@@ -506,7 +509,7 @@ TEST_F(LayerDialog, LoadAndSaveStateFiles) {
             fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
             platform_file_dialog_queue_answer(target);
             platform_message_box_set_scripted(true);
-            platform_message_box_queue_answer(1);  // overwrite: Yes
+            platform_message_box_queue_answer(6);  // overwrite: Yes
             press(dlg, "save");
             std::vector<std::string> shown_texts;
             for (const ShownMessageBox& box : platform_message_box_shown())
