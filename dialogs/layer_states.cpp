@@ -106,6 +106,12 @@ void CLayerAttributeDlg::rows_from_state() {
 
 void CLayerAttributeDlg::state_chosen(int entry) {
     if (busy() || !have_rows_) return;
+    // The combo picks the entry whose text equals a typed name when the edit
+    // loses the focus: that is a rename, not a choice.
+    if (rename_pending_ && state_combo_->itemText(entry) == typed_name_) {
+        commit_rename();
+        return;
+    }
     const int source = state_;
     commit_rename();
     switch_to_state(entry + 1, source);
