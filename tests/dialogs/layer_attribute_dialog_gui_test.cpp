@@ -14,6 +14,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -497,31 +500,42 @@ TEST_F(LayerDialog, LoadAndSaveStateFiles) {
             doc_layer_sets_free(&back);
             input_prompt2_set("");
 
-            // Saving into a folder nobody may write: an error, no "saved" prompt,
-            // the old file as it was.
-            const fs::path locked = home_ / "locked";
-            fs::create_directories(locked);
-            const std::string target = (locked / "mine.txt").string();
+            // A save whose write fails halfway: a file-size limit, which binds root
+            // too, stops the new file early. An error naming the file, no "saved"
+            // prompt, the old file as it was and no temporary file left beside it.
+            const fs::path folder = home_ / "full";
+            fs::create_directories(folder);
+            const std::string target = (folder / "mine.txt").string();
             {
                 std::ofstream f(target);
                 f << "old content\n";
             }
-            fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
             platform_file_dialog_queue_answer(target);
             platform_message_box_set_scripted(true);
             platform_message_box_queue_answer(6);  // overwrite: Yes
-            press(dlg, "save");
+            {
+                rlimit old_limit{};
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+                rlimit small = old_limit;
+                small.rlim_cur = 512;
+                const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+                press(dlg, "save");
+                setrlimit(RLIMIT_FSIZE, &old_limit);
+                std::signal(SIGXFSZ, old_handler);
+            }
             std::vector<std::string> shown_texts;
             for (const ShownMessageBox& box : platform_message_box_shown())
                 shown_texts.push_back(box.text);
             platform_message_box_set_scripted(false);
-            fs::permissions(locked, fs::perms::owner_all);
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
             std::ifstream in(target);
             std::string content((std::istreambuf_iterator<char>(in)), {});
             EXPECT_EQ(content, "old content\n");
             bool told = false;
             for (const std::string& t : shown_texts)
-                told |= t.find("mine.txt") != std::string::npos;
+                told |= t.find("could not be saved") != std::string::npos &&
+                        t.find(target) != std::string::npos;
             EXPECT_TRUE(told);
             EXPECT_EQ(std::string(input_prompt_text(2)), "");
         },
