@@ -19,6 +19,7 @@
 #include "model/compaction.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
+#include "model/part_slots.h"
 #include "model/part_table.h"
 
 namespace {
@@ -37,7 +38,8 @@ Document* read_like_document() {
     auto* d = new Document{};
     const int N = kParts * kPerPart;
     if (doc_grow_points(d, N + 10) < 0 || doc_grow_edges(d, N + 10) < 0 ||
-        doc_grow_faces(d, 0, N + 10) < 0 || doc_grow_face_indices(d, 3 * N + 100) < 0)
+        doc_grow_faces(d, 0, N + 10) < 0 || doc_grow_face_indices(d, 3 * N + 100) < 0 ||
+        doc_grow_parts(d, kParts + 100, 0) < 0)
         std::abort();
     doc_points_alloc_ids(d);
     for (int p = 0; p < kParts; ++p) {

@@ -112,7 +112,7 @@ void dim_invalidate_display_all(Document* doc) {
 }
 
 void dim_invalidate_part_display(Document* doc, int part) {
-    if (!doc || part < 1 || part > doc->parts.count) return;
+    if (!doc || !doc->dims.display_built || part < 1 || part > doc->parts.count) return;
     const int id = doc_part_id(*doc, part);
     if (id == 0) return;
     for_each_model_cache(doc, [id](int, DimensionDisplayCache& c) {
@@ -125,7 +125,8 @@ void dim_invalidate_part_display(Document* doc, int part) {
 }
 
 void dim_invalidate_all_parts_display(Document* doc) {
-    if (!doc || !doc->dims.display || doc->parts.count < 1) return;
+    // Nothing was drawn yet (a project just read): no cache to look at.
+    if (!doc || !doc->dims.display || !doc->dims.display_built || doc->parts.count < 1) return;
     std::vector<int> ids;
     ids.reserve(static_cast<std::size_t>(doc->parts.count));
     for (int p = 1; p <= doc->parts.count; ++p)
@@ -176,6 +177,7 @@ int dim_build_display(Document* doc, const DimensionKey& key, const ViewTransfor
     else if (type >= 0 && type <= 18)
         result = dim_build_linear(doc, key, view);
     cache->valid = 1;
+    if (key.sheet == 0) doc->dims.display_built = 1;
     return result;
 }
 

@@ -397,6 +397,9 @@ struct DimensionTable {
     int current_format;              // read in the current format
     Dimension* records;              // 1-based
     DimensionDisplayCache* display;  // display caches
+    // Set when a display cache of the table was built; while 0 none is
+    // valid, and invalidating them needs no pass over their large records.
+    int display_built;
 };
 
 // ---- curves, lights, images, scales -----------------------------------------

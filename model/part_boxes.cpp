@@ -2,6 +2,7 @@
 #include "model/part_boxes.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "foundation/degree_math.h"
@@ -283,10 +284,13 @@ void doc_part_boxes_copy(Document* doc, int target, int source) {
     if (target == source) return;
     BoxCacheEntry* rt = refs_entry(doc, target);
     BoxCacheEntry* rs = refs_entry(doc, source);
-    if (rt != nullptr && rs != nullptr) *rt = *rs;
-    BoxCacheEntry* pt = points_entry(doc, target);
-    BoxCacheEntry* ps = points_entry(doc, source);
-    if (pt != nullptr && ps != nullptr) *pt = *ps;
+    // Written only when different: the entries of parts whose boxes were
+    // never asked for are untouched zero pages on both sides.
+    auto copy = [](BoxCacheEntry* t, const BoxCacheEntry* s) {
+        if (t != nullptr && s != nullptr && std::memcmp(t, s, sizeof *t) != 0) *t = *s;
+    };
+    copy(rt, rs);
+    copy(points_entry(doc, target), points_entry(doc, source));
 }
 
 int doc_part_boxes_translate(Document* doc, int part, double dx, double dy, double dz) {

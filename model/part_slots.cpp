@@ -96,6 +96,16 @@ void forget_unless_empty(T* array, int part, Forget forget_entry) {
     if (std::memcmp(&array[part], &empty, sizeof(T)) != 0) forget_entry(&array[part]);
 }
 
+// Moves one derived-cache entry through its owner's `move` unless source
+// and target both are the all-zero empty entry, for which the move would
+// write nothing but zeros over zeros.
+template <typename T, typename Move>
+void move_unless_empty(T* array, int target, int source, Move move) {
+    if (array == nullptr) return;
+    if (all_zero(array[source]) && all_zero(array[target])) return;
+    move(&array[target], &array[source]);
+}
+
 bool pair_table_in_use(Document* doc) {
     return doc_part_pair_count(doc, -1) > 0 && doc->part_pair_links != nullptr;
 }
@@ -176,7 +186,9 @@ int grow_part_caches(Document* doc, int n, int* zero_from) {
     if (!grow_cache_array(doc->normals, room, keep, highest)) return -1;
     if (!grow_cache_array(doc->box_cache, room, keep, highest)) return -1;
     if (!grow_cache_array(doc->box_cache_2, room, keep, highest)) return -1;
-    if (!grow_cache_array(doc->gpu_caches, room, keep, highest)) return -1;
+    // Made on first use (doc_part_gpu_caches_make), grown once made.
+    if (doc->gpu_caches != nullptr && !grow_cache_array(doc->gpu_caches, room, keep, highest))
+        return -1;
     if (!grow_cache_array(doc->face_centres, room, keep, highest)) return -1;
     if (!grow_cache_array(doc->edge_lengths, room, keep, highest)) return -1;
     if (!grow_cache_array(doc->adjacency, room, keep, highest)) return -1;
@@ -203,6 +215,14 @@ int doc_grow_parts_zeroed(Document* doc, int n, int current_count, int* zero_fro
 
 int doc_grow_part_caches(Document* doc, int n) {
     return grow_part_caches(doc, n, nullptr);
+}
+
+int doc_part_gpu_caches_make(Document* doc) {
+    if (doc->gpu_caches != nullptr) return 0;
+    // The room every cache array has: the capacity and four more.
+    const size_t entries = static_cast<size_t>(std::max(doc->parts.capacity, 0)) + 4;
+    doc->gpu_caches = static_cast<PartGpuCache*>(std::calloc(entries, sizeof(PartGpuCache)));
+    return doc->gpu_caches != nullptr ? 0 : -1;
 }
 
 // ---- one slot ----------------------------------------------------------------------
@@ -365,31 +385,21 @@ void doc_part_move(Document* doc, int target, int source) {
     doc_attr_copy_item(1, 0, &doc->part_attributes, target, &doc->part_attributes, source, 0);
     doc_info_copy_item(1, 0, &doc->part_info, target, &doc->part_info, source, 0, 1);
     doc_part_pair_move(doc, target, source);
+    // The derived caches of parts not drawn or queried yet are all zero, and
+    // so are the slots they move onto: such a move changes nothing, and
+    // writing the zeros anyway would make the system hand out every page of
+    // these large arrays when a fresh project is compacted.
     doc_part_boxes_copy(doc, target, source);
-    if (doc->triangles != nullptr) {
-        ogl2_triangle_cache_move(&doc->triangles[target], &doc->triangles[source]);
-    }
-    if (doc->normals != nullptr) {
-        doc_part_normal_cache_move(&doc->normals[target], &doc->normals[source]);
-    }
-    if (doc->face_centres != nullptr) {
-        doc_part_face_centres_move(&doc->face_centres[target], &doc->face_centres[source]);
-    }
-    if (doc->edge_lengths != nullptr) {
-        doc_part_edge_lengths_move(&doc->edge_lengths[target], &doc->edge_lengths[source]);
-    }
-    if (doc->adjacency != nullptr) {
-        doc_adjacency_move(&doc->adjacency[target], &doc->adjacency[source]);
-    }
+    move_unless_empty(doc->triangles, target, source, ogl2_triangle_cache_move);
+    move_unless_empty(doc->normals, target, source, doc_part_normal_cache_move);
+    move_unless_empty(doc->face_centres, target, source, doc_part_face_centres_move);
+    move_unless_empty(doc->edge_lengths, target, source, doc_part_edge_lengths_move);
+    move_unless_empty(doc->adjacency, target, source, doc_adjacency_move);
     if (doc->gpu_caches != nullptr) {
         ogl2_element_cache_move(&doc->gpu_caches[target], &doc->gpu_caches[source]);
     }
-    if (doc->part_bvhs != nullptr) {
-        doc_part_texts_move(&doc->part_bvhs[target], &doc->part_bvhs[source]);
-    }
-    if (doc->thickness != nullptr) {
-        doc_part_thickness_entry_move(&doc->thickness[target], &doc->thickness[source]);
-    }
+    move_unless_empty(doc->part_bvhs, target, source, doc_part_texts_move);
+    move_unless_empty(doc->thickness, target, source, doc_part_thickness_entry_move);
 }
 
 void doc_part_texts_move(PartBvh* target, PartBvh* source) {

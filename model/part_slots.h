@@ -27,6 +27,12 @@ int doc_grow_parts_zeroed(Document* doc, int n, int current_count, int* zero_fro
 // raises the capacity by n. Each array is made anew zero-filled, and of the
 // old slots only the entries that are not zero are copied into it. 0 or -1.
 int doc_grow_part_caches(Document* doc, int n);
+// The GPU cache array is made when a part's display cache is first asked
+// for, not with the part table: a large project that is read and compacted
+// before it is drawn touches none of its pages. Makes the array (zero-filled,
+// one entry for every slot of the part table's room) when there is none. 0,
+// or -1 when the memory cannot be had.
+int doc_part_gpu_caches_make(Document* doc);
 // Makes a new or reused slot empty in every per-part table without freeing
 // anything (its memory may be stale).
 void doc_part_clear_slot(Document* doc, int part);

@@ -457,7 +457,9 @@ int doc_part_dominant_linetype(Document* doc, int part) {
     if (e == nullptr || doc_part_has_no_edges(*doc, part)) {
         return doc_layer_linetype(*doc, doc_part_layer(doc, part));
     }
-    PartGpuCache* cache = doc->gpu_caches != nullptr ? &doc->gpu_caches[part] : nullptr;
+    // The value is kept in the part's display cache; the array is made here
+    // when no cache was asked for yet.
+    PartGpuCache* cache = doc_part_gpu_caches_make(doc) == 0 ? &doc->gpu_caches[part] : nullptr;
     if (cache != nullptr && cache->dominant_linetype != 0) return cache->dominant_linetype;
 
     int counters[kLinetypeCount + 1] = {};
@@ -484,7 +486,9 @@ int doc_part_dominant_pen(Document* doc, int part) {
     const PartEntry* e = live_entry(*doc, part);
     if (e == nullptr || doc_part_has_no_edges(*doc, part))
         return doc_layer_pen(*doc, doc_part_layer(doc, part));
-    PartGpuCache* cache = doc->gpu_caches != nullptr ? &doc->gpu_caches[part] : nullptr;
+    // The value is kept in the part's display cache; the array is made here
+    // when no cache was asked for yet.
+    PartGpuCache* cache = doc_part_gpu_caches_make(doc) == 0 ? &doc->gpu_caches[part] : nullptr;
     if (cache != nullptr && cache->dominant_pen != 0) return cache->dominant_pen;
 
     constexpr int kPens = 20;

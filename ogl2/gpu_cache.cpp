@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "model/part_slots.h"
 #include "model/services_used.h"
 #include "ogl2/geometry_upload.h"
 #include "ogl2/gl_buffers.h"
@@ -29,6 +30,13 @@ GpuVertexBuffer* group_cache(Document* doc, int group) {
 PartGpuCache* part_cache(Document* doc, int part) {
     if (doc->gpu_caches == nullptr || part < 1 || part > doc->parts.capacity) return nullptr;
     return &doc->gpu_caches[part];
+}
+
+// The entry of a counted part whose cache is about to be built; makes the
+// array on first use.
+PartGpuCache* part_cache_to_build(Document* doc, int part) {
+    if (part < 1 || part > doc->parts.count || doc_part_gpu_caches_make(doc) != 0) return nullptr;
+    return part_cache(doc, part);
 }
 
 void part_cache_free(PartGpuCache* c) {
@@ -216,14 +224,14 @@ int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask, u
 }
 
 GpuVertexBuffer* ogl2_element_point_buffer(Document* doc, int part) {
-    PartGpuCache* c = part > doc->parts.count ? nullptr : part_cache(doc, part);
+    PartGpuCache* c = part_cache_to_build(doc, part);
     if (c == nullptr) return nullptr;
     if (c->points.valid == 0 && ogl2_build_point_buffer(doc, part, &c->points) < 0) return nullptr;
     return &c->points;
 }
 
 EdgeVertexBuffer* ogl2_element_edge_buffer(Document* doc, int part, int hidden) {
-    PartGpuCache* c = part > doc->parts.count ? nullptr : part_cache(doc, part);
+    PartGpuCache* c = part_cache_to_build(doc, part);
     if (c == nullptr) return nullptr;
     EdgeVertexBuffer* b = hidden ? &c->hidden_edges : &c->edges;
     if (b->valid == 0 && ogl2_build_edge_buffer(doc, part, b, hidden) < 0) return nullptr;
@@ -231,7 +239,7 @@ EdgeVertexBuffer* ogl2_element_edge_buffer(Document* doc, int part, int hidden) 
 }
 
 FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part) {
-    PartGpuCache* c = part > doc->parts.count ? nullptr : part_cache(doc, part);
+    PartGpuCache* c = part_cache_to_build(doc, part);
     if (c == nullptr) return nullptr;
     if (c->faces.valid == 0 && ogl2_build_face_buffer(doc, part, &c->faces) < 0) return nullptr;
     return &c->faces;

@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "projectfile/material_library.h"
 #include "model/part_info_columns.h"
+#include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "ogl2/glsl_programs.h"
@@ -278,7 +279,7 @@ const DisplayMaterial* ogl2_default_material(int pen) {
 // ---- assignment ------------------------------------------------------------------------
 
 int ogl2_assign_materials(Document* doc) {
-    if (!doc->gpu_caches) return -1;
+    if (doc_part_gpu_caches_make(doc) != 0) return -1;
     if (!g_constants_set) fill_defaults(doc);
     const int n = doc_part_count(*doc);
     int rc = 0;

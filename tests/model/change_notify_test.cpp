@@ -9,6 +9,7 @@
 #include "model/face_centres.h"
 #include "model/normals.h"
 #include "model/part_boxes.h"
+#include "model/part_slots.h"
 #include "model/part_thickness.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
@@ -24,6 +25,7 @@ protected:
     // Parts 1..n in theDocument.
     void add_parts(int n) {
         for (int k = 1; k <= n; ++k) ASSERT_EQ(add_part(doc, 1, k, k, k, k, k, k), k);
+        ASSERT_EQ(doc_part_gpu_caches_make(doc), 0);
     }
     void give_thumbnail(int slot) {
         doc->thumbnails[slot].png = static_cast<uint8_t*>(std::malloc(16));
@@ -35,6 +37,7 @@ protected:
 
 // Part 1 with every derived cache built (owning memory) and thickness in use.
 void build_caches(Document* doc) {
+    ASSERT_EQ(doc_part_gpu_caches_make(doc), 0);
     doc->box_cache[1] = BoxCacheEntry{0, 0, 0, 1, 1, 1, 1};
     doc->box_cache_2[1] = BoxCacheEntry{0, 0, 0, 1, 1, 1, 1};
     doc->model_extents_valid = 1;

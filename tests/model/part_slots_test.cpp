@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/attribute_columns.h"
@@ -167,6 +168,7 @@ struct SlotDocument {
                 doc->part_pair_links = static_cast<int*>(std::calloc(4 * room, sizeof(int)));
                 doc->thickness =
                     static_cast<PartThicknessCache*>(std::calloc(room, sizeof(PartThicknessCache)));
+                EXPECT_EQ(doc_part_gpu_caches_make(doc), 0);
             } else {
                 EXPECT_EQ(doc_add_part(doc, 0), k);
             }
@@ -329,13 +331,19 @@ TEST_F(PartSlots, OpenedSlotsReadEmptyInEveryTable) {
     ASSERT_EQ(doc_parts_open_slots(fresh.doc, 1000), 0);
     EXPECT_EQ(fresh->parts.count, 1000);
     EXPECT_GE(fresh->parts.capacity, 1000);
+    // Nor a GPU cache array: it is made when a part's display cache is first
+    // asked for, zero-filled for the whole room.
+    EXPECT_EQ(fresh->gpu_caches, nullptr);
     for (const Row& row : kRows) {
         // A new Document has no pair table and no thickness cache.
-        if (row.fill == kRows[4].fill || row.fill == kRows[std::size(kRows) - 1].fill) continue;
+        if (row.fill == kRows[4].fill || row.fill == kRows[std::size(kRows) - 1].fill ||
+            std::string_view(row.table) == "GPU cache")
+            continue;
         for (int k : {1, 500, 1000})
             EXPECT_EQ(row.read(*fresh, k), 0) << row.table << ", slot " << k;
     }
-    for (int k : {1, 1000}) {
+    ASSERT_EQ(doc_part_gpu_caches_make(fresh.doc), 0);
+    for (int k : {1, 1000, fresh->parts.capacity + 3}) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&fresh->gpu_caches[k]);
         EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PartGpuCache),
                                 [](unsigned char b) { return b == 0; }))

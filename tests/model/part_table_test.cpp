@@ -45,6 +45,8 @@ void touch_last_entries(Document* doc) {
     doc->face_centres[last] = FaceCentreCache{};
     doc->edge_lengths[last] = EdgeLengthCache{};
     doc->adjacency[last] = EdgeAdjacencyTable{};
+    // Made on first use, then grown with the others.
+    ASSERT_EQ(doc_part_gpu_caches_make(doc), 0);
     doc->gpu_caches[last] = PartGpuCache{};
     doc->part_bvhs[last] = PartBvh{};
 }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "model/part_slots.h"
 #include "model/services_used.h"
 #include "ogl2/geometry_upload.h"
 #include "ogl2/shared_buffers.h"
@@ -25,6 +26,7 @@ protected:
         ASSERT_GE(CreateDummyContext(), 0);
         ogl2_make_shared_context_current();
         for (int k = 1; k <= 3; ++k) ASSERT_EQ(add_part(d.doc, 1, k, k, k, k, k, k), k);
+        ASSERT_EQ(doc_part_gpu_caches_make(d.doc), 0);
     }
     void TearDown() override {
         ogl2_element_caches_free_all(d.doc);

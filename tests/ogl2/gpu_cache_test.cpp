@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/groups.h"
+#include "model/part_slots.h"
 #include "model/services_used.h"
 #include "ogl2/view_transform.h"
 #include "tests/model/model_fixture.h"
@@ -53,6 +54,8 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         for (int k = 1; k <= 3; ++k) ASSERT_EQ(add_part(d.doc, 1, k, k, k, k, k, k), k);
+        EXPECT_EQ(d.doc->gpu_caches, nullptr) << "made when first asked for";
+        ASSERT_EQ(doc_part_gpu_caches_make(d.doc), 0);
         ASSERT_NE(d.doc->gpu_caches, nullptr);
     }
     PartGpuCache* cache(int p) { return &d.doc->gpu_caches[p]; }

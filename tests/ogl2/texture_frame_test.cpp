@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "foundation/renderer_records.h"
+#include "model/part_slots.h"
 #include "model/ref_points.h"
 #include "ogl2/materials.h"
 #include "tests/model/mesh_fixture.h"
@@ -123,7 +124,10 @@ TEST(TextureFrame, CoordinatesOfPointsForTheRayTracer) {
 
 class PartFrames : public ::testing::Test {
 protected:
-    void link(int part, DisplayMaterial* m) { doc_->gpu_caches[part].material = m; }
+    void link(int part, DisplayMaterial* m) {
+        ASSERT_EQ(doc_part_gpu_caches_make(doc_.d), 0);
+        doc_->gpu_caches[part].material = m;
+    }
     StartedDocument doc_;
 };
 
