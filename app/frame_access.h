@@ -31,7 +31,8 @@ int ui2_main_view_mode(Ui2MainFrame* frame);
 // The frame's prompt line (a read-only label that shows the prompt texts);
 // null without a frame.
 WindowHandle ui2_prompt_window();
-// The viewer has no command-input edit: null.
+// The frame's command-input edit (a line edit beside the prompt line);
+// null without a frame.
 void* ui2_prompt_edit_window();
 void ui2_refresh_command_ui(Ui2MainFrame* frame);
 int ui2_is_model_mode();

@@ -8,13 +8,18 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <QVariant>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/cursors.h"
 #include "app/frame_access.h"
 #include "app/services_used.h"
+#include "platform/window_text.h"
 
 namespace {
 
@@ -32,6 +37,8 @@ void* g_capture_window = nullptr;
 std::function<unsigned()> g_tick_source;
 
 constexpr uint64_t kButtonsMask = 7;
+// Room for the edit's text: a typed line of 255 characters of UTF-8.
+constexpr size_t kPromptTextBytes = 255 * 4 + 1;
 
 QWidget* as_widget(void* w) {
     return static_cast<QWidget*>(w);
@@ -111,6 +118,27 @@ InputEvent mouse_event(int64_t kind, void* view, int pane, double x, double y, i
     return e;
 }
 
+// Whether the edit's text was typed by the user rather than written by a
+// command (a prompt, a progress text): an edit without that notion counts
+// every text as typed.
+bool typed_by_user(WindowHandle edit) {
+    const QVariant modified = static_cast<QObject*>(edit)->property("modified");
+    return !modified.isValid() || modified.toBool();
+}
+
+bool takes_typed_text(const InputContext* ctx) {
+    return ctx && (ctx->accept_mask & kAcceptTypedInput) && ctx->waiting && ctx->waiting->kind == 0;
+}
+
+// What the user typed for a context that took typed input ends with it, so
+// that it is not sent to the next one.
+void forget_typed_text(const InputContext* ctx) {
+    if (!ctx || !(ctx->accept_mask & (kAcceptTypedInput | kAcceptTypedRaw))) return;
+    WindowHandle edit = ui2_prompt_edit_window();
+    if (edit && platform_window_alive(edit) && typed_by_user(edit))
+        platform_window_set_text(edit, "");
+}
+
 }  // namespace
 
 // =============================================================================
@@ -155,6 +183,7 @@ void ui2_pop_input_context() {
     InputContext* ctx = g_current;
     if (!ctx) return;
     close_handles(ctx);
+    forget_typed_text(ctx);
     ctx->accelerators.clear();
     ctx->window = nullptr;
     ctx->waiting = nullptr;
@@ -491,10 +520,25 @@ void* ui2_input_context_window() {
 // Posting
 // =============================================================================
 
+int ui2_post_typed_text(const char* text) {
+    InputContext* ctx = g_current;
+    if (!takes_typed_text(ctx)) return 0;
+    InputEvent e;
+    e.kind = kInputEventTypedText;
+    e.typed_text = text ? text : "";
+    return write_event(ctx, std::move(e), true);
+}
+
 int ui2_post_prompt_text() {
-    // The viewer's frame offers no prompt window, so there is never a text
-    // to take; the bits stay for the callers that set them.
-    return 0;
+    InputContext* ctx = g_current;
+    if (!takes_typed_text(ctx)) return 0;
+    WindowHandle edit = ui2_prompt_edit_window();
+    if (!edit || !platform_window_alive(edit)) return 0;
+    std::string text(kPromptTextBytes, '\0');
+    if (platform_window_get_text(edit, text.data(), static_cast<int>(text.size())) < 0) return 0;
+    text.resize(std::strlen(text.c_str()));
+    if (!(ctx->accept_mask & kAcceptEmptyText) && (text.empty() || !typed_by_user(edit))) return 0;
+    return ui2_post_typed_text(text.c_str());
 }
 
 int ui2_post_accept_event(int code, int modifiers) {

@@ -92,7 +92,15 @@ void* ui2_input_context_window();
 
 // ---- posting -----------------------------------------------------------------------------
 int ui2_post_cancel_event_to(InputContext* context, int code, int modifiers);
+// Hands the command-input edit's text to the waiting caller as a typed-text
+// event (the accept poster asks this first, so Enter sends what was typed):
+// only while the context takes typed input (bit 10) and its caller's record
+// is still empty. The text counts when the user typed it; with bit 23 the
+// edit's text counts as it stands, also when empty. 1 when it posted.
 int ui2_post_prompt_text();
+// A typed-text event (kind 8) with `text` for the waiting caller, under the
+// same conditions; 1 when it posted.
+int ui2_post_typed_text(const char* text);
 int ui2_post_accelerator_event(int command);
 int ui2_post_option_command_event(int id);
 int ui2_post_wait_handle_event(int index);

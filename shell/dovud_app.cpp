@@ -1,7 +1,10 @@
 // The application object (see dovud_app.h).
 #include "shell/dovud_app.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,6 +107,23 @@ int modifier_bits(Qt::KeyboardModifiers m) {
 bool is_edit_control(QObject* o) {
     return qobject_cast<QLineEdit*>(o) || qobject_cast<QTextEdit*>(o) ||
            qobject_cast<QPlainTextEdit*>(o);
+}
+
+// A window that takes typed keys for itself: a text field, a spin box, an
+// editable combo box or a list with its own type-ahead.
+bool takes_keys_itself(QObject* o) {
+    if (is_edit_control(o) || qobject_cast<QAbstractSpinBox*>(o) ||
+        qobject_cast<QAbstractItemView*>(o))
+        return true;
+    auto* combo = qobject_cast<QComboBox*>(o);
+    return combo && combo->isEditable();
+}
+
+// A key that types a character: printable text, neither Ctrl nor Alt held.
+bool types_character(const QKeyEvent* k) {
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = k->text();
+    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 // Whether a window takes mouse input itself (it then sees the buttons).
@@ -476,6 +496,8 @@ bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
                     item = ui2_action_command(menu->activeAction());
                 frame_->OnHelp(item);
                 return true;
+            } else if (types_character(k) && type_into_command_input(watched, k->text())) {
+                return true;
             }
             break;
         }
@@ -483,6 +505,28 @@ bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
             break;
     }
     return QObject::eventFilter(watched, e);
+}
+
+// While an input waits for typed text, typing anywhere in the main window
+// goes to the command-input edit, so that a name or a number can be typed
+// with the pointer still over the view and sent with Enter. A text the
+// edit shows for a command gives way to the first key typed. Fields that
+// take keys themselves and other windows keep their keys.
+bool CDovudApp::type_into_command_input(QObject* watched, const QString& text) {
+    QLineEdit* edit = frame_ ? frame_->command_input() : nullptr;
+    if (!edit || !ui2_input_accepts_typed_text()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != frame_) return false;
+    if (widget == edit) {
+        if (!edit->isModified()) edit->clear();
+        return false;  // the edit types it itself
+    }
+    if (takes_keys_itself(widget)) return false;
+    if (!edit->isModified()) edit->clear();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->insert(text);
+    edit->setModified(true);
+    return true;
 }
 
 // =============================================================================

@@ -42,6 +42,8 @@ protected:
 private:
     // Reports the first picture of the 3D view after the start.
     void watch_first_frame();
+    // A typed character for the command-input edit; true when it went there.
+    bool type_into_command_input(QObject* watched, const QString& text);
 
     std::vector<std::string> args_;
     std::vector<std::string> recent_;  // at most 7 entries

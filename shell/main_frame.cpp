@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -203,6 +204,15 @@ int Ui2MainFrame::create(const QString& title) {
     platform_window_track(static_cast<QObject*>(prompt_line_));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(prompt_line_, 1);
+    // The command-input edit: commands write their texts into it, and what
+    // the user types while an input waits is sent from it with Enter (the
+    // application's key filter brings typing from the views here).
+    command_input_ = new QLineEdit(this);
+    command_input_->setObjectName("KAVRO_CommandInput");
+    command_input_->setMaxLength(255);
+    command_input_->setMinimumWidth(fontMetrics().averageCharWidth() * 32);
+    platform_window_track(static_cast<QObject*>(command_input_));
+    statusBar()->addWidget(command_input_);
 
     if (g_frame == nullptr) g_frame = this;
 
@@ -454,7 +464,8 @@ WindowHandle ui2_prompt_window() {
     return static_cast<QObject*>(g_frame->prompt_line());
 }
 void* ui2_prompt_edit_window() {
-    return nullptr;
+    if (!g_frame || !g_frame->command_input()) return nullptr;
+    return static_cast<QObject*>(g_frame->command_input());
 }
 
 void ui2_frame_input_contexts_done() {

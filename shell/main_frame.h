@@ -22,6 +22,7 @@ class KvDropTarget;
 class Ogl2ProjDisplay;
 class Ogl2PlotDisplay;
 class QLabel;
+class QLineEdit;
 class Ui2FussBar;
 class Ui2KopfBar;
 class Ui2KopfBarPlot;
@@ -101,6 +102,9 @@ public:
     const Ui2CmdUiUpdater& cmd_ui_updater() const { return cmd_ui_updater_; }
     // The one-line prompt line in the status bar: read-only, plain text.
     QLabel* prompt_line() const { return prompt_line_; }
+    // The command-input edit beside it: what the user types for a running
+    // input (part names, numbers, values), sent with Enter.
+    QLineEdit* command_input() const { return command_input_; }
     int mode() const { return mode_; }
     int command_icon_size() const { return icon_size_; }
     // How many watched files were reloaded (each notice with code 3).
@@ -155,6 +159,7 @@ private:
     CNumpadDialog* numpad_ = nullptr;
     CDragDropLibraryDialog* library_bar_ = nullptr;
     QLabel* prompt_line_ = nullptr;
+    QLineEdit* command_input_ = nullptr;
     int mode_ = 1;
     int icon_size_ = 32;
     int reloads_ = 0;

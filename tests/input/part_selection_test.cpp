@@ -104,6 +104,80 @@ TEST_F(PartSelection, TypedNamesMatchWithAStarWithoutRegardToCase) {
     }
 }
 
+// Typed while the selection runs: the text selects, and a click on part 4
+// afterwards still toggles it.
+TEST_F(PartSelection, TextTypedDuringTheSelectionSelectsThenAClickToggles) {
+    doc_part_set_name(doc.d, 1, "Side left");
+    doc_part_set_name(doc.d, 2, "Side right");
+    doc_part_set_name(doc.d, 3, "Shelf");
+    doc_part_set_name(doc.d, 4, "Back");
+    struct Case {
+        const char* typed;
+        std::vector<int> taken;
+    };
+    const Case cases[] = {
+        {"side*", {1, 2, 4}},
+        {"  sHeLf ", {3, 4}},
+        {"2;4", {2}},  // typed in, then clicked out again
+        {"door*", {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        parts.count = 0;
+        pick_free_selection_sets();
+        type(c.typed);
+        on_part(4);
+        enter();
+        EXPECT_EQ(loop(0), 0);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(sorted(parts), c.taken);
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_EQ(pick_is_selected(p),
+                      std::find(c.taken.begin(), c.taken.end(), p) != c.taken.end())
+                << p;
+    }
+}
+
+// "?" asks the command's check for the parts that lack its attribute (here
+// the price text of part 2) in place of selecting, but only with the
+// question flag; without it "?" is a name that matches nothing.
+TEST_F(PartSelection, AQuestionMarkRunsTheCommandsCheckOnlyWithTheQuestionFlag) {
+    constexpr int kPriceText = 40290;
+    for (const int question : {1, 0}) {
+        SCOPED_TRACE(question);
+        for (int p : {1, 3, 4}) doc_part_set_price_text(doc.d, p, "12.50");
+        doc_part_set_price_text(doc.d, 2, "");
+        parts.count = 0;
+        platform_message_box_clear_shown();
+        type("?");
+        if (question) {
+            // The check's own question for part 2, a line of its own.
+            script.then([] { ui2_post_text_event("9.90"); },
+                        [] {
+                            const InputContext* c = ui2_current_input_context();
+                            return c && c->waiting && (c->accept_mask & kAcceptText);
+                        });
+        } else {
+            on_part(1);
+            enter();
+        }
+        EXPECT_EQ(loop(0, question, kPriceText), 0);
+        EXPECT_TRUE(script.finished());
+        const auto& shown = platform_message_box_shown();
+        if (question) {
+            EXPECT_EQ(list_items(parts), std::vector<int>{});
+            EXPECT_STREQ(doc_part_price_text(*doc.d, 2), "9.90");
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text.rfind("All parts have", 0), 0u) << shown[0].text;
+        } else {
+            EXPECT_EQ(list_items(parts), std::vector<int>{1});
+            EXPECT_STREQ(doc_part_price_text(*doc.d, 2), "");
+            EXPECT_TRUE(shown.empty());
+        }
+        ui2_abort_flag(0);
+    }
+}
+
 TEST_F(PartSelection, InGroupModeAClickTogglesTheWholeGroup) {
     group({1, 2});
     on_part(1);  // the group comes in

@@ -4,11 +4,13 @@
 #include "platform/gl_headers.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "loop_script.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
+#include "model/layers.h"
+#include "model/part_assignments.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "platform/message_box.h"
@@ -151,6 +155,63 @@ TEST_F(PartVisibilityGui, ContextMenuOverABoardAndSelectedPartsVisible) {
     std::vector<int> expected{two[0].part, two[1].part};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(visible_parts(), expected);
+    EXPECT_EQ(ui2_current_input_context(), nullptr);
+}
+
+// "Selected parts visible" with a board's name typed while the pointer is
+// over the view: the keys go to the command-input edit, Enter sends them to
+// the running selection, which takes every part of that name; a second
+// Enter confirms and Escape ends the repeating tool.
+TEST_F(PartVisibilityGui, ANameTypedOverTheViewSelectsThePartsOfThatName) {
+    const auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    // A name that is a plain word (no digits-only text, no wildcard).
+    std::string name;
+    for (int p = 1; p <= theDocument.parts.count && name.empty(); ++p) {
+        const std::string n = doc_part_display_name(theDocument, p);
+        const bool plain = std::all_of(n.begin(), n.end(), [](unsigned char c) {
+            return c > ' ' && c < 0x7F && c != '*' && c != '?';
+        });
+        if (plain &&
+            std::any_of(n.begin(), n.end(), [](unsigned char c) { return std::isalpha(c); }))
+            name = n;
+    }
+    ASSERT_FALSE(name.empty()) << "the sample names its boards";
+    std::vector<int> expected;
+    for (int p = 1; p <= theDocument.parts.count; ++p)
+        if (doc_part_is_changeable(theDocument, p) &&
+            upper(doc_part_display_name(theDocument, p)) == upper(name))
+            expected.push_back(p);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LT(expected.size(), static_cast<size_t>(theDocument.parts.count));
+
+    QLineEdit* edit = frame_->command_input();
+    ASSERT_NE(edit, nullptr);
+    const auto waiting_for_text = [] {
+        const InputContext* c = ui2_current_input_context();
+        return c && c->waiting && ui2_input_accepts_typed_text();
+    };
+    QString in_edit;
+    LoopScript script;
+    script
+        .then([this, name] { QTest::keyClicks(view_, QString::fromStdString(upper(name))); },
+              waiting_for_text)
+        .then(
+            [&] {
+                in_edit = edit->text();
+                QTest::keyClick(view_, Qt::Key_Return);
+            },
+            waiting_for_text)
+        .then([this] { QTest::keyClick(view_, Qt::Key_Return); }, waiting_for_text)
+        .then([this] { QTest::keyClick(view_, Qt::Key_Escape); }, waiting_for_text);
+    script.start();
+    ui2_execute_command(&theDocument, 45069, nullptr);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(in_edit.toStdString(), upper(name));
+    EXPECT_EQ(visible_parts(), expected);
+    EXPECT_EQ(edit->text(), "");
     EXPECT_EQ(ui2_current_input_context(), nullptr);
 }
 

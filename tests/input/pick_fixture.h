@@ -73,8 +73,9 @@ public:
     LoopScript& escape() {
         return script.then([] { ui2_post_cancel_event(512, 0); }, waiting);
     }
+    // Text typed for the running input and sent with Enter.
     LoopScript& type(const char* text) {
-        return script.then([text] { ui2_post_text_event(text); }, waiting);
+        return script.then([text] { ui2_post_typed_text(text); }, waiting);
     }
     LoopScript& key(int command) {
         return script.then([command] { ui2_post_accelerator_event(command); }, waiting);
