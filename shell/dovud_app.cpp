@@ -39,6 +39,7 @@
 #include "ogl2/plane_frame.h"
 #include "plot/legacy_sheets.h"
 #include "plot/plot_sheets.h"
+#include "views/plot_display.h"
 #include "views/proj_display.h"
 #include "views/view_registry.h"
 #include "shell/cmd_ui_updater.h"
@@ -117,6 +118,14 @@ bool takes_keys_itself(QObject* o) {
         return true;
     auto* combo = qobject_cast<QComboBox*>(o);
     return combo && combo->isEditable();
+}
+
+// The frame's OpenGL views are windows rather than widgets: the keys typed
+// while one of them has the focus arrive there.
+bool is_view_window(const Ui2MainFrame* frame, QObject* o) {
+    return frame && o &&
+           (o == static_cast<QObject*>(frame->proj_display()) ||
+            o == static_cast<QObject*>(frame->plot_display()));
 }
 
 // A key that types a character: printable text, neither Ctrl nor Alt held.
@@ -477,7 +486,7 @@ bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
             break;
         }
         case QEvent::KeyPress: {
-            if (!watched->isWidgetType()) break;
+            if (!watched->isWidgetType() && !is_view_window(frame_, watched)) break;
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 if (!(k->modifiers() & Qt::ControlModifier) &&
@@ -516,12 +525,12 @@ bool CDovudApp::type_into_command_input(QObject* watched, const QString& text) {
     QLineEdit* edit = frame_ ? frame_->command_input() : nullptr;
     if (!edit || !ui2_input_accepts_typed_text()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != frame_) return false;
+    if (!is_view_window(frame_, watched) && (!widget || widget->window() != frame_)) return false;
     if (widget == edit) {
         if (!edit->isModified()) edit->clear();
         return false;  // the edit types it itself
     }
-    if (takes_keys_itself(widget)) return false;
+    if (widget && takes_keys_itself(widget)) return false;
     if (!edit->isModified()) edit->clear();
     edit->setFocus(Qt::OtherFocusReason);
     edit->insert(text);

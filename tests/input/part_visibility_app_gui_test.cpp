@@ -193,11 +193,15 @@ TEST_F(PartVisibilityGui, ANameTypedOverTheViewSelectsThePartsOfThatName) {
         const InputContext* c = ui2_current_input_context();
         return c && c->waiting && ui2_input_accepts_typed_text();
     };
+    const QString typed = QString::fromStdString(upper(name));
     QString in_edit;
     LoopScript script;
     script
-        .then([this, name] { QTest::keyClicks(view_, QString::fromStdString(upper(name))); },
-              waiting_for_text)
+        .then(
+            [this, typed] {
+                for (const QChar c : typed) QTest::keyClick(view_, c.toLatin1());
+            },
+            waiting_for_text)
         .then(
             [&] {
                 in_edit = edit->text();
