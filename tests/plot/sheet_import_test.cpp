@@ -255,4 +255,38 @@ TEST_F(DrawingImport, TitleBlockFromAFileSitsInTheFramesCorner) {
     EXPECT_EQ(plot_viewport_count(*doc, 1), 1);
 }
 
+// A template from a file is centred in the inner frame, or on the plot
+// view's remembered centre when there is one; its texts stay as written.
+TEST_F(DrawingImport, TemplateFromAFileIsCentred) {
+    TestDocument d;
+    unit_set_drawing_unit(d.d, "mm", 0);
+    add_outline(d.d, {{0, 0, 0}, {120, 0, 0}, {120, 30, 0}, {0, 30, 0}});
+    const std::string p = write(d.d, "template.kvo");
+    ASSERT_EQ(plot_create_sheet(doc.d, "A4", 0), 1);
+    FakeFrame frame;
+    frame.plot.answers_plot = true;
+    frame.plot.plot_record.sheet_id = plot_sheet_id(*doc, 1);
+    struct Case {
+        const char* name;
+        bool remembered;
+        double cx, cy;  // where the template's middle lands
+    };
+    // The A4 sheet's inner frame runs from 400 to 11480 and 8000.
+    const Case cases[] = {{"frame", false, 5940, 4200}, {"remembered", true, 3000, 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc_plot_view_centre_valid(doc.d, c.remembered ? 1 : 0);
+        double x = c.cx, y = c.cy;
+        if (c.remembered) doc_plot_view_centre(doc.d, 1, &x, &y);
+        plot_title_block_from_file(doc.d, 3, p.c_str());
+        const int col = plot_viewport_count(*doc, 1);
+        ASSERT_GE(col, 1);
+        const PlotViewport& v = doc->plot_sheets[1].viewports[col];
+        EXPECT_EQ(v.kind, -6);
+        EXPECT_EQ(v.content.pointCount, 4);
+        EXPECT_NEAR(v.origin_x + 40 * 60, c.cx, 1e-6);
+        EXPECT_NEAR(v.origin_y + 40 * 15, c.cy, 1e-6);
+    }
+}
+
 }  // namespace
