@@ -140,6 +140,11 @@ struct FlatDrawing {
         pen.push_back(p);
     }
     int segment_count() const { return static_cast<int>(start.size()) - 1; }
+    void reserve(int point_count, int segment_count) {
+        points.reserve(static_cast<std::size_t>(point_count) + 1);
+        for (auto* v : {&start, &end, &line_type, &pen})
+            v->reserve(static_cast<std::size_t>(segment_count) + 1);
+    }
 };
 
 // The built drawing into the record: points, segments, texts and the
@@ -392,17 +397,14 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
                      : plotdata[0] > 0.0          ? plotdata[0] / 0.001
                                                   : 1.0;
     const int P = s.points.count;
-    std::vector<Point3> points(static_cast<std::size_t>(P) + 1, Point3{0, 0, 0});
     std::vector<double> coords(3 * static_cast<std::size_t>(P) + 4, 0.0);
     for (int k = 1; k <= P; ++k)
         for (int c = 0; c < 3; ++c) coords[3 * k + 1 + c] = s.points.coords[3 * k + 1 + c] * g;
-    for (int k = 1; k <= P; ++k)
-        points[k] = {coords[3 * k + 1], coords[3 * k + 2], coords[3 * k + 3]};
     const int plane = P > 0 ? plot_point_set_plane(P, coords.data()) : 0;
     int a = 1, b = 2, normal = 3;
     geom_plane_axes(plane, &a, &b, &normal);
     FlatDrawing out;
-    out.points.reserve(static_cast<std::size_t>(P) + 1);
+    out.reserve(P, s.edges.count);
     for (int k = 1; k <= P; ++k) out.add_point(coords[3 * k + a], coords[3 * k + b]);
     // Edges; one that names a point the file does not have is left out.
     for (int e = 1; e <= s.edges.count; ++e) {
@@ -447,6 +449,9 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
                                 s.hatch_patterns);
         projfile_merge_hatch_styles(doc, 0, 0, s.faces.count, 0, 0, s.hatch_style_count,
                                     s.hatch_styles, s.faces.hatch);
+        std::vector<Point3> points(static_cast<std::size_t>(P) + 1, Point3{0, 0, 0});
+        for (int k = 1; k <= P; ++k)
+            points[k] = {coords[3 * k + 1], coords[3 * k + 2], coords[3 * k + 3]};
         plot_import_view_geometry(doc, &out, s, points, plane, items, alpha, beta);
     }
     return fill_drawing(drawing, out, items, s, coords, a, b);
