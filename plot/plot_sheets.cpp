@@ -498,16 +498,3 @@ int plot_viewport_is_view_or_table(const Document& doc, int row, int col) {
     if (plot_viewport_is_view(doc, row, col)) return 1;
     return plot_viewport_kind(doc, row, col) == kPlotKindPartsList ? 1 : 0;
 }
-
-// =============================================================================
-// The plot view
-// =============================================================================
-
-// The plot view shows no sheet of its own yet: it opens on the sheet asked
-// for or else the current one, which becomes current.
-void plot_open_sheet_view(Document* doc, int /*show*/, int sheet) {
-    const int n = doc->plot_sheets ? doc->plot_sheet_count : 0;
-    const int index = sheet >= 1 && sheet <= n ? sheet : plot_current_sheet(doc, 0);
-    ui2_switch_main_view(doc, 2, index);
-    plot_current_sheet(doc, index);
-}

@@ -192,3 +192,12 @@ private:
 // chosen (0 when cancelled), with the path (260 bytes) and, when `title` is
 // given, the file's name (256 bytes).
 int dlg_file_save(int slot, const char* initial_name, int type, char* path, char* title);
+
+// ---- dialogs: the viewport properties dialog ------------------------------------------
+
+struct IntPairTable;
+// Runs CPlotSectionProp over the (sheet row, viewport col) pairs: the scale
+// shown (a factor for a perspective view), the first viewport's display
+// flags and kind. 1 OK, 2 Cancel. Changes reach the viewports while it runs.
+int dlg_plot_section_prop(Document* doc, const IntPairTable* viewports, int scale_is_factor,
+                          double scale, int flags, int kind);

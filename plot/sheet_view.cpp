@@ -1,17 +1,35 @@
-// The plot view's sheet as the shell switches to it: the sheet its state
-// names. Showing a sheet is noted and answers 0.
+// Showing sheets in the plot view: opening it on a sheet, what a shown
+// sheet rebuilds, which menus belong to the plot view, and the sheet the
+// plot view shows.
 #include "app/frame_access.h"
+#include "app/message_boxes.h"
+#include "app/command_exec.h"
 #include "app/services_used.h"
+#include "dimensions/dimension_display.h"
+#include "drawing2d/hatch_styles.h"
+#include "drawing2d/texts.h"
 #include "foundation/call_journal.h"
+#include "model/change_notify.h"
 #include "model/document.h"
+#include "ogl2/shell_services.h"
 #include "plot/plot_sheets.h"
+#include "plot/viewport_fit.h"
 #include "views/plot_view_state.h"
 #include "views/services_used.h"
 #include "views/view_messages.h"
+#include "views/view_services.h"
 
-// Menu 45 is the plot view's own menu.
+namespace {
+
+constexpr int kNoSheetsText = 25968;
+// Parts are redrawn for the sheet's pens and layers.
+constexpr uint32_t kPartsRedrawMask = 32;
+
+}  // namespace
+
+// The plot view's own menus.
 int plot_is_plot_command(int number) {
-    return number == 45 ? 1 : 0;
+    return number == 44 || number == 45 || number == 56 || number == 57 ? 1 : 0;
 }
 
 int plot_sheet_of_active_view(Document* doc) {
@@ -21,13 +39,33 @@ int plot_sheet_of_active_view(Document* doc) {
     return state ? plot_sheet_index_by_id(*doc, state->sheet_id) : 0;
 }
 
-// Viewports are not picked in the plot view yet: the point hits none.
-int plot_viewport_at_point(Document*, int, double, double) {
-    return -1;
+void plot_open_sheet_view(Document* doc, int /*show*/, int sheet) {
+    const int n = doc->plot_sheets ? doc->plot_sheet_count : 0;
+    if (n < 1) {
+        ui2_message_box_id(kNoSheetsText);
+        return;
+    }
+    text2d_update_boxes(doc);
+    const int index = sheet >= 1 && sheet <= n ? sheet : plot_current_sheet(doc, 0);
+    plot_show_sheet(doc, index);
+    ui2_switch_main_view(doc, 2, index);
+    plot_current_sheet(doc, index);
+    ui2_restore_menu_after_command(0);
+    view_redraw_all(doc);
+    view_update_all();
 }
 
-int plot_show_sheet(Document*, int n) {
+int plot_show_sheet(Document* doc, int n) {
     call_journal_note("plot_show_sheet", n);
+    if (!doc) return 0;
+    doc_all_parts_update_and_notify(doc, kPartsRedrawMask, 0, 0, 0, 0);
+    ogl2_refresh_default_materials(doc);
+    hatch_release_pattern_displays(doc);
+    dim_reset_display_all(doc);
+    if (n > 0 && n <= plot_sheet_count(doc, -1)) {
+        plot_sheet_pens_to_document(doc, n);
+        plot_refit_sheet_dimensions(doc, n);
+    }
     return 0;
 }
 

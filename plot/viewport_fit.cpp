@@ -618,16 +618,6 @@ int plot_viewport_from_view(Document* doc, PlotViewState* state, const double pr
     return 1;
 }
 
-// Viewports are not dragged in the plot view yet: a drag answers "aborted".
-int plot_drag_viewport(Document*, int, int, double, double, int, int) {
-    return 2;
-}
-
-// The viewport properties dialog does not exist yet: it answers "cancelled".
-int plot_viewport_properties(Document*, int) {
-    return -1;
-}
-
 // =============================================================================
 // Sheet dimensions
 // =============================================================================

@@ -226,6 +226,11 @@ void cmd_plot_refresh_current(Document* doc, int, CommandArgs*) {
     input_prompt3_clear();
 }
 
+// The plot view stores the double-clicked viewport before it sends 41799.
+void cmd_plot_viewport_properties(Document* doc, int, CommandArgs*) {
+    plot_clicked_viewport_properties(doc);
+}
+
 void cmd_no_more_sheets(Document*, int, CommandArgs*) {
     plot_no_more_sheets_message();
     input_prompt3_clear();
@@ -314,6 +319,7 @@ constexpr std::array kGatedCommands = {
     CommandRow{40724, 40724, 16, cmd_plot_refresh_active},
     CommandRow{40725, 40725, 8, cmd_plot_refresh_current},
     CommandRow{40734, 40734, 8, cmd_no_more_sheets},
+    CommandRow{41799, 41799, 16, cmd_plot_viewport_properties},
     CommandRow{42146, 42146, 16, cmd_plot_fit},
     CommandRow{42122, 42123, 16, cmd_plot_history},
     CommandRow{kCmdPrintSheet, kCmdExportSheetHpgl, 16,

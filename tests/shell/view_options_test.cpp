@@ -261,7 +261,8 @@ TEST(FrameAccess, SwitchMainView) {
         ASSERT_EQ(plot_create_sheet(doc.d, "B", 0), 1);
         call_journal_take();
         ui2_switch_main_view(doc.d, 1, 0);
-        EXPECT_EQ(call_journal_take(), (std::vector<std::string>{"plot_show_sheet 0"}));
+        EXPECT_EQ(call_journal_take(),
+                  (std::vector<std::string>{"plot_show_sheet 0", "dim_reset_display_all 0"}));
         EXPECT_EQ(plot_current_sheet(doc.d, 0), 2) << "a plot view without sheet keeps it";
         double r = 0, g = 0, b = 0;
         doc_pen_colour(*doc.d, 3, 0, &r, &g, &b);

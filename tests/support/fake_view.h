@@ -133,6 +133,19 @@ public:
             case kViewMsgPushHistory:
                 ++history_pushes;
                 break;
+            case kViewMsgSetPlotView: {
+                // As the plot view: 2 when nothing changes, else the record is taken.
+                const auto* given = reinterpret_cast<const PlotViewState*>(m->lparam);
+                if (!answers_plot || !given) {
+                    m->result = -1;
+                } else if (*given == plot_record) {
+                    m->result = 2;
+                } else {
+                    plot_record = *given;
+                    m->result = 1;
+                }
+                break;
+            }
             case kViewMsgRtStart:
                 ray_traces.emplace_back(m->wparam, m->lparam);
                 break;
