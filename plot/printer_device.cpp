@@ -29,20 +29,11 @@
 #include "model/settings_records.h"
 #include "ogl2/draw_sink_records.h"
 #include "ogl2/services_used.h"
+#include "plot/label_codes.h"
 #include "plot/plot_sheets.h"
 #include "plot/sheet_bitmap.h"
 #include "plot/sheet_render.h"
 #include "views/plot_view_state.h"
-
-// The label's QR code or barcode onto the painter (label codes module).
-int plotte_barcode_in_label(Document* doc, void* dc, double scale, const LabelSettings& labels,
-                            int row, int col);
-
-// Until the label codes are built, a label has no code.
-__attribute__((weak)) int plotte_barcode_in_label(Document*, void*, double, const LabelSettings&,
-                                                  int, int) {
-    return 0;
-}
 
 struct PrinterPens {
     QPen pen[40];

@@ -71,6 +71,7 @@ int plot_printer_text(PlotDevice* dev, double x, double y, const DrawTextSpec* s
 int plot_printer_text_spec(PlotDevice* dev, double x, double y, const TextItemSpec* spec);
 void plot_printer_image_pixels(PlotDevice* dev, double x, double y, double width, double height,
                                const ImageInfo* size, const std::uint8_t* pixels);
+// A label viewport as the base device draws it, then its QR code or barcode.
 int plot_printer_label_view(PlotDevice* dev, int row, int col);
 
 // The colour and the width (plot units) of pen n (1..39) on sheet row:

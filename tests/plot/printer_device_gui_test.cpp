@@ -1,7 +1,8 @@
 // The printer device drawing onto an image (pens, dots, the bitmap pass and
 // its bands, through a band renderer of the test's own), the sheet bitmap
 // rendered by tiles in a plot view window's off-screen buffers, and a sheet
-// with a shaded viewport printed to a PDF file.
+// with a shaded viewport printed to a PDF file, and a printed label whose QR
+// code reads back.
 #include "platform/gl_headers.h"
 
 #include <QCoreApplication>
@@ -13,13 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/image_file.h"
+#include "model/attribute_columns.h"
 #include "model/pens.h"
+#include "model/settings_records.h"
 #include "ogl2/line_batch.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/shell_services.h"
@@ -352,4 +356,56 @@ TEST_F(SheetTiles, ASheetWithAShadedViewportPrintsToAPdf) {
     EXPECT_FALSE(mid[0] > 245 && mid[1] > 245 && mid[2] > 245)
         << int(mid[2]) << " " << int(mid[1]) << " " << int(mid[0]);
     img_free_pixels(px);
+}
+
+// ---- labels ---------------------------------------------------------------------------------
+
+TEST(PrinterLabels, APrintedLabelCarriesAReadableQrCode) {
+    if (!tool_present("pdftoppm") || !tool_present("zbarimg"))
+        GTEST_SKIP() << "pdftoppm or zbarimg not installed";
+    StartedDocument doc;
+    Document* d = doc.d;
+    // The labelled board is part 1; the label part's trailing number names it.
+    const int board = kitchen::add_board(d, 0, 0, 0, 600, 18, 400, kitchen::kCarcassPen);
+    ASSERT_EQ(board, 1);
+    doc_part_set_name(d, board, "Sidewall");
+    doc_part_set_position_number(d, board, "P700");
+    doc_part_set_article_number(d, board, "A-123");
+    const int label_part = kitchen::add_board(d, 0, 0, 0, 10, 10, 10, kitchen::kCarcassPen);
+    doc_part_set_name(d, label_part, "Label1");
+    // Only position number, name and article number make the code's text.
+    LabelSettings& labels = d->settings.labels;
+    for (int i = 0; i < 7; ++i) labels.barcode_string_index[i] = 0;
+    labels.barcode_string_index[0] = 1, labels.barcode_max_zeichen[0] = 255;
+    labels.barcode_string_index[1] = 2, labels.barcode_max_zeichen[1] = 255;
+    labels.barcode_string_index[2] = 4, labels.barcode_max_zeichen[2] = 255;
+    labels.use_qrcode = 1;
+    labels.barcode_groesse_x = 30;
+    labels.barcode_groesse_y = 30;
+
+    // A label sheet (A4 landscape) with one label in its first cell.
+    ASSERT_EQ(plot_create_sheet(d, "Labels", 0), 1);
+    plot_sheet_set_size(d, 1, 11880, 8400);
+    plot_sheet_set_frame_mode(d, 1, 2);
+    const int col = plot_append_viewport(d, 1);
+    PlotViewport* v = plot_viewport_ptr(d, 1, col);
+    v->kind = -8;
+    v->object = label_part;
+    v->label_row = 1;
+    v->label_column = 1;
+
+    TempFolder tmp;
+    const std::string pdf = tmp.file("labels.pdf");
+    PrintTarget target{pdf.c_str(), 0, nullptr, 300};
+    ASSERT_EQ(plot_print_sheet(d, 1, &target), 0);
+    ASSERT_EQ(run_in(tmp.path, "pdftoppm -r 200 -png -singlefile labels.pdf page"), 0);
+    std::string code;
+    const std::string command = "zbarimg --raw -q '" + tmp.file("page.png") + "'";
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) code += buffer;
+        pclose(p);
+    }
+    while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.pop_back();
+    EXPECT_EQ(code, "P700SidewallA-123");
 }
