@@ -25,6 +25,8 @@
 #include "model/pens.h"
 #include "model/settings_records.h"
 #include "ogl2/line_batch.h"
+#include "ogl2/linetype_textures.h"
+#include "ogl2/pen_textures.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/shell_services.h"
 #include "ogl2/texture_cache.h"
@@ -271,6 +273,11 @@ protected:
         view_.reset();
         ogl2_texture_cache_free();
         ogl2_make_shared_context_current();
+        // The pen and line-type textures die with the context: the next
+        // test's context must make its own, or its lines sample textures
+        // that do not exist there and draw nothing.
+        ogl2_linetype_textures_cleanup();
+        ogl2_pen_textures_free();
         ogl2_delete_hard_coded_textures();
         QCoreApplication::sendPostedEvents();
         ogl2_destroy_dummy_context();
@@ -312,6 +319,78 @@ TEST_F(SheetTiles, TilesByTheWindowsSmallerSide) {
     for (int v = 0; v < 250; v += 5)
         for (int u = 600; u < 750; u += 5)
             ASSERT_NE(px[(std::size_t(v) * 750 + u) * 4 + 3], 7) << u;
+}
+
+TEST_F(SheetTiles, QuarterTurnsPutEverySheetPointWhereTheMappingSays) {
+    // The frame's margins differ on every side (left 400, bottom 400, right
+    // 2000, top 1000), so a turn in the wrong sense or a mirrored picture
+    // moves the red inner frame off its place. Code 0 draws the landscape
+    // sheet upright into a landscape buffer; the odd codes turn it into a
+    // portrait one. Each buffer spans several tiles.
+    constexpr int kLong = 672, kShort = 476;
+    auto red = [](const std::vector<std::uint8_t>& px, int W, int u, int v) {
+        if (u < 0 || v < 0 || u >= W || std::size_t(v + 1) * W * 4 > px.size()) return false;
+        const std::uint8_t* p = &px[(std::size_t(v) * W + u) * 4];
+        return p[2] > 150 && p[2] - p[1] > 60 && p[2] - p[0] > 60;
+    };
+    const auto upright = render(kLong, kShort, 0);
+    // Code 0 as the mapping says: the inner frame's left side at x = 600,
+    // its bottom at y = 600, its right side at 14600 and its top at 10680.
+    auto at0 = [&](double x, double y, int du, int dv) {
+        const int u = int(x / 16800 * kLong), v = int(y / 11880 * kShort);
+        return red(upright, kLong, u + du, v + dv);
+    };
+    auto near0 = [&](double x, double y) {
+        for (int dv = -2; dv <= 2; ++dv)
+            for (int du = -2; du <= 2; ++du)
+                if (at0(x, y, du, dv)) return true;
+        return false;
+    };
+    EXPECT_TRUE(near0(600, 5000)) << "left side";
+    EXPECT_TRUE(near0(14600, 5000)) << "right side";
+    EXPECT_TRUE(near0(8000, 600)) << "bottom side";
+    EXPECT_TRUE(near0(8000, 10680)) << "top side";
+    EXPECT_FALSE(near0(16800 - 600, 5000)) << "no side where a mirror would put it";
+    EXPECT_FALSE(near0(8000, 11880 - 600)) << "no side where a flip would put it";
+
+    int reference = 0;
+    for (int v = 0; v < kShort; ++v)
+        for (int u = 0; u < kLong; ++u) reference += red(upright, kLong, u, v) ? 1 : 0;
+    ASSERT_GT(reference, 1000);
+
+    for (int code : {1, 2, 3}) {
+        SCOPED_TRACE(code);
+        const bool turned = code & 1;
+        const int W = turned ? kShort : kLong, H = turned ? kLong : kShort;
+        const auto px = render(W, H, code);
+        // Every red pixel of the turned buffer shows a sheet point that is
+        // red in the upright one.
+        int count = 0, misplaced = 0;
+        for (int v = 0; v < H; ++v)
+            for (int u = 0; u < W; ++u) {
+                if (!red(px, W, u, v)) continue;
+                ++count;
+                const double uc = u + 0.5, vc = v + 0.5;
+                double x = 0, y = 0;
+                switch (code) {
+                    case 1:
+                        x = 16800 * vc / H;
+                        y = 11880 * (W - uc) / W;
+                        break;
+                    case 2:
+                        x = 16800 * (W - uc) / W;
+                        y = 11880 * (H - vc) / H;
+                        break;
+                    default:
+                        x = 16800 * (H - vc) / H;
+                        y = 11880 * uc / W;
+                        break;
+                }
+                if (!near0(x, y)) ++misplaced;
+            }
+        EXPECT_NEAR(count, reference, reference / 5);
+        EXPECT_LE(misplaced, count / 50) << count;
+    }
 }
 
 // ---- printing to a PDF file ----------------------------------------------------------------
