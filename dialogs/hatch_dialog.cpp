@@ -29,9 +29,9 @@
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"
 #include "model/drawing_units.h"
-#include "model/line_types.h"
 #include "model/services_used.h"
 #include "platform/message_box.h"
+#include "plot/services_used.h"
 
 namespace {
 
@@ -42,7 +42,6 @@ constexpr int kTypes = 10;
 // bytes and its terminator.
 constexpr int kNumberTextBytes = 31;
 constexpr int kFileBytes = 260;
-constexpr int kPens = 20;
 
 QString text(int id) {
     return QString::fromUtf8(string_load_resource(id, nullptr, 0));
@@ -54,41 +53,15 @@ std::string cut(const QString& typed, int size) {
     return buffer.c_str();
 }
 
-// The pen and line-type lists. Plain combo boxes with the calls of the
-// owner-drawn ones; make_pen_combo and make_linetype_combo are the one
-// place to hand out those instead.
-class PenCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    void set_document(Document*) {}
-    void set_label_mode(int) {}
-    void set_colour_mode(int) {}
-    void fill() {
-        clear();
-        for (int pen = 1; pen <= kPens; ++pen) addItem(QString::number(pen), pen);
-    }
-    void select_pen(int n) { setCurrentIndex(n >= 1 && n <= kPens ? n - 1 : 0); }
-    static int index_to_pen(int index) { return index < 0 ? 1 : index + 1; }
-};
-
-class LinetypeCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    void fill() {
-        clear();
-        for (int n = 1; n <= doc_linetype_count(); ++n) addItem(QString::number(n), n);
-    }
-    int selected_linetype() const { return currentIndex() < 0 ? 1 : currentIndex() + 1; }
-    void select_linetype(int n) {
-        setCurrentIndex(n >= 1 && n <= doc_linetype_count() ? n - 1 : 0);
-    }
-};
+// The pen and line-type lists: the owner-drawn combo boxes.
+using PenCombo = CPenComboBox_kvd;
+using LinetypeCombo = CLinetypeCombo;
 
 PenCombo* make_pen_combo(QWidget* parent) {
-    return new PenCombo(parent);
+    return new CPenComboBox_kvd(parent);
 }
 LinetypeCombo* make_linetype_combo(QWidget* parent) {
-    return new LinetypeCombo(parent);
+    return new CLinetypeCombo(0, parent);
 }
 
 PenCombo* pens_of(QComboBox* c) {
