@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "foundation/number_text.h"
 #include "foundation/string_utils.h"
@@ -62,6 +63,21 @@ std::vector<std::string> dlg_choice_cells(const char* table, int first, int last
         cells.emplace_back(cell, strnlen(cell, kDlgChoiceCellBytes));
     }
     return cells;
+}
+
+DlgParameterEntries dlg_parameter_entries(const Document* doc, int n, const char* table,
+                                          double current) {
+    DlgParameterEntries offered;
+    const std::vector<std::string> values = dlg_choice_cells(table, 1, n);
+    int match = -1;
+    for (std::size_t i = 0; i < values.size() && match < 0; ++i)
+        if (std::fabs(parse_decimal(values[i].c_str()) - current) < kSameValue)
+            match = static_cast<int>(i);
+    if (match < 0 && doc)
+        offered.entries.emplace_back(format_length(*doc, current, unit_kind(*doc), 0, 1));
+    offered.entries.insert(offered.entries.end(), values.begin(), values.end());
+    offered.preselected = match < 0 ? 0 : match;
+    return offered;
 }
 
 // ---- CDummyObjektDialog -------------------------------------------------------------
@@ -122,17 +138,9 @@ CParObjekt::CParObjekt(Document* doc, QWidget* owner)
 }
 
 void CParObjekt::set_values(int n, const char* table, double current) {
-    entries_.clear();
-    preselected_ = 0;
-    const std::vector<std::string> values = dlg_choice_cells(table, 1, n);
-    int match = -1;
-    for (std::size_t i = 0; i < values.size() && match < 0; ++i)
-        if (std::fabs(parse_decimal(values[i].c_str()) - current) < kSameValue)
-            match = static_cast<int>(i);
-    if (match < 0 && doc_)
-        entries_.emplace_back(format_length(*doc_, current, unit_kind(*doc_), 0, 1));
-    entries_.insert(entries_.end(), values.begin(), values.end());
-    preselected_ = match < 0 ? 0 : match;
+    DlgParameterEntries offered = dlg_parameter_entries(doc_, n, table, current);
+    entries_ = std::move(offered.entries);
+    preselected_ = offered.preselected;
     const std::vector<std::string> label = dlg_choice_cells(table, 0, 0);
     label_text_ = label.empty() ? "" : label[0];
 }

@@ -22,6 +22,15 @@ inline constexpr int kDlgChoiceCellBytes = 25;
 // The texts of cells first .. last of a table (no NUL needed in a cell).
 std::vector<std::string> dlg_choice_cells(const char* table, int first, int last);
 
+// What the parameter value dialog offers for value cells 1..n of a table
+// and the current value: the entries and the one preselected.
+struct DlgParameterEntries {
+    std::vector<std::string> entries;
+    int preselected = 0;
+};
+DlgParameterEntries dlg_parameter_entries(const Document* doc, int n, const char* table,
+                                          double current);
+
 // The entries, of which the second-last ("Select file") opens the project
 // file dialog at once and the last ("<no element>") chooses nothing.
 class CDummyObjektDialog : public Ui2SemiModalDialog {

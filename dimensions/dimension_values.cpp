@@ -163,11 +163,9 @@ ViewTransform dim_plane_camera(Document* doc, int index) {
 int dim_edit_value(Document* doc, char* text, int size, int value_count, const char (*values)[25],
                    double current) {
     if (!text || size <= 0) return -1;
-    char current_text[32] = {};
-    std::snprintf(current_text, sizeof current_text, "%s", format_length(*doc, current, 3, 0, 0));
     for (;;) {
         text[0] = '\0';
-        if (dlg_parameter_value(doc, value_count, values, current_text, text, size) != 1) return -1;
+        if (dlg_parameter_value(doc, value_count, values, current, text, size) != 1) return -1;
         if (text[0] != '\0') return 1;
     }
 }

@@ -58,8 +58,9 @@ int plot_viewport_kind(const Document& doc, int row, int col);
 void plot_delete_viewport(Document* doc, int row, int col);
 
 // ---- dialogs: the parameter value dialog ----------------------------------------------
-// Offers the value texts of cells 1..count of `values` (cell 0 its label)
-// with `current` preselected, and lets the user type another. 1 OK with the
-// entered text in `text` (size bytes, cut at a whole character), 2 Cancel.
-int dlg_parameter_value(Document* doc, int count, const char (*values)[25], const char* current,
+// Offers the value texts of cells 1..count of `values` (cell 0 its label),
+// preselecting the one equal to `current` or else offering `current` first,
+// and lets the user type another. 1 OK with the entered text in `text`
+// (size bytes, cut at a whole character), 2 Cancel.
+int dlg_parameter_value(Document* doc, int count, const char (*values)[25], double current,
                         char* text, int size);
