@@ -22,6 +22,7 @@
 #include "app/point_input.h"
 #include "model/document.h"
 #include "platform/message_box.h"
+#include "plot/plot_sheets.h"
 #include "platform/registry.h"
 #include "started_app.h"
 
@@ -149,6 +150,8 @@ TEST_F(Waits, NoFocusButtonLeavesTheFocusInTheEdit) {
 }
 
 TEST_F(Waits, ViewCommandFromThePlotViewSwitchesTo3DView) {
+    // The plot view opens on a sheet: an empty album only says so.
+    ASSERT_EQ(plot_create_sheet(&theDocument, "S", 0), 1);
     frame_->ShowMainView(2);
     ASSERT_EQ(ui2_main_view_mode(frame_), 2);
     EXPECT_EQ(ui2_command_gate(4, 1011, nullptr) & 0xFF, 1);
