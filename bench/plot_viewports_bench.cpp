@@ -12,7 +12,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -50,24 +50,49 @@ void record(const RenderPassArgs& args, const ViewPaneRect& rect, const ViewCame
     g_frames.push_back(Frame{args, rect, camera, row, col});
 }
 
-using Clock = std::chrono::steady_clock;
+// Seconds on the wall clock and of the process's CPU time. With
+// LP_NUM_THREADS=0 the software rasteriser runs on this thread, so the CPU
+// time is the GL work as well, and it stays comparable on a loaded machine.
+struct Seconds {
+    double wall = 0, cpu = 0;
+    Seconds& operator+=(const Seconds& o) {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
+double clock_seconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+Seconds now() {
+    return {clock_seconds(CLOCK_MONOTONIC), clock_seconds(CLOCK_PROCESS_CPUTIME_ID)};
+}
+
+Seconds since(const Seconds& t0) {
+    const Seconds t1 = now();
+    return {t1.wall - t0.wall, t1.cpu - t0.cpu};
+}
 
 // A repaint that renders the sheet anew (pending), or only recomposes the
 // window from the sheet's image of the last one.
-double repaint_seconds(uintptr_t pending = 1) {
+Seconds repaint_seconds(uintptr_t pending = 1) {
     platform_send_message(g_view->msg_handle(), kViewMsgRedraw, pending, 0);
-    const auto t0 = Clock::now();
+    const Seconds t0 = now();
     g_view->PaintNow();
     g_view->MakeCurrent();
     glFinish();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return since(t0);
 }
 
-double frames_seconds() {
+Seconds frames_seconds() {
     g_view->MakeCurrent();
     PlotRenderTargets t{};
     g_view->GetRenderTargets(&t);
-    const auto t0 = Clock::now();
+    const Seconds t0 = now();
     for (Frame f : g_frames) {
         ViewTransform vt = ogl2_view_transform_default();
         ogl2_camera_fit_model(&theDocument, &vt, &f.camera, f.rect.aspect);
@@ -76,25 +101,30 @@ double frames_seconds() {
                           t.frames[1], &f.rect, &f.camera, &vt, &pane, f.row, f.col);
     }
     glFinish();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const Seconds s = since(t0);
     ogl2_make_shared_context_current();
     return s;
 }
 
 // All three alternate in every iteration, so they meet the same state. The
-// recomposing repaint shows what the window costs without the sheet.
+// recomposing repaint shows what the window costs without the sheet. The
+// _cpu counters are the same on the process's CPU time: the swap's copy in
+// the X server is not in them.
 void BM_SheetWithFourViewportsVsTheirFrames(benchmark::State& state) {
-    double sheet = 0, frames = 0, recompose = 0;
+    Seconds sheet, frames, recompose;
     for (auto _ : state) {
         sheet += repaint_seconds();
         frames += frames_seconds();
         recompose += repaint_seconds(0);
     }
     const double n = double(state.iterations());
-    state.counters["sheet_ms"] = 1000 * sheet / n;
-    state.counters["recompose_ms"] = 1000 * recompose / n;
-    state.counters["frames_ms"] = 1000 * frames / n;
-    state.counters["sheet_vs_frames"] = frames > 0 ? sheet / frames : 0;
+    state.counters["sheet_ms"] = 1000 * sheet.wall / n;
+    state.counters["recompose_ms"] = 1000 * recompose.wall / n;
+    state.counters["frames_ms"] = 1000 * frames.wall / n;
+    state.counters["sheet_vs_frames"] = frames.wall > 0 ? sheet.wall / frames.wall : 0;
+    state.counters["sheet_cpu_ms"] = 1000 * sheet.cpu / n;
+    state.counters["frames_cpu_ms"] = 1000 * frames.cpu / n;
+    state.counters["sheet_vs_frames_cpu"] = frames.cpu > 0 ? sheet.cpu / frames.cpu : 0;
 }
 BENCHMARK(BM_SheetWithFourViewportsVsTheirFrames)->Unit(benchmark::kMillisecond);
 
