@@ -161,3 +161,42 @@ void ogl2_canvas_draw(const GlCanvas* c, int quarter_turns) {
 QPainter* ogl2_canvas_graphics(GlCanvas* c) {
     return c != nullptr ? c->graphics : nullptr;
 }
+
+std::vector<CanvasRect> ogl2_canvas_content(const GlCanvas* c, int band_rows) {
+    std::vector<CanvasRect> parts;
+    if (c->image == nullptr || c->image->isNull() || band_rows < 1) return parts;
+    const int w = std::min(c->width, c->image->width());
+    const int h = std::min(c->height, c->image->height());
+    for (int top = 0; top < h; top += band_rows) {
+        const int rows = std::min(band_rows, h - top);
+        int first = w, last = -1;
+        for (int row = top; row < top + rows; ++row) {
+            const auto* px = reinterpret_cast<const std::uint32_t*>(c->image->constScanLine(row));
+            int x = 0;
+            while (x < w && px[x] == 0) ++x;
+            if (x == w) continue;
+            first = std::min(first, x);
+            int y = w - 1;
+            while (y > last && y > x && px[y] == 0) --y;
+            last = std::max(last, y);
+        }
+        if (last < first) continue;
+        CanvasRect band{first, c->height - top - rows, last - first + 1, rows, top};
+        if (!parts.empty()) {
+            // Joined with the band above when the two touch and the joined
+            // rectangle is not much more than their sum.
+            CanvasRect& above = parts.back();
+            const int x0 = std::min(above.x, band.x);
+            const int x1 = std::max(above.x + above.width, band.x + band.width);
+            const long joined = static_cast<long>(x1 - x0) * (above.height + band.height);
+            const long apart = static_cast<long>(above.width) * above.height +
+                               static_cast<long>(band.width) * band.height;
+            if (above.top + above.height == band.top && joined <= apart + apart / 4) {
+                above = CanvasRect{x0, band.y, x1 - x0, above.height + band.height, above.top};
+                continue;
+            }
+        }
+        parts.push_back(band);
+    }
+    return parts;
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ogl2/pixel_buffer.h"
 
@@ -60,3 +61,11 @@ struct CanvasRect {
 };
 bool ogl2_canvas_clip_rect(int canvas_width, int canvas_height, int x, int y, int width, int height,
                            CanvasRect* out);
+
+// Where the image holds anything: every band of `band_rows` image rows
+// (from the top) with a pixel that is not wholly transparent, cut to the
+// columns from its first to its last such pixel; neighbouring bands are
+// joined when that adds little. Uploading and blending only these leaves
+// the same picture, since transparent texels change nothing. Empty without
+// an image or with nothing on it.
+std::vector<CanvasRect> ogl2_canvas_content(const GlCanvas* canvas, int band_rows);

@@ -3,6 +3,7 @@
 
 #include "views/plot_display.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 
 #include "app/command_exec.h"
@@ -34,6 +35,21 @@ constexpr int kPaperPen = 21;  // the overlay pen whose screen colour the paper 
 
 bool has_area(const ViewDirtyRect& r) {
     return r.x1 > r.x0 && r.y1 > r.y0;
+}
+
+// Rows of the canvas bands looked at for texts: a sheet's texts fill few.
+constexpr int kCanvasBandRows = 32;
+
+// The canvas blended over the window only where it holds anything: on a
+// software rasteriser a whole-window blend costs as much as a model view.
+void draw_canvas_parts(const GlCanvas& canvas, const std::vector<CanvasRect>& parts) {
+    if (parts.empty()) return;
+    glEnable(GL_SCISSOR_TEST);
+    for (const CanvasRect& r : parts) {
+        glScissor(r.x, r.y, r.width, r.height);
+        ogl2_canvas_draw(&canvas, 0);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace
@@ -102,6 +118,7 @@ void Ogl2PlotDisplay::resize_targets() {
         ogl2_canvas_free(c);
         ogl2_canvas_create(c, w, h);
     }
+    canvas_parts_.clear();
     dirty_ = kViewDirtyEmpty;
 }
 
@@ -255,7 +272,9 @@ void Ogl2PlotDisplay::OnPaint() {
         }
         MakeCurrent();
         ogl2_set_viewport(&rect_);
-        ogl2_canvas_upload_rect(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
+        canvas_parts_ = ogl2_canvas_content(&model_canvas_, kCanvasBandRows);
+        for (const CanvasRect& r : canvas_parts_)
+            ogl2_canvas_upload_rect(&model_canvas_, r.x, r.y, r.width, r.height);
         rendered = true;
         ++sheet_renders_;
     }
@@ -265,7 +284,7 @@ void Ogl2PlotDisplay::OnPaint() {
     ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
     if (state_.sheet_id != 0) {
         ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendPremultiplied);
-        ogl2_canvas_draw(&model_canvas_, 0);
+        draw_canvas_parts(model_canvas_, canvas_parts_);
     }
 
     // 5. Overlays: what the last paint drew goes, the pass draws anew.
@@ -286,8 +305,16 @@ void Ogl2PlotDisplay::OnPaint() {
 
     // 6.
     SwapBuffers();
-    if (rendered)
-        ogl2_canvas_clear_rect(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
+    // Everything the sheet drew on the canvas lies in its parts; the painter
+    // is left unturned and clipped to the window, as a whole clear leaves it.
+    if (rendered) {
+        for (const CanvasRect& r : canvas_parts_)
+            ogl2_canvas_clear_rect(&model_canvas_, r.x, r.y, r.width, r.height);
+        if (QPainter* p = ogl2_canvas_graphics(&model_canvas_)) {
+            p->resetTransform();
+            p->setClipRect(QRect(0, 0, w, h));
+        }
+    }
     if (has_area(dirty_))
         ogl2_canvas_clear_rect(&overlay_canvas_, dirty_.x0, dirty_.y0, dirty_.x1 - dirty_.x0,
                                dirty_.y1 - dirty_.y0);

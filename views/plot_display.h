@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ogl2/canvas.h"
 #include "ogl2/offscreen.h"
@@ -94,6 +95,9 @@ private:
     OffscreenBuffers buffers_{};
     FrameTexture frame_copy_{};
     GlCanvas model_canvas_{};
+    // The parts of the model canvas that the last sheet drew on: only they
+    // are uploaded and blended.
+    std::vector<CanvasRect> canvas_parts_;
     FrameTexture frames_[2]{};
     GlCanvas overlay_canvas_{};
     ViewDirtyRect dirty_ = kViewDirtyEmpty;

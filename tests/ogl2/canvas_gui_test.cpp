@@ -139,6 +139,44 @@ TEST_F(Canvas, BothUploadsCopyTheRectangleAtItsRows) {
     }
 }
 
+// Every pixel that is not wholly transparent lies in one of the parts, and
+// bands with nothing in them are left out, so uploading and blending only
+// the parts gives the same picture.
+TEST_F(Canvas, ContentPartsHoldEveryDrawnPixelAndSkipEmptyBands) {
+    EXPECT_TRUE(ogl2_canvas_content(&canvas_, 16).empty());
+
+    QPainter& p = *ogl2_canvas_graphics(&canvas_);
+    p.resetTransform();
+    p.setClipping(false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(3, 2, 6, 4), QColor(200, 0, 0));       // top left
+    p.fillRect(QRect(40, 20, 1, 1), QColor(0, 0, 0, 1));    // barely there
+    p.fillRect(QRect(99, 99, 1, 1), QColor(0, 0, 255));     // last column and row
+    p.fillRect(QRect(0, 97, 2, 1), QColor(0, 255, 0, 90));  // first column, near the end
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    const std::vector<CanvasRect> parts = ogl2_canvas_content(&canvas_, 16);
+    ASSERT_FALSE(parts.empty());
+    long area = 0;
+    for (const CanvasRect& r : parts) {
+        EXPECT_EQ(r.y, 100 - r.top - r.height) << "bottom-up and top-down rows agree";
+        area += static_cast<long>(r.width) * r.height;
+    }
+    const auto covered = [&](int x, int row) {
+        for (const CanvasRect& r : parts)
+            if (x >= r.x && x < r.x + r.width && row >= r.top && row < r.top + r.height)
+                return true;
+        return false;
+    };
+    for (int row = 0; row < 100; ++row)
+        for (int x = 0; x < 100; ++x)
+            if (alpha(x, row) != 0) EXPECT_TRUE(covered(x, row)) << x << "," << row;
+    // Rows 32 to 79 hold nothing: no part reaches into them.
+    for (int row = 32; row < 80; ++row)
+        for (int x = 0; x < 100; ++x) EXPECT_FALSE(covered(x, row)) << x << "," << row;
+    EXPECT_LT(area, 100 * 100 / 2);
+}
+
 TEST_F(Canvas, DrawBlendsPremultipliedWithTheTopRowUp) {
     OffscreenBuffers b{};
     ogl2_offscreen_create(&b);
