@@ -1,13 +1,20 @@
-// The viewport properties command's entry into its dialog. Until the dialog
-// exists, the answer is the scripted one when a test queued it, else OK:
-// nothing was changed, so nothing has to be put back.
+// The viewport properties command's entry into its dialog. In the message
+// boxes' scripted mode nothing is shown or changed: the next queued answer,
+// OK when none is queued, so tests of the command never block.
+#include "app/frame_access.h"
 #include "foundation/grow_array.h"
 #include "model/document.h"
 #include "platform/message_box.h"
 #include "plot/services_used.h"
+#include "plot/viewport_properties_dialog.h"
 
-int dlg_plot_section_prop(Document*, const IntPairTable*, int, double, int, int) {
-    int answer = 1;
-    if (!platform_scripted_answer_take(&answer)) answer = 1;
-    return answer == 2 ? 2 : 1;
+int dlg_plot_section_prop(Document* doc, const IntPairTable* viewports, int scale_is_factor,
+                          double scale, int flags, int kind) {
+    if (platform_message_box_scripted()) {
+        int answer = 1;
+        if (!platform_scripted_answer_take(&answer)) answer = 1;
+        return answer == 2 ? 2 : 1;
+    }
+    CPlotSectionProp dialog(doc, ui2_main_window(), viewports, scale_is_factor, scale, flags, kind);
+    return dialog.DoModal();
 }
