@@ -1,5 +1,6 @@
 // The started program on a project of the older plot-sheet layout: the
-// converted sheet is shown by the plot view, with its title block drawn.
+// "Sheets" command shows the converted sheet in the plot view, with its
+// title block drawn.
 #include "platform/gl_headers.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,8 @@ TEST_F(LegacySheetApp, PlotViewShowsTheConvertedSheetWithItsTitleBlock) {
     ASSERT_EQ(plot_viewport_count(theDocument, 1), 1);
     ASSERT_EQ(plot_viewport_kind(theDocument, 1, 1), kPlotKindTitleBlock);
     frame_->resize(800, 600 + frame_->statusBar()->sizeHint().height());
-    ui2_execute_command(&theDocument, 47283, nullptr);
+    // "Sheets" shows the first sheet in the plot view.
+    ui2_execute_command(&theDocument, 40025, nullptr);
     Ogl2PlotDisplay* view = frame_->plot_display();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
