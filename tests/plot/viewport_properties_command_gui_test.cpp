@@ -27,43 +27,15 @@
 #include "started_app.h"
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
+#include "two_viewport_sheet.h"
 
 namespace {
 
 constexpr int kCmdSheets = 40025;
 constexpr int kCmdViewportProperties = 41799;
 constexpr int kShaded = 43184, kShadow = 43187;
-constexpr int kFlags = 0x104;  // shaded, edges
-constexpr double kScale = 20;
-
-struct Fixture {
-    std::string project;
-    bool written = false;
-    Fixture() {
-        const std::string dir = kv_test_fresh_dir("viewport_properties_command");
-        Document* doc = new Document{};
-        kitchen::default_pens(doc);
-        unit_set_drawing_unit(doc, "mm", 0);
-        kitchen::add_board(doc, 0, 0, 0, 600, 400, 19, kitchen::kWorktopPen);
-        bool ok = plot_create_sheet(doc, "A4", 0) == 1;
-        plot_sheet_set_size(doc, 1, 11880, 8400);
-        for (int i = 0; i < 2 && ok; ++i) {
-            const int col = plot_append_viewport(doc, 1);
-            ok = col == i + 1;
-            plot_viewport_set_kind(doc, 1, col, 1 + i);
-            plot_viewport_set_scale(doc, 1, col, kScale);
-            plot_viewport_set_flags(doc, 1, col, kFlags);
-            plot_viewport_set_fixed_window(doc, 1, col, 1);
-            plot_viewport_set_window(doc, 1, col, 0, 0, 1000, 1000);
-            plot_viewport_set_origin_x(doc, 1, col, 1000 + 4000 * i);
-            plot_viewport_set_origin_y(doc, 1, col, 1000);
-        }
-        project = dir + "/sheet.kvo";
-        written = ok && projfile_write_project_body(doc, project.c_str()) == 0;
-        doc_clear(doc);
-        delete doc;
-    }
-};
+constexpr int kFlags = kTwoViewportFlags;
+constexpr double kScale = kTwoViewportScale;
 
 void when_shown(std::function<void(CPlotSectionProp*)> act, int tries = 300) {
     QTimer::singleShot(20, [act, tries] {
@@ -81,8 +53,8 @@ void when_shown(std::function<void(CPlotSectionProp*)> act, int tries = 300) {
 class ViewportPropertiesCommand : public StartedApp {
 protected:
     std::vector<std::string> command_line() const override { return {fixture().project}; }
-    static const Fixture& fixture() {
-        static Fixture f;
+    static const TwoViewportSheet& fixture() {
+        static TwoViewportSheet f("viewport_properties_command");
         return f;
     }
     void SetUp() override {
