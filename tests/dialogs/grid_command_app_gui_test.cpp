@@ -23,22 +23,18 @@
 
 namespace {
 
-class GridCommandApp : public StartedApp {
+class GridCommandApp : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view());
         // The grid lies in the view plane of the XY view.
         ui2_execute_command(&theDocument, 1011, nullptr);
         view_settle(view_);
     }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 int differing_pixels(const QImage& a, const QImage& b) {

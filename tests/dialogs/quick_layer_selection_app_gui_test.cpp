@@ -29,21 +29,16 @@ int differing(const QImage& a, const QImage& b) {
     return n;
 }
 
-class SampleLayers : public StartedApp {
+class SampleLayers : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view(640, 480));
         ASSERT_TRUE(view_settle(view_));
     }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(SampleLayers, UntickingTheFrontsHidesTheDoorsUntilCancel) {

@@ -59,16 +59,12 @@ std::string write_project() {
     return path;
 }
 
-class DimensionPane : public StartedApp {
+class DimensionPane : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override { return {write_project()}; }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view(640, 480 + status_bar_height()));
         ASSERT_EQ(dim_used_count(&theDocument), 1) << "the project is open";
         run(kCmdTopView);
     }
@@ -123,7 +119,6 @@ protected:
         }
         return found;
     }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(DimensionPane, TheTopViewShowsTheDimensionLineUntilTheDimensionsAreSwitchedOff) {

@@ -67,21 +67,11 @@ struct Fixture {
     }
 };
 
-class HatchInTheView : public StartedApp {
+class HatchInTheView : public StartedAppOnFixture<Fixture> {
 protected:
-    std::vector<std::string> command_line() const override { return {fixture().project}; }
-    static const Fixture& fixture() {
-        static Fixture f;
-        return f;
-    }
     void SetUp() override {
-        ASSERT_TRUE(fixture().written);
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppOnFixture::SetUp();
+        ASSERT_TRUE(show_view(640, 480));
         ASSERT_EQ(theDocument.parts.count, 1) << "the board is open";
         ASSERT_GE(theDocument.hatch_style_count, 1) << "the hatch style was read";
         run(kCmdTopView);
@@ -135,7 +125,6 @@ protected:
         }
         return rows;
     }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(HatchInTheView, RegularHatchShowsInItsPenInParallelRowsOnlyWithHatchingOn) {

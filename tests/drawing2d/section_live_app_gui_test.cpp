@@ -84,21 +84,11 @@ struct Fixture {
     }
 };
 
-class LiveSectionInTheView : public StartedApp {
+class LiveSectionInTheView : public StartedAppOnFixture<Fixture> {
 protected:
-    std::vector<std::string> command_line() const override { return {fixture().project}; }
-    static const Fixture& fixture() {
-        static Fixture f;
-        return f;
-    }
     void SetUp() override {
-        ASSERT_TRUE(fixture().written);
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppOnFixture::SetUp();
+        ASSERT_TRUE(show_view(640, 480));
         ASSERT_EQ(theDocument.section_count, 1);
     }
     void run(int command) {
@@ -108,7 +98,6 @@ protected:
     // A model point of the top plane in window pixels (rows from the top);
     // false outside the pane.
     bool pixel_of(double x, double y, QPoint* out) { return view_pixel_of(view_, x, y, 0, out); }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(LiveSectionInTheView, AParametricChangeMakesTheDrawingAgainWhereTheTopViewShowsIt) {

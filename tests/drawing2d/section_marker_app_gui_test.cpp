@@ -75,21 +75,11 @@ struct Fixture {
     }
 };
 
-class SectionMarkerInTheView : public StartedApp {
+class SectionMarkerInTheView : public StartedAppOnFixture<Fixture> {
 protected:
-    std::vector<std::string> command_line() const override { return {fixture().project}; }
-    static const Fixture& fixture() {
-        static Fixture f;
-        return f;
-    }
     void SetUp() override {
-        ASSERT_TRUE(fixture().written);
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppOnFixture::SetUp();
+        ASSERT_TRUE(show_view(640, 480));
         ASSERT_EQ(theDocument.parts.count, 1) << "the board is open";
         ASSERT_EQ(theDocument.section_count, 1);
         run(kCmdTopView);
@@ -134,7 +124,6 @@ protected:
             for (int x = box.left(); x <= box.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
         return n;
     }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(SectionMarkerInTheView, MarkerAndTextShowInTheTopViewAndHideWithTheirSwitches) {

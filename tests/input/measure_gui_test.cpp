@@ -34,17 +34,14 @@ namespace {
 constexpr int kCmdTopView = 1011;
 constexpr int kCmdDistance = 40329;
 
-class MeasureGui : public StartedApp {
+class MeasureGui : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view());
         ASSERT_GT(theDocument.points.count, 2) << "the sample is open";
         ui2_execute_command(&theDocument, kCmdTopView, nullptr);
         ASSERT_TRUE(view_settle(view_));
@@ -101,7 +98,6 @@ protected:
         }
     }
 
-    Ogl2ProjDisplay* view_ = nullptr;
     unsigned t0_ = 0, ms_ = 0;
 };
 

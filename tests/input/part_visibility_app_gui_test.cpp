@@ -33,17 +33,14 @@
 
 namespace {
 
-class PartVisibilityGui : public StartedApp {
+class PartVisibilityGui : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view());
         ASSERT_GT(theDocument.parts.count, 2) << "the sample is open";
         ASSERT_TRUE(view_settle(view_));
         platform_popup_menus_clear_shown();
@@ -112,8 +109,6 @@ protected:
             if (!doc_part_is_hidden(theDocument, p)) v.push_back(p);
         return v;
     }
-
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(PartVisibilityGui, ContextMenuOverABoardAndSelectedPartsVisible) {

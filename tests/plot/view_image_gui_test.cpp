@@ -32,18 +32,14 @@ namespace {
 
 constexpr int kCmdSaveView = 421;
 
-class ViewImageExport : public StartedApp {
+class ViewImageExport : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(480, 360 + frame_->statusBar()->sizeHint().height());
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view(480, 360 + status_bar_height()));
         ASSERT_TRUE(view_settle(view_));
         platform_file_dialog_set_scripted(true);
         RenderImgDialog::forget_settings();
@@ -84,7 +80,6 @@ protected:
         return f != nullptr;
     }
 
-    Ogl2ProjDisplay* view_ = nullptr;
     std::string dir_;
 };
 

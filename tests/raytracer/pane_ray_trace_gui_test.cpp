@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kCmdRayTrace = 43443;
 
-class PaneRayTrace : public StartedApp {
+class PaneRayTrace : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
@@ -44,12 +44,8 @@ protected:
         hooks.processors = 2;
         hooks.keep_priority = 1;
         rt_job_set_test_hooks(hooks);
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(480, 360 + frame_->statusBar()->sizeHint().height());
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view(480, 360 + status_bar_height()));
         ASSERT_GT(theDocument.parts.count, 0) << "the sample is open";
         ASSERT_TRUE(view_settle(view_));
     }
@@ -80,8 +76,6 @@ protected:
         return box.intersected(
             QRect(QPoint(r->x, h - r->y - r->height), QSize(r->width, r->height)));
     }
-
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(PaneRayTrace, TheCommandTracesThePaneAndStopsAgain) {

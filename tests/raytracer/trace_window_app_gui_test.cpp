@@ -44,7 +44,7 @@ bool wait_until(F done, int ms = 60000) {
     return done();
 }
 
-class TraceWindowApp : public StartedApp {
+class TraceWindowApp : public StartedAppInView {
 protected:
     TraceWindowApp() {
         profile_.ints[KeepingProfile::id("DovudApp", "raytracer2_image_width_px")] = 160;
@@ -58,13 +58,10 @@ protected:
         hooks.processors = 2;
         hooks.keep_priority = 1;
         rt_job_set_test_hooks(hooks);
-        StartedApp::SetUp();
+        StartedAppInView::SetUp();
         // The program installs its own profile while it starts.
         ui2_set_current_profile(&profile_);
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(480, 360 + frame_->statusBar()->sizeHint().height());
-        view_ = frame_->proj_display();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        ASSERT_TRUE(show_view(480, 360 + status_bar_height()));
         ASSERT_TRUE(view_settle(view_));
         platform_file_dialog_set_scripted(true);
     }
@@ -75,7 +72,6 @@ protected:
     }
 
     KeepingProfile profile_;
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(TraceWindowApp, TheWindowTracesAndFinishSavesThePicture) {

@@ -3,6 +3,8 @@
 // test gives. Ends the program after the test.
 #pragma once
 
+#include <QStatusBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "shell/dovud_app.h"
 #include "shell/main_frame.h"
+#include "views/proj_display.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 
@@ -26,10 +29,45 @@ protected:
         frame_ = app_->main_window();
     }
     void TearDown() override {
-        app_->ExitInstance();
+        // A set-up that stopped before the program started leaves no app.
+        if (app_) app_->ExitInstance();
         app_.reset();
     }
 
     std::unique_ptr<CDovudApp> app_;
     Ui2MainFrame* frame_ = nullptr;
+};
+
+// A started program whose test looks at the 3D view.
+class StartedAppInView : public StartedApp {
+protected:
+    // Resizes the main frame when a size is given and waits until its 3D view
+    // is on the screen; false when there is no view or it never showed.
+    bool show_view(int width = 0, int height = 0) {
+        if (frame_ == nullptr) return false;
+        if (width > 0 && height > 0) frame_->resize(width, height);
+        view_ = frame_->proj_display();
+        return view_ != nullptr && QTest::qWaitForWindowExposed(view_);
+    }
+    // What a frame must add to a height for its status bar, so that the view
+    // gets the height asked for.
+    int status_bar_height() const { return frame_->statusBar()->sizeHint().height(); }
+
+    Ogl2ProjDisplay* view_ = nullptr;
+};
+
+// A started program on the project its test fixture wrote once for all its
+// tests (a Fixture with `project`, the file's path, and `written`).
+template <class Fixture>
+class StartedAppOnFixture : public StartedAppInView {
+protected:
+    std::vector<std::string> command_line() const override { return {fixture().project}; }
+    static const Fixture& fixture() {
+        static Fixture f;
+        return f;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(fixture().written) << "the fixture project was not written";
+        StartedAppInView::SetUp();
+    }
 };

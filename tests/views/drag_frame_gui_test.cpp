@@ -33,18 +33,14 @@ namespace {
 
 constexpr int kCmdZoomRectangle = 1019;
 
-class ZoomRectangleGui : public StartedApp {
+class ZoomRectangleGui : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view(640, 480 + status_bar_height()));
         ASSERT_GT(theDocument.parts.count, 0) << "the sample is open";
         ASSERT_TRUE(view_settle(view_));
         QTest::lastMouseTimestamp += 100000;
@@ -100,7 +96,6 @@ protected:
         return double(hits) / all;
     }
 
-    Ogl2ProjDisplay* view_ = nullptr;
     unsigned t0_ = 0;
 };
 

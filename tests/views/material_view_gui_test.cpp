@@ -64,21 +64,11 @@ struct Fixture {
     bool written = false;
 };
 
-class MaterialInTheView : public StartedApp {
+class MaterialInTheView : public StartedAppOnFixture<Fixture> {
 protected:
-    std::vector<std::string> command_line() const override { return {fixture().project}; }
-    static const Fixture& fixture() {
-        static Fixture f;
-        return f;
-    }
     void SetUp() override {
-        ASSERT_TRUE(fixture().written);
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(480, 360);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppOnFixture::SetUp();
+        ASSERT_TRUE(show_view(480, 360));
         ASSERT_EQ(theDocument.parts.count, 1) << "the board is open";
         settle();
     }
@@ -109,7 +99,6 @@ protected:
             }
         return all > 0 ? double(hits) / all : 0;
     }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(MaterialInTheView, BoardShowsItsLibraryTextureAndFollowsTheTextureFile) {

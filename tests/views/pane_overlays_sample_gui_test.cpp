@@ -32,18 +32,14 @@ constexpr int kCmdAllAxes = 40512;
 constexpr int kCmdPointNumbers = 40370;
 constexpr int kCmdShowAllParts = 45039;  // a general command that changes nothing shown
 
-class SampleOverlays : public StartedApp {
+class SampleOverlays : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view(640, 480 + status_bar_height()));
         ASSERT_GT(theDocument.parts.count, 0) << "the sample is open";
         settle();
     }
@@ -80,8 +76,6 @@ protected:
         }
         return out;
     }
-
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(SampleOverlays, CaptionBoxShowsOnlyWithAllAxes) {

@@ -23,17 +23,14 @@
 
 namespace {
 
-class ViewCommandsGui : public StartedApp {
+class ViewCommandsGui : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
-        ASSERT_NE(frame_, nullptr);
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        StartedAppInView::SetUp();
+        ASSERT_TRUE(show_view());
         platform_popup_menus_clear_shown();
         command(1015);
     }
@@ -52,7 +49,6 @@ protected:
         while (view_->pending_mask() != 0 && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    Ogl2ProjDisplay* view_ = nullptr;
 };
 
 TEST_F(ViewCommandsGui, RightClickOpensThePaneMenuAndItsChoiceTurnsThePane) {

@@ -27,19 +27,17 @@
 
 namespace {
 
-class NavigationGui : public StartedApp {
+class NavigationGui : public StartedAppInView {
 protected:
     std::vector<std::string> command_line() const override {
         return {std::string(KV_SOURCE_DIR) + "/examples/sample.kvo"};
     }
     void SetUp() override {
-        StartedApp::SetUp();
+        StartedAppInView::SetUp();
         ASSERT_NE(frame_, nullptr);
         // History stamps a second apart: no two views merge.
         ui2_set_tick_source([this] { return clock_; });
-        view_ = frame_->proj_display();
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        ASSERT_TRUE(show_view());
         command(1015);
         ASSERT_EQ(camera().type, kCameraAxonometric);
         QTest::lastMouseTimestamp += 100000;
@@ -93,7 +91,6 @@ protected:
         EXPECT_EQ(ui2_current_input_context(), nullptr);
     }
 
-    Ogl2ProjDisplay* view_ = nullptr;
     unsigned clock_ = 100000;
     unsigned t0_ = 0;
 };
