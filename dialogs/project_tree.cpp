@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
@@ -71,11 +73,6 @@ int compare_nodes(const TreeNode* a, const TreeNode* b, void*) {
     const auto* y = reinterpret_cast<const GroupTreeNode*>(b);
     if (x->key != y->key) return x->key < y->key ? -1 : 1;
     return x->kind < y->kind ? -1 : (x->kind > y->kind ? 1 : 0);
-}
-
-int free_node(TreeNode* node, void*) {
-    std::free(node);
-    return 0;
 }
 
 // The collator of the sort: the user's locale, case ignored.
@@ -296,8 +293,8 @@ GroupTreeNode* CGroupTreeCtrl::lookup(int kind, uint32_t key, bool create, int i
     return n;
 }
 
-GroupTreeNode* CGroupTreeCtrl::make_node(int kind, uint32_t key, int index) {
-    auto* n = static_cast<GroupTreeNode*>(std::calloc(1, sizeof(GroupTreeNode)));
+GroupTreeNode* CGroupTreeCtrl::make_node(int kind, uint32_t key, int index, GroupTreeNode* into) {
+    auto* n = into ? into : static_cast<GroupTreeNode*>(std::calloc(1, sizeof(GroupTreeNode)));
     if (!n) return nullptr;  // skipped: missing until the next rebuild
     n->kind = kind;
     n->key = key;
@@ -308,23 +305,10 @@ GroupTreeNode* CGroupTreeCtrl::make_node(int kind, uint32_t key, int index) {
     return n;
 }
 
-void CGroupTreeCtrl::add_nodes(const std::vector<GroupTreeNode*>& made) {
-    auto before = [](const GroupTreeNode* a, const GroupTreeNode* b) {
-        return compare_nodes(&a->link, &b->link, nullptr) < 0;
-    };
-    // Merged with the held nodes in the set's order (held first on a tie).
-    std::vector<TreeNode*> links;
-    links.reserve(made.size() + static_cast<size_t>(std::max(doc_group_count(doc_, -1), 0)) + 1);
-    auto next = made.begin();
-    for (TreeNode* t = tree_first(nodes_); t; t = tree_next(t)) {
-        const auto* held = reinterpret_cast<const GroupTreeNode*>(t);
-        for (; next != made.end() && before(*next, held); ++next) links.push_back(&(*next)->link);
-        links.push_back(t);
-    }
-    for (; next != made.end(); ++next) links.push_back(&(*next)->link);
-    // The held nodes are linked anew together with the made ones.
-    nodes_ = nullptr;
-    tree_build_sorted(&nodes_, links.data(), links.size(), nullptr);
+bool CGroupTreeCtrl::pooled(const GroupTreeNode* node) const {
+    const GroupTreeNode* begin = node_pool_.get();
+    return begin && std::less_equal<const GroupTreeNode*>()(begin, node) &&
+           std::less<const GroupTreeNode*>()(node, begin + node_pool_size_);
 }
 
 namespace {
@@ -430,7 +414,8 @@ void CGroupTreeCtrl::remove_node(GroupTreeNode* node) {
     if (node->item) delete_item(node->item);
     if (node == &project_) return;
     tree_remove(&nodes_, &node->link, nullptr);
-    std::free(node);
+    // A pooled node's slot stays unused until the pool goes.
+    if (!pooled(node)) std::free(node);
 }
 
 void CGroupTreeCtrl::free_nodes() {
@@ -442,7 +427,16 @@ void CGroupTreeCtrl::free_nodes() {
         first->resort_next = nullptr;
         if (first == resort_) resort_ = nullptr;
     }
-    tree_destroy(&nodes_, free_node, nullptr);
+    tree_destroy(
+        &nodes_,
+        [](TreeNode* node, void* self) {
+            auto* n = reinterpret_cast<GroupTreeNode*>(node);
+            if (!static_cast<const CGroupTreeCtrl*>(self)->pooled(n)) std::free(n);
+            return 0;
+        },
+        this);
+    node_pool_.reset();
+    node_pool_size_ = 0;
     std::memset(project_.pending, 0, sizeof project_.pending);
 }
 
@@ -506,8 +500,7 @@ QTreeWidgetItem* CGroupTreeCtrl::new_item(GroupTreeNode* node, QTreeWidgetItem* 
     if (selection_mode_ != 0)
         item->setCheckState(0, state == kTreeStateTicked ? Qt::Checked : Qt::Unchecked);
     if (building_) {
-        // A rebuild links each level at once, sorted, once everything is made.
-        if (parent) staged_[node_of(parent)].push_back(item);
+        // A rebuild links each level at once, sorted, as it makes it.
     } else if (parent) {
         parent->insertChild(0, item);
     } else {
@@ -586,11 +579,7 @@ bool CGroupTreeCtrl::insert_part(GroupTreeNode* node, int shown_part) {
     // A key that names no group (its group was deleted) counts as no group.
     const int group = group_key != 0 ? group_index(static_cast<uint32_t>(group_key)) : 0;
     if (group >= 1) {
-        // A rebuild knows every group's node by its number.
-        GroupTreeNode* g =
-            static_cast<size_t>(group) < group_nodes_.size() && group_nodes_[group]
-                ? group_nodes_[group]
-                : lookup(kTreeNodeGroup, static_cast<uint32_t>(group_key), true, group);
+        GroupTreeNode* g = lookup(kTreeNodeGroup, static_cast<uint32_t>(group_key), true, group);
         if (!g || !insert_group(g)) return false;
         parent = g->item;
     } else {
@@ -609,14 +598,12 @@ bool CGroupTreeCtrl::insert_part(GroupTreeNode* node, int shown_part) {
 void CGroupTreeCtrl::reopen(QTreeWidgetItem* parent) {
     // An item opens only once it has children: a group inserted open, and
     // the project item, open when their first child arrives.
-    if (building_) return;
     const GroupTreeNode* n = node_of(parent);
     if (n && (n->expanded || n->kind == kTreeNodeProject) && !parent->isExpanded())
         parent->setExpanded(true);
 }
 
 void CGroupTreeCtrl::propagate(QTreeWidgetItem* parent, int count_change, int ticked_change) {
-    if (building_) return;  // a rebuild counts once it has linked the tree
     while (parent && (count_change != 0 || ticked_change != 0)) {
         GroupTreeNode* n = node_of(parent);
         if (!n) return;
@@ -692,28 +679,44 @@ void CGroupTreeCtrl::sort_children(QTreeWidgetItem* parent) {
     parent->addChildren(children);
 }
 
-void CGroupTreeCtrl::assemble(QTreeWidgetItem* item) {
+// One item of a rebuild before it is made: its node, the slot of its parent
+// (0 the project item, else the parent's group number), its own slot when
+// it is a group (else -1) and its text's bytes in the rebuild's text pool.
+struct CGroupTreeCtrl::Staged {
+    GroupTreeNode* node;
+    int parent;
+    int group;
+    uint32_t text_begin;
+    uint32_t text_end;
+};
+
+void CGroupTreeCtrl::build_level(QTreeWidgetItem* item, int slot, const std::vector<Staged>& staged,
+                                 const std::vector<int>& order, const std::vector<int>& first,
+                                 const std::string& texts) {
     GroupTreeNode* n = node_of(item);
-    if (!n || n->kind == kTreeNodePart) return;
-    std::vector<QTreeWidgetItem*> children;
-    if (auto it = staged_.find(n); it != staged_.end()) {
-        children = std::move(it->second);
-        staged_.erase(it);
-    }
-    {
-        const SortKeys keys(children);
-        std::stable_sort(
-            children.begin(), children.end(),
-            [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+    const auto begin = static_cast<size_t>(first[static_cast<size_t>(slot)]);
+    const auto end = static_cast<size_t>(first[static_cast<size_t>(slot) + 1]);
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(end - begin));
+    for (size_t k = begin; k < end; ++k) {
+        const Staged& s = staged[static_cast<size_t>(order[k])];
+        const QString text = QString::fromUtf8(texts.data() + s.text_begin,
+                                               static_cast<qsizetype>(s.text_end - s.text_begin));
+        if (s.group >= 0)
+            children.push_back(new_item(s.node, nullptr, text, group_icon_, kTreeStateEmpty));
+        else
+            children.push_back(new_item(s.node, nullptr, text, part_icon_,
+                                        s.node->ticked ? kTreeStateTicked : kTreeStateEmpty));
     }
     // Linked while they have no children yet: the item walks no subtrees.
-    item->addChildren(QList<QTreeWidgetItem*>(children.begin(), children.end()));
+    item->addChildren(children);
     int ticked = 0;
-    for (QTreeWidgetItem* child : children) {
-        assemble(child);
-        if (node_of(child)->ticked) ++ticked;
+    for (size_t k = begin; k < end; ++k) {
+        const Staged& s = staged[static_cast<size_t>(order[k])];
+        if (s.group >= 0) build_level(s.node->item, s.group, staged, order, first, texts);
+        if (s.node->ticked) ++ticked;
     }
-    n->child_count = static_cast<int>(children.size());
+    n->child_count = static_cast<int>(end - begin);
     n->ticked_count = ticked;
     n->ticked = n->child_count > 0 && n->child_count == ticked ? 1 : 0;
     set_state_image(item, n->ticked ? kTreeStateTicked : kTreeStateEmpty);
@@ -748,45 +751,178 @@ void CGroupTreeCtrl::sort_listed() {
 // Rebuild and pending changes
 // =============================================================================
 
+namespace {
+
+// A name as an item text's UTF-8, bounded as bounded_text bounds it.
+void append_bounded(std::string& texts, const char* name) {
+    if (!name) return;
+    const size_t length = std::strlen(name);
+    if (length < static_cast<size_t>(kDlgTextLength)) {
+        texts.append(name, length);
+        return;
+    }
+    char text[kDlgTextLength];
+    text[0] = '\0';
+    string_copy_bounded(text, name, kDlgTextLength);
+    texts.append(text);
+}
+
+}  // namespace
+
 void CGroupTreeCtrl::rebuild() {
     setUpdatesEnabled(false);
     begin_batch();
     delete_all_items();
     // The whole tree is made apart from the view and handed to it at once.
+    // Everything about an item is gathered first (its node, parent and
+    // text); the items are made last, each level sorted, from the top down,
+    // so that they lie in memory in the order the next rebuild deletes them.
     building_ = true;
     insert_project();
     Document& doc = *doc_;
-    const int groups = doc_group_count(doc_, -1);
-    group_nodes_.assign(static_cast<size_t>(std::max(groups, 0)) + 1, nullptr);
+    load_part_ids();
+    load_group_keys();
+    const int groups = std::max(doc_group_count(doc_, -1), 0);
+    const int parts = doc_part_count(doc);
+
+    // Each group's parent slot (0: the project item); -1 for a number that
+    // has no node of its own (no key, or a key an earlier group has).
+    std::vector<int> parent(static_cast<size_t>(groups) + 1, -1);
+    int group_nodes = 0;
     for (int g = 1; g <= groups; ++g) {
         const int key = doc_group_key(doc, g);
         if (key == 0 || group_index(static_cast<uint32_t>(key)) != g) continue;
-        GroupTreeNode* n = lookup(kTreeNodeGroup, static_cast<uint32_t>(key), true, g);
-        group_nodes_[static_cast<size_t>(g)] = n;
-        if (n) insert_group(n);
+        ++group_nodes;
+        const int parent_key = doc_group_parent_key(doc, g);
+        const int p = parent_key != 0 && parent_key != key
+                          ? group_index(static_cast<uint32_t>(parent_key))
+                          : 0;
+        parent[static_cast<size_t>(g)] = std::max(p, 0);
     }
-    const int parts = doc_part_count(doc);
-    // The parts in the order of their ids: their nodes come out in the node
-    // set's order and join it at once when all are made. (The order the
-    // items are made in does not show: each level is sorted.)
-    load_part_ids();
-    std::vector<GroupTreeNode*> made;
-    made.reserve(part_ids_.size());
+    // Whether a group is shown: its parent chain reaches the project item.
+    // Groups on a loop, and everything below them, stay out.
+    enum : char { kUnknown, kOnPath, kShown, kLeftOut };
+    std::vector<char> reach(static_cast<size_t>(groups) + 1, kUnknown);
+    std::vector<int> path;
+    for (int g = 1; g <= groups; ++g) {
+        int at = g;
+        while (at != 0 && parent[static_cast<size_t>(at)] >= 0 &&
+               reach[static_cast<size_t>(at)] == kUnknown) {
+            reach[static_cast<size_t>(at)] = kOnPath;
+            path.push_back(at);
+            at = parent[static_cast<size_t>(at)];
+        }
+        const char found = at == 0 || reach[static_cast<size_t>(at)] == kShown ? kShown : kLeftOut;
+        for (const int k : path) reach[static_cast<size_t>(k)] = found;
+        path.clear();
+    }
+
+    // The shown parts: the first part of each id (the one its id finds).
+    std::vector<int> shown;
+    shown.reserve(part_ids_.size());
     for (size_t k = 0; k < part_ids_.size(); ++k) {
-        // Only the first part of a repeated id is shown (the one its id finds).
         if (k > 0 && part_ids_[k - 1].first == part_ids_[k].first) continue;
         const int p = part_ids_[k].second;
-        // Parts that are not shown get neither node nor item.
-        if (p > parts || !view_element_is_visible_part(doc, p)) continue;
-        GroupTreeNode* n = make_node(kTreeNodePart, part_ids_[k].first, p);
-        if (!n) continue;
-        made.push_back(n);
-        insert_part(n, p);
+        if (p <= parts && view_element_is_visible_part(doc, p))
+            shown.push_back(static_cast<int>(k));
     }
-    group_nodes_ = {};
-    add_nodes(made);
-    if (project_.item) assemble(project_.item);
-    staged_.clear();
+
+    // The nodes, in one block in the node set's order (key, then kind),
+    // linked into the set at once.
+    node_pool_size_ = shown.size() + static_cast<size_t>(group_nodes);
+    node_pool_.reset(new (std::nothrow) GroupTreeNode[node_pool_size_]());
+    if (!node_pool_) node_pool_size_ = 0;
+    std::vector<GroupTreeNode*> group_node(static_cast<size_t>(groups) + 1, nullptr);
+    std::vector<GroupTreeNode*> part_node(shown.size(), nullptr);
+    if (node_pool_) {
+        std::vector<TreeNode*> links;
+        links.reserve(node_pool_size_);
+        size_t next_part = 0;
+        size_t next_group = 0;
+        GroupTreeNode* slot = node_pool_.get();
+        GroupTreeNode* const slots_end = slot + node_pool_size_;
+        auto add_part = [&] {
+            const auto& [id, p] = part_ids_[static_cast<size_t>(shown[next_part])];
+            if (slot == slots_end) return void(++next_part);
+            part_node[next_part++] = make_node(kTreeNodePart, id, p, slot);
+            links.push_back(&slot++->link);
+        };
+        auto add_group = [&](uint32_t key, int g) {
+            if (slot == slots_end) return;
+            group_node[static_cast<size_t>(g)] = make_node(kTreeNodeGroup, key, g, slot);
+            links.push_back(&slot++->link);
+        };
+        for (; next_group < group_keys_.size(); ++next_group) {
+            const auto& [key, g] = group_keys_[next_group];
+            if (g > groups || parent[static_cast<size_t>(g)] < 0) continue;
+            // A part sorts before a group of the same number (kind 4 < 6).
+            while (next_part < shown.size() &&
+                   part_ids_[static_cast<size_t>(shown[next_part])].first <= key)
+                add_part();
+            add_group(key, g);
+        }
+        while (next_part < shown.size()) add_part();
+        tree_build_sorted(&nodes_, links.data(), links.size(), nullptr);
+    }
+
+    // What each item will show, with its texts packed in one pool: the
+    // groups first (in their numbers' order), then the parts.
+    std::vector<Staged> staged;
+    staged.reserve(node_pool_size_);
+    std::string texts;
+    texts.reserve(node_pool_size_ * 16);
+    auto stage = [&](GroupTreeNode* node, int parent_slot, int group, const char* name) {
+        const auto begin = static_cast<uint32_t>(texts.size());
+        append_bounded(texts, name);
+        staged.push_back({node, parent_slot, group, begin, static_cast<uint32_t>(texts.size())});
+    };
+    for (int g = 1; g <= groups; ++g) {
+        GroupTreeNode* n = group_node[static_cast<size_t>(g)];
+        if (n && reach[static_cast<size_t>(g)] == kShown)
+            stage(n, parent[static_cast<size_t>(g)], g, doc_group_display_name(doc, g));
+    }
+    for (size_t k = 0; k < part_node.size(); ++k) {
+        GroupTreeNode* n = part_node[k];
+        if (!n) continue;
+        const int p = part_ids_[static_cast<size_t>(shown[k])].second;
+        // A key that names no group (its group was deleted) counts as no group.
+        const int key = doc_part_group_key(doc, p);
+        const int g = key != 0 ? group_index(static_cast<uint32_t>(key)) : 0;
+        if (g >= 1 && (g > groups || reach[static_cast<size_t>(g)] != kShown)) continue;
+        const char* name = doc_part_display_name(doc, p);
+        char type[256];
+        if (!name || !*name) name = doc_part_type_name(doc, p, type, sizeof type);
+        stage(n, std::max(g, 0), -1, name);
+    }
+
+    // Each level's entries together (counted by parent slot), sorted by
+    // text, then key, a group before a part of the same text and key.
+    TextSortKeys keys(collator());
+    keys.reserve(staged.size());
+    for (const Staged& s : staged)
+        keys.add_utf8(std::string_view(texts).substr(s.text_begin, s.text_end - s.text_begin));
+    std::vector<int> first(static_cast<size_t>(groups) + 2, 0);
+    for (const Staged& s : staged) ++first[static_cast<size_t>(s.parent) + 1];
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    std::vector<int> order(staged.size());
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < staged.size(); ++k)
+            order[static_cast<size_t>(fill[static_cast<size_t>(staged[k].parent)]++)] =
+                static_cast<int>(k);
+    }
+    auto before = [&](int a, int b) {
+        if (const int c = keys.compare(static_cast<size_t>(a), static_cast<size_t>(b)); c != 0)
+            return c < 0;
+        const GroupTreeNode* x = staged[static_cast<size_t>(a)].node;
+        const GroupTreeNode* y = staged[static_cast<size_t>(b)].node;
+        if (x->key != y->key) return x->key < y->key;
+        return x->kind > y->kind;
+    };
+    for (size_t slot = 0; slot + 1 < first.size(); ++slot)
+        std::sort(order.begin() + first[slot], order.begin() + first[slot + 1], before);
+
+    if (project_.item) build_level(project_.item, 0, staged, order, first, texts);
     building_ = false;
     if (project_.item) {
         addTopLevelItem(project_.item);

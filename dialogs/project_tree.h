@@ -14,7 +14,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -147,11 +148,10 @@ private:
     // With create, a missing node is made when its element exists; `index`
     // is the element's number when the caller knows it (0: looked up).
     GroupTreeNode* lookup(int kind, uint32_t key, bool create, int index = 0);
-    // A new node of the element numbered `index`, not yet in the node set.
-    GroupTreeNode* make_node(int kind, uint32_t key, int index);
-    // Links nodes made by make_node, given in the set's order, into the
-    // node set, all at once.
-    void add_nodes(const std::vector<GroupTreeNode*>& made);
+    // A new node of the element numbered `index`, not yet in the node set;
+    // `into` is the rebuild's pooled slot to fill (null: a block of its own).
+    GroupTreeNode* make_node(int kind, uint32_t key, int index, GroupTreeNode* into = nullptr);
+    bool pooled(const GroupTreeNode* node) const;
     // Part number of an id and group number of a key (0: none); within a
     // batch from a table made once, since the Document only searches linearly.
     int part_index(uint32_t id);
@@ -178,8 +178,12 @@ private:
     void propagate(QTreeWidgetItem* parent, int count_change, int ticked_change);
     void reopen(QTreeWidgetItem* parent);
     void sort_children(QTreeWidgetItem* parent);
-    // Links, sorts and counts the items a rebuild made, from the top down.
-    void assemble(QTreeWidgetItem* item);
+    struct Staged;
+    // Makes a rebuild's items below `item` from the staged, sorted levels,
+    // level by level from the top down, and counts them.
+    void build_level(QTreeWidgetItem* item, int slot, const std::vector<Staged>& staged,
+                     const std::vector<int>& order, const std::vector<int>& first,
+                     const std::string& texts);
     void resort_later(QTreeWidgetItem* parent);
     void sort_listed();
     void queue_descendants(QTreeWidgetItem* item);
@@ -211,7 +215,10 @@ private:
     GroupTreeNode* resort_ = nullptr;  // the list's last entry (circular)
     bool collecting_resort_ = false;
     bool building_ = false;  // a rebuild makes the items apart from the view
-    std::unordered_map<GroupTreeNode*, std::vector<QTreeWidgetItem*>> staged_;  // while building
+    // The nodes a rebuild makes, in one block in the node set's order; nodes
+    // made later have blocks of their own.
+    std::unique_ptr<GroupTreeNode[]> node_pool_;
+    size_t node_pool_size_ = 0;
     bool attached_ = false;
     bool scheduled_ = false;
     bool listening_ = false;
@@ -220,7 +227,6 @@ private:
     bool batch_ = false;
     std::vector<std::pair<uint32_t, int>> part_ids_;    // sorted (id, part) within a batch
     std::vector<std::pair<uint32_t, int>> group_keys_;  // sorted (key, group) within a batch
-    std::vector<GroupTreeNode*> group_nodes_;  // by group number, while a rebuild makes items
     GroupTreeEventSink sink_;
 };
 

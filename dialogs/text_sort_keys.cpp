@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,20 @@ void TextSortKeys::add(const QString& text) {
         pool_.append(utf8.constData(), std::strlen(utf8.constData()));
     }
     ends_.push_back(pool_.size());
+}
+
+void TextSortKeys::add_utf8(std::string_view text) {
+    if (bytewise_ && std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // The same bytes add() keeps for the string these make.
+        for (const char c : text) {
+            if (c == '\0') break;
+            pool_.push_back(static_cast<char>(ascii_folded(static_cast<char16_t>(c))));
+        }
+        ends_.push_back(pool_.size());
+        return;
+    }
+    add(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 std::string_view TextSortKeys::bytes(std::size_t k) const {

@@ -23,6 +23,9 @@ public:
     void reserve(std::size_t count);
     // Adds the key of a text; keys are numbered from 0 in the order added.
     void add(const QString& text);
+    // Adds the key of the text these UTF-8 bytes make (as QString::fromUtf8
+    // reads them); plain ASCII is keyed without making the string.
+    void add_utf8(std::string_view text);
     std::size_t size() const { return bytewise_ ? ends_.size() : keys_.size(); }
     // Below, equal to or above 0 as key a orders before, with or after key b.
     int compare(std::size_t a, std::size_t b) const;

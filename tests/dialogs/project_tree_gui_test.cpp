@@ -334,6 +334,82 @@ TEST_F(ProjectTreeTest, PartIdsEqualToGroupKeysKeepNodesOfTheirOwnThroughRebuild
     EXPECT_EQ(children(item_of_group(g1)), (Strings{"Back"}));
 }
 
+TEST_F(ProjectTreeTest, RebuildNestsGroupsAndLeavesOutGroupsOnAParentLoop) {
+    // Made in an order unlike the sorted one, three levels deep.
+    const int top = add_group("tall unit");
+    const int mid = add_group("Drawers", top);
+    const int low = add_group("box", mid);
+    const int self = add_group("Own parent");
+    doc_group_set_parent_key(doc, doc_group_index_by_key(*doc, self), self);
+    const int b = add_group("B loop");
+    const int c = add_group("C loop", b);
+    doc_group_set_parent_key(doc, doc_group_index_by_key(*doc, b), c);
+    const int d = add_group("D under the loop", c);
+    add_part("Side", low);
+    add_part("back", low);
+    add_part("Front", mid);
+    add_part("Shelf", top);
+    const int in_loop = add_part("Lost", c);
+    const int below_loop = add_part("Lost too", d);
+    add_part("Orphan", 9999);  // its group key names no group
+    add_part("Plinth", self);
+    open();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first build" : "F5");
+        EXPECT_EQ(children(project()), (Strings{"Orphan", "Own parent", "tall unit"}));
+        EXPECT_EQ(children(item_of_group(top)), (Strings{"Drawers", "Shelf"}));
+        EXPECT_EQ(children(item_of_group(mid)), (Strings{"box", "Front"}));
+        EXPECT_EQ(children(item_of_group(low)), (Strings{"back", "Side"}));
+        EXPECT_EQ(children(item_of_group(self)), (Strings{"Plinth"}));
+        for (const int key : {b, c, d}) EXPECT_EQ(item_of_group(key), nullptr) << key;
+        EXPECT_EQ(item_of_part(in_loop), nullptr);
+        EXPECT_EQ(item_of_part(below_loop), nullptr);
+        QTest::keyClick(tree.get(), Qt::Key_F5);
+    }
+    // Breaking the loop brings its groups and parts in at the next flush.
+    const int gb = doc_group_index_by_key(*doc, b);
+    doc_group_set_parent_key(doc, gb, 0);
+    doc_group_changed(doc, gb, 0, 0x2, 0, 0, 0);
+    QTest::keyClick(tree.get(), Qt::Key_F5);
+    EXPECT_EQ(children(project()), (Strings{"B loop", "Orphan", "Own parent", "tall unit"}));
+    EXPECT_EQ(children(item_of_group(c)), (Strings{"D under the loop", "Lost"}));
+    EXPECT_EQ(children(item_of_group(d)), (Strings{"Lost too"}));
+}
+
+TEST_F(ProjectTreeTest, RebuildWhilePickingCountsTheTicksItShows) {
+    const int outer = add_group("Outer");
+    const int inner = add_group("Inner", outer);
+    const int p1 = add_part("P1", inner);
+    const int p2 = add_part("P2", inner);
+    const int p3 = add_part("P3", outer);
+    add_part("Loose");
+    IntList picked{};
+    for (const int p : {p1, p2, p3}) array_int_append(p, &picked);
+    pick_select_list(doc, &picked, 0);
+    array_free(&picked);
+    open();
+    ASSERT_EQ(tree->selection_mode(), 4);
+    QTest::keyClick(tree.get(), Qt::Key_F5);
+    EXPECT_EQ(item_of_part(p1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(item_of_group(inner)->checkState(0), Qt::Checked);
+    EXPECT_EQ(item_of_group(outer)->checkState(0), Qt::Checked);
+    EXPECT_EQ(project()->checkState(0), Qt::Unchecked);  // "Loose" is not
+
+    // The counts the rebuild left are the ones later changes start from.
+    pick_deselect_one(doc, p1);
+    flush();
+    EXPECT_EQ(CGroupTreeCtrl::state_image(item_of_group(inner)), kTreeStateEmpty);
+    EXPECT_EQ(CGroupTreeCtrl::state_image(item_of_group(outer)), kTreeStateEmpty);
+    IntList again{};
+    array_int_append(p1, &again);
+    pick_select_list(doc, &again, 0);
+    array_free(&again);
+    flush();
+    EXPECT_EQ(CGroupTreeCtrl::state_image(item_of_group(inner)), kTreeStateTicked);
+    EXPECT_EQ(CGroupTreeCtrl::state_image(item_of_group(outer)), kTreeStateTicked);
+    EXPECT_EQ(CGroupTreeCtrl::state_image(project()), kTreeStateEmpty);
+}
+
 TEST_F(ProjectTreeTest, F5RebuildsFromTheDocument) {
     const int p = add_part("Old");
     open();

@@ -11,6 +11,7 @@
 
 #include <QLocale>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,6 +147,29 @@ TEST(TextSortKeys, EveryPairOrdersAsTheCollatorOrdersTheFoldedTexts) {
                 ASSERT_EQ(sign(keys.compare(a, b)), sign(reference[a].compare(reference[b])))
                     << locale.name().toStdString() << ": \"" << texts[a].toStdString()
                     << "\" against \"" << texts[b].toStdString() << "\"";
+    }
+}
+
+TEST(TextSortKeys, KeysOfUtf8BytesAreTheKeysOfTheTextsTheyMake) {
+    // Bytes as a name holds them, invalid UTF-8 and a zero byte included.
+    std::vector<std::string> bytes;
+    for (const QString& t : tricky_texts()) bytes.push_back(t.toUtf8().toStdString());
+    for (const char* s : {"\xFF", "a\xC3", "\xC3(", "\xED\xA0\x80", "Z\xFF"}) bytes.push_back(s);
+    bytes.push_back(std::string("b\0a", 3));
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        TextSortKeys from_bytes(collator);
+        TextSortKeys from_texts(collator);
+        for (const std::string& b : bytes) {
+            from_bytes.add_utf8(b);
+            from_texts.add(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+        }
+        for (size_t a = 0; a < bytes.size(); ++a)
+            for (size_t b = 0; b < bytes.size(); ++b)
+                ASSERT_EQ(sign(from_bytes.compare(a, b)), sign(from_texts.compare(a, b)))
+                    << locale.name().toStdString() << ": \"" << bytes[a] << "\" against \""
+                    << bytes[b] << "\"";
     }
 }
 
