@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "foundation/degree_math.h"
 #include "foundation/vec_matrix.h"
@@ -46,6 +48,25 @@ bool unit(V3* a) {
     return true;
 }
 
+// Work arrays of one corner-normal build: triangle normals, corner angles
+// (three a triangle), the corners at each point and each point's (start,
+// count) in them. reset() sizes them and zeroes what a build reads before
+// writing.
+constexpr size_t kKeptWorkSlots = 1 << 16;
+
+struct NormalWork {
+    std::vector<V3> tri_normals;
+    std::vector<double> angles;
+    std::vector<int> incidence;
+    std::vector<int> buckets;
+    void reset(size_t tri_slots, size_t point_slots) {
+        tri_normals.assign(tri_slots, V3{});
+        angles.assign(3 * tri_slots, 0.0);
+        if (incidence.size() < 3 * tri_slots) incidence.resize(3 * tri_slots);
+        buckets.assign(2 * point_slots, 0);
+    }
+};
+
 }  // namespace
 
 // ---- face normals ----------------------------------------------------------------------
@@ -56,7 +77,10 @@ int doc_part_face_normals_build(Document* doc, int part) {
     if (e->flags & kFaceNormalsValid) return 1;
     doc_part_normal_cache_free(e);
     const int faces = std::max(doc_part_face_count(*doc, part), 0);
-    auto* normals = static_cast<double*>(std::malloc(sizeof(double) * 3 * (faces + 8)));
+    // Entries 0..faces and nothing more: a large project keeps one block
+    // for every part, and no reader goes past its faces.
+    auto* normals =
+        static_cast<double*>(std::malloc(sizeof(double) * 3 * (static_cast<size_t>(faces) + 1)));
     if (normals == nullptr) return -1;
     const int first = doc_part_first_face(*doc, part);
     normals[0] = normals[1] = normals[2] = 0.0;
@@ -109,26 +133,25 @@ int doc_part_vertex_normals_compute(Document* doc, int part, PartNormalCache* en
 
     std::free(entry->corner_normals);
     entry->corner_normals = nullptr;
-    auto* corners =
-        static_cast<double*>(std::calloc(9 * (static_cast<size_t>(count) + 16), sizeof(double)));
-    auto* tri_normals = static_cast<V3*>(std::calloc(static_cast<size_t>(count) + 8, sizeof(V3)));
-    auto* angles =
-        static_cast<double*>(std::calloc(3 * (static_cast<size_t>(count) + 8), sizeof(double)));
-    auto* incidence =
-        static_cast<int*>(std::calloc(3 * static_cast<size_t>(count) + 24, sizeof(int)));
-    auto* buckets = static_cast<int*>(std::calloc(2 * (static_cast<size_t>(n) + 5), sizeof(int)));
-    auto release_work = [&] {
-        std::free(tri_normals);
-        std::free(angles);
-        std::free(incidence);
-        std::free(buckets);
-    };
-    if (corners == nullptr || tri_normals == nullptr || angles == nullptr || incidence == nullptr ||
-        buckets == nullptr) {
+    // The block the part keeps holds triangles 0..count and nothing more
+    // (every corner of 1..count is written below): a large project keeps
+    // one for every part. The work arrays are the same few sizes part after
+    // part, so one set serves every build.
+    const size_t tri_slots = static_cast<size_t>(std::max(count, 0)) + 1;
+    auto* corners = static_cast<double*>(std::malloc(9 * tri_slots * sizeof(double)));
+    if (corners == nullptr) return -1;
+    static thread_local NormalWork work;
+    try {
+        work.reset(tri_slots, static_cast<size_t>(std::max(n, 0)) + 1);
+    } catch (const std::bad_alloc&) {
         std::free(corners);
-        release_work();
         return -1;
     }
+    std::fill_n(corners, 9, 0.0);
+    V3* tri_normals = work.tri_normals.data();
+    double* angles = work.angles.data();
+    int* incidence = work.incidence.data();
+    int* buckets = work.buckets.data();
     const int* table = triangles->corners;
     auto point_of = [&](int t, int c) {
         const int p = table[3 * t + c];
@@ -182,7 +205,11 @@ int doc_part_vertex_normals_compute(Document* doc, int part, PartNormalCache* en
         const V3& nt = tri_normals[t];
         for (int c = 0; c < 3; ++c) {
             const int p = point_of(t, c);
-            if (p == 0) continue;
+            double* out = &corners[9 * t + 3 * c];
+            if (p == 0) {
+                out[0] = out[1] = out[2] = 0.0;
+                continue;
+            }
             V3 sum;
             for (int i = 0; i < buckets[2 * p + 1]; ++i) {
                 const int code = incidence[buckets[2 * p] + i];
@@ -194,7 +221,6 @@ int doc_part_vertex_normals_compute(Document* doc, int part, PartNormalCache* en
                 sum.y += w * n2.y;
                 sum.z += w * n2.z;
             }
-            double* out = &corners[9 * t + 3 * c];
             out[0] = sum.x;
             out[1] = sum.y;
             out[2] = sum.z;
@@ -223,7 +249,9 @@ int doc_part_vertex_normals_compute(Document* doc, int part, PartNormalCache* en
             out[2] = v.z;
         }
     }
-    release_work();
+    // A build of a very large part does not keep its work arrays for the
+    // rest of the run.
+    if (tri_slots > kKeptWorkSlots || static_cast<size_t>(n) > kKeptWorkSlots) work = NormalWork{};
     entry->corner_normals = corners;
     entry->triangle_count = count;
     return 0;

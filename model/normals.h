@@ -19,8 +19,8 @@ struct PartNormalCache {
     int flags;
     int face_count;          // faces the face normals were built for
     int triangle_count;      // triangles the corner normals were built for
-    double* face_normals;    // face k of the part (from 1) at 3k..3k+2; face count + 8 entries
-    double* corner_normals;  // triangle t (from 1) at 9t..9t+8, corners 0..2; count + 16 entries
+    double* face_normals;    // face k of the part (from 1) at 3k..3k+2; entries 0..face count
+    double* corner_normals;  // triangle t (from 1) at 9t..9t+8, corners 0..2; entries 0..count
     double extra[9];
 };
 

@@ -166,6 +166,20 @@ bool whole_refpt_table(const RefPointTable& t, int n) {
     return true;
 }
 
+// The renderer makes its cache array on first use, which may come before
+// any part exists (the display materials are assigned at start). Without a
+// part slot none of its entries was ever a part's: it is dropped, so that a
+// project opened next makes its part tables as a new Document does (zero
+// pages taken over whole, none of them read).
+void drop_slotless_gpu_caches(Document* doc) {
+    if (doc->gpu_caches == nullptr || doc->parts.capacity != 0 || doc->parts.count != 0 ||
+        doc->parts.entries != nullptr) {
+        return;
+    }
+    for (int k = 0; k < 4; ++k) ogl2_element_cache_free(&doc->gpu_caches[k]);
+    free_array(doc->gpu_caches);
+}
+
 // The Document holds no part table of any kind (new or reset).
 bool no_part_tables(const Document* doc) {
     const RefPointTable& t = doc->part_refpts;
@@ -273,6 +287,7 @@ int doc_parts_append_slots(Document* doc, int n, int zero_from) {
 }
 
 int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
+    drop_slotless_gpu_caches(doc);
     if (n < 1 || from == nullptr || from->parts.count != n || from->parts.capacity != n ||
         from->own_coos == nullptr || !no_part_tables(doc) ||
         !whole_refpt_table(from->part_refpts, n)) {
@@ -299,6 +314,7 @@ int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
 
 int doc_parts_open_slots(Document* doc, int n) {
     if (n < 0) return -1;
+    drop_slotless_gpu_caches(doc);
     const bool caches_new = no_cache_arrays(doc);
     const bool columns_new = doc->own_coos == nullptr && doc->part_refpts.counts == nullptr;
     if (doc->parts.capacity < n &&

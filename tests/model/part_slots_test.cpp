@@ -351,6 +351,31 @@ TEST_F(PartSlots, OpenedSlotsReadEmptyInEveryTable) {
     }
 }
 
+// The renderer may make its cache array before any part exists. Opening a
+// project's slots from the scratch Document still takes the scratch's
+// blocks over whole, and the array is made again, all empty, when asked.
+TEST_F(PartSlots, SlotsOpenedFromAScratchChangeHandsAfterTheRendererMadeItsArray) {
+    OwnedDocument scratch;
+    ASSERT_EQ(doc_parts_open_slots(scratch.doc, 3), 0);
+    ASSERT_EQ(scratch->parts.capacity, 3);
+    scratch->own_coos[6 * 2 + 5] = 77;
+    OwnedDocument opened;
+    ASSERT_EQ(doc_part_gpu_caches_make(opened.doc), 0);
+
+    EXPECT_EQ(doc_parts_open_slots_from(opened.doc, 3, scratch.doc), 1);
+    EXPECT_EQ(opened->parts.count, 3);
+    EXPECT_EQ(scratch->own_coos, nullptr);
+    EXPECT_EQ(opened->own_coos[6 * 2 + 5], 77);
+    EXPECT_EQ(opened->gpu_caches, nullptr);
+    ASSERT_EQ(doc_part_gpu_caches_make(opened.doc), 0);
+    for (int k = 1; k <= opened->parts.capacity + 3; ++k) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&opened->gpu_caches[k]);
+        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PartGpuCache),
+                                [](unsigned char b) { return b == 0; }))
+            << "GPU cache of slot " << k;
+    }
+}
+
 // Stale words in every table of a slot beyond the count, as a slot that was
 // in use before may hold them: pointers that are not its own. Opening the
 // slot must forget them, never free them.
