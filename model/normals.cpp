@@ -287,6 +287,17 @@ int doc_part_triangle_vertex_normal(Document* doc, int part, int t, int corner, 
     return 0;
 }
 
+const double* doc_part_corner_normals(Document* doc, int part, int* count) {
+    *count = 0;
+    if (doc->triangles == nullptr || part < 1 || part > doc->parts.count ||
+        doc->triangles[part].valid != 1 || doc_part_vertex_normals_ensure(doc, part) < 0) {
+        return nullptr;
+    }
+    const PartNormalCache* e = entry_of(doc, part);
+    *count = e->triangle_count;
+    return e->corner_normals;
+}
+
 int doc_part_face_vertex_normal(Document* doc, int part, int face, int k, int corner, double* x,
                                 double* y, double* z) {
     if (doc->triangles == nullptr || part < 1 || part > doc->parts.count ||

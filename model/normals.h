@@ -48,6 +48,11 @@ int doc_part_face_vertex_normal(Document* doc, int part, int face, int k, int co
                                 double* y, double* z);
 int doc_part_triangle_vertex_normal(Document* doc, int part, int t, int corner, double* x,
                                     double* y, double* z);
+// The part's corner normals as one block, built unless valid, for readers
+// that walk all triangles: triangle t (1..count) has its corners at 9t..9t+8;
+// null (count 0) when they cannot be built. Valid until the part's normals
+// change.
+const double* doc_part_corner_normals(Document* doc, int part, int* count);
 
 // Clears bit 0 / bit 1 of the part's flags.
 void doc_part_face_normals_invalidate(Document* doc, int part);

@@ -340,6 +340,11 @@ int ogl2_face_triangle_start(const Document& doc, int part, int face) {
     return e->face_triangles[2 * i];
 }
 
+const int* ogl2_part_face_runs(const Document& doc, int part) {
+    const TriangleCache* e = entry_of(doc, part);
+    return e != nullptr && e->valid == 1 ? e->face_triangles : nullptr;
+}
+
 int ogl2_face_of_triangle(const Document& doc, int part, int triangle) {
     const TriangleCache* e = entry_of(doc, part);
     if (e == nullptr || e->valid != 1 || triangle < 1 || triangle > e->count) return 0;

@@ -23,6 +23,10 @@ int ogl2_face_triangles(const Document& doc, int part, int face, int* count, con
 // The face's triangle count and first triangle (the caller has ensured the cache).
 int ogl2_face_triangle_count(const Document& doc, int part, int face);
 int ogl2_face_triangle_start(const Document& doc, int part, int face);
+// The triangle runs of all the part's faces, for builders that walk every
+// face: face i (1..face count of the part) has its triangles first = runs[2i],
+// count = runs[2i + 1]. null when the cache is not valid.
+const int* ogl2_part_face_runs(const Document& doc, int part);
 // The absolute face of triangle 1..count of the part; 0 for a number outside
 // the part's triangles or a cache that is not valid.
 int ogl2_face_of_triangle(const Document& doc, int part, int triangle);

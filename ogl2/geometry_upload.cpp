@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <numeric>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/view_options.h"
@@ -136,83 +139,232 @@ bool upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data, int
     return true;
 }
 
-// Sorts the records two at a time by `compare` on the first record of each pair.
-template <class Compare>
-bool sort_pairs(int count, EdgeVertexRecord* records, Compare compare) {
-    const int pairs = count / 2;
-    std::vector<int> order;
-    std::vector<EdgeVertexRecord> copy;
+// The points of the part being built, read once: its faces' corners and its
+// edges' ends share them. A point outside the part is read from the table.
+class PartPoints {
+public:
+    bool load(const Document& doc, int part) {
+        first_ = doc_part_first_point(doc, part);
+        count_ = std::max(doc_part_point_count(doc, part), 0);
+        try {
+            xyz_.resize(3 * static_cast<std::size_t>(count_));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int i = 0; i < count_; ++i) {
+            double* p = &xyz_[3 * static_cast<std::size_t>(i)];
+            doc_point(doc, 0, first_ + i, &p[0], &p[1], &p[2]);
+        }
+        return true;
+    }
+    // The absolute point n.
+    void get(const Document& doc, int n, double out[3]) const {
+        const int i = n - first_;
+        if (i >= 0 && i < count_) {
+            const double* p = &xyz_[3 * static_cast<std::size_t>(i)];
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        } else {
+            doc_point(doc, 0, n, &out[0], &out[1], &out[2]);
+        }
+    }
+    int first() const { return first_; }
+
+private:
+    int first_ = 0;
+    int count_ = 0;
+    std::vector<double> xyz_;
+};
+PartPoints& part_points() {
+    static PartPoints points;
+    return points;
+}
+
+// ---- sorting edge records -------------------------------------------------------------
+
+// Blocks the edge builds reuse from one part to the next: the records, the
+// sort keys of their pairs, the sorted order and the distinct keys.
+struct EdgeScratch {
+    std::vector<EdgeVertexRecord> records;
+    std::vector<std::uint64_t> keys;                     // one per pair
+    std::vector<int> order;                              // pair indices, sorted
+    std::vector<int> bucket_of;                          // per pair: index into buckets
+    std::vector<std::pair<std::uint64_t, int>> buckets;  // distinct key, pairs with it
+    std::vector<int> ranked;                             // bucket indices by key
+    std::vector<int> starts;  // per bucket (as found): next slot in order
+    // The runs of equal pairs in sorted order: first slot in order, pairs.
+    std::vector<std::pair<int, int>> runs;
+};
+EdgeScratch& edge_scratch() {
+    static EdgeScratch s;
+    return s;
+}
+
+// The value in 15 bits, biased so that order is kept; false when it does not fit.
+bool field15(int v, std::uint64_t* out) {
+    const std::int64_t b = std::int64_t(v) + 16384;
+    if (b < 0 || b >= 32768) return false;
+    *out = static_cast<std::uint64_t>(b);
+    return true;
+}
+
+// A number that orders pairs as ogl2_edge_record_compare (shader:
+// ogl2_edge_record_compare_shader) orders their first records; false when a
+// value is too large to be packed.
+bool pair_key(const EdgeVertexRecord& r, bool shader, std::uint64_t* key) {
+    const std::uint64_t tail =
+        (r.flags & kEdgeHighlighted ? 2u : 0u) | (r.flags & kEdgeNoFaces ? 1u : 0u);
+    if (shader) {
+        *key = tail;
+        return true;
+    }
+    std::uint64_t lt = 0, pen = 0, wider = 0;
+    if (!field15(r.linetype, &lt) || !field15(r.own_pen, &pen) || !field15(r.wider, &wider))
+        return false;
+    *key = (std::uint64_t(r.flags & kEdgeOutline ? 1 : 0) << 47) | (lt << 32) | (pen << 17) |
+           (wider << 2) | tail;
+    return true;
+}
+
+// Sorts with the comparison itself, for values beyond the packed keys.
+void order_pairs_compared(const EdgeVertexRecord* records, bool shader, EdgeScratch& s) {
+    const auto compare = shader ? ogl2_edge_record_compare_shader : ogl2_edge_record_compare;
+    auto rec = [&](int pair) { return &records[2 * static_cast<std::size_t>(pair)]; };
+    std::iota(s.order.begin(), s.order.end(), 0);
+    std::stable_sort(s.order.begin(), s.order.end(),
+                     [&](int a, int b) { return compare(rec(a), rec(b)) < 0; });
+    for (std::size_t k = 0; k < s.order.size(); ++k) {
+        if (k == 0 || compare(rec(s.order[k]), rec(s.order[k - 1])) != 0)
+            s.runs.emplace_back(static_cast<int>(k), 0);
+        ++s.runs.back().second;
+    }
+}
+
+// The order of the record pairs (each edge's start and end stay together)
+// by the fixed-function or the shader sort into s.order, and the runs of
+// pairs that compare equal into s.runs. Stable, so that equal edges keep the
+// model's order (and the widest pen of a run, the first of equals, does not
+// depend on the sort). A part's edges fall into a handful of distinct keys,
+// so the pairs are counted into them and placed, without comparing records.
+// false when memory fails.
+bool order_pairs(int count, const EdgeVertexRecord* records, bool shader, EdgeScratch& s) {
+    const std::size_t pairs = static_cast<std::size_t>(count / 2);
     try {
-        order.resize(static_cast<size_t>(pairs));
-        copy.assign(records, records + count);
+        s.keys.resize(pairs);
+        s.order.resize(pairs);
+        s.bucket_of.resize(pairs);
+        s.buckets.clear();
+        s.runs.clear();
+        bool packed = true;
+        for (std::size_t i = 0; i < pairs && packed; ++i)
+            packed = pair_key(records[2 * i], shader, &s.keys[i]);
+        if (!packed) {
+            order_pairs_compared(records, shader, s);
+            return true;
+        }
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const std::uint64_t k = s.keys[i];
+            if (s.buckets.empty() || s.buckets[last].first != k) {
+                last = 0;
+                while (last < s.buckets.size() && s.buckets[last].first != k) ++last;
+                if (last == s.buckets.size()) s.buckets.emplace_back(k, 0);
+            }
+            ++s.buckets[last].second;
+            s.bucket_of[i] = static_cast<int>(last);
+        }
+        // Each bucket is one run; they follow each other in key order.
+        s.starts.resize(s.buckets.size());
+        s.ranked.resize(s.buckets.size());
+        std::iota(s.ranked.begin(), s.ranked.end(), 0);
+        std::sort(s.ranked.begin(), s.ranked.end(), [&](int a, int b) {
+            return s.buckets[std::size_t(a)].first < s.buckets[std::size_t(b)].first;
+        });
+        int slot = 0;
+        for (int which : s.ranked) {
+            const int size = s.buckets[static_cast<std::size_t>(which)].second;
+            s.starts[static_cast<std::size_t>(which)] = slot;
+            s.runs.emplace_back(slot, size);
+            slot += size;
+        }
+        for (std::size_t i = 0; i < pairs; ++i) {
+            int& next = s.starts[static_cast<std::size_t>(s.bucket_of[i])];
+            s.order[static_cast<std::size_t>(next++)] = static_cast<int>(i);
+        }
     } catch (const std::bad_alloc&) {
         return false;
-    }
-    std::iota(order.begin(), order.end(), 0);
-    // Stable, so that equal edges keep the model's order (and the widest pen
-    // of a run, the first of equals, does not depend on the sort).
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return compare(&copy[static_cast<size_t>(2 * a)], &copy[static_cast<size_t>(2 * b)]) < 0;
-    });
-    for (int k = 0; k < pairs; ++k) {
-        records[2 * k] = copy[static_cast<size_t>(2 * order[static_cast<size_t>(k)])];
-        records[2 * k + 1] = copy[static_cast<size_t>(2 * order[static_cast<size_t>(k)] + 1)];
     }
     return true;
 }
 
-// The zeroed run array and the (scratch) vertex bytes of an edge layout;
-// false (nothing left allocated) when memory fails. Every vertex byte is
-// written by the layout.
-bool allocate_edge_arrays(int run_count, int bytes, EdgeDrawRun** runs, unsigned char** data) {
-    *runs = static_cast<EdgeDrawRun*>(
-        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
-    *data = scratch(static_cast<size_t>(std::max(bytes, 1)));
-    if (*runs != nullptr && *data != nullptr) return true;
-    std::free(*runs);
-    *runs = nullptr;
-    *data = nullptr;
-    return false;
-}
-
-// The planar arrays of an edge layout (`widths` bytes per vertex for each,
-// in order) interleaved vertex by vertex into the second scratch block.
-const unsigned char* interleave(const unsigned char* planar, int vertices,
-                                std::initializer_list<int> widths) {
-    int stride = 0;
-    for (int w : widths) stride += w;
-    unsigned char* out = scratch(static_cast<size_t>(stride) * static_cast<size_t>(vertices), 1);
-    if (out == nullptr) return nullptr;
-    const size_t n = static_cast<size_t>(vertices);
-    size_t array_start = 0, field = 0;
-    for (int w : widths) {
-        const unsigned char* from = planar + array_start * n;
-        for (size_t v = 0; v < n; ++v)
-            std::memcpy(out + v * static_cast<size_t>(stride) + field, from + v * size_t(w),
-                        size_t(w));
-        array_start += size_t(w);
-        field += size_t(w);
+// Puts the records in the sorted order (the layouts' callers get them so).
+bool reorder_records(int count, EdgeVertexRecord* records, const std::vector<int>& order) {
+    std::vector<EdgeVertexRecord> copy;
+    try {
+        copy.assign(records, records + count);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return out;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto i = static_cast<std::size_t>(order[k]);
+        records[2 * k] = copy[2 * i];
+        records[2 * k + 1] = copy[2 * i + 1];
+    }
+    return true;
 }
 
-// The vertices of a part's edges go to a shared store interleaved (one
-// vertex after the other, so that the edges of many parts are drawn with
-// one call); other edge buffers, and every buffer that stays in client
-// memory, keep the planar layout.
+// Where each field of an edge layout goes: planar (each field an array of
+// its own, one after the other, as buffers of their own and client memory
+// take them) or interleaved (one vertex after the other, as the shared stores
+// take them, so that the edges of many parts are drawn with one call).
+template <bool Interleaved>
+class FieldWriter {
+public:
+    FieldWriter(unsigned char* base, std::size_t vertices, const int (&widths)[4]) : base_(base) {
+        std::size_t stride = 0;
+        for (int w : widths) stride += std::size_t(w);
+        std::size_t at = 0;
+        for (std::size_t f = 0; f < 4; ++f) {
+            at_[f] = Interleaved ? at : at * vertices;
+            step_[f] = Interleaved ? stride : std::size_t(widths[f]);
+            at += std::size_t(widths[f]);
+        }
+    }
+    template <class T, std::size_t M>
+    void put(std::size_t field, std::size_t vertex, const T (&values)[M]) {
+        std::memcpy(base_ + at_[field] + vertex * step_[field], values, sizeof(values));
+    }
+
+private:
+    unsigned char* base_;
+    std::size_t at_[4];
+    std::size_t step_[4];
+};
+
+constexpr int kFixedWidths[4] = {12, 4, 4, 4};      // position, pen, length, edge flag
+constexpr int kProgramWidths[4] = {12, 12, 4, 16};  // position, normal, length, 4 ints
+
+// Writes an edge layout into scratch and hands it on: to a range of a shared
+// store (interleaved) when `shared` and the stores take it, else planar into
+// a buffer of the record's own or client memory. The run array is taken over
+// by the record (freed on failure). 0 or -1.
+template <class Write>
 int finish_edge_buffer(SharedBufferKind kind, EdgeVertexBuffer* buffer, EdgeDrawRun* runs,
-                       int run_count, int kinds, const unsigned char* data, int vertices,
-                       int vertex_bytes, std::initializer_list<int> widths, bool shared) {
+                       int run_count, int kinds, int vertices, int vertex_bytes, bool shared,
+                       Write write) {
     const int bytes = vertices * vertex_bytes;
+    unsigned char* data = scratch(static_cast<size_t>(std::max(bytes, 1)));
     bool placed = false;
-    if (shared && ogl2_shared_buffers_in_use() && ogl2_buffer_entry_points_present()) {
-        const unsigned char* mixed = interleave(data, vertices, widths);
-        placed =
-            mixed != nullptr && ogl2_shared_buffer_upload(kind, &buffer->buffer, mixed, bytes) == 0;
+    if (data != nullptr && shared && ogl2_shared_buffers_in_use() &&
+        ogl2_buffer_entry_points_present()) {
+        write(data, std::true_type{});
+        placed = ogl2_shared_buffer_upload(kind, &buffer->buffer, data, bytes) == 0;
     }
-    if (!placed && !upload(kind, &buffer->buffer, data, bytes, false)) {
-        std::free(runs);
-        return -1;
+    if (!placed) {
+        if (data != nullptr) write(data, std::false_type{});
+        if (data == nullptr || !upload(kind, &buffer->buffer, data, bytes, false)) {
+            std::free(runs);
+            return -1;
+        }
     }
     buffer->runs = runs;
     buffer->run_count = run_count;
@@ -326,6 +478,7 @@ int ogl2_edge_selection_flags(Document* doc, int /*part*/, int edge,
                               const PartSelectionFlags* record) {
     int flags = record->part_flag |
                 flag_at(record->edge_flags, record->first_edge, record->edge_count, edge);
+    if (record->face_flags == nullptr) return flags;
     int f1 = 0, f2 = 0;
     doc_edge_faces(*doc, 0, edge, &f1, &f2);
     for (int f : {f1, f2}) {
@@ -442,24 +595,32 @@ void ogl2_edge_display_attributes(Document* doc, int /*part*/, int edge, int hid
     *draw_class = cls;
 }
 
-int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
-                            EdgeVertexRecord** records) {
-    *count = 0;
-    *records = nullptr;
+namespace {
+
+// The records of the part's drawn edges into `out` (two per edge); -1 when
+// the part has no edges or memory fails.
+int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVertexRecord>& out) {
+    out.clear();
     PartSelectionFlags sel{};
     if (ogl2_part_edge_face_flags(doc, part, &sel) < 0) return -1;
     if (doc_part_has_no_edges(*doc, part) || sel.edge_count < 1) {
         ogl2_part_selection_flags_free(&sel);
         return -1;
     }
-    auto* out = static_cast<EdgeVertexRecord*>(
-        std::malloc(2 * static_cast<size_t>(sel.edge_count) * sizeof(EdgeVertexRecord)));
-    if (out == nullptr) {
+    try {
+        out.resize(2 * static_cast<size_t>(sel.edge_count));
+    } catch (const std::bad_alloc&) {
+        ogl2_part_selection_flags_free(&sel);
+        return -1;
+    }
+    PartPoints& points = part_points();
+    if (!points.load(*doc, part)) {
         ogl2_part_selection_flags_free(&sel);
         return -1;
     }
     bool lengths = false, normals = false;
-    int n = 0;
+    EdgeVertexRecord* const dst = out.data();
+    std::size_t n = 0;
     for (int edge = sel.first_edge; edge < sel.first_edge + sel.edge_count; ++edge) {
         int hl = 0, cls = 0, dp = 1, lt = 1, own = 1, wider = 0;
         ogl2_edge_display_attributes(doc, part, edge, hidden, &sel, &hl, &cls, &dp, &lt, &own,
@@ -469,8 +630,8 @@ int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
         doc_edge_points(*doc, 0, edge, &a, &b);
         doc_edge_faces(*doc, 0, edge, &f1, &f2);
         double pa[3] = {}, pb[3] = {};
-        doc_point(*doc, 0, a, &pa[0], &pa[1], &pa[2]);
-        doc_point(*doc, 0, b, &pb[0], &pb[1], &pb[2]);
+        points.get(*doc, a, pa);
+        points.get(*doc, b, pb);
         double la = 0, lb = 0;
         if (lt > 1) {
             if (!lengths) lengths = doc_part_edge_lengths_ensure(doc, part) >= 0;
@@ -487,7 +648,7 @@ int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
         const int flags = (hl ? kEdgeHighlighted : 0) + (cls == 1 ? kEdgeOutline : 0) +
                           (f1 == 0 && f2 == 0 ? kEdgeNoFaces : 0);
         auto put = [&](const double* p, double length, const double* nrm) {
-            out[n++] = EdgeVertexRecord{flags,
+            dst[n++] = EdgeVertexRecord{flags,
                                         static_cast<float>(p[0]),
                                         static_cast<float>(p[1]),
                                         static_cast<float>(p[2]),
@@ -504,7 +665,23 @@ int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
         put(pb, lb, nb);
     }
     ogl2_part_selection_flags_free(&sel);
-    *count = n;
+    out.resize(n);
+    return 0;
+}
+
+}  // namespace
+
+int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
+                            EdgeVertexRecord** records) {
+    *count = 0;
+    *records = nullptr;
+    std::vector<EdgeVertexRecord>& built = edge_scratch().records;
+    if (build_edge_records(doc, part, hidden, built) < 0) return -1;
+    auto* out = static_cast<EdgeVertexRecord*>(
+        std::malloc(std::max<size_t>(built.size(), 1) * sizeof(EdgeVertexRecord)));
+    if (out == nullptr) return -1;
+    std::copy(built.begin(), built.end(), out);
+    *count = static_cast<int>(built.size());
     *records = out;
     return 0;
 }
@@ -525,140 +702,164 @@ int ogl2_edge_record_compare_shader(const EdgeVertexRecord* a, const EdgeVertexR
 
 namespace {
 
-int fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records, bool shared) {
-    if (!sort_pairs(count, records, ogl2_edge_record_compare)) return -1;
-    int run_count = 0, vertices = 0;
-    for (int k = 0; k < count; ++k) {
-        if (k == 0 || ogl2_edge_record_compare(&records[k], &records[k - 1]) != 0) ++run_count;
-        vertices += (records[k].flags & kEdgeOutline) ? 3 : 1;
+// The records in the order of s.order: record j of the sorted sequence.
+struct SortedRecords {
+    const EdgeVertexRecord* records;
+    const EdgeScratch& s;
+    const EdgeVertexRecord& operator[](std::size_t j) const {
+        return records[2 * static_cast<std::size_t>(s.order[j / 2]) + j % 2];
     }
-    EdgeDrawRun* runs = nullptr;
-    unsigned char* data = nullptr;
-    if (!allocate_edge_arrays(run_count, vertices * kEdgeFixedVertexBytes, &runs, &data)) return -1;
-    const size_t nv = static_cast<size_t>(vertices);
-    auto* positions = reinterpret_cast<float*>(data);
-    auto* pens = reinterpret_cast<float*>(data + 12 * nv);
-    auto* lengths = reinterpret_cast<float*>(data + 16 * nv);
-    unsigned char* edge_flags = data + 20 * nv;
-    int v = 0, r = -1, kinds = 0;
-    auto put_vertex = [&](float x, float y, float z, int pen, float length, bool starts) {
-        positions[3 * v] = x;
-        positions[3 * v + 1] = y;
-        positions[3 * v + 2] = z;
-        pens[v] = static_cast<float>(pen);
-        lengths[v] = length;
-        edge_flags[4 * v] = starts ? 255 : 0;
-        edge_flags[4 * v + 1] = edge_flags[4 * v + 2] = edge_flags[4 * v + 3] = 0;
-        ++v;
-        ++runs[r].count;
+};
+
+// The fixed-function layout of records sorted into s.order and s.runs.
+int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* records,
+                 const EdgeScratch& s, bool shared) {
+    const SortedRecords sorted{records, s};
+    const std::size_t n = static_cast<std::size_t>(count);
+    const int run_count = static_cast<int>(s.runs.size());
+    auto* runs = static_cast<EdgeDrawRun*>(
+        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
+    if (runs == nullptr) return -1;
+    int kinds = 0, vertices = 0;
+    for (int r = 0; r < run_count; ++r) {
+        const auto [first_pair, pairs] = s.runs[static_cast<std::size_t>(r)];
+        const EdgeVertexRecord& rec = sorted[2 * static_cast<std::size_t>(first_pair)];
+        int flags = rec.flags;
+        if ((flags & (kEdgeOrdinary | kEdgeNoFaces | kEdgeHighlighted)) == 0)
+            flags |= kEdgeOrdinary;
+        // Every record of the run is an outline-only one or none is.
+        const int per_record = (rec.flags & kEdgeOutline) ? 3 : 1;
+        runs[r] = EdgeDrawRun{flags,        rec.own_pen, rec.wider,
+                              rec.linetype, vertices,    2 * pairs * per_record};
+        vertices += runs[r].count;
+        kinds |= flags & 7;
+    }
+    auto write = [&](unsigned char* data, auto interleaved) {
+        FieldWriter<decltype(interleaved)::value> out(data, static_cast<std::size_t>(vertices),
+                                                      kFixedWidths);
+        std::size_t v = 0;
+        auto put_vertex = [&](float x, float y, float z, int pen, float length, bool starts) {
+            const float position[3] = {x, y, z};
+            const float pen_coordinate[1] = {static_cast<float>(pen)};
+            const float run_length[1] = {length};
+            const unsigned char edge_flag[4] = {static_cast<unsigned char>(starts ? 255 : 0), 0, 0,
+                                                0};
+            out.put(0, v, position);
+            out.put(1, v, pen_coordinate);
+            out.put(2, v, run_length);
+            out.put(3, v, edge_flag);
+            ++v;
+        };
+        for (std::size_t k = 0; k < n; ++k) {
+            const EdgeVertexRecord& rec = sorted[k];
+            put_vertex(rec.x, rec.y, rec.z, rec.display_pen, rec.running_length, true);
+            if (rec.flags & kEdgeOutline) {
+                // The edge's other end and a third point that make a triangle
+                // facing the way the face of this end faces.
+                const bool start = (k % 2) == 0;
+                const EdgeVertexRecord& other = sorted[start ? k + 1 : k - 1];
+                put_vertex(other.x, other.y, other.z, other.display_pen, other.running_length,
+                           false);
+                const double d[3] = {other.x - rec.x, other.y - rec.y, other.z - rec.z};
+                const double c[3] = {rec.ny * d[2] - rec.nz * d[1], rec.nz * d[0] - rec.nx * d[2],
+                                     rec.nx * d[1] - rec.ny * d[0]};
+                const double sign = start ? 1.0 : -1.0;
+                put_vertex(static_cast<float>(rec.x + sign * c[0]),
+                           static_cast<float>(rec.y + sign * c[1]),
+                           static_cast<float>(rec.z + sign * c[2]), rec.display_pen, 0.0f, false);
+            }
+        }
     };
-    for (int k = 0; k < count; ++k) {
-        const EdgeVertexRecord& rec = records[k];
-        if (k == 0 || ogl2_edge_record_compare(&rec, &records[k - 1]) != 0) {
-            ++r;
-            int flags = rec.flags;
-            if ((flags & (kEdgeOrdinary | kEdgeNoFaces | kEdgeHighlighted)) == 0)
-                flags |= kEdgeOrdinary;
-            runs[r] = EdgeDrawRun{flags, rec.own_pen, rec.wider, rec.linetype, v, 0};
-            kinds |= flags & 7;
-        }
-        put_vertex(rec.x, rec.y, rec.z, rec.display_pen, rec.running_length, true);
-        if (rec.flags & kEdgeOutline) {
-            // The edge's other end and a third point that make a triangle
-            // facing the way the face of this end faces.
-            const bool start = (k % 2) == 0;
-            const EdgeVertexRecord& other = records[start ? k + 1 : k - 1];
-            put_vertex(other.x, other.y, other.z, other.display_pen, other.running_length, false);
-            const double d[3] = {other.x - rec.x, other.y - rec.y, other.z - rec.z};
-            const double c[3] = {rec.ny * d[2] - rec.nz * d[1], rec.nz * d[0] - rec.nx * d[2],
-                                 rec.nx * d[1] - rec.ny * d[0]};
-            const double sign = start ? 1.0 : -1.0;
-            put_vertex(static_cast<float>(rec.x + sign * c[0]),
-                       static_cast<float>(rec.y + sign * c[1]),
-                       static_cast<float>(rec.z + sign * c[2]), rec.display_pen, 0.0f, false);
-        }
-    }
-    return finish_edge_buffer(SharedBufferKind::FixedEdges, buffer, runs, run_count, kinds, data,
-                              vertices, kEdgeFixedVertexBytes, {12, 4, 4, 4}, shared);
+    return finish_edge_buffer(SharedBufferKind::FixedEdges, buffer, runs, run_count, kinds,
+                              vertices, kEdgeFixedVertexBytes, shared, write);
 }
 
-int shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records,
-                  bool shared) {
-    if (!sort_pairs(count, records, ogl2_edge_record_compare_shader)) return -1;
-    int run_count = 0;
-    for (int k = 0; k < count; ++k) {
-        if (k == 0 || ogl2_edge_record_compare_shader(&records[k], &records[k - 1]) != 0)
-            ++run_count;
-    }
-    EdgeDrawRun* runs = nullptr;
-    unsigned char* data = nullptr;
-    if (!allocate_edge_arrays(run_count, count * kEdgeShaderVertexBytes, &runs, &data)) return -1;
-    const size_t n = static_cast<size_t>(count);
-    auto* positions = reinterpret_cast<float*>(data);
-    auto* normals = reinterpret_cast<float*>(data + 12 * n);
-    auto* lengths = reinterpret_cast<float*>(data + 24 * n);
-    auto* attributes = reinterpret_cast<std::int32_t*>(data + 28 * n);
-    int r = -1, kinds = 0;
-    double widest = 0.0;
-    for (int k = 0; k < count; ++k) {
-        const EdgeVertexRecord& rec = records[k];
-        int flags = rec.flags & (kEdgeOrdinary | kEdgeNoFaces | kEdgeHighlighted | kEdgeOutline);
-        if ((flags & (kEdgeNoFaces | kEdgeHighlighted | kEdgeOutline)) == 0) flags = kEdgeOrdinary;
-        const double width = doc_pen_width(*doc, rec.display_pen);
-        if (k == 0 || ogl2_edge_record_compare_shader(&rec, &records[k - 1]) != 0) {
-            ++r;
-            runs[r] = EdgeDrawRun{0, rec.display_pen, 0, 0, k, 0};
-            widest = width;
-        } else if (width > widest) {
-            runs[r].value1 = rec.display_pen;
-            widest = width;
+// The pen-line program's layout of records sorted into s.order and s.runs.
+int shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
+                  const EdgeVertexRecord* records, const EdgeScratch& s, bool shared) {
+    const SortedRecords sorted{records, s};
+    const std::size_t n = static_cast<std::size_t>(count);
+    const int run_count = static_cast<int>(s.runs.size());
+    auto* runs = static_cast<EdgeDrawRun*>(
+        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
+    if (runs == nullptr) return -1;
+    int kinds = 0;
+    for (int r = 0; r < run_count; ++r) {
+        const auto [first_pair, pairs] = s.runs[static_cast<std::size_t>(r)];
+        const std::size_t begin = 2 * static_cast<std::size_t>(first_pair);
+        const std::size_t end = begin + 2 * static_cast<std::size_t>(pairs);
+        EdgeDrawRun& run = runs[r];
+        run = EdgeDrawRun{0, sorted[begin].display_pen, 0,
+                          0, static_cast<int>(begin),   static_cast<int>(end - begin)};
+        double widest = doc_pen_width(*doc, run.value1);
+        for (std::size_t k = begin; k < end; ++k) {
+            const EdgeVertexRecord& rec = sorted[k];
+            int flags =
+                rec.flags & (kEdgeOrdinary | kEdgeNoFaces | kEdgeHighlighted | kEdgeOutline);
+            if ((flags & (kEdgeNoFaces | kEdgeHighlighted | kEdgeOutline)) == 0)
+                flags = kEdgeOrdinary;
+            run.flags |= flags;
+            if (k > begin && rec.display_pen != run.value1) {
+                const double width = doc_pen_width(*doc, rec.display_pen);
+                if (width > widest) {
+                    run.value1 = rec.display_pen;
+                    widest = width;
+                }
+            }
         }
-        runs[r].flags |= flags;
-        ++runs[r].count;
-        positions[3 * k] = rec.x;
-        positions[3 * k + 1] = rec.y;
-        positions[3 * k + 2] = rec.z;
-        normals[3 * k] = rec.nx;
-        normals[3 * k + 1] = rec.ny;
-        normals[3 * k + 2] = rec.nz;
-        lengths[k] = rec.running_length;
-        attributes[4 * k] = rec.display_pen;
-        attributes[4 * k + 1] = rec.linetype;
-        attributes[4 * k + 2] = rec.own_pen;
-        attributes[4 * k + 3] = rec.wider;
+        kinds |= run.flags & 7;
     }
-    for (int i = 0; i < run_count; ++i) kinds |= runs[i].flags & 7;
-    return finish_edge_buffer(SharedBufferKind::ProgramEdges, buffer, runs, run_count, kinds, data,
-                              count, kEdgeShaderVertexBytes, {12, 12, 4, 16}, shared);
+    auto write = [&](unsigned char* data, auto interleaved) {
+        FieldWriter<decltype(interleaved)::value> out(data, n, kProgramWidths);
+        for (std::size_t k = 0; k < n; ++k) {
+            const EdgeVertexRecord& rec = sorted[k];
+            const float position[3] = {rec.x, rec.y, rec.z};
+            const float normal[3] = {rec.nx, rec.ny, rec.nz};
+            const float length[1] = {rec.running_length};
+            const std::int32_t attributes[4] = {rec.display_pen, rec.linetype, rec.own_pen,
+                                                rec.wider};
+            out.put(0, k, position);
+            out.put(1, k, normal);
+            out.put(2, k, length);
+            out.put(3, k, attributes);
+        }
+    };
+    return finish_edge_buffer(SharedBufferKind::ProgramEdges, buffer, runs, run_count, kinds, count,
+                              kEdgeShaderVertexBytes, shared, write);
 }
 
 }  // namespace
 
 int ogl2_edge_buffer_fixed_layout(EdgeVertexBuffer* buffer, int count, EdgeVertexRecord* records) {
-    return fixed_layout(buffer, count, records, false);
+    EdgeScratch& s = edge_scratch();
+    if (!order_pairs(count, records, false, s)) return -1;
+    const int rc = fixed_layout(buffer, count, records, s, false);
+    if (rc == 0 && !reorder_records(count, records, s.order)) return -1;
+    return rc;
 }
 
 int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
                                    EdgeVertexRecord* records) {
-    return shader_layout(doc, buffer, count, records, false);
+    EdgeScratch& s = edge_scratch();
+    if (!order_pairs(count, records, true, s)) return -1;
+    const int rc = shader_layout(doc, buffer, count, records, s, false);
+    if (rc == 0 && !reorder_records(count, records, s.order)) return -1;
+    return rc;
 }
 
 int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, int hidden) {
     ogl2_edge_buffer_free(buffer);
-    int count = 0;
-    EdgeVertexRecord* records = nullptr;
-    const int rc = ogl2_build_edge_records(doc, part, hidden, &count, &records);
-    if (rc < 0) return rc;
+    EdgeScratch& s = edge_scratch();
+    if (build_edge_records(doc, part, hidden, s.records) < 0) return -1;
+    const int count = static_cast<int>(s.records.size());
     if (count == 0) {
-        std::free(records);
         buffer->valid = 1;
         return 1;
     }
-    const int result = doc->settings.line_program == 2
-                           ? shader_layout(doc, buffer, count, records, true)
-                           : fixed_layout(buffer, count, records, true);
-    std::free(records);
-    return result;
+    const bool shader = doc->settings.line_program == 2;
+    if (!order_pairs(count, s.records.data(), shader, s)) return -1;
+    return shader ? shader_layout(doc, buffer, count, s.records.data(), s, true)
+                  : fixed_layout(buffer, count, s.records.data(), s, true);
 }
 
 // ---- faces ------------------------------------------------------------------------------
@@ -674,29 +875,36 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
     int triangles = 0;
     const int* all = nullptr;
     if (ogl2_part_triangles_get(*doc, part, &triangles, &all) < 0) return -1;
+    int normal_count = 0;
+    const double* normals = doc_part_corner_normals(doc, part, &normal_count);
+    if (normals == nullptr) return -1;
     auto* v = reinterpret_cast<FaceVertex*>(
         scratch((3 * static_cast<size_t>(triangles) + 24) * sizeof(FaceVertex)));
     if (v == nullptr) return -1;
-    const int first_point = doc_part_first_point(*doc, part);
-    const int first_face = doc_part_first_face(*doc, part);
-    const int last_face = doc_part_last_face(*doc, part);
+    const int* runs = ogl2_part_face_runs(*doc, part);
+    PartPoints& points = part_points();
+    if (runs == nullptr || !points.load(*doc, part)) return -1;
+    const int first_point = points.first();
+    const int faces = std::max(doc_part_face_count(*doc, part), 0);
     int n = 0;
-    for (int face = first_face; face >= 1 && face <= last_face; ++face) {
-        int count = 0;
-        const int* corners = nullptr;
-        if (ogl2_face_triangles(*doc, part, face, &count, &corners) < 0) continue;
+    for (int f = 1; f <= faces; ++f) {
+        const int first_triangle = runs[2 * f];
+        const int count = runs[2 * f + 1];
         for (int k = 1; k <= count && n + 3 <= 3 * triangles; ++k) {
+            const int t = first_triangle + k - 1;
             double p[3][3];
+            // A triangle without corner normals gets zero vectors.
+            static constexpr double kNone[9] = {};
+            const double* nrm =
+                t >= 1 && t <= normal_count ? &normals[9 * static_cast<size_t>(t)] : kNone;
             for (int c = 0; c < 3; ++c) {
-                const int index = corners[3 * k + c];
+                const int index = all[3 * t + c];
                 if (index < 0) return -1;
-                doc_point(*doc, 0, first_point - 1 + index, &p[c][0], &p[c][1], &p[c][2]);
-                double nx = 0, ny = 0, nz = 0;
-                doc_part_face_vertex_normal(doc, part, face, k, c, &nx, &ny, &nz);
+                points.get(*doc, first_point - 1 + index, p[c]);
                 FaceVertex& out = v[n + c];
-                out.nx = static_cast<float>(nx);
-                out.ny = static_cast<float>(ny);
-                out.nz = static_cast<float>(nz);
+                out.nx = static_cast<float>(nrm[3 * c]);
+                out.ny = static_cast<float>(nrm[3 * c + 1]);
+                out.nz = static_cast<float>(nrm[3 * c + 2]);
                 out.x = static_cast<float>(p[c][0]);
                 out.y = static_cast<float>(p[c][1]);
                 out.z = static_cast<float>(p[c][2]);

@@ -393,6 +393,73 @@ TEST(EdgeLayouts, FixedLayoutRunsFollowTheSortOrder) {
     ogl2_buffer_force_missing_entry_points(0);
 }
 
+// Both layouts leave the records in their sort order: ascending by the
+// comparison, each edge's two records together, equal edges in the order
+// they came. Line types, pens and wider flags far outside the usual ranges
+// (negative, beyond 16 bits) must sort as the comparison says, too.
+TEST_F(Upload, EdgeLayoutsLeaveTheRecordsInTheComparisonsStableOrder) {
+    struct Values {
+        const char* name;
+        std::vector<int> values;  // drawn from for line type, own pen and wider
+    };
+    const Values ranges[] = {
+        {"usual values", {0, 1, 2, 3}},
+        {"far values", {-70000, -20000, -1, 0, 1, 16383, 16384, 40000, 70000}},
+    };
+    const int flag_choices[] = {0,
+                                kEdgeNoFaces,
+                                kEdgeHighlighted,
+                                kEdgeOutline,
+                                kEdgeHighlighted | kEdgeNoFaces,
+                                kEdgeOutline | kEdgeHighlighted};
+    for (const Values& range : ranges) {
+        for (const bool shader : {false, true}) {
+            SCOPED_TRACE(std::string(range.name) + (shader ? ", shader layout" : ", fixed layout"));
+            // 300 edges; x numbers them, y tells start (0) from end (1).
+            std::vector<EdgeVertexRecord> r;
+            unsigned seed = 12345;
+            auto next = [&seed](std::size_t n) {
+                seed = seed * 1103515245u + 12345u;
+                return static_cast<std::size_t>((seed >> 8) % n);
+            };
+            const std::size_t nv = range.values.size();
+            for (int e = 0; e < 300; ++e) {
+                const int flags = flag_choices[next(std::size(flag_choices))];
+                const int lt = range.values[next(nv)], own = range.values[next(nv)],
+                          wider = range.values[next(nv)];
+                for (int end = 0; end < 2; ++end) {
+                    EdgeVertexRecord v = rec(flags, float(e), 1, lt, own, wider, 0, 1.0f);
+                    v.y = float(end);
+                    r.push_back(v);
+                }
+            }
+            EdgeVertexBuffer b{};
+            ASSERT_EQ(shader ? ogl2_edge_buffer_shader_layout(d.doc, &b, int(r.size()), r.data())
+                             : ogl2_edge_buffer_fixed_layout(&b, int(r.size()), r.data()),
+                      0);
+            const auto compare =
+                shader ? ogl2_edge_record_compare_shader : ogl2_edge_record_compare;
+            for (std::size_t k = 0; k < r.size(); k += 2) {
+                ASSERT_EQ(r[k].x, r[k + 1].x) << "an edge's records stay together, at " << k;
+                ASSERT_EQ(r[k].y, 0.0f);
+                ASSERT_EQ(r[k + 1].y, 1.0f);
+                if (k == 0) continue;
+                const int c = compare(&r[k - 2], &r[k]);
+                ASSERT_LE(c, 0) << "out of order at " << k;
+                if (c == 0) {
+                    ASSERT_LT(r[k - 2].x, r[k].x) << "equal edges swapped at " << k;
+                }
+            }
+            // One run per change of the comparison.
+            int changes = 1;
+            for (std::size_t k = 2; k < r.size(); k += 2)
+                changes += compare(&r[k - 2], &r[k]) != 0 ? 1 : 0;
+            EXPECT_EQ(b.run_count, changes);
+            ogl2_edge_buffer_free(&b);
+        }
+    }
+}
+
 TEST(EdgeLayouts, FixedLayoutIsPlanarWithOutlineTriangles) {
     ogl2_buffer_force_missing_entry_points(1);
     // One ordinary edge from (5,0,0) to (6,0,0) in pen 4 with lengths 1, 2;
