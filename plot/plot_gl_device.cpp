@@ -276,6 +276,7 @@ PlotDevice* plot_gl_device_for_view(Document* doc, const PlotRenderTargets* targ
         device->state = targets->state;
         device->buffers = targets->buffers;
         device->frame_copy = targets->frame_copy;
+        device->keep_contents = targets->keep_contents;
         device->frames[0] = targets->frames[0];
         device->frames[1] = targets->frames[1];
         device->canvas = targets->canvas;
@@ -308,22 +309,25 @@ void plot_gl_begin_sheet(PlotDevice* dev, int row) {
     ogl2_pen_colours_for_plot(doc, row);
     ogl2_pen_widths_for_plot(doc, pixels_per_mm, row);
 
-    // 2. Into the sheet's image, cleared to transparent.
+    // 2. Into the sheet's image, cleared to transparent unless it already
+    // holds what the sheet lies on.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
                  GL_TEXTURE_BIT | GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_TRANSFORM_BIT |
                  GL_LINE_BIT);
     ogl2_set_viewport(&d->viewport);
     if (d->state != nullptr && d->buffers != nullptr)
-        ogl2_render_target_push(d->state, d->buffers, d->frame_copy, &d->viewport, 0, 0,
-                                &d->saved_target);
+        ogl2_render_target_push(d->state, d->buffers, d->frame_copy, &d->viewport, 0,
+                                d->keep_contents, &d->saved_target);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glEnable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    if (!d->keep_contents) {
+        glClearColor(0, 0, 0, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     // 3. The plot camera and the batch.
     ogl2_camera_load_gl(&cam);

@@ -45,6 +45,7 @@ struct GlPlotDevice {
     RenderTargetState* state;  // the view's render targets (not owned)
     OffscreenBuffers* buffers;
     FrameTexture* frame_copy;       // the sheet is drawn into it
+    int keep_contents;              // frame_copy holds what the sheet lies on: no clear
     FrameTexture* frames[2];        // a model viewport's frame and sub-frame
     GlCanvas* canvas;               // texts and the model viewports' 2D texts
     QRegion* saved_clip;            // the canvas clip at the start of the sheet (owned)

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/view_options.h"
@@ -48,6 +51,51 @@ void draw_canvas_parts(const GlCanvas& canvas, const std::vector<CanvasRect>& pa
     for (const CanvasRect& r : parts) {
         glScissor(r.x, r.y, r.width, r.height);
         ogl2_canvas_draw(&canvas, 0);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The window pixels that the sheet's paper (0, 0)-(w, H) covers whole
+// under the view's transform, one pixel in from its edges so that rounding
+// in the rasteriser cannot leave a pixel of it undrawn; empty when none.
+ViewRect paper_pixels(const ViewRect& vp, const ViewTransform& window, double w, double H) {
+    const ViewRect none{0, 0, 0, 0, 1.0};
+    const double ww = window.x1 - window.x0, wh = window.y1 - window.y0;
+    if (ww <= 0.0 || wh <= 0.0 || vp.width < 1 || vp.height < 1) return none;
+    const double sx = vp.width / ww, sy = vp.height / wh;
+    const auto px = [](double v) { return std::clamp(v, -1e9, 1e9); };
+    long x0 = static_cast<long>(std::ceil(px(vp.x + (0.0 - window.x0) * sx))) + 1;
+    long y0 = static_cast<long>(std::ceil(px(vp.y + (0.0 - window.y0) * sy))) + 1;
+    long x1 = static_cast<long>(std::floor(px(vp.x + (w - window.x0) * sx))) - 1;
+    long y1 = static_cast<long>(std::floor(px(vp.y + (H - window.y0) * sy))) - 1;
+    x0 = std::max<long>(x0, vp.x);
+    y0 = std::max<long>(y0, vp.y);
+    x1 = std::min<long>(x1, static_cast<long>(vp.x) + vp.width);
+    y1 = std::min<long>(y1, static_cast<long>(vp.y) + vp.height);
+    if (x1 <= x0 || y1 <= y0) return none;
+    return ViewRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                    static_cast<int>(y1 - y0), double(x1 - x0) / double(y1 - y0)};
+}
+
+// The background everywhere but in `hole`, which the opaque paper covers
+// anyway: up to four bands round it.
+void draw_background_around(Document* doc, ViewTransform* transform, const ViewRect& vp,
+                            const ViewRect& hole) {
+    if (hole.width <= 0 || hole.height <= 0) {
+        ogl2_draw_background(doc, nullptr, transform, nullptr);
+        return;
+    }
+    const int x1 = vp.x + vp.width, y1 = vp.y + vp.height;
+    const int top = hole.y + hole.height, right = hole.x + hole.width;
+    const int bands[4][4] = {{vp.x, vp.y, vp.width, hole.y - vp.y},
+                             {vp.x, top, vp.width, y1 - top},
+                             {vp.x, hole.y, hole.x - vp.x, hole.height},
+                             {right, hole.y, x1 - right, hole.height}};
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& b : bands) {
+        if (b[2] <= 0 || b[3] <= 0) continue;
+        glScissor(b[0], b[1], b[2], b[3]);
+        ogl2_draw_background(doc, nullptr, transform, nullptr);
     }
     glDisable(GL_SCISSOR_TEST);
 }
@@ -119,6 +167,7 @@ void Ogl2PlotDisplay::resize_targets() {
         ogl2_canvas_create(c, w, h);
     }
     canvas_parts_.clear();
+    image_opaque_ = false;
     dirty_ = kViewDirtyEmpty;
 }
 
@@ -254,12 +303,29 @@ void Ogl2PlotDisplay::OnPaint() {
     // 2. The sheet window as the view's transform.
     view_plot_camera_setup(&transform_, &state_, rect_.aspect);
 
-    // 3. The sheet into the off-screen objects, when asked for.
+    // 3. The sheet into the off-screen objects, when asked for. Its image
+    // gets the background first and the sheet drawn onto it, so that every
+    // later paint lays one opaque image instead of blending it over a
+    // background drawn anew: on a software rasteriser each whole-window pass
+    // costs about a third of the four model views of a full sheet. Under the
+    // paper, which is drawn opaque, no background is needed.
     bool rendered = false;
     if (pending_ && row > 0) {
+        {
+            double paper_w = 0, paper_h = 0;
+            plot_sheet_size(*doc_, row, &paper_w, &paper_h);
+            RenderTargetSave save{};
+            ogl2_render_target_push(render_target_state(), &buffers_, &frame_copy_, &rect_, 0, 0,
+                                    &save);
+            draw_background_around(doc_, &transform_, rect_,
+                                   paper_pixels(rect_, transform_, paper_w, paper_h));
+            ogl2_render_target_pop(render_target_state(), &save);
+            image_opaque_ = true;
+        }
         ogl2_canvas_set_origin_clip(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
         PlotRenderTargets targets{};
         GetRenderTargets(&targets);
+        targets.keep_contents = 1;
         targets.camera = &transform_;
         doc_pen_colour(*doc_, doc_overlay_pen(*doc_, kPaperPen), 1, &targets.paper[0],
                        &targets.paper[1], &targets.paper[2]);
@@ -280,12 +346,16 @@ void Ogl2PlotDisplay::OnPaint() {
     }
 
     // 4. Background, the sheet's image and its canvas. A view without a
-    // sheet shows no old image.
-    ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
-    if (state_.sheet_id != 0) {
-        ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendPremultiplied);
-        draw_canvas_parts(model_canvas_, canvas_parts_);
+    // sheet shows no old image. An image that holds the background is laid
+    // as it is.
+    if (state_.sheet_id != 0 && image_opaque_) {
+        ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendReplace);
+    } else {
+        ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
+        if (state_.sheet_id != 0)
+            ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendPremultiplied);
     }
+    if (state_.sheet_id != 0) draw_canvas_parts(model_canvas_, canvas_parts_);
 
     // 5. Overlays: what the last paint drew goes, the pass draws anew.
     const ViewDirtyRect old = dirty_;

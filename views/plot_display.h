@@ -98,6 +98,9 @@ private:
     // The parts of the model canvas that the last sheet drew on: only they
     // are uploaded and blended.
     std::vector<CanvasRect> canvas_parts_;
+    // The sheet's image holds the background under the sheet (it is laid
+    // without blending); false until a sheet is rendered after a resize.
+    bool image_opaque_ = false;
     FrameTexture frames_[2]{};
     GlCanvas overlay_canvas_{};
     ViewDirtyRect dirty_ = kViewDirtyEmpty;

@@ -41,7 +41,10 @@ inline constexpr std::int32_t kPlotViewClearMask = 0x9400;
 // window's off-screen objects and canvas (filled by the window's
 // GetRenderTargets), the view's rectangle, the plot camera whose window is
 // shown there, the paper colour (red, green, blue, alpha), the scale and
-// the masks applied to each model viewport's display flags.
+// the masks applied to each model viewport's display flags. With
+// keep_contents set the frame-copy texture already holds what the sheet
+// lies on (the window's background), and the sheet is drawn onto it rather
+// than into a cleared, transparent image.
 struct PlotRenderTargets {
     RenderTargetState* state;
     OffscreenBuffers* buffers;
@@ -54,4 +57,5 @@ struct PlotRenderTargets {
     double scale;
     std::int32_t clear_mask;
     std::int32_t set_mask;
+    std::int32_t keep_contents;
 };

@@ -2,7 +2,8 @@
 // input contexts, the hit test and rectangle, when a paint renders the
 // sheet (a new state, a forced redraw, a new size; not a redraw of the
 // overlays, nor a view without a sheet), the window widened to the view,
-// the history commands, the double click and the wheel.
+// the history commands, the double click and the wheel, and the sheet's
+// image, which holds the background and is laid over the window as it is.
 #include "platform/gl_headers.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/input_context.h"
 #include "ogl2/shared_context.h"
 #include "plot/plot_sheets.h"
 #include "platform/window_message.h"
 #include "tests/support/test_document.h"
+#include "tests/support/view_pixels.h"
 #include "views/plot_display.h"
 #include "views/view_messages.h"
 
@@ -198,6 +202,75 @@ TEST_F(PlotDisplay, TheSheetIsRenderedOnlyWhenAskedFor) {
     plot_sheet_set_id(doc_.d, 1, sheet_id_ + 50);
     send(kViewMsgRedraw, 1);
     EXPECT_EQ(paint(), 0);
+}
+
+// The sheet's image is laid over the window without blending, so a sheet
+// render must leave every pixel of it opaque: the background round the
+// paper and the paper over the rest, with no seam between them wherever the
+// paper's edges fall. The image is first filled with a transparent marker
+// so that a pixel left undrawn shows. A repaint of the overlays only shows
+// the same window again.
+TEST_F(PlotDisplay, TheSheetsImageIsOpaqueAndARecomposeShowsTheSameWindow) {
+    send(kViewMsgRedraw, 1);
+    paint();
+    const QImage background = view_grab(view_.get());
+
+    PlotRenderTargets t{};
+    view_->GetRenderTargets(&t);
+    const FrameTexture& image = *t.frame_copy;
+    const auto texels = [&] {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(image.texture_width) *
+                                         image.texture_height * 4);
+    };
+    const struct {
+        const char* what;
+        PlotViewState state;
+        bool background_only;
+    } cases[] = {
+        {"whole paper with room round it", a4(-2000, 13880, -1500, 9900), false},
+        {"the paper fills the window", a4(3000, 7000, 2000, 5000), false},
+        {"paper edges between pixels", a4(-333.3, 11000.7, 777.7, 9100.1, 8), false},
+        {"paper off the right side", a4(9000.4, 15000.2, 1000, 4500.5, 8), false},
+        {"paper wholly out of view", a4(20000, 24000, 0, 3000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_->MakeCurrent();
+        std::vector<std::uint8_t> px = texels();
+        for (std::size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 2] = 255;  // magenta, alpha 0
+        glBindTexture(GL_TEXTURE_2D, image.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.texture_width, image.texture_height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ogl2_make_shared_context_current();
+
+        ASSERT_EQ(set_state(c.state), 1);
+        ASSERT_EQ(paint(), 1);
+        const QImage rendered = view_grab(view_.get());
+
+        view_->MakeCurrent();
+        px = texels();
+        glBindTexture(GL_TEXTURE_2D, image.name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ogl2_make_shared_context_current();
+        int undrawn = 0, first_x = -1, first_y = -1;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (px[(static_cast<std::size_t>(y) * image.texture_width + x) * 4 + 3] != 255 &&
+                    undrawn++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
+        EXPECT_EQ(undrawn, 0) << "first at " << first_x << ", " << first_y << " from the bottom";
+
+        send(kViewMsgRedraw, 0);
+        ASSERT_EQ(paint(), 0);
+        EXPECT_EQ(view_grab(view_.get()), rendered) << "a recompose changed the window";
+        if (c.background_only) EXPECT_EQ(rendered, background) << "only background in view";
+    }
 }
 
 TEST_F(PlotDisplay, PaintWidensTheWindowToTheView) {
