@@ -5,6 +5,12 @@
 // one pass into a QTreeWidget, after clearing it. A selection change of
 // 1000 parts, announced by the selection set, is processed as the next
 // paint would process it, and set beside the full rebuild.
+// Both sides delete the items they replace inside the timed part, with the
+// view's updates off, and are timed in processor time. The one pass adds
+// each item to a tree that is already in the view (as a caller filling a
+// tree item by item does); items_detached_ms is the same pass made apart from
+// the view and handed over at once, as the rebuild does, for a stricter
+// comparison (rebuild_over_detached_items).
 // Targets: rebuild_over_items at most 2; selection_over_rebuild under 0.2.
 #include <benchmark/benchmark.h>
 
@@ -112,6 +118,29 @@ void insert_plain(Fixture& f) {
     t.setUpdatesEnabled(true);
 }
 
+// The same items made apart from the view, each level linked at once.
+void insert_plain_detached(Fixture& f) {
+    QTreeWidget& t = *f.plain;
+    t.setUpdatesEnabled(false);
+    t.clear();
+    auto* top = new QTreeWidgetItem(QStringList{QStringLiteral("Project (kitchen.kvo)")});
+    QList<QTreeWidgetItem*> groups;
+    groups.reserve(static_cast<qsizetype>(f.group_texts.size()));
+    for (size_t g = 0; g < f.group_texts.size(); ++g) {
+        auto* group = new QTreeWidgetItem(QStringList{f.group_texts[g]});
+        QList<QTreeWidgetItem*> parts;
+        parts.reserve(static_cast<qsizetype>(f.part_texts[g].size()));
+        for (const QString& s : f.part_texts[g])
+            parts.push_back(new QTreeWidgetItem(QStringList{s}));
+        group->addChildren(parts);
+        groups.push_back(group);
+    }
+    top->addChildren(groups);
+    t.addTopLevelItem(top);
+    top->setExpanded(true);
+    t.setUpdatesEnabled(true);
+}
+
 double seconds_of(const std::function<void()>& run) {
     const double t0 = bench_cpu_seconds();
     run();
@@ -170,6 +199,8 @@ void BM_Ratios(benchmark::State& state) {
     for (auto _ : state) {
         const double rebuild = median_of(9, [&] { return seconds_of([&] { f.tree->rebuild(); }); });
         const double items = median_of(9, [&] { return seconds_of([&] { insert_plain(f); }); });
+        const double detached =
+            median_of(9, [&] { return seconds_of([&] { insert_plain_detached(f); }); });
         bool select = true;
         const double change = median_of(9, [&] {
             const double s = selection_change(f, select);
@@ -181,7 +212,9 @@ void BM_Ratios(benchmark::State& state) {
         state.counters["rebuild_ms"] = 1000 * rebuild;
         state.counters["items_ms"] = 1000 * items;
         state.counters["selection_ms"] = 1000 * change;
+        state.counters["items_detached_ms"] = 1000 * detached;
         state.counters["rebuild_over_items"] = rebuild / items;
+        state.counters["rebuild_over_detached_items"] = rebuild / detached;
         state.counters["selection_over_rebuild"] = change / rebuild;
     }
 }

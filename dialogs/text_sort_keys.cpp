@@ -41,6 +41,7 @@ TextSortKeys::TextSortKeys(const QCollator& collator)
 void TextSortKeys::reserve(std::size_t count) {
     if (bytewise_) {
         ends_.reserve(count);
+        heads_.reserve(count);
         pool_.reserve(count * 16);
     } else {
         keys_.reserve(count);
@@ -62,7 +63,20 @@ void TextSortKeys::add(const QString& text) {
         const QByteArray utf8 = text.toCaseFolded().toUtf8();
         pool_.append(utf8.constData(), std::strlen(utf8.constData()));
     }
+    add_head();
+}
+
+void TextSortKeys::add_head() {
+    const std::size_t begin = ends_.empty() ? 0 : ends_.back();
     ends_.push_back(pool_.size());
+    // A key holds no zero byte, so the zero padding orders a shorter key
+    // first, as comparing the bytes does.
+    std::array<std::uint64_t, 2> head{};
+    const std::size_t length = std::min<std::size_t>(pool_.size() - begin, 16);
+    for (std::size_t k = 0; k < length; ++k)
+        head[k / 8] |= std::uint64_t{static_cast<unsigned char>(pool_[begin + k])}
+                       << (56 - 8 * (k % 8));
+    heads_.push_back(head);
 }
 
 void TextSortKeys::add_utf8(std::string_view text) {
@@ -73,7 +87,7 @@ void TextSortKeys::add_utf8(std::string_view text) {
             if (c == '\0') break;
             pool_.push_back(static_cast<char>(ascii_folded(static_cast<char16_t>(c))));
         }
-        ends_.push_back(pool_.size());
+        add_head();
         return;
     }
     add(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -86,5 +100,9 @@ std::string_view TextSortKeys::bytes(std::size_t k) const {
 
 int TextSortKeys::compare(std::size_t a, std::size_t b) const {
     if (!bytewise_) return keys_[a].compare(keys_[b]);
+    const auto& x = heads_[a];
+    const auto& y = heads_[b];
+    if (x[0] != y[0]) return x[0] < y[0] ? -1 : 1;
+    if (x[1] != y[1]) return x[1] < y[1] ? -1 : 1;
     return bytes(a).compare(bytes(b));
 }

@@ -8,7 +8,9 @@
 #include <QCollatorSortKey>
 #include <QString>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,7 @@ public:
 
 private:
     std::string_view bytes(std::size_t k) const;
+    void add_head();
 
     const QCollator* collator_;
     // The C locale's collator orders by the UTF-8 bytes of the texts: those
@@ -39,5 +42,8 @@ private:
     bool bytewise_;
     std::string pool_;
     std::vector<std::size_t> ends_;
+    // Each key's first 16 bytes as two big-endian words, zero-padded: most
+    // pairs differ there and compare without reading the pool.
+    std::vector<std::array<std::uint64_t, 2>> heads_;
     std::vector<QCollatorSortKey> keys_;
 };
