@@ -182,10 +182,9 @@ PartPoints& part_points() {
 // ---- sorting edge records -------------------------------------------------------------
 
 // Blocks the edge builds reuse from one part to the next: the records, the
-// sort keys of their pairs, the sorted order and the distinct keys.
+// sorted order of their pairs and the distinct sort keys.
 struct EdgeScratch {
     std::vector<EdgeVertexRecord> records;
-    std::vector<std::uint64_t> keys;                     // one per pair
     std::vector<int> order;                              // pair indices, sorted
     std::vector<int> bucket_of;                          // per pair: index into buckets
     std::vector<std::pair<std::uint64_t, int>> buckets;  // distinct key, pairs with it
@@ -249,21 +248,17 @@ void order_pairs_compared(const EdgeVertexRecord* records, bool shader, EdgeScra
 bool order_pairs(int count, const EdgeVertexRecord* records, bool shader, EdgeScratch& s) {
     const std::size_t pairs = static_cast<std::size_t>(count / 2);
     try {
-        s.keys.resize(pairs);
         s.order.resize(pairs);
         s.bucket_of.resize(pairs);
         s.buckets.clear();
         s.runs.clear();
-        bool packed = true;
-        for (std::size_t i = 0; i < pairs && packed; ++i)
-            packed = pair_key(records[2 * i], shader, &s.keys[i]);
-        if (!packed) {
-            order_pairs_compared(records, shader, s);
-            return true;
-        }
         std::size_t last = 0;
         for (std::size_t i = 0; i < pairs; ++i) {
-            const std::uint64_t k = s.keys[i];
+            std::uint64_t k = 0;
+            if (!pair_key(records[2 * i], shader, &k)) {
+                order_pairs_compared(records, shader, s);
+                return true;
+            }
             if (s.buckets.empty() || s.buckets[last].first != k) {
                 last = 0;
                 while (last < s.buckets.size() && s.buckets[last].first != k) ++last;
