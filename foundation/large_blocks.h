@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // Blocks from this size on are placed on huge-page boundaries and rounded
 // up to whole huge pages (at most a third is added).
@@ -26,3 +27,26 @@ void* block_realloc(void* block, std::size_t bytes);
 // copies again), and every page handed back costs a page fault when it is
 // taken again. Called once at the program's start, before any model exists.
 void block_keep_freed_memory();
+
+// A heap in huge pages for the whole process, not only for the blocks above:
+// GL drivers keep vertex stores and images in their own malloc blocks, and
+// on a large model their first writes fault page by page (hundreds of
+// thousands of faults, a third of the start-up). The C library puts its
+// heap in huge pages only when its tunable is set before the process
+// starts, so where the system gives huge pages on request only, the
+// program starts itself once more with the tunable set. The restarted
+// process removes the tunable from its environment again, so the programs
+// it starts do not inherit it. Called first in main; returns when no
+// restart is wanted or it failed. Sanitized builds never restart.
+void block_heap_in_huge_pages(char** argv);
+
+// The decision of block_heap_in_huge_pages: true for a restart. thp_enabled
+// is the system's setting of transparent huge pages as its file gives it
+// ("always [madvise] never"), empty when it cannot be read; tunables and
+// restarted are the environment's tunable variable and the restart marker,
+// null when unset. No restart when the process is the restarted one, when
+// the user set tunables of his own, or unless huge pages are given on
+// request only (with "always" they are given anyway, with "never" not at
+// all).
+bool block_huge_heap_restart_wanted(std::string_view thp_enabled, const char* tunables,
+                                    const char* restarted);
