@@ -78,7 +78,11 @@ void SpanAllocator::release(std::int64_t offset, std::int64_t bytes) {
 namespace {
 
 constexpr std::int64_t kFirstStoreBytes = std::int64_t(1) << 18;    // 256 KiB
-constexpr std::int64_t kLargestStoreBytes = std::int64_t(1) << 26;  // 64 MiB, see range_mark
+// The GL driver clears a whole store when it makes it, and the last store of
+// a layout is filled only in part: a low ceiling keeps that unused tail (and
+// the memory it takes at once) small, at the price of one more draw run for
+// every 8 MiB of vertices. range_mark allows up to 2^26.
+constexpr std::int64_t kLargestStoreBytes = std::int64_t(1) << 23;  // 8 MiB
 // Whole vertices: a range's first vertex is its offset over the vertex size.
 constexpr std::int64_t kAlignment[kSharedBufferKinds] = {32, 16, 24, 44};
 
