@@ -28,6 +28,17 @@ void* block_realloc(void* block, std::size_t bytes);
 // taken again. Called once at the program's start, before any model exists.
 void block_keep_freed_memory();
 
+// Readies about `bytes` of heap memory for a model that is about to be read,
+// on a thread of its own: the memory is taken from the system and given
+// back to the heap at once (it stays with the process), and the thread has
+// the system map it in while the reader and the renderer go on. Their
+// allocations then find memory that is already mapped: on a large model the
+// first writes to fresh memory otherwise cost a quarter of the start. The
+// contents are never touched (the system maps zero pages as it would on the
+// first write). Small amounts are not worth a thread and are ignored; the
+// amount is bounded by a quarter of the machine's memory.
+void block_warm_heap(std::size_t bytes);
+
 // A heap in huge pages for the whole process, not only for the blocks above:
 // GL drivers keep vertex stores and images in their own malloc blocks, and
 // on a large model their first writes fault page by page (hundreds of

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "model/drawing_units.h"
+#include "foundation/large_blocks.h"
 #include "foundation/program_log.h"
 #include "model/attribute_columns.h"
 #include "model/cabinet_configs.h"
@@ -551,6 +552,10 @@ int projfile_load_project(Document* doc, const char* path, int keep_view) {
     }
     FILE* f = open_for_reading(path);
     if (!f) return -1;
+    // A model in memory, with what the display builds of it, takes several
+    // times the bytes of its file.
+    if (struct stat st{}; fstat(fileno(f), &st) == 0 && st.st_size > 0)
+        block_warm_heap(5 * static_cast<std::size_t>(st.st_size));
     int rc = -1;
     {
         Scratch scratch;
