@@ -706,14 +706,20 @@ struct SortedRecords {
     }
 };
 
+// The draw runs of a layout, one per run of s (at least one record, all
+// zero), for finish_edge_buffer to hand to the buffer; null without memory.
+EdgeDrawRun* new_draw_runs(const EdgeScratch& s) {
+    return static_cast<EdgeDrawRun*>(
+        std::calloc(std::max<std::size_t>(s.runs.size(), 1), sizeof(EdgeDrawRun)));
+}
+
 // The fixed-function layout of records sorted into s.order and s.runs.
 int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* records,
                  const EdgeScratch& s, bool shared) {
     const SortedRecords sorted{records, s};
     const std::size_t n = static_cast<std::size_t>(count);
     const int run_count = static_cast<int>(s.runs.size());
-    auto* runs = static_cast<EdgeDrawRun*>(
-        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
+    EdgeDrawRun* runs = new_draw_runs(s);
     if (runs == nullptr) return -1;
     int kinds = 0, vertices = 0;
     for (int r = 0; r < run_count; ++r) {
@@ -775,8 +781,7 @@ int shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
     const SortedRecords sorted{records, s};
     const std::size_t n = static_cast<std::size_t>(count);
     const int run_count = static_cast<int>(s.runs.size());
-    auto* runs = static_cast<EdgeDrawRun*>(
-        std::calloc(static_cast<size_t>(std::max(run_count, 1)), sizeof(EdgeDrawRun)));
+    EdgeDrawRun* runs = new_draw_runs(s);
     if (runs == nullptr) return -1;
     int kinds = 0;
     for (int r = 0; r < run_count; ++r) {

@@ -77,7 +77,7 @@ void SpanAllocator::release(std::int64_t offset, std::int64_t bytes) {
 
 namespace {
 
-constexpr std::int64_t kFirstStoreBytes = std::int64_t(1) << 18;    // 256 KiB
+constexpr std::int64_t kFirstStoreBytes = std::int64_t(1) << 18;  // 256 KiB
 // The GL driver clears a whole store when it makes it, and the last store of
 // a layout is filled only in part: a low ceiling keeps that unused tail (and
 // the memory it takes at once) small, at the price of one more draw run for

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "dimensions/dimension_table.h"
@@ -19,6 +18,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/plot/file_output.h"
 #include "tests/plot/plot_fixture.h"
+#include "tests/plot/sheet_strokes.h"
 
 namespace {
 
@@ -57,50 +57,7 @@ struct AnnotatedView : PlotFixture {
     }
 };
 
-// The SVG's path pieces and the HPGL's pen-down moves as strokes.
-struct Stroke {
-    double x0, y0, x1, y1;
-};
-
-std::vector<Stroke> svg_strokes(const std::string& svg) {
-    std::vector<Stroke> out;
-    for (std::size_t at = svg.find("\td='"); at != std::string::npos;
-         at = svg.find("\td='", at + 1)) {
-        std::istringstream in(svg.substr(at + 4, svg.find('\'', at + 4) - at - 4));
-        std::string op;
-        double x = 0, y = 0, a = 0, b = 0;
-        while (in >> op) {
-            if (op == "M" && in >> x >> y) {
-                y = -y;
-            } else if (op == "L" && in >> a >> b) {
-                out.push_back({x, y, a, -b});
-                x = a;
-                y = -b;
-            }
-        }
-    }
-    return out;
-}
-
-std::vector<Stroke> hpgl_strokes(const std::string& hpgl) {
-    std::vector<Stroke> out;
-    double x = 0, y = 0;
-    std::istringstream in(hpgl);
-    std::string cmd;
-    while (std::getline(in, cmd, ';')) {
-        while (!cmd.empty() && (cmd[0] == '\n' || cmd[0] == '\r')) cmd.erase(0, 1);
-        double a = 0, b = 0;
-        if (std::sscanf(cmd.c_str(), "PU%lf,%lf", &a, &b) == 2) {
-            x = a;
-            y = b;
-        } else if (std::sscanf(cmd.c_str(), "PD%lf,%lf", &a, &b) == 2) {
-            out.push_back({x, y, a, b});
-            x = a;
-            y = b;
-        }
-    }
-    return out;
-}
+using Stroke = SheetStroke;
 
 // Whether a stroke runs along the segment (either way round).
 bool has_stroke(const std::vector<Stroke>& ss, double x0, double y0, double x1, double y1) {
@@ -134,7 +91,7 @@ TEST(ModelLinesAnnotations, AViewportWithoutEdgesStillDrawsItsDimensionsAndTexts
                         : plot_export_sheet_hpgl(f.d, 1, path.c_str()),
                   0);
         const std::string text = read_file(path);
-        const auto strokes = c.svg ? svg_strokes(text) : hpgl_strokes(text);
+        const auto strokes = c.svg ? svg_sheet_strokes(text) : hpgl_sheet_strokes(text);
         // The box's back side (y = 100) is an edge and nothing else.
         EXPECT_EQ(has_stroke(strokes, 4000, 8000, 8000, 8000), (c.flags & kPlotFlagEdges) != 0);
         // The dimension's value as a text of its own; the 2D text where the

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,12 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/plot/file_output.h"
 #include "tests/plot/plot_fixture.h"
+#include "tests/plot/sheet_strokes.h"
 #include "tests/support/recording_device.h"
 
 namespace {
 
-struct Stroke {
-    double x0, y0, x1, y1;
-};
+using Stroke = SheetStroke;
 
 std::vector<Stroke> strokes(const std::vector<std::string>& calls) {
     std::vector<Stroke> out;
@@ -106,56 +104,6 @@ struct LinesFixture : PlotFixture {
     }
     PlotDevice* dev() { return rec.dev(); }
 };
-
-// The strokes of one stroke colour in an SVG file: every "M x y L x y" of
-// its paths, y turned back up.
-std::vector<Stroke> svg_strokes(const std::string& svg, const std::string& colour) {
-    std::vector<Stroke> out;
-    for (std::size_t at = svg.find("<path"); at != std::string::npos;
-         at = svg.find("<path", at + 1)) {
-        const std::size_t end = svg.find("/>", at);
-        const std::string path = svg.substr(at, end - at);
-        if (path.find("stroke='" + colour + "'") == std::string::npos) continue;
-        const std::size_t d = path.find("d='");
-        std::istringstream in(path.substr(d + 3, path.find('\'', d + 3) - d - 3));
-        std::string op;
-        double x = 0, y = 0, a = 0, b = 0;
-        while (in >> op) {
-            if (op == "M" && in >> x >> y) {
-                y = -y;
-            } else if (op == "L" && in >> a >> b) {
-                out.push_back({x, y, a, -b});
-                x = a;
-                y = -b;
-            }
-        }
-    }
-    return out;
-}
-
-// The strokes drawn with one pen in an HPGL file: pen-down moves after
-// "SP<pen>" until the next pen change.
-std::vector<Stroke> hpgl_strokes(const std::string& hpgl, int pen) {
-    std::vector<Stroke> out;
-    int current = 0;
-    double x = 0, y = 0;
-    std::istringstream in(hpgl);
-    std::string cmd;
-    while (std::getline(in, cmd, ';')) {
-        while (!cmd.empty() && (cmd[0] == '\n' || cmd[0] == '\r')) cmd.erase(0, 1);
-        double a = 0, b = 0;
-        if (std::sscanf(cmd.c_str(), "SP%d", &current) == 1) continue;
-        if (std::sscanf(cmd.c_str(), "PU%lf,%lf", &a, &b) == 2) {
-            x = a;
-            y = b;
-        } else if (std::sscanf(cmd.c_str(), "PD%lf,%lf", &a, &b) == 2) {
-            if (current == pen) out.push_back({x, y, a, b});
-            x = a;
-            y = b;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -284,7 +232,8 @@ TEST(ModelLines, HatchedFacesCarryTheirHatchLinesIntoExportedSheets) {
                         : plot_export_sheet_hpgl(f.d, 1, path.c_str()),
                   0);
         const std::string text = read_file(path);
-        const auto hatch = c.svg ? svg_strokes(text, "#00ff00") : hpgl_strokes(text, kHatchPen);
+        const auto hatch =
+            c.svg ? svg_sheet_strokes(text, "#00ff00") : hpgl_sheet_strokes(text, kHatchPen);
         if (!c.hatching) {
             EXPECT_TRUE(hatch.empty());
             continue;
