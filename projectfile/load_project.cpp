@@ -544,6 +544,15 @@ int projfile_check_readable(const char* path) {
     return 0;
 }
 
+void projfile_warm_heap_for(const char* path) {
+    // A model in memory, with what the display builds of it, takes several
+    // times the bytes of its file. A second call before the memory is used
+    // finds it in the heap already mapped, and costs next to nothing.
+    struct stat st {};
+    if (path != nullptr && stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        block_warm_heap(5 * static_cast<std::size_t>(st.st_size));
+}
+
 int projfile_load_project(Document* doc, const char* path, int keep_view) {
     g_error = ProjfileLoadError{};
     if (!doc || !path || !path[0]) {
@@ -552,10 +561,7 @@ int projfile_load_project(Document* doc, const char* path, int keep_view) {
     }
     FILE* f = open_for_reading(path);
     if (!f) return -1;
-    // A model in memory, with what the display builds of it, takes several
-    // times the bytes of its file.
-    if (struct stat st{}; fstat(fileno(f), &st) == 0 && st.st_size > 0)
-        block_warm_heap(5 * static_cast<std::size_t>(st.st_size));
+    projfile_warm_heap_for(path);
     int rc = -1;
     {
         Scratch scratch;
