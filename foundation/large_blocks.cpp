@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,6 +22,14 @@ namespace {
 // has none, or has them switched off, the hint costs nothing but the
 // rounding.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// The sanitizers bring allocators of their own, which neither the C
+// library's tunables nor a warm-up of its heap reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 constexpr const char* kTunablesVariable = "GLIBC_TUNABLES";
 constexpr const char* kHugeHeapTunable = "glibc.malloc.hugetlb=1";
@@ -59,9 +69,7 @@ void block_keep_freed_memory() {
 }
 
 void block_warm_heap(std::size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    (void)bytes;  // the sanitizers' allocators keep memory their own way
-#else
+    if constexpr (kSanitized) return;
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0)
         bytes =
@@ -109,7 +117,6 @@ void block_warm_heap(std::size_t bytes) {
     } catch (const std::system_error&) {
         // no thread: the memory is mapped on first use as before
     }
-#endif
 }
 
 bool block_huge_heap_restart_wanted(std::string_view thp_enabled, const char* tunables,
@@ -126,10 +133,7 @@ void block_heap_in_huge_pages(char** argv) {
             unsetenv(kTunablesVariable);
         return;
     }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizers' allocators are not the C library's: nothing to gain.
-    (void)argv;
-#else
+    if constexpr (kSanitized) return;
     char thp[128] = {};
     if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
         const std::size_t n = std::fread(thp, 1, sizeof thp - 1, f);
@@ -144,5 +148,4 @@ void block_heap_in_huge_pages(char** argv) {
     // The restart failed: go on as the process we are.
     unsetenv(kRestartMarker);
     unsetenv(kTunablesVariable);
-#endif
 }

@@ -24,6 +24,9 @@ namespace {
 
 // Words of one part's pair link.
 constexpr int kPairLinkWords = 4;
+// Every per-part table and cache array has room for the capacity and this
+// many entries more (entry 0 and a few spare).
+constexpr int kSpareEntries = 4;
 
 // Reallocates a per-part array to `entries` entries; new entries are left
 // as they come (each slot is cleared when it is taken into use). false when
@@ -142,7 +145,7 @@ int grow_part_caches(Document* doc, int n, int* zero_from);
 // doc_grow_parts; `keep_taken`: the reference-point table and the own
 // coordinate systems were handed over at their size and are left as they are.
 int grow_parts(Document* doc, int n, int current_count, bool keep_taken, int* zero_from = nullptr) {
-    const int room = doc->parts.capacity + n + 4;
+    const int room = doc->parts.capacity + n + kSpareEntries;
     if (!grow_array(doc->parts.entries, room)) return -1;
     if (!keep_taken && doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0)
         return -1;
@@ -176,7 +179,7 @@ void drop_slotless_gpu_caches(Document* doc) {
         doc->parts.entries != nullptr) {
         return;
     }
-    for (int k = 0; k < 4; ++k) ogl2_element_cache_free(&doc->gpu_caches[k]);
+    for (int k = 0; k < kSpareEntries; ++k) ogl2_element_cache_free(&doc->gpu_caches[k]);
     free_array(doc->gpu_caches);
 }
 
@@ -192,7 +195,7 @@ bool no_part_tables(const Document* doc) {
 // from which every cache entry is zero.
 int grow_part_caches(Document* doc, int n, int* zero_from) {
     const int keep = doc->parts.capacity;
-    const int room = keep + n + 4;
+    const int room = keep + n + kSpareEntries;
     // The highest slot whose entry in some array is not zero (entry 0 of a
     // new array is zero too, so it never holds stale pointers).
     int highest = 0;
@@ -233,8 +236,7 @@ int doc_grow_part_caches(Document* doc, int n) {
 
 int doc_part_gpu_caches_make(Document* doc) {
     if (doc->gpu_caches != nullptr) return 0;
-    // The room every cache array has: the capacity and four more.
-    const size_t entries = static_cast<size_t>(std::max(doc->parts.capacity, 0)) + 4;
+    const size_t entries = static_cast<size_t>(std::max(doc->parts.capacity, 0) + kSpareEntries);
     doc->gpu_caches = static_cast<PartGpuCache*>(std::calloc(entries, sizeof(PartGpuCache)));
     return doc->gpu_caches != nullptr ? 0 : -1;
 }

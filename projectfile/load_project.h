@@ -43,7 +43,8 @@ int projfile_load_project(Document* doc, const char* path, int keep_view);
 // its own (block_warm_heap), sized from the file: a load readies it anyway,
 // and the program start calls it early for the project named on its command
 // line, so that the memory is ready by the time the window is up and the
-// file is read. Nothing for a path that is not a regular file.
+// file is read (the load then does not ready it again). Nothing for a path
+// that is not a regular file.
 void projfile_warm_heap_for(const char* path);
 
 // The failure of the last projfile_load_project or projfile_check_readable
