@@ -19,6 +19,7 @@
 #include "app/cursors.h"
 #include "app/frame_access.h"
 #include "app/services_used.h"
+#include "platform/window_handle.h"
 #include "platform/window_text.h"
 
 namespace {
@@ -39,10 +40,6 @@ std::function<unsigned()> g_tick_source;
 constexpr uint64_t kButtonsMask = 7;
 // Room for the edit's text: a typed line of 255 characters of UTF-8.
 constexpr size_t kPromptTextBytes = 255 * 4 + 1;
-
-QWidget* as_widget(void* w) {
-    return static_cast<QWidget*>(w);
-}
 
 // 0 none, 1 a 3D pane, 2 the plot view.
 int pane_class(int pane) {
@@ -122,7 +119,9 @@ InputEvent mouse_event(int64_t kind, void* view, int pane, double x, double y, i
 // command (a prompt, a progress text): an edit without that notion counts
 // every text as typed.
 bool typed_by_user(WindowHandle edit) {
-    const QVariant modified = static_cast<QObject*>(edit)->property("modified");
+    QObject* object = platform_window_object(edit);
+    if (!object) return false;
+    const QVariant modified = object->property("modified");
     return !modified.isValid() || modified.toBool();
 }
 
@@ -148,7 +147,7 @@ void forget_typed_text(const InputContext* ctx) {
 int ui2_push_input_context(int kind, InputContext* context) {
     if (!context) return -2;
     InputContext* older = g_current;
-    if (older && older->window) as_widget(older->window)->setEnabled(false);
+    if (QWidget* w = older ? platform_window_widget(older->window) : nullptr) w->setEnabled(false);
     context->kind = kind;
     context->pending = 0;
     context->nesting = 0;
@@ -190,8 +189,7 @@ void ui2_pop_input_context() {
     g_current = ctx->previous;
     ctx->previous = nullptr;
     apply_effective(g_current);
-    if (g_current && g_current->window) {
-        QWidget* w = as_widget(g_current->window);
+    if (QWidget* w = g_current ? platform_window_widget(g_current->window) : nullptr) {
         w->setEnabled(true);
         w->setFocus();
         w->update();
@@ -314,7 +312,7 @@ void ui2_input_focus_window(void* window) {
     if (!g_current) return;
     g_current->accept_mask &= ~(kAcceptTypedInput | kAcceptTypedRaw);
     g_current->window = window;
-    if (window) as_widget(window)->setFocus();
+    if (QWidget* w = platform_window_widget(window)) w->setFocus();
 }
 
 int ui2_input_nesting_add(int n) {
@@ -507,9 +505,9 @@ int ui2_mouse_key_state(int qt_modifiers) {
 
 int ui2_point_in_input_window(int x, int y) {
     if (!g_current || !g_current->window) return 0;
-    QWidget* w = as_widget(g_current->window);
-    const QPoint local = w->mapFromGlobal(QPoint(x, y));
-    return w->rect().contains(local) ? 1 : 0;
+    int px = 0, py = 0, width = 0, height = 0;
+    if (!platform_window_map_global(g_current->window, x, y, &px, &py, &width, &height)) return 0;
+    return px >= 0 && py >= 0 && px < width && py < height ? 1 : 0;
 }
 
 void* ui2_input_context_window() {

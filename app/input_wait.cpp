@@ -2,7 +2,6 @@
 // quit that unwinds them, the mouse poll during a bound drag, the cancel poll
 // of long loops and the no-focus buttons.
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QSocketNotifier>
@@ -17,6 +16,7 @@
 #include "app/services_used.h"
 #include "model/services_used.h"
 #include "platform/wait_timer.h"
+#include "platform/window_handle.h"
 
 namespace {
 
@@ -149,14 +149,10 @@ void ui2_poll_mouse_position(void* view, int pane) {
     if (ui2_mouse_capture_window()) {
         ui2_mouse_view_position(&x, &y);
     } else {
-        const QPoint p = QCursor::pos();
-        if (ui2_point_in_input_window(p.x(), p.y())) return;
-        auto* w = static_cast<QWidget*>(view);
-        if (!w) return;
-        const QPoint local = w->mapFromGlobal(p);
-        if (w->width() <= 0 || w->height() <= 0) return;
-        x = static_cast<double>(local.x()) / w->width();
-        y = 1.0 - static_cast<double>(local.y()) / w->height();
+        int gx = 0, gy = 0;
+        platform_pointer_position(&gx, &gy);
+        if (ui2_point_in_input_window(gx, gy)) return;
+        if (!view_map_global_point(view, pane, gx, gy, &x, &y)) return;
     }
     view_edge_pan(view, pane, x, y, dt);
     if (x >= 0 && x <= 1 && y >= 0 && y <= 1) return;
@@ -229,7 +225,7 @@ int ui2_poll_escape_key(int most) {
 }
 
 int ui2_subclass_no_focus(void* window) {
-    auto* w = static_cast<QWidget*>(window);
+    QWidget* w = platform_window_widget(window);
     if (!w) return -1;
     // A click on the window or its buttons never takes the keyboard focus.
     w->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -13,6 +13,7 @@
 #include "app/app_settings.h"
 #include "app/input_context.h"
 #include "foundation/string_utils.h"
+#include "platform/window_handle.h"
 
 Ui2SemiModalDialog::Ui2SemiModalDialog(int template_id, QWidget* owner)
     : QDialog(owner), template_id_(template_id) {
@@ -38,7 +39,7 @@ int Ui2SemiModalDialog::DoModal() {
     busy_ = 0;
     Ui2DialogFontOccManager::PostCreateDialog(this);
     show();
-    ui2_input_focus_window(this);
+    ui2_input_focus_window(platform_window_handle(this));
     continue_modal_ = true;
     while (continue_modal_) {
         InputEvent event;

@@ -89,6 +89,9 @@ void view_map_normalised_point(void* plot_view, double x, double y, double* sx, 
 // the pane; dt: seconds since the previous poll); 0 when the point is inside
 // the pane or the pan is not allowed.
 int view_edge_pan(void* view, int pane, double x, double y, double dt);
+// A screen point (logical pixels) as the 0..1 point of a pane of a bound
+// view (y upwards), whatever kind of window the view is; 1 when mapped.
+int view_map_global_point(void* view, int pane, int global_x, int global_y, double* x, double* y);
 
 // ---- parts list ----
 // The parts-list view command: the main window shows the parts list (a

@@ -31,6 +31,7 @@
 #include "model/drawing_units.h"
 #include "model/services_used.h"
 #include "platform/message_box.h"
+#include "platform/window_handle.h"
 #include "plot/services_used.h"
 
 namespace {
@@ -414,7 +415,7 @@ void CSchraffurDialog::quietly(Write write) {
 
 void CSchraffurDialog::show_file() {
     // The shortened text is for the eye only: the file name stays whole.
-    quietly([this] { path_show_compact(file_, values_.file_name); });
+    quietly([this] { path_show_compact(platform_window_handle(file_), values_.file_name); });
 }
 
 void CSchraffurDialog::apply() {

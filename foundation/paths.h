@@ -49,7 +49,8 @@ int path_strip_extension(std::string_view path, std::string& out);
 // opened); in place, in a string or a NUL-terminated buffer.
 void path_lower_backslash(std::string& path);
 void path_lower_backslash(char* path);
-// Shows the path in a label or line edit, shortened in the middle to fit.
+// Shows the path in a label or line edit (its window handle), shortened in
+// the middle to fit.
 void path_show_compact(void* control, std::string_view path);
 // Opens a stored (Windows) path here: '\' becomes '/', a drive letter is
 // dropped, then each missing component is matched without regard to case.

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QVariant>
 
-void platform_show_elided_text(void* widget, std::string_view text) {
-    auto* w = static_cast<QWidget*>(widget);
+#include "platform/window_handle.h"
+
+void platform_show_elided_text(WindowHandle widget, std::string_view text) {
+    QWidget* w = platform_window_widget(widget);
     if (!w) return;
     const QString full = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QString shown = QFontMetrics(w->font()).elidedText(full, Qt::ElideMiddle, w->width() - 2);

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/message_box.h"
+#include "platform/window_handle.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int platform_popup_menu_track(WindowHandle owner, const PopupMenu& items, int cl
     if (!widgets) return 0;
     QMenu menu;
     fill(&menu, items);
-    const QAction* chosen = menu.exec(to_global(static_cast<QObject*>(owner), client_x, client_y));
+    const QAction* chosen = menu.exec(to_global(platform_window_object(owner), client_x, client_y));
     return chosen ? chosen->data().toInt() : 0;
 }
 

@@ -8,12 +8,9 @@
 
 #include <cstring>
 
-namespace {
+#include "platform/window_handle.h"
 
-QObject* object_of(WindowHandle window) {
-    if (!platform_window_alive(window)) return nullptr;
-    return static_cast<QObject*>(window);
-}
+namespace {
 
 // Copies the longest run of whole UTF-8 characters that fits.
 int copy_whole_characters(char* out, const QByteArray& bytes, int size) {
@@ -30,7 +27,7 @@ int copy_whole_characters(char* out, const QByteArray& bytes, int size) {
 }  // namespace
 
 int platform_window_set_text(WindowHandle window, const char* text) {
-    QObject* object = object_of(window);
+    QObject* object = platform_window_object(window);
     if (!object || !text) return -1;
     const QString value = QString::fromUtf8(text);
     if (auto* label = qobject_cast<QLabel*>(object)) {
@@ -48,7 +45,7 @@ int platform_window_set_text(WindowHandle window, const char* text) {
 int platform_window_get_text(WindowHandle window, char* out, int size) {
     if (!out || size < 1) return -1;
     out[0] = '\0';
-    QObject* object = object_of(window);
+    QObject* object = platform_window_object(window);
     if (!object) return -1;
     QString value;
     if (auto* label = qobject_cast<QLabel*>(object))
@@ -63,7 +60,7 @@ int platform_window_get_text(WindowHandle window, char* out, int size) {
 }
 
 int platform_window_select_all(WindowHandle window) {
-    auto* edit = qobject_cast<QLineEdit*>(object_of(window));
+    auto* edit = qobject_cast<QLineEdit*>(platform_window_object(window));
     if (!edit) return -1;
     edit->selectAll();
     return 0;

@@ -19,6 +19,7 @@
 #include "ogl2/view_projection.h"
 #include "projectfile/services_used.h"
 #include "views/plot_view_state.h"
+#include "platform/window_handle.h"
 #include "views/view_messages.h"
 
 namespace {
@@ -42,7 +43,7 @@ WindowHandle plot_view() {
 }
 
 QWidget* list_window() {
-    if (g_link) return static_cast<QWidget*>(g_link->list_window);
+    if (g_link) return platform_window_widget(g_link->list_window);
     return ui2_main_frame() ? ui2_main_frame()->parts_list() : nullptr;
 }
 

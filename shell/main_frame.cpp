@@ -40,6 +40,7 @@
 #include "input/prompts.h"
 #include "foundation/services_used.h"
 #include "foundation/ui_texts.h"
+#include "platform/window_handle.h"
 #include "model/services_used.h"
 #include "model/document.h"
 #include "ogl2/services_used.h"
@@ -313,8 +314,8 @@ QString Ui2MainFrame::GetMessageString(int id) const {
 }
 
 bool Ui2MainFrame::focus_input_window() {
-    auto* window = static_cast<QObject*>(ui2_input_context_window());
-    if (!window) return false;
+    WindowHandle window = ui2_input_context_window();
+    if (!platform_window_object(window)) return false;
     ui2_input_focus_window(window);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "views/services_used.h"
 #include "views/view_messages.h"
 #include "views/view_navigation.h"
+#include "platform/window_handle.h"
 
 namespace {
 
@@ -131,11 +132,9 @@ double view_plot_logical_dpi(WindowHandle window) {
     if (g_dpi > 0) return g_dpi;
     const QScreen* screen = nullptr;
     qreal ratio = 1;
-    if (platform_window_alive(window)) {
-        if (auto* w = qobject_cast<QWindow*>(static_cast<QObject*>(window))) {
-            screen = w->screen();
-            ratio = w->devicePixelRatio();
-        }
+    if (QWindow* w = platform_window_qwindow(window)) {
+        screen = w->screen();
+        ratio = w->devicePixelRatio();
     }
     if (!screen && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         screen = QGuiApplication::primaryScreen();

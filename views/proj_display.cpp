@@ -35,6 +35,7 @@
 #include "views/view_messages.h"
 #include "views/view_navigation.h"
 #include "views/view_registry.h"
+#include "platform/window_handle.h"
 
 namespace {
 
@@ -674,7 +675,7 @@ int view_gl_window_targets(Ogl2RenderingContext* view, Ogl2WindowTargets* out) {
 }
 
 Ogl2RenderingContext* view_gl_window_of(WindowHandle window) {
-    return dynamic_cast<Ogl2RenderingContext*>(static_cast<QObject*>(window));
+    return dynamic_cast<Ogl2RenderingContext*>(platform_window_object(window));
 }
 
 int view_gl_make_current(Ogl2RenderingContext* view) {

@@ -1,5 +1,6 @@
 // The view message wrappers (see view_messages.h).
 #include "views/view_messages.h"
+#include "platform/window_handle.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,10 +42,11 @@ intptr_t view_msg_screen_to_pane(WindowHandle window, int pane, double* point) {
 }
 
 void view_update_window(WindowHandle window) {
-    if (!platform_window_alive(window)) return;
+    QObject* object = platform_window_object(window);
+    if (!object) return;
     // A synchronous update request paints now when the window waits for one.
     QEvent update(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(static_cast<QObject*>(window), &update);
+    QCoreApplication::sendEvent(object, &update);
 }
 
 intptr_t view_msg_set_plot_view(WindowHandle window, const void* state) {

@@ -26,6 +26,7 @@
 #include "views/view_menu_commands.h"
 #include "views/view_messages.h"
 #include "views/view_services.h"
+#include "platform/window_handle.h"
 
 namespace {
 
@@ -161,17 +162,13 @@ int run_drag_loop(WindowHandle window, int pane, int button, double x, double y,
 // The mouse grab of a view window, taken again by the turn mode.
 void grab_mouse(WindowHandle window) {
     if (!platform_window_alive(window)) return;
-    if (auto* w = qobject_cast<QWindow*>(static_cast<QObject*>(window)))
-        w->setMouseGrabEnabled(true);
+    if (QWindow* w = platform_window_qwindow(window)) w->setMouseGrabEnabled(true);
     ui2_set_mouse_capture_window(window);
 }
 
 void release_mouse(WindowHandle window) {
     if (ui2_mouse_capture_window() != window) return;
-    if (platform_window_alive(window)) {
-        if (auto* w = qobject_cast<QWindow*>(static_cast<QObject*>(window)))
-            w->setMouseGrabEnabled(false);
-    }
+    if (QWindow* w = platform_window_qwindow(window)) w->setMouseGrabEnabled(false);
     ui2_set_mouse_capture_window(nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "model/document.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/shared_context.h"
+#include "platform/window_handle.h"
 #include "platform/window_message_qt.h"
 #include "views/view_messages.h"
 #include "views/view_services.h"
@@ -113,6 +114,20 @@ void PixelToViewPoint(int x, int y, int client_height, const ViewRect* rect, dou
     }
     if (vx) *vx = px;
     if (vy) *vy = py;
+}
+
+int view_map_global_point(WindowHandle view, int pane, int global_x, int global_y, double* x,
+                          double* y) {
+    int px = 0, py = 0, width = 0, height = 0;
+    if (!platform_window_map_global(view, global_x, global_y, &px, &py, &width, &height)) return 0;
+    const ViewRect whole{0, 0, width, height, static_cast<double>(width) / height};
+    const ViewRect* rect = &whole;
+    if (auto* display = dynamic_cast<Ogl2DisplayBase*>(platform_window_object(view))) {
+        rect = display->GetViewRect(pane);
+        if (!rect || rect->width <= 0 || rect->height <= 0) return 0;
+    }
+    PixelToViewPoint(px, py, height, rect, x, y);
+    return 1;
 }
 
 double view_wheel_amount(int delta) {
@@ -361,7 +376,7 @@ void Ogl2DisplayBase::press(QMouseEvent* e, int button) {
     // The running input context's own window (a semi-modal dialog) stays on
     // top without being activated.
     if (QGuiApplication::focusWindow() != nullptr) {
-        if (auto* w = static_cast<QWidget*>(ui2_input_context_window())) w->raise();
+        if (QWidget* w = platform_window_widget(ui2_input_context_window())) w->raise();
     }
     const QPoint pixel = device_point(e->position());
     WindowHandle window = nullptr;

@@ -75,6 +75,14 @@ int view_format_attempts(int samples, ViewFormatAttempt out[8]);
 // y counts downwards from the top). Both 0 for a null rectangle.
 void PixelToViewPoint(int x, int y, int client_height, const ViewRect* rect, double* vx,
                       double* vy);
+// A screen point (logical pixels, as the pointer reports it) as the 0..1
+// point of a pane of a bound view (x to the right, y upwards): through the
+// pane's rectangle for a view window, through the whole window for any other
+// widget or QWindow. Points outside give values below 0 or above 1. 1 when
+// mapped; 0 for a handle of neither kind, a pane the view does not have or
+// a window without size.
+int view_map_global_point(WindowHandle view, int pane, int global_x, int global_y, double* x,
+                          double* y);
 // The wheel amount of a delta (120 a notch): sign × min(|delta|, 120) / 120.
 double view_wheel_amount(int delta);
 // Whether a pointer moved (dx, dy) from the press, `elapsed` ms after it,

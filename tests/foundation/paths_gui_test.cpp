@@ -1,4 +1,5 @@
 #include "foundation/paths.h"
+#include "platform/window_handle.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ TEST(PathShowCompact, LongPathIsShortenedInTheMiddleToTheWidgetsWidth) {
     const std::string path = "/home/user/projects/kitchen/north wall/cabinets/upper/left/door.kvo";
     QLabel label;
     label.resize(120, 20);
-    path_show_compact(&label, path);
+    path_show_compact(platform_window_handle(&label), path);
     const QString shown = label.text();
     EXPECT_TRUE(shown.startsWith("/"));
     EXPECT_TRUE(shown.endsWith(".kvo"));
@@ -19,7 +20,7 @@ TEST(PathShowCompact, LongPathIsShortenedInTheMiddleToTheWidgetsWidth) {
 
     QLineEdit edit;
     edit.resize(2000, 20);
-    path_show_compact(&edit, path);
+    path_show_compact(platform_window_handle(&edit), path);
     EXPECT_EQ(edit.text().toStdString(), path);  // fits: unchanged
     path_show_compact(nullptr, path);            // no control: nothing happens
 }
