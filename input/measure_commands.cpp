@@ -152,9 +152,21 @@ struct Picker {
     ~Picker() { pick_state_free(&state); }
     Picker(const Picker&) = delete;
     Picker& operator=(const Picker&) = delete;
+    // One point; a point typed as coordinates counts as a click on it, a
+    // line that gives no point as no pick.
     int point(int coordinates = 1) {
         result = SnapResult{};
-        return snap_pick_measure_point(doc, &pick, &result, &settings, &state, coordinates, {});
+        PointInputOptions options{};
+        options.typed_values = 1;
+        const int r =
+            snap_pick_measure_point(doc, &pick, &result, &settings, &state, coordinates, options);
+        if (!pick.text_typed || ui2_abort_flag(-1)) return r;
+        Point3 world{}, ucs{};
+        if (!snap_typed_point(doc, pick.typed_text.c_str(), &pick, nullptr, nullptr, &world, &ucs))
+            return r;
+        pick.snapped = world;
+        pick.snapped_ucs = ucs;
+        return 1;
     }
     // One edge picked under a prompt: its number, 0 when no edge was hit,
     // -1 when the user cancelled.
@@ -200,15 +212,18 @@ double measure_distance_with_2d(Document* doc, PickContext* pick, SnapResult* re
     ui2_bind_input_view(view, pane, 1, 9, -1, -1);
     ui2_accept_mouse_move(1);
     ui2_accept_button_up(1);
+    ui2_accept_typed_input(static_cast<int>(kAcceptTypedInput));
 
     PointInputSettings settings{};
     double last = 0;
+    bool pointed = false;  // the pick holds the point under the pointer
     for (;;) {
         InputEvent event;
         ui2_wait_input_event(&event);
         const int64_t k = event.kind;
         if (k <= 0xFFFFFFFFLL && (k & kPointerEvents) != 0) {
             ui2_pick_from_event(doc, &event, pick, &settings);
+            pointed = true;
             *result = SnapResult{};
             snap_find(doc, pick, result, &settings,
                       few_targets || (pick->shift != 0) ? &grid_only : state);
@@ -244,7 +259,22 @@ double measure_distance_with_2d(Document* doc, PickContext* pick, SnapResult* re
             redraw(doc);
         }
         bool done = false;
-        if (k == kLeftRelease || k == kLeftDragEnd) {
+        if (k == kInputEventTypedText) {
+            // Coordinates, or a distance toward the point under the pointer.
+            Point3 world{}, ucs{};
+            const Point3 toward = pick->snapped;
+            if (snap_typed_point(doc, event.typed_text.c_str(), pick, &first,
+                                 pointed ? &toward : nullptr, &world, &ucs)) {
+                pick->snapped = world;
+                pick->snapped_ucs = ucs;
+                last = distance(first, world);
+                view_rubber_set_end(world.x, world.y, world.z);
+                input_confirm_kind(1);
+                done = true;
+            } else {
+                input_clear_edit_text_selected();
+            }
+        } else if (k == kLeftRelease || k == kLeftDragEnd) {
             input_confirm_kind(k == kLeftDragEnd && event.buttons == 2 ? 2 : 1);
             done = true;
         } else if (k == kInputEventAccept) {

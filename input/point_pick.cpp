@@ -15,6 +15,7 @@
 #include "input/pick_state.h"
 #include "input/point_services.h"
 #include "input/prompts.h"
+#include "input/ucs.h"
 #include "model/attribute_columns.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
@@ -149,6 +150,50 @@ void snap_show_feedback(Document* doc, PickContext* pick, SnapResult* result,
     buffer.push_back('\0');
     ui2_cursor_feedback_text(1, buffer.data(), buffer.size());
     ui2_cursor_feedback_mode(1);
+}
+
+int snap_typed_point(Document* doc, const char* text, const PickContext* pick, const Point3* base,
+                     const Point3* toward, Point3* world, Point3* ucs) {
+    if (!doc || !text) return 0;
+    double v[3] = {0, 0, 0};
+    if (input_parse_values(doc, text, v, 3, 1, 1) != 0) return 0;
+    const int count = input_parsed_value_count();
+    const Point3 origin{};
+    const Point3 from = base ? *base : origin;
+    Point3 from_ucs{};
+    input_world_to_ucs_safe(*doc, &from_ucs, &from, 1);
+    Point3 p_ucs{};
+    if (count >= 3) {
+        p_ucs = {v[0], v[1], v[2]};
+    } else if (count == 2) {
+        p_ucs = from_ucs;
+        const int type = pick ? pick->view_type : 0;
+        const int h = pick ? pick->plane_axes[0] : 0, vert = pick ? pick->plane_axes[1] : 0;
+        const bool standard = type != 0 && type >= -3 && type <= 3;
+        if (standard && h >= 1 && h <= 3 && vert >= 1 && vert <= 3 && h != vert) {
+            double* axes[3] = {&p_ucs.x, &p_ucs.y, &p_ucs.z};
+            *axes[h - 1] = v[0];
+            *axes[vert - 1] = v[1];
+        } else {
+            p_ucs.x = v[0];
+            p_ucs.y = v[1];
+        }
+    } else if (count == 1) {
+        if (!base || !toward) return 0;
+        const Point3 d{toward->x - base->x, toward->y - base->y, toward->z - base->z};
+        const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (!(length > geom_tolerance)) return 0;
+        const double f = v[0] / length;
+        const Point3 p{base->x + d.x * f, base->y + d.y * f, base->z + d.z * f};
+        if (world) *world = p;
+        if (ucs) input_world_to_ucs_safe(*doc, ucs, &p, 1);
+        return 1;
+    } else {
+        return 0;
+    }
+    if (ucs) *ucs = p_ucs;
+    if (world) input_ucs_to_world_safe(*doc, world, &p_ucs, 1);
+    return 1;
 }
 
 int snap_pick_point(Document* doc, PickContext* context, SnapResult* result,

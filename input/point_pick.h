@@ -35,6 +35,17 @@ int snap_pick_point_live(Document* doc, PickContext* context, int marker, SnapRe
                          PointInputSettings* settings, PickState* state, int coordinates,
                          int unbound);
 
+// A point typed as a line during point input, in the user coordinate
+// system: three values are x, y and z; two are the pane's horizontal and
+// vertical axes in a standard view (x and y in any other) with the third
+// coordinate taken from `base`; one is a distance from `base` toward
+// `toward` (the point under the pointer). `base` and `toward` are world
+// points and may be null. The line goes into the input history. 1 with the
+// point in world and user coordinates; 0 when the line gives no point (the
+// outputs untouched).
+int snap_typed_point(Document* doc, const char* text, const PickContext* pick, const Point3* base,
+                     const Point3* toward, Point3* world, Point3* ucs);
+
 // The feedback text of a snap as snap_show_feedback shows it (the caption or
 // part name, then with `coordinates` the coordinates).
 std::string snap_feedback_text(Document* doc, const PickContext* context, const SnapResult* result,

@@ -58,6 +58,50 @@ TEST(SnapCoords, TwoCoordinatesByViewType) {
     }
 }
 
+// A point typed during point input: three values, two in the pane's plane
+// at the depth of the base point, one a distance toward the pointer; a
+// line that gives no point leaves the outputs alone.
+TEST(SnapTypedPoint, CoordinatesOrADistanceTowardThePointer) {
+    StartedDocument doc;  // millimetres, no user coordinate system
+    PickContext front{};
+    front.view_type = 2;  // front view: x to the right, z upwards, y the depth
+    front.plane_axes[0] = 1;
+    front.plane_axes[1] = 3;
+    front.plane_axes[2] = 2;
+    PickContext axo{};
+    axo.view_type = 5;
+    const Point3 base{10, 20, 30}, toward{10, 20, 130};
+    const Point3 none{-1, -1, -1};
+    const struct {
+        const char* text;
+        const PickContext* pick;
+        bool with_toward;
+        int answer;
+        Point3 want;
+    } cases[] = {
+        {"1,2,3", &front, true, 1, {1, 2, 3}},
+        {"100,50", &front, true, 1, {100, 20, 50}},  // x and z, y of the base
+        {"100,50", &axo, true, 1, {100, 50, 30}},    // no standard view: x and y
+        {"25", &front, true, 1, {10, 20, 55}},       // 25 toward the pointer
+        {"25", &front, false, 0, none},              // no pointer yet
+        {"abc", &front, true, 0, none},
+        {"", &front, true, 0, none},
+        {"1,2,3,4", &front, true, 0, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Point3 world = none, ucs = none;
+        EXPECT_EQ(snap_typed_point(doc.d, c.text, c.pick, &base, c.with_toward ? &toward : nullptr,
+                                   &world, &ucs),
+                  c.answer);
+        EXPECT_DOUBLE_EQ(world.x, c.want.x);
+        EXPECT_DOUBLE_EQ(world.y, c.want.y);
+        EXPECT_DOUBLE_EQ(world.z, c.want.z);
+        EXPECT_DOUBLE_EQ(ucs.x, c.want.x);
+        EXPECT_DOUBLE_EQ(ucs.z, c.want.z);
+    }
+}
+
 TEST(SnapCoords, ThreeCoordinatesLeaveOutZeros) {
     StartedDocument doc;
     std::string out = "old";
