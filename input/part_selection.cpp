@@ -602,7 +602,15 @@ int pick_selection_for_command(Document* doc, int single, IntList* parts, IntLis
                                int* all_taken, const char* count_text) {
     if (!doc || !parts) return 1;
     if (all_taken) *all_taken = 0;
-    const std::string prompt = input_prompt3_text() ? input_prompt3_text() : "";
+    std::string prompt = input_prompt3_text() ? input_prompt3_text() : "";
+    // Started without a prompt of its own (from a menu), the selection still
+    // shows its count and how to end it.
+    if (prompt.empty()) {
+        char line[512];
+        std::snprintf(line, sizeof line, text_of(kStringPartsCount).c_str(),
+                      count_text ? count_text : "");
+        prompt = line;
+    }
     if (command != 40960) parts->count = 0;
     if (command != 40028 && command != 40031) pick_newest_extra_clear();
     if (texts) texts->count = 0;

@@ -215,7 +215,12 @@ void pick_part_tool_selection(Document* doc, int single, IntList* parts, IntList
     const std::string saved_prompt = input_prompt3_text() ? input_prompt3_text() : "";
     PartToolCommand row{};
     pick_part_tool_command(command, &row);
-    const std::string caption = row.code ? pl_data_code_caption_text(row.code) : text_of(row.title);
+    // The selection counts its parts under the command's selection prompt.
+    const char* selection_prompt = input_selection_prompt();
+    const std::string caption = selection_prompt && *selection_prompt
+                                    ? std::string(selection_prompt)
+                                : row.code ? pl_data_code_caption_text(row.code)
+                                           : text_of(row.title);
     bool always_select = false;
     for (;;) {
         projfile_undo_snapshots_armed(1);

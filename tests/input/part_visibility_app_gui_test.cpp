@@ -4,6 +4,7 @@
 #include "platform/gl_headers.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -139,6 +140,10 @@ TEST_F(PartVisibilityGui, ContextMenuOverABoardAndSelectedPartsVisible) {
         return c && c->waiting;
     };
     LoopScript script;
+    // Started from the menu, the selection still says how far it got and
+    // how it ends.
+    QString first_prompt;
+    script.then([this, &first_prompt] { first_prompt = frame_->prompt_line()->text(); }, waiting);
     for (const Spot& s : two)
         script.then([this, s] { ui2_post_button_up(view_->msg_handle(), 0, s.fx, s.fy, 1, 0, 1); },
                     waiting);
@@ -151,6 +156,7 @@ TEST_F(PartVisibilityGui, ContextMenuOverABoardAndSelectedPartsVisible) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(visible_parts(), expected);
     EXPECT_EQ(ui2_current_input_context(), nullptr);
+    EXPECT_EQ(first_prompt.toStdString(), "0 selected; Accept with Ok-key");
 }
 
 // "Selected parts visible" with a board's name typed while the pointer is
