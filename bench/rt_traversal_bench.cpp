@@ -5,11 +5,11 @@
 //   Closest hit: the same 1M primary rays (one per pixel of a 1000 x 1000
 //   perspective camera that sees the whole scene) through
 //   rt_intersect_closest and rtcIntersect1, on one thread and on all cores,
-//   split the same way over std::threads. Target: at least 0.5x Embree's
+//   split the same way over std::threads. Target: at least 1x Embree's
 //   rays per second.
 //   Build: boxes, geom_bvh_build_float and the copy into hierarchy order
 //   (rt_scene_build_hierarchy) against rtcCommitScene on a device with one
-//   thread, default quality. Target: at most 2x Embree's time.
+//   thread, default quality. Target: at most 1.3x Embree's time.
 // Both must agree on hit or miss for all but 0.01 % of the rays, with t
 // within 1e-4 relative; otherwise every benchmark reports an error.
 #include <benchmark/benchmark.h>
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/cpu_clock.h"
 #include "foundation/raytrace_records.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
@@ -211,15 +212,23 @@ int thread_count(int arg) {
     return arg > 0 ? arg : std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Rows r, r + T, r + 2T ... go to thread r: the same split for both.
+// Rows r, r + T, r + 2T ... go to thread r: the same split for both. The
+// processor seconds of all threads, which other programs on a shared
+// machine disturb far less than the wall clock.
 template <typename Trace>
-void run_split(int threads, Trace trace) {
+double run_split(int threads, Trace trace) {
     std::vector<std::thread> pool;
+    std::vector<double> cpu(threads);
     for (int i = 0; i < threads; ++i)
-        pool.emplace_back([=] {
+        pool.emplace_back([=, &cpu] {
+            const double c0 = bench_cpu_seconds();
             for (int y = i; y < kHeight; y += threads) trace(y);
+            cpu[i] = bench_cpu_seconds() - c0;
         });
     for (std::thread& t : pool) t.join();
+    double sum = 0;
+    for (double c : cpu) sum += c;
+    return sum;
 }
 
 void BM_RtClosest(benchmark::State& state) {
@@ -232,8 +241,9 @@ void BM_RtClosest(benchmark::State& state) {
     std::vector<std::vector<RtStackEntry>> stacks(
         threads, std::vector<RtStackEntry>(w.scene.node_count + 1));
     std::vector<int> found(threads);
+    double cpu = 0;
     for (auto _ : state) {
-        run_split(threads, [&](int y) {
+        cpu += run_split(threads, [&](int y) {
             const int i = y % threads;
             RtStackEntry* stack = stacks[i].data();
             int n = 0;
@@ -249,6 +259,8 @@ void BM_RtClosest(benchmark::State& state) {
     state.counters["threads"] = threads;
     state.counters["rays/s"] = benchmark::Counter(
         static_cast<double>(w.rays.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    // Rays per processor second of one thread.
+    state.counters["rays/cpu_s"] = static_cast<double>(w.rays.size()) * state.iterations() / cpu;
 }
 
 void BM_EmbreeClosest(benchmark::State& state) {
@@ -259,8 +271,9 @@ void BM_EmbreeClosest(benchmark::State& state) {
     }
     const int threads = thread_count(static_cast<int>(state.range(0)));
     std::vector<int> found(threads);
+    double cpu = 0;
     for (auto _ : state) {
-        run_split(threads, [&](int y) {
+        cpu += run_split(threads, [&](int y) {
             RTCIntersectContext ctx;
             rtcInitIntersectContext(&ctx);
             int n = 0;
@@ -277,6 +290,8 @@ void BM_EmbreeClosest(benchmark::State& state) {
     state.counters["threads"] = threads;
     state.counters["rays/s"] = benchmark::Counter(
         static_cast<double>(w.rays.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    // Rays per processor second of one thread.
+    state.counters["rays/cpu_s"] = static_cast<double>(w.rays.size()) * state.iterations() / cpu;
 }
 
 void BM_RtHierarchyBuild(benchmark::State& state) {

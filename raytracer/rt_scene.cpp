@@ -21,6 +21,7 @@
 #include "ogl2/materials.h"
 #include "ogl2/shell_services.h"
 #include "ogl2/texture_frame.h"
+#include "raytracer/rt_hierarchy.h"
 #include "raytracer/rt_lights.h"
 
 namespace {
@@ -275,16 +276,12 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     auto* index = alloc_array<int>(n + 1);
     auto* sorted = alloc_array<int32_t>(n);
     auto* nodes = alloc_array<BvhNodeFloat>(n + 1);
-    auto* triangles_in = alloc_array<RtTriangle>(n + 1);
-    auto* infos_in = alloc_array<RtTriangleInfo>(n + 1);
     auto* triangles = alloc_array<RtTriangle>(slots);
     auto* infos = alloc_array<RtTriangleInfo>(slots);
     auto release_input = [&]() {
         img_free_pixels(boxes);
         img_free_pixels(index);
         img_free_pixels(sorted);
-        img_free_pixels(triangles_in);
-        img_free_pixels(infos_in);
     };
     auto fail = [&](int rc) {
         release_input();
@@ -293,24 +290,24 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
         img_free_pixels(infos);
         return rc;
     };
-    if (!boxes || !index || !sorted || !nodes || !triangles_in || !infos_in || !triangles || !infos)
-        return fail(KV_FAIL);
+    if (!boxes || !index || !sorted || !nodes || !triangles || !infos) return fail(KV_FAIL);
     // The builder visits the primitives of each range many times: in the
     // order of a space-filling curve the primitives of a range lie close
     // together in memory, which makes large builds several times faster.
     // The hierarchy itself does not depend on this order.
     if (space_filling_order(sorted, count, corners) < 0) return fail(KV_FAIL);
+    const int threads = rt_build_threads();
     std::memset(static_cast<void*>(&boxes[0]), 0, sizeof(BvhPrimitiveFloat));
     index[0] = 0;
-    for (int j = 1; j <= count; ++j) {
-        const int32_t i = sorted[j - 1];
-        rt_triangle_bounds(&boxes[j], corners[i]);
-        rt_triangle_coords(&triangles_in[j], &infos_in[j], parts ? parts[i] : 0, corners[i]);
-        index[j] = j;
-    }
+    rt_parallel_for(n, threads, [&](int64_t first, int64_t last) {
+        for (int64_t j = first + 1; j <= last; ++j) {
+            rt_triangle_bounds(&boxes[j], corners[sorted[j - 1]]);
+            index[j] = static_cast<int>(j);
+        }
+    });
     int counter = 0, depth = 0;
     const int rc =
-        geom_bvh_build_float(nodes, &counter, &depth, count, boxes, index, 10.0f, 0.0f, 1);
+        rt_hierarchy_build(nodes, &counter, &depth, count, boxes, index, 10.0f, 0.0f, 1, threads);
     if (rc < 0) return fail(rc);
     // Triangles in hierarchy order, so that a leaf is one run ended by its
     // marker.
@@ -318,15 +315,16 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     std::memset(static_cast<void*>(&infos[0]), 0, sizeof(RtTriangleInfo));
     if (order) order[0] = 0;
     if (inverse) inverse[0] = 0;
-    for (int k = 1; k <= count; ++k) {
-        const int src = index[k] < 0 ? -index[k] : index[k];
-        triangles[k] = triangles_in[src];
-        infos[k] = infos_in[src];
-        if (index[k] < 0) triangles[k].x[3] = -0.0f;
-        const int input = sorted[src - 1] + 1;
-        if (order) order[k] = input;
-        if (inverse) inverse[input] = k;
-    }
+    rt_parallel_for(n, threads, [&](int64_t first, int64_t last) {
+        for (int64_t k = first + 1; k <= last; ++k) {
+            const int src = index[k] < 0 ? -index[k] : index[k];
+            const int32_t input = sorted[src - 1];
+            rt_triangle_coords(&triangles[k], &infos[k], parts ? parts[input] : 0, corners[input]);
+            if (index[k] < 0) triangles[k].x[3] = -0.0f;
+            if (order) order[k] = input + 1;
+            if (inverse) inverse[input + 1] = static_cast<int32_t>(k);
+        }
+    });
     std::memset(static_cast<void*>(&triangles[n + 1]), 0, sizeof(RtTriangle) * spare);
     std::memset(static_cast<void*>(&infos[n + 1]), 0, sizeof(RtTriangleInfo) * spare);
     release_input();

@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace {
@@ -98,6 +99,12 @@ inline bool ignored(bool* active, const RtRay* ray, const RtTriangleInfo& info) 
     if (dot3(info.normal, ray->direction) * ray->ignore_cosine > 0.0f) return false;
     *active = false;
     return true;
+}
+
+inline void prefetch_child(int32_t link, const BvhNodeFloat* nodes, const RtTriangle* tris) {
+    const void* at =
+        link > 0 ? static_cast<const void*>(&nodes[link]) : static_cast<const void*>(&tris[-link]);
+    _mm_prefetch(static_cast<const char*>(at), _MM_HINT_T0);
 }
 
 bool is_plane(const RtScene* scene, int primitive) {
@@ -198,6 +205,11 @@ int rt_intersect_closest(RtHit* hit, const RtRay* ray, RtStackEntry* stack, cons
         for (;;) {
             if (ref > 0) {
                 const BvhNodeFloat& n = nodes[ref];
+                // Both children are fetched while their boxes are tested:
+                // the walk goes on into one of them at once and may pop
+                // the other.
+                prefetch_child(n.left, nodes, tris);
+                prefetch_child(n.right, nodes, tris);
                 float el, er;
                 bool hl, hr;
                 box_test(n, br, best, &el, &er, &hl, &hr);
