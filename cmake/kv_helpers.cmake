@@ -13,6 +13,7 @@
 #   Links every project library, as one rescanned group, into an executable.
 
 set_property(GLOBAL PROPERTY KV_LIBRARIES "")
+include(${CMAKE_CURRENT_LIST_DIR}/kv_pch.cmake)
 
 function(kv_add_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -33,6 +34,14 @@ function(kv_add_library folder)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${below} ${ARG_DEPS})
+  set(pch_kinds "")
+  if(ARG_DEPS MATCHES "Qt6::")
+    list(APPEND pch_kinds QT)
+  endif()
+  if(ARG_DEPS MATCHES "GLEW::GLEW")
+    list(APPEND pch_kinds GL)
+  endif()
+  kv_precompile(${target} ${pch_kinds})
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${target})
 endfunction()
 
