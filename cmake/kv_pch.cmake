@@ -7,6 +7,12 @@
 #   any header that reads <GL/gl.h>); TEST: a GoogleTest program.
 option(KV_PCH "Precompile the heavy common headers (./kv test does)" OFF)
 
+if(KV_PCH)
+  # The precompiled Qt headers reach files that never include Qt, where
+  # names such as `slots` and `emit` are plain identifiers.
+  add_compile_definitions(QT_NO_KEYWORDS)
+endif()
+
 set(KV_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
     <map> <memory> <string> <string_view> <utility> <vector>)
 set(KV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDialogButtonBox> <QHBoxLayout>

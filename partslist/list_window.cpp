@@ -100,7 +100,7 @@ int PLListModel::list_index() const {
 void PLListModel::reset_shape(int columns, int rows) {
     if (columns == columns_ && rows == rows_) {
         // Same shape: the cells may still have changed.
-        if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_));
+        if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columns_));
         return;
     }
     beginResetModel();

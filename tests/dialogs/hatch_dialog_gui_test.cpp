@@ -237,9 +237,9 @@ TEST_F(HatchDialog, TypedValuesAndChosenPensComeBackOnOk) {
                       retype(d->distance_edit(), "7.5");
                       retype(d->angle_edit(), "abc");  // no number: the angle stays
                       d->pen_combo()->setCurrentIndex(5);
-                      emit d->pen_combo()->activated(5);
+                      Q_EMIT d->pen_combo()->activated(5);
                       d->linetype_combo()->setCurrentIndex(3);
-                      emit d->linetype_combo()->activated(3);
+                      Q_EMIT d->linetype_combo()->activated(3);
                       d->object_units_box()->click();
                       d->longest_edge_box()->click();
                   },
@@ -260,7 +260,7 @@ TEST_F(HatchDialog, TypedValuesAndChosenPensComeBackOnOk) {
     run(
         [](CSchraffurDialog* d) {
             d->pen_combo()->setCurrentIndex(4);
-            emit d->pen_combo()->activated(4);
+            Q_EMIT d->pen_combo()->activated(4);
             d->linetype_source(0)->click();
             d->linetype_source(1)->click();
         },
@@ -329,7 +329,7 @@ TEST_F(HatchDialog, LiveModeHatchesTheFacesOncePerChange) {
             after_type = frame.view.redraws;
             type_after = hatch_face_type(*doc.d, face);
             d->pen_combo()->setCurrentIndex(7);
-            emit d->pen_combo()->activated(7);
+            Q_EMIT d->pen_combo()->activated(7);
             after_pen = frame.view.redraws;
         },
         "cancel", 1, 0, {face});

@@ -299,7 +299,7 @@ TEST_F(LayerDialog, TakeOverRepensTheEdgesAfterOneCheckpoint) {
             ASSERT_TRUE(pens->isVisible());
             pens->hidePopup();
             pens->setCurrentIndex(6);
-            emit pens->activated(6);  // pen 7 for layer 2
+            Q_EMIT pens->activated(6);  // pen 7 for layer 2
             EXPECT_EQ(dlg->row(2).pen, 7);
             EXPECT_FALSE(pens->isVisible());
             click_list(dlg, dlg->view_row_of(200), CLayerAttributeDlg::kNumber);
@@ -307,7 +307,7 @@ TEST_F(LayerDialog, TakeOverRepensTheEdgesAfterOneCheckpoint) {
             click_list(dlg, dlg->view_row_of(12), CLayerAttributeDlg::kPen);
             pens->hidePopup();
             pens->setCurrentIndex(2);
-            emit pens->activated(2);
+            Q_EMIT pens->activated(2);
             click_list(dlg, dlg->view_row_of(200), CLayerAttributeDlg::kNumber);
         },
         "cancel");
@@ -360,7 +360,7 @@ TEST_F(LayerDialog, ResultsOfBothModesAndCancel) {
         dlg->tri_button(1)->click();
         press(dlg, "clean_names");
         dlg->state_combo()->setCurrentIndex(1);
-        emit dlg->state_combo()->activated(1);  // a new state
+        Q_EMIT dlg->state_combo()->activated(1);  // a new state
         EXPECT_EQ(dlg->states().count, 2);
         press(dlg, "cancel");
     });
@@ -381,7 +381,7 @@ TEST_F(LayerDialog, NewStatesRenamingAndDeleting) {
             EXPECT_EQ(combo->itemText(1).toStdString(), "<New entry>");
             click_list(dlg, dlg->view_row_of(3), CLayerAttributeDlg::kVisible);  // hides layer 3
             combo->setCurrentIndex(1);
-            emit combo->activated(1);
+            Q_EMIT combo->activated(1);
             ASSERT_EQ(dlg->states().count, 2);
             EXPECT_EQ(dlg->current_state(), 2);
             EXPECT_STREQ(dlg->states().sets[2].name, "unnamed;1");
@@ -394,7 +394,7 @@ TEST_F(LayerDialog, NewStatesRenamingAndDeleting) {
             type_state_name(dlg, "unnamed");
             EXPECT_STREQ(dlg->states().sets[2].name, "unnamed;1");
             QLineEdit* edit = combo->lineEdit();
-            emit edit->textEdited(QString(200, 'x'));
+            Q_EMIT edit->textEdited(QString(200, 'x'));
             QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
             QApplication::sendEvent(edit, &out);
             EXPECT_EQ(std::string(dlg->states().sets[2].name), std::string(63, 'x'));
@@ -402,7 +402,7 @@ TEST_F(LayerDialog, NewStatesRenamingAndDeleting) {
 
             // Deleting state 1 keeps index 1 current (the former state 2).
             dlg->state_combo()->setCurrentIndex(0);
-            emit dlg->state_combo()->activated(0);
+            Q_EMIT dlg->state_combo()->activated(0);
             platform_message_box_set_scripted(true);
             platform_message_box_queue_answer(6);  // Yes
             press(dlg, "delete");

@@ -134,7 +134,7 @@ TEST_F(NamesDialog, DoubleClickChoosesAndCancelTakesNothingBack) {
                   [](CNamenDialog* d) {
                       QListWidgetItem* item = d->list()->item(3);
                       d->list()->setCurrentItem(item);
-                      emit d->list()->itemDoubleClicked(item);
+                      Q_EMIT d->list()->itemDoubleClicked(item);
                   },
                   nullptr),
               1);

@@ -68,7 +68,7 @@ TEST_F(QuickSelection, ListsLayersInUseAndAClickTogglesTheItemsOwnLayer) {
     when_shown<QuickLayerSelectionDlg>([&](QuickLayerSelectionDlg* dialog) {
         listed = dialog->layers();
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Layer selection");
-        emit dialog->list()->horizontalHeader()->sectionClicked(2);  // "Parts", ascending
+        Q_EMIT dialog->list()->horizontalHeader()->sectionClicked(2);  // "Parts", ascending
         for (int r = 0; r < dialog->list()->rowCount(); ++r)
             by_parts.push_back(dialog->layer_at(r));
         click_cell(dialog->list(), 3, 1);
@@ -99,7 +99,7 @@ TEST_F(QuickSelection, ALayerStateSwitchesAllAndCancelRestoresTheStart) {
         combo_count = dialog->layer_states()->count();
         dialog->list()->selectRow(1);  // layer 2
         dialog->layer_states()->setCurrentIndex(1);
-        emit dialog->layer_states()->activated(1);
+        Q_EMIT dialog->layer_states()->activated(1);
         after_state = dialog->states();
         // The box shows the selected layer's new state.
         EXPECT_EQ(dialog->state_box()->checkState(), Qt::Unchecked);

@@ -39,7 +39,7 @@ protected:
     void open_menu_of(QAction* item) const {
         for (QAction* top : frame_->menuBar()->actions())
             if (top->menu() && top->menu()->actions().contains(item))
-                emit top->menu()->aboutToShow();
+                Q_EMIT top->menu()->aboutToShow();
     }
     static void flush() {
         for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();

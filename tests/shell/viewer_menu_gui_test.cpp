@@ -65,7 +65,7 @@ TEST_F(ViewerFrame, MenuPopupsInOrder) {
     for (int n = 0; n < 3; ++n) {
         QMenu* menu = popup(n);
         ASSERT_NE(menu, nullptr);
-        emit menu->aboutToShow();
+        Q_EMIT menu->aboutToShow();
         EXPECT_EQ(commands_of(menu->actions()), expected[n]) << n;
         for (QAction* a : menu->actions()) {
             // The last-file entry without a recent file, and the sheet
@@ -82,7 +82,7 @@ TEST_F(ViewerFrame, MenuPopupsInOrder) {
     CommandArgs* args = ui2_new_shared_blob(sample.size() + 1, sample.c_str());
     ui2_execute_command(&theDocument, 43595, args);
     QMenu* file = popup(0);
-    emit file->aboutToShow();
+    Q_EMIT file->aboutToShow();
     const QList<QAction*> items = file->actions();
     ASSERT_EQ(items.size(), 8);  // open, the sheet outputs between separators, recent, exit
     EXPECT_EQ(ui2_action_command(items[6]), 57616);
@@ -112,11 +112,11 @@ TEST_F(ViewerFrame, PopupShowsTheViewFlagsAsItOpens) {
     ui2_set_action_command(objects, 40412);
     QObject::connect(&menu, &QMenu::aboutToShow,
                      [&menu] { ui2_update_menu_command_ui(&theDocument, &menu); });
-    emit menu.aboutToShow();
+    Q_EMIT menu.aboutToShow();
     EXPECT_TRUE(objects->isChecked());
     ui2_execute_command(&theDocument, 40412, nullptr);
     EXPECT_TRUE(objects->isChecked());  // unchanged until the popup opens again
-    emit menu.aboutToShow();
+    Q_EMIT menu.aboutToShow();
     EXPECT_FALSE(objects->isChecked());
 }
 
