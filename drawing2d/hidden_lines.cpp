@@ -154,7 +154,8 @@ int walk_part(Document* doc, int p, TraversalStacks* stacks, BvhRay* ray, Visit&
     // A part without triangles (also when its tessellation failed) hides
     // nothing.
     if (built != 0 || pn == nullptr) return 0;
-    if (!stack_room(&stacks->part, &stacks->part_capacity, std::max(7, 2 * counter + 1))) return -1;
+    if (!stack_room(&stacks->part, &stacks->part_capacity, doc_part_bvh_depth(doc, p) + 2))
+        return -1;
     int count = 0;
     const int* corners = nullptr;
     if (ogl2_part_triangles_get(*doc, p, &count, &corners) != 0 || count < 1) return 0;
@@ -483,7 +484,8 @@ struct PierceHints {
         BvhNode* nodes = nullptr;
         int* index = nullptr;
         if (doc_model_bvh(doc, &counter, &nodes, &index) != 0 || nodes == nullptr) return false;
-        if (!stack_room(&stacks->model, &stacks->model_capacity, counter + 2)) return false;
+        if (!stack_room(&stacks->model, &stacks->model_capacity, doc_model_bvh_depth(doc) + 2))
+            return false;
         double largest = 0.0;
         for (double v : b) largest = std::max(largest, std::fabs(v));
         pad = tol * (1.0 + largest);
@@ -580,7 +582,7 @@ int hidden_alloc_stacks(Document* doc, TraversalStacks* stacks, const OccluderIn
     int* index = nullptr;
     if (doc_model_bvh(doc, &counter, &nodes, &index) < 0) return -1;
     TraversalStacks s;
-    bool ok = stack_room(&s.model, &s.model_capacity, counter + 2) &&
+    bool ok = stack_room(&s.model, &s.model_capacity, doc_model_bvh_depth(doc) + 2) &&
               stack_room(&s.part, &s.part_capacity, kFirstPartStack);
     if (ok && occluders != nullptr)
         ok = stack_room(&s.occluder, &s.occluder_capacity, occluders->nodeCount + 2);
@@ -610,7 +612,8 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
     const int r = doc_model_bvh(doc, &counter, &nodes, &index);
     if (r < 0) return r;
     if (nodes == nullptr) return 1;
-    if (!stack_room(&stacks->model, &stacks->model_capacity, counter + 2)) return -1;
+    if (!stack_room(&stacks->model, &stacks->model_capacity, doc_model_bvh_depth(doc) + 2))
+        return -1;
     // The pick ray through the point's view position, and the point's
     // distance along it.
     const Point3 v = project(camera, *point);
@@ -824,7 +827,8 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
         if (r < 0) return r;
         const double clipped = length(sub(c1, c0));
         if (nodes != nullptr && clipped >= tol) {
-            if (!stack_room(&stacks->model, &stacks->model_capacity, counter + 2)) return -1;
+            if (!stack_room(&stacks->model, &stacks->model_capacity, doc_model_bvh_depth(doc) + 2))
+                return -1;
             BvhRay ray;
             geom_ray_setup(&ray, &c0, &unit, clipped, 1);
             const double o[3] = {c0.x, c0.y, c0.z};

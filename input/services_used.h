@@ -31,9 +31,9 @@ struct HiddenStackEntry {
 // once by hidden_alloc_stacks and reused for every cast; freed by
 // hidden_free_stacks. Capacities count entries.
 struct TraversalStacks {
-    HiddenStackEntry* model = nullptr;  // model hierarchy: its node count + 1 entries
+    HiddenStackEntry* model = nullptr;  // model hierarchy: its depth + 2 entries
     int model_capacity = 0;
-    HiddenStackEntry* part = nullptr;  // part hierarchies: grown on demand
+    HiddenStackEntry* part = nullptr;  // part hierarchies: grown to the deepest walked
     int part_capacity = 0;
     HiddenStackEntry* occluder = nullptr;  // silhouette hierarchy, when one was given
     int occluder_capacity = 0;

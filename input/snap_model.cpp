@@ -134,20 +134,29 @@ struct Visibility {
     }
 };
 
-// Stacks allocated on the first visibility test of a call.
+// The visibility tests' stacks, kept for the program's run: every cast
+// grows them to the hierarchy it walks, so a pointer move over a model
+// already walked allocates nothing.
+struct KeptStacks {
+    TraversalStacks stacks{};
+    bool ready = false;
+    KeptStacks() = default;
+    KeptStacks(const KeptStacks&) = delete;
+    KeptStacks& operator=(const KeptStacks&) = delete;
+    ~KeptStacks() {
+        if (ready) hidden_free_stacks(&stacks);
+    }
+};
+
+// What the visibility tests of one call use; null when the stacks cannot be
+// made (no model hierarchy, or no memory).
 struct Scratch {
     Document* doc;
-    TraversalStacks stacks{};
-    int state = 0;  // 0 not yet, 1 ready, -1 failed
     explicit Scratch(Document* d) : doc(d) {}
-    ~Scratch() {
-        if (state == 1) hidden_free_stacks(&stacks);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
     TraversalStacks* get() {
-        if (state == 0) state = hidden_alloc_stacks(doc, &stacks, nullptr) == 0 ? 1 : -1;
-        return state == 1 ? &stacks : nullptr;
+        static KeptStacks kept;
+        if (!kept.ready) kept.ready = hidden_alloc_stacks(doc, &kept.stacks, nullptr) == 0;
+        return kept.ready ? &kept.stacks : nullptr;
     }
 };
 
@@ -234,30 +243,10 @@ int face_not_ignored(Document*, int, int face, void* data) {
 
 // ---- the face test's walk ---------------------------------------------------------------------
 
-struct WalkEntry {
-    double distance;
-    int node;
-};
-
-// A stack of hierarchy entries that grows on demand.
-struct WalkStack {
-    WalkEntry* entries = nullptr;
-    int capacity = 0;
-    ~WalkStack() { std::free(entries); }
-    bool room(int need) {
-        if (capacity >= need) return true;
-        void* grown = std::realloc(entries, sizeof(WalkEntry) * static_cast<size_t>(need));
-        if (grown == nullptr) return false;
-        entries = static_cast<WalkEntry*>(grown);
-        capacity = need;
-        return true;
-    }
-};
-
 // Front to back along the ray; nodes the ray enters beyond its current
-// limit are skipped. The stack needs the node count + 1 entries.
+// limit are skipped. The stack needs the hierarchy's depth + 1 entries.
 template <typename Visit>
-void walk(const BvhNode* nodes, const int* index, WalkEntry* stack, const BvhRay* ray,
+void walk(const BvhNode* nodes, const int* index, BvhWalkEntry* stack, const BvhRay* ray,
           Visit&& visit) {
     bvh_walk_front_to_back(nodes, index, stack, ray, [&](int primitive) {
         visit(primitive);
@@ -612,22 +601,25 @@ void snap_face(Document* doc, PickContext* context, SnapResult* result,
     BvhNode* nodes = nullptr;
     int* index = nullptr;
     if (doc_model_bvh(doc, &counter, &nodes, &index) != 0 || nodes == nullptr) return;
-    WalkStack model, part_stack;
-    if (!model.room(counter + 2) || !part_stack.room(127)) return;
+    // The stacks kept with the model hierarchy: a pointer move allocates
+    // nothing.
+    BvhWalkEntry* model_stack = doc_model_bvh_walk_stack(doc);
+    if (model_stack == nullptr) return;
     BvhRay ray;
     geom_ray_setup(&ray, &origin, &dir, kInfinity, 1);
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {dir.x, dir.y, dir.z};
     int best_part = 0, best_face = 0;
     bool failed = false;
-    walk(nodes, index, model.entries, &ray, [&](int p) {
+    walk(nodes, index, model_stack, &ray, [&](int p) {
         if (failed || !takes_part(doc, p, state)) return;
         if (ogl2_part_triangles_ensure(doc, p) < 0) return;
         int pc = 0;
         BvhNode* pn = nullptr;
         int* pi = nullptr;
         if (doc_part_bvh(doc, p, &pc, &pn, &pi) != 0 || pn == nullptr) return;
-        if (!part_stack.room(std::max(7, 2 * pc + 1))) {
+        BvhWalkEntry* part_stack = doc_part_bvh_walk_stack(doc, doc_part_bvh_depth(doc, p));
+        if (part_stack == nullptr) {
             failed = true;
             return;
         }
@@ -636,7 +628,7 @@ void snap_face(Document* doc, PickContext* context, SnapResult* result,
         if (ogl2_part_triangles_get(*doc, p, &count, &corners) != 0) return;
         const int offset = doc_part_first_point(*doc, p) - 1;
         const int points = doc_part_point_count(*doc, p);
-        walk(pn, pi, part_stack.entries, &ray, [&](int k) {
+        walk(pn, pi, part_stack, &ray, [&](int k) {
             const int* c = &corners[3 * k];
             if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points) return;
             const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};

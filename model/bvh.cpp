@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kBins = 8;
 constexpr int kFirstStackRecords = 32;
+// Entries of the part walks' stack made with the model hierarchy: room for
+// part hierarchies up to 63 levels deep (a million triangles in a balanced
+// tree need 21).
+constexpr int kFirstPartWalk = 64;
 
 // Constants of one scalar type: the bin factor and the value every empty
 // box component starts from (a union is a maximum of negated minima and of
@@ -417,7 +421,17 @@ int doc_model_bvh_build(Document* doc) {
         return fail();
     }
     std::free(prims);
-    *record = ModelBvh{counter, nodes, index};
+    prims = nullptr;
+    // The walk stacks are made with the hierarchy: a query allocates nothing.
+    auto* walk = static_cast<BvhWalkEntry*>(std::malloc(sizeof(BvhWalkEntry) * (depth + 1)));
+    auto* part_walk =
+        static_cast<BvhWalkEntry*>(std::malloc(sizeof(BvhWalkEntry) * kFirstPartWalk));
+    if (walk == nullptr || part_walk == nullptr) {
+        std::free(walk);
+        std::free(part_walk);
+        return fail();
+    }
+    *record = ModelBvh{counter, nodes, index, depth, walk, part_walk, kFirstPartWalk};
     doc->model_bvh = record;
     return 0;
 }
@@ -494,7 +508,7 @@ int doc_part_bvh_build(Document* doc, int part) {
         std::free(index);
         return r;
     }
-    *e = PartBvh{counter, nodes, index, 1};
+    *e = PartBvh{counter, nodes, index, 1, depth};
     return 0;
 }
 
@@ -515,10 +529,40 @@ int doc_part_bvh(Document* doc, int part, int* counter, BvhNode** nodes, int** i
     return 0;
 }
 
+int doc_model_bvh_depth(const Document* doc) {
+    return doc->model_bvh == nullptr ? 0 : doc->model_bvh->depth;
+}
+
+int doc_part_bvh_depth(const Document* doc, int part) {
+    if (doc->part_bvhs == nullptr || part < 1 || part > doc->parts.capacity) return 0;
+    const PartBvh& e = doc->part_bvhs[part];
+    return e.state == 1 && e.nodes != nullptr ? e.depth : 0;
+}
+
+BvhWalkEntry* doc_model_bvh_walk_stack(Document* doc) {
+    return doc->model_bvh == nullptr ? nullptr : doc->model_bvh->walk;
+}
+
+BvhWalkEntry* doc_part_bvh_walk_stack(Document* doc, int part_depth) {
+    ModelBvh* m = doc->model_bvh;
+    if (m == nullptr) return nullptr;
+    if (part_depth + 1 > m->part_walk_capacity) {
+        // Doubled, so that a model of ever deeper parts grows it rarely.
+        const int room = std::max(part_depth + 1, 2 * m->part_walk_capacity);
+        void* grown = std::realloc(m->part_walk, sizeof(BvhWalkEntry) * static_cast<size_t>(room));
+        if (grown == nullptr) return nullptr;
+        m->part_walk = static_cast<BvhWalkEntry*>(grown);
+        m->part_walk_capacity = room;
+    }
+    return m->part_walk;
+}
+
 void doc_model_bvh_free(Document* doc) {
     if (doc->model_bvh == nullptr) return;
     std::free(doc->model_bvh->nodes);
     std::free(doc->model_bvh->index);
+    std::free(doc->model_bvh->walk);
+    std::free(doc->model_bvh->part_walk);
     std::free(doc->model_bvh);
     doc->model_bvh = nullptr;
 }
@@ -557,61 +601,14 @@ void doc_part_bvhs_free_all(Document* doc) {
 
 namespace {
 
-struct WalkEntry {
-    double entry;
-    int node;
-};
-
 // Walks one hierarchy; visit(primitive) tests a primitive and may shorten
-// ray->max_distance. The stack needs counter + 1 entries.
+// ray->max_distance. The stack needs the hierarchy's depth + 1 entries.
 template <typename Visit>
-void walk(const BvhNode* nodes, const int* index, WalkEntry* stack, BvhRay* ray, Visit visit) {
-    int sp = 0;
-    stack[0] = WalkEntry{std::numeric_limits<double>::lowest(), 0};
-    WalkEntry current{0.0, 1};
-    // A root leaf: node 1's left link is a run and its right link 0.
-    while (current.node != 0) {
-        if (current.entry <= ray->max_distance) {
-            const BvhNode& n = nodes[current.node];
-            BvhPairHit hit;
-            geom_ray_box_test(&hit, n.box, ray);
-            const int links[2] = {n.left, n.right};
-            const double entries[2] = {hit.left_entry, hit.right_entry};
-            const bool hits[2] = {hit.left_hit != 0 && n.left != 0,
-                                  hit.right_hit != 0 && n.right != 0};
-            // Leaves are tested at once; inner children go on.
-            int inner[2];
-            double inner_entry[2];
-            int inner_count = 0;
-            const int order[2] = {entries[1] < entries[0] ? 1 : 0, entries[1] < entries[0] ? 0 : 1};
-            for (int s : order) {
-                if (!hits[s] || entries[s] > ray->max_distance) continue;
-                if (links[s] < 0) {
-                    for (int pos = -links[s];; ++pos) {
-                        const int v = index[pos];
-                        visit(v < 0 ? -v : v);
-                        if (v < 0) break;
-                    }
-                } else {
-                    inner[inner_count] = links[s];
-                    inner_entry[inner_count] = entries[s];
-                    ++inner_count;
-                }
-            }
-            if (inner_count == 2) {
-                const int nearer = inner_entry[1] < inner_entry[0] ? 1 : 0;
-                stack[++sp] = WalkEntry{inner_entry[1 - nearer], inner[1 - nearer]};
-                current = WalkEntry{inner_entry[nearer], inner[nearer]};
-                continue;
-            }
-            if (inner_count == 1) {
-                current = WalkEntry{inner_entry[0], inner[0]};
-                continue;
-            }
-        }
-        current = stack[sp];
-        if (sp > 0) --sp;
-    }
+void walk(const BvhNode* nodes, const int* index, BvhWalkEntry* stack, BvhRay* ray, Visit visit) {
+    bvh_walk_front_to_back(nodes, index, stack, ray, [&](int primitive) {
+        visit(primitive);
+        return false;
+    });
 }
 
 }  // namespace
@@ -633,23 +630,16 @@ int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direc
     const double o[3] = {origin->x, origin->y, origin->z};
     const double d[3] = {direction->x, direction->y, direction->z};
 
-    WalkEntry* model_stack =
-        static_cast<WalkEntry*>(std::malloc(sizeof(WalkEntry) * (counter + 1)));
-    if (model_stack == nullptr) return -1;
-    WalkEntry* part_stack = nullptr;
-    int part_stack_room = 0;
+    // Both stacks belong to the model hierarchy and serve every query.
+    BvhWalkEntry* model_stack = doc_model_bvh_walk_stack(doc);
     int best_part = 0, best_triangle = 0;
     walk(nodes, index, model_stack, &ray, [&](int p) {
         int pc = 0;
         BvhNode* pn = nullptr;
         int* pi = nullptr;
         if (doc_part_bvh(doc, p, &pc, &pn, &pi) != 0) return;
-        if (pc + 1 > part_stack_room) {
-            void* grown = std::realloc(part_stack, sizeof(WalkEntry) * (pc + 1));
-            if (grown == nullptr) return;
-            part_stack = static_cast<WalkEntry*>(grown);
-            part_stack_room = pc + 1;
-        }
+        BvhWalkEntry* part_stack = doc_part_bvh_walk_stack(doc, doc_part_bvh_depth(doc, p));
+        if (part_stack == nullptr) return;
         const int* corners = nullptr;
         int tcount = 0;
         ogl2_part_triangles_get(*doc, p, &tcount, &corners);
@@ -668,8 +658,6 @@ int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direc
             }
         });
     });
-    std::free(model_stack);
-    std::free(part_stack);
     if (best_part == 0) return 0;
     *part = best_part;
     *triangle = best_triangle;

@@ -52,20 +52,37 @@ struct BvhRange {
     double cost_area;
 };
 
-// The model hierarchy: node counter, nodes, index array (part numbers).
+// An entry of a front-to-back walk's stack: the distance at which the ray
+// enters the node, and the node.
+struct BvhWalkEntry {
+    double distance;
+    int32_t node;
+};
+
+// The model hierarchy: node counter, nodes, index array (part numbers) and
+// the greatest range depth (a walk's stack needs depth + 1 entries). Beside
+// them the stacks that queries on the UI thread reuse, so that a query
+// allocates nothing: the model walk's (depth + 1 entries, made with the
+// hierarchy) and the part walks' (grown to the deepest part walked so far).
 struct ModelBvh {
     int node_count;
     BvhNode* nodes;
     int* index;
+    int depth;
+    BvhWalkEntry* walk;
+    BvhWalkEntry* part_walk;
+    int part_walk_capacity;
 };
 
 // One part's hierarchy: node counter, nodes, index array (triangle numbers
-// of the part's triangle list) and state (1 built, also without triangles).
+// of the part's triangle list), state (1 built, also without triangles) and
+// the greatest range depth.
 struct PartBvh {
     int node_count;
     BvhNode* nodes;
     int* index;
     int state;
+    int depth;
 };
 
 // A ray prepared for box tests.
@@ -115,7 +132,9 @@ void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ra
 // Walks a hierarchy front to back along the ray up to ray->max_distance,
 // which visit may shorten meanwhile; a node the ray enters beyond the limit
 // is dropped. visit(primitive) returns true to end the walk. Entry is a
-// {distance, node} record; the stack needs the node count + 1 entries.
+// {distance, node} record; the stack needs the hierarchy's depth + 1
+// entries (every entry above the bottom one lies a level deeper than the
+// one below it), which the node count + 1 always covers.
 // Answers true when visit ended the walk.
 template <typename Entry, typename Visit>
 bool bvh_walk_front_to_back(const BvhNode* nodes, const int* index, Entry* stack, const BvhRay* ray,
@@ -177,6 +196,19 @@ int doc_part_bvh(Document* doc, int part, int* counter, BvhNode** nodes, int** i
 // Frees the old hierarchy and builds anew; 0, -1 out of memory, or the
 // triangle list's negative result.
 int doc_part_bvh_build(Document* doc, int part);
+
+// The greatest range depth of the model hierarchy, 0 while none is built.
+int doc_model_bvh_depth(const Document* doc);
+// The same of a part's hierarchy (0 while it is not built or the part has
+// no triangles).
+int doc_part_bvh_depth(const Document* doc, int part);
+// The stacks kept with the model hierarchy for walks on the UI thread: the
+// model walk's, with depth + 1 entries, and the part walks', grown here to
+// part_depth + 1 entries when it is smaller. Null when the model hierarchy
+// is not built or the part stack cannot grow. A walk through them
+// allocates nothing once the deepest part has been walked.
+BvhWalkEntry* doc_model_bvh_walk_stack(Document* doc);
+BvhWalkEntry* doc_part_bvh_walk_stack(Document* doc, int part_depth);
 
 // Frees the model hierarchy.
 void doc_model_bvh_free(Document* doc);

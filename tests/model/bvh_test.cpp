@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "foundation/grow_array.h"
 #include "foundation/view_clip.h"
 #include "model/bvh.h"
@@ -366,6 +367,45 @@ TEST_F(DocBvh, ClosestHitMatchesBruteForce) {
         EXPECT_EQ(doc_part_of_face(*d.doc, bface), bpart);
     }
     EXPECT_GT(hits, 100) << "the rays must mostly hit for the test to mean anything";
+}
+
+TEST_F(DocBvh, ClosestHitQueriesAllocateNothingOnceTheHierarchiesExist) {
+    // Enough parts for a model hierarchy several levels deep.
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            add_box_part(d.doc, {3.0 * i, 3.0 * j, 0},
+                         {3.0 * i + 1 + 0.1 * j, 3.0 * j + 2, 1.0 + i});
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 60);
+    std::vector<Point3> origins, directions;
+    for (int i = 0; i < 1000; ++i) {
+        const Point3 o{u(rng) - 10, u(rng) - 10, 40};
+        origins.push_back(o);
+        directions.push_back(Point3{u(rng) - o.x, u(rng) - o.y, -o.z});
+    }
+    auto run = [&] {
+        int hits = 0;
+        for (size_t i = 0; i < origins.size(); ++i) {
+            int part = 0, triangle = 0, face = 0;
+            double t = 0;
+            hits += doc_ray_closest_hit(d.doc, &origins[i], &directions[i],
+                                        std::numeric_limits<double>::max(), &part, &triangle, &face,
+                                        &t);
+        }
+        return hits;
+    };
+    const int first_hits = run();  // builds the hierarchies the rays meet
+    ASSERT_GT(first_hits, 300) << "the rays must mostly hit for the test to mean anything";
+    // The counter sees the allocations it is meant to catch.
+    allocation_count_start();
+    void* volatile block = std::malloc(16);
+    std::free(block);
+    ASSERT_EQ(allocation_count_stop(), 1);
+    allocation_count_start();
+    const int hits = run();
+    const long allocations = allocation_count_stop();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(hits, first_hits);
 }
 
 TEST_F(DocBvh, ModelHierarchyListsOnlyPartsWithABox) {

@@ -52,7 +52,7 @@ void build_caches(Document* doc) {
                                            nullptr, nullptr};
     doc_part_bvh_entry_free(&doc->part_bvhs[1]);
     doc->part_bvhs[1] =
-        PartBvh{1, static_cast<BvhNode*>(std::calloc(1, sizeof(BvhNode))), nullptr, 1};
+        PartBvh{1, static_cast<BvhNode*>(std::calloc(1, sizeof(BvhNode))), nullptr, 1, 1};
     doc->part_bvhs_built = 1;  // as the hierarchy build marks it
     doc_model_bvh_free(doc);
     doc->model_bvh = static_cast<ModelBvh*>(std::calloc(1, sizeof(ModelBvh)));

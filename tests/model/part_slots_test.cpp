@@ -133,7 +133,7 @@ const Row kRows[] = {
     {"hierarchy",
      [](Document* doc, int part, int tag) {
          doc->part_bvhs[part] =
-             PartBvh{1, reinterpret_cast<BvhNode*>(tag_block(tag)), tag_block(tag), 1};
+             PartBvh{1, reinterpret_cast<BvhNode*>(tag_block(tag)), tag_block(tag), 1, 1};
          doc->part_bvhs_built = 1;  // as the hierarchy build marks it
      },
      [](const Document& doc, int part) { return tag_of(doc.part_bvhs[part].nodes); }, false, false},
