@@ -67,6 +67,7 @@ int ogl2_buffer_upload(GlBufferObject* buffer, unsigned usage, int flags) {
         glBufferData(GL_ARRAY_BUFFER, buffer->size, buffer->data, usage);
         buffer->capacity = buffer->size;
     } else {
+        if (flags & kBufferOrphan) glBufferData(GL_ARRAY_BUFFER, buffer->capacity, nullptr, usage);
         glBufferSubData(GL_ARRAY_BUFFER, 0, buffer->size, buffer->data);
     }
     if (drain_gl_errors() > 0) {

@@ -11,6 +11,9 @@
 // Flags of ogl2_buffer_upload.
 inline constexpr int kBufferFreeData = 1;  // free the client data after the upload
 inline constexpr int kBufferUnbind = 2;    // leave no buffer bound
+// Give the store up before writing: a draw still queued reads the old one,
+// and the driver hands out a fresh store instead of waiting for that draw.
+inline constexpr int kBufferOrphan = 4;
 
 // Loads the projection (updated first) and the model-view; leaves the
 // matrix mode at GL_MODELVIEW.

@@ -239,7 +239,8 @@ int ogl2_batch_init(LineBatch* b, double scale, const ViewTransform* transform) 
     b->line_width = 1.0f;
     b->point_size = kPointSizeUnit;
     *b->current = LineBatchVertex{0, 0, 0, 1, 1, 0, 0, 0};
-    // The GL store is made once at full size; every flush overwrites it.
+    // The GL buffer is made once at full size; every flush orphans its store
+    // and writes a fresh one.
     b->stream.size = kBatchBufferBytes;
     b->stream.data = nullptr;
     ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, kBufferUnbind);
@@ -454,11 +455,12 @@ void ogl2_batch_flush(LineBatch* b) {
     const bool full = b->current >= b->end;
     const auto bytes =
         static_cast<int>(reinterpret_cast<char*>(b->current) - reinterpret_cast<char*>(b->start));
-    // Into the stream buffer's store; when that fails the draw reads the
-    // client memory, which the data pointer still holds.
+    // Into a fresh store of the stream buffer, never into the one the
+    // previous flush's draw may still read; when that fails the draw reads
+    // the client memory, which the data pointer still holds.
     b->stream.data = b->start;
     b->stream.size = bytes;
-    ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, 0);
+    ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, kBufferOrphan);
     const char* base = static_cast<const char*>(b->stream.data);
     b->stream.data = nullptr;
     ogl2_camera_load_gl(&b->transform);

@@ -116,39 +116,72 @@ bool face_buffer_drawable(const FaceVertexBuffer* fb) {
     return fb && fb->vertex_count > 0 && (fb->buffer.name != 0 || fb->buffer.data != nullptr);
 }
 
+// The lists of a DrawRun, kept from one pass to the next: the passes draw
+// one run at a time on the UI thread, so a frame of a large model reuses
+// the room the previous frame grew instead of growing it anew.
+struct DrawRunLists {
+    std::vector<GLint> firsts;
+    std::vector<GLsizei> counts;
+    bool in_use = false;
+};
+
+DrawRunLists& kept_run_lists() {
+    static DrawRunLists lists;
+    return lists;
+}
+
 // Parts drawn with one call: the first vertices and counts of ranges that lie
 // in the same GL buffer and are drawn in the same state.
 class DrawRun {
 public:
-    explicit DrawRun(GLenum mode) : mode_(mode) {}
-    bool empty() const { return firsts_.empty(); }
+    explicit DrawRun(GLenum mode) : mode_(mode) {
+        DrawRunLists& kept = kept_run_lists();
+        if (!kept.in_use) {
+            kept.in_use = true;
+            lists_ = &kept;
+        }
+        lists_->firsts.clear();
+        lists_->counts.clear();
+    }
+    ~DrawRun() {
+        lists_->firsts.clear();
+        lists_->counts.clear();
+        if (lists_ == &kept_run_lists()) lists_->in_use = false;
+    }
+    DrawRun(const DrawRun&) = delete;
+    DrawRun& operator=(const DrawRun&) = delete;
+    bool empty() const { return lists_->firsts.empty(); }
     void set_mode(GLenum mode) { mode_ = mode; }
     void add(GLint first, GLsizei count) {
+        std::vector<GLint>& firsts = lists_->firsts;
+        std::vector<GLsizei>& counts = lists_->counts;
         // A range that continues the one before it extends it.
-        if (!firsts_.empty() && firsts_.back() + counts_.back() == first) {
-            counts_.back() += count;
+        if (!firsts.empty() && firsts.back() + counts.back() == first) {
+            counts.back() += count;
             return;
         }
-        firsts_.push_back(first);
-        counts_.push_back(count);
+        firsts.push_back(first);
+        counts.push_back(count);
     }
     void flush() {
-        if (firsts_.size() == 1) {
-            glDrawArrays(mode_, firsts_[0], counts_[0]);
-        } else if (!firsts_.empty() && glMultiDrawArrays != nullptr) {
-            glMultiDrawArrays(mode_, firsts_.data(), counts_.data(), GLsizei(firsts_.size()));
+        std::vector<GLint>& firsts = lists_->firsts;
+        std::vector<GLsizei>& counts = lists_->counts;
+        if (firsts.size() == 1) {
+            glDrawArrays(mode_, firsts[0], counts[0]);
+        } else if (!firsts.empty() && glMultiDrawArrays != nullptr) {
+            glMultiDrawArrays(mode_, firsts.data(), counts.data(), GLsizei(firsts.size()));
         } else {
-            for (std::size_t i = 0; i < firsts_.size(); ++i)
-                glDrawArrays(mode_, firsts_[i], counts_[i]);
+            for (std::size_t i = 0; i < firsts.size(); ++i)
+                glDrawArrays(mode_, firsts[i], counts[i]);
         }
-        firsts_.clear();
-        counts_.clear();
+        firsts.clear();
+        counts.clear();
     }
 
 private:
     GLenum mode_;
-    std::vector<GLint> firsts_;
-    std::vector<GLsizei> counts_;
+    DrawRunLists own_;  // when another run holds the kept lists
+    DrawRunLists* lists_ = &own_;
 };
 
 // Draws the face triangles of the drawn parts. state(p) names the state a
@@ -158,6 +191,10 @@ private:
 // a state are drawn with one call; the others one by one under their matrix.
 template <class State, class Apply, class Arrays>
 void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
+    // Every buffer the pass draws is built and uploaded before its first
+    // draw: an upload between draws makes the driver copy or wait for the
+    // store that a queued draw reads.
+    ps.each_part([&](int p) { ogl2_element_face_buffer(ps.doc, p); });
     DrawRun run(GL_TRIANGLES);
     bool have_state = false;
     std::uintptr_t current = 0;
@@ -893,6 +930,9 @@ void fixed_edges(const Pass& ps, bool hidden, int kinds) {
 
 void edges_pass(const Pass& ps, int kinds) {
     const bool hidden = (kinds & kEdgeHidden) != 0;
+    // All edge ranges are uploaded before the first draw (see
+    // draw_part_faces).
+    ps.each_part([&](int p) { ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0); });
     glEnable(GL_DEPTH_TEST);
     if (hidden) {
         glDepthFunc(GL_GREATER);
@@ -926,6 +966,7 @@ void points_pass(const Pass& ps, int kinds) {
     glStencilFunc(GL_ALWAYS, 24, ~0u);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glEnable(GL_STENCIL_TEST);
+    ps.each_part([&](int p) { ogl2_element_point_buffer(ps.doc, p); });
     ogl2_pen_texture_on();
     ogl2_point_sprites_on(9.0f);
     ps.each_part([&](int p) {
