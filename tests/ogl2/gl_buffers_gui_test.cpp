@@ -79,6 +79,23 @@ TEST_F(SharedGl, BufferUploadsGrowOnlyWhenNeeded) {
     EXPECT_EQ(bytes[15], 16);
     EXPECT_EQ(bytes[16], 64);  // beyond the smaller update: the earlier data
 
+    // Orphaning gives the store up before the write: the same buffer and
+    // capacity, the new bytes in a fresh store (what lay beyond them is gone).
+    b.size = 8;
+    b.data = filled(8, 9);
+    ASSERT_EQ(
+        ogl2_buffer_upload(&b, GL_STREAM_DRAW, kBufferFreeData | kBufferUnbind | kBufferOrphan), 0);
+    EXPECT_EQ(b.name, name);
+    EXPECT_EQ(b.capacity, 64);
+    GLint store_size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &store_size);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(store_size, 64);
+    const std::vector<unsigned char> fresh = read_back(name, 8);
+    EXPECT_EQ(fresh[0], 9);
+    EXPECT_EQ(fresh[7], 9);
+
     // A larger one grows the store.
     b.size = 100;
     b.data = filled(100, 7);
