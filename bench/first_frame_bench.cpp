@@ -7,7 +7,12 @@
 //   F3D: `f3d --output PNG --resolution 1280,800 FILE.ply`, from the spawn
 //     to its end; its peak memory. Left out when f3d is not installed.
 // Counters: first_frame_s, exit_s, peak_mb, and with F3D f3d_s, f3d_mb,
-// vs_f3d (target 1.5) and memory_vs_f3d (target 2).
+// vs_f3d (target 1.2) and memory_vs_f3d (target 2.5).
+//   BM_OutsideBoards does the same on the boards of the outside generator
+// (../shared/bench/make_boards.py beside the source tree, or the file that
+// KV_MAKE_BOARDS names), made at run time with its own PLY of the same
+// triangles: every board a part with reference points, edge pens 1..20 and
+// line types 1..10. Targets: vs_f3d 1.5, memory_vs_f3d 2.5, exit 0.5 s.
 // Needs a display (run it under xvfb-run); without DISPLAY it does nothing.
 #include <benchmark/benchmark.h>
 
@@ -196,11 +201,25 @@ std::string f3d_path() {
     return {};
 }
 
-void BM_FirstFrame(benchmark::State& state) {
-    const int boards = static_cast<int>(state.range(0));
-    const std::string project = write_project(boards);
-    const std::string f3d = f3d_path();
-    const std::string ply = f3d.empty() ? std::string() : write_ply(boards);
+// The generator of the outside boards, from the environment's
+// KV_MAKE_BOARDS or a shared/bench folder beside the source tree or above
+// it; empty when there is none.
+std::string make_boards_path() {
+    if (const char* p = std::getenv("KV_MAKE_BOARDS"); p != nullptr && access(p, R_OK) == 0)
+        return p;
+    std::string dir = KV_SOURCE_DIR;
+    for (int up = 0; up < 4 && !dir.empty(); ++up) {
+        const std::string script = dir + "/../shared/bench/make_boards.py";
+        if (access(script.c_str(), R_OK) == 0) return script;
+        dir.resize(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    }
+    return {};
+}
+
+// First frame, exit and peak memory of the viewer on a project, beside F3D
+// on the same triangles as a PLY (empty: F3D is left out).
+void measure(benchmark::State& state, const std::string& project, const std::string& ply) {
+    const std::string f3d = ply.empty() ? std::string() : f3d_path();
     const std::string png = folder() + "/f3d.png";
     std::vector<double> viewer_s, exit_s, viewer_mb, f3d_s, f3d_mb;
     for (auto _ : state) {
@@ -236,7 +255,39 @@ void BM_FirstFrame(benchmark::State& state) {
         state.counters["memory_vs_f3d"] = median(viewer_mb) / median(f3d_mb);
     }
 }
+void BM_FirstFrame(benchmark::State& state) {
+    const int boards = static_cast<int>(state.range(0));
+    const std::string project = write_project(boards);
+    measure(state, project, f3d_path().empty() ? std::string() : write_ply(boards));
+}
 BENCHMARK(BM_FirstFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The boards of the outside generator: every board a part with reference
+// points, edge pens 1..20 and line types 1..10, as in a user's drawings.
+// Made at run time into the temporary folder, never kept.
+void BM_OutsideBoards(benchmark::State& state) {
+    const std::string script = make_boards_path();
+    if (script.empty()) {
+        state.SkipWithError("no make_boards.py (set KV_MAKE_BOARDS)");
+        return;
+    }
+    const int boards = static_cast<int>(state.range(0));
+    const std::string prefix = folder() + "/outside_" + std::to_string(boards);
+    const std::string command = "python3 '" + script + "' --boards " + std::to_string(boards) +
+                                " --out '" + prefix + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("make_boards.py failed");
+        return;
+    }
+    measure(state, prefix + ".kvo", f3d_path().empty() ? std::string() : prefix + ".ply");
+}
+BENCHMARK(BM_OutsideBoards)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
