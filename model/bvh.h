@@ -126,8 +126,27 @@ int geom_bvh_stack_push(BvhRange** top, BvhRange** base, BvhRange** end);
 // returns the dominant axis (0, 1, 2); else returns the z sign mask.
 int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction, double max_distance,
                    int robust);
-// Tests the ray against both child boxes of a node.
-void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ray);
+// Tests the ray against both child boxes of a node. Inline: every step of
+// a walk makes one, and a call per step costs a query a quarter of its time.
+inline void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ray) {
+    double entry[2] = {0.0, 0.0};
+    double neg_exit[2] = {-ray->max_distance, -ray->max_distance};
+    for (int a = 0; a < 3; ++a) {
+        const BvhRayAxis& ax = ray->axis[a];
+        const double* near = ax.sign ? &box[a][2] : &box[a][0];
+        const double* far = ax.sign ? &box[a][0] : &box[a][2];
+        for (int s = 0; s < 2; ++s) {
+            const double tn = (near[s] + ax.neg_origin) * ax.inv;
+            const double tf = (far[s] + ax.neg_origin) * ax.neg_inv;
+            if (tn > entry[s]) entry[s] = tn;  // NaN never wins
+            if (tf > neg_exit[s]) neg_exit[s] = tf;
+        }
+    }
+    out->left_entry = entry[0];
+    out->right_entry = entry[1];
+    out->left_hit = (entry[0] + neg_exit[0] <= 0.0) ? -1 : 0;
+    out->right_hit = (entry[1] + neg_exit[1] <= 0.0) ? -1 : 0;
+}
 
 // Walks a hierarchy front to back along the ray up to ray->max_distance,
 // which visit may shorten meanwhile; a node the ray enters beyond the limit
