@@ -13,7 +13,7 @@
 #include "drawing2d/section_generation.h"
 #include "drawing2d/sections.h"
 #include "foundation/geometry.h"
-#include "foundation/large_blocks.h"
+#include "platform/process_heap.h"
 #include "model/bvh.h"
 #include "model/change_notify.h"
 #include "model/document.h"

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "model/drawing_units.h"
-#include "foundation/large_blocks.h"
+#include "platform/process_heap.h"
 #include "foundation/program_log.h"
 #include "model/attribute_columns.h"
 #include "model/cabinet_configs.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/large_blocks.h"
+#include "platform/process_heap.h"
 #include "shell/dovud_app.h"
 
 int main(int argc, char** argv) {
