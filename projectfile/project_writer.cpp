@@ -3,8 +3,11 @@
 // place only when complete.
 #include "projectfile/project_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdlib>
@@ -70,8 +73,8 @@ std::string temp_template(const std::string& path) {
     return dir + "." + name + ".XXXXXX";
 }
 
-// The sections after the core tables (steps 4 to 7 of the body). -1 for a
-// failed checked step, else the sum of the summed writers.
+// The sections after the core tables (steps 4 to 7 of the body). 0, or -1
+// when any step or section writer failed.
 int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
     // INFO4: word 7 the number of plot sheets (low 16 bits).
     int16_t info4[PROJFILE_BLOCK_WORDS] = {};
@@ -127,21 +130,28 @@ int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
         hatch_write_patterns(doc, f) != 0 || projfile_write_symbols(doc, f) != 0)
         return KV_FAIL;
 
-    int sum = 0;
-    projfile_write_part_pairs(doc, f);  // its result is not counted
-    sum += projfile_write_bezier(doc, f);
-    sum += projfile_write_sections_assoc(doc, f, generated_total);
-    sum += projfile_write_foop_data(f, doc->foop_count, doc->foop_records);
-    sum += projfile_write_project_header(doc, f);
-    sum += text2d_write_sections(doc, f);
-    sum += projfile_write_plotter_pens(doc, f);
-    sum += projfile_write_program_version(f);
-    sum += projfile_write_thumbnails(doc, f);
+    // A section that failed makes the file incomplete: the writing goes on so
+    // that the stream's state says where it stopped, but the file is no
+    // project to put in place of the old one. Each result is checked on its
+    // own, as a sum of codes can come out as 0.
+    bool failed = false;
+    const auto check = [&failed](int rc) {
+        if (rc != 0) failed = true;
+    };
+    check(projfile_write_part_pairs(doc, f));
+    check(projfile_write_bezier(doc, f));
+    check(projfile_write_sections_assoc(doc, f, generated_total));
+    check(projfile_write_foop_data(f, doc->foop_count, doc->foop_records));
+    check(projfile_write_project_header(doc, f));
+    check(text2d_write_sections(doc, f));
+    check(projfile_write_plotter_pens(doc, f));
+    check(projfile_write_program_version(f));
+    check(projfile_write_thumbnails(doc, f));
     if (projfile_write_command_history(f) != 0) return KV_FAIL;
-    sum += projfile_write_local_coordinates(doc, f);
-    sum += projfile_write_background_images(doc, f);
-    sum += doc_write_cabinet_configs(doc, f);
-    return sum;
+    check(projfile_write_local_coordinates(doc, f));
+    check(projfile_write_background_images(doc, f));
+    check(doc_write_cabinet_configs(doc, f));
+    return failed ? KV_FAIL : KV_OK;
 }
 
 }  // namespace
@@ -176,8 +186,8 @@ int projfile_write_info(FILE* stream, Document* doc, double metres_per_unit) {
         return KV_FAIL;
     if (projfile_begin_section(stream, 2, PROJFILE_DOUBLE, kPlotdata) != 0) return KV_FAIL;
     const double plotdata[2] = {metres_per_unit, doc_drawing_scale(*doc)};
-    projfile_write_elements(stream, plotdata, 2, PROJFILE_DOUBLE, kPlotdata);
-    return KV_OK;
+    return projfile_write_elements(stream, plotdata, 2, PROJFILE_DOUBLE, kPlotdata) == 0 ? KV_OK
+                                                                                         : KV_FAIL;
 }
 
 int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
@@ -205,20 +215,22 @@ int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
     if (rc == 0) rc = projfile_write_groups(stream, doc);
     if (rc != 0) return rc;
 
-    projfile_write_ngo(stream, doc);
+    // A table that could not be written leaves a file that would open
+    // without it: no saved project.
+    if (projfile_write_ngo(stream, doc) != 0) return -1;
     LayerTable layers = doc->layers;
     if (projfile_write_layers(stream, &layers, kLayerCount) != 0) return -1;
-    projfile_write_layer_sets(stream, &doc->layer_sets);
-    projfile_write_camera(stream, doc);
-    projfile_write_lights(stream, doc);
-    // A project whose parts lists could not be written is no saved project.
-    if (pl_write_lists(stream, doc) != 0) return -1;
+    if (projfile_write_layer_sets(stream, &doc->layer_sets) != 0 ||
+        projfile_write_camera(stream, doc) != 0 || projfile_write_lights(stream, doc) != 0 ||
+        pl_write_lists(stream, doc) != 0)
+        return -1;
     return KV_OK;
 }
 
-int projfile_write_project_body(Document* doc, const char* given_path) {
-    if (!doc || !given_path || !*given_path) return KV_FAIL;
-    // A project reached through a link is replaced where it lives; the link stays.
+namespace {
+
+// A project reached through a link is replaced where it lives; the link stays.
+std::string save_target(const char* given_path) {
     std::string target = given_path;
     struct stat st;
     if (lstat(given_path, &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -227,6 +239,43 @@ int projfile_write_project_body(Document* doc, const char* given_path) {
             target = real;
             std::free(real);
         }
+    }
+    return target;
+}
+
+ProjfileSaveFault target_fault(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) return ProjfileSaveFault::none;  // a new file
+    // The rename would put a regular file in the place of a device, a pipe
+    // or a folder.
+    if (!S_ISREG(st.st_mode)) return ProjfileSaveFault::not_regular;
+    // The rename needs only the folder's permission: the file's own is
+    // asked here, with the identity that file access uses.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return ProjfileSaveFault::write_protected;
+    return ProjfileSaveFault::none;
+}
+
+}  // namespace
+
+ProjfileSaveFault projfile_save_target_fault(const char* path) {
+    if (!path || !*path) return ProjfileSaveFault::none;
+    return target_fault(save_target(path));
+}
+
+int projfile_write_project_body(Document* doc, const char* given_path) {
+    if (!doc || !given_path || !*given_path) return KV_FAIL;
+    const std::string target = save_target(given_path);
+    switch (target_fault(target)) {
+        case ProjfileSaveFault::none:
+            break;
+        case ProjfileSaveFault::not_regular:
+            errno = EINVAL;
+            return KV_FAIL;
+        case ProjfileSaveFault::write_protected:
+            errno = EACCES;
+            return KV_FAIL;
     }
     const char* path = target.c_str();
     const mode_t mode = new_file_mode(path);
@@ -264,8 +313,14 @@ int projfile_write_project_body(Document* doc, const char* given_path) {
     bool ok = result == 0;
     if (ok) {
         result = write_remaining(out, doc, generated_total);
-        ok = result != KV_FAIL;
-        if (!ok) result = KV_FAIL;
+        ok = result == KV_OK;
+    }
+    // A write, seek or patch of the container that failed anywhere, also
+    // in a writer that does not pass the failure on, leaves an incomplete
+    // file: the container's record of the last failure says so.
+    if (ok && projfile_last_error(nullptr).what != ProjfileFailure::none) {
+        ok = false;
+        result = KV_FAIL;
     }
     // A stream that failed anywhere, or a file that cannot be flushed to the
     // disc, is no project: the old file must stay.

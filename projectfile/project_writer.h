@@ -11,11 +11,21 @@
 // Writes `doc` to `path`. The file is written beside the target under a
 // temporary name and renamed over it only when every checked step passed:
 // a failed save leaves an existing project unchanged and no temporary file.
-// 0 on success; -1 when the file cannot be created or a checked step
-// fails; the code of projfile_write_object_file when that fails; otherwise
-// the sum of the results of the remaining writers (non-zero: some section
-// failed, the file is complete and in place).
+// 0 on success; the code of projfile_write_object_file when that fails;
+// -1 when the file cannot be created or any other section fails. Only a
+// file of which every section was written takes the target's place.
+// A target that exists (after following links) and is not a regular file,
+// or that the user may not write, is refused: nothing is written and the
+// answer is -1 with errno EINVAL or EACCES.
 int projfile_write_project_body(Document* doc, const char* path);
+
+// Why a save may not replace `path`, asked before writing.
+enum class ProjfileSaveFault {
+    none,             // no file yet, or a regular file the user may write
+    not_regular,      // a folder, a device, a pipe or a socket
+    write_protected,  // the user may not write the file
+};
+ProjfileSaveFault projfile_save_target_fault(const char* path);
 
 // Header, directory, core tables and parts lists. 0, -1 (header, layers or
 // parts lists), -2 (declarations), -3 (DATATYPES/FILETYPE), -4

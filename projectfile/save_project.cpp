@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "model/persistent_ids.h"
 #include "model/scales_images.h"
+#include "platform/file_replace.h"
 #include "model/services_used.h"
 #include "projectfile/open_project.h"
 #include "projectfile/perspective_file.h"
@@ -36,6 +37,9 @@ constexpr int kTextNoPerspective = 17472;
 constexpr int kTextNoHints = 17473;
 constexpr int kTextNoCurves = 17474;
 constexpr int kTextCannotCreate = 17477;  // "File "%s" for saving project cannot be written"
+constexpr int kTextWriteProtected =
+    61160;                              // "... could not be saved: the file is write-protected."
+constexpr int kTextNotRegular = 61161;  // "... could not be saved: ... not a regular file."
 
 // Whether a file can be created at `path`: a temporary file beside it is
 // made and removed again, so that an existing file there stays as it is
@@ -49,40 +53,50 @@ bool folder_takes_file(const std::string& path) {
     return true;
 }
 
-// A side file that is written only when the Document has something for it:
-// otherwise an older file of that name is removed.
-void close_and_remove(FILE* file, const std::string& path) {
-    std::fclose(file);
-    std::remove(path.c_str());
+// Writes one side file through a temporary file beside it, which takes the
+// place of `path` only when `write` (given a stream that it closes itself)
+// succeeded: an older file stays whole when writing fails, and a link of
+// that name is replaced, never written through. false when the file could
+// not be written.
+template <class Write>
+bool write_side_file(const std::string& path, Write write) {
+    ReplaceFile out;
+    if (!platform_replace_open(&out, path)) return false;
+    // The writer closes its stream: it gets one of its own over the same
+    // file, and the commit syncs and closes the other.
+    const int fd = dup(fileno(out.stream));
+    FILE* own = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!own) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    if (!write(own)) return false;
+    return platform_replace_commit(&out);
 }
 
 void write_side_files(Document* doc, const std::string& base) {
     const std::string per = base + ".per";
-    if (FILE* f = std::fopen(per.c_str(), "wb")) {
-        projfile_write_perspective_file(doc, f);
-    } else {
+    if (!write_side_file(per,
+                         [doc](FILE* f) { return projfile_write_perspective_file(doc, f) == 0; }))
         ui2_message_box(string_load_resource(kTextNoPerspective, nullptr, 0));
-    }
 
+    // The two lines of a new project alone are not worth a file; an older
+    // file of that name goes.
     const std::string hil = base + ".hil";
-    if (FILE* f = std::fopen(hil.c_str(), "wb")) {
-        // The two lines of a new project alone are not worth a file.
-        if (snap_aux_line_count(doc, -1) > 2 || snap_aux_circle_count(doc, -1) >= 1)
-            snap_aux_write_hint_block(doc, f);
-        else
-            close_and_remove(f, hil);
+    if (snap_aux_line_count(doc, -1) > 2 || snap_aux_circle_count(doc, -1) >= 1) {
+        if (!write_side_file(hil,
+                             [doc](FILE* f) { return snap_aux_write_hint_block(doc, f) == 0; }))
+            ui2_message_box(string_load_resource(kTextNoHints, nullptr, 0));
     } else {
-        ui2_message_box(string_load_resource(kTextNoHints, nullptr, 0));
+        std::remove(hil.c_str());
     }
 
     const std::string kur = base + ".kur";
-    if (FILE* f = std::fopen(kur.c_str(), "wb")) {
-        if (doc_curve_count(doc, -1) >= 1)
-            doc_curves_write(doc, f);
-        else
-            close_and_remove(f, kur);
+    if (doc_curve_count(doc, -1) >= 1) {
+        if (!write_side_file(kur, [doc](FILE* f) { return doc_curves_write(doc, f) == 0; }))
+            ui2_message_box(string_load_resource(kTextNoCurves, nullptr, 0));
     } else {
-        ui2_message_box(string_load_resource(kTextNoCurves, nullptr, 0));
+        std::remove(kur.c_str());
     }
 }
 
@@ -113,6 +127,19 @@ int projfile_save_as(Document* doc) {
 
 int projfile_save_with_messages(Document* doc, const char* name, const char* path,
                                 int render_thumbnails) {
+    // A file the user may not write, or a path that holds no regular file,
+    // is not replaced: the rename would succeed where writing in place
+    // would not.
+    switch (projfile_save_target_fault(path)) {
+        case ProjfileSaveFault::none:
+            break;
+        case ProjfileSaveFault::not_regular:
+            ui2_message_box(string_format_id(kTextNotRegular, path));
+            return 1;
+        case ProjfileSaveFault::write_protected:
+            ui2_message_box(string_format_id(kTextWriteProtected, path));
+            return 1;
+    }
     doc_set_drawing_scale(doc, doc_drawing_scale(*doc), 1);
     if (render_thumbnails) projfile_render_thumbnails(doc);
     errno = 0;

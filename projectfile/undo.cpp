@@ -12,6 +12,7 @@
 #include "model/part_info_columns.h"
 #include "model/services_used.h"
 #include "model/unit_change_services.h"
+#include "platform/file_replace.h"
 #include "projectfile/save_project.h"
 
 namespace {
@@ -106,9 +107,11 @@ int projfile_write_undo_snapshot(Document* doc, int /*flag*/, UndoRing ring) {
 
 void projfile_write_undo_list(Document* doc, const char* name, UndoRing ring) {
     const std::string path = std::string(doc->settings.Undo_pfad_20) + "undo.lst";
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return;
-    std::fprintf(f, "Letztes Undo-File:\n%s\n%d\n%d\n%d\n%d\n%d\n", name, ring.first, ring.current,
-                 ring.highest, ring.step, ring.stored);
-    std::fclose(f);
+    // Through a temporary file: a link of that name is replaced, never
+    // written through, and a failed write leaves the older list.
+    ReplaceFile f;
+    if (!platform_replace_open(&f, path)) return;
+    std::fprintf(f.stream, "Letztes Undo-File:\n%s\n%d\n%d\n%d\n%d\n%d\n", name, ring.first,
+                 ring.current, ring.highest, ring.step, ring.stored);
+    platform_replace_commit(&f);
 }

@@ -907,6 +907,77 @@ TEST_F(ProjectFile, FailedSaveLeavesTheOldProject) {
     EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"kitchen.kvo"});
 }
 
+// A stream over a file on which one seek, the n-th, fails. A failed seek
+// leaves no error on the stream, so only the writers' results can tell.
+struct OneFailedSeek {
+    FILE* file;
+    long seeks_left;
+};
+
+ssize_t one_seek_write(void* cookie, const char* buf, size_t size) {
+    return static_cast<ssize_t>(
+        std::fwrite(buf, 1, size, static_cast<OneFailedSeek*>(cookie)->file));
+}
+
+int one_seek_seek(void* cookie, off64_t* offset, int whence) {
+    auto* s = static_cast<OneFailedSeek*>(cookie);
+    if (s->seeks_left-- == 0) return -1;
+    if (fseeko(s->file, *offset, whence) != 0) return -1;
+    *offset = ftello(s->file);
+    return 0;
+}
+
+int one_seek_close(void* cookie) {
+    auto* s = static_cast<OneFailedSeek*>(cookie);
+    const int rc = std::fclose(s->file);
+    delete s;
+    return rc;
+}
+
+long g_failing_seek = 0;
+
+FILE* one_failed_seek_wrap(FILE* file) {
+    cookie_io_functions_t io{nullptr, one_seek_write, one_seek_seek, one_seek_close};
+    FILE* f = fopencookie(new OneFailedSeek{file, g_failing_seek}, "wb", io);
+    if (f) setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
+// Whatever step fails, a save either answers 0 with the whole project in
+// place or answers an error with the old file untouched: never an error
+// over a replaced file, nor success over the old one.
+TEST_F(ProjectFile, EverySaveThatFailsKeepsTheOldFile) {
+    Doc doc;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GT(kitchen::add_board(doc.d, i * 100.0, 0, 0, 19, 560, 720, 2), 0);
+    const Bytes good = file_bytes(write(doc.d, "good.kvo"));
+    const std::string target = path("kitchen.kvo");
+    const Bytes old = {'o', 'l', 'd'};
+    // Count the seeks of a whole save.
+    g_failing_seek = -1;
+    projfile_set_write_stream_wrap(one_failed_seek_wrap);
+    ASSERT_EQ(projfile_write_project_body(doc.d, target.c_str()), 0);
+    EXPECT_EQ(file_bytes(target), good);
+    int failed = 0;
+    for (long n = 0;; ++n) {
+        put_file(target, old);
+        g_failing_seek = n;
+        const int rc = projfile_write_project_body(doc.d, target.c_str());
+        const Bytes now = file_bytes(target);
+        if (rc == 0) {
+            // Past the last seek: the save went through.
+            EXPECT_EQ(now, good) << "seek " << n;
+            break;
+        }
+        ++failed;
+        EXPECT_EQ(now, old) << "seek " << n << " answered " << rc;
+        EXPECT_EQ(folder_entries(dir_).size(), 2u) << "seek " << n;
+        ASSERT_LT(n, 100000) << "the save never ended";
+    }
+    projfile_set_write_stream_wrap(nullptr);
+    EXPECT_GT(failed, 100);
+}
+
 TEST_F(ProjectFile, SaveThroughALinkReplacesTheLinkedProject) {
     Doc doc;
     one_board(doc.d);

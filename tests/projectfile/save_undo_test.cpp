@@ -1,12 +1,17 @@
 // Saving projects and the undo snapshots: the ring of snapshot files in the
 // work folder with "undo.lst", the three flags of the checkpoint, a work
 // folder that cannot take a file, the "saved" prompt by name, a failed
-// write, and which side files a save leaves behind.
+// write, which side files a save leaves behind, links in the work folder,
+// and targets a save may not replace.
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -290,6 +295,122 @@ TEST_F(SaveUndo, SideFilesAreWrittenOrRemoved) {
         input_prompt2_clear();
     }
     EXPECT_TRUE(shown().empty());
+}
+
+// Links in the work folder named like the side files and the list are
+// replaced by the files; what they pointed to stays as it was.
+TEST_F(SaveUndo, LinksInTheWorkFolderAreReplacedNotFollowed) {
+    const std::string outside = kv_test_fresh_dir("save_undo_outside") + "/";
+    const Bytes victim = {'k', 'e', 'e', 'p'};
+    const char* names[] = {"undo1.per", "undo1.hil", "undo1.kur", "undo.lst"};
+    for (const char* n : names) {
+        put_file(outside + n, victim);
+        ASSERT_EQ(symlink((outside + n).c_str(), (work_ + n).c_str()), 0) << n;
+    }
+    Doc doc;
+    prepare(doc.d);
+    add_model(doc.d);
+    snap_aux_line_count(doc.d, 3);
+    const Point3 pt[1] = {{0, 0, 0}}, tg[1] = {{1, 0, 0}};
+    ASSERT_EQ(doc_curve_append(doc.d, 1, pt, pt, tg, tg, 0), 1);
+    EXPECT_EQ(projfile_undo_checkpoint(doc.d, 0), 1);
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(file_bytes(outside + n), victim);
+        struct stat st;
+        ASSERT_EQ(lstat((work_ + n).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_GT(st.st_size, 4);
+    }
+    EXPECT_EQ(text_of(work_ + "undo.lst").rfind("Letztes Undo-File:\nundo1\n", 0), 0u);
+    EXPECT_TRUE(shown().empty());
+}
+
+// ---- targets a save may not replace ----------------------------------------------------
+
+// The superuser may write any file: the protected file is tried with the
+// file-system identity of an ordinary user.
+struct OrdinaryUser {
+    bool switched = false;
+    OrdinaryUser() {
+        if (geteuid() == 0) {
+            setfsuid(65534);
+            switched = true;
+        }
+    }
+    ~OrdinaryUser() {
+        if (switched) setfsuid(0);
+    }
+};
+
+TEST_F(SaveUndo, TargetsThatMayNotBeReplacedAreRefusedAndKept) {
+    Doc doc;
+    add_model(doc.d);
+    // A folder that takes new files from anyone (on a path anyone may walk):
+    // only the target itself refuses.
+    char folder_template[] = "/tmp/kv_save_target_XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    work_ = std::string(folder_template) + "/";
+    ASSERT_EQ(chmod(work_.c_str(), 0777), 0);
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() { std::filesystem::remove_all(path); }
+    } remove_folder{work_};
+    const std::string file = work_ + "protected.kvo", fifo = work_ + "pipe.kvo",
+                      folder = work_ + "folder.kvo", device = work_ + "null.kvo",
+                      link = work_ + "link.kvo";
+    const Bytes old = {'o', 'l', 'd'};
+    put_file(file, old);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    // A device node of its own (the null device's numbers), where the
+    // system lets the test make one.
+    const bool have_device = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const std::string protected_text = "could not be saved: the file is write-protected.";
+    const std::string irregular_text = "could not be saved: the path is not a regular file.";
+    struct Case {
+        std::string path;
+        std::string reason;
+        mode_t kind;
+    };
+    std::vector<Case> cases = {
+        {file, protected_text, S_IFREG},
+        {fifo, irregular_text, S_IFIFO},
+        {folder, irregular_text, S_IFDIR},
+        {link, irregular_text, S_IFLNK},
+    };
+    if (have_device) cases.push_back({device, irregular_text, S_IFCHR});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform_message_box_clear_shown();
+        int rc = 0;
+        {
+            const OrdinaryUser user;
+            rc = projfile_save_with_messages(doc.d, "x", c.path.c_str(), 0);
+        }
+        EXPECT_EQ(rc, 1);
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_NE(shown()[0].text.find("\"" + c.path + "\""), std::string::npos) << shown()[0].text;
+        EXPECT_NE(shown()[0].text.find(c.reason), std::string::npos) << shown()[0].text;
+        struct stat st;
+        ASSERT_EQ(lstat(c.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        // The writer itself refuses as well.
+        {
+            const OrdinaryUser user;
+            EXPECT_EQ(projfile_write_project_body(doc.d, c.path.c_str()), -1);
+        }
+    }
+    EXPECT_EQ(file_bytes(file), old);
+    EXPECT_EQ(files_in(work_), std::vector<std::string>{});
+    if (!have_device) GTEST_LOG_(INFO) << "no device node: mknod is not allowed here";
+    // A file the user may write is replaced.
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    platform_message_box_clear_shown();
+    EXPECT_EQ(projfile_save_with_messages(doc.d, "x", file.c_str(), 0), 0);
+    EXPECT_GT(file_bytes(file).size(), 1000u);
 }
 
 TEST_F(SaveUndo, EmptyWorkFolderSavesNothing) {
