@@ -836,14 +836,11 @@ int doc_compact(Document* doc) {
     const int leftovers = c.number_leftovers(&first_point, &first_face, &first_edge);
     if (leftovers > 0) {
         // Elements of no part go into one new part; it gets no reference points.
-        const int part = doc_add_part(doc, 1);
-        if (part >= 1) {
-            const bool faces = c.next_face > first_face, edges = c.next_edge > first_edge;
-            doc_part_set_entry(doc, part, 67, first_point, c.next_point - 1, faces ? first_face : 1,
-                               faces ? c.next_face - 1 : 0, edges ? first_edge : 1,
-                               edges ? c.next_edge - 1 : 0);
-            c.pmap[static_cast<std::size_t>(part)] = c.next_part++;
-        }
+        const bool faces = c.next_face > first_face, edges = c.next_edge > first_edge;
+        const int part = doc_add_part_with_entry(
+            doc, 1, 67, first_point, c.next_point - 1, faces ? first_face : 1,
+            faces ? c.next_face - 1 : 0, edges ? first_edge : 1, edges ? c.next_edge - 1 : 0);
+        if (part >= 1) c.pmap[static_cast<std::size_t>(part)] = c.next_part++;
     }
     if (leftovers == 0 && c.is_identity()) {
         // A freshly read project is usually compact already: skip the moves.

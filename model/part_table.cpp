@@ -295,7 +295,12 @@ int doc_part_set_ref_point_count(Document* doc, int part, int n) {
 
 // ---- adding --------------------------------------------------------------------
 
-int doc_add_part(Document* doc, int with_defaults) {
+namespace {
+
+// Appends a part slot holding `entry`. The entry is in place before the
+// part is announced: whoever the announcement reaches (the parts lists ask
+// whether the part is visible) reads the part's own kind and runs.
+int add_part(Document* doc, int with_defaults, const PartEntry& entry) {
     const int n = doc->parts.count;
     if (doc->parts.capacity < n + kMinFreeParts) {
         if (doc_grow_parts(doc, kPartGrowth, n) < 0 &&
@@ -306,6 +311,7 @@ int doc_add_part(Document* doc, int with_defaults) {
     const int part = n + 1;
     doc->parts.count = part;
     doc_part_clear_slot(doc, part);
+    if (PartEntry* e = room_entry(doc, part)) *e = entry;
     if (!with_defaults) return part;
 
     // One above the highest id, never 0 (0 means none).
@@ -317,13 +323,20 @@ int doc_add_part(Document* doc, int with_defaults) {
     return part;
 }
 
+}  // namespace
+
+int doc_add_part(Document* doc, int with_defaults) {
+    // Until the caller sets its runs the new part owns nothing.
+    return add_part(doc, with_defaults, PartEntry{});
+}
+
 int doc_add_part_with_entry(Document* doc, int with_defaults, int type, int first_point,
                             int last_point, int first_face, int last_face, int first_edge,
                             int last_edge) {
-    const int part = doc_add_part(doc, with_defaults);
+    const int part = add_part(
+        doc, with_defaults,
+        PartEntry{type, first_point, last_point, first_face, last_face, first_edge, last_edge});
     if (part < 0) return -1;
-    doc_part_set_entry(doc, part, type, first_point, last_point, first_face, last_face, first_edge,
-                       last_edge);
     return doc->parts.count;
 }
 

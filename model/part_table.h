@@ -91,9 +91,10 @@ int doc_part_set_ref_point_count(Document* doc, int part, int n);
 // are free) and clears it; with_defaults hands out a persistent id, a
 // parts-list number and workshop flags and announces the part (mask 4096).
 // The new part's number, or -1 when the table cannot grow (nothing changed).
-// The PartEntry of the new slot is left to the caller.
+// The new slot's PartEntry is empty (it owns nothing); the caller sets it.
 int doc_add_part(Document* doc, int with_defaults);
-// doc_add_part, then the seven fields; the new count, or -1 (nothing set).
+// doc_add_part with the seven fields set before the part is announced; the
+// new count, or -1 (nothing set).
 int doc_add_part_with_entry(Document* doc, int with_defaults, int type, int first_point,
                             int last_point, int first_face, int last_face, int first_edge,
                             int last_edge);

@@ -20,6 +20,8 @@
 #include "model/layers.h"
 #include "model/ngo_table.h"
 #include "model/part_info_columns.h"
+#include "model/part_kinds.h"
+#include "model/part_slots.h"
 #include "partslist/list_eval.h"
 #include "test_document.h"
 #include "tests/model/solid_fixture.h"
@@ -499,6 +501,31 @@ TEST_F(EvalFixture, AChangedHiddenPartWithoutItemRebuildsTheList) {
     part_changed(2, 0x800);
     EXPECT_EQ(pl_find_item(doc.d, n, 4, top), nullptr);
     EXPECT_EQ(rows(n), (std::vector<std::string>{""}));
+}
+
+// A new part reaches the lists with its own kind, not with what an earlier
+// part left in the reused slot: a hidden kind (33) in a slot that last held
+// a board gets no item, and a board in a slot that last held a hidden part
+// gets one.
+TEST_F(EvalFixture, ANewPartIsListedByItsOwnEntry) {
+    add_part("Side", "Oak", 1);
+    const int n = add_list({{3, 1}}, 0);
+    ASSERT_EQ(pl_evaluate_list(doc.d, n), 0);
+    struct Case {
+        int stale_type, new_type;
+        bool listed;
+    };
+    for (const Case& c : {Case{1, kPartKindHidden33, false}, Case{kPartKindHidden33, 1, true}}) {
+        SCOPED_TRACE(c.new_type);
+        const int slot = add_part("Gone", "Oak", 1);
+        doc_part_set_type(doc.d, slot, c.stale_type);
+        doc_remove_last_part(doc.d);
+        ASSERT_EQ(pl_evaluate_list(doc.d, n), 0);  // the items are built when the part comes
+        const int count = doc_add_part_with_entry(doc.d, 1, c.new_type, 1, 8, 1, 6, 1, 12);
+        ASSERT_EQ(count, slot);
+        EXPECT_EQ(pl_find_item(doc.d, n, 4, doc_part_id(*doc, slot)) != nullptr, c.listed);
+        doc_remove_last_part(doc.d);
+    }
 }
 
 // ---- cells -----------------------------------------------------------------------------
