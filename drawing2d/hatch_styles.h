@@ -30,8 +30,9 @@ int hatch_pattern_equal(int flag, const Drawing2D* a, const Drawing2D* b);
 
 // ---- the Document's tables ------------------------------------------------------------
 
-// Appends a copy; its key becomes 1 + the largest key of the table (the
-// copied key included). The new index, or -1 when out of memory.
+// Appends a copy; its key becomes 1 + the largest key of the entries already
+// in the table (the copied key left out). The new index, or -1 when out of
+// memory.
 int hatch_style_append(Document* doc, const HatchStyle* style);
 int hatch_pattern_append(Document* doc, const Drawing2D* pattern);
 // n = -1 reads; any other n is stored. Both answer the count.

@@ -246,8 +246,11 @@ int hatch_style_append(Document* doc, const HatchStyle* style) {
     hatch_style_clear(&s);
     hatch_style_copy(&s, style);
     doc->hatch_style_count = n;
+    // One above the keys already in the table, the copy's own key left
+    // out: a project read into empty tables gets its keys 1..n again, so an
+    // unchanged project saves to the same bytes.
     int largest = 0;
-    for (int i = 1; i <= n; ++i) largest = std::max(largest, doc->hatch_styles[i].key);
+    for (int i = 1; i < n; ++i) largest = std::max(largest, doc->hatch_styles[i].key);
     s.key = largest + 1;
     return n;
 }
@@ -260,8 +263,11 @@ int hatch_pattern_append(Document* doc, const Drawing2D* pattern) {
     hatch_pattern_init(&p);
     if (hatch_pattern_copy(&p, pattern) != 0) return -1;
     doc->hatch_pattern_count = n;
+    // One above the keys already in the table, the copy's own key left
+    // out: a project read into empty tables gets its keys 1..n again, so an
+    // unchanged project saves to the same bytes.
     int largest = 0;
-    for (int i = 1; i <= n; ++i) largest = std::max(largest, doc->hatch_patterns[i].key);
+    for (int i = 1; i < n; ++i) largest = std::max(largest, doc->hatch_patterns[i].key);
     p.key = largest + 1;
     return n;
 }

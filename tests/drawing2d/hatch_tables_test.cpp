@@ -126,23 +126,25 @@ TEST(HatchStyles, AssigningSetsEveryListedFaceAndNothingRemovesTheHatch) {
     array_free(&faces);
 }
 
-TEST(HatchStyles, AppendedKeysFollowTheLargestKeyIncludingTheCopiedOne) {
+// The copied key is left out, so a project read into empty tables gets the
+// same keys every time it is opened and saved.
+TEST(HatchStyles, AppendedKeysFollowTheLargestKeyAlreadyInTheTable) {
     TestDocument d;
     HatchStyle s{};
     s.type = 1;
     s.key = 50;
     s.patternNumber = 9;
     const int first = hatch_style_append(d.d, &s);
-    EXPECT_EQ(d->hatch_styles[first].key, 51);
+    EXPECT_EQ(d->hatch_styles[first].key, 1);
     EXPECT_EQ(d->hatch_styles[first].patternNumber, 0) << "not copied";
-    s.key = 0;
+    d->hatch_styles[first].key = 40;
     const int second = hatch_style_append(d.d, &s);
-    EXPECT_EQ(d->hatch_styles[second].key, 52);
+    EXPECT_EQ(d->hatch_styles[second].key, 41);
 
     Drawing2D p;
     hatch_pattern_init(&p);
     p.key = 7;
-    for (int expected : {8, 9}) {
+    for (int expected : {1, 2}) {
         const int i = hatch_pattern_append(d.d, &p);
         EXPECT_EQ(d->hatch_patterns[i].key, expected);
     }
