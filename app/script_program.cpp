@@ -18,6 +18,7 @@
 #include "foundation/registry_utils.h"
 #include "foundation/ui_texts.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ int ui2_remembered_directory(char* text, int mode, int slot) {
 
 int ui2_read_remembered_directories_from(const char* path) {
     if (!path) return -1;
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "r"));
+    std::unique_ptr<FILE, FileCloser> file(platform_open_regular(path, "r"));
     if (!file) return -1;
     std::string line;
     // Blank lines before the header and before the count are skipped.

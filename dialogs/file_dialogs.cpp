@@ -22,6 +22,7 @@
 #include "foundation/ui_texts.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/regular_file.h"
 #include "projectfile/services_used.h"
 
 namespace {
@@ -344,7 +345,7 @@ int dlg_file_open_queue(int slot, FileDialogType type, int combined, char* path,
         if (take_from_queue(path) != 0) return -1;
     }
     if (!path) return -1;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = platform_open_regular(path);
     if (!f) return -1;
     std::fclose(f);
     return 0;

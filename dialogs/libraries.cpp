@@ -19,12 +19,14 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/paths.h"
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"
 #include "platform/message_box.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -300,8 +302,14 @@ int library_support_check() {
 }
 
 bool library_read_folders(const std::string& path, std::vector<std::string>* folders) {
-    QFile file(qs(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLibraryBytes) return false;
+    FILE* handle = platform_open_regular(path);
+    if (!handle) return false;
+    QFile file;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(handle);
+        return false;
+    }
+    if (file.size() > kMaxLibraryBytes) return false;
     std::vector<std::string> out;
     QXmlStreamReader xml(&file);
     bool root = false;

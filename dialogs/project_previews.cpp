@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/regular_file.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"
 
@@ -23,7 +24,7 @@ struct FileCloser {
 
 std::vector<ProjectPreview> library_read_project_thumbnails(const char* path) {
     std::vector<ProjectPreview> out;
-    std::unique_ptr<FILE, FileCloser> f(path ? std::fopen(path, "rb") : nullptr);
+    std::unique_ptr<FILE, FileCloser> f(path ? platform_open_regular(path) : nullptr);
     if (!f) return out;
     auto reader = std::make_unique<ProjfileReader>();
     projfile_reader_init(reader.get());

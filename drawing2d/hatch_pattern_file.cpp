@@ -15,6 +15,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"
 #include "platform/message_box.h"
+#include "platform/regular_file.h"
 #include "projectfile/geometry_sections.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"
@@ -38,7 +39,7 @@ int internal_error() {
 
 int hatch_load_pattern_from_file(const char* path, Drawing2D* pattern) {
     if (!path || !pattern) return -1;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(platform_open_regular(path));
     if (!file) return -1;
     auto reader = std::make_unique<ProjfileReader>();
     projfile_reader_init(reader.get());

@@ -10,10 +10,12 @@
 #include "foundation/paths.h"
 #include "foundation/services_used.h"
 #include "platform/bitmap.h"
+#include "platform/regular_file.h"
 
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -461,7 +463,7 @@ int img_tiff_set_handlers() {
 
 int img_read_bmp(const char* path, ImageInfo* info, uint8_t** pixels) {
     *pixels = nullptr;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = platform_open_regular(path);
     if (!f) return -2;
     uint8_t head[14];
     if (std::fread(head, 1, 14, f) != 14) {
@@ -573,7 +575,7 @@ int img_write_bmp(const char* path, const ImageInfo& info, const uint8_t* pixels
 int img_read_jpeg(const char* path, ImageInfo* info, uint8_t** pixels) {
     *pixels = nullptr;
     JpegRead s;
-    s.file = std::fopen(path, "rb");
+    s.file = platform_open_regular(path);
     if (!s.file) return -1;
     const int rc = jpeg_decode(&s);
     std::fclose(s.file);
@@ -603,7 +605,7 @@ int img_write_jpeg(const char* path, const ImageInfo& info, const uint8_t* pixel
 int img_read_png(const char* path, ImageInfo* info, uint8_t** pixels) {
     *pixels = nullptr;
     PngRead s;
-    s.file = std::fopen(path, "rb");
+    s.file = platform_open_regular(path);
     if (!s.file) return -2;
     const int rc = png_decode(&s);
     std::fclose(s.file);
@@ -672,8 +674,17 @@ int img_memory_png_write(uint8_t** data, size_t* size, const ImageInfo& info, co
 
 int img_read_tiff(const char* path, ImageInfo* info, uint8_t** pixels) {
     *pixels = nullptr;
-    TIFF* t = TIFFOpen(path, "r");
-    if (!t) return -1;
+    // Opened as a regular file first; the library gets a descriptor of its own.
+    FILE* f = platform_open_regular(path);
+    if (!f) return -1;
+    const int fd = dup(fileno(f));
+    std::fclose(f);
+    if (fd < 0) return -1;
+    TIFF* t = TIFFFdOpen(fd, path, "r");
+    if (!t) {
+        close(fd);
+        return -1;
+    }
     uint32_t w = 0, h = 0;
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) ||
         w == 0 || h == 0) {

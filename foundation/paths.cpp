@@ -7,6 +7,7 @@
 #include "foundation/ui_texts.h"
 #include "platform/elided_text.h"
 #include "platform/registry.h"
+#include "platform/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,7 +99,7 @@ std::string format_text(const char* fmt, ...) {
 }
 
 bool file_opens_for_reading(const char* name) {
-    FILE* f = std::fopen(name, "r");
+    FILE* f = platform_open_regular(name ? name : "", "r");
     if (!f) return false;
     std::fclose(f);
     return true;

@@ -24,6 +24,7 @@
 #include "model/part_thickness.h"
 #include "model/relation_sets.h"
 #include "model/services_used.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int doc_ask_text(const char* title, const char* preset, int limit, std::string* 
 
 int doc_material_library_read_names(const char* path, char (*names)[20], int capacity) {
     if (!path || !*path) return -1;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = platform_open_regular(path);
     if (!file) return -1;
     const int n = matlib_open(file);
     int result = -1;

@@ -4,6 +4,7 @@
 #include "foundation/paths.h"
 #include "foundation/services_used.h"
 #include "platform/registry.h"
+#include "platform/regular_file.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -73,10 +74,10 @@ int texture_history_search(std::string& path, const std::string& name) {
     std::string hst;
     if (const char* shared = path_home_folder(KnownFolder::ProgramData, false))
         hst = std::string(shared) + "textur.hst";
-    FILE* f = hst.empty() ? nullptr : std::fopen(hst.c_str(), "r");
+    FILE* f = hst.empty() ? nullptr : platform_open_regular(hst, "r");
     if (!f) {
         hst = std::string(path_install_folder()) + "textur.hst";
-        f = std::fopen(hst.c_str(), "r");
+        f = platform_open_regular(hst, "r");
     }
     if (!f) return -1;
     char line[260];

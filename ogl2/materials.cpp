@@ -13,6 +13,7 @@
 #include "foundation/paths.h"
 #include "foundation/renderer_records.h"
 #include "model/document.h"
+#include "platform/regular_file.h"
 #include "projectfile/material_library.h"
 #include "model/part_info_columns.h"
 #include "model/part_slots.h"
@@ -361,7 +362,7 @@ int ogl2_material_library_load(std::vector<MaterialRequest>& requests, std::size
     // The library is opened as the part stores its path; only keys are lower case.
     std::string file;
     if (!path_find_stored(requests[first].stored_library, file)) return 0;
-    FILE* f = std::fopen(file.c_str(), "rb");
+    FILE* f = platform_open_regular(file);
     if (f == nullptr) return 0;
     ++g_library_opens;
     const int n = matlib_open(f);

@@ -19,6 +19,7 @@
 #include "partslist/list_defs.h"
 #include "partslist/list_sections.h"
 #include "partslist/list_window.h"
+#include "platform/regular_file.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"
 
@@ -68,7 +69,7 @@ int pl_read_list_file(Document* doc, const char* path) {
     ScratchDocument scratch;
     auto reader = std::make_unique<ProjfileReader>();
     projfile_reader_init(reader.get());
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = platform_open_regular(path);
     if (!f) return KV_FAIL;
     int rc = KV_FAIL;
     if (projfile_read_object_file(f, scratch.d, 0, nullptr, reader.get()) >= 0) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ std::string setting_line(std::string_view key, std::string_view value) {
 bool platform_ini_load(IniFile* ini, std::string_view path) {
     ini->lines.clear();
     ini->sections.clear();
-    FILE* f = std::fopen(std::string(path).c_str(), "rb");
+    FILE* f = platform_open_regular(path);
     if (!f) return false;
     std::string text;
     char buffer[8192];

@@ -2,6 +2,7 @@
 // use and written back whole (through a temporary file and rename) after
 // every change.
 #include "platform/registry.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,8 +124,13 @@ void load(RegHive hive) {
     if (h.loaded) return;
     h.loaded = true;
     h.keys.clear();
-    QFile f(QString::fromStdString(file_of(hive)));
-    if (!f.open(QIODevice::ReadOnly)) return;
+    FILE* handle = platform_open_regular(file_of(hive));
+    if (!handle) return;
+    QFile f;
+    if (!f.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(handle);
+        return;
+    }
     const std::string root = lower(hive_root(hive));
     Key* current = nullptr;
     while (!f.atEnd()) {

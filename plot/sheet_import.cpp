@@ -32,6 +32,7 @@
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "ogl2/view_projection.h"
+#include "platform/regular_file.h"
 #include "plot/drawing_extents.h"
 #include "projectfile/assoc_section_sections.h"
 #include "projectfile/material_library.h"
@@ -55,26 +56,10 @@ struct ScratchDocument {
     ScratchDocument& operator=(const ScratchDocument&) = delete;
 };
 
-// Opens a regular file for reading; null for anything else (a folder or a
-// pipe would block or fail half way).
-FILE* open_regular(const char* path) {
-    if (!path || !path[0]) return nullptr;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FILE* f = ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
-    return f;
-}
-
 }  // namespace
 
 int plot_import_sheets_from_path(Document* doc, const char* path) {
-    FILE* f = open_regular(path);
+    FILE* f = platform_open_regular(path ? path : "");
     if (!f) return -1;
     plot_import_sheets_from_file(f, doc, 1);
     return 0;
@@ -365,7 +350,7 @@ int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& s
 int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const char* path,
                      double alpha, double beta) {
     if (!doc || !drawing) return -1;
-    FILE* f = open_regular(path);
+    FILE* f = platform_open_regular(path ? path : "");
     if (!f) return -1;
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
     int text_version = 190;

@@ -34,6 +34,7 @@
 #include "model/services_used.h"
 #include "model/unit_change_services.h"
 #include "model/variable_services.h"
+#include "platform/regular_file.h"
 #include "projectfile/place_replacement.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/services_used.h"
@@ -74,21 +75,6 @@ bool any_part_has(const Document& doc, int first, char marker) {
 bool plain_component(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\") == std::string::npos;
-}
-
-// Opens a regular file read-only; null for anything else (a folder, a device
-// or a pipe would block or never end).
-FILE* open_regular(const std::string& path, const char* mode) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FILE* f = ::fdopen(fd, mode);
-    if (!f) ::close(fd);
-    return f;
 }
 
 // The file name of a stored (Windows or Linux) path without folder and
@@ -164,7 +150,7 @@ int projfile_read_dummy_replacement_info(const char* name, char* path, int* mode
     if (plain_component(shown)) {
         std::string file = folder ? folder : "";
         if (!file.empty() && file.back() != '/') file += '/';
-        f = open_regular(file + shown + ".dma", "r");
+        f = platform_open_regular(file + shown + ".dma", "r");
     }
     if (!f) {
         ui2_message_box(string_format_id(kTextInfoMissing, shown));
@@ -213,7 +199,7 @@ int projfile_read_dummy_replacement_info(const char* name, char* path, int* mode
 }
 
 int projfile_read_replacement_file(Document* doc, const char* path, Document* scratch) {
-    FILE* f = path ? open_regular(path, "rb") : nullptr;
+    FILE* f = path ? platform_open_regular(path) : nullptr;
     if (!f) return 2;
     auto reader = std::make_unique<ProjfileReader>();
     projfile_reader_init(reader.get());

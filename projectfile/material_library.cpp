@@ -7,6 +7,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"
 #include "model/services_used.h"
+#include "platform/regular_file.h"
 #include "projectfile/section_container.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ int matlib_open(FILE* file) {
 int matlib_read(const char* file_name, FILE* open_file, int16_t* out_count,
                 MaterialTables& tables) {
     FILE* f = open_file;
-    if (!f) f = file_name && *file_name ? std::fopen(file_name, "rb") : nullptr;
+    if (!f) f = file_name && *file_name ? platform_open_regular(file_name) : nullptr;
     if (!f) return -1;
     auto done = [&](int rc) {
         if (f != open_file) std::fclose(f);
@@ -191,7 +192,7 @@ int matlib_read_names(FILE* file, int n, char (*names)[MATLIB_NAME_SIZE]) {
 
 int matlib_list_names(const char* file_name, char (*names)[MATLIB_NAME_SIZE], int* out_count,
                       int limit) {
-    FILE* f = file_name && *file_name ? std::fopen(file_name, "rb") : nullptr;
+    FILE* f = file_name && *file_name ? platform_open_regular(file_name) : nullptr;
     if (!f) return 0;
     int n = matlib_open(f);
     int rc;
@@ -210,7 +211,7 @@ int matlib_list_names(const char* file_name, char (*names)[MATLIB_NAME_SIZE], in
 
 int matlib_read_thumbnails(int* count, int16_t* sizes, uint8_t* pixels, const char* file_name) {
     if (!file_name || !*file_name) return -1;
-    FILE* f = std::fopen(file_name, "rb");
+    FILE* f = platform_open_regular(file_name);
     if (!f) return -1;
     const int n = matlib_open(f);
     const int k = (*count == 0 || *count >= n) ? n : *count;
@@ -326,7 +327,7 @@ int matlib_resolve_material_textures(int count, char (*out)[MATLIB_PATH_SIZE],
     int resolved = 0;
     bool any_read = false;
     for (size_t g = 0; g < libraries.size(); ++g) {
-        FILE* f = std::fopen(libraries[g].file.c_str(), "rb");
+        FILE* f = platform_open_regular(libraries[g].file);
         if (!f) continue;
         const int n = matlib_open(f);
         std::rewind(f);
