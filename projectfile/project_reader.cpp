@@ -47,6 +47,34 @@ enum Tag : int {
     kDovudVersion = 189,
     kGrupOwnPid = 231,
     kGruppenNameNeu = 232,
+    // Sections of the announced-sections table.
+    kAlbumTchar = 79,
+    kAlbumInt = 80,
+    kAlbumDouble = 81,
+    kNeumass2 = 96,
+    kNeumass3 = 97,
+    kAlbumVersion = 160,
+    kHatchStyleCount = 176,
+    kHatchStyleInts = 177,
+    kHatchStyleDoubles = 178,
+    kPatternCount = 179,
+    kPatternInts = 180,
+    kPatternDoubles = 181,
+    kPatternNames = 182,
+    kPatternSegments = 183,
+    kPatternPoints = 184,
+    kAlbumInt1 = 196,
+    kListCount = 334,
+    kListIds = 335,
+    kListNameLengths = 336,
+    kListFlags = 338,
+    kListColumnCounts = 339,
+    kListTextLengths = 340,
+    kListTextFormats = 342,
+    kListPens = 343,
+    kListFontLengths = 344,
+    kListFontHeights = 346,
+    kListPaddings = 347,
 };
 
 constexpr int kLayerCount = 256;
@@ -165,6 +193,140 @@ int check_counts(ProjfileReader* r, int32_t* info) {
             break;
         case Fit::too_small:
             return count_fault(r, ProjfileFailure::bad_count, kSymbolInt, 10);
+    }
+    return KV_OK;
+}
+
+// ---- sections that the file announces ----------------------------------------------
+
+// A section with the element type it must have.
+struct Typed {
+    int tag;
+    int type;
+};
+
+// One row: when the count (element `word` of the count section, or of the
+// INFO block already read) is above 0, and the file is of the format
+// generation the row belongs to, each listed section must be in the file
+// with its element type and a data block inside the file.
+struct AnnouncedRow {
+    const char* what;
+    Typed count;
+    int word;
+    // Sections of the format generation the row belongs to: the row holds
+    // when any of them was written (none listed: the count alone announces).
+    std::initializer_list<int> markers;
+    std::initializer_list<Typed> sections;
+};
+
+// The sections something else in the file announces. A count section that
+// is itself missing or was never written announces nothing: the file is of
+// a generation without that table, or has none, and the table stays empty
+// ("missing means none"). A count section present with another element type
+// is damage. These sections stay out of the rows because an older file may
+// lack them and their readers then take defaults or the older records
+// ("missing means none" as well):
+// - NEUMASS_DOUBLE1, NEUMASS_INT1, NEUMASS_INT2 and OBJECT_UNIT_INT (the
+//   dimensions are then read from their old records, or keep defaults);
+//   PLOTTERDATEN1, NEUMASS2 and NEUMASS3 came together: any of them
+//   written makes the file one of the current format, which has all three;
+// - the parts lists' text sections SL_LISTE_NAME, SL_LISTE_TEXT and
+//   SL_LISTE_FONT (texts left out read as empty) and the layer pair
+//   SL_LISTE_LAY_EXISTS / SL_LISTE_LAYER (no list has a layer string);
+// - the column sections of the parts lists, which a list without columns
+//   does not need;
+// - ALBUM_DEVMODE (printer settings that older files do not have); the
+//   sheets of older files keep ALBUM_INT, ALBUM_DOUBLE and ALBUM_TCHAR in
+//   another layout, without ALBUM_VERSION and ALBUM_INT1, and are checked by
+//   their own reader.
+// The geometry (PUNKTE, KANTEN1, FLAECHEN, MAKROS), the groups, the symbols
+// and the album's main sections are checked with their counts before
+// anything is allocated (check_counts, plot_read_album).
+const AnnouncedRow kAnnounced[] = {
+    {"dimensions of the current format",
+     {kInfo, PROJFILE_INT32},
+     7,
+     {kPlotterdaten1, kNeumass2, kNeumass3},
+     {{kPlotterdaten1, PROJFILE_INT32}, {kNeumass2, PROJFILE_DOUBLE}, {kNeumass3, PROJFILE_CHAR}}},
+    {"plot sheets of the current format",
+     {kInfo4, PROJFILE_INT16},
+     7,
+     {kAlbumVersion, kAlbumInt1},
+     {{kAlbumVersion, PROJFILE_INT32},
+      {kAlbumInt1, PROJFILE_INT32},
+      {kAlbumInt, PROJFILE_INT32},
+      {kAlbumDouble, PROJFILE_DOUBLE},
+      {kAlbumTchar, PROJFILE_CHAR}}},
+    {"hatch styles",
+     {kHatchStyleCount, PROJFILE_INT32},
+     0,
+     {},
+     {{kHatchStyleInts, PROJFILE_INT32}, {kHatchStyleDoubles, PROJFILE_DOUBLE}}},
+    {"hatch patterns",
+     {kPatternCount, PROJFILE_INT32},
+     0,
+     {},
+     {{kPatternInts, PROJFILE_INT32},
+      {kPatternDoubles, PROJFILE_DOUBLE},
+      {kPatternNames, PROJFILE_CHAR},
+      {kPatternSegments, PROJFILE_INT32},
+      {kPatternPoints, PROJFILE_DOUBLE}}},
+    {"parts lists",
+     {kListCount, PROJFILE_INT32},
+     0,
+     {},
+     {{kListIds, PROJFILE_INT32},
+      {kListNameLengths, PROJFILE_INT32},
+      {kListFlags, PROJFILE_INT32},
+      {kListColumnCounts, PROJFILE_INT32},
+      {kListTextLengths, PROJFILE_INT32},
+      {kListTextFormats, PROJFILE_INT32},
+      {kListPens, PROJFILE_INT32},
+      {kListFontLengths, PROJFILE_INT32},
+      {kListFontHeights, PROJFILE_DOUBLE},
+      {kListPaddings, PROJFILE_DOUBLE}}},
+};
+
+int announced_fault(ProjfileReader* r, int tag) {
+    return projfile_fail(r, KV_FAIL, ProjfileFailure::missing_section, tag, r->slots[tag].offset);
+}
+
+// Refuses a file in which a section announced by kAnnounced is missing, of
+// another type or outside the file, and a file whose directory gives a
+// section an element type that does not exist.
+int check_announced(FILE* stream, ProjfileReader* r, const int32_t* info) {
+    for (int tag = 1; tag <= r->catalogue_size && tag < PROJFILE_MAX_TAGS; ++tag) {
+        const ProjfileDirEntry& e = r->slots[tag];
+        if ((e.offset != 0 || e.type != 0) && (e.type < 1 || e.type > 10))
+            return announced_fault(r, tag);
+    }
+    for (const AnnouncedRow& row : kAnnounced) {
+        int64_t count = 0;
+        if (row.count.tag == kInfo) {
+            count = info[row.word];
+        } else {
+            const ProjfileDirEntry& c = r->slots[row.count.tag];
+            // Not written (or not even declared, in an older file): no such table.
+            if (c.offset <= 0) continue;
+            if (!projfile_elements_fit(r, row.count.tag, row.count.type, row.word + 1))
+                return announced_fault(r, row.count.tag);
+            int32_t words[PROJFILE_BLOCK_WORDS] = {};
+            int16_t halves[PROJFILE_BLOCK_WORDS] = {};
+            void* into = row.count.type == PROJFILE_INT16 ? static_cast<void*>(halves)
+                                                          : static_cast<void*>(words);
+            // Elements 0..word, from the start of the section.
+            if (projfile_read_section(stream, into, 0, row.word, row.count.type, row.count.tag,
+                                      r) != 0)
+                return announced_fault(r, row.count.tag);
+            count = row.count.type == PROJFILE_INT16 ? halves[row.word] : words[row.word];
+        }
+        if (count <= 0) continue;
+        // Without the data of a marker the file is of an older generation.
+        bool marked = row.markers.size() == 0;
+        for (int tag : row.markers) marked = marked || r->slots[tag].offset > 0;
+        if (!marked) continue;
+        for (const Typed& t : row.sections)
+            if (!projfile_elements_fit(r, t.tag, t.type, 0)) return announced_fault(r, t.tag);
     }
     return KV_OK;
 }
@@ -348,6 +510,7 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
     int32_t info[PROJFILE_INFO_BLOCK];
     if (projfile_read_info(stream, info, r) != 0) return KV_FAIL;
     if (check_counts(r, info) != 0) return KV_FAIL;
+    if (check_announced(stream, r, info) != 0) return KV_FAIL;
     std::memcpy(last_info, info, sizeof last_info);
     doc_point_count(doc, info[1]);
     doc_edge_count(doc, info[2]);

@@ -305,6 +305,8 @@ const char* projfile_failure_text(ProjfileFailure what) {
             return "reference outside its table";
         case ProjfileFailure::no_memory:
             return "not enough memory";
+        case ProjfileFailure::missing_section:
+            return "an announced section is missing";
     }
     return "unknown failure";
 }
@@ -327,6 +329,7 @@ bool projfile_failure_is_damage(ProjfileFailure what) {
         case ProjfileFailure::bad_count:
         case ProjfileFailure::bad_reference:
         case ProjfileFailure::no_memory:
+        case ProjfileFailure::missing_section:
             return true;
     }
     return false;

@@ -66,6 +66,7 @@ enum class ProjfileFailure : int {
     bad_count,          // a count read from the file is negative or larger than its section holds
     bad_reference,      // an item refers outside its table (offset: the item's file position)
     no_memory,          // a table the file asks for cannot be allocated
+    missing_section,    // a section the file announces is missing or of another type
 };
 
 // Detail record beside the return code: which tag, which file offset, what.

@@ -3,7 +3,9 @@
 // when it is written again. The damaged files are copies of a written
 // kitchen: cut at several lengths, a directory offset beyond the end, counts
 // raised, lowered or set to 2^31 - 1; besides them a PNG, an empty file, a
-// missing path, a folder and a file that may not be read.
+// missing path, a folder and a file that may not be read. A project with
+// every kind of table loses, one at a time, each section that something
+// else in the file announces.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,8 @@
 #include "container_builder.h"
 #include "foundation/clock.h"
 #include "model/document.h"
+#include "partslist/list_defs.h"
+#include "plot/plot_sheets.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "projectfile/load_project.h"
@@ -25,6 +29,7 @@
 #include "projectfile/undo.h"
 #include "section_probe.h"
 #include "test_env.h"
+#include "tests/support/rich_project.h"
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
@@ -184,6 +189,117 @@ TEST_F(FailedOpen, DamagedFilesSayWhyAndLeaveTheOpenProject) {
     EXPECT_EQ(projfile_open_project(doc.d, path("kitchen.kvo").c_str(), 0), 0);
     EXPECT_EQ(doc->file_name, "kitchen.kvo");
     EXPECT_EQ(doc->parts.count, kitchen_doc->parts.count);
+}
+
+// Each section that a count, a companion or a format marker of the file
+// announces, gone from the directory (a byte of its name changed) or given
+// another element type, makes the file damaged: the open says so and keeps
+// the project. A count section given another type is damage as well.
+TEST_F(FailedOpen, AnnouncedSectionsThatAreMissingOrMistypedRefuseTheFile) {
+    Doc rich_doc;
+    ASSERT_TRUE(rich::build(rich_doc.d));
+    const Bytes good = written(rich_doc.d, "rich.kvo");
+    const struct {
+        int tag;
+        const char* name;
+        int type;  // its element type
+    } announced[] = {
+        // INFO's dimension count, in a file of the current dimension format.
+        {95, "PLOTTERDATEN1", 4},
+        {96, "NEUMASS2", 7},
+        {97, "NEUMASS3", 1},
+        // INFO4's sheet count, in a file with ALBUM_VERSION or ALBUM_INT1.
+        {160, "ALBUM_VERSION", 4},
+        {196, "ALBUM_INT1", 4},
+        {80, "ALBUM_INT", 4},
+        {81, "ALBUM_DOUBLE", 7},
+        {79, "ALBUM_TCHAR", 1},
+        // The hatch style and pattern counts.
+        {177, "SCHRAFFUR_DEF_INTS1", 4},
+        {178, "SCHRAFFUR_DEF_DOUBS1", 7},
+        {180, "SYMBOL_SCHRA_INTS1", 4},
+        {181, "SYMBOL_SCHRA_DOUBS1", 7},
+        {182, "SYMBOL_SCHRA_TCHAR", 1},
+        {183, "SYMBOL_SCHRA_INTS2", 4},
+        {184, "SYMBOL_SCHRA_DOUBS2", 7},
+        // The parts-list count.
+        {335, "SL_LISTE_PID", 4},
+        {336, "SL_LISTE_NAME_LANG", 4},
+        {338, "SL_LISTE_FLAGS", 4},
+        {339, "SL_LISTE_SPALTENZAHL", 4},
+        {340, "SL_LISTE_TEXTLANG", 4},
+        {342, "SL_LISTE_TEXTFLAGS", 4},
+        {343, "SL_LISTE_STIFTE", 4},
+        {344, "SL_LISTE_FONT_LANG", 4},
+        {346, "SL_LISTE_FONT_ASCENT", 7},
+        {347, "SL_LISTE_CELL_PAD", 7},
+        // The geometry and group counts of INFO.
+        {9, "PUNKTE", 7},
+        {6, "KANTEN1", 4},
+        {8, "FLAECHEN", 4},
+        {10, "MAKROS", 4},
+    };
+    const struct {
+        int tag;
+        const char* name;
+    } counts[] = {
+        {58, "INFO4"},
+        {176, "SCHRAFFUR_DEF_INTS0"},
+        {179, "SYMBOL_SCHRA_INTS0"},
+        {334, "SL_ANZAHL_INT"},
+    };
+    const std::string damaged = "the file is damaged";
+    struct Case {
+        std::string id;
+        Bytes bytes;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    auto entry_of = [&](int tag, const char* name) {
+        const int64_t e = directory_entry(good, tag);
+        EXPECT_GT(e, 0) << name << " is not in the file";
+        EXPECT_GT(section_offset(good, tag), 0) << name << " holds no data";
+        return e;
+    };
+    auto with_type = [&](int64_t e, uint16_t type) {
+        Bytes b = good;
+        std::memcpy(&b[static_cast<size_t>(e + 20)], &type, 2);
+        return b;
+    };
+    for (const auto& a : announced) {
+        const int64_t e = entry_of(a.tag, a.name);
+        if (e <= 0) continue;
+        Bytes renamed = good;
+        renamed[static_cast<size_t>(e + 1)] ^= 0x20;
+        const uint16_t other = a.type == 7 ? 4 : 7;
+        cases.push_back({std::string(a.name) + " renamed", renamed, damaged});
+        cases.push_back({std::string(a.name) + " of another type", with_type(e, other),
+                         damaged + " (section " + a.name + ")"});
+    }
+    for (const auto& c : counts) {
+        const int64_t e = entry_of(c.tag, c.name);
+        if (e <= 0) continue;
+        cases.push_back({std::string(c.name) + " of type 0x1204", with_type(e, 0x1204),
+                         damaged + " (section " + c.name + ")"});
+        cases.push_back({std::string(c.name) + " of type 7", with_type(e, 7),
+                         damaged + " (section " + c.name + ")"});
+    }
+    Doc doc;
+    open_project(doc.d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string file = path("damaged.kvo");
+        put_file(file, c.bytes);
+        expect_refused(doc.d, file, c.reason);
+        // A file that opened after all: the next case starts from the project again.
+        if (doc->file_name != "open.kvo") open_project(doc.d);
+    }
+    // The undamaged file opens whole.
+    EXPECT_EQ(projfile_open_project(doc.d, path("rich.kvo").c_str(), 0), 0);
+    EXPECT_EQ(dim_count(doc.d, -1), rich::kDimensions);
+    EXPECT_EQ(doc->hatch_style_count, rich::kHatchStyles);
+    EXPECT_EQ(pl_list_count(*doc), 1);
+    EXPECT_EQ(plot_sheet_count(doc.d, -1), 1);
 }
 
 TEST_F(FailedOpen, PathsThatHoldNoReadableFileSayWhy) {
