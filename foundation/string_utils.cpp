@@ -49,8 +49,17 @@ bool is_separator(char c) {
 
 int string_copy_bounded(char* buffer, const char* text, int size) {
     if (!text || !buffer || size <= 0) return size;
-    std::size_t used = 0;
     const std::size_t limit = static_cast<std::size_t>(size) - 1;
+    // A text that fits is copied whole: every character ends before its
+    // terminator (a lead byte without its continuation bytes counts as one).
+    std::size_t used = strnlen(text, limit + 1);
+    if (used <= limit) {
+        std::memmove(buffer, text, used);
+        buffer[used] = '\0';
+        buffer[limit] = '\0';
+        return size;
+    }
+    used = 0;
     while (text[used]) {
         const std::size_t n = char_len(text + used);
         if (used + n > limit) break;

@@ -122,6 +122,14 @@ TEST(StringUtilsTest, BoundedCopiesKeepWholeCharacters) {
     EXPECT_EQ(string_copy_bounded(buf, euro.c_str(), 21), 21);
     EXPECT_EQ(std::strlen(buf), 18u);
 
+    // A text of exactly size - 1 bytes fits whole, a stray lead byte at its
+    // end included (it counts as one character).
+    const std::string stray = std::string(28, 'a') + "\xE2";
+    std::memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(string_copy_bounded(buf, stray.c_str(), 30), 30);
+    EXPECT_EQ(std::string(buf), stray);
+    EXPECT_EQ(buf[30], 'z');
+
     std::strcpy(buf, "keep");
     string_copy_bounded(buf, nullptr, 10);
     EXPECT_STREQ(buf, "keep");
