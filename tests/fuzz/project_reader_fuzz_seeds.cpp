@@ -1,15 +1,19 @@
 // Writes the start corpus of the project reader fuzz target into the folder
 // given as the first argument: small projects written by our own writer,
-// the sample kitchen with its plot sheet, and an album holding a viewport
-// of every kind.
+// the sample kitchen with its plot sheet, an album holding a viewport of
+// every kind, a project with sheets, lists, dimensions, hatches and texts,
+// and projects with plot sheets of the older layout.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "drawing2d/hatch_tables.h"
 #include "model/document.h"
+#include "old_sheet_seeds.h"
 #include "plot/plot_sheets.h"
 #include "projectfile/project_writer.h"
+#include "tests/support/rich_project.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "tools/make_sample/sample_sheet.h"
 
@@ -72,5 +76,14 @@ int main(int argc, char** argv) {
     auto* kinds = new Document{};
     if (!every_kind(kinds)) status = 1;
     status |= write(kinds, dir + "/every_viewport_kind.kvo");
+    auto* full = new Document{};
+    if (!rich::build(full)) status = 1;
+    status |= write(full, dir + "/rich.kvo");
+    int n = 0;
+    for (const auto& old : fuzz_seeds::old_sheet_files()) {
+        std::ofstream out(dir + "/old_sheets_" + std::to_string(n++) + ".kvo", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(old.data()),
+                  static_cast<std::streamsize>(old.size()));
+    }
     return status;
 }
