@@ -5,9 +5,10 @@
 # once per suite instead of once per test. GoogleTest still reports every
 # test in the output that --output-on-failure shows.
 #
-# Expects: KV_PROGRAM (the program's path), KV_PREFIX (the entry names'
-# prefix), KV_LIST_ENV (environment for the listing, a ;-list of NAME=VALUE),
-# KV_PROPERTIES (set_tests_properties arguments for every entry).
+# Expects: KV_PROGRAM (the program's path; it lists its tests without a
+# display), KV_PREFIX (the entry names' prefix), KV_PROPERTIES (set_tests_properties arguments for every entry), KV_COST
+# (what one test of the program costs, against others: ctest starts the
+# costliest entries first, so that a long suite does not start last).
 
 set(list_file "${KV_PROGRAM}.suites")
 if(NOT EXISTS "${KV_PROGRAM}")
@@ -15,27 +16,39 @@ if(NOT EXISTS "${KV_PROGRAM}")
   return()
 endif()
 if(NOT EXISTS "${list_file}" OR "${KV_PROGRAM}" IS_NEWER_THAN "${list_file}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${KV_LIST_ENV} "${KV_PROGRAM}" --gtest_list_tests
+  execute_process(COMMAND "${KV_PROGRAM}" --gtest_list_tests
                   OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 300)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot list the tests of ${KV_PROGRAM} (${rc}):\n${listing}")
   endif()
+  # The list holds each suite as <name>=<number of tests>.
   set(suites "")
+  set(suite "")
   string(REPLACE "\n" ";" lines "${listing}")
   foreach(line IN LISTS lines)
     # Suite lines start in the first column and end in a dot (a comment on
     # the type parameter may follow); test lines are indented.
     if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-      list(APPEND suites "${CMAKE_MATCH_1}")
+      if(suite)
+        list(APPEND suites "${suite}=${count}")
+      endif()
+      set(suite "${CMAKE_MATCH_1}")
+      set(count 0)
+    elseif(line MATCHES "^  [^ ]")
+      math(EXPR count "${count} + 1")
     endif()
   endforeach()
+  if(suite)
+    list(APPEND suites "${suite}=${count}")
+  endif()
   file(WRITE "${list_file}" "${suites}")
 endif()
 file(READ "${list_file}" suites)
-foreach(suite IN LISTS suites)
+foreach(entry IN LISTS suites)
+  string(REGEX REPLACE "=[0-9]+$" "" suite "${entry}")
+  string(REGEX REPLACE "^.*=" "" count "${entry}")
   set(name "${KV_PREFIX}.${suite}")
   add_test("${name}" "${KV_PROGRAM}" "--gtest_filter=${suite}.*")
-  if(KV_PROPERTIES)
-    set_tests_properties("${name}" PROPERTIES ${KV_PROPERTIES})
-  endif()
+  math(EXPR cost "${count} * ${KV_COST}")
+  set_tests_properties("${name}" PROPERTIES COST ${cost} ${KV_PROPERTIES})
 endforeach()
