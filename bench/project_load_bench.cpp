@@ -4,7 +4,9 @@
 // where a load that copied the geometry instead of moving it as blocks would
 // pay for every page twice. The warm run (cold:0) shows the processor work of
 // the load's passes over the tables against a read whose memory is already
-// in place.
+// in place. load_vs_fread and load_vs_fread_cpu set the load beside one
+// fread of the file's bytes into a fresh block (target: within 1.25x, wall
+// and processor time).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,6 +54,26 @@ void read_once(const std::string& path, ProjfileReader* reader, double* wall, do
     doc_clear(scratch.get());
 }
 
+// The file's bytes read with one fread into a block fresh from the
+// allocator: the floor of any open of the file.
+void fread_once(const std::string& path, double* wall, double* cpu) {
+    const auto t0 = Clock::now();
+    const double c0 = bench_cpu_seconds();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) std::abort();
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+    if (std::fread(bytes.get(), 1, static_cast<std::size_t>(size), f) !=
+        static_cast<std::size_t>(size))
+        std::abort();
+    std::fclose(f);
+    benchmark::DoNotOptimize(bytes.get());
+    *wall = seconds_since(t0);
+    *cpu = bench_cpu_seconds() - c0;
+}
+
 // One iteration measures the read alone and then the load, and both start
 // from the same allocator state, so that neither finds memory the other has
 // prepared for it:
@@ -68,7 +90,7 @@ void BM_ProjectLoad(benchmark::State& state) {
     auto reader = std::make_unique<ProjfileReader>();
     auto doc = std::make_unique<Document>();
     doc_set_defaults(doc.get());
-    double read_s = 0, load_s = 0, read_cpu = 0, load_cpu = 0;
+    double read_s = 0, load_s = 0, read_cpu = 0, load_cpu = 0, fread_s = 0, fread_cpu = 0;
     int faces = 0;
     for (auto _ : state) {
         doc_reset(doc.get());
@@ -81,6 +103,10 @@ void BM_ProjectLoad(benchmark::State& state) {
         read_s += wall;
         read_cpu += cpu;
         if (cold) malloc_trim(0);
+        fread_once(path, &wall, &cpu);
+        fread_s += wall;
+        fread_cpu += cpu;
+        if (cold) malloc_trim(0);
 
         const auto t0 = Clock::now();
         const double c0 = bench_cpu_seconds();
@@ -91,6 +117,8 @@ void BM_ProjectLoad(benchmark::State& state) {
     }
     state.counters["load_vs_read"] = load_s / read_s;
     state.counters["load_vs_read_cpu"] = load_cpu / read_cpu;
+    state.counters["load_vs_fread"] = load_s / fread_s;
+    state.counters["load_vs_fread_cpu"] = load_cpu / fread_cpu;
     state.counters["read_ms"] = 1000 * read_s / static_cast<double>(state.iterations());
     state.counters["load_ms"] = 1000 * load_s / static_cast<double>(state.iterations());
     state.counters["faces"] = faces;
