@@ -274,7 +274,9 @@ int plot_svg_text(PlotDevice* dev, double x, double y, const DrawTextSpec* spec)
     const double ascent = (m != nullptr && m->ascent > 0.0) ? m->ascent : 1.0;
     const double average = (m != nullptr && m->averageWidth > 0.0) ? m->averageWidth : 1.0;
 
-    plot_out_str(f, "<text transform='translate(");
+    // Blank runs keep their width only where the text says so: SVG
+    // collapses them otherwise, character references included.
+    plot_out_str(f, "<text xml:space='preserve' transform='translate(");
     put_point(f, x, y);
     plot_out_str(f, ")");
     if (spec->matrix != 0) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "foundation/image_file.h"
 #include "foundation/text_records.h"
@@ -132,7 +135,10 @@ TEST(SvgDevice, TextElements) {
     dev->ops->text(dev, 100.0, 200.0, &t);
     const std::string s = f.out.take();
     EXPECT_EQ(
-        s.rfind("<text transform='translate(100.0 -200.0)'\n\tfont-family='Arial' font-size='", 0),
+        s.rfind(
+            "<text xml:space='preserve' transform='translate(100.0 -200.0)'\n\tfont-family='Arial' "
+            "font-size='",
+            0),
         0u)
         << s;
     EXPECT_NE(s.find("' font-weight='bold'\n\ttext-anchor='start'\n\n\t>A &#32;b</text>\n"),
@@ -251,4 +257,63 @@ TEST(SvgDevice, ExportedSheetIsValidXmlAndRenders) {
     for (int y = 696; y <= 704; ++y) board_ink = board_ink || dark(400, y);
     EXPECT_TRUE(board_ink);
     img_free_pixels(px);
+}
+
+// A text holding a run of blanks keeps its width in a renderer: the gap of
+// six blanks is five blanks wider than the gap of one, where SVG's own
+// whitespace rule would make both the same.
+TEST(SvgDevice, BlankRunsKeepTheirWidthWhenRendered) {
+    if (!tool_present("xmllint") || !tool_present("rsvg-convert"))
+        GTEST_SKIP() << "xmllint or rsvg-convert not installed";
+    SvgFixture f;
+    PlotDevice* dev = f.dev();
+    plot_sheet_set_size(f.d, 1, 8400, 11880);
+    dev->ops->begin_sheet(dev, 1);
+    // 20 mm type: an em of 80 pixels at 4 pixels a millimetre.
+    DrawTextSpec one = plain_text("I I");
+    one.font_size = 20.0;
+    dev->ops->text(dev, 400.0, 8000.0, &one);
+    DrawTextSpec six = plain_text("I      I");
+    six.font_size = 20.0;
+    dev->ops->text(dev, 400.0, 4000.0, &six);
+    dev->ops->end_sheet(dev, 1);
+    TempFolder tmp;
+    {
+        std::ofstream out(tmp.file("blanks.svg"), std::ios::binary);
+        out << f.out.text();
+    }
+    EXPECT_EQ(run_in(tmp.path, "xmllint --noout blanks.svg"), 0);
+    ASSERT_EQ(run_in(tmp.path, "rsvg-convert -w 840 -h 1188 -b white -o blanks.png blanks.svg"), 0);
+    ImageInfo info;
+    std::uint8_t* px = nullptr;
+    ASSERT_EQ(img_read_file(tmp.file("blanks.png").c_str(), false, &info, &px), 0);
+    ASSERT_EQ(info.width, 840);
+    // The widest run of ink-free columns between the first and the last
+    // inked column of the band of rows above a base line (rows counted
+    // from the bottom; the base lies at y / 10 pixels).
+    auto gap = [&](int base) {
+        std::vector<bool> ink(840, false);
+        for (int y = base + 5; y < base + 50; ++y)
+            for (int x = 0; x < 840; ++x) {
+                const std::uint8_t* p = px + 4 * (static_cast<std::size_t>(y) * 840 + x);
+                if (p[0] < 128 && p[1] < 128 && p[2] < 128) ink[x] = true;
+            }
+        int first = -1, last = -1, widest = 0, run = 0;
+        for (int x = 0; x < 840; ++x)
+            if (ink[x]) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        for (int x = first; x >= 0 && x <= last; ++x) {
+            run = ink[x] ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+        return widest;
+    };
+    const int g1 = gap(800);
+    const int g6 = gap(400);
+    img_free_pixels(px);
+    ASSERT_GT(g1, 0) << "no text drawn";
+    // A blank is a quarter of an em or more in the usual faces.
+    EXPECT_GE(g6 - g1, 5 * 20) << "one blank: " << g1 << " px, six blanks: " << g6 << " px";
 }
