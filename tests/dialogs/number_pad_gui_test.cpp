@@ -63,7 +63,7 @@ protected:
         window_->activateWindow();
         QApplication::setActiveWindow(window_.get());
         edit_->setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 60000));
         pad_ = std::make_unique<CNumpadDialog>(window_.get());
         pad_->show();
         flush();

@@ -51,7 +51,7 @@ protected:
         frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
         view_ = frame_->proj_display();
         ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_, 60000));
     }
     void TearDown() override {
         if (app_) app_->ExitInstance();

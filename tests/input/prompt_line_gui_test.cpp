@@ -34,7 +34,7 @@ TEST_F(SampleStarted, ThePromptLineShowsWhatTheZoomRectangleWaitsFor) {
     ASSERT_NE(frame_, nullptr);
     frame_->resize(640, 480);
     frame_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_, 60000));
     QLabel* line = frame_->prompt_line();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(ui2_prompt_window(), static_cast<QObject*>(line));

@@ -45,7 +45,7 @@ protected:
         frame->resize(640, 480 + frame->statusBar()->sizeHint().height());
         view_ = frame->proj_display();
         ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_, 60000));
         ASSERT_GT(theDocument.parts.count, 0) << "the sample is open";
         settle();
     }

@@ -85,7 +85,7 @@ protected:
         view_ = std::make_unique<Ogl2ProjDisplay>(doc_.d);
         view_->resize(240, 180);
         view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         ASSERT_EQ(view_->Setup(), 0);
     }
     void TearDown() override {

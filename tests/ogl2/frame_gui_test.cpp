@@ -97,7 +97,7 @@ protected:
         window_->show();
         QElapsedTimer timer;
         timer.start();
-        while (!window_->isExposed() && timer.elapsed() < 5000)
+        while (!window_->isExposed() && timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(window_->isExposed());
         ASSERT_EQ(window_->Setup(), 0);

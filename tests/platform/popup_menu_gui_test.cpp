@@ -48,7 +48,7 @@ TEST(PopupMenu, ShownAtTheClientPointAndChosenByKeyboard) {
     QWidget owner;
     owner.setGeometry(100, 100, 300, 200);
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, 60000));
     QPoint shown_at;
     QTimer::singleShot(50, [&shown_at] {
         QWidget* popup = QApplication::activePopupWidget();

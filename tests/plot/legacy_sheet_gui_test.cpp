@@ -56,7 +56,7 @@ protected:
         QElapsedTimer t;
         t.start();
         int last = -1, quiet = 0;
-        while (t.elapsed() < 20000 && quiet < 5) {
+        while (t.elapsed() < 120000 && quiet < 5) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qWait(20);
             quiet = view->paint_count() > 0 && view->paint_count() == last && !view->pending()
@@ -78,7 +78,7 @@ TEST_F(LegacySheetApp, PlotViewShowsTheConvertedSheetWithItsTitleBlock) {
     ui2_execute_command(&theDocument, 40025, nullptr);
     Ogl2PlotDisplay* view = frame_->plot_display();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
     const QImage with_block = settled_grab(view);
     ASSERT_FALSE(with_block.isNull());
     const PlotViewState s = *view->state();

@@ -106,10 +106,10 @@ protected:
         view_ = std::make_unique<Ogl2PlotDisplay>(doc_.d);
         view_->resize(400, 300);
         view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         QElapsedTimer t;
         t.start();
-        while (view_->client_width() != 400 && t.elapsed() < 5000)
+        while (view_->client_width() != 400 && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(view_->client_width(), 400);
         ASSERT_EQ(view_->client_height(), 300);

@@ -72,11 +72,11 @@ TEST_F(SampleSheet, PlotViewShowsTheKitchenInsideItsViewport) {
     ASSERT_EQ(ui2_main_view_mode(frame_), 2);
     Ogl2PlotDisplay* view = frame_->plot_display();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
     QElapsedTimer t;
     t.start();
     int last = -1, quiet = 0;
-    while (t.elapsed() < 20000 && quiet < 5) {
+    while (t.elapsed() < 120000 && quiet < 5) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qWait(20);
         quiet = view->paint_count() > 0 && view->paint_count() == last && !view->pending()

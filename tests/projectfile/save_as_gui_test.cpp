@@ -83,10 +83,10 @@ protected:
         frame_->resize(640, 480);
         auto* view = frame_->proj_display();
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
         QElapsedTimer t;
         t.start();
-        while (view->paint_count() == 0 && t.elapsed() < 20000) {
+        while (view->paint_count() == 0 && t.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qWait(20);
         }

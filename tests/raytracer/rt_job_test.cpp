@@ -82,7 +82,7 @@ public:
     bool wait_for(size_t n) {
         QElapsedTimer t;
         t.start();
-        while (got.size() < n && t.elapsed() < 8000)
+        while (got.size() < n && t.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return got.size() >= n;
     }

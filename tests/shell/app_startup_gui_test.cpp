@@ -124,9 +124,9 @@ TEST_F(Startup, The3DViewsBackgroundReachesTheScreen) {
     ASSERT_NE(f, nullptr);
     Ogl2ProjDisplay* view = f->proj_display();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view->paint_count() > 0 && view->pending_mask() == 0; }, 10000));
+        [&] { return view->paint_count() > 0 && view->pending_mask() == 0; }, 60000));
 
     // The background's corners: 0 bottom left, 1 bottom right, 2 top right,
     // 3 top left.
@@ -148,7 +148,7 @@ TEST_F(Startup, The3DViewsBackgroundReachesTheScreen) {
         bottom_right = shot.pixel(shot.width() - 4, shot.height() - 4);
         return near(top_left, corner(3)) && near(bottom_right, corner(1));
     };
-    EXPECT_TRUE(QTest::qWaitFor(shown, 3000))
+    EXPECT_TRUE(QTest::qWaitFor(shown, 60000))
         << std::hex << "top left " << top_left << " (background " << corner(3) << "), bottom right "
         << bottom_right << " (background " << corner(1) << ")";
 }

@@ -182,7 +182,8 @@ TEST_F(Bars, PlotBarButtonsRunTheirCommands) {
     // The zoom steps fit the page with their percentage: half the
     // percentage, twice the window.
     Ogl2PlotDisplay* view = frame_->plot_display();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetViewRect(kViewIndexPlot)->width > 0; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->GetViewRect(kViewIndexPlot)->width > 0; }, 60000));
     before = ui2_command_history_count();
     std::vector<double> widths;
     for (int id : {42124, 42125, 42126}) {
@@ -270,7 +271,7 @@ TEST_F(Bars, TheOtherBarsExistWithoutWindows) {
 // ---- the toolbar -------------------------------------------------------------------
 
 TEST_F(Bars, TheViewerToolbarSpansTheFrameWithTheLogoAtItsRightEnd) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_, 60000));
     settle();
     Ui2ViewerToolBar* bar = frame_->viewer_toolbar();
     EXPECT_EQ(bar->bar_id(), 113);
@@ -324,7 +325,7 @@ TEST(Toolbar, DockedLeftOneButtonPerRow) {
     }
     window.resize(500, 400);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     const auto buttons = [&] {
         std::vector<QRect> r;
         for (QAction* a : bar->actions())

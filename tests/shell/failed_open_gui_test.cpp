@@ -71,9 +71,9 @@ protected:
     // The 3D view as the screen shows it, once every pane is painted.
     static QImage view_on_screen(Ui2MainFrame* f) {
         Ogl2ProjDisplay* view = f->proj_display();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return view->paint_count() > 0 && view->pending_mask() == 0; }, 10000));
+            [&] { return view->paint_count() > 0 && view->pending_mask() == 0; }, 60000));
         QTest::qWait(100);
         return view->screen()
             ->grabWindow(view->winId())

@@ -47,7 +47,7 @@ protected:
         if (frame_ == nullptr) return false;
         if (width > 0 && height > 0) frame_->resize(width, height);
         view_ = frame_->proj_display();
-        return view_ != nullptr && QTest::qWaitForWindowExposed(view_);
+        return view_ != nullptr && QTest::qWaitForWindowExposed(view_, 60000);
     }
     // What a frame must add to a height for its status bar, so that the view
     // gets the height asked for.

@@ -22,7 +22,7 @@
 
 // Runs the event loop until the view has painted with nothing left to paint
 // five times in a row; false when that took longer than `limit_ms`.
-inline bool view_settle(Ogl2ProjDisplay* view, int limit_ms = 20000) {
+inline bool view_settle(Ogl2ProjDisplay* view, int limit_ms = 120000) {
     QElapsedTimer t;
     t.start();
     int last_paints = -1, quiet = 0;

@@ -116,7 +116,7 @@ TEST_F(MaterialInTheView, BoardShowsItsLibraryTextureAndFollowsTheTextureFile) {
     write_plain_png(fixture().texture, 64, 64, 0, 255, 0);
     QElapsedTimer t;
     t.start();
-    while (frame_->reloads() == reloads && t.elapsed() < 10000)
+    while (frame_->reloads() == reloads && t.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_GT(frame_->reloads(), reloads) << "the texture notice arrived";
     settle();

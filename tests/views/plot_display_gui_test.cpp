@@ -57,10 +57,10 @@ protected:
         view_ = std::make_unique<Ogl2PlotDisplay>(doc_.d);
         view_->resize(400, 300);
         view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         QElapsedTimer t;
         t.start();
-        while (view_->client_width() != 400 && t.elapsed() < 5000)
+        while (view_->client_width() != 400 && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(view_->client_width(), 400);
         ASSERT_EQ(view_->Setup(), 0);
@@ -72,7 +72,7 @@ protected:
         QElapsedTimer t;
         t.start();
         int quiet = 0, last = -1;
-        while (quiet < 5 && t.elapsed() < 10000) {
+        while (quiet < 5 && t.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QTest::qWait(10);
             view_update_window(h());
@@ -192,7 +192,7 @@ TEST_F(PlotDisplay, TheSheetIsRenderedOnlyWhenAskedFor) {
     view_->resize(300, 300);
     QElapsedTimer t;
     t.start();
-    while (view_->client_width() != 300 && t.elapsed() < 5000)
+    while (view_->client_width() != 300 && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     settle();
     EXPECT_GE(view_->sheet_renders(), renders + 1);

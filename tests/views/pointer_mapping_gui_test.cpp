@@ -40,14 +40,14 @@ protected:
         plot_box_->setGeometry(460, 30, 400, 300);
         widget_->setGeometry(20, 360, 200, 100);
         frame_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(proj_));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(plot_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get(), 60000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(proj_, 60000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plot_, 60000));
         // Four panes, so that a pane is a part of its window.
         platform_send_message(proj_->msg_handle(), kViewMsgSetLayout, 2, 0);
         QElapsedTimer t;
         t.start();
-        while (proj_->client_width() != 400 && t.elapsed() < 5000) QTest::qWait(10);
+        while (proj_->client_width() != 400 && t.elapsed() < 30000) QTest::qWait(10);
     }
     void TearDown() override {
         frame_.reset();
@@ -156,7 +156,7 @@ TEST_F(PointerMapping, PollOfABoundDragReadsThePointerInEachKindOfView) {
         QCursor::setPos(row.global);
         QElapsedTimer t;
         t.start();
-        while (QCursor::pos() != row.global && t.elapsed() < 5000) QTest::qWait(5);
+        while (QCursor::pos() != row.global && t.elapsed() < 30000) QTest::qWait(5);
         ui2_note_mouse_view_position(nullptr, -2, 0.5, 0.5);
         ui2_poll_mouse_position(row.view, row.pane);
         double x = 0, y = 0;

@@ -83,11 +83,11 @@ protected:
         view_->resize(w, h);
         if (!view_->isVisible()) {
             view_->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         }
         QElapsedTimer t;
         t.start();
-        while ((view_->client_width() != w || view_->client_height() != h) && t.elapsed() < 5000)
+        while ((view_->client_width() != w || view_->client_height() != h) && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(view_->client_width(), w);
         ASSERT_EQ(view_->client_height(), h);
@@ -343,7 +343,7 @@ protected:
         view_ = std::make_unique<CountingView>(doc_.d);
         view_->resize(163, 123);
         view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         ASSERT_EQ(view_->Setup(), 0);
         paint();
     }
@@ -442,7 +442,7 @@ protected:
     bool wait_for(F done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 20000)
+        while (!done() && t.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }

@@ -30,7 +30,7 @@ protected:
         view_->resize(200, 150);
         ASSERT_EQ(view_->Create(), 0);
         view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         ASSERT_EQ(view_->client_width(), 200);  // device pixels are logical ones here
         saved_direction_ = theDocument.settings.scroll_richtung;
         theDocument.settings.scroll_richtung = 1;

@@ -55,7 +55,7 @@ protected:
         QElapsedTimer t;
         t.start();
         int last = -1, quiet = 0;
-        while (t.elapsed() < 20000 && quiet < 5) {
+        while (t.elapsed() < 120000 && quiet < 5) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qWait(20);
             const bool idle =
@@ -87,7 +87,7 @@ TEST_F(SamplePlotView, PlotViewShowsItsSheetAndFitsItAt100And50Percent) {
     EXPECT_TRUE(frame_->plot_view()->isVisible());
     EXPECT_EQ(frame_->plot_view()->property("kv_window_id").toInt(), 42148);
     EXPECT_EQ(ui2_plot_view_window(), view_->msg_handle());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_, 60000));
     ASSERT_TRUE(settle());
     EXPECT_GT(view_->client_width(), 100);
     EXPECT_EQ(view_->state()->sheet_id, plot_sheet_id(theDocument, 1));

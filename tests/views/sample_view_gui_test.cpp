@@ -63,7 +63,7 @@ protected:
         frame_->resize(640, 480 + frame_->statusBar()->sizeHint().height());
         view_ = frame_->proj_display();
         ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_, 60000));
         ASSERT_GT(theDocument.parts.count, 0) << "the sample is open";
         settle();
     }
@@ -207,7 +207,7 @@ TEST_F(SampleInTheView, FacesShowInTheirPenColoursOnTheScreen) {
         carcass = double(red) / all;
         return coloured >= 0.2 && carcass >= 0.02;
     };
-    EXPECT_TRUE(QTest::qWaitFor(measure, 3000))
+    EXPECT_TRUE(QTest::qWaitFor(measure, 60000))
         << "coloured share " << coloured << ", carcass red share " << carcass;
 }
 

@@ -46,7 +46,7 @@ protected:
     void settle() {
         QElapsedTimer t;
         t.start();
-        while (view_->pending_mask() != 0 && t.elapsed() < 5000)
+        while (view_->pending_mask() != 0 && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 };

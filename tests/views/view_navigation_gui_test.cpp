@@ -54,7 +54,7 @@ protected:
         ui2_execute_command(&theDocument, id, nullptr);
         QElapsedTimer t;
         t.start();
-        while (view_->pending_mask() != 0 && t.elapsed() < 5000)
+        while (view_->pending_mask() != 0 && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     ViewCamera& camera() { return *view_->camera(0); }

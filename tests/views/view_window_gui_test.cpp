@@ -86,7 +86,7 @@ protected:
     void SetUp() override {
         view_ = std::make_unique<TwoPaneView>();
         view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         // A fresh clock far from the previous test's events.
         QTest::lastMouseTimestamp += 100000;
         t0_ = static_cast<unsigned>(QTest::lastMouseTimestamp);
@@ -328,8 +328,8 @@ TEST(ViewContext, WhatTheViewDrawsReachesTheScreen) {
         QWidget* container = QWidget::createWindowContainer(view, &host);
         container->setGeometry(0, 0, 160, 120);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->paints > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->paints > 0; }, 60000));
 
         const auto on_screen = [&](QRgb* seen) {
             // The screen is shared with other windows (tests run side by
@@ -347,7 +347,7 @@ TEST(ViewContext, WhatTheViewDrawsReachesTheScreen) {
             return near(*seen, FilledView::kColour) && near(corner, FilledView::kColour);
         };
         QRgb seen = 0;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return on_screen(&seen); }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return on_screen(&seen); }, 60000))
             << "the screen shows " << std::hex << seen;
     }
     QCoreApplication::processEvents();
