@@ -69,13 +69,24 @@ int plot_show_sheet(Document* doc, int n) {
     return 0;
 }
 
-// Sheets carry no state flags yet: the calls are noted.
-int plot_sheet_reset_states(Document*, int sheet, int) {
-    call_journal_note("plot_sheet_reset_states", sheet);
+// The state flags are the selection marks the plot view leaves on a sheet:
+// the highlight of its drawing frame, and the selection and candidate mark
+// of each viewport; the callers pass 0. A sheet outside 0..count is left
+// alone.
+int plot_sheet_reset_states(Document* doc, int sheet, int value) {
+    if (!doc || sheet < 0 || sheet > plot_sheet_count(doc, -1)) return 0;
+    plot_sheet_set_frame_selection(doc, sheet, value);
+    view_redraw_all(doc);
     return 0;
 }
 
-int plot_sheet_reset_viewport_states(Document*, int sheet, int) {
-    call_journal_note("plot_sheet_reset_viewport_states", sheet);
+int plot_sheet_reset_viewport_states(Document* doc, int sheet, int value) {
+    if (!doc || sheet < 1 || sheet > plot_sheet_count(doc, -1)) return 0;
+    const int n = plot_viewport_count(*doc, sheet);
+    for (int col = 1; col <= n; ++col) {
+        plot_viewport_set_selection(doc, sheet, col, value);
+        plot_viewport_set_candidate(doc, sheet, col, value);
+    }
+    view_redraw_all(doc);
     return 0;
 }
