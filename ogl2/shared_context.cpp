@@ -13,8 +13,12 @@
 
 #include "foundation/program_log.h"
 #include "foundation/ui_texts.h"
+#include "ogl2/background.h"
 #include "ogl2/glsl_programs.h"
+#include "ogl2/linetype_textures.h"
+#include "ogl2/pen_textures.h"
 #include "ogl2/shared_buffers.h"
+#include "ogl2/shell_services.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -142,10 +146,24 @@ int ogl2_ensure_gl_context() {
 }
 
 void ogl2_destroy_dummy_context() {
-    // The programs go with the context that holds them.
-    if (g_shared != nullptr) ogl2_delete_programs();
-    // The shared vertex stores go with the context too.
-    if (g_shared != nullptr) ogl2_shared_buffers_forget();
+    if (g_shared != nullptr) {
+        // Every GL object the renderer keeps by name lives in this context
+        // (the views share its lists): it is deleted while the context still
+        // exists, and the name forgotten. A kept name would otherwise point
+        // into a context made later, where it names nothing or another
+        // object, and a 'built' record would never be built again: the pen
+        // colours and the line types' textures sampled from there draw no
+        // edges.
+        ogl2_delete_programs();
+        ogl2_pen_textures_free();
+        ogl2_linetype_textures_cleanup();
+        ogl2_delete_hard_coded_textures();
+        ogl2_free_shared_buffer();
+        ogl2_texture_cache_free();
+        ogl2_background_image_unload();
+        // The shared vertex stores go with the context too.
+        ogl2_shared_buffers_forget();
+    }
     Ogl2DummyContext* shared = g_shared;
     g_shared = nullptr;
     delete shared;  // releases the context when it is current, then deletes it

@@ -12,6 +12,10 @@
 #include <sstream>
 
 #include "foundation/program_log.h"
+#include "ogl2/builtin_textures.h"
+#include "ogl2/gl_hatching.h"
+#include "ogl2/pen_textures.h"
+#include "ogl2/shell_services.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "test_env.h"
@@ -66,6 +70,35 @@ TEST(SharedContext, CreatedOnceCurrentOnDemandAndDestroyed) {
     EXPECT_EQ(ogl2_make_shared_context_current(), 0);
     EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
     ogl2_destroy_dummy_context();  // twice is harmless
+}
+
+// The renderer's kept GL objects live in the shared context: destroying it
+// forgets their names, so a context made later builds its own instead of
+// sampling names that name nothing there (edges drawn without pen colours).
+TEST(SharedContext, DestructionForgetsTheObjectsKeptInIt) {
+    ogl2_destroy_dummy_context();
+    ASSERT_EQ(CreateDummyContext(), 0);
+    ASSERT_EQ(ogl2_pen_textures_create(), 0);
+    ASSERT_EQ(ogl2_create_hard_coded_textures(), 0);
+    ASSERT_EQ(ogl2_init_normal_schraffur(), 0);
+    EXPECT_NE(ogl2_pen_colour_texture(), 0u);
+    EXPECT_NE(ogl2_point_sprite_texture(), 0u);
+    EXPECT_NE(ogl2_shadow_texture(), 0u);
+    EXPECT_NE(ogl2_hatch_line_buffer()->name, 0u);
+
+    ogl2_destroy_dummy_context();
+    EXPECT_EQ(ogl2_pen_colour_texture(), 0u);
+    EXPECT_EQ(ogl2_pen_width_texture(), 0u);
+    EXPECT_EQ(ogl2_point_sprite_texture(), 0u);
+    EXPECT_EQ(ogl2_shadow_texture(), 0u);
+    EXPECT_EQ(ogl2_hatch_line_buffer()->name, 0u);
+    EXPECT_EQ(ogl2_hatch_line_buffer()->data, nullptr);
+
+    // The next context makes the pen textures anew, as its own objects.
+    ASSERT_EQ(CreateDummyContext(), 0);
+    ASSERT_EQ(ogl2_pen_textures_create(), 0);
+    EXPECT_EQ(glIsTexture(ogl2_pen_colour_texture()), GL_TRUE);
+    ogl2_destroy_dummy_context();
 }
 
 TEST(SharedContext, NoWarningOnMesa) {
