@@ -9,12 +9,12 @@
 #include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "foundation/command_ids.h"
 #include "model/pens.h"
 
 namespace {
 
-constexpr int kCommandToggleGrid = 41908;  // the G accelerator of point input
-constexpr int64_t kMouseKinds = 0x7FFC0;   // kinds in bits 6-18
+constexpr int64_t kMouseKinds = 0x7FFC0;  // kinds in bits 6-18
 // Overlay pens of the rubber band's frame: dragged rightwards, leftwards.
 constexpr int kRubberBandPen = 37;
 constexpr int kRubberBandCrossingPen = 38;
@@ -47,8 +47,8 @@ int ui2_point_input_loop(Document* doc, PickContext* pick, SnapResult* snap,
     std::vector<InputAccelerator> table;
     if (accels && accel_count > 0) table.assign(accels, accels + accel_count);
     if (flags & 0x1000) {
-        table.push_back({0, 'G', kCommandToggleGrid});
-        table.push_back({kAccelControl, 'G', kCommandToggleGrid});
+        table.push_back({0, 'G', kCmdToggleGrid});
+        table.push_back({kAccelControl, 'G', kCmdToggleGrid});
     }
     if (!table.empty()) ui2_set_input_accelerators(table.data(), static_cast<int>(table.size()));
     if (flags & 0x20)
@@ -75,7 +75,7 @@ int ui2_point_input_loop(Document* doc, PickContext* pick, SnapResult* snap,
             result = 7;
             if (pick) pick->typed_text = event.typed_text.substr(0, 256);
         } else if (k == kInputEventAccelerator) {
-            if (event.command == kCommandToggleGrid) {
+            if (event.command == kCmdToggleGrid) {
                 result = 100;
             } else {
                 result = 9;

@@ -12,6 +12,7 @@
 
 #include "app/message_boxes.h"
 #include "app/services_used.h"
+#include "foundation/command_ids.h"
 #include "foundation/paths.h"
 #include "foundation/process_utils.h"
 #include "foundation/program_log.h"
@@ -167,11 +168,11 @@ std::vector<std::string> ui2_manual_files(int command, int primary_language) {
     const char* german = nullptr;
     const char* english = nullptr;
     switch (command) {
-        case 47282:
+        case kCmdViewerManual:
             german = "Handbuch_VIEWER.pdf";
             english = "Manual_VIEWER.pdf";
             break;
-        case 40049:
+        case kCmdModellerManual:
             german = "Handbuch_DOVUD.pdf";
             english = "Manual_MODEL.pdf";
             break;

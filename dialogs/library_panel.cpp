@@ -32,6 +32,7 @@
 #include "dialogs/libraries.h"
 #include "dialogs/services_used.h"
 #include "dialogs/transparent_static.h"
+#include "foundation/command_ids.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 

@@ -31,16 +31,8 @@ inline constexpr int kLibraryPanelTemplate = 43429;
 inline constexpr int kLibraryNewButton = 43430;
 inline constexpr int kLibraryChooser = 43431;
 inline constexpr int kLibraryList = 43432;
-inline constexpr int kCmdLibraryRemove = 43433;
-inline constexpr int kCmdLibraryRename = 43434;
-inline constexpr int kCmdLibraryChangeContent = 43435;
 inline constexpr int kLibraryRenameEdit = 43436;
 inline constexpr int kLibraryCaption = 43442;
-// The commands a project of the list hands on: open it, a double click
-// (no handler), Enter or a drag (the viewer opens a dropped project).
-inline constexpr int kCmdOpenGivenProject = 43595;
-inline constexpr int kCmdProjectDoubleClick = 43597;
-inline constexpr int kCmdDroppedProject = 43438;
 // The id of the viewer menu's check item that shows and hides the panel.
 inline constexpr int kLibraryPanelItem = 24996;
 

@@ -16,8 +16,6 @@ class QEvent;
 
 // The pad's template and its window title's text.
 inline constexpr int kNumpadTemplate = 43707;
-// The command that shows and hides the pad.
-inline constexpr int kCmdNumpad = 43731;
 
 class CNumpadDialog : public QDialog {
 public:

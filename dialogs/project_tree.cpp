@@ -30,6 +30,7 @@
 #include "dialogs/services_used.h"
 #include "dialogs/text_sort_keys.h"
 #include "dialogs/transparent_static.h"
+#include "foundation/command_ids.h"
 #include "foundation/grow_array.h"
 #include "foundation/services_used.h"
 #include "foundation/string_utils.h"
@@ -212,9 +213,9 @@ CGroupTreeCtrl::CGroupTreeCtrl(Document* doc, QWidget* parent) : QTreeWidget(par
     header()->setStretchLastSection(false);
     project_.kind = kTreeNodeProject;
 
-    part_icon_ = ui2_command_icon_index(40051);
-    group_icon_ = ui2_command_icon_index(40088);
-    project_icon_ = ui2_command_icon_index(40733);
+    part_icon_ = ui2_command_icon_index(kCmdPartIcon);
+    group_icon_ = ui2_command_icon_index(kCmdGroupIcon);
+    project_icon_ = ui2_command_icon_index(kCmdMainMenu);
 
     // The flagged nodes are brought up to date once, before the next paint:
     // one zero timer however many announcements come before it runs.
@@ -1202,7 +1203,7 @@ void CGroupTreeCtrl::item_double_clicked(QTreeWidgetItem* item) {
     if (node->kind != kTreeNodePart) return;
     const int32_t part = part_index(node->key);
     if (part >= 1 && doc_part_is_changeable(*doc_, part))
-        run_command(kCmdTreePartDoubleClick, &part, sizeof part);
+        run_command(kCmdOpenPart, &part, sizeof part);
 }
 
 void CGroupTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -31,12 +31,6 @@ inline constexpr int kGroupTreeTemplate = 43461;
 inline constexpr int kGroupTreeControl = 43462;
 inline constexpr int kGroupTreeCaption = 43463;
 
-// The commands the tree hands on (no handler of this program runs them).
-inline constexpr int kCmdTreeBeginLabelEdit = 43465;
-inline constexpr int kCmdTreeBeginDrag = 43466;
-inline constexpr int kCmdTreePartDoubleClick = 43467;
-inline constexpr int kCmdProjectHeader = 41607;
-
 // Node kinds.
 inline constexpr int kTreeNodeProject = 0;
 inline constexpr int kTreeNodePart = 4;

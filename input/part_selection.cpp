@@ -10,6 +10,7 @@
 
 #include "app/frame_access.h"
 #include "app/command_exec.h"
+#include "foundation/command_ids.h"
 #include "foundation/grow_array.h"
 #include "app/input_context.h"
 #include "app/selection_state.h"

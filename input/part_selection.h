@@ -12,9 +12,6 @@
 
 struct Document;
 
-// The group-level accelerators: one level up and one down.
-inline constexpr int kCmdGroupLevelUp = 43912;
-inline constexpr int kCmdGroupLevelDown = 43913;
 // The option bar's menu.
 inline constexpr int kMenuPartOptions = 4;
 

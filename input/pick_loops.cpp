@@ -9,6 +9,7 @@
 
 #include "app/frame_access.h"
 #include "app/input_context.h"
+#include "foundation/command_ids.h"
 #include "foundation/grow_array.h"
 #include "foundation/number_text.h"
 #include "foundation/services_used.h"
@@ -38,15 +39,6 @@ constexpr int kStringSelected = 16336;     // " selected; "
 constexpr int kStringAcceptOk = 16333;     // "Accept with Ok-key"
 constexpr int kStringSecondPoint = 16357;  // "and: 2nd pt"
 constexpr size_t kTypedTextLimit = 256;
-
-// Commands whose picks keep their picking order or stay as picked.
-constexpr int kCmdFacesAsPicked = 17;
-constexpr int kCmdNoFaceSet = 40369;
-constexpr int kCmdFacesNotShown = 40940;
-constexpr int kCmdOrderedElements = 41525;
-constexpr int kCmdVisibleEdges = 40181;
-constexpr int kCmdInvisibleEdges = 40182;
-constexpr int kCmdSingleFaceAsked = 40030;
 
 std::string text_of(int id) {
     const char* t = string_load_resource(id, nullptr, 0);

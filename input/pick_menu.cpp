@@ -4,6 +4,7 @@
 #include "app/command_exec.h"
 #include "app/frame_access.h"
 #include "foundation/call_journal.h"
+#include "foundation/command_ids.h"
 #include "foundation/ui_texts.h"
 #include "input/pick_loops.h"
 #include "input/selection_set.h"
@@ -15,11 +16,6 @@
 namespace {
 
 IntList g_parts{};
-
-constexpr int kCmdAllVisible = 45039;
-constexpr int kCmdOnlyThisVisible = 45040;
-constexpr int kCmdThisInvisible = 45041;
-constexpr int kCmdSelectedVisible = 45069;
 
 void append(PopupMenu* menu, int id, int text) {
     const char* t = string_load_resource(text, nullptr, 0);

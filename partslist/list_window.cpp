@@ -21,6 +21,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
+#include "foundation/command_ids.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "partslist/list_defs.h"
@@ -38,14 +39,6 @@ namespace {
 constexpr int kTreeColumnType = 49;
 constexpr int kGroupKind = 6;
 
-// The commands the window issues.
-constexpr int kCmdCellDoubleClick = 43472;
-constexpr int kCmdGlyphClick = 43473;
-constexpr int kCmdInsertColumn = 43479;
-constexpr int kCmdDeleteColumn = 43480;
-constexpr int kCmdEditColumn = 43483;
-constexpr int kCmdInsertItem = 43484;
-constexpr int kCmdSortColumn = 43485;
 // Their menu texts.
 constexpr int kTextInsertColumn = 25496;
 constexpr int kTextDeleteColumn = 25491;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/command_ids.h"
 #include "foundation/paths.h"
 #include "foundation/program_log.h"
 #include "foundation/ui_texts.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kShowPlotSheets = 40415;
 constexpr int kPathLength = 260;
 
 // The project lock: one open file description holding a write lock, and
@@ -67,7 +67,7 @@ std::string format_with(int id, const std::string& value) {
 // The open commands' common end: 1 after showing a project of plot sheets.
 int after_open_command(Document* doc) {
     if (!doc_has_only_plot_sheets(*doc)) return 0;
-    ui2_execute_command(doc, kShowPlotSheets, nullptr);
+    ui2_execute_command(doc, kCmdPlotMode, nullptr);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/command_ids.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
 #include "foundation/ui_texts.h"
@@ -170,7 +171,7 @@ QString ui2_tooltip_with_accelerator(int command, const QString& text) {
 
 int ui2_command_prompt_id(int command) {
     // The About command's own text id is its menu text.
-    return command == 40000 ? 41777 : command;
+    return command == kCmdAbout ? 41777 : command;
 }
 
 QString ui2_command_tooltip(int command) {

@@ -17,6 +17,7 @@
 #include "dialogs/project_header_dialog.h"
 #include "dialogs/number_pad.h"
 #include "dimensions/dimension_picking.h"
+#include "foundation/command_ids.h"
 #include "foundation/grow_array.h"
 #include "drawing2d/text_services.h"
 #include "input/measure_commands.h"
@@ -55,61 +56,62 @@ void cmd_reference_points(Document* doc, int, CommandArgs*) {
     ui2_cmd_reference_points(doc);
 }
 
-// The standard views: 1011..1016 and the opposite sides 43155..43157.
+// The standard views (types 1 to 6 from top view on) and the opposite sides
+// (types -1 to -3).
 void cmd_view_type(Document* doc, int id, CommandArgs*) {
-    if (id == 1014)
+    if (id == kCmdFourPanes)
         ui2_view_four_pane_layout(doc);
-    else if (id >= 43155)
-        ui2_set_view_type(doc, 43154 - id, 0);
+    else if (id >= kCmdOppositeTopView)
+        ui2_set_view_type(doc, kCmdOppositeTopView - 1 - id, 0);
     else
-        ui2_set_view_type(doc, id - 1010, 0);
+        ui2_set_view_type(doc, id - kCmdTopView + 1, 0);
 }
 
 void cmd_view_flag(Document* doc, int id, CommandArgs*) {
     switch (id) {
-        case 1018:
+        case kCmdShadowPlane:
             ui2_cmd_shadow_plane();
             break;
-        case 1026:
+        case kCmdPoints:
             ui2_cmd_points(doc);
             break;
-        case 1028:
+        case kCmdEdges:
             ui2_cmd_edges();
             break;
-        case 1029:
+        case kCmdShaded:
             ui2_cmd_shaded();
             break;
-        case 1030:
+        case kCmdSolid:
             ui2_cmd_solid();
             break;
-        case 40412:
+        case kCmdObjects:
             ui2_cmd_objects();
             break;
-        case 40465:
+        case kCmdHiddenEdges:
             ui2_cmd_hidden_edges();
             break;
-        case 40467:
+        case kCmdHatching:
             ui2_cmd_hatching(doc);
             break;
-        case 40476:
+        case kCmdMaterials:
             ui2_cmd_materials(doc);
             break;
-        case 40512:
+        case kCmdAllAxes:
             ui2_cmd_all_axes();
             break;
-        case 40559:
+        case kCmdHatchingIslands:
             ui2_cmd_hatching_islands(doc);
             break;
-        case 40565:
+        case kCmdAntialiasing:
             ui2_cmd_antialiasing();
             break;
-        case 40580:
+        case kCmdSmallAxes:
             ui2_cmd_small_axes();
             break;
-        case 41916:
+        case kCmdPreviousView:
             ui2_cmd_previous_view();
             break;
-        case 41917:
+        case kCmdNextView:
             ui2_cmd_next_view();
             break;
         default:
@@ -119,32 +121,32 @@ void cmd_view_flag(Document* doc, int id, CommandArgs*) {
 
 void cmd_doc_display(Document* doc, int id, CommandArgs*) {
     switch (id) {
-        case 40406:
+        case kCmdAuxiliaryLines:
             ui2_toggle_auxiliary_lines(doc);
             break;
-        case 40407:
+        case kCmdCurve:
             ui2_toggle_curve(doc);
             break;
-        case 40458:
+        case kCmdPositionNumbers:
             ui2_toggle_position_numbers(doc);
             break;
-        case 40460:
+        case kCmdLightSources:
             ui2_toggle_light_sources(doc);
             break;
-        case 40461:
+        case kCmdPointNumbers:
             ui2_toggle_point_numbers(doc);
             break;
-        case 40463:
+        case kCmdTexts:
             ui2_toggle_2d_text(doc);
             break;
-        case 40484:
+        case kCmdCamera:
             ui2_toggle_camera(doc);
             break;
-        case 40520:
+        case kCmdImagePaneBorder:
             ui2_toggle_image_pane_border(doc);
             break;
-        case 40608:
-        case 40651:
+        case kCmdHideAllToolbars:
+        case kCmdResetToolbars:
             ui2_toolbar_command();
             break;
         default:
@@ -178,7 +180,8 @@ void cmd_open_dialog(Document* doc, int, CommandArgs*) {
 }
 
 void cmd_open_recent(Document* doc, int id, CommandArgs*) {
-    if (projfile_open_recent_command(doc, id - 57616) != 0) ui2_restore_menu_after_command(0);
+    if (projfile_open_recent_command(doc, id - kCmdRecentFileFirst) != 0)
+        ui2_restore_menu_after_command(0);
 }
 
 // The parts of the display that a model update changes are rebuilt, then drawn.
@@ -226,7 +229,7 @@ void cmd_plot_refresh_current(Document* doc, int, CommandArgs*) {
     input_prompt3_clear();
 }
 
-// The plot view stores the double-clicked viewport before it sends 41799.
+// The plot view stores the double-clicked viewport before it sends its command.
 void cmd_plot_viewport_properties(Document* doc, int, CommandArgs*) {
     plot_clicked_viewport_properties(doc);
 }
@@ -264,92 +267,93 @@ void cmd_numpad(Document*, int, CommandArgs*) {
 // and the plot layout that are not offered yet are rows without a handler:
 // the gate still switches the main window for them.
 constexpr std::array kGatedCommands = {
-    CommandRow{1011, 1016, 4, cmd_view_type},
-    CommandRow{43155, 43157, 4, cmd_view_type},
-    CommandRow{1018, 1018, 4, cmd_view_flag},
-    CommandRow{1019, 1019, 4, cmd_zoom_rectangle},
-    CommandRow{1023, 1023, 4, cmd_grid},
-    CommandRow{1025, 1025, 4, cmd_update_and_redraw},
-    CommandRow{1026, 1026, 4, cmd_view_flag},
-    CommandRow{1027, 1027, kNoGate, cmd_reference_points},
-    CommandRow{40584, 40584, kNoGate, cmd_reference_points},
-    CommandRow{1028, 1030, 4, cmd_view_flag},
-    CommandRow{40412, 40412, 4, cmd_view_flag},
-    CommandRow{40465, 40465, 4, cmd_view_flag},
-    CommandRow{40467, 40467, 4, cmd_view_flag},
-    CommandRow{40476, 40476, 4, cmd_view_flag},
-    CommandRow{40512, 40512, 4, cmd_view_flag},
-    CommandRow{40559, 40559, 4, cmd_view_flag},
-    CommandRow{40565, 40565, 4, cmd_view_flag},
-    CommandRow{40580, 40580, 4, cmd_view_flag},
-    CommandRow{41916, 41917, 4, cmd_view_flag},
-    CommandRow{42169, 42169, 4, cmd_rotate_axonometry},
-    CommandRow{43117, 43117, 4, cmd_reset_axonometry},
-    CommandRow{40370, 40375, 4, cmd_show_numbers},
-    CommandRow{40385, 40385, 4, cmd_show_numbers},
-    CommandRow{43866, 43866, 4, cmd_show_numbers},
-    CommandRow{43916, 43916, 4, cmd_show_numbers},
-    CommandRow{40842, 40842, 4, cmd_doc_switch},
-    CommandRow{40851, 40851, 4, cmd_doc_switch},
-    CommandRow{40462, 40462, 4, cmd_doc_switch},
-    CommandRow{40466, 40466, 4, cmd_doc_switch},
-    CommandRow{40468, 40468, 4, cmd_doc_switch},
-    CommandRow{40537, 40538, 4, cmd_doc_switch},
-    CommandRow{41567, 41567, 4, cmd_doc_switch},
-    CommandRow{41790, 41790, 4, cmd_doc_switch},
-    CommandRow{40398, 40398, 4,
+    CommandRow{kCmdTopView, kCmdPerspective, 4, cmd_view_type},
+    CommandRow{kCmdOppositeTopView, kCmdOppositeSideView, 4, cmd_view_type},
+    CommandRow{kCmdShadowPlane, kCmdShadowPlane, 4, cmd_view_flag},
+    CommandRow{kCmdZoomRectangle, kCmdZoomRectangle, 4, cmd_zoom_rectangle},
+    CommandRow{kCmdGrid, kCmdGrid, 4, cmd_grid},
+    CommandRow{kCmdUpdateAndRedraw, kCmdUpdateAndRedraw, 4, cmd_update_and_redraw},
+    CommandRow{kCmdPoints, kCmdPoints, 4, cmd_view_flag},
+    CommandRow{kCmdReferencePoints, kCmdReferencePoints, kNoGate, cmd_reference_points},
+    CommandRow{kCmdReferencePointsCheck, kCmdReferencePointsCheck, kNoGate, cmd_reference_points},
+    CommandRow{kCmdEdges, kCmdSolid, 4, cmd_view_flag},
+    CommandRow{kCmdObjects, kCmdObjects, 4, cmd_view_flag},
+    CommandRow{kCmdHiddenEdges, kCmdHiddenEdges, 4, cmd_view_flag},
+    CommandRow{kCmdHatching, kCmdHatching, 4, cmd_view_flag},
+    CommandRow{kCmdMaterials, kCmdMaterials, 4, cmd_view_flag},
+    CommandRow{kCmdAllAxes, kCmdAllAxes, 4, cmd_view_flag},
+    CommandRow{kCmdHatchingIslands, kCmdHatchingIslands, 4, cmd_view_flag},
+    CommandRow{kCmdAntialiasing, kCmdAntialiasing, 4, cmd_view_flag},
+    CommandRow{kCmdSmallAxes, kCmdSmallAxes, 4, cmd_view_flag},
+    CommandRow{kCmdPreviousView, kCmdNextView, 4, cmd_view_flag},
+    CommandRow{kCmdRotateAxonometry, kCmdRotateAxonometry, 4, cmd_rotate_axonometry},
+    CommandRow{kCmdResetView, kCmdResetView, 4, cmd_reset_axonometry},
+    CommandRow{kCmdShowPointNumbers, kCmdShowPartNames, 4, cmd_show_numbers},
+    CommandRow{kCmdShowCurvePointNumbers, kCmdShowCurvePointNumbers, 4, cmd_show_numbers},
+    CommandRow{kCmdShowPositionNumbers, kCmdShowPositionNumbers, 4, cmd_show_numbers},
+    CommandRow{kCmdShowGroupBoxes, kCmdShowGroupBoxes, 4, cmd_show_numbers},
+    CommandRow{kCmdAxesRgb, kCmdAxesRgb, 4, cmd_doc_switch},
+    CommandRow{kCmdExtendedAxisLabels, kCmdExtendedAxisLabels, 4, cmd_doc_switch},
+    CommandRow{kCmdSectionSymbols, kCmdSectionSymbols, 4, cmd_doc_switch},
+    CommandRow{kCmdDimensions, kCmdDimensions, 4, cmd_doc_switch},
+    CommandRow{kCmdSymbols, kCmdSymbols, 4, cmd_doc_switch},
+    CommandRow{kCmdEdgeBanding, kCmdTextBelowFlat, 4, cmd_doc_switch},
+    CommandRow{kCmdTextOnFlat, kCmdTextOnFlat, 4, cmd_doc_switch},
+    CommandRow{kCmdRouterPath, kCmdRouterPath, 4, cmd_doc_switch},
+    CommandRow{kCmdResetDialogs, kCmdResetDialogs, 4,
                [](Document* d, int, CommandArgs*) { ui2_reset_dialog_placements(d); }},
-    CommandRow{40406, 40407, 4, cmd_doc_display},
-    CommandRow{40458, 40458, 4, cmd_doc_display},
-    CommandRow{40460, 40461, 4, cmd_doc_display},
-    CommandRow{40463, 40463, 4, cmd_doc_display},
-    CommandRow{40484, 40484, 4, cmd_doc_display},
-    CommandRow{40520, 40520, 4, cmd_doc_display},
-    CommandRow{40608, 40608, 4, cmd_doc_display},
-    CommandRow{40651, 40651, 4, cmd_doc_display},
+    CommandRow{kCmdAuxiliaryLines, kCmdCurve, 4, cmd_doc_display},
+    CommandRow{kCmdPositionNumbers, kCmdPositionNumbers, 4, cmd_doc_display},
+    CommandRow{kCmdLightSources, kCmdPointNumbers, 4, cmd_doc_display},
+    CommandRow{kCmdTexts, kCmdTexts, 4, cmd_doc_display},
+    CommandRow{kCmdCamera, kCmdCamera, 4, cmd_doc_display},
+    CommandRow{kCmdImagePaneBorder, kCmdImagePaneBorder, 4, cmd_doc_display},
+    CommandRow{kCmdHideAllToolbars, kCmdHideAllToolbars, 4, cmd_doc_display},
+    CommandRow{kCmdResetToolbars, kCmdResetToolbars, 4, cmd_doc_display},
     CommandRow{kCmdNumpad, kCmdNumpad, kNoGate, cmd_numpad},
-    CommandRow{40000, 40000, kNoGate, [](Document*, int, CommandArgs*) { ui2_show_about(); }},
-    CommandRow{47282, 47282, kNoGate, cmd_open_manual},
-    CommandRow{40025, 40025, kNoGate, cmd_sheets},
-    CommandRow{40415, 40415, 8, nullptr},
-    CommandRow{47283, 47283, 8, nullptr},
-    CommandRow{40417, 40417, 32, nullptr},
-    CommandRow{40718, 40718, 16, cmd_plot_zoom_rectangle},
-    CommandRow{40720, 40720, 16, cmd_plot_fit_viewports},
-    CommandRow{40724, 40724, 16, cmd_plot_refresh_active},
-    CommandRow{40725, 40725, 8, cmd_plot_refresh_current},
-    CommandRow{40734, 40734, 8, cmd_no_more_sheets},
-    CommandRow{41799, 41799, 16, cmd_plot_viewport_properties},
-    CommandRow{42146, 42146, 16, cmd_plot_fit},
-    CommandRow{42122, 42123, 16, cmd_plot_history},
+    CommandRow{kCmdAbout, kCmdAbout, kNoGate,
+               [](Document*, int, CommandArgs*) { ui2_show_about(); }},
+    CommandRow{kCmdViewerManual, kCmdViewerManual, kNoGate, cmd_open_manual},
+    CommandRow{kCmdSheets, kCmdSheets, kNoGate, cmd_sheets},
+    CommandRow{kCmdPlotMode, kCmdPlotMode, 8, nullptr},
+    CommandRow{kCmdPlotView, kCmdPlotView, 8, nullptr},
+    CommandRow{kCmdPartsList, kCmdPartsList, 32, nullptr},
+    CommandRow{kCmdPlotZoomRectangle, kCmdPlotZoomRectangle, 16, cmd_plot_zoom_rectangle},
+    CommandRow{kCmdFitViewports, kCmdFitViewports, 16, cmd_plot_fit_viewports},
+    CommandRow{kCmdRefreshActiveSheet, kCmdRefreshActiveSheet, 16, cmd_plot_refresh_active},
+    CommandRow{kCmdRefreshCurrentSheet, kCmdRefreshCurrentSheet, 8, cmd_plot_refresh_current},
+    CommandRow{kCmdNoMoreSheets, kCmdNoMoreSheets, 8, cmd_no_more_sheets},
+    CommandRow{kCmdViewportProperties, kCmdViewportProperties, 16, cmd_plot_viewport_properties},
+    CommandRow{kCmdPlotFit, kCmdPlotFit, 16, cmd_plot_fit},
+    CommandRow{kCmdPreviousPlotView, kCmdNextPlotView, 16, cmd_plot_history},
     CommandRow{kCmdPrintSheet, kCmdExportSheetHpgl, 16,
                [](Document* d, int id, CommandArgs*) { ui2_sheet_output_command(d, id); }},
 };
 
 void cmd_measure(Document* doc, int id, CommandArgs*) {
     switch (id) {
-        case 40329:
+        case kCmdMeasureDistance:
             measure_distance(doc);
             break;
-        case 40336:
+        case kCmdAngleBetweenEdges:
             measure_angle_between_edges(doc);
             break;
-        case 40337:
+        case kCmdAngleEdgeFace:
             measure_angle_edge_face(doc);
             break;
-        case 40338:
+        case kCmdAngleBetweenFaces:
             measure_angle_between_faces(doc);
             break;
-        case 40339:
+        case kCmdAngleBetweenPlanes:
             measure_angle_between_planes(doc);
             break;
-        case 40340:
+        case kCmdAngleEdgeAxis:
             measure_angle_edge_axis(doc);
             break;
-        case 40341:
+        case kCmdEdgePlaneIntersection:
             measure_edge_plane_intersection(doc);
             break;
-        case 40342:
+        case kCmdMeasurePoint:
             measure_point_info(doc);
             break;
         default:
@@ -379,20 +383,20 @@ void cmd_part_tool(Document* doc, int id, CommandArgs*) {
 
 // Rows of the general commands (gate class 1).
 constexpr std::array kGeneralCommands = {
-    CommandRow{40256, 40256, 1, cmd_default_camera},
-    CommandRow{40329, 40329, 1, cmd_measure},
-    CommandRow{40336, 40342, 1, cmd_measure},
-    CommandRow{40728, 40728, 1, cmd_quick_layers},
-    CommandRow{41607, 41607, 1, cmd_project_header},
-    CommandRow{45039, 45039, 1, cmd_show_all_parts},
-    CommandRow{45069, 45069, 1, cmd_part_tool},
-    CommandRow{43595, 43595, 1, cmd_open_given},
+    CommandRow{kCmdDefaultCamera, kCmdDefaultCamera, 1, cmd_default_camera},
+    CommandRow{kCmdMeasureDistance, kCmdMeasureDistance, 1, cmd_measure},
+    CommandRow{kCmdAngleBetweenEdges, kCmdMeasurePoint, 1, cmd_measure},
+    CommandRow{kCmdQuickLayers, kCmdQuickLayers, 1, cmd_quick_layers},
+    CommandRow{kCmdProjectHeader, kCmdProjectHeader, 1, cmd_project_header},
+    CommandRow{kCmdAllVisible, kCmdAllVisible, 1, cmd_show_all_parts},
+    CommandRow{kCmdSelectedVisible, kCmdSelectedVisible, 1, cmd_part_tool},
+    CommandRow{kCmdOpenGivenProject, kCmdOpenGivenProject, 1, cmd_open_given},
     // A dropped project opens like a given one.
-    CommandRow{43438, 43438, 1, cmd_open_given},
-    CommandRow{57601, 57601, 1, cmd_open_dialog},
-    CommandRow{57616, 57631, 1, cmd_open_recent},
-    CommandRow{40733, 40733, 1, cmd_back_to_main_menu},
-    CommandRow{47284, 47284, 1, cmd_back_to_main_menu},
+    CommandRow{kCmdDroppedProject, kCmdDroppedProject, 1, cmd_open_given},
+    CommandRow{kCmdFileOpen, kCmdFileOpen, 1, cmd_open_dialog},
+    CommandRow{kCmdRecentFileFirst, kCmdRecentFileLast, 1, cmd_open_recent},
+    CommandRow{kCmdMainMenu, kCmdMainMenu, 1, cmd_back_to_main_menu},
+    CommandRow{kCmdModelView, kCmdModelView, 1, cmd_back_to_main_menu},
 };
 
 template <size_t N>
@@ -480,13 +484,13 @@ void ui2_reset_interaction_state(Document* doc) {
 void ui2_part_visibility_command(Document* doc, IntList* parts, int, int, int id) {
     if (!doc) return;
     switch (id) {
-        case 45039:
+        case kCmdAllVisible:
             doc_show_all_parts(doc);
             break;
-        case 45040:
+        case kCmdOnlyThisVisible:
             doc_isolate_parts(doc, parts);
             break;
-        case 45041:
+        case kCmdThisInvisible:
             doc_hide_parts(doc, parts);
             break;
         default: {
@@ -494,7 +498,7 @@ void ui2_part_visibility_command(Document* doc, IntList* parts, int, int, int id
             IntList points{};
             doc_groups_covered_by_parts(*doc, &groups, parts);
             doc_parts_collect_points_unique(*doc, parts, &points);
-            if (id == 45069) doc_isolate_parts(doc, parts);
+            if (id == kCmdSelectedVisible) doc_isolate_parts(doc, parts);
             array_free(&groups);
             array_free(&points);
             break;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "foundation/command_ids.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/main_frame.h"
 
@@ -18,13 +19,20 @@ struct CommandIcon {
 };
 // The viewer's commands and their icons, in the order of the image lists.
 constexpr CommandIcon kCommandIcons[] = {
-    {57601, "open_project"},   {40728, "layers"},     {40329, "measure_distance"},
-    {40342, "measure_radius"}, {43117, "reset_view"}, {40000, "about"},
-    {47283, "plot_view"},      {47284, "model_view"},
+    {kCmdFileOpen, "open_project"},
+    {kCmdQuickLayers, "layers"},
+    {kCmdMeasureDistance, "measure_distance"},
+    {kCmdMeasurePoint, "measure_radius"},
+    {kCmdResetView, "reset_view"},
+    {kCmdAbout, "about"},
+    {kCmdPlotView, "plot_view"},
+    {kCmdModelView, "model_view"},
 };
 
 // The toolbar's buttons in their order.
-constexpr int kToolbarCommands[] = {57601, 47284, 47283, 40728, 40329, 40342, 43117, 40000};
+constexpr int kToolbarCommands[] = {
+    kCmdFileOpen,        kCmdModelView,    kCmdPlotView,  kCmdQuickLayers,
+    kCmdMeasureDistance, kCmdMeasurePoint, kCmdResetView, kCmdAbout};
 
 std::vector<QPixmap> g_large, g_toolbar, g_small;
 struct IconPair {

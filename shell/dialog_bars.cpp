@@ -21,6 +21,7 @@
 #include "app/platform_helpers.h"
 #include "app/services_used.h"
 #include "dialogs/logo.h"
+#include "foundation/command_ids.h"
 #include "foundation/degree_math.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
@@ -55,11 +56,20 @@ int control_id(const QWidget* w) {
 
 // The 14 view buttons of the 3D header bars, in their order.
 const Ui2BarControl kViewButtons[] = {
-    {1011, 16958, nullptr},  {1012, 16959, nullptr},  {1013, 16960, nullptr},
-    {43156, 25000, nullptr}, {43157, 25001, nullptr}, {1014, 16961, nullptr},
-    {1015, 16968, nullptr},  {1016, 16969, nullptr},  {1019, 16989, nullptr},
-    {1030, 16975, nullptr},  {1028, 16971, nullptr},  {1029, 16972, nullptr},
-    {1018, 24060, nullptr},  {40476, 24262, nullptr},
+    {kCmdTopView, 16958, nullptr},
+    {kCmdFrontView, 16959, nullptr},
+    {kCmdSideView, 16960, nullptr},
+    {kCmdOppositeFrontView, 25000, nullptr},
+    {kCmdOppositeSideView, 25001, nullptr},
+    {kCmdFourPanes, 16961, nullptr},
+    {kCmdAxonometry, 16968, nullptr},
+    {kCmdPerspective, 16969, nullptr},
+    {kCmdZoomRectangle, 16989, nullptr},
+    {kCmdSolid, 16975, nullptr},
+    {kCmdEdges, 16971, nullptr},
+    {kCmdShaded, 16972, nullptr},
+    {kCmdShadowPlane, 24060, nullptr},
+    {kCmdMaterials, 24262, nullptr},
 };
 
 // Page, all, zoom and the three zoom steps of the plot header bars, then the
@@ -67,12 +77,12 @@ const Ui2BarControl kViewButtons[] = {
 std::vector<Ui2BarControl> plot_controls(bool modelling) {
     std::vector<Ui2BarControl> c;
     if (modelling) {
-        c.push_back({42122, 24078, nullptr});
-        c.push_back({42123, 24079, nullptr});
+        c.push_back({kCmdPreviousPlotView, 24078, nullptr});
+        c.push_back({kCmdNextPlotView, 24079, nullptr});
     }
-    c.push_back({40724, 24266, nullptr});
-    c.push_back({40720, 24267, nullptr});
-    c.push_back({40718, 16989, nullptr});
+    c.push_back({kCmdRefreshActiveSheet, 24266, nullptr});
+    c.push_back({kCmdFitViewports, 24267, nullptr});
+    c.push_back({kCmdPlotZoomRectangle, 16989, nullptr});
     c.push_back({42124, 0, "100 %"});
     c.push_back({42125, 0, " 50 %"});
     c.push_back({42126, 0, " 25 %"});
@@ -158,7 +168,7 @@ std::vector<Ui2FooterCell> ui2_footer_layout(int cx, int row) {
         const int left = half + static_cast<int>(std::lround(k * w));
         const int right = half + static_cast<int>(std::lround((k + 1) * w));
         cells.push_back({kCombos[k], left, 0, right, row});
-        cells.push_back({41870 + k, left, row, right, 2 * row});
+        cells.push_back({kCmdPartCount + k, left, row, right, 2 * row});
     }
     return cells;
 }
@@ -289,7 +299,7 @@ std::vector<Ui2BarControl> Ui2ViewerKopfBar::template_controls() const {
 }
 
 void Ui2ViewerKopfBar::OnInitDialog() {
-    make_header(1011);
+    make_header(kCmdTopView);
 }
 
 Ui2KopfBar::Ui2KopfBar(QWidget* parent)
@@ -299,15 +309,15 @@ Ui2KopfBar::Ui2KopfBar(QWidget* parent)
 
 std::vector<Ui2BarControl> Ui2KopfBar::template_controls() const {
     std::vector<Ui2BarControl> c(std::begin(kViewButtons), std::end(kViewButtons));
-    c.push_back({1023, 16967, nullptr});
-    c.push_back({1026, 16974, nullptr});
-    c.push_back({1027, 16976, nullptr});
-    c.push_back({41916, 24078, nullptr});
+    c.push_back({kCmdGrid, 16967, nullptr});
+    c.push_back({kCmdPoints, 16974, nullptr});
+    c.push_back({kCmdReferencePoints, 16976, nullptr});
+    c.push_back({kCmdPreviousView, 24078, nullptr});
     return c;
 }
 
 void Ui2KopfBar::OnInitDialog() {
-    make_header(1023);
+    make_header(kCmdGrid);
 }
 
 // =============================================================================
@@ -366,7 +376,7 @@ void Ui2ViewerKopfBarPlot::OnUpdateCmdUI(Document* doc) {
 void Ui2ViewerKopfBarPlot::OnButton(int id) {
     if (const double percent = ui2_plot_zoom_percent(id); percent > 0) {
         // The percentage travels with the fit command.
-        execute(42146, ui2_new_shared_blob(sizeof percent, &percent));
+        execute(kCmdPlotFit, ui2_new_shared_blob(sizeof percent, &percent));
         return;
     }
     if (id >= 42135 && id <= 42144) {
@@ -389,9 +399,9 @@ void Ui2ViewerKopfBarPlot::sheet_button(int id) {
     const int s = id - 42135 + first_;
     if (first_ != 0 && s <= n) {
         plot_current_sheet(doc, s);
-        execute(40725);
+        execute(kCmdRefreshCurrentSheet);
     } else {
-        execute(40734);
+        execute(kCmdNoMoreSheets);
     }
 }
 
@@ -411,11 +421,11 @@ void Ui2ViewerKopfBarPlot::change_menu() {
     plot_sheet_reset_states(doc, c, 0);
     plot_sheet_reset_viewport_states(doc, c, 0);
     if (chosen == n + 1) {
-        execute(40734);
+        execute(kCmdNoMoreSheets);
         return;
     }
     plot_current_sheet(doc, chosen);
-    execute(40725);
+    execute(kCmdRefreshCurrentSheet);
 }
 
 void ui2_plot_bar_refresh(Ui2ViewerKopfBarPlot* bar) {
@@ -462,10 +472,10 @@ void Ui2KopfBarSl::OnButton(int id) {
     if (id >= 44023 && id <= 44042) {
         const int s = id - 44023 + first_;
         if (first_ != 0 && s <= pl_list_count(*doc))
-            execute(44043,
+            execute(kCmdShowList,
                     pl_new_list_command_data(ui2_parts_list_window(ui2_main_frame()), s, 0, 0));
         else
-            execute(43476);
+            execute(kCmdNewList);
         return;
     }
     Ui2PagedBar::OnButton(id);
@@ -485,9 +495,9 @@ void Ui2KopfBarSl::change_menu() {
                                                  b ? b->height() : height());
     if (chosen <= 0) return;
     if (chosen == n + 1)
-        execute(43476);
+        execute(kCmdNewList);
     else
-        execute(44043,
+        execute(kCmdShowList,
                 pl_new_list_command_data(ui2_parts_list_window(ui2_main_frame()), chosen, 0, 0));
 }
 
@@ -553,10 +563,11 @@ Ui2FussBar::~Ui2FussBar() {
 }
 
 std::vector<Ui2BarControl> Ui2FussBar::template_controls() const {
-    return {{41864, 0, ""},     {41863, 0, nullptr}, {41865, 0, ""},     {1022, 0, nullptr},
-            {1092, 0, nullptr}, {1031, 0, nullptr},  {2323, 0, nullptr}, {4003, 0, nullptr},
-            {41870, 0, ""},     {41871, 0, ""},      {41872, 0, ""},     {41873, 0, ""},
-            {41874, 0, ""}};
+    return {{41864, 0, ""},         {41863, 0, nullptr},    {41865, 0, ""},
+            {1022, 0, nullptr},     {1092, 0, nullptr},     {1031, 0, nullptr},
+            {2323, 0, nullptr},     {4003, 0, nullptr},     {kCmdPartCount, 0, ""},
+            {kCmdFaceCount, 0, ""}, {kCmdEdgeCount, 0, ""}, {kCmdPointCount, 0, ""},
+            {kCmdGroupCount, 0, ""}};
 }
 
 QWidget* Ui2FussBar::make_control(const Ui2BarControl& c) {
@@ -702,7 +713,7 @@ void Ui2FussBar::select(int combo_id, int index) {
             if (!ui2_command_gate(1, 0, nullptr)) break;
             const double v = data.toDouble();
             if (v == -1.0 || v == -2.0) {
-                execute(v == -1.0 ? 41986 : 41987);
+                execute(v == -1.0 ? kCmdNewScale : kCmdCleanScales);
                 fill_scales();
                 return;
             }
@@ -735,21 +746,21 @@ void Ui2FussBar::context_menu(int combo_id) {
     if (mode_ == 1) {
         switch (combo_id) {
             case 1031:
-                execute(40378);
+                execute(kCmdLayerProperties);
                 break;
             case 2323:
                 doc_set_pending_linetype(doc, doc_current_linetype(*doc));
-                execute(40810);
+                execute(kCmdPendingLinetype);
                 break;
             case 4003:
                 doc_set_pending_pen(doc, doc_current_pen(*doc));
-                execute(40811);
+                execute(kCmdPendingPen);
                 break;
             default:
                 break;
         }
     } else if (mode_ == 2 && combo_id == 2323) {
-        execute(42808);
+        execute(kCmdPlotLinetype);
     }
     OnUpdateCmdUI(doc);
 }

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/command_ids.h"
+
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
@@ -188,7 +190,7 @@ protected:
     int shown_buttons() const override { return 7; }
     int focus_last() const override { return 42144; }
     int first_item(int n, int c) const override { return ui2_plot_bar_first_sheet(n, c); }
-    virtual int reference_button() const { return 40724; }
+    virtual int reference_button() const { return kCmdRefreshActiveSheet; }
 
 private:
     void sheet_button(int id);
@@ -203,7 +205,7 @@ public:
 
 protected:
     std::vector<Ui2BarControl> template_controls() const override;
-    int reference_button() const override { return 42122; }
+    int reference_button() const override { return kCmdPreviousPlotView; }
 };
 
 // The parts-list header bar (template 44021): the list menu and fifteen

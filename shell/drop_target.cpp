@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
+#include "foundation/command_ids.h"
 #include "shell/dovud_app.h"
 
 bool kv_drop_project_path(const QMimeData* data, std::string* path) {
@@ -52,7 +53,7 @@ int KvDropTarget::accept_test(const QMimeData* data, bool check_only) {
     CommandArgs* args = ui2_new_shared_blob(bytes.size(), bytes.data());
     if (!args) return -1;
     // The store takes the block's reference over.
-    ui2_set_deferred_command(43438, args, 1);
+    ui2_set_deferred_command(kCmdDroppedProject, args, 1);
     return 1;
 }
 

@@ -25,6 +25,7 @@
 #include "app/app_settings.h"
 #include "app/input_context.h"
 #include "app/semi_modal_dialog.h"
+#include "foundation/command_ids.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
 #include "shell/dialog_bars.h"
@@ -282,7 +283,7 @@ int Ui2MainFrame::MonitorHeight() const {
 }
 
 void Ui2MainFrame::OnCommand(int id) {
-    if (id == 57665) {  // exit: the frame's close decides
+    if (id == kCmdExit) {  // exit: the frame's close decides
         close();
         return;
     }

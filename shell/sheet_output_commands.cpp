@@ -9,6 +9,7 @@
 #include "app/frame_access.h"
 #include "app/message_boxes.h"
 #include "dialogs/file_dialogs.h"
+#include "foundation/command_ids.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
 #include "platform/file_dialog.h"

@@ -4,11 +4,9 @@
 // them; the viewer's File menu carries them. Prefix ui2_.
 #pragma once
 
-struct Document;
+#include "foundation/command_ids.h"
 
-inline constexpr int kCmdPrintSheet = 44701;
-inline constexpr int kCmdExportSheetSvg = 44702;
-inline constexpr int kCmdExportSheetHpgl = 44703;
+struct Document;
 
 // The sheet the plot view shows (its row), else the current sheet; 0 when
 // the project has none.

@@ -4,6 +4,7 @@
 
 #include "app/app_settings.h"
 #include "app/frame_access.h"
+#include "foundation/command_ids.h"
 #include "model/document.h"
 #include "model/services_used.h"
 #include "views/display_toggles.h"
@@ -112,11 +113,11 @@ int ui2_view_set_single_pane_window(int pane, const double window[4]) {
 }
 
 void ui2_cmd_previous_view() {
-    platform_send_message(ui2_active_view_window(), kViewMsgCommand, 41916, 0);
+    platform_send_message(ui2_active_view_window(), kViewMsgCommand, kCmdPreviousView, 0);
 }
 
 void ui2_cmd_next_view() {
-    platform_send_message(ui2_active_view_window(), kViewMsgCommand, 41917, 0);
+    platform_send_message(ui2_active_view_window(), kViewMsgCommand, kCmdNextView, 0);
 }
 
 namespace {

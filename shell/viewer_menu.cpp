@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/command_ids.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"
 #include "shell/dovud_app.h"
@@ -18,8 +19,6 @@
 #include "foundation/ui_texts.h"
 
 namespace {
-
-constexpr int kRecentFirst = 57616;
 
 QString text(int id) {
     return QString::fromUtf8(string_load_resource(id, nullptr, 0));
@@ -37,7 +36,7 @@ QAction* add_item(QMenu* menu, int text_id, int command) {
 void fill_recent(QMenu* menu, QAction* before) {
     for (QAction* a : menu->actions()) {
         const int c = ui2_action_command(a);
-        if (c >= kRecentFirst && c < kRecentFirst + 16) {
+        if (c >= kCmdRecentFileFirst && c < kCmdRecentFileLast + 1) {
             menu->removeAction(a);
             delete a;
         }
@@ -46,7 +45,7 @@ void fill_recent(QMenu* menu, QAction* before) {
     if (CDovudApp* app = ui2_app()) files = app->recent_files();
     if (files.empty()) {
         auto* a = new QAction(text(61009), menu);
-        ui2_set_action_command(a, kRecentFirst);
+        ui2_set_action_command(a, kCmdRecentFileFirst);
         a->setEnabled(false);
         menu->insertAction(before, a);
         return;
@@ -54,7 +53,7 @@ void fill_recent(QMenu* menu, QAction* before) {
     for (size_t k = 0; k < files.size() && k < 16; ++k) {
         const QString name = QFileInfo(QString::fromStdString(files[k])).fileName();
         auto* a = new QAction(QString("&%1 %2").arg(k + 1).arg(name), menu);
-        const int command = kRecentFirst + static_cast<int>(k);
+        const int command = kCmdRecentFileFirst + static_cast<int>(k);
         ui2_set_action_command(a, command);
         QObject::connect(a, &QAction::triggered, [command] { ui2_frame_command(command); });
         menu->insertAction(before, a);
@@ -69,22 +68,22 @@ void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree) {
     bar->setProperty("kv_menu_id", kViewerMenuId);
 
     QMenu* file = bar->addMenu(text(61001));
-    add_item(file, 61004, 57601);
+    add_item(file, 61004, kCmdFileOpen);
     // The shown sheet on paper or into a file (plot view only).
     file->addSeparator();
     QAction* outputs[] = {add_item(file, 61020, kCmdPrintSheet),
                           add_item(file, 61024, kCmdExportSheetSvg),
                           add_item(file, 61025, kCmdExportSheetHpgl)};
     file->addSeparator();
-    QAction* exit = add_item(file, 61005, 57665);
+    QAction* exit = add_item(file, 61005, kCmdExit);
     fill_recent(file, exit);
 
     QMenu* measure = bar->addMenu(text(61002));
-    add_item(measure, 61006, 40329);
-    add_item(measure, 61007, 40342);
+    add_item(measure, 61006, kCmdMeasureDistance);
+    add_item(measure, 61007, kCmdMeasurePoint);
 
     QMenu* info = bar->addMenu(text(61003));
-    add_item(info, 61008, 41607);
+    add_item(info, 61008, kCmdProjectHeader);
     if (tree) {
         // The panel's own toggle: checked exactly while the panel is not hidden.
         QAction* a = tree->toggleViewAction();
@@ -93,8 +92,8 @@ void ui2_build_viewer_menu(QMenuBar* bar, Document* doc, QDockWidget* tree) {
         info->addAction(a);
     }
     // The number pad's check item (text "Numpad").
-    add_item(info, 25555, 43731);
-    add_item(info, 40000, 40000);
+    add_item(info, 25555, kCmdNumpad);
+    add_item(info, 40000, kCmdAbout);
 
     for (QMenu* menu : {file, measure, info}) {
         QObject::connect(menu, &QMenu::aboutToShow, [menu, exit, file, doc, outputs] {
@@ -113,7 +112,7 @@ void ui2_add_panel_menu_item(QMenuBar* bar, QDockWidget* panel, int id) {
         QMenu* menu = top->menu();
         if (!menu) continue;
         for (QAction* about : menu->actions()) {
-            if (ui2_action_command(about) != 40000) continue;
+            if (ui2_action_command(about) != kCmdAbout) continue;
             QAction* a = panel->toggleViewAction();
             // A menu takes '&' for a mnemonic: the name keeps its own.
             a->setText(text(id).replace('&', "&&"));

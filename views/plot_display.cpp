@@ -12,6 +12,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/view_options.h"
+#include "foundation/command_ids.h"
 #include "foundation/degree_math.h"
 #include "foundation/services_used.h"
 #include "model/document.h"
@@ -28,9 +29,6 @@
 
 namespace {
 
-constexpr int kCmdPreviousPlotView = 42122;
-constexpr int kCmdNextPlotView = 42123;
-constexpr int kCmdOpenViewport = 41799;
 constexpr int kGateClassDoubleClick = 64;
 constexpr int kKindWindow = 8;  // input kinds asked of the running contexts
 constexpr int kKindView = 1;
@@ -227,7 +225,7 @@ int Ogl2PlotDisplay::OnViewClick(WindowHandle, int view_index, int, double x, do
     if (viewport <= 0) return 0;
     plot_clicked_viewport(doc_, viewport);
     CommandArgs* args = ui2_new_shared_blob(sizeof viewport, &viewport);
-    ui2_execute_command(doc_, kCmdOpenViewport, args);
+    ui2_execute_command(doc_, kCmdViewportProperties, args);
     return 1;
 }
 

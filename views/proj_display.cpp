@@ -15,6 +15,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/view_options.h"
+#include "foundation/command_ids.h"
 #include "model/drawing_units.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
@@ -43,11 +44,6 @@ namespace {
 // by default).
 constexpr int kSeparatorDisplayPen = 9;
 
-constexpr int kCmdPreviousView = 41916;
-constexpr int kCmdNextView = 41917;
-constexpr int kCmdOpenPart = 43467;
-constexpr int kCmdDefaultCamera = 40256;
-constexpr int kCmdResetAxo = 41985;
 constexpr int kGateClassDoubleClick = 64;
 
 template <typename T>
@@ -309,7 +305,7 @@ int Ogl2ProjDisplay::OnViewClick(WindowHandle window, int view_index, int, doubl
         return 1;
     }
     if (pick.view_type == kCameraAxonometric)
-        view_pane_menu_command(doc_, window, view_index, kCmdResetAxo);
+        view_pane_menu_command(doc_, window, view_index, kCmdPaneReset);
     else if (pick.view_type == kCameraPerspective)
         ui2_execute_command(doc_, kCmdDefaultCamera, nullptr);
     return 0;

@@ -15,6 +15,7 @@
 #include "app/selection_state.h"
 #include "app/services_used.h"
 #include "app/view_options.h"
+#include "foundation/command_ids.h"
 #include "foundation/degree_math.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
@@ -356,24 +357,24 @@ void view_reset_axonometry(Document* doc) {
 int view_command_for_type(int type) {
     switch (type) {
         case 1:
-            return 1011;
+            return kCmdTopView;
         case 2:
-            return 1012;
+            return kCmdFrontView;
         case 3:
-            return 1013;
+            return kCmdSideView;
         case 4:
         case 7:
-            return 1014;
+            return kCmdFourPanes;
         case 5:
-            return 1015;
+            return kCmdAxonometry;
         case 6:
-            return 1016;
+            return kCmdPerspective;
         case -1:
-            return 43155;
+            return kCmdOppositeTopView;
         case -2:
-            return 43156;
+            return kCmdOppositeFrontView;
         case -3:
-            return 43157;
+            return kCmdOppositeSideView;
         default:
             return 0;
     }
@@ -388,8 +389,9 @@ struct MenuItem {
     int text;  // string-table id
 };
 constexpr MenuItem kViewTypeItems[] = {
-    {41807, 13713}, {41808, 13714}, {41809, 13715}, {43155, 13724},
-    {43156, 13725}, {43157, 13726}, {41810, 13716}, {41811, 13717},
+    {kCmdPaneTopView, 13713},     {kCmdPaneFrontView, 13714},     {kCmdPaneSideView, 13715},
+    {kCmdOppositeTopView, 13724}, {kCmdOppositeFrontView, 13725}, {kCmdOppositeSideView, 13726},
+    {kCmdPaneAxonometry, 13716},  {kCmdPanePerspective, 13717},
 };
 // The pane types of the view-type items, in the same order.
 constexpr int kViewTypeItemTypes[] = {1, 2, 3, -1, -2, -3, 5, 6};
@@ -398,8 +400,10 @@ struct DisplayItem {
     int text;
     uint32_t flag;
 };
-constexpr DisplayItem kDisplayItems[] = {
-    {41812, 16971, 0x4}, {41813, 16975, 0x40}, {41814, 16972, 0x100}, {41821, 24060, 0x200}};
+constexpr DisplayItem kDisplayItems[] = {{kCmdPaneEdges, 16971, 0x4},
+                                         {kCmdPaneSolid, 16975, 0x40},
+                                         {kCmdPaneShaded, 16972, 0x100},
+                                         {kCmdPaneShadowPlane, 24060, 0x200}};
 
 void append(PopupMenu* menu, int id, int text, bool checkable, bool checked) {
     platform_popup_menu_append(menu, id, string_load_resource(text, nullptr, 0), checkable,
@@ -442,23 +446,23 @@ void view_context_menu_build(Document* doc, WindowHandle view, int pane, PopupMe
         append(menu, kViewTypeItems[i].id, kViewTypeItems[i].text, true,
                type == kViewTypeItemTypes[i]);
     if (four_panes_shown(view))
-        append(menu, 41956, 16961, true, true);
+        append(menu, kCmdPaneAlone, 16961, true, true);
     else
-        append(menu, 41816, 16961, true, false);
-    append(menu, 41823, 16993, true, false);
+        append(menu, kCmdPaneFourViews, 16961, true, false);
+    append(menu, kCmdPaneFourViewsPersp, 16993, true, false);
     if (type == kCameraAxonometric) {
         platform_popup_menu_append_separator(menu);
-        append(menu, 41985, 24091, false, false);
+        append(menu, kCmdPaneReset, 24091, false, false);
     } else if (type == kCameraPerspective) {
         platform_popup_menu_append_separator(menu);
-        append(menu, 40256, 23876, false, false);
+        append(menu, kCmdDefaultCamera, 23876, false, false);
     }
     platform_popup_menu_append_separator(menu);
     const uint32_t flags = display_flags(view);
     for (const DisplayItem& d : kDisplayItems)
         append(menu, d.id, d.text, true, (flags & d.flag) != 0);
     platform_popup_menu_append_separator(menu);
-    append(menu, 421, 25020, false, false);
+    append(menu, kCmdSaveView, 25020, false, false);
 }
 
 int view_context_menu(Document* doc, WindowHandle view, int pane, int client_x, int client_y) {
@@ -486,42 +490,43 @@ int view_pane_menu_command(Document* doc, WindowHandle view, int pane, int id) {
         }
     }
     switch (id) {
-        case 41956:
+        case kCmdPaneAlone:
             if (const ViewCamera* c = view_msg_get_camera(view, pane)) {
                 const ViewCamera camera = *c;
                 view_set_one_pane_camera(view, &camera);
             }
             return 1;
-        case 41816:
+        case kCmdPaneFourViews:
             view_set_four_pane_layout(doc, view, side_type(), kCameraAxonometric);
             return 1;
-        case 41823:
+        case kCmdPaneFourViewsPersp:
             view_set_four_pane_layout(doc, view, side_type(), kCameraPerspective);
             return 1;
-        case 41985:
+        case kCmdPaneReset:
             reset_pane(doc, view, pane);
             return 1;
-        case 42077:
+        case kCmdPaneToCameraBlock:
             camera_block_from_pane(doc, view, pane);
             return 1;
-        case 421:
+        case kCmdSaveView:
             plot_save_view_image(doc, view);
             return 1;
-        case 41812:
+        case kCmdPaneEdges:
             view_toggle_edges(view, 1);
             return 1;
-        case 41813:
+        case kCmdPaneSolid:
             view_toggle_solid(view, 1);
             return 1;
-        case 41814:
+        case kCmdPaneShaded:
             view_toggle_shaded(view, 1);
             return 1;
-        case 41821:
+        case kCmdPaneShadowPlane:
             view_toggle_shadow_plane(view, 1);
             return 1;
-        case 43443:
-        case 43455:
-            platform_send_message(view, kViewMsgRtStart, static_cast<uintptr_t>(pane), id == 43455);
+        case kCmdRayTrace:
+        case kCmdTraceWindow:
+            platform_send_message(view, kViewMsgRtStart, static_cast<uintptr_t>(pane),
+                                  id == kCmdTraceWindow);
             return 1;
         default:
             return 0;

@@ -6,6 +6,7 @@
 
 #include "app/frame_access.h"
 #include "app/input_context.h"
+#include "foundation/command_ids.h"
 #include "model/document.h"
 #include "views/display_toggles.h"
 #include "views/plot_navigation.h"
@@ -28,23 +29,23 @@ int* view_shown_numbers_switch(Document* doc, int command) {
     if (!doc) return nullptr;
     ShownNumbers& s = doc->shown_numbers;
     switch (command) {
-        case 40370:
+        case kCmdShowPointNumbers:
             return &s.point;
-        case 40371:
+        case kCmdShowEdgeNumbers:
             return &s.edge;
-        case 40372:
+        case kCmdShowFaceNumbers:
             return &s.face;
-        case 40373:
+        case kCmdShowPartNumbers:
             return &s.part;
-        case 40374:
+        case kCmdShowGroupNumbers:
             return &s.group;
-        case 40375:
+        case kCmdShowPartNames:
             return &s.part_name;
-        case 40385:
+        case kCmdShowCurvePointNumbers:
             return &s.curve_point;
-        case 43866:
+        case kCmdShowPositionNumbers:
             return &s.position;
-        case 43916:
+        case kCmdShowGroupBoxes:
             return &s.group_box;
         default:
             return nullptr;
@@ -59,19 +60,27 @@ struct SwitchCommand {
 };
 
 constexpr SwitchCommand kShowCommands[] = {
-    {40370, view_show_point_numbers},       {40371, view_show_edge_numbers},
-    {40372, view_show_face_numbers},        {40373, view_show_part_numbers},
-    {40374, view_show_group_numbers},       {40375, view_show_part_names},
-    {40385, view_show_curve_point_numbers}, {43866, view_show_position_numbers},
-    {43916, view_show_group_boxes},
+    {kCmdShowPointNumbers, view_show_point_numbers},
+    {kCmdShowEdgeNumbers, view_show_edge_numbers},
+    {kCmdShowFaceNumbers, view_show_face_numbers},
+    {kCmdShowPartNumbers, view_show_part_numbers},
+    {kCmdShowGroupNumbers, view_show_group_numbers},
+    {kCmdShowPartNames, view_show_part_names},
+    {kCmdShowCurvePointNumbers, view_show_curve_point_numbers},
+    {kCmdShowPositionNumbers, view_show_position_numbers},
+    {kCmdShowGroupBoxes, view_show_group_boxes},
 };
 
 constexpr SwitchCommand kDocSwitchCommands[] = {
-    {40842, view_toggle_axes_rgb},        {40851, view_toggle_extended_axis_labels},
-    {40462, view_toggle_section_symbols}, {40466, view_toggle_dimensions},
-    {40468, view_toggle_symbols},         {40537, view_toggle_edge_banding},
-    {40538, view_toggle_text_below_flat}, {41567, view_toggle_text_on_flat},
-    {41790, view_toggle_router_path},
+    {kCmdAxesRgb, view_toggle_axes_rgb},
+    {kCmdExtendedAxisLabels, view_toggle_extended_axis_labels},
+    {kCmdSectionSymbols, view_toggle_section_symbols},
+    {kCmdDimensions, view_toggle_dimensions},
+    {kCmdSymbols, view_toggle_symbols},
+    {kCmdEdgeBanding, view_toggle_edge_banding},
+    {kCmdTextBelowFlat, view_toggle_text_below_flat},
+    {kCmdTextOnFlat, view_toggle_text_on_flat},
+    {kCmdRouterPath, view_toggle_router_path},
 };
 
 template <size_t N>

@@ -16,6 +16,7 @@
 #include "app/app_settings.h"
 #include "app/command_exec.h"
 #include "app/selection_state.h"
+#include "foundation/command_ids.h"
 #include "foundation/grow_array.h"
 #include "input/selection_set.h"
 #include "model/attribute_columns.h"
@@ -444,7 +445,7 @@ TEST_F(ProjectTreeCommands, DoubleClicksRunCommandsAndNeverExpand) {
 
     group->setExpanded(true);
     tree->item_double_clicked(item_of_part(p));
-    EXPECT_EQ(last_command(), 43467);
+    EXPECT_EQ(last_command(), kCmdOpenPart);
     EXPECT_TRUE(group->isExpanded());
 
     // A part whose layer may not be changed runs nothing.

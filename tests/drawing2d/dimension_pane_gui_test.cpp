@@ -29,12 +29,11 @@
 #include "test_document.h"
 #include "test_env.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
 namespace {
 
-constexpr int kCmdTopView = 1011;
-constexpr int kCmdDimensions = 40466;
 constexpr int kLinePen = 5;
 // The dimension line: from x 0 to 400 at y 150, between the part's corners.
 constexpr double kLineY = 150.0;

@@ -29,12 +29,11 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
 namespace {
 
-constexpr int kCmdTopView = 1011;
-constexpr int kCmdHatching = 40467;
 constexpr int kHatchPen = 6;
 constexpr double kSpacing = 10;
 constexpr double kWidth = 600, kDepth = 400, kThickness = 19;

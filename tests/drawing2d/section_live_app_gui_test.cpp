@@ -33,11 +33,11 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
 namespace {
 
-constexpr int kCmdTopView = 1011;
 constexpr int kSectionPen = 6;
 constexpr double kOffsetX = 1000, kOffsetY = 0;
 

@@ -29,13 +29,11 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
 namespace {
 
-constexpr int kCmdTopView = 1011;
-constexpr int kCmdSectionSymbols = 40462;
-constexpr int kCmdTexts = 40463;
 constexpr int kMarkerPen = 5;
 constexpr double kCut = 200;  // y of the cut through the 600 x 400 board
 

@@ -26,13 +26,11 @@
 #include "ogl2/view_transform.h"
 #include "started_app.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/overlay_state.h"
 #include "views/proj_display.h"
 
 namespace {
-
-constexpr int kCmdTopView = 1011;
-constexpr int kCmdDistance = 40329;
 
 class MeasureGui : public StartedAppInView {
 protected:
@@ -144,7 +142,7 @@ TEST_F(MeasureGui, DistanceOfTwoClickedPointsInATopView) {
             },
             unbound_wait);
     script.start();
-    ui2_execute_command(&theDocument, kCmdDistance, nullptr);
+    ui2_execute_command(&theDocument, kCmdMeasureDistance, nullptr);
     ASSERT_TRUE(script.finished()) << script.taken();
 
     const auto len = [](double v) {

@@ -21,14 +21,12 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "two_viewport_sheet.h"
+#include "foundation/command_ids.h"
 #include "views/plot_view_state.h"
 #include "views/view_messages.h"
 
 namespace {
 
-constexpr int kCmdSheets = 40025;
-constexpr int kCmdFitViewports = 40720;
-constexpr int kCmdViewportProperties = 41799;
 constexpr int kFlags = kTwoViewportFlags;
 constexpr double kScale = kTwoViewportScale;
 

@@ -26,11 +26,10 @@
 #include "started_app.h"
 #include "test_env.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/view_commands.h"
 
 namespace {
-
-constexpr int kCmdSaveView = 421;
 
 class ViewImageExport : public StartedAppInView {
 protected:

@@ -25,14 +25,13 @@
 #include "plot/viewport_properties_dialog.h"
 #include "projectfile/project_writer.h"
 #include "started_app.h"
+#include "foundation/command_ids.h"
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "two_viewport_sheet.h"
 
 namespace {
 
-constexpr int kCmdSheets = 40025;
-constexpr int kCmdViewportProperties = 41799;
 constexpr int kShaded = 43184, kShadow = 43187;
 constexpr int kFlags = kTwoViewportFlags;
 constexpr double kScale = kTwoViewportScale;

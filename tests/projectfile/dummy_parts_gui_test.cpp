@@ -35,11 +35,10 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
 namespace {
-
-constexpr int kCmdObjects = 40412;
 
 class PlaceholderOpen : public ::testing::Test {
 protected:

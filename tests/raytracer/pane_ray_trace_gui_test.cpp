@@ -26,12 +26,11 @@
 #include "raytracer/rt_job.h"
 #include "started_app.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/proj_display.h"
 #include "views/view_commands.h"
 
 namespace {
-
-constexpr int kCmdRayTrace = 43443;
 
 class PaneRayTrace : public StartedAppInView {
 protected:

@@ -25,11 +25,10 @@
 #include "started_app.h"
 #include "test_env.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/view_commands.h"
 
 namespace {
-
-constexpr int kCmdTraceWindow = 43455;
 
 template <class F>
 bool wait_until(F done, int ms = 60000) {

@@ -18,6 +18,7 @@
 #include "dialogs/libraries.h"
 #include "dialogs/library_panel.h"
 #include "dialogs/number_pad.h"
+#include "foundation/command_ids.h"
 #include "foundation/paths.h"
 #include "model/document.h"
 #include "shell/cmd_ui_updater.h"

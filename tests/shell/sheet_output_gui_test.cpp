@@ -18,6 +18,7 @@
 #include "shell/main_frame.h"
 #include "shell/sheet_output_commands.h"
 #include "started_app.h"
+#include "foundation/command_ids.h"
 #include "tests/plot/file_output.h"
 
 namespace {

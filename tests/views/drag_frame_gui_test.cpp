@@ -26,12 +26,11 @@
 #include "model/pens.h"
 #include "started_app.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/overlay_state.h"
 #include "views/proj_display.h"
 
 namespace {
-
-constexpr int kCmdZoomRectangle = 1019;
 
 class ZoomRectangleGui : public StartedAppInView {
 protected:

@@ -29,6 +29,7 @@
 #include "ogl2/shared_context.h"
 #include "projectfile/project_writer.h"
 #include "started_app.h"
+#include "foundation/command_ids.h"
 #include "tests/support/material_library_fixture.h"
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
@@ -36,8 +37,6 @@
 #include "view_pixels.h"
 
 namespace {
-
-constexpr int kCmdMaterials = 40476;
 
 // The fixture files, made before the program starts.
 struct Fixture {

@@ -24,13 +24,10 @@
 #include "shell/main_frame.h"
 #include "started_app.h"
 #include "view_pixels.h"
+#include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
 namespace {
-
-constexpr int kCmdAllAxes = 40512;
-constexpr int kCmdPointNumbers = 40370;
-constexpr int kCmdShowAllParts = 45039;  // a general command that changes nothing shown
 
 class SampleOverlays : public StartedAppInView {
 protected:
@@ -102,11 +99,11 @@ TEST_F(SampleOverlays, PointNumbersShowBesideTheCornersUntilTheNextGeneralComman
     for (const QPoint& p : corners) beside |= QRect(p.x(), p.y() - 20, 40, 20);
     beside &= QRect(0, 0, view_->client_width(), view_->client_height());
     const QImage before = grab();
-    run(kCmdPointNumbers);
+    run(kCmdShowPointNumbers);
     ASSERT_EQ(theDocument.shown_numbers.point, 1);
     const QImage numbered = grab();
     EXPECT_GT(differing(before, numbered, beside), 20) << "the numbers show";
-    run(kCmdShowAllParts);
+    run(kCmdAllVisible);
     EXPECT_EQ(theDocument.shown_numbers.point, 0) << "the general command clears the switch";
     const QImage after = grab();
     EXPECT_EQ(differing(before, after, beside), 0) << "the view is as it was";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/input_context.h"
+#include "foundation/command_ids.h"
 #include "ogl2/shared_context.h"
 #include "plot/plot_sheets.h"
 #include "platform/window_message.h"
@@ -26,9 +27,6 @@
 #include "views/view_messages.h"
 
 namespace {
-
-constexpr int kCmdPreviousPlotView = 42122;
-constexpr int kCmdNextPlotView = 42123;
 
 // An input context bound to the plot view as a loop binds it; binding flag
 // bit 0 allows window changes.

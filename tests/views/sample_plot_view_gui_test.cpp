@@ -20,6 +20,7 @@
 #include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "foundation/command_ids.h"
 #include "model/document.h"
 #include "plot/plot_sheets.h"
 #include "shell/main_frame.h"
@@ -30,11 +31,6 @@
 #include "view_pixels.h"
 
 namespace {
-
-constexpr int kCmdPlotView = 47283;
-constexpr int kCmdFit = 42146;
-constexpr int kCmdPreviousPlotView = 42122;
-constexpr int kCmdNextPlotView = 42123;
 
 class SamplePlotView : public StartedApp {
 protected:
@@ -69,7 +65,8 @@ protected:
         return quiet >= 5;
     }
     void fit(double percent) {
-        ui2_execute_command(&theDocument, kCmdFit, ui2_new_shared_blob(sizeof percent, &percent));
+        ui2_execute_command(&theDocument, kCmdPlotFit,
+                            ui2_new_shared_blob(sizeof percent, &percent));
         ASSERT_TRUE(settle());
     }
     PlotViewState state() const { return *view_->state(); }

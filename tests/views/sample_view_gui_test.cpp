@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
+#include "foundation/command_ids.h"
 #include "shell/dovud_app.h"
 #include "app/frame_access.h"
 #include "shell/main_frame.h"
@@ -43,11 +44,6 @@
 #include "view_pixels.h"
 
 namespace {
-
-constexpr int kCmdObjects = 40412;
-constexpr int kCmdFourPanes = 1014;
-constexpr int kCmdPerspective = 1016;
-constexpr int kCmdDefaultCamera = 40256;
 
 class SampleInTheView : public ::testing::Test {
 protected:
