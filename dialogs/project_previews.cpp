@@ -6,12 +6,11 @@
 
 #include "platform/regular_file.h"
 #include "projectfile/project_reader.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 
 namespace {
 
-constexpr int kTagThumbRef = 199;
-constexpr int kTagThumbData = 200;
 // Previews are at most 1024 pixels square; their PNG bytes stay far below this.
 constexpr int64_t kMaxPreviewBytes = 64 * 1024 * 1024;
 constexpr int kMaxPreviewSide = 4096;
@@ -32,12 +31,13 @@ std::vector<ProjectPreview> library_read_project_thumbnails(const char* path) {
     if (projfile_read_header(f.get(), r) != 0) return out;
     // Every count is checked against the sections before anything is read:
     // a damaged file gives no previews, nothing more.
-    const int ints = projfile_section_count(kTagThumbRef, r);
-    if (ints <= 0 || ints % 4 != 0 || !projfile_elements_fit(r, kTagThumbRef, PROJFILE_INT32, ints))
+    const int ints = projfile_section_count(kTagProjThumbRef, r);
+    if (ints <= 0 || ints % 4 != 0 ||
+        !projfile_elements_fit(r, kTagProjThumbRef, PROJFILE_INT32, ints))
         return out;
     std::vector<int32_t> refs(ints);
-    if (projfile_read_section(f.get(), refs.data(), 0, ints - 1, PROJFILE_INT32, kTagThumbRef, r) !=
-        0)
+    if (projfile_read_section(f.get(), refs.data(), 0, ints - 1, PROJFILE_INT32, kTagProjThumbRef,
+                              r) != 0)
         return out;
     int64_t total = 0;
     for (int k = 0; k < ints; k += 4) {
@@ -45,11 +45,11 @@ std::vector<ProjectPreview> library_read_project_thumbnails(const char* path) {
         total += refs[k];
         if (total > kMaxPreviewBytes) return out;
     }
-    if (total > projfile_section_count(kTagThumbData, r) ||
-        !projfile_elements_fit(r, kTagThumbData, PROJFILE_BYTE, total))
+    if (total > projfile_section_count(kTagProjThumbData, r) ||
+        !projfile_elements_fit(r, kTagProjThumbData, PROJFILE_BYTE, total))
         return out;
     std::vector<uint8_t> bytes(static_cast<size_t>(total));
-    if (projfile_read_section(f.get(), bytes.data(), 0, total - 1, PROJFILE_BYTE, kTagThumbData,
+    if (projfile_read_section(f.get(), bytes.data(), 0, total - 1, PROJFILE_BYTE, kTagProjThumbData,
                               r) != 0)
         return out;
     int64_t at = 0;

@@ -13,22 +13,11 @@
 #include "dimensions/dimension_table.h"
 #include "foundation/return_codes.h"
 #include "model/document.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/services_used.h"
 
 namespace {
-
-enum Tag : int {
-    kPlotterdaten1 = 95,
-    kNeumass2 = 96,
-    kNeumass3 = 97,
-    kNeumassInt1 = 166,
-    kNeumassInt2 = 171,
-    kNeumassDouble1 = 172,
-    kCutInt = 263,
-    kCutUint = 264,
-    kCutInt2 = 265,
-};
 
 constexpr int kFontBlock = 100;
 constexpr int kTextBlock = 128;
@@ -179,15 +168,15 @@ int write_all(Document* doc, FILE* f, int N) {
     }
 
     const int64_t first = N;
-    if (write_run(f, w, first, PROJFILE_INT32, kPlotterdaten1) != 0) return KV_FAIL;
-    if (write_run(f, int1, first, PROJFILE_INT32, kNeumassInt1) != 0) return KV_FAIL;
-    if (write_run(f, keys, first, PROJFILE_INT32, kNeumassInt2) != 0) return KV_FAIL;
-    if (write_run(f, v, first, PROJFILE_DOUBLE, kNeumass2) != 0) return KV_FAIL;
-    if (write_run(f, offsets, 2 * first, PROJFILE_DOUBLE, kNeumassDouble1) != 0) return KV_FAIL;
-    if (write_run(f, texts, kFontBlock * first, PROJFILE_CHAR, kNeumass3) != 0) return KV_FAIL;
-    if (write_closed_run(f, cut_count, first, kCutInt) != 0) return KV_FAIL;
-    if (write_closed_run(f, cut_uint, first, kCutUint) != 0) return KV_FAIL;
-    if (write_closed_run(f, cut_int2, first, kCutInt2) != 0) return KV_FAIL;
+    if (write_run(f, w, first, PROJFILE_INT32, kTagPlotterdaten1) != 0) return KV_FAIL;
+    if (write_run(f, int1, first, PROJFILE_INT32, kTagNeumassInt1) != 0) return KV_FAIL;
+    if (write_run(f, keys, first, PROJFILE_INT32, kTagNeumassInt2) != 0) return KV_FAIL;
+    if (write_run(f, v, first, PROJFILE_DOUBLE, kTagNeumass2) != 0) return KV_FAIL;
+    if (write_run(f, offsets, 2 * first, PROJFILE_DOUBLE, kTagNeumassDouble1) != 0) return KV_FAIL;
+    if (write_run(f, texts, kFontBlock * first, PROJFILE_CHAR, kTagNeumass3) != 0) return KV_FAIL;
+    if (write_closed_run(f, cut_count, first, kTagSchnittMassInt) != 0) return KV_FAIL;
+    if (write_closed_run(f, cut_uint, first, kTagSchnittMassUint) != 0) return KV_FAIL;
+    if (write_closed_run(f, cut_int2, first, kTagSchnittMassInt2) != 0) return KV_FAIL;
     return KV_OK;
 }
 

@@ -18,11 +18,10 @@
 #include "platform/regular_file.h"
 #include "projectfile/geometry_sections.h"
 #include "projectfile/project_reader.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 
 namespace {
-
-constexpr int kPunkte = 9;
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -56,8 +55,8 @@ int hatch_load_pattern_from_file(const char* path, Drawing2D* pattern) {
     const int p = info[1], e = info[2];
     // The file's lengths in millimetres.
     const double f = plot[0] > 0 ? plot[0] / 0.001 : 1.0;
-    if (p < 0 || e < 0 || !projfile_count_fits(r, kPunkte, PROJFILE_DOUBLE, 3LL * p) ||
-        !projfile_count_fits(r, 6, PROJFILE_INT32, 2LL * e))
+    if (p < 0 || e < 0 || !projfile_count_fits(r, kTagPunkte, PROJFILE_DOUBLE, 3LL * p) ||
+        !projfile_count_fits(r, kTagKanten1, PROJFILE_INT32, 2LL * e))
         return -1;
     std::vector<double> coords;
     std::vector<int> start, end, linetypes, pens;

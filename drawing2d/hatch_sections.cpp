@@ -16,27 +16,11 @@
 #include "foundation/degree_math.h"
 #include "foundation/program_log.h"
 #include "model/document.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/services_used.h"
 
 namespace {
-
-enum Tag : int {
-    kOldest = 15,
-    kOldInt = 99,
-    kOldDouble = 100,
-    kFaceKeys = 175,
-    kStyleCount = 176,
-    kStyleInts = 177,
-    kStyleDoubles = 178,
-    kPatternCount = 179,
-    kPatternInts = 180,
-    kPatternDoubles = 181,
-    kPatternNames = 182,
-    kSegments = 183,
-    kPoints = 184,
-    kCoveringIds = 299,
-};
 
 constexpr int kNameField = 260;
 
@@ -72,21 +56,21 @@ int write_face_values(const int* values, int F, FILE* stream, int tag) {
 }  // namespace
 
 int hatch_write_face_hatch_keys(const int* values, int F, FILE* stream) {
-    return write_face_values(values, F, stream, kFaceKeys);
+    return write_face_values(values, F, stream, kTagFschraffurInts);
 }
 
 int hatch_write_face_covering_ids(const int* values, int F, FILE* stream) {
-    return write_face_values(values, F, stream, kCoveringIds);
+    return write_face_values(values, F, stream, kTagFbelagidInts);
 }
 
 int hatch_write_styles(Document* doc, FILE* stream) {
     const int n = std::max(doc->hatch_style_count, 0);
     const int32_t count = n;
-    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kStyleCount) != 0 ||
-        projfile_end_section(stream, PROJFILE_INT32, kStyleCount) < 0)
+    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kTagSchraffurDefInts0) != 0 ||
+        projfile_end_section(stream, PROJFILE_INT32, kTagSchraffurDefInts0) < 0)
         return -1;
     try {
-        RunWriter ints(stream, kStyleInts, PROJFILE_INT32, 8LL * n);
+        RunWriter ints(stream, kTagSchraffurDefInts1, PROJFILE_INT32, 8LL * n);
         for (int (*field)(const Document&, int) :
              {&hatch_style_key, &hatch_style_type, &hatch_style_pattern_key, &hatch_style_flags,
               &hatch_style_mode, &hatch_style_linetype, &hatch_style_pen,
@@ -96,7 +80,7 @@ int hatch_write_styles(Document* doc, FILE* stream) {
             ints.run(run);
         }
         if (!ints.end()) return -1;
-        RunWriter doubles(stream, kStyleDoubles, PROJFILE_DOUBLE, 3LL * n);
+        RunWriter doubles(stream, kTagSchraffurDefDoubs1, PROJFILE_DOUBLE, 3LL * n);
         for (double (*field)(const Document&, int) :
              {&hatch_style_reserve_value, &hatch_style_angle, &hatch_style_spacing}) {
             std::vector<double> run(static_cast<std::size_t>(n));
@@ -113,12 +97,12 @@ int hatch_write_styles(Document* doc, FILE* stream) {
 int hatch_write_patterns(Document* doc, FILE* stream) {
     const int m = std::max(doc->hatch_pattern_count, 0);
     const int32_t count = m;
-    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kPatternCount) != 0 ||
-        projfile_end_section(stream, PROJFILE_INT32, kPatternCount) < 0)
+    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kTagSymbolSchraInts0) != 0 ||
+        projfile_end_section(stream, PROJFILE_INT32, kTagSymbolSchraInts0) < 0)
         return -1;
     const Drawing2D* p = doc->hatch_patterns;
     try {
-        RunWriter ints(stream, kPatternInts, PROJFILE_INT32, 5LL * m);
+        RunWriter ints(stream, kTagSymbolSchraInts1, PROJFILE_INT32, 5LL * m);
         for (std::int32_t Drawing2D::*field :
              {&Drawing2D::kind, &Drawing2D::key, &Drawing2D::pointCount, &Drawing2D::segmentCount,
               &Drawing2D::fileCount}) {
@@ -127,7 +111,7 @@ int hatch_write_patterns(Document* doc, FILE* stream) {
             ints.run(run);
         }
         if (!ints.end()) return -1;
-        RunWriter doubles(stream, kPatternDoubles, PROJFILE_DOUBLE, 5LL * m);
+        RunWriter doubles(stream, kTagSymbolSchraDoubs1, PROJFILE_DOUBLE, 5LL * m);
         {
             std::vector<double> run(static_cast<std::size_t>(m));
             for (int i = 1; i <= m; ++i) run[i - 1] = p[i].value;
@@ -139,7 +123,7 @@ int hatch_write_patterns(Document* doc, FILE* stream) {
             }
         }
         if (!doubles.end()) return -1;
-        RunWriter names(stream, kPatternNames, PROJFILE_CHAR, int64_t{kNameField} * m);
+        RunWriter names(stream, kTagSymbolSchraTchar, PROJFILE_CHAR, int64_t{kNameField} * m);
         {
             std::vector<char> run(static_cast<std::size_t>(kNameField) * m, '\0');
             for (int i = 1; i <= m; ++i)
@@ -154,7 +138,7 @@ int hatch_write_patterns(Document* doc, FILE* stream) {
             S += std::max(p[i].segmentCount, 0);
             P += std::max(p[i].pointCount, 0);
         }
-        RunWriter segments(stream, kSegments, PROJFILE_INT32, 4 * S);
+        RunWriter segments(stream, kTagSymbolSchraInts2, PROJFILE_INT32, 4 * S);
         for (std::int32_t* Drawing2D::*field :
              {&Drawing2D::segmentStart, &Drawing2D::segmentEnd, &Drawing2D::segmentLineType,
               &Drawing2D::segmentPen}) {
@@ -166,7 +150,7 @@ int hatch_write_patterns(Document* doc, FILE* stream) {
             segments.run(run);
         }
         if (!segments.end()) return -1;
-        RunWriter points(stream, kPoints, PROJFILE_DOUBLE, 2 * P);
+        RunWriter points(stream, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 2 * P);
         for (int c = 0; c < 2; ++c) {
             std::vector<double> run;
             run.reserve(static_cast<std::size_t>(P));
@@ -188,12 +172,12 @@ int hatch_read_face_entries(FILE* stream, int face_count, FaceHatchEntry* entrie
                             ProjfileReader* r) {
     if (face_count < 1) return 1;
     std::vector<int32_t> keys(static_cast<std::size_t>(face_count) + 1, 0);
-    for (int tag : {kFaceKeys, kCoveringIds}) {
+    for (int tag : {kTagFschraffurInts, kTagFbelagidInts}) {
         if (!projfile_count_fits(r, tag, PROJFILE_INT32, face_count) ||
             projfile_read_section(stream, keys.data(), 1, face_count, PROJFILE_INT32, tag, r) != 0)
             return 0;
         for (int f = 1; f <= face_count; ++f)
-            (tag == kFaceKeys ? entries[f].hatchKey : entries[f].coveringId) = keys[f];
+            (tag == kTagFschraffurInts ? entries[f].hatchKey : entries[f].coveringId) = keys[f];
     }
     return 1;
 }
@@ -232,17 +216,18 @@ int read_runs(FILE* stream, int tag, int type, int n, int runs, std::vector<T>& 
 
 int hatch_read_styles_new(FILE* stream, int* count, HatchStyle** styles, ProjfileReader* r) {
     *count = 0;
-    const int n = read_count(stream, kStyleCount, r);
+    const int n = read_count(stream, kTagSchraffurDefInts0, r);
     if (n < 0) return -1;
     if (n == 0) return 0;
     // Every style needs eight integers and three doubles.
-    if (!projfile_count_fits(r, kStyleInts, PROJFILE_INT32, 8LL * n) ||
-        !projfile_count_fits(r, kStyleDoubles, PROJFILE_DOUBLE, 3LL * n))
+    if (!projfile_count_fits(r, kTagSchraffurDefInts1, PROJFILE_INT32, 8LL * n) ||
+        !projfile_count_fits(r, kTagSchraffurDefDoubs1, PROJFILE_DOUBLE, 3LL * n))
         return -1;
     std::vector<int32_t> ints;
     std::vector<double> doubles;
-    const int int_runs = read_runs(stream, kStyleInts, PROJFILE_INT32, n, 8, ints, r);
-    const int double_runs = read_runs(stream, kStyleDoubles, PROJFILE_DOUBLE, n, 3, doubles, r);
+    const int int_runs = read_runs(stream, kTagSchraffurDefInts1, PROJFILE_INT32, n, 8, ints, r);
+    const int double_runs =
+        read_runs(stream, kTagSchraffurDefDoubs1, PROJFILE_DOUBLE, n, 3, doubles, r);
     if (int_runs < 8 || double_runs < 3) return -1;
     auto* table =
         static_cast<HatchStyle*>(std::calloc(static_cast<std::size_t>(n) + 2, sizeof(HatchStyle)));
@@ -270,20 +255,20 @@ int hatch_read_styles_new(FILE* stream, int* count, HatchStyle** styles, Projfil
 
 int hatch_read_patterns(FILE* stream, int* count, Drawing2D** patterns, ProjfileReader* r) {
     *count = 0;
-    const int m = read_count(stream, kPatternCount, r);
+    const int m = read_count(stream, kTagSymbolSchraInts0, r);
     if (m <= 0) return -1;
-    if (!projfile_count_fits(r, kPatternInts, PROJFILE_INT32, 5LL * m) ||
-        !projfile_count_fits(r, kPatternDoubles, PROJFILE_DOUBLE, 5LL * m) ||
-        !projfile_count_fits(r, kPatternNames, PROJFILE_CHAR, int64_t{kNameField} * m))
+    if (!projfile_count_fits(r, kTagSymbolSchraInts1, PROJFILE_INT32, 5LL * m) ||
+        !projfile_count_fits(r, kTagSymbolSchraDoubs1, PROJFILE_DOUBLE, 5LL * m) ||
+        !projfile_count_fits(r, kTagSymbolSchraTchar, PROJFILE_CHAR, int64_t{kNameField} * m))
         return -1;
     std::vector<int32_t> ints;
     std::vector<double> doubles;
-    if (read_runs(stream, kPatternInts, PROJFILE_INT32, m, 5, ints, r) < 5 ||
-        read_runs(stream, kPatternDoubles, PROJFILE_DOUBLE, m, 5, doubles, r) < 5)
+    if (read_runs(stream, kTagSymbolSchraInts1, PROJFILE_INT32, m, 5, ints, r) < 5 ||
+        read_runs(stream, kTagSymbolSchraDoubs1, PROJFILE_DOUBLE, m, 5, doubles, r) < 5)
         return -1;
     std::vector<char> names(static_cast<std::size_t>(kNameField) * m);
     if (projfile_read_section(stream, names.data(), 0, int64_t{kNameField} * m - 1, PROJFILE_CHAR,
-                              kPatternNames, r) != 0)
+                              kTagSymbolSchraTchar, r) != 0)
         return -1;
     int64_t S = 0, P = 0;
     for (int i = 0; i < m; ++i) {
@@ -293,14 +278,16 @@ int hatch_read_patterns(FILE* stream, int* count, Drawing2D** patterns, Projfile
         P += points;
         S += segments;
     }
-    if ((S > 0 && !projfile_count_fits(r, kSegments, PROJFILE_INT32, 4 * S)) ||
-        (P > 0 && !projfile_count_fits(r, kPoints, PROJFILE_DOUBLE, 2 * P)))
+    if ((S > 0 && !projfile_count_fits(r, kTagSymbolSchraInts2, PROJFILE_INT32, 4 * S)) ||
+        (P > 0 && !projfile_count_fits(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 2 * P)))
         return -1;
     std::vector<int32_t> seg;
     std::vector<double> pts;
-    if (S > 0 && read_runs(stream, kSegments, PROJFILE_INT32, static_cast<int>(S), 4, seg, r) < 4)
+    if (S > 0 &&
+        read_runs(stream, kTagSymbolSchraInts2, PROJFILE_INT32, static_cast<int>(S), 4, seg, r) < 4)
         return -1;
-    if (P > 0 && read_runs(stream, kPoints, PROJFILE_DOUBLE, static_cast<int>(P), 2, pts, r) < 2)
+    if (P > 0 && read_runs(stream, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, static_cast<int>(P), 2,
+                           pts, r) < 2)
         return -1;
     auto* table =
         static_cast<Drawing2D*>(std::calloc(static_cast<std::size_t>(m) + 2, sizeof(Drawing2D)));
@@ -372,25 +359,29 @@ int hatch_read_old_sections(FILE* stream, int face_count, std::vector<OldRecord>
                             ProjfileReader* r) {
     const int F = face_count;
     if (F < 1) return -1;
-    if (!projfile_count_fits(r, kOldInt, PROJFILE_INT32, 2LL * F) ||
-        !projfile_count_fits(r, kOldDouble, PROJFILE_DOUBLE, 4LL * F))
+    if (!projfile_count_fits(r, kTagSchraffurInt, PROJFILE_INT32, 2LL * F) ||
+        !projfile_count_fits(r, kTagSchraffurDouble, PROJFILE_DOUBLE, 4LL * F))
         return -1;
     std::vector<int32_t> codes(F), q(F);
-    if (projfile_read_section(stream, codes.data(), 0, F - 1, PROJFILE_INT32, kOldInt, r) != 0 ||
-        projfile_read_elements(stream, q.data(), 0, F - 1, PROJFILE_INT32, kOldInt, r) != 0)
+    if (projfile_read_section(stream, codes.data(), 0, F - 1, PROJFILE_INT32, kTagSchraffurInt,
+                              r) != 0 ||
+        projfile_read_elements(stream, q.data(), 0, F - 1, PROJFILE_INT32, kTagSchraffurInt, r) !=
+            0)
         return -1;
     int64_t L = 0;
     for (int i = 0; i < F; ++i) L += std::max<int64_t>(1, std::llabs(int64_t{q[i]}));
-    if (!projfile_count_fits(r, kOldInt, PROJFILE_INT32, 2LL * F + 2 * L) ||
-        !projfile_count_fits(r, kOldDouble, PROJFILE_DOUBLE, 4LL * F + 4 * L))
+    if (!projfile_count_fits(r, kTagSchraffurInt, PROJFILE_INT32, 2LL * F + 2 * L) ||
+        !projfile_count_fits(r, kTagSchraffurDouble, PROJFILE_DOUBLE, 4LL * F + 4 * L))
         return -1;
     std::vector<int32_t> types(L), pens(L);
-    if (projfile_read_elements(stream, types.data(), 0, L - 1, PROJFILE_INT32, kOldInt, r) != 0 ||
-        projfile_read_elements(stream, pens.data(), 0, L - 1, PROJFILE_INT32, kOldInt, r) != 0)
+    if (projfile_read_elements(stream, types.data(), 0, L - 1, PROJFILE_INT32, kTagSchraffurInt,
+                               r) != 0 ||
+        projfile_read_elements(stream, pens.data(), 0, L - 1, PROJFILE_INT32, kTagSchraffurInt,
+                               r) != 0)
         return -1;
     std::vector<double> d(4 * static_cast<std::size_t>(F) + 4 * L);
-    if (projfile_read_section(stream, d.data(), 0, 4LL * F + 4 * L - 1, PROJFILE_DOUBLE, kOldDouble,
-                              r) != 0)
+    if (projfile_read_section(stream, d.data(), 0, 4LL * F + 4 * L - 1, PROJFILE_DOUBLE,
+                              kTagSchraffurDouble, r) != 0)
         return -1;
     out->assign(F + 1, OldRecord{});
     int64_t at = 0, seg_at = 0;
@@ -552,16 +543,16 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
     doc->faces.hatch = entries;
     try {
         // The oldest generation: two values per face.
-        if (F > 0 && projfile_elements_in_block(r, kOldest, PROJFILE_DOUBLE) >= 2LL * F) {
+        if (F > 0 && projfile_elements_in_block(r, kTagSchraffur, PROJFILE_DOUBLE) >= 2LL * F) {
             std::vector<double> values(2 * static_cast<std::size_t>(F));
             if (projfile_read_section(stream, values.data(), 0, 2LL * F - 1, PROJFILE_DOUBLE,
-                                      kOldest, r) == 0) {
+                                      kTagSchraffur, r) == 0) {
                 hatch_convert_coded_doubles(doc, F, values.data(), entries);
                 return 1;
             }
         }
         std::vector<OldRecord> old;
-        if (projfile_section_count(kOldInt, r) > 0 &&
+        if (projfile_section_count(kTagSchraffurInt, r) > 0 &&
             hatch_read_old_sections(stream, F, &old, r) == 0) {
             hatch_convert_old_records(doc, F, old, entries);
             return 1;

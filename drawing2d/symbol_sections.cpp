@@ -1,6 +1,7 @@
 // Directory entries of the symbol-object sections of a project file, with
 // the counts the Document's symbol objects need.
 #include "drawing2d/symbol_objects.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/services_used.h"
 
@@ -12,11 +13,11 @@ int annot_declare_symbol_sections(FILE* stream, Document* doc) {
         int type;
         int64_t count;
     };
-    const Entry sections[] = {{101, PROJFILE_INT32, 4},           // SYMBOL_KEY
-                              {102, PROJFILE_INT32, ints},        // SYMBOL_INT
-                              {103, PROJFILE_DOUBLE, doubles},    // SYMBOL_DOUBLE
-                              {104, PROJFILE_CHAR, 512 * items},  // SYMBOL_CHAR
-                              {105, PROJFILE_UINT32, colours}};   // SYMBOL_COLORREF
+    const Entry sections[] = {{kTagSymbolKey, PROJFILE_INT32, 4},
+                              {kTagSymbolInt, PROJFILE_INT32, ints},
+                              {kTagSymbolDouble, PROJFILE_DOUBLE, doubles},
+                              {kTagSymbolChar, PROJFILE_CHAR, 512 * items},
+                              {kTagSymbolColorref, PROJFILE_UINT32, colours}};
     for (const Entry& e : sections)
         if (projfile_declare_section(stream, e.count, e.type, e.tag) != 0) return -1;
     return 0;

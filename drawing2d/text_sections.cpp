@@ -23,26 +23,10 @@
 #include "model/attribute_columns.h"
 #include "ogl2/services_used.h"
 #include "projectfile/assoc_section_sections.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 
 namespace {
-
-enum Tag : int {
-    kNeuLogfonts = 75,
-    kNeuTexts = 76,
-    kNeuLeaders = 77,
-    kTextAnzahl = 145,
-    kTextInt = 146,
-    kTextDouble = 147,
-    kTextTchar = 148,
-    kTextUnicode = 149,
-    kLeaders1Int = 150,
-    kLeadersInt = 151,
-    kLeadersDouble = 152,
-    kTextInt2 = 154,
-    kTextInt3 = 155,
-    kTextVersion = 161,
-};
 
 constexpr int kCurrentVersion = 200;
 constexpr int kColumnarVersion = 190;
@@ -107,13 +91,13 @@ bool read_unicode(FILE* stream, int n, TextColumns* c, ProjfileReader* r) {
     for (int i = 1; i <= n; ++i) {
         // A negative length is a damaged count of the text's run in TEXT_INT.
         if (c->wideLength[i] < 0) {
-            projfile_fail(state(r), KV_FAIL, ProjfileFailure::bad_count, kTextInt, -1);
+            projfile_fail(state(r), KV_FAIL, ProjfileFailure::bad_count, kTagTextInt, -1);
             return false;
         }
         total += c->wideLength[i];
     }
-    if (projfile_seek_section(stream, kTextUnicode, r) != 0) return false;
-    if (total > 0 && !projfile_count_fits(state(r), kTextUnicode, PROJFILE_WCHAR, total))
+    if (projfile_seek_section(stream, kTagTextUnicode, r) != 0) return false;
+    if (total > 0 && !projfile_count_fits(state(r), kTagTextUnicode, PROJFILE_WCHAR, total))
         return false;
     std::u16string units;
     for (int i = 1; i <= n; ++i) {
@@ -121,8 +105,8 @@ bool read_unicode(FILE* stream, int n, TextColumns* c, ProjfileReader* r) {
         c->text[i].clear();
         if (len == 0) continue;
         units.assign(static_cast<size_t>(len) + 1, u'\0');
-        if (projfile_read_elements(stream, units.data(), 0, len - 1, PROJFILE_WCHAR, kTextUnicode,
-                                   r) != 0)
+        if (projfile_read_elements(stream, units.data(), 0, len - 1, PROJFILE_WCHAR,
+                                   kTagTextUnicode, r) != 0)
             return false;
         const char* utf8 = string_from_wide_static(units.data(), len);
         if (utf8 == nullptr) return false;
@@ -259,8 +243,8 @@ void text2d_free_point_table(int flag, LeaderColumns* block) {
 // =============================================================================
 
 int text2d_read_count(FILE* stream, Document* doc, ProjfileReader* reader) {
-    int n = projfile_section_count(kTextAnzahl, reader) >= 1
-                ? projfile_read_int_section(stream, 0, kTextAnzahl, reader)
+    int n = projfile_section_count(kTagTextAnzahl, reader) >= 1
+                ? projfile_read_int_section(stream, 0, kTagTextAnzahl, reader)
                 : 0;
     if (n < 0) n = 0;
     set_text_count(doc, n);
@@ -273,9 +257,9 @@ int text2d_read_v190(FILE* stream, Document* doc, int n, ProjfileReader* r) {
     std::vector<char> fonts;
     if (text2d_alloc_columns(doc, n) != 0) return KV_FAIL;
     TextColumns* c = doc->text_columns;
-    bool ok = read_runs(stream, kTextInt, PROJFILE_INT32, n, 7, &ints, r) &&
-              read_runs(stream, kTextDouble, PROJFILE_DOUBLE, n, 7, &doubles, r) &&
-              read_runs(stream, kTextTchar, PROJFILE_CHAR, n, kFontBytes, &fonts, r);
+    bool ok = read_runs(stream, kTagTextInt, PROJFILE_INT32, n, 7, &ints, r) &&
+              read_runs(stream, kTagTextDouble, PROJFILE_DOUBLE, n, 7, &doubles, r) &&
+              read_runs(stream, kTagTextTchar, PROJFILE_CHAR, n, kFontBytes, &fonts, r);
     if (ok) {
         take_run(ints, n, 0, &c->serial);
         take_run(ints, n, 1, &c->anchor);
@@ -286,8 +270,8 @@ int text2d_read_v190(FILE* stream, Document* doc, int n, ProjfileReader* r) {
         take_run(ints, n, 6, &c->wideLength);
         // TEXT_INT2 holds two runs of unknown meaning; a file may lack them.
         std::vector<int32_t> unused;
-        read_runs(stream, kTextInt2, PROJFILE_INT32, n, 2, &unused, r);
-        if (read_runs(stream, kTextInt3, PROJFILE_INT32, n, 2, &bold_italic, r)) {
+        read_runs(stream, kTagTextInt2, PROJFILE_INT32, n, 2, &unused, r);
+        if (read_runs(stream, kTagTextInt3, PROJFILE_INT32, n, 2, &bold_italic, r)) {
             take_run(bold_italic, n, 0, &c->bold);
             take_run(bold_italic, n, 1, &c->italic);
         }
@@ -308,13 +292,13 @@ int text2d_read_v190(FILE* stream, Document* doc, int n, ProjfileReader* r) {
         c->width[i] = widest_line(c->text[i], c->fontName[i].data(), c->height[i]);
 
     // Leaders: four runs, no end points.
-    const int k = projfile_read_int_section(stream, 0, kLeaders1Int, r);
+    const int k = projfile_read_int_section(stream, 0, kTagLeaders1Int, r);
     doc->text_point_count = 0;
     if (k < 1) return 0;
     std::vector<int32_t> lints;
     std::vector<double> ldoubles;
-    if (!read_runs(stream, kLeadersInt, PROJFILE_INT32, k, 4, &lints, r) ||
-        !read_runs(stream, kLeadersDouble, PROJFILE_DOUBLE, k, 4, &ldoubles, r) ||
+    if (!read_runs(stream, kTagLeadersInt, PROJFILE_INT32, k, 4, &lints, r) ||
+        !read_runs(stream, kTagLeadersDouble, PROJFILE_DOUBLE, k, 4, &ldoubles, r) ||
         text2d_alloc_leader_columns(doc, k) != 0)
         return 0;
     LeaderColumns* l = doc->leader_columns;
@@ -339,9 +323,9 @@ void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
     std::vector<int32_t> ints;
     std::vector<double> doubles;
     std::vector<char> fonts;
-    bool ok = read_runs(stream, kTextInt, PROJFILE_INT32, n, 11, &ints, r) &&
-              read_runs(stream, kTextDouble, PROJFILE_DOUBLE, n, 6, &doubles, r) &&
-              read_runs(stream, kTextTchar, PROJFILE_CHAR, n, kFontBytes, &fonts, r) &&
+    bool ok = read_runs(stream, kTagTextInt, PROJFILE_INT32, n, 11, &ints, r) &&
+              read_runs(stream, kTagTextDouble, PROJFILE_DOUBLE, n, 6, &doubles, r) &&
+              read_runs(stream, kTagTextTchar, PROJFILE_CHAR, n, kFontBytes, &fonts, r) &&
               text2d_alloc_columns(doc, n) == 0;
     if (ok) {
         TextColumns* c = doc->text_columns;
@@ -364,14 +348,14 @@ void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
 // The current layout's leaders into the block; k = 0 when they cannot be read.
 void read_current_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
     doc->text_point_count = 0;
-    const int k = projfile_section_count(kLeaders1Int, r) >= 1
-                      ? projfile_read_int_section(stream, 0, kLeaders1Int, r)
+    const int k = projfile_section_count(kTagLeaders1Int, r) >= 1
+                      ? projfile_read_int_section(stream, 0, kTagLeaders1Int, r)
                       : 0;
     if (k < 1) return;
     std::vector<int32_t> ints;
     std::vector<double> doubles;
-    if (!read_runs(stream, kLeadersInt, PROJFILE_INT32, k, 6, &ints, r) ||
-        !read_runs(stream, kLeadersDouble, PROJFILE_DOUBLE, k, 4, &doubles, r) ||
+    if (!read_runs(stream, kTagLeadersInt, PROJFILE_INT32, k, 6, &ints, r) ||
+        !read_runs(stream, kTagLeadersDouble, PROJFILE_DOUBLE, k, 4, &doubles, r) ||
         text2d_alloc_leader_columns(doc, k) != 0)
         return;
     LeaderColumns* l = doc->leader_columns;
@@ -390,9 +374,10 @@ int text2d_read_old_texts(FILE* stream, Document* doc, int font_count, int text_
     int result = 0;
     std::vector<unsigned char> fonts, texts;
     int fonts_read = 0, texts_read = 0;
-    if (font_count > 0 && !read_records(stream, kNeuLogfonts, kFontRecord, &fonts_read, &fonts, r))
+    if (font_count > 0 &&
+        !read_records(stream, kTagNeuLogfonts, kFontRecord, &fonts_read, &fonts, r))
         result = KV_FAIL;
-    if (!read_records(stream, kNeuTexts, kTextRecord, &texts_read, &texts, r)) result = KV_FAIL;
+    if (!read_records(stream, kTagNeuTexts, kTextRecord, &texts_read, &texts, r)) result = KV_FAIL;
     const int n = std::min(text_count, texts_read);
     if (n < 1 || text2d_alloc_columns(doc, n) != 0) {
         set_text_count(doc, 0);
@@ -457,7 +442,7 @@ int text2d_read_old_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
     TextColumns* c = doc->text_columns;
     std::vector<unsigned char> bytes;
     int records = 0;
-    if (n < 1 || !c || !read_records(stream, kNeuLeaders, kLeaderRecord, &records, &bytes, r))
+    if (n < 1 || !c || !read_records(stream, kTagNeuLeaders, kLeaderRecord, &records, &bytes, r))
         return KV_FAIL;
     const int m = std::min(records, n);
     int k = 0;
@@ -486,8 +471,8 @@ int text2d_read_old_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
 }
 
 int text2d_read_header(FILE* stream, Document* doc, ProjfileReader* reader) {
-    if (projfile_section_count(kTextAnzahl, reader) < 1) return 0;
-    const int n = projfile_read_int_section(stream, 0, kTextAnzahl, reader);
+    if (projfile_section_count(kTagTextAnzahl, reader) < 1) return 0;
+    const int n = projfile_read_int_section(stream, 0, kTagTextAnzahl, reader);
     if (n < 1 || text_version(stream, reader) != kColumnarVersion) return 0;
     set_text_count(doc, n);
     text2d_read_v190(stream, doc, n, reader);
@@ -495,10 +480,10 @@ int text2d_read_header(FILE* stream, Document* doc, ProjfileReader* reader) {
 }
 
 int text2d_read_old_counts(FILE* stream, int* fonts, int* texts, ProjfileReader* reader) {
-    *fonts = std::max(projfile_read_int_section(stream, 0, kNeuLogfonts, reader), 0);
-    *texts = std::max(projfile_read_int_section(stream, 0, kNeuTexts, reader), 0);
-    const bool have = projfile_section_count(kNeuLogfonts, reader) >= 1 &&
-                      projfile_section_count(kNeuTexts, reader) >= 1;
+    *fonts = std::max(projfile_read_int_section(stream, 0, kTagNeuLogfonts, reader), 0);
+    *texts = std::max(projfile_read_int_section(stream, 0, kTagNeuTexts, reader), 0);
+    const bool have = projfile_section_count(kTagNeuLogfonts, reader) >= 1 &&
+                      projfile_section_count(kTagNeuTexts, reader) >= 1;
     return have ? 0 : KV_FAIL;
 }
 
@@ -616,11 +601,11 @@ int text2d_write_sections(Document* doc, FILE* stream) {
     const Document& d = *doc;
     int sum = 0;
     const int32_t version[2] = {kCurrentVersion, 0};
-    sum += projfile_write_section(stream, version, 2, PROJFILE_INT32, kTextVersion);
+    sum += projfile_write_section(stream, version, 2, PROJFILE_INT32, kTagTextVersion);
     const int32_t count = n;
-    sum += projfile_write_section(stream, &count, 1, PROJFILE_INT32, kTextAnzahl);
+    sum += projfile_write_section(stream, &count, 1, PROJFILE_INT32, kTagTextAnzahl);
     sum += write_runs<int32_t>(
-        stream, kTextInt, PROJFILE_INT32, n,
+        stream, kTagTextInt, PROJFILE_INT32, n,
         {[&](int i) { return text2d_serial(d, i); }, [&](int i) { return text2d_anchor(d, i); },
          [&](int i) { return text2d_plane(d, i); },
          [&](int i) { return text2d_layer_or_current(doc, i); },
@@ -630,7 +615,7 @@ int text2d_write_sections(Document* doc, FILE* stream) {
          [&](int i) { return text2d_owner_point_number(d, i); },
          [&](int i) { return text2d_owner_key(d, i); }});
     sum += write_runs<double>(
-        stream, kTextDouble, PROJFILE_DOUBLE, n,
+        stream, kTagTextDouble, PROJFILE_DOUBLE, n,
         {[&](int i) { return d.texts[i].x; }, [&](int i) { return d.texts[i].y; },
          [&](int i) { return text2d_width(d, i); }, [&](int i) { return text2d_angle(d, i); },
          [&](int i) { return text2d_raw_height(d, i); },
@@ -645,26 +630,26 @@ int text2d_write_sections(Document* doc, FILE* stream) {
                                kFontBytes);
     }
     const int font_rc = projfile_write_bytes_section(stream, fonts.data(), n, kFontBytes,
-                                                     PROJFILE_CHAR, kTextTchar);
+                                                     PROJFILE_CHAR, kTagTextTchar);
     if (font_rc != 0 && sum != 0) return KV_FAIL;
     sum += font_rc;
 
     int64_t total = 0;
     for (int i = 1; i <= n; ++i) total += text2d_wide_text(doc, i);
-    sum += projfile_begin_section(stream, total, PROJFILE_WCHAR, kTextUnicode);
+    sum += projfile_begin_section(stream, total, PROJFILE_WCHAR, kTagTextUnicode);
     for (int i = 1; i <= n; ++i) {
         const int len = text2d_wide_text(doc, i);
         if (len == 0) continue;
         const char16_t* wide = string_to_wide_static(text2d_text(d, i), -1);
-        sum += wide ? projfile_write_elements(stream, wide, len, PROJFILE_WCHAR, kTextUnicode)
+        sum += wide ? projfile_write_elements(stream, wide, len, PROJFILE_WCHAR, kTagTextUnicode)
                     : KV_FAIL;
     }
     string_to_wide_static(nullptr, 0);
 
     const int32_t k = text2d_point_count(doc, -1);
-    sum += projfile_write_section(stream, &k, 1, PROJFILE_INT32, kLeaders1Int);
+    sum += projfile_write_section(stream, &k, 1, PROJFILE_INT32, kTagLeaders1Int);
     if (k < 1 || !doc->text_points) return sum;
-    sum += write_runs<int32_t>(stream, kLeadersInt, PROJFILE_INT32, k,
+    sum += write_runs<int32_t>(stream, kTagLeadersInt, PROJFILE_INT32, k,
                                {[&](int j) { return text2d_point_serial(d, j); },
                                 [&](int j) { return text2d_point_pen(d, j); },
                                 [&](int j) { return text2d_point_linetype(d, j); },
@@ -672,7 +657,7 @@ int text2d_write_sections(Document* doc, FILE* stream) {
                                 [&](int j) { return text2d_point_number(d, j); },
                                 [&](int j) { return text2d_point_text(d, j); }});
     sum += write_runs<double>(
-        stream, kLeadersDouble, PROJFILE_DOUBLE, k,
+        stream, kTagLeadersDouble, PROJFILE_DOUBLE, k,
         {[&](int j) { return d.text_points[j].x; }, [&](int j) { return d.text_points[j].y; },
          [&](int j) { return text2d_point_length(d, j); },
          [&](int j) { return text2d_point_arrow_length(d, j); }});

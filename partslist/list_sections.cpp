@@ -19,43 +19,13 @@
 #include "foundation/text_codec.h"
 #include "model/document.h"
 #include "partslist/list_defs.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/services_used.h"
 
 namespace {
 
-enum Tag : int {
-    kCount = 334,
-    kListIds,
-    kNameLengths,
-    kNames,
-    kListFlags,
-    kColumnCounts,
-    kTextLengths,
-    kTexts,
-    kTextFormats,
-    kPens,
-    kFontLengths,
-    kFonts,
-    kFontHeights,
-    kPaddings,
-    kLayerExists,
-    kLayers,
-    kColumnIds,
-    kColumnFlags,
-    kColumnTypes,
-    kColumnKinds,
-    kSortOrders,
-    kFilterFlags,
-    kFilterLimits,
-    kFilterLengths,
-    kFilterTexts,
-    kTitleLengths,
-    kTitles,
-    kTitleFormats,
-    kWidths,
-};
-static_assert(kWidths == 362);
+static_assert(kTagSlSpalteBreite == 362);
 
 constexpr int kLayerBytes = 257;  // byte 0 and layers 1..256
 constexpr int32_t kNoTopBit = 0x7FFFFFFF;
@@ -185,32 +155,32 @@ int write_sections(FILE* stream, const Document& d) {
     }
 
     SectionWriter w(stream);
-    w.ints(kCount, {L});
-    w.ints(kListIds, ids);
-    w.texts(kNameLengths, kNames, names);
-    w.ints(kListFlags, flags);
-    w.ints(kColumnCounts, column_counts);
-    w.texts(kTextLengths, kTexts, texts);
-    w.ints(kTextFormats, formats);
-    w.ints(kPens, pens);
-    w.texts(kFontLengths, kFonts, fonts);
-    w.doubles(kFontHeights, heights);
-    w.doubles(kPaddings, paddings);
+    w.ints(kTagSlAnzahlInt, {L});
+    w.ints(kTagSlListePid, ids);
+    w.texts(kTagSlListeNameLang, kTagSlListeName, names);
+    w.ints(kTagSlListeFlags, flags);
+    w.ints(kTagSlListeSpaltenzahl, column_counts);
+    w.texts(kTagSlListeTextlang, kTagSlListeText, texts);
+    w.ints(kTagSlListeTextflags, formats);
+    w.ints(kTagSlListeStifte, pens);
+    w.texts(kTagSlListeFontLang, kTagSlListeFont, fonts);
+    w.doubles(kTagSlListeFontAscent, heights);
+    w.doubles(kTagSlListeCellPad, paddings);
     if (any_layers) {
-        w.ints(kLayerExists, layer_exists);
-        w.bytes(kLayers, layers);
+        w.ints(kTagSlListeLayExists, layer_exists);
+        w.bytes(kTagSlListeLayer, layers);
     }
-    w.ints(kColumnIds, col_ids);
-    w.ints(kColumnFlags, col_flags);
-    w.ints(kColumnTypes, types);
-    w.ints(kColumnKinds, kinds);
-    w.ints(kSortOrders, orders);
-    w.ints(kFilterFlags, filter_flags);
-    w.doubles(kFilterLimits, limits);
-    w.texts(kFilterLengths, kFilterTexts, filters);
-    w.texts(kTitleLengths, kTitles, titles);
-    w.ints(kTitleFormats, title_formats);
-    w.doubles(kWidths, widths);
+    w.ints(kTagSlSpaltePid, col_ids);
+    w.ints(kTagSlSpalteFlags, col_flags);
+    w.ints(kTagSlSpalteAttrId, types);
+    w.ints(kTagSlSpalteTyp, kinds);
+    w.ints(kTagSlSpalteSortOrder, orders);
+    w.ints(kTagSlSpalteFilFlag, filter_flags);
+    w.doubles(kTagSlSpalteFilLim, limits);
+    w.texts(kTagSlSpalteFilTlang, kTagSlSpalteFilTtext, filters);
+    w.texts(kTagSlSpalteTitelLang, kTagSlSpalteTitel, titles);
+    w.ints(kTagSlSpalteTflags, title_formats);
+    w.doubles(kTagSlSpalteBreite, widths);
     return w.ok() ? KV_OK : KV_FAIL;
 }
 
@@ -287,13 +257,13 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
     SectionReader in(stream, r);
 
     std::vector<int32_t> v;
-    if (!in.run(kCount, PROJFILE_INT32, 1, v)) return KV_FAIL;
+    if (!in.run(kTagSlAnzahlInt, PROJFILE_INT32, 1, v)) return KV_FAIL;
     const int L = v[0];
     if (L <= 0) return KV_OK;
 
     // The lists, with the ids of the file.
     std::vector<int32_t> ids;
-    if (!in.run(kListIds, PROJFILE_INT32, L, ids)) return KV_FAIL;
+    if (!in.run(kTagSlListePid, PROJFILE_INT32, L, ids)) return KV_FAIL;
     std::vector<int> index(static_cast<size_t>(L));
     for (int i = 0; i < L; ++i) {
         const int n = pl_add_list(doc);
@@ -307,29 +277,29 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
     };
 
     std::vector<std::string> texts;
-    if (!in.texts(kNameLengths, kNames, L, texts)) return KV_FAIL;
+    if (!in.texts(kTagSlListeNameLang, kTagSlListeName, L, texts)) return KV_FAIL;
     for (int i = 0; i < L; ++i)
         if (!texts[static_cast<size_t>(i)].empty())
             pl_set_list_name(doc, list(i), texts[static_cast<size_t>(i)].c_str());
 
-    if (!in.run(kListFlags, PROJFILE_INT32, L, v)) return KV_FAIL;
+    if (!in.run(kTagSlListeFlags, PROJFILE_INT32, L, v)) return KV_FAIL;
     for (int i = 0; i < L; ++i) pl_set_list_flags(doc, list(i), at(v, i));
 
     std::vector<int32_t> column_counts;
-    if (!in.run(kColumnCounts, PROJFILE_INT32, L, column_counts)) return KV_FAIL;
+    if (!in.run(kTagSlListeSpaltenzahl, PROJFILE_INT32, L, column_counts)) return KV_FAIL;
 
-    if (!in.texts(kTextLengths, kTexts, 2 * int64_t{L}, texts)) return KV_FAIL;
+    if (!in.texts(kTagSlListeTextlang, kTagSlListeText, 2 * int64_t{L}, texts)) return KV_FAIL;
     for (int i = 0; i < L; ++i) {
         pl_set_list_head_text(doc, list(i), texts[static_cast<size_t>(i)].c_str());
         pl_set_list_foot_text(doc, list(i), texts[static_cast<size_t>(L + i)].c_str());
     }
 
-    if (!in.run(kTextFormats, PROJFILE_INT32, 2 * int64_t{L}, v)) return KV_FAIL;
+    if (!in.run(kTagSlListeTextflags, PROJFILE_INT32, 2 * int64_t{L}, v)) return KV_FAIL;
     for (int i = 0; i < L; ++i) {
         pl_set_list_head_format(doc, list(i), at(v, i));
         pl_set_list_foot_format(doc, list(i), at(v, L + i));
     }
-    if (!in.run(kPens, PROJFILE_INT32, 4 * int64_t{L}, v)) return KV_FAIL;
+    if (!in.run(kTagSlListeStifte, PROJFILE_INT32, 4 * int64_t{L}, v)) return KV_FAIL;
     for (int i = 0; i < L; ++i) {
         pl_set_list_text_pen(doc, list(i), at(v, i));
         pl_set_list_frame_pen(doc, list(i), at(v, L + i));
@@ -337,24 +307,25 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
         pl_set_list_totals_line_pen(doc, list(i), at(v, 3 * int64_t{L} + i));
     }
     // A name too long for the font field leaves the list without one.
-    if (!in.texts(kFontLengths, kFonts, L, texts)) return KV_FAIL;
+    if (!in.texts(kTagSlListeFontLang, kTagSlListeFont, L, texts)) return KV_FAIL;
     for (int i = 0; i < L; ++i)
         pl_set_list_font_name(doc, list(i), texts[static_cast<size_t>(i)].c_str());
 
     std::vector<double> d;
-    if (!in.run(kFontHeights, PROJFILE_DOUBLE, L, d)) return KV_FAIL;
+    if (!in.run(kTagSlListeFontAscent, PROJFILE_DOUBLE, L, d)) return KV_FAIL;
     for (int i = 0; i < L; ++i) pl_set_list_font_height(doc, list(i), d[static_cast<size_t>(i)]);
-    if (!in.run(kPaddings, PROJFILE_DOUBLE, L, d)) return KV_FAIL;
+    if (!in.run(kTagSlListeCellPad, PROJFILE_DOUBLE, L, d)) return KV_FAIL;
     for (int i = 0; i < L; ++i) pl_set_list_cell_padding(doc, list(i), d[static_cast<size_t>(i)]);
 
     // Layer strings, only when the file says which lists have one.
-    if (r->slots[kLayerExists].offset > 0) {
-        if (!in.run(kLayerExists, PROJFILE_INT32, L, v)) return KV_FAIL;
+    if (r->slots[kTagSlListeLayExists].offset > 0) {
+        if (!in.run(kTagSlListeLayExists, PROJFILE_INT32, L, v)) return KV_FAIL;
         int64_t with_layers = 0;
         for (int32_t e : v)
             if (e != 0) ++with_layers;
         std::vector<char> layers;
-        if (!in.run(kLayers, PROJFILE_CHAR, with_layers * kLayerBytes, layers)) return KV_FAIL;
+        if (!in.run(kTagSlListeLayer, PROJFILE_CHAR, with_layers * kLayerBytes, layers))
+            return KV_FAIL;
         size_t from = 0;
         for (int i = 0; i < L; ++i) {
             if (at(v, i) == 0) continue;
@@ -370,7 +341,7 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
         if (c < 0) return KV_FAIL;
         C += c;
     }
-    if (C < 1 || !projfile_elements_fit(r, kColumnIds, PROJFILE_INT32, C)) return KV_FAIL;
+    if (C < 1 || !projfile_elements_fit(r, kTagSlSpaltePid, PROJFILE_INT32, C)) return KV_FAIL;
     std::vector<int> col_list;  // the list index of each column, in file order
     std::vector<int> col_index;
     col_list.reserve(static_cast<size_t>(C));
@@ -388,48 +359,48 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
             f(col_list[static_cast<size_t>(k)], col_index[static_cast<size_t>(k)], k);
     };
 
-    if (!in.run(kColumnIds, PROJFILE_INT32, C, v)) return KV_FAIL;
+    if (!in.run(kTagSlSpaltePid, PROJFILE_INT32, C, v)) return KV_FAIL;
     each([&](int n, int c, int64_t k) { pl_set_column_id(doc, n, c, at(v, k)); });
-    if (!in.run(kColumnFlags, PROJFILE_INT32, C, v)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteFlags, PROJFILE_INT32, C, v)) return KV_FAIL;
     each([&](int n, int c, int64_t k) { pl_set_column_flags(doc, n, c, at(v, k)); });
     // The type brings its caption and defaults; what the file holds follows.
-    if (!in.run(kColumnTypes, PROJFILE_INT32, C, v)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteAttrId, PROJFILE_INT32, C, v)) return KV_FAIL;
     each([&](int n, int c, int64_t k) { pl_set_column_type(doc, n, c, at(v, k), 1); });
-    if (!in.run(kColumnKinds, PROJFILE_INT32, 3 * C, v)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteTyp, PROJFILE_INT32, 3 * C, v)) return KV_FAIL;
     each([&](int n, int c, int64_t k) {
         pl_set_column_value_kind(doc, n, c, at(v, k));
         pl_set_column_decimals(doc, n, c, at(v, C + k));
         pl_set_column_aggregate(doc, n, c, at(v, 2 * C + k));
     });
-    if (!in.run(kSortOrders, PROJFILE_INT32, C, v)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteSortOrder, PROJFILE_INT32, C, v)) return KV_FAIL;
     each([&](int n, int c, int64_t k) { pl_set_column_sort_order(doc, n, c, at(v, k)); });
-    if (!in.run(kFilterFlags, PROJFILE_INT32, C, v)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteFilFlag, PROJFILE_INT32, C, v)) return KV_FAIL;
     each([&](int n, int c, int64_t k) { pl_set_column_filter_flag(doc, n, c, at(v, k)); });
-    if (!in.run(kFilterLimits, PROJFILE_DOUBLE, 2 * C, d)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteFilLim, PROJFILE_DOUBLE, 2 * C, d)) return KV_FAIL;
     each([&](int n, int c, int64_t k) {
         pl_set_column_filter_low(doc, n, c, d[static_cast<size_t>(k)]);
         pl_set_column_filter_high(doc, n, c, d[static_cast<size_t>(C + k)]);
     });
-    if (!in.texts(kFilterLengths, kFilterTexts, C, texts)) return KV_FAIL;
+    if (!in.texts(kTagSlSpalteFilTlang, kTagSlSpalteFilTtext, C, texts)) return KV_FAIL;
     each([&](int n, int c, int64_t k) {
         pl_set_column_filter_text(doc, n, c, texts[static_cast<size_t>(k)].c_str());
     });
     // Only a stored title replaces the type's caption.
-    if (!in.texts(kTitleLengths, kTitles, 2 * C, texts)) return KV_FAIL;
+    if (!in.texts(kTagSlSpalteTitelLang, kTagSlSpalteTitel, 2 * C, texts)) return KV_FAIL;
     each([&](int n, int c, int64_t k) {
         const std::string& title = texts[static_cast<size_t>(k)];
         const std::string& title2 = texts[static_cast<size_t>(C + k)];
         if (!title.empty()) pl_set_column_title(doc, n, c, title.c_str());
         if (!title2.empty()) pl_set_column_title2(doc, n, c, title2.c_str());
     });
-    if (!in.run(kTitleFormats, PROJFILE_INT32, 4 * C, v)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteTflags, PROJFILE_INT32, 4 * C, v)) return KV_FAIL;
     each([&](int n, int c, int64_t k) {
         pl_set_column_title_format(doc, n, c, at(v, k));
         pl_set_column_title2_format(doc, n, c, at(v, C + k));
         pl_set_column_cell_format(doc, n, c, at(v, 2 * C + k));
         pl_set_column_extra_format(doc, n, c, at(v, 3 * C + k));
     });
-    if (!in.run(kWidths, PROJFILE_DOUBLE, C, d)) return KV_FAIL;
+    if (!in.run(kTagSlSpalteBreite, PROJFILE_DOUBLE, C, d)) return KV_FAIL;
     each([&](int n, int c, int64_t k) {
         pl_set_column_width(doc, n, c, d[static_cast<size_t>(k)]);
     });

@@ -18,32 +18,12 @@
 #include "foundation/string_utils.h"
 #include "plot/album_sections.h"
 #include "plot/plot_sheets.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/text_rows.h"
 #include "views/view_params.h"
 
 namespace {
-
-enum LegacyTag : int {
-    kTchar = 79,
-    kInt = 80,
-    kDouble = 81,
-    kByte = 82,
-    kViewInt = 83,
-    kViewDouble = 84,
-    kViewTchar = 85,
-    kTitlePoints = 86,
-    kTitleSegments = 87,
-    kTitleTextReals = 88,
-    kTitleTextPens = 89,
-    kTitleTextChars = 90,
-    kOldTitleFonts = 92,
-    kOldTitleTexts = 93,
-    kLineCounts = 107,
-    kTextFonts = 108,
-    kTextLines = 109,
-    kTitleFonts = 144,
-};
 
 constexpr int kSheetIntColumns = 34;
 constexpr int kViewIntColumns = 8;
@@ -181,7 +161,7 @@ LegacyPlotViewport new_viewport() {
 
 int read_sheet_texts(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<char> c;
-    if (!load(f, kTchar, PROJFILE_CHAR, &c, r) || !c.fits(std::int64_t{256} * n)) return -1;
+    if (!load(f, kTagAlbumTchar, PROJFILE_CHAR, &c, r) || !c.fits(std::int64_t{256} * n)) return -1;
     const char* names = c.take(std::int64_t{256} * n);
     const char* fonts = c.take(std::int64_t{256} * n);
     const char* texts = c.take(std::int64_t{256} * n);
@@ -219,11 +199,11 @@ struct Budget {
 
 void read_sheet_ints(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<std::int32_t> c;
-    if (!load(f, kInt, PROJFILE_INT32, &c, r)) return;
-    Budget b{projfile_elements_in_block(r, kViewInt, PROJFILE_INT32),
-             projfile_elements_in_block(r, kTitlePoints, PROJFILE_DOUBLE),
-             projfile_elements_in_block(r, kTitleSegments, PROJFILE_INT32),
-             projfile_elements_in_block(r, kTitleTextReals, PROJFILE_DOUBLE)};
+    if (!load(f, kTagAlbumInt, PROJFILE_INT32, &c, r)) return;
+    Budget b{projfile_elements_in_block(r, kTagAlbZeichngInt, PROJFILE_INT32),
+             projfile_elements_in_block(r, kTagAlbZSfeldDoub, PROJFILE_DOUBLE),
+             projfile_elements_in_block(r, kTagAlbZSfeldInt, PROJFILE_INT32),
+             projfile_elements_in_block(r, kTagAlbZSfDoub, PROJFILE_DOUBLE)};
     for (int i = 1; i <= n; ++i) {
         LegacyPlotSheet& s = t[i];
         auto col = [&](int k) { return c.at(std::int64_t{k} * n + (i - 1), 0); };
@@ -264,7 +244,7 @@ void read_sheet_ints(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
 
 void read_sheet_reals(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<double> c;
-    if (!load(f, kDouble, PROJFILE_DOUBLE, &c, r)) return;
+    if (!load(f, kTagAlbumDouble, PROJFILE_DOUBLE, &c, r)) return;
     for (int i = 1; i <= n; ++i) {
         LegacyPlotSheet& s = t[i];
         auto col = [&](int k) { return c.at(std::int64_t{k} * n + (i - 1), 0.0); };
@@ -278,7 +258,7 @@ void read_sheet_reals(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
 
 void read_pen_colours(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<unsigned char> c;
-    if (!load(f, kByte, PROJFILE_BYTE, &c, r)) return;
+    if (!load(f, kTagAlbumByte, PROJFILE_BYTE, &c, r)) return;
     for (int i = 1; i <= n; ++i)
         for (int rgb = 0; rgb < 3; ++rgb)
             for (int p = 1; p <= 20; ++p)
@@ -288,7 +268,7 @@ void read_pen_colours(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
 
 void read_viewport_ints(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<std::int32_t> c;
-    if (!load(f, kViewInt, PROJFILE_INT32, &c, r)) return;
+    if (!load(f, kTagAlbZeichngInt, PROJFILE_INT32, &c, r)) return;
     for (int i = 1; i <= n; ++i) {
         const int m = t[i].viewport_count;
         for (int j = 1; j <= m; ++j) {
@@ -311,7 +291,7 @@ void read_viewport_ints(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) 
 
 void read_viewport_reals(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<double> c;
-    if (!load(f, kViewDouble, PROJFILE_DOUBLE, &c, r)) return;
+    if (!load(f, kTagAlbZeichngDouble, PROJFILE_DOUBLE, &c, r)) return;
     for (int i = 1; i <= n; ++i) {
         const int m = t[i].viewport_count;
         if (!c.fits(std::int64_t{kViewDoubleColumns} * m)) return;
@@ -342,7 +322,7 @@ void read_viewport_reals(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r)
 
 void read_viewport_texts(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<char> c;
-    if (!load(f, kViewTchar, PROJFILE_CHAR, &c, r)) return;
+    if (!load(f, kTagAlbZeichngTchar, PROJFILE_CHAR, &c, r)) return;
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= t[i].viewport_count; ++j) {
             const char* row = c.take(260);
@@ -359,7 +339,7 @@ void read_viewport_texts(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r)
 
 void read_title_block(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<double> pts;
-    load(f, kTitlePoints, PROJFILE_DOUBLE, &pts, r);
+    load(f, kTagAlbZSfeldDoub, PROJFILE_DOUBLE, &pts, r);
     for (int i = 1; i <= n; ++i) {
         LegacyPlotSheet& s = t[i];
         const int p = s.point_count;
@@ -369,7 +349,7 @@ void read_title_block(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
         for (int k = 1; k <= p && x && y; ++k) s.points[k] = {x[k - 1], y[k - 1]};
     }
     Column<std::int32_t> seg;
-    load(f, kTitleSegments, PROJFILE_INT32, &seg, r);
+    load(f, kTagAlbZSfeldInt, PROJFILE_INT32, &seg, r);
     for (int i = 1; i <= n; ++i) {
         LegacyPlotSheet& s = t[i];
         const int m = s.segment_count;
@@ -382,11 +362,11 @@ void read_title_block(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
         }
     }
     Column<double> reals;
-    load(f, kTitleTextReals, PROJFILE_DOUBLE, &reals, r);
+    load(f, kTagAlbZSfDoub, PROJFILE_DOUBLE, &reals, r);
     Column<std::int16_t> pens;
-    load(f, kTitleTextPens, PROJFILE_INT16, &pens, r);
+    load(f, kTagAlbZSfShort, PROJFILE_INT16, &pens, r);
     Column<char> chars;
-    load(f, kTitleTextChars, PROJFILE_CHAR, &chars, r);
+    load(f, kTagAlbZSfTchar, PROJFILE_CHAR, &chars, r);
     for (int i = 1; i <= n; ++i) {
         LegacyPlotSheet& s = t[i];
         const int m = s.text_count;
@@ -410,7 +390,7 @@ void read_title_block(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
 // The font faces of the title texts; false when the section cannot be read.
 bool read_title_fonts(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<char> c;
-    if (!load(f, kTitleFonts, PROJFILE_CHAR, &c, r)) return false;
+    if (!load(f, kTagTagAlbSfFonts, PROJFILE_CHAR, &c, r)) return false;
     for (int i = 1; i <= n; ++i) {
         LegacyPlotSheet& s = t[i];
         const char* v = c.take(std::int64_t{32} * s.text_count);
@@ -423,8 +403,8 @@ bool read_title_fonts(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
 void read_old_title_texts(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     std::int32_t font_records = 0, text_records = 0;
     std::vector<unsigned char> fonts, texts;
-    if (!load_counted(f, kOldTitleFonts, r, &font_records, &fonts) ||
-        !load_counted(f, kOldTitleTexts, r, &text_records, &texts))
+    if (!load_counted(f, kTagAlbSfLogfo, r, &font_records, &fonts) ||
+        !load_counted(f, kTagAlbSfTexts, r, &text_records, &texts))
         return;
     // What the blocks hold, whatever their counts claim.
     std::size_t font_at = 0, text_at = 0;
@@ -466,7 +446,7 @@ void clear_text_views(int n, LegacySheetTable& t) {
 
 void read_text_views(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     Column<std::int32_t> counts;
-    if (load(f, kLineCounts, PROJFILE_INT32, &counts, r)) {
+    if (load(f, kTagAlbAnztextlines, PROJFILE_INT32, &counts, r)) {
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= t[i].viewport_count; ++j) {
                 const std::int32_t* v = counts.take(1);
@@ -477,11 +457,11 @@ void read_text_views(FILE* f, int n, LegacySheetTable& t, ProjfileReader* r) {
     }
     std::int32_t font_records = 0, line_records = 0;
     std::vector<unsigned char> fonts, lines;
-    const bool fonts_ok = load_counted(f, kTextFonts, r, &font_records, &fonts) &&
-                          font_records >= 0 &&
-                          r->slots[kTextFonts].count == std::int64_t{kFontRecord} * font_records &&
-                          fonts.size() == static_cast<std::size_t>(kFontRecord) * font_records;
-    const bool lines_ok = load_counted(f, kTextLines, r, &line_records, &lines) &&
+    const bool fonts_ok =
+        load_counted(f, kTagAlbTextfont, r, &font_records, &fonts) && font_records >= 0 &&
+        r->slots[kTagAlbTextfont].count == std::int64_t{kFontRecord} * font_records &&
+        fonts.size() == static_cast<std::size_t>(kFontRecord) * font_records;
+    const bool lines_ok = load_counted(f, kTagAlbTexts, r, &line_records, &lines) &&
                           line_records >= 0 &&
                           lines.size() >= static_cast<std::size_t>(kTextRecord) * line_records;
     if (!fonts_ok || !lines_ok) {

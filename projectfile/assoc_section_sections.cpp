@@ -14,26 +14,11 @@
 #include "foundation/return_codes.h"
 #include "model/attribute_columns.h"
 #include "model/section_record.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/services_used.h"
 #include "projectfile/text_rows.h"
 
 namespace {
-
-constexpr int kSymbolKey = 101;
-constexpr int kSymbolInt = 102;
-constexpr int kSymbolDouble = 103;
-constexpr int kSymbolChar = 104;
-constexpr int kSymbolColorref = 105;
-constexpr int kAnz = 117;
-constexpr int kInt = 118;
-constexpr int kDoub = 119;
-constexpr int kTchar = 120;
-constexpr int kInt1 = 162;
-constexpr int kDouble1 = 164;
-constexpr int kTchar1 = 165;
-constexpr int kInt2 = 192;
-constexpr int kInt3 = 282;
-constexpr int kDouble2 = 283;
 
 constexpr int kSymbolRow = 256;
 constexpr int kNameRow = static_cast<int>(sizeof(Section::name));
@@ -191,7 +176,7 @@ void put_ints(const std::vector<int32_t>& v, int S, Document* doc, const Fields&
 // the lists of the sections whose count is 0 or more. 0 failures or 1.
 int read_int1_rest(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     std::vector<int32_t> v;
-    if (!next(stream, v, 16 * int64_t{S}, PROJFILE_INT32, kInt1, r)) {
+    if (!next(stream, v, 16 * int64_t{S}, PROJFILE_INT32, kTagAssSchnittInt1, r)) {
         note_failed("ASS_SCHNITT_INT1");
         return 1;
     }
@@ -208,8 +193,9 @@ int read_int1_rest(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     }
     std::vector<int32_t> ids;
     // Counts that the section cannot hold are damage: no list is made of them.
-    const bool fits = projfile_count_fits(r, kInt1, PROJFILE_INT32, 17 * int64_t{S} + listed);
-    if (!fits || !next(stream, ids, listed, PROJFILE_INT32, kInt1, r)) {
+    const bool fits =
+        projfile_count_fits(r, kTagAssSchnittInt1, PROJFILE_INT32, 17 * int64_t{S} + listed);
+    if (!fits || !next(stream, ids, listed, PROJFILE_INT32, kTagAssSchnittInt1, r)) {
         for (int i = 1; i <= S; ++i) doc->sections[i].inputCount = 0;
         note_failed("ASS_SCHNITT_INT1");
         return 1;
@@ -234,20 +220,20 @@ int read_int1_rest(FILE* stream, Document* doc, int S, ProjfileReader* r) {
 // these runs skipped).
 int read_doubles_and_texts(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     const size_t n = static_cast<size_t>(S);
-    if (!seek(stream, kDoub, r)) {
+    if (!seek(stream, kTagAssSchnittDoub, r)) {
         note_failed("ASS_SCHNITT_DOUB");
         return 1;
     }
     std::vector<double> column;
     for (DoubleField f : kDoubColumns) {
-        if (!next(stream, column, S, PROJFILE_DOUBLE, kDoub, r)) {
+        if (!next(stream, column, S, PROJFILE_DOUBLE, kTagAssSchnittDoub, r)) {
             note_failed("ASS_SCHNITT_DOUB");
             return 1;
         }
         if (f)
             for (int i = 1; i <= S; ++i) f(doc->sections[i]) = column[static_cast<size_t>(i - 1)];
     }
-    if (!seek(stream, kTchar, r)) {
+    if (!seek(stream, kTagAssSchnittTchar, r)) {
         note_failed("ASS_SCHNITT_TCHAR");
         return 1;
     }
@@ -261,7 +247,8 @@ int read_doubles_and_texts(FILE* stream, Document* doc, int S, ProjfileReader* r
                         {kTextRow, [](Section& s) -> char* { return s.labelFont; }, kTextRow},
                         {kTextRow, [](Section& s) -> char* { return s.title; }, kTextRow}};
     for (const Run& run : runs) {
-        if (!next(stream, rows, static_cast<int64_t>(n) * run.width, PROJFILE_CHAR, kTchar, r)) {
+        if (!next(stream, rows, static_cast<int64_t>(n) * run.width, PROJFILE_CHAR,
+                  kTagAssSchnittTchar, r)) {
             note_failed("ASS_SCHNITT_TCHAR");
             return 1;
         }
@@ -276,9 +263,9 @@ int read_doubles_and_texts(FILE* stream, Document* doc, int S, ProjfileReader* r
 int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     int failed_runs = 0;
     std::vector<double> column;
-    bool ok = seek(stream, kDouble1, r);
+    bool ok = seek(stream, kTagAssSchnittDouble1, r);
     for (DoubleField f : kDouble1Columns) {
-        ok = ok && next(stream, column, S, PROJFILE_DOUBLE, kDouble1, r);
+        ok = ok && next(stream, column, S, PROJFILE_DOUBLE, kTagAssSchnittDouble1, r);
         if (ok && f)
             for (int i = 1; i <= S; ++i) f(doc->sections[i]) = column[static_cast<size_t>(i - 1)];
     }
@@ -288,8 +275,8 @@ int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     }
 
     std::vector<char> rows;
-    if (seek(stream, kTchar1, r) &&
-        next(stream, rows, int64_t{S} * kTextRow, PROJFILE_CHAR, kTchar1, r)) {
+    if (seek(stream, kTagAssSchnittTchar1, r) &&
+        next(stream, rows, int64_t{S} * kTextRow, PROJFILE_CHAR, kTagAssSchnittTchar1, r)) {
         for (int i = 1; i <= S; ++i) {
             Section& s = doc->sections[i];
             // The style's font field is wider than its row: the row's own width
@@ -303,7 +290,8 @@ int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
     }
 
     std::vector<int32_t> fixed;
-    if (seek(stream, kInt3, r) && next(stream, fixed, S, PROJFILE_INT32, kInt3, r)) {
+    if (seek(stream, kTagAssSchnittInt3, r) &&
+        next(stream, fixed, S, PROJFILE_INT32, kTagAssSchnittInt3, r)) {
         for (int i = 1; i <= S; ++i)
             doc->sections[i].placementFixed = fixed[static_cast<size_t>(i - 1)];
     } else {
@@ -311,21 +299,21 @@ int read_current_runs(FILE* stream, Document* doc, int S, ProjfileReader* r) {
         note_failed("ASS_SCHNITT_INT3");
     }
 
-    ok = seek(stream, kDouble2, r) &&
-         next(stream, column, 3 * int64_t{S}, PROJFILE_DOUBLE, kDouble2, r);
+    ok = seek(stream, kTagAssSchnittDouble2, r) &&
+         next(stream, column, 3 * int64_t{S}, PROJFILE_DOUBLE, kTagAssSchnittDouble2, r);
     if (ok)
         for (int i = 1; i <= S; ++i)
             for (int k = 0; k < 3; ++k)
                 doc->sections[i].placementTranslation[k + 1] =
                     column[3 * static_cast<size_t>(i - 1) + k];
-    ok = ok && next(stream, column, 9 * int64_t{S}, PROJFILE_DOUBLE, kDouble2, r);
+    ok = ok && next(stream, column, 9 * int64_t{S}, PROJFILE_DOUBLE, kTagAssSchnittDouble2, r);
     if (ok)
         for (int i = 1; i <= S; ++i)
             for (int k = 0; k < 9; ++k)
                 rotation(doc->sections[i], 1 + k / 3, 1 + k % 3) =
                     column[9 * static_cast<size_t>(i - 1) + k];
     for (DoubleField f : kDouble2Columns) {
-        ok = ok && next(stream, column, S, PROJFILE_DOUBLE, kDouble2, r);
+        ok = ok && next(stream, column, S, PROJFILE_DOUBLE, kTagAssSchnittDouble2, r);
         if (ok)
             for (int i = 1; i <= S; ++i) f(doc->sections[i]) = column[static_cast<size_t>(i - 1)];
     }
@@ -357,10 +345,11 @@ int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* re
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     g_failed_section = nullptr;
     section_count(doc, 0);
-    if (!present(kAnz, r)) return KV_FAIL;
-    const int S = projfile_read_int_section(stream, 0, kAnz, r);
+    if (!present(kTagAssSchnittAnz, r)) return KV_FAIL;
+    const int S = projfile_read_int_section(stream, 0, kTagAssSchnittAnz, r);
     // A count the integer run cannot hold is damage, not a table to allocate.
-    if (S < 0 || (S > 0 && !projfile_count_fits(r, kInt, PROJFILE_INT32, 17 * int64_t{S}))) {
+    if (S < 0 ||
+        (S > 0 && !projfile_count_fits(r, kTagAssSchnittInt, PROJFILE_INT32, 17 * int64_t{S}))) {
         note_failed("ASS_SCHNITT_ANZ");
         return KV_FAIL;
     }
@@ -369,7 +358,8 @@ int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* re
     if (S == 0) return KV_OK;
 
     std::vector<int32_t> ints;
-    if (!seek(stream, kInt, r) || !next(stream, ints, 17 * int64_t{S}, PROJFILE_INT32, kInt, r)) {
+    if (!seek(stream, kTagAssSchnittInt, r) ||
+        !next(stream, ints, 17 * int64_t{S}, PROJFILE_INT32, kTagAssSchnittInt, r)) {
         note_failed("ASS_SCHNITT_INT");
         return KV_FAIL;
     }
@@ -381,13 +371,15 @@ int projfile_read_sections_assoc(FILE* stream, Document* doc, ProjfileReader* re
 
     int result = 0;
     int failed = 0;
-    if (seek(stream, kInt1, r) && next(stream, ints, S, PROJFILE_INT32, kInt1, r)) {
+    if (seek(stream, kTagAssSchnittInt1, r) &&
+        next(stream, ints, S, PROJFILE_INT32, kTagAssSchnittInt1, r)) {
         result = 2;
         for (int i = 1; i <= S; ++i) doc->sections[i].partId = ints[static_cast<size_t>(i - 1)];
         failed += read_int1_rest(stream, doc, S, r);
     }
-    if (present(kInt2, r) || result == 2) {
-        if (seek(stream, kInt2, r) && next(stream, ints, S, PROJFILE_INT32, kInt2, r))
+    if (present(kTagAssSchnittInt2, r) || result == 2) {
+        if (seek(stream, kTagAssSchnittInt2, r) &&
+            next(stream, ints, S, PROJFILE_INT32, kTagAssSchnittInt2, r))
             for (int i = 1; i <= S; ++i)
                 doc->sections[i].quarterTurns = ints[static_cast<size_t>(i - 1)];
         else {
@@ -410,7 +402,8 @@ const char* projfile_sections_assoc_failure() {
 int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generated*/) {
     const int S = doc->sections ? std::max(section_count(doc, -1), 0) : 0;
     const int32_t anz = S;
-    if (projfile_write_section(stream, &anz, 1, PROJFILE_INT32, kAnz) != 0) return KV_FAIL;
+    if (projfile_write_section(stream, &anz, 1, PROJFILE_INT32, kTagAssSchnittAnz) != 0)
+        return KV_FAIL;
     if (S == 0) return KV_OK;
     const size_t n = static_cast<size_t>(S);
     std::vector<int32_t> ints;
@@ -423,7 +416,8 @@ int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generat
         for (size_t c = 0; c < std::size(kIntColumns); ++c)
             for (int i = 1; i <= S; ++i)
                 ints.push_back(c == kLegacyColumn ? 0 : kIntColumns[c](doc->sections[i]));
-        if (projfile_write_section(stream, ints.data(), 17 * int64_t{S}, PROJFILE_INT32, kInt) != 0)
+        if (projfile_write_section(stream, ints.data(), 17 * int64_t{S}, PROJFILE_INT32,
+                                   kTagAssSchnittInt) != 0)
             return KV_FAIL;
 
         ints.clear();
@@ -435,18 +429,18 @@ int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generat
             for (int k = 1; s.inputIds && k <= s.inputCount; ++k) ints.push_back(s.inputIds[k]);
         }
         if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
-                                   PROJFILE_INT32, kInt1) != 0)
+                                   PROJFILE_INT32, kTagAssSchnittInt1) != 0)
             return KV_FAIL;
 
         ints.clear();
         for (int i = 1; i <= S; ++i) ints.push_back(doc->sections[i].quarterTurns);
-        if (projfile_write_section(stream, ints.data(), S, PROJFILE_INT32, kInt2) != 0)
+        if (projfile_write_section(stream, ints.data(), S, PROJFILE_INT32, kTagAssSchnittInt2) != 0)
             return KV_FAIL;
 
         for (DoubleField f : kDoubColumns)
             for (int i = 1; i <= S; ++i) doubles.push_back(f ? f(doc->sections[i]) : 0.0);
         if (projfile_write_section(stream, doubles.data(), 23 * int64_t{S}, PROJFILE_DOUBLE,
-                                   kDoub) != 0)
+                                   kTagAssSchnittDoub) != 0)
             return KV_FAIL;
 
         rows.assign(n * (kNameRow + 2 * kTextRow), '\0');
@@ -458,10 +452,10 @@ int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generat
             projfile_text_to_row(doc->sections[i].title,
                                  &rows[n * (kNameRow + kTextRow) + k * kTextRow], kTextRow);
         }
-        if (projfile_write_bytes_section(stream, rows.data(), S, kNameRow, PROJFILE_CHAR, kTchar) !=
-                0 ||
+        if (projfile_write_bytes_section(stream, rows.data(), S, kNameRow, PROJFILE_CHAR,
+                                         kTagAssSchnittTchar) != 0 ||
             projfile_write_records(stream, rows.data() + n * kNameRow, 2 * int64_t{S}, kTextRow,
-                                   PROJFILE_CHAR, kTchar) != 0)
+                                   PROJFILE_CHAR, kTagAssSchnittTchar) != 0)
             return KV_FAIL;
 
         int sum = 0;
@@ -469,18 +463,18 @@ int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generat
         for (DoubleField f : kDouble1Columns)
             for (int i = 1; i <= S; ++i) doubles.push_back(f ? f(doc->sections[i]) : 0.0);
         sum += projfile_write_section(stream, doubles.data(), 6 * int64_t{S}, PROJFILE_DOUBLE,
-                                      kDouble1);
+                                      kTagAssSchnittDouble1);
 
         rows.assign(n * kTextRow, '\0');
         for (int i = 1; i <= S; ++i)
             projfile_text_to_row(doc->sections[i].dimensionStyle.font_name,
                                  &rows[static_cast<size_t>(i - 1) * kTextRow], kTextRow);
-        sum +=
-            projfile_write_bytes_section(stream, rows.data(), S, kTextRow, PROJFILE_CHAR, kTchar1);
+        sum += projfile_write_bytes_section(stream, rows.data(), S, kTextRow, PROJFILE_CHAR,
+                                            kTagAssSchnittTchar1);
 
         ints.clear();
         for (int i = 1; i <= S; ++i) ints.push_back(doc->sections[i].placementFixed);
-        sum += projfile_write_section(stream, ints.data(), S, PROJFILE_INT32, kInt3);
+        sum += projfile_write_section(stream, ints.data(), S, PROJFILE_INT32, kTagAssSchnittInt3);
 
         doubles.clear();
         for (int i = 1; i <= S; ++i)
@@ -492,7 +486,7 @@ int projfile_write_sections_assoc(Document* doc, FILE* stream, int64_t /*generat
         for (DoubleField f : kDouble2Columns)
             for (int i = 1; i <= S; ++i) doubles.push_back(f(doc->sections[i]));
         sum += projfile_write_section(stream, doubles.data(), 19 * int64_t{S}, PROJFILE_DOUBLE,
-                                      kDouble2);
+                                      kTagAssSchnittDouble2);
         return sum != 0 ? KV_FAIL : KV_OK;
     } catch (const std::bad_alloc&) {
         return KV_FAIL;
@@ -507,25 +501,26 @@ int projfile_read_symbols(FILE* stream, Document* doc, ProjfileReader* reader) {
     std::vector<double> doubles;
     std::vector<char> rows;
     const bool key_read =
-        M > 0 && present(kSymbolKey, r) &&
-        projfile_read_section(stream, key, 0, 3, PROJFILE_INT32, kSymbolKey, r) == 0;
+        M > 0 && present(kTagSymbolKey, r) &&
+        projfile_read_section(stream, key, 0, 3, PROJFILE_INT32, kTagSymbolKey, r) == 0;
     const int64_t a = key[0], b = key[1], T = key[2];
     // Counts the sections cannot hold, or fewer values than the symbols need
     // at the least, are damage: nothing is allocated from them.
     if (key_read && (a < 4 * int64_t{M} || b < 4 * int64_t{M} || T < 0))
-        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kSymbolKey,
-                      r->slots[kSymbolKey].offset);
+        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagSymbolKey,
+                      r->slots[kTagSymbolKey].offset);
     const bool sane =
         key_read && a >= 4 * int64_t{M} && b >= 4 * int64_t{M} && T >= 0 &&
-        projfile_count_fits(r, kSymbolInt, PROJFILE_INT32, a) &&
-        projfile_count_fits(r, kSymbolDouble, PROJFILE_DOUBLE, b) &&
-        (T == 0 || projfile_count_fits(r, kSymbolChar, PROJFILE_CHAR, 2 * T * kSymbolRow));
+        projfile_count_fits(r, kTagSymbolInt, PROJFILE_INT32, a) &&
+        projfile_count_fits(r, kTagSymbolDouble, PROJFILE_DOUBLE, b) &&
+        (T == 0 || projfile_count_fits(r, kTagSymbolChar, PROJFILE_CHAR, 2 * T * kSymbolRow));
     const bool read =
-        sane && seek(stream, kSymbolInt, r) &&
-        next(stream, ints, a, PROJFILE_INT32, kSymbolInt, r) && seek(stream, kSymbolDouble, r) &&
-        next(stream, doubles, b, PROJFILE_DOUBLE, kSymbolDouble, r) &&
-        (T == 0 || (seek(stream, kSymbolChar, r) &&
-                    next(stream, rows, 2 * T * kSymbolRow, PROJFILE_CHAR, kSymbolChar, r)));
+        sane && seek(stream, kTagSymbolInt, r) &&
+        next(stream, ints, a, PROJFILE_INT32, kTagSymbolInt, r) &&
+        seek(stream, kTagSymbolDouble, r) &&
+        next(stream, doubles, b, PROJFILE_DOUBLE, kTagSymbolDouble, r) &&
+        (T == 0 || (seek(stream, kTagSymbolChar, r) &&
+                    next(stream, rows, 2 * T * kSymbolRow, PROJFILE_CHAR, kTagSymbolChar, r)));
     if (!read) {
         annot_symbol_count(doc, 0);
         return 1;
@@ -598,24 +593,24 @@ int projfile_write_symbols(Document* doc, FILE* stream) {
     }
     const int32_t key[4] = {static_cast<int32_t>(ni), static_cast<int32_t>(nd),
                             static_cast<int32_t>(nt), static_cast<int32_t>(nc)};
-    if (projfile_write_section(stream, key, 4, PROJFILE_INT32, kSymbolKey) != 0 ||
+    if (projfile_write_section(stream, key, 4, PROJFILE_INT32, kTagSymbolKey) != 0 ||
         projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
-                               PROJFILE_INT32, kSymbolInt) != 0 ||
+                               PROJFILE_INT32, kTagSymbolInt) != 0 ||
         projfile_write_section(stream, doubles.data(), static_cast<int64_t>(doubles.size()),
-                               PROJFILE_DOUBLE, kSymbolDouble) != 0 ||
+                               PROJFILE_DOUBLE, kTagSymbolDouble) != 0 ||
         projfile_write_bytes_section(stream, rows.data(), 2 * nt, kSymbolRow, PROJFILE_CHAR,
-                                     kSymbolChar) != 0 ||
-        projfile_write_section(stream, colours.data(), nc, PROJFILE_UINT32, kSymbolColorref) != 0)
+                                     kTagSymbolChar) != 0 ||
+        projfile_write_section(stream, colours.data(), nc, PROJFILE_UINT32, kTagSymbolColorref) !=
+            0)
         return KV_FAIL;
     return KV_OK;
 }
 
 int projfile_read_text_version(FILE* stream, int* value, ProjfileReader* reader) {
-    constexpr int kTextVersion = 161;
     int32_t v[2] = {190, 0};
     const int rc =
-        projfile_section_count(kTextVersion, reader) >= 1
-            ? projfile_read_section(stream, v, 0, 0, PROJFILE_INT32, kTextVersion, reader)
+        projfile_section_count(kTagTextVersion, reader) >= 1
+            ? projfile_read_section(stream, v, 0, 0, PROJFILE_INT32, kTagTextVersion, reader)
             : KV_FAIL;
     if (value) *value = rc == 0 ? v[0] : 190;
     return rc;

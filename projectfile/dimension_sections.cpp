@@ -14,28 +14,9 @@
 
 #include "foundation/return_codes.h"
 #include "foundation/string_utils.h"
+#include "projectfile/section_catalogue.h"
 
 namespace {
-
-enum Tag : int {
-    kOldRecords = 16,       // BEMASSUNG1
-    kOldStyleInts = 17,     // BEMASSUNG2
-    kOldStyleDoubles = 18,  // BEMASSUNG3
-    kUnitNameTag = 26,      // BEMASSUNG4
-    kOldTexts = 27,         // BEMASSUNG5
-    kOldRefs = 39,          // BEMASSUNG6
-    kNeumass1 = 70,
-    kPlotterdaten1 = 95,
-    kNeumass2 = 96,
-    kNeumass3 = 97,
-    kObjectUnit = 153,
-    kNeumassInt1 = 166,
-    kNeumassInt2 = 171,
-    kNeumassDouble1 = 172,
-    kCutInt = 263,
-    kCutUint = 264,
-    kCutInt2 = 265,
-};
 
 // Widths of the NEUMASS3 text blocks per dimension, in file order.
 constexpr int kFontBlock = 100;
@@ -49,7 +30,7 @@ char unit_name[7];
 // section is one whose directory count differs from its data, in the
 // section as the directory declares it.
 bool section_holds(int tag, int type, int64_t count, ProjfileReader* r) {
-    const bool directory_reliable = tag != kNeumass3 && tag != kNeumassDouble1;
+    const bool directory_reliable = tag != kTagNeumass3 && tag != kTagNeumassDouble1;
     if (directory_reliable && projfile_section_count(tag, r) < count) return false;
     return projfile_elements_fit(r, tag, type, count);
 }
@@ -108,7 +89,7 @@ void text_from_block(char* field, int field_size, const char* block, int block_w
 const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader) {
     std::memset(unit_name, 0, sizeof unit_name);
     char row[6] = {};
-    if (projfile_read_section(stream, row, 0, 5, PROJFILE_CHAR, kUnitNameTag, reader) == 0)
+    if (projfile_read_section(stream, row, 0, 5, PROJFILE_CHAR, kTagBemassung4, reader) == 0)
         std::memcpy(unit_name, row, sizeof row);
     return unit_name;
 }
@@ -116,7 +97,8 @@ const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader) {
 int projfile_read_object_unit(FILE* stream, int* value, ProjfileReader* reader) {
     *value = 0;
     int32_t v = 0;
-    const int rc = projfile_read_section(stream, &v, 0, 0, PROJFILE_INT32, kObjectUnit, reader);
+    const int rc =
+        projfile_read_section(stream, &v, 0, 0, PROJFILE_INT32, kTagObjectUnitInt, reader);
     if (rc == 0) *value = v;
     return rc;
 }
@@ -124,8 +106,8 @@ int projfile_read_object_unit(FILE* stream, int* value, ProjfileReader* reader) 
 int projfile_read_neumass1(FILE* stream, int N, int (*pairs)[2], ProjfileReader* reader) {
     if (N < 1) return KV_OK;
     std::vector<int32_t> words;
-    if (read_run(stream, kNeumass1, PROJFILE_INT32, 2 * static_cast<int64_t>(N), &words, reader) !=
-        0)
+    if (read_run(stream, kTagNeumass1, PROJFILE_INT32, 2 * static_cast<int64_t>(N), &words,
+                 reader) != 0)
         return KV_FAIL;
     for (int i = 1; i <= N; ++i) {
         pairs[i][0] = words[static_cast<size_t>(i - 1)];
@@ -188,7 +170,7 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
 
     // PLOTTERDATEN1: 44 integers per dimension, column after column.
     std::vector<int32_t> w;
-    if (read_run(stream, kPlotterdaten1, PROJFILE_INT32, 44 * static_cast<int64_t>(N), &w,
+    if (read_run(stream, kTagPlotterdaten1, PROJFILE_INT32, 44 * static_cast<int64_t>(N), &w,
                  reader) != 0)
         return KV_FAIL;
     std::vector<Dimension*> records(n);
@@ -206,19 +188,20 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
 
     // NEUMASS_INT1: the object-units switches, then the architectural ones.
     std::vector<int32_t> flags;
-    const int int1 = read_columns(stream, kNeumassInt1, N, 2, &flags, reader);
+    const int int1 = read_columns(stream, kTagNeumassInt1, N, 2, &flags, reader);
     for (size_t k = 0; k < n; ++k) {
         if (int1 >= 1) dims[k + 1].in_object_units = flags[k];
         if (int1 >= 2) dims[k + 1].architectural = flags[n + k];
     }
     // NEUMASS_INT2: the section keys.
     std::vector<int32_t> keys;
-    if (read_columns(stream, kNeumassInt2, N, 1, &keys, reader) == 1)
+    if (read_columns(stream, kTagNeumassInt2, N, 1, &keys, reader) == 1)
         for (size_t k = 0; k < n; ++k) dims[k + 1].section_owner_key = keys[k];
 
     // NEUMASS2: 14 doubles per dimension; the fourth column is reserved.
     std::vector<double> v;
-    if (read_run(stream, kNeumass2, PROJFILE_DOUBLE, 14 * static_cast<int64_t>(N), &v, reader) != 0)
+    if (read_run(stream, kTagNeumass2, PROJFILE_DOUBLE, 14 * static_cast<int64_t>(N), &v, reader) !=
+        0)
         return KV_FAIL;
     for (size_t k = 0; k < n; ++k) {
         Dimension& d = dims[k + 1];
@@ -241,10 +224,10 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
     // offsets of a section dimension, then its two direction points'; as
     // many as the file holds (older files have none).
     size_t pairs = 0;
-    while (pairs < 6 && section_holds(kNeumassDouble1, PROJFILE_DOUBLE,
+    while (pairs < 6 && section_holds(kTagNeumassDouble1, PROJFILE_DOUBLE,
                                       2 * static_cast<int64_t>(pairs + 1) * N, reader))
         ++pairs;
-    if (pairs > 0 && read_run(stream, kNeumassDouble1, PROJFILE_DOUBLE,
+    if (pairs > 0 && read_run(stream, kTagNeumassDouble1, PROJFILE_DOUBLE,
                               2 * static_cast<int64_t>(pairs) * N, &v, reader) != 0)
         pairs = 0;
     for (size_t k = 0; k < n; ++k) {
@@ -258,7 +241,7 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
 
     // NEUMASS3: the fixed-width texts; the fourth block is reserved.
     std::vector<char> t;
-    if (read_run(stream, kNeumass3, PROJFILE_CHAR, kTextBytes * static_cast<int64_t>(N), &t,
+    if (read_run(stream, kTagNeumass3, PROJFILE_CHAR, kTextBytes * static_cast<int64_t>(N), &t,
                  reader) != 0)
         return KV_FAIL;
     const char* font = t.data();
@@ -288,9 +271,9 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
     // From here on the dimensions count as read. The section-dimension
     // references, as far as their columns are present.
     std::vector<int32_t> c;
-    if (read_columns(stream, kCutInt, N, 1, &c, reader) != 1) return KV_OK;
+    if (read_columns(stream, kTagSchnittMassInt, N, 1, &c, reader) != 1) return KV_OK;
     for (size_t k = 0; k < n; ++k) dims[k + 1].cut_ref_count = c[k];
-    int got = read_columns(stream, kCutUint, N, 7, &c, reader);
+    int got = read_columns(stream, kTagSchnittMassUint, N, 7, &c, reader);
     for (size_t k = 0; k < n; ++k) {
         Dimension& d = dims[k + 1];
         for (int j = 0; j < got && j < 4; ++j) d.cut_refs[j] = c[static_cast<size_t>(j) * n + k];
@@ -299,7 +282,7 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
         if (got >= 7) d.cut_refs2[1] = c[6 * n + k];
     }
     if (got < 7) return KV_OK;
-    got = read_columns(stream, kCutInt2, N, 7, &c, reader);
+    got = read_columns(stream, kTagSchnittMassInt2, N, 7, &c, reader);
     for (size_t k = 0; k < n; ++k) {
         Dimension& d = dims[k + 1];
         for (int j = 0; j < got && j < 4; ++j)
@@ -337,7 +320,7 @@ int projfile_read_dimensions1(FILE* stream, int N, const int info[22], double (*
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    if (read_run(stream, kOldRecords, PROJFILE_DOUBLE, static_cast<int64_t>(R) * N, &values,
+    if (read_run(stream, kTagBemassung1, PROJFILE_DOUBLE, static_cast<int64_t>(R) * N, &values,
                  reader) != 0)
         return rc_fail;
     // Records narrower than 25 fill their first R doubles; the rest stay 0.
@@ -355,8 +338,8 @@ int projfile_read_dimensions2(FILE* stream, const int info[22], ProjfileOldDimen
     std::vector<double> doubles;
     const int64_t ni = info[11], nd = info[12];
     if (ni < 1 || nd < 1) return KV_FAIL;
-    if (read_run(stream, kOldStyleInts, PROJFILE_INT32, ni, &ints, reader) != 0) return KV_FAIL;
-    if (read_run(stream, kOldStyleDoubles, PROJFILE_DOUBLE, nd, &doubles, reader) != 0)
+    if (read_run(stream, kTagBemassung2, PROJFILE_INT32, ni, &ints, reader) != 0) return KV_FAIL;
+    if (read_run(stream, kTagBemassung3, PROJFILE_DOUBLE, nd, &doubles, reader) != 0)
         return KV_FAIL;
     for (size_t k = 0; k < 5; ++k) {
         if (k < ints.size()) style->values[k] = ints[k];
@@ -372,14 +355,14 @@ int projfile_read_dimensions5(FILE* stream, int N, const int info[22],
     if (first != 0 || N < 1) return first;
     int sum = first;
     std::vector<char> rows;
-    if (read_run(stream, kOldTexts, PROJFILE_CHAR, 60 * static_cast<int64_t>(N), &rows, reader) ==
-        0)
+    if (read_run(stream, kTagBemassung5, PROJFILE_CHAR, 60 * static_cast<int64_t>(N), &rows,
+                 reader) == 0)
         std::memcpy(texts[1], rows.data(), rows.size());
     else
         sum += KV_FAIL;
     std::vector<int32_t> words;
-    if (read_run(stream, kOldRefs, PROJFILE_INT32, 38 * static_cast<int64_t>(N), &words, reader) ==
-        0)
+    if (read_run(stream, kTagBemassung6, PROJFILE_INT32, 38 * static_cast<int64_t>(N), &words,
+                 reader) == 0)
         std::memcpy(blocks[1], words.data(), words.size() * sizeof(int32_t));
     else
         sum += KV_FAIL;

@@ -14,24 +14,10 @@
 
 #include "foundation/return_codes.h"
 #include "model/edge_attributes.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/text_rows.h"
 
 namespace {
-
-constexpr int kKtAttri1 = 127;   // first kind, first second word (two columns)
-constexpr int kKtAttri2 = 128;   // first value
-constexpr int kKtAttri3 = 129;   // first text, rows of 256
-constexpr int kKtAttri4 = 130;   // second value
-constexpr int kKtAttri5 = 131;   // second kind, second group's second word (two columns)
-constexpr int kKtAttri6 = 137;   // second group's fourth word
-constexpr int kKtAttri7 = 139;   // first group's third word
-constexpr int kKtAttri8 = 156;   // second text, rows of 128
-constexpr int kKtAttri9 = 193;   // second group's third word
-constexpr int kKtAttri10 = 195;  // second group's second value
-constexpr int kKtAttri11 = 201;  // coating reference
-constexpr int kFblInt = 202;
-constexpr int kFblDouble = 203;
-constexpr int kFblChar = 204;
 
 constexpr int kFirstText = static_cast<int>(sizeof(EdgeAttributes::banding_text));
 constexpr int kSecondText = static_cast<int>(sizeof(EdgeAttributes::router_text));
@@ -86,7 +72,7 @@ int projfile_read_edge_attribute_ids(FILE* stream, EdgeTable* edges, int* first_
     *first_flag = 0;
     *second_flag = 0;
     *coating_count = 0;
-    const int rc = projfile_seek_section(stream, kKtAttri1, r);
+    const int rc = projfile_seek_section(stream, kTagKtAttri1, r);
     if (rc != 0) return rc;
 
     // One default record per slot of the table, so that the edge table can
@@ -109,10 +95,10 @@ void projfile_read_face_coatings(FILE* stream, int* coating_count, FblRecord** c
                                  ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     *coating_count = 0;
-    if (!present(kFblInt, r)) return;
-    const int K = projfile_read_int_section(stream, 0, kFblInt, r);
+    if (!present(kTagFblInt, r)) return;
+    const int K = projfile_read_int_section(stream, 0, kTagFblInt, r);
     // A count its section cannot hold is damage, not a table to allocate.
-    if (K < 1 || !projfile_count_fits(r, kFblInt, PROJFILE_INT32, 1 + int64_t{kFblInts} * K))
+    if (K < 1 || !projfile_count_fits(r, kTagFblInt, PROJFILE_INT32, 1 + int64_t{kFblInts} * K))
         return;
     auto* table = static_cast<FblRecord*>(std::realloc(
         static_cast<void*>(*coatings), (static_cast<size_t>(K) + 1) * sizeof(FblRecord)));
@@ -122,7 +108,7 @@ void projfile_read_face_coatings(FILE* stream, int* coating_count, FblRecord** c
     *coating_count = K;
 
     std::vector<int32_t> ints;
-    if (read_column(stream, ints, 1 + int64_t{kFblInts} * K, PROJFILE_INT32, kFblInt, r)) {
+    if (read_column(stream, ints, 1 + int64_t{kFblInts} * K, PROJFILE_INT32, kTagFblInt, r)) {
         for (int k = 1; k <= K; ++k) {
             const int32_t* v = &ints[1 + static_cast<size_t>(k - 1) * kFblInts];
             FblRecord& f = table[k];
@@ -135,8 +121,8 @@ void projfile_read_face_coatings(FILE* stream, int* coating_count, FblRecord** c
         }
     }
     std::vector<double> doubles;
-    if (present(kFblDouble, r) &&
-        read_column(stream, doubles, int64_t{kFblDoubles} * K, PROJFILE_DOUBLE, kFblDouble, r)) {
+    if (present(kTagFblDouble, r) &&
+        read_column(stream, doubles, int64_t{kFblDoubles} * K, PROJFILE_DOUBLE, kTagFblDouble, r)) {
         for (int k = 1; k <= K; ++k) {
             const double* v = &doubles[static_cast<size_t>(k - 1) * kFblDoubles];
             std::copy(v, v + kFblLayers, table[k].first);
@@ -144,8 +130,8 @@ void projfile_read_face_coatings(FILE* stream, int* coating_count, FblRecord** c
         }
     }
     std::vector<char> rows;
-    if (present(kFblChar, r) &&
-        read_rows(stream, rows, int64_t{kFblLayers} * K, kFblText, kFblChar, r)) {
+    if (present(kTagFblChar, r) &&
+        read_rows(stream, rows, int64_t{kFblLayers} * K, kFblText, kTagFblChar, r)) {
         for (int k = 1; k <= K; ++k)
             for (int l = 0; l < kFblLayers; ++l)
                 projfile_text_from_row(&rows[static_cast<size_t>(k - 1) * kFblChars +
@@ -161,9 +147,9 @@ int projfile_read_edge_attributes(FILE* stream, int E, EdgeAttributes* a, int* f
     std::vector<int32_t> kinds, words;
     std::vector<double> values;
     std::vector<char> texts;
-    if (!read_column(stream, kinds, 2 * int64_t{E}, PROJFILE_INT32, kKtAttri1, r) ||
-        !read_column(stream, values, E, PROJFILE_DOUBLE, kKtAttri2, r) ||
-        !read_rows(stream, texts, E, kFirstText, kKtAttri3, r))
+    if (!read_column(stream, kinds, 2 * int64_t{E}, PROJFILE_INT32, kTagKtAttri1, r) ||
+        !read_column(stream, values, E, PROJFILE_DOUBLE, kTagKtAttri2, r) ||
+        !read_rows(stream, texts, E, kFirstText, kTagKtAttri3, r))
         return KV_FAIL;
     const EdgeAttributes& empty = doc_edge_attributes_empty();
     for (int e = 1; e <= E; ++e) {
@@ -176,16 +162,16 @@ int projfile_read_edge_attributes(FILE* stream, int E, EdgeAttributes* a, int* f
         projfile_text_from_row(&texts[i * kFirstText], kFirstText, x.banding_text, kFirstText);
         if (x.banding_present != 0) *first_flag = 1;
     }
-    if (present(kKtAttri8, r) && read_rows(stream, texts, E, kSecondText, kKtAttri8, r)) {
+    if (present(kTagKtAttri8, r) && read_rows(stream, texts, E, kSecondText, kTagKtAttri8, r)) {
         for (int e = 1; e <= E; ++e)
             projfile_text_from_row(&texts[static_cast<size_t>(e - 1) * kSecondText], kSecondText,
                                    a[e].router_text, kSecondText);
     }
     // Without the second group's value and kinds its other columns are not
     // taken either.
-    if (!present(kKtAttri4, r) || !present(kKtAttri5, r) ||
-        !read_column(stream, values, E, PROJFILE_DOUBLE, kKtAttri4, r) ||
-        !read_column(stream, words, 2 * int64_t{E}, PROJFILE_INT32, kKtAttri5, r))
+    if (!present(kTagKtAttri4, r) || !present(kTagKtAttri5, r) ||
+        !read_column(stream, values, E, PROJFILE_DOUBLE, kTagKtAttri4, r) ||
+        !read_column(stream, words, 2 * int64_t{E}, PROJFILE_INT32, kTagKtAttri5, r))
         return KV_OK;
     for (int e = 1; e <= E; ++e) {
         const size_t i = static_cast<size_t>(e - 1);
@@ -194,12 +180,14 @@ int projfile_read_edge_attributes(FILE* stream, int E, EdgeAttributes* a, int* f
         a[e].router_int1 = words[static_cast<size_t>(E) + i];
         if (a[e].router_kind != 0) *second_flag = 1;
     }
-    read_optional_ints(stream, E, a, &EdgeAttributes::router_int2, kKtAttri6, r);
-    read_optional_ints(stream, E, a, &EdgeAttributes::extra_int, kKtAttri7, r);
-    read_optional_ints(stream, E, a, &EdgeAttributes::code, kKtAttri9, r);
-    if (present(kKtAttri10, r) && read_column(stream, values, E, PROJFILE_DOUBLE, kKtAttri10, r))
+    read_optional_ints(stream, E, a, &EdgeAttributes::router_int2, kTagKtAttri6, r);
+    read_optional_ints(stream, E, a, &EdgeAttributes::extra_int, kTagKtAttri7, r);
+    read_optional_ints(stream, E, a, &EdgeAttributes::code, kTagKtAttri9, r);
+    if (present(kTagKtAttri10, r) &&
+        read_column(stream, values, E, PROJFILE_DOUBLE, kTagKtAttri10, r))
         for (int e = 1; e <= E; ++e) a[e].extra_length = values[static_cast<size_t>(e - 1)];
-    if (present(kKtAttri11, r) && read_column(stream, words, E, PROJFILE_INT32, kKtAttri11, r)) {
+    if (present(kTagKtAttri11, r) &&
+        read_column(stream, words, E, PROJFILE_INT32, kTagKtAttri11, r)) {
         // A reference to a record that was not read would index outside the
         // table: it is dropped.
         for (int e = 1; e <= E; ++e) {
@@ -245,18 +233,21 @@ int projfile_write_edge_attributes(FILE* stream, int E, const EdgeAttributes* a)
         w11[i] = x.router_entry;
     }
     int sum = 0;
-    sum += projfile_write_section(stream, first.data(), 2 * int64_t{n}, PROJFILE_INT32, kKtAttri1);
-    sum += projfile_write_section(stream, v2.data(), n, PROJFILE_DOUBLE, kKtAttri2);
-    sum += projfile_write_bytes_section(stream, t3.data(), n, kFirstText, PROJFILE_CHAR, kKtAttri3);
-    sum += projfile_write_section(stream, v4.data(), n, PROJFILE_DOUBLE, kKtAttri4);
-    sum += projfile_write_section(stream, second.data(), 2 * int64_t{n}, PROJFILE_INT32, kKtAttri5);
-    sum += projfile_write_section(stream, w6.data(), n, PROJFILE_INT32, kKtAttri6);
-    sum += projfile_write_section(stream, w7.data(), n, PROJFILE_INT32, kKtAttri7);
     sum +=
-        projfile_write_bytes_section(stream, t8.data(), n, kSecondText, PROJFILE_CHAR, kKtAttri8);
-    sum += projfile_write_section(stream, w9.data(), n, PROJFILE_INT32, kKtAttri9);
-    sum += projfile_write_section(stream, v10.data(), n, PROJFILE_DOUBLE, kKtAttri10);
-    sum += projfile_write_section(stream, w11.data(), n, PROJFILE_INT32, kKtAttri11);
+        projfile_write_section(stream, first.data(), 2 * int64_t{n}, PROJFILE_INT32, kTagKtAttri1);
+    sum += projfile_write_section(stream, v2.data(), n, PROJFILE_DOUBLE, kTagKtAttri2);
+    sum +=
+        projfile_write_bytes_section(stream, t3.data(), n, kFirstText, PROJFILE_CHAR, kTagKtAttri3);
+    sum += projfile_write_section(stream, v4.data(), n, PROJFILE_DOUBLE, kTagKtAttri4);
+    sum +=
+        projfile_write_section(stream, second.data(), 2 * int64_t{n}, PROJFILE_INT32, kTagKtAttri5);
+    sum += projfile_write_section(stream, w6.data(), n, PROJFILE_INT32, kTagKtAttri6);
+    sum += projfile_write_section(stream, w7.data(), n, PROJFILE_INT32, kTagKtAttri7);
+    sum += projfile_write_bytes_section(stream, t8.data(), n, kSecondText, PROJFILE_CHAR,
+                                        kTagKtAttri8);
+    sum += projfile_write_section(stream, w9.data(), n, PROJFILE_INT32, kTagKtAttri9);
+    sum += projfile_write_section(stream, v10.data(), n, PROJFILE_DOUBLE, kTagKtAttri10);
+    sum += projfile_write_section(stream, w11.data(), n, PROJFILE_INT32, kTagKtAttri11);
     return sum;
 }
 
@@ -290,11 +281,11 @@ int projfile_write_face_coatings(Document* doc, FILE* stream) {
                 kFblText);
     }
     int sum = projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
-                                     PROJFILE_INT32, kFblInt);
+                                     PROJFILE_INT32, kTagFblInt);
     if (K == 0) return sum;
     sum += projfile_write_section(stream, doubles.data(), static_cast<int64_t>(doubles.size()),
-                                  PROJFILE_DOUBLE, kFblDouble);
+                                  PROJFILE_DOUBLE, kTagFblDouble);
     sum += projfile_write_bytes_section(stream, rows.data(), int64_t{kFblLayers} * K, kFblText,
-                                        PROJFILE_CHAR, kFblChar);
+                                        PROJFILE_CHAR, kTagFblChar);
     return sum;
 }

@@ -14,33 +14,10 @@
 #include "projectfile/edge_attribute_sections.h"
 #include "projectfile/part_attribute_sections.h"
 #include "projectfile/project_reader.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/services_used.h"
 
 namespace {
-
-enum Tag : int {
-    kKanten1 = 6,
-    kKanten2 = 7,
-    kFlaechen = 8,
-    kPunkte = 9,
-    kMakros = 10,
-    kRefPunkte1 = 11,
-    kRefPunkte2 = 12,
-    kKanten2Neu = 216,
-    kRefKoos = 233,
-    kRefTyp = 234,
-    kRefPid = 235,
-    kPointPid = 251,
-    kPointAssUint = 252,
-    kPointAssInt = 253,
-    kEdgePid = 254,
-    kEdgeAssUint = 255,
-    kEdgeAssInt = 256,
-    kFacePid = 257,
-    kFaceAssUint = 258,
-    kFaceAssInt = 259,
-    kPartOwnCoos = 332,
-};
 
 constexpr int kCoosWords = 6;
 
@@ -80,7 +57,7 @@ bool face_points_ok(Document* doc, ProjfileReader* r) {
     const int P = doc->points.count;
     for (int i = 1; i <= f.index_used; ++i) {
         if (f.indices[i] > P)
-            return detail(r, false, ProjfileFailure::bad_reference, kFlaechen, i - 1, 4), false;
+            return detail(r, false, ProjfileFailure::bad_reference, kTagFlaechen, i - 1, 4), false;
     }
     return true;
 }
@@ -91,14 +68,15 @@ bool edges_ok(Document* doc, ProjfileReader* r) {
     for (int i = 1; i <= E; ++i) {
         // Runs of E values: start, end, first face, second face.
         if (std::llabs(e.start[i]) > P)
-            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, i - 1, 4), false;
+            return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1, i - 1, 4), false;
         if (std::llabs(e.end[i]) > P)
-            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, E + i - 1, 4), false;
+            return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1, E + i - 1, 4),
+                   false;
         if (e.face1[i] > F)
-            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, 2 * E + i - 1, 4),
+            return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1, 2 * E + i - 1, 4),
                    false;
         if (e.face2[i] > F)
-            return detail(r, false, ProjfileFailure::bad_reference, kKanten1, 3 * E + i - 1, 4),
+            return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1, 3 * E + i - 1, 4),
                    false;
     }
     return true;
@@ -123,11 +101,11 @@ bool parts_ok(Document* doc, ProjfileReader* r) {
         const PartEntry& m = doc->parts.entries[p];
         const int64_t base = 7LL * (p - 1);
         if (!run_ok(m.first_point, m.last_point, P))
-            return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 1, 4), false;
+            return detail(r, false, ProjfileFailure::bad_reference, kTagMakros, base + 1, 4), false;
         if (!run_ok(m.first_face, m.last_face, F))
-            return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 3, 4), false;
+            return detail(r, false, ProjfileFailure::bad_reference, kTagMakros, base + 3, 4), false;
         if (!run_ok(m.first_edge, m.last_edge, E))
-            return detail(r, false, ProjfileFailure::bad_reference, kMakros, base + 5, 4), false;
+            return detail(r, false, ProjfileFailure::bad_reference, kTagMakros, base + 5, 4), false;
     }
     return true;
 }
@@ -142,15 +120,15 @@ int projfile_read_points(FILE* stream, int P, double* coords, ProjfileReader* re
     if (P < 1) return KV_OK;
     if (!coords) return KV_FAIL;
     // Point 1's x sits at coords[4].
-    return projfile_read_section(stream, coords + 4, 0, 3LL * P - 1, PROJFILE_DOUBLE, kPunkte,
+    return projfile_read_section(stream, coords + 4, 0, 3LL * P - 1, PROJFILE_DOUBLE, kTagPunkte,
                                  state(reader));
 }
 
 int projfile_read_edge_points(FILE* stream, int E, int* start, int* end, ProjfileReader* reader) {
     ProjfileReader* r = state(reader);
     if (E < 1) return KV_OK;
-    int rc = projfile_read_section(stream, start, 1, E, PROJFILE_INT32, kKanten1, r);
-    if (rc == 0) rc = projfile_read_elements(stream, end, 1, E, PROJFILE_INT32, kKanten1, r);
+    int rc = projfile_read_section(stream, start, 1, E, PROJFILE_INT32, kTagKanten1, r);
+    if (rc == 0) rc = projfile_read_elements(stream, end, 1, E, PROJFILE_INT32, kTagKanten1, r);
     return rc;
 }
 
@@ -159,8 +137,8 @@ int projfile_read_edges(FILE* stream, int E, int* start, int* end, int* face1, i
     ProjfileReader* r = state(reader);
     if (E < 1) return KV_OK;
     int rc = projfile_read_edge_points(stream, E, start, end, r);
-    if (rc == 0) rc = projfile_read_elements(stream, face1, 1, E, PROJFILE_INT32, kKanten1, r);
-    if (rc == 0) rc = projfile_read_elements(stream, face2, 1, E, PROJFILE_INT32, kKanten1, r);
+    if (rc == 0) rc = projfile_read_elements(stream, face1, 1, E, PROJFILE_INT32, kTagKanten1, r);
+    if (rc == 0) rc = projfile_read_elements(stream, face2, 1, E, PROJFILE_INT32, kTagKanten1, r);
     return rc;
 }
 
@@ -168,12 +146,13 @@ int projfile_read_edge_pens(FILE* stream, int E, int* linetypes, int* pens,
                             ProjfileReader* reader) {
     ProjfileReader* r = state(reader);
     if (E < 1) return KV_OK;
-    int rc = projfile_read_section(stream, linetypes, 1, E, PROJFILE_INT32, kKanten2Neu, r);
-    if (rc == 0) rc = projfile_read_elements(stream, pens, 1, E, PROJFILE_INT32, kKanten2Neu, r);
+    int rc = projfile_read_section(stream, linetypes, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r);
+    if (rc == 0)
+        rc = projfile_read_elements(stream, pens, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r);
     if (rc == 0) return KV_OK;
     // Older files: one base-36 character per value.
     std::vector<unsigned char> chars(2 * static_cast<size_t>(E));
-    rc = projfile_read_section(stream, chars.data(), 0, 2LL * E - 1, PROJFILE_CHAR, kKanten2, r);
+    rc = projfile_read_section(stream, chars.data(), 0, 2LL * E - 1, PROJFILE_CHAR, kTagKanten2, r);
     if (rc != 0) return rc;
     for (int i = 1; i <= E; ++i) {
         linetypes[i] = from_pen_char(chars[i - 1]);
@@ -191,15 +170,15 @@ int projfile_read_faces(FILE* stream, int F, int FI, int** point_list, FaceRecor
     *point_list = fresh<int>(static_cast<size_t>(FI) + 1);
     *records = fresh<FaceRecord>(static_cast<size_t>(F) + 3);
     if (!*point_list || !*records)
-        return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kFlaechen, -1);
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kTagFlaechen, -1);
     if (F == 0) return KV_OK;
-    if (projfile_seek_section(stream, kFlaechen, r) != 0) return KV_FAIL;
+    if (projfile_seek_section(stream, kTagFlaechen, r) != 0) return KV_FAIL;
     if (FI > 0 &&
-        projfile_read_elements(stream, *point_list, 1, FI, PROJFILE_INT32, kFlaechen, r) != 0)
+        projfile_read_elements(stream, *point_list, 1, FI, PROJFILE_INT32, kTagFlaechen, r) != 0)
         return KV_FAIL;
     // The file holds {first index, count} per face; the record is {count, start}.
     std::vector<int32_t> pairs(2 * static_cast<size_t>(F));
-    if (projfile_read_elements(stream, pairs.data(), 0, 2LL * F - 1, PROJFILE_INT32, kFlaechen,
+    if (projfile_read_elements(stream, pairs.data(), 0, 2LL * F - 1, PROJFILE_INT32, kTagFlaechen,
                                r) != 0)
         return KV_FAIL;
     for (int f = 1; f <= F; ++f) {
@@ -207,7 +186,7 @@ int projfile_read_faces(FILE* stream, int F, int FI, int** point_list, FaceRecor
         // A run that leaves the point list would send every face walk outside it.
         if (start < 0 || count < 0 || static_cast<int64_t>(start) + count - 1 > FI) {
             const int64_t at = int64_t{FI} + 2LL * (f - 1) + (start < 0 ? 0 : 1);
-            return detail(r, -5, ProjfileFailure::bad_reference, kFlaechen, at, 4);
+            return detail(r, -5, ProjfileFailure::bad_reference, kTagFlaechen, at, 4);
         }
         (*records)[f] = FaceRecord{count, start};
     }
@@ -218,11 +197,11 @@ int projfile_read_macros(FILE* stream, int M, PartEntry** parts, ProjfileReader*
     if (M < 0) return KV_FAIL;
     std::free(*parts);
     *parts = fresh<PartEntry>(static_cast<size_t>(M) + 2);
-    if (!*parts) return projfile_fail(reader, KV_FAIL, ProjfileFailure::no_memory, kMakros, -1);
+    if (!*parts) return projfile_fail(reader, KV_FAIL, ProjfileFailure::no_memory, kTagMakros, -1);
     if (M == 0) return KV_OK;
     // The entries are seven packed int32 words, read as one run from entry 1.
     return projfile_read_section(stream, reinterpret_cast<int32_t*>(*parts) + 7, 0, 7LL * M - 1,
-                                 PROJFILE_INT32, kMakros, state(reader)) == 0
+                                 PROJFILE_INT32, kTagMakros, state(reader)) == 0
                ? KV_OK
                : KV_FAIL;
 }
@@ -233,7 +212,7 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     RefPointTable& t = doc->part_refpts;
     if (doc_refpts_resize_table(M, &t, 0) < 0) return KV_FAIL;
     if (M < 1) return KV_OK;
-    if (projfile_read_section(stream, t.counts, 1, M, PROJFILE_INT32, kRefPunkte1, r) != 0) {
+    if (projfile_read_section(stream, t.counts, 1, M, PROJFILE_INT32, kTagRefPunkte1, r) != 0) {
         for (int p = 1; p <= M; ++p) t.counts[p] = 0;
         return KV_FAIL;
     }
@@ -242,16 +221,16 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         if (t.counts[p] < 0) {
             const int bad = p;
             for (int q = 1; q <= M; ++q) t.counts[q] = 0;
-            return detail(r, KV_FAIL, ProjfileFailure::bad_count, kRefPunkte1, bad - 1, 4);
+            return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagRefPunkte1, bad - 1, 4);
         }
         RP += t.counts[p];
     }
     // The current runs exist when their coordinates were written; their length
     // must hold every counted point before anything is allocated from the counts.
-    const bool current = RP > 0 && r->slots[kRefKoos].offset > 0;
-    if (current && !projfile_elements_fit(r, kRefKoos, PROJFILE_DOUBLE, 3 * RP)) {
+    const bool current = RP > 0 && r->slots[kTagPartRefpunkteKoos].offset > 0;
+    if (current && !projfile_elements_fit(r, kTagPartRefpunkteKoos, PROJFILE_DOUBLE, 3 * RP)) {
         for (int p = 1; p <= M; ++p) t.counts[p] = 0;
-        return detail(r, KV_FAIL, ProjfileFailure::bad_count, kRefKoos, 0, 8);
+        return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagPartRefpunkteKoos, 0, 8);
     }
     if (!current) {
         // The old form keeps at most four points per part.
@@ -274,15 +253,15 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
             types.resize(static_cast<size_t>(RP));
             ids.resize(static_cast<size_t>(RP));
         } catch (const std::bad_alloc&) {
-            return projfile_fail(r, -4, ProjfileFailure::no_memory, kRefKoos, -1);
+            return projfile_fail(r, -4, ProjfileFailure::no_memory, kTagPartRefpunkteKoos, -1);
         }
-        if (projfile_read_section(stream, koos.data(), 0, 3 * RP - 1, PROJFILE_DOUBLE, kRefKoos,
-                                  r) != 0)
+        if (projfile_read_section(stream, koos.data(), 0, 3 * RP - 1, PROJFILE_DOUBLE,
+                                  kTagPartRefpunkteKoos, r) != 0)
             return KV_FAIL;
-        const bool have_types =
-            projfile_read_section(stream, types.data(), 0, RP - 1, PROJFILE_INT32, kRefTyp, r) == 0;
-        const bool have_ids =
-            projfile_read_section(stream, ids.data(), 0, RP - 1, PROJFILE_INT32, kRefPid, r) == 0;
+        const bool have_types = projfile_read_section(stream, types.data(), 0, RP - 1,
+                                                      PROJFILE_INT32, kTagPartRefpunkteTyp, r) == 0;
+        const bool have_ids = projfile_read_section(stream, ids.data(), 0, RP - 1, PROJFILE_INT32,
+                                                    kTagPartRefpunktePid, r) == 0;
         size_t k = 0;
         for (int p = 1; p <= M; ++p) {
             for (int j = 1; j <= t.counts[p]; ++j, ++k) {
@@ -303,7 +282,7 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         return -4;
     }
     const int rc = projfile_read_section(stream, blocks.data(), 0, 12LL * M - 1, PROJFILE_DOUBLE,
-                                         kRefPunkte2, r);
+                                         kTagRefPunkte2, r);
     if (rc != 0) return rc;
     int id = 0;
     for (int p = 1; p <= M; ++p) {
@@ -373,20 +352,21 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
               M = doc->parts.count;
 
     if (P > 0) {
-        if (doc_alloc_points(doc) != 0) return out_of_memory(r, kPunkte);
+        if (doc_alloc_points(doc) != 0) return out_of_memory(r, kTagPunkte);
         if (projfile_read_points(stream, P, doc->points.coords, r) != 0) return false;
-        projfile_read_int_column(stream, P, &doc->points.ids, kPointPid, r);
-        projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kPointAssUint, kPointAssInt,
-                                       r);
+        projfile_read_int_column(stream, P, &doc->points.ids, kTagPointPid, r);
+        projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kTagPointAssPidUint,
+                                       kTagPointAssPidInt, r);
     }
     if (E > 0) {
         EdgeTable& e = doc->edges;
-        if (doc_alloc_edges(doc) != 0) return out_of_memory(r, kKanten1);
+        if (doc_alloc_edges(doc) != 0) return out_of_memory(r, kTagKanten1);
         if (projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
             projfile_read_edge_pens(stream, E, e.linetype, e.pen, r) != 0)
             return false;
-        projfile_read_int_column(stream, E, &e.ids, kEdgePid, r);
-        projfile_read_int_pair_columns(stream, E, &e.assoc, kEdgeAssUint, kEdgeAssInt, r);
+        projfile_read_int_column(stream, E, &e.ids, kTagEdgePid, r);
+        projfile_read_int_pair_columns(stream, E, &e.assoc, kTagEdgeAssPidUint, kTagEdgeAssPidInt,
+                                       r);
     }
     if (F > 0) {
         FaceTable& f = doc->faces;
@@ -394,8 +374,9 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
             return false;
         f.capacity = F;
         f.index_capacity = f.index_used;
-        projfile_read_int_column(stream, F, &f.ids, kFacePid, r);
-        projfile_read_int_pair_columns(stream, F, &f.assoc, kFaceAssUint, kFaceAssInt, r);
+        projfile_read_int_column(stream, F, &f.ids, kTagFacePid, r);
+        projfile_read_int_pair_columns(stream, F, &f.assoc, kTagFaceAssPidUint, kTagFaceAssPidInt,
+                                       r);
     }
     // Stored references must stay inside the tables they point into.
     if (F > 0 && !face_points_ok(doc, r)) return false;
@@ -408,7 +389,7 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
     doc->parts.capacity = M;
     if (!parts_ok(doc, r)) return false;
     if (projfile_read_reference_points(stream, doc, r) != 0) return false;
-    projfile_read_own_coos(stream, M, &doc->own_coos, kPartOwnCoos, r);
+    projfile_read_own_coos(stream, M, &doc->own_coos, kTagPartOwnCoos, r);
     // Missing optional columns leave their failure behind: forget it.
     r->error = ProjfileError{};
     return true;
@@ -481,11 +462,11 @@ int projfile_write_points(FILE* stream, Document* doc) {
     const int P = doc_point_count(doc, -1);
     const PointTable& t = doc->points;
     if (projfile_write_section(stream, P > 0 && t.coords ? t.coords + 4 : nullptr, 3LL * P,
-                               PROJFILE_DOUBLE, kPunkte) != 0)
+                               PROJFILE_DOUBLE, kTagPunkte) != 0)
         return -6;
     // The id columns are optional: the reader leaves them absent when missing.
-    projfile_write_id_column(stream, P, t.ids, kPointPid);
-    projfile_write_id_pairs(stream, P, t.assoc, kPointAssUint, kPointAssInt);
+    projfile_write_id_column(stream, P, t.ids, kTagPointPid);
+    projfile_write_id_pairs(stream, P, t.assoc, kTagPointAssPidUint, kTagPointAssPidInt);
     return KV_OK;
 }
 
@@ -493,14 +474,15 @@ int projfile_write_edges(FILE* stream, Document* doc, int edge_attributes) {
     const int E = doc_edge_count(doc, -1);
     const EdgeTable& t = doc->edges;
     const bool have = E > 0 && t.start;
-    if (projfile_begin_section(stream, 4LL * E, PROJFILE_INT32, kKanten1) != 0) return -7;
+    if (projfile_begin_section(stream, 4LL * E, PROJFILE_INT32, kTagKanten1) != 0) return -7;
     if (have) {
-        if (projfile_write_elements(stream, t.start + 1, E, PROJFILE_INT32, kKanten1) != 0)
+        if (projfile_write_elements(stream, t.start + 1, E, PROJFILE_INT32, kTagKanten1) != 0)
             return -7;
-        if (projfile_write_elements(stream, t.end + 1, E, PROJFILE_INT32, kKanten1) != 0) return -8;
-        if (projfile_write_elements(stream, t.face1 + 1, E, PROJFILE_INT32, kKanten1) != 0)
+        if (projfile_write_elements(stream, t.end + 1, E, PROJFILE_INT32, kTagKanten1) != 0)
+            return -8;
+        if (projfile_write_elements(stream, t.face1 + 1, E, PROJFILE_INT32, kTagKanten1) != 0)
             return -9;
-        if (projfile_write_elements(stream, t.face2 + 1, E, PROJFILE_INT32, kKanten1) != 0)
+        if (projfile_write_elements(stream, t.face2 + 1, E, PROJFILE_INT32, kTagKanten1) != 0)
             return -10;
     }
     char* lt_chars = nullptr;
@@ -508,30 +490,31 @@ int projfile_write_edges(FILE* stream, Document* doc, int edge_attributes) {
     if (projfile_edge_pen_chars(E, have ? t.linetype : nullptr, have ? t.pen : nullptr, &lt_chars,
                                 &pen_chars) == 0) {
         int rc = 0;
-        if (projfile_begin_section(stream, 2LL * E, PROJFILE_CHAR, kKanten2) != 0 ||
+        if (projfile_begin_section(stream, 2LL * E, PROJFILE_CHAR, kTagKanten2) != 0 ||
             (E > 0 &&
-             projfile_write_elements(stream, lt_chars + 1, E, PROJFILE_CHAR, kKanten2) != 0))
+             projfile_write_elements(stream, lt_chars + 1, E, PROJFILE_CHAR, kTagKanten2) != 0))
             rc = -11;
         else if (E > 0 &&
-                 projfile_write_elements(stream, pen_chars + 1, E, PROJFILE_CHAR, kKanten2) != 0)
+                 projfile_write_elements(stream, pen_chars + 1, E, PROJFILE_CHAR, kTagKanten2) != 0)
             rc = -12;
         std::free(lt_chars);
         std::free(pen_chars);
         if (rc != 0) return rc;
     }
-    if (projfile_begin_section(stream, 2LL * E, PROJFILE_INT32, kKanten2Neu) != 0) return -11;
+    if (projfile_begin_section(stream, 2LL * E, PROJFILE_INT32, kTagTagKanten2Neu) != 0) return -11;
     if (have) {
-        if (projfile_write_elements(stream, t.linetype + 1, E, PROJFILE_INT32, kKanten2Neu) != 0)
+        if (projfile_write_elements(stream, t.linetype + 1, E, PROJFILE_INT32, kTagTagKanten2Neu) !=
+            0)
             return -11;
-        if (projfile_write_elements(stream, t.pen + 1, E, PROJFILE_INT32, kKanten2Neu) != 0)
+        if (projfile_write_elements(stream, t.pen + 1, E, PROJFILE_INT32, kTagTagKanten2Neu) != 0)
             return -12;
     }
     if (edge_attributes == 1) {
         if (projfile_write_edge_attributes(stream, E, t.attributes) != 0) return -13;
         if (projfile_write_face_coatings(doc, stream) != 0) return -14;
     }
-    projfile_write_id_column(stream, E, t.ids, kEdgePid);
-    projfile_write_id_pairs(stream, E, t.assoc, kEdgeAssUint, kEdgeAssInt);
+    projfile_write_id_column(stream, E, t.ids, kTagEdgePid);
+    projfile_write_id_pairs(stream, E, t.assoc, kTagEdgeAssPidUint, kTagEdgeAssPidInt);
     return KV_OK;
 }
 
@@ -545,17 +528,18 @@ int projfile_write_faces(FILE* stream, Document* doc) {
     } catch (const std::bad_alloc&) {
         return KV_FAIL;
     }
-    if (projfile_begin_section(stream, int64_t{FI} + 2LL * F, PROJFILE_INT32, kFlaechen) != 0)
+    if (projfile_begin_section(stream, int64_t{FI} + 2LL * F, PROJFILE_INT32, kTagFlaechen) != 0)
         return -15;
     if (FI > 0 && t.indices &&
-        projfile_write_elements(stream, t.indices + 1, FI, PROJFILE_INT32, kFlaechen) != 0)
+        projfile_write_elements(stream, t.indices + 1, FI, PROJFILE_INT32, kTagFlaechen) != 0)
         return -15;
     if (F > 0 && t.records) {
         for (int f = 1; f <= F; ++f) {
             values[2 * (f - 1)] = t.records[f].start;
             values[2 * (f - 1) + 1] = t.records[f].count;
         }
-        if (projfile_write_elements(stream, values.data(), 2LL * F, PROJFILE_INT32, kFlaechen) != 0)
+        if (projfile_write_elements(stream, values.data(), 2LL * F, PROJFILE_INT32, kTagFlaechen) !=
+            0)
             return -16;
     }
     // Hatch keys and coating ids, face by face, 1-based.
@@ -563,8 +547,8 @@ int projfile_write_faces(FILE* stream, Document* doc) {
     hatch_write_face_hatch_keys(values.data(), F, stream);
     for (int f = 1; f <= F; ++f) values[f] = t.hatch ? t.hatch[f].coveringId : 0;
     hatch_write_face_covering_ids(values.data(), F, stream);
-    projfile_write_id_column(stream, F, t.ids, kFacePid);
-    projfile_write_id_pairs(stream, F, t.assoc, kFaceAssUint, kFaceAssInt);
+    projfile_write_id_column(stream, F, t.ids, kTagFacePid);
+    projfile_write_id_pairs(stream, F, t.assoc, kTagFaceAssPidUint, kTagFaceAssPidInt);
     return KV_OK;
 }
 
@@ -573,18 +557,18 @@ int projfile_write_macros_refpoints(FILE* stream, Document* doc, const int colum
     const bool have = M > 0 && doc->parts.entries;
     if (projfile_write_section(
             stream, have ? reinterpret_cast<const int32_t*>(doc->parts.entries) + 7 : nullptr,
-            7LL * M, PROJFILE_INT32, kMakros) != 0)
+            7LL * M, PROJFILE_INT32, kTagMakros) != 0)
         return -17;
     std::vector<int32_t> counts(static_cast<size_t>(M > 0 ? M : 0) + 1);
     for (int p = 1; p <= M; ++p) counts[p] = doc_part_ref_point_count(*doc, p);
     if (projfile_write_section(stream, M > 0 ? counts.data() + 1 : nullptr, M, PROJFILE_INT32,
-                               kRefPunkte1) != 0)
+                               kTagRefPunkte1) != 0)
         return -18;
     unsigned char* firsts = nullptr;
     if (projfile_collect_part_ref_points(*doc, &firsts) != 0) return -19;
     // Part 1's block of twelve doubles starts at byte 128.
     const int rc2 = projfile_write_section(stream, M > 0 ? firsts + 128 : nullptr, 12LL * M,
-                                           PROJFILE_DOUBLE, kRefPunkte2);
+                                           PROJFILE_DOUBLE, kTagRefPunkte2);
     std::free(firsts);
     if (rc2 != 0) return -19;
 
@@ -611,13 +595,16 @@ int projfile_write_macros_refpoints(FILE* stream, Document* doc, const int colum
                 ids.push_back(t.ids[p] ? t.ids[p][j] : 0);
             }
         }
-        if (projfile_write_section(stream, koos.data(), 3 * RP, PROJFILE_DOUBLE, kRefKoos) != 0 ||
-            projfile_write_section(stream, types.data(), RP, PROJFILE_INT32, kRefTyp) != 0 ||
-            projfile_write_section(stream, ids.data(), RP, PROJFILE_INT32, kRefPid) != 0)
+        if (projfile_write_section(stream, koos.data(), 3 * RP, PROJFILE_DOUBLE,
+                                   kTagPartRefpunkteKoos) != 0 ||
+            projfile_write_section(stream, types.data(), RP, PROJFILE_INT32,
+                                   kTagPartRefpunkteTyp) != 0 ||
+            projfile_write_section(stream, ids.data(), RP, PROJFILE_INT32, kTagPartRefpunktePid) !=
+                0)
             return -19;
     }
     // Parts without their own systems write none; the reader leaves them unset.
-    projfile_write_own_coordinate_systems(stream, M, doc->own_coos, kPartOwnCoos);
+    projfile_write_own_coordinate_systems(stream, M, doc->own_coos, kTagPartOwnCoos);
     const int rc = projfile_write_part_attributes(stream, M, 1, &doc->part_info,
                                                   &doc->part_attributes, column_flags);
     if (rc != 0) return rc;

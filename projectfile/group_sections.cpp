@@ -21,38 +21,9 @@
 #include "projectfile/geometry_sections.h"
 #include "projectfile/ngo_sections.h"
 #include "projectfile/project_sections.h"
+#include "projectfile/section_catalogue.h"
 
 namespace {
-
-enum Tag : int {
-    kGruppen1 = 21,
-    kGruppen2 = 22,
-    kPrice = 35,
-    kDesignation = 36,
-    kArticleNumber = 37,
-    kDimensionText = 38,
-    kFreeTexts = 140,
-    kAngle = 185,
-    kFreeText6 = 190,
-    kConstructionType = 213,
-    kParentKey = 230,
-    kOwnKey = 231,
-    kName = 232,
-    kRefCount = 236,
-    kRefKoos = 237,
-    kRefTyp = 238,
-    kRefPid = 239,
-    kBbOri = 293,
-    kBbZoom = 294,
-    kMultiplier = 304,
-    kWeight = 307,
-    kPositionNumber = 310,
-    kFlags = 327,
-    kOriginFile = 329,
-    kOft = 330,
-    kLft = 331,
-    kOwnCoos = 333,
-};
 
 constexpr int kOldNameWidth = 60;
 constexpr int kFreeTextWidth = kAttrCustomTextWidth;
@@ -82,12 +53,12 @@ struct TextSection {
 
 // In the order the writer stores them.
 constexpr TextSection kTextSections[] = {
-    {kPrice, kColPrice, doc_group_set_price_text},
-    {kDesignation, kColDesignation, doc_group_set_designation},
-    {kConstructionType, kColConstructionType, doc_group_set_construction_type},
-    {kPositionNumber, kColPositionNumber, doc_group_set_position_number},
-    {kArticleNumber, kColArticleNumber, doc_group_set_article_number},
-    {kDimensionText, kColDimensionText, doc_group_set_dimension_text},
+    {kTagGPreis, kColPrice, doc_group_set_price_text},
+    {kTagGBezeichnung, kColDesignation, doc_group_set_designation},
+    {kTagGKonstruktionstyp, kColConstructionType, doc_group_set_construction_type},
+    {kTagGPositionsnummer, kColPositionNumber, doc_group_set_position_number},
+    {kTagGArtNr, kColArticleNumber, doc_group_set_article_number},
+    {kTagGAbmessung, kColDimensionText, doc_group_set_dimension_text},
 };
 
 constexpr TextSetter kFreeTextSetters[kFreeTextRuns] = {
@@ -187,22 +158,23 @@ int read_member_lists(FILE* stream, Document* doc, ProjfileReader* r, int G) {
     }
     int rc = KV_OK;
     const bool have =
-        block_holds(r, kGruppen1, PROJFILE_INT32, G) &&
-        projfile_read_section(stream, counts, 1, G, PROJFILE_INT32, kGruppen1, r) == 0;
+        block_holds(r, kTagGruppen1, PROJFILE_INT32, G) &&
+        projfile_read_section(stream, counts, 1, G, PROJFILE_INT32, kTagGruppen1, r) == 0;
     int64_t total = G;
     for (int g = 1; have && g <= G && rc == KV_OK; ++g) {
-        if (counts[g] < 0) rc = fault(r, KV_FAIL, ProjfileFailure::bad_count, kGruppen1, g - 1, 4);
+        if (counts[g] < 0)
+            rc = fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGruppen1, g - 1, 4);
         total += counts[g];
     }
-    if (rc == KV_OK && have && !block_holds(r, kGruppen1, PROJFILE_INT32, total))
-        rc = fault(r, KV_FAIL, ProjfileFailure::bad_count, kGruppen1, 0, 4);
+    if (rc == KV_OK && have && !block_holds(r, kTagGruppen1, PROJFILE_INT32, total))
+        rc = fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGruppen1, 0, 4);
     if (rc != KV_OK || !have) std::fill(counts, counts + G + 2, 0);
     for (int g = 1; rc == KV_OK && g <= G; ++g) {
         lists[g] = static_cast<int*>(std::calloc(static_cast<size_t>(counts[g]) + 1, sizeof(int)));
         if (!lists[g])
             rc = KV_FAIL;
         else if (counts[g] > 0 && projfile_read_elements(stream, lists[g], 1, counts[g],
-                                                         PROJFILE_INT32, kGruppen1, r) != 0)
+                                                         PROJFILE_INT32, kTagGruppen1, r) != 0)
             rc = KV_FAIL;
     }
     if (rc == KV_OK) doc_groups_restore_membership(doc, counts, lists);
@@ -219,22 +191,22 @@ void drop_ref_points(RefPointTable* t, int G) {
 int read_ref_points(FILE* stream, Document* doc, ProjfileReader* r, int G) {
     RefPointTable& t = doc->groups.refpts;
     std::vector<int32_t> counts;
-    if (!read_column(stream, r, kRefCount, PROJFILE_INT32, G, counts)) {
-        const bool absent = r->slots[kRefCount].offset <= 0;
+    if (!read_column(stream, r, kTagGrupRefpunkteAnz, PROJFILE_INT32, G, counts)) {
+        const bool absent = r->slots[kTagGrupRefpunkteAnz].offset <= 0;
         return fault(r, KV_FAIL,
                      absent ? ProjfileFailure::not_in_directory : ProjfileFailure::bad_count,
-                     kRefCount, 0, 4);
+                     kTagGrupRefpunkteAnz, 0, 4);
     }
     int64_t GP = 0;
     for (int g = 1; g <= G; ++g) {
         if (counts[g] < 0)
-            return fault(r, KV_FAIL, ProjfileFailure::bad_count, kRefCount, g - 1, 4);
+            return fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGrupRefpunkteAnz, g - 1, 4);
         GP += counts[g];
     }
     // No coordinates at all: the groups keep no points rather than invented ones.
-    if (GP == 0 || r->slots[kRefKoos].offset <= 0) return KV_OK;
-    if (!block_holds(r, kRefKoos, PROJFILE_DOUBLE, 3 * GP))
-        return fault(r, KV_FAIL, ProjfileFailure::bad_count, kRefKoos, 0, 8);
+    if (GP == 0 || r->slots[kTagGrupRefpunkteKoos].offset <= 0) return KV_OK;
+    if (!block_holds(r, kTagGrupRefpunkteKoos, PROJFILE_DOUBLE, 3 * GP))
+        return fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGrupRefpunkteKoos, 0, 8);
 
     std::vector<double> koos;
     std::vector<int32_t> types, ids;
@@ -245,15 +217,15 @@ int read_ref_points(FILE* stream, Document* doc, ProjfileReader* r, int G) {
     } catch (const std::bad_alloc&) {
         return KV_FAIL;
     }
-    if (projfile_read_section(stream, koos.data(), 0, 3 * GP - 1, PROJFILE_DOUBLE, kRefKoos, r) !=
-        0)
+    if (projfile_read_section(stream, koos.data(), 0, 3 * GP - 1, PROJFILE_DOUBLE,
+                              kTagGrupRefpunkteKoos, r) != 0)
         return KV_OK;
-    const bool have_types =
-        block_holds(r, kRefTyp, PROJFILE_INT32, GP) &&
-        projfile_read_section(stream, types.data(), 0, GP - 1, PROJFILE_INT32, kRefTyp, r) == 0;
-    const bool have_ids =
-        block_holds(r, kRefPid, PROJFILE_INT32, GP) &&
-        projfile_read_section(stream, ids.data(), 0, GP - 1, PROJFILE_INT32, kRefPid, r) == 0;
+    const bool have_types = block_holds(r, kTagGrupRefpunkteTyp, PROJFILE_INT32, GP) &&
+                            projfile_read_section(stream, types.data(), 0, GP - 1, PROJFILE_INT32,
+                                                  kTagGrupRefpunkteTyp, r) == 0;
+    const bool have_ids = block_holds(r, kTagGrupRefpunktePid, PROJFILE_INT32, GP) &&
+                          projfile_read_section(stream, ids.data(), 0, GP - 1, PROJFILE_INT32,
+                                                kTagGrupRefpunktePid, r) == 0;
     size_t k = 0;
     for (int g = 1; g <= G; ++g) {
         const int n = counts[g];
@@ -289,17 +261,18 @@ int projfile_read_groups(FILE* stream, Document* doc, int* new_format, ProjfileR
     // Keys: current files name each group and its parent; older files list
     // each group's parts.
     std::vector<int32_t> ints;
-    const bool current = read_column(stream, r, kParentKey, PROJFILE_INT32, G, ints);
+    const bool current = read_column(stream, r, kTagGrupPgPid, PROJFILE_INT32, G, ints);
     for (int g = 1; g <= G; ++g) doc_group_set_parent_key(doc, g, current ? ints[g] : 0);
     std::vector<char> rows;
     if (current) {
         if (new_format) *new_format = 1;
-        const bool keys = read_column(stream, r, kOwnKey, PROJFILE_INT32, G, ints);
+        const bool keys = read_column(stream, r, kTagGrupOwnPid, PROJFILE_INT32, G, ints);
         for (int g = 1; g <= G; ++g) doc_group_set_key(doc, g, keys ? ints[g] : 0);
-        read_text_section(stream, doc, r, kName, G, kAttrNameWidth, doc_group_set_name);
+        read_text_section(stream, doc, r, kTagGruppenNameNeu, G, kAttrNameWidth,
+                          doc_group_set_name);
     } else {
         if (read_member_lists(stream, doc, r, G) != 0) return KV_FAIL;
-        read_text_section(stream, doc, r, kGruppen2, G, kOldNameWidth, doc_group_set_name);
+        read_text_section(stream, doc, r, kTagGruppen2, G, kOldNameWidth, doc_group_set_name);
     }
 
     for (const TextSection& s : kTextSections)
@@ -307,42 +280,44 @@ int projfile_read_groups(FILE* stream, Document* doc, int* new_format, ProjfileR
     // Free texts 1..5 are runs of one section; a run is there only when the
     // ones before it are.
     for (int k = 0; k < kFreeTextRuns; ++k) {
-        if (!read_rows(stream, r, kFreeTexts, G, kFreeTextWidth, rows, int64_t{k} * G)) break;
+        if (!read_rows(stream, r, kTagGrNeuattris, G, kFreeTextWidth, rows, int64_t{k} * G)) break;
         apply_rows(doc, rows, G, kFreeTextWidth, kFreeTextSetters[k]);
     }
-    read_text_section(stream, doc, r, kFreeText6, G, kFreeTextWidth, doc_group_set_custom_text6);
+    read_text_section(stream, doc, r, kTagGrNeuattris1, G, kFreeTextWidth,
+                      doc_group_set_custom_text6);
 
     std::vector<double> doubles;
     bool any = false;
-    const bool multipliers = read_column(stream, r, kMultiplier, PROJFILE_DOUBLE, G, doubles);
+    const bool multipliers =
+        read_column(stream, r, kTagGroupMultiplier, PROJFILE_DOUBLE, G, doubles);
     for (int g = 1; multipliers && g <= G; ++g) any = any || std::abs(doubles[g]) > geom_tolerance;
     for (int g = 1; g <= G; ++g) doc_group_set_multiplier(doc, g, any ? doubles[g] : 1.0);
     any = false;
-    const bool weights = read_column(stream, r, kWeight, PROJFILE_DOUBLE, G, doubles);
+    const bool weights = read_column(stream, r, kTagGroupGewNumerisch, PROJFILE_DOUBLE, G, doubles);
     for (int g = 1; weights && g <= G; ++g) any = any || doubles[g] > geom_tolerance;
     for (int g = 1; any && g <= G; ++g) doc_group_set_weight(doc, g, doubles[g]);
 
     // The angle and the three int settings go straight into the records.
-    if (read_column(stream, r, kAngle, PROJFILE_DOUBLE, G, doubles))
+    if (read_column(stream, r, kTagGruppenWinkel, PROJFILE_DOUBLE, G, doubles))
         for (int g = 1; g <= G; ++g) table.groups[g].angle = doubles[g];
-    if (read_column(stream, r, kBbOri, PROJFILE_INT32, G, ints))
+    if (read_column(stream, r, kTagGruppenBbOri, PROJFILE_INT32, G, ints))
         for (int g = 1; g <= G; ++g) table.groups[g].bb_orientation = ints[g];
-    if (read_column(stream, r, kBbZoom, PROJFILE_INT32, G, ints))
+    if (read_column(stream, r, kTagGruppenBbZoom, PROJFILE_INT32, G, ints))
         for (int g = 1; g <= G; ++g) table.groups[g].bb_zoom = ints[g];
-    if (read_column(stream, r, kFlags, PROJFILE_INT32, G, ints))
+    if (read_column(stream, r, kTagGruppenFlags, PROJFILE_INT32, G, ints))
         for (int g = 1; g <= G; ++g) table.groups[g].flags = ints[g];
 
-    read_text_section(stream, doc, r, kOriginFile, G, kGroupOriginFileWidth,
+    read_text_section(stream, doc, r, kTagGruppenOriKvo, G, kGroupOriginFileWidth,
                       [](Document* d, int g, const char* t) {
                           doc_group_set_origin_file(d, g, t);
                           return 0;
                       });
-    read_text_section(stream, doc, r, kOft, G, kGroupOftWidth,
+    read_text_section(stream, doc, r, kTagGruppenOft, G, kGroupOftWidth,
                       [](Document* d, int g, const char* t) {
                           doc_group_set_oft_text(d, g, t);
                           return 0;
                       });
-    read_text_section(stream, doc, r, kLft, G, kGroupLftWidth,
+    read_text_section(stream, doc, r, kTagGruppenLft, G, kGroupLftWidth,
                       [](Document* d, int g, const char* t) {
                           doc_group_set_lft_text(d, g, t);
                           return 0;
@@ -356,7 +331,7 @@ int projfile_read_groups(FILE* stream, Document* doc, int* new_format, ProjfileR
     }
     const int rc = read_ref_points(stream, doc, r, G);
     if (rc != 0) return rc;
-    projfile_read_own_coos(stream, G, &table.own_coos, kOwnCoos, r);
+    projfile_read_own_coos(stream, G, &table.own_coos, kTagGroupOwnCoos, r);
     // Missing optional sections leave their failure behind: forget it.
     r->error = ProjfileError{};
     return KV_OK;
@@ -376,13 +351,14 @@ int write_member_lists(FILE* stream, Document* doc, int G) {
     if (!counts || !lists) return KV_FAIL;
     int64_t total = G;
     for (int g = 1; g <= G; ++g) total += counts[g];
-    int rc = projfile_begin_section(stream, total, PROJFILE_INT32, kGruppen1) == 0 &&
-                     projfile_write_elements(stream, counts + 1, G, PROJFILE_INT32, kGruppen1) == 0
-                 ? KV_OK
-                 : KV_FAIL;
+    int rc =
+        projfile_begin_section(stream, total, PROJFILE_INT32, kTagGruppen1) == 0 &&
+                projfile_write_elements(stream, counts + 1, G, PROJFILE_INT32, kTagGruppen1) == 0
+            ? KV_OK
+            : KV_FAIL;
     for (int g = 1; rc == KV_OK && g <= G; ++g)
         if (counts[g] > 0 && projfile_write_elements(stream, lists[g] + 1, counts[g],
-                                                     PROJFILE_INT32, kGruppen1) != 0)
+                                                     PROJFILE_INT32, kTagGruppen1) != 0)
             rc = KV_FAIL;
     doc_groups_member_lists_free(&counts, &lists);
     return rc;
@@ -413,14 +389,15 @@ int write_free_texts(FILE* stream, const AttributeColumns& a, int G) {
         if (projfile_attr_text_column(a, kColCustom1 + k - 1).rows) runs = k;
     if (runs == 0) return KV_OK;
     if (projfile_begin_section(stream, int64_t{runs} * G * kFreeTextWidth, PROJFILE_CHAR,
-                               kFreeTexts) != 0)
+                               kTagGrNeuattris) != 0)
         return KV_FAIL;
     std::vector<char> empty;
     for (int k = 0; k < runs; ++k) {
         const char* rows = projfile_attr_text_column(a, kColCustom1 + k).rows;
         if (!rows && empty.empty()) empty.assign(static_cast<size_t>(G + 1) * kFreeTextWidth, '\0');
         if (projfile_write_elements(stream, (rows ? rows : empty.data()) + kFreeTextWidth,
-                                    int64_t{G} * kFreeTextWidth, PROJFILE_CHAR, kFreeTexts) != 0)
+                                    int64_t{G} * kFreeTextWidth, PROJFILE_CHAR,
+                                    kTagGrNeuattris) != 0)
             return KV_FAIL;
     }
     return KV_OK;
@@ -446,9 +423,11 @@ int write_ref_points(FILE* stream, Document* doc, int G) {
     }
     const int64_t GP = static_cast<int64_t>(types.size());
     if (GP == 0) return KV_OK;
-    if (projfile_write_section(stream, koos.data(), 3 * GP, PROJFILE_DOUBLE, kRefKoos) != 0 ||
-        projfile_write_section(stream, types.data(), GP, PROJFILE_INT32, kRefTyp) != 0 ||
-        projfile_write_section(stream, ids.data(), GP, PROJFILE_INT32, kRefPid) != 0)
+    if (projfile_write_section(stream, koos.data(), 3 * GP, PROJFILE_DOUBLE,
+                               kTagGrupRefpunkteKoos) != 0 ||
+        projfile_write_section(stream, types.data(), GP, PROJFILE_INT32, kTagGrupRefpunkteTyp) !=
+            0 ||
+        projfile_write_section(stream, ids.data(), GP, PROJFILE_INT32, kTagGrupRefpunktePid) != 0)
         return -19;
     return KV_OK;
 }
@@ -464,13 +443,14 @@ int projfile_write_groups(FILE* stream, Document* doc) {
     if (write_member_lists(stream, doc, G) != 0) return KV_FAIL;
 
     // The name whole, and for older readers its first 59 bytes.
-    if (write_rows(stream, rows_of(a.name), kAttrNameWidth, G, kName) != 0) return KV_FAIL;
+    if (write_rows(stream, rows_of(a.name), kAttrNameWidth, G, kTagGruppenNameNeu) != 0)
+        return KV_FAIL;
     std::vector<char> old_names(static_cast<size_t>(G) * kOldNameWidth, '\0');
     for (int g = 1; g <= G; ++g)
         string_copy_bounded(&old_names[static_cast<size_t>(g - 1) * kOldNameWidth],
                             a.name ? a.name[g] : "", kOldNameWidth);
     if (projfile_write_bytes_section(stream, old_names.data(), G, kOldNameWidth, PROJFILE_CHAR,
-                                     kGruppen2) != 0)
+                                     kTagGruppen2) != 0)
         return KV_FAIL;
 
     for (const TextSection& s : kTextSections) {
@@ -479,11 +459,11 @@ int projfile_write_groups(FILE* stream, Document* doc) {
     }
     if (write_free_texts(stream, a, G) != 0 ||
         write_rows(stream, projfile_attr_text_column(a, kColCustom6).rows, kFreeTextWidth, G,
-                   kFreeText6) != 0 ||
-        write_column(stream, a.weight, G, PROJFILE_DOUBLE, kWeight) != 0 ||
-        write_column(stream, a.multiplier, G, PROJFILE_DOUBLE, kMultiplier) != 0 ||
-        write_column(stream, a.group_keys, G, PROJFILE_INT32, kParentKey) != 0 ||
-        write_column(stream, a.ids, G, PROJFILE_INT32, kOwnKey) != 0)
+                   kTagGrNeuattris1) != 0 ||
+        write_column(stream, a.weight, G, PROJFILE_DOUBLE, kTagGroupGewNumerisch) != 0 ||
+        write_column(stream, a.multiplier, G, PROJFILE_DOUBLE, kTagGroupMultiplier) != 0 ||
+        write_column(stream, a.group_keys, G, PROJFILE_INT32, kTagGrupPgPid) != 0 ||
+        write_column(stream, a.ids, G, PROJFILE_INT32, kTagGrupOwnPid) != 0)
         return KV_FAIL;
 
     std::vector<double> angles(static_cast<size_t>(G) + 1);
@@ -496,22 +476,23 @@ int projfile_write_groups(FILE* stream, Document* doc) {
         flags[g] = doc_group_flags(*doc, g);
         refs[g] = doc_group_ref_point_count(doc, g, -1);
     }
-    if (write_column(stream, angles.data(), G, PROJFILE_DOUBLE, kAngle) != 0 ||
-        write_column(stream, ori.data(), G, PROJFILE_INT32, kBbOri) != 0 ||
-        write_column(stream, zoom.data(), G, PROJFILE_INT32, kBbZoom) != 0 ||
-        write_column(stream, flags.data(), G, PROJFILE_INT32, kFlags) != 0 ||
-        write_column(stream, refs.data(), G, PROJFILE_INT32, kRefCount) != 0)
+    if (write_column(stream, angles.data(), G, PROJFILE_DOUBLE, kTagGruppenWinkel) != 0 ||
+        write_column(stream, ori.data(), G, PROJFILE_INT32, kTagGruppenBbOri) != 0 ||
+        write_column(stream, zoom.data(), G, PROJFILE_INT32, kTagGruppenBbZoom) != 0 ||
+        write_column(stream, flags.data(), G, PROJFILE_INT32, kTagGruppenFlags) != 0 ||
+        write_column(stream, refs.data(), G, PROJFILE_INT32, kTagGrupRefpunkteAnz) != 0)
         return KV_FAIL;
 
-    if (write_rows(stream, rows_of(table.origin_file), kGroupOriginFileWidth, G, kOriginFile) !=
-            0 ||
-        write_rows(stream, rows_of(table.oft_text), kGroupOftWidth, G, kOft) != 0 ||
-        write_rows(stream, rows_of(table.lft_text), kGroupLftWidth, G, kLft) != 0)
+    if (write_rows(stream, rows_of(table.origin_file), kGroupOriginFileWidth, G,
+                   kTagGruppenOriKvo) != 0 ||
+        write_rows(stream, rows_of(table.oft_text), kGroupOftWidth, G, kTagGruppenOft) != 0 ||
+        write_rows(stream, rows_of(table.lft_text), kGroupLftWidth, G, kTagGruppenLft) != 0)
         return KV_FAIL;
 
     const int rc = write_ref_points(stream, doc, G);
     if (rc != 0) return rc;
     // Optional: a reader without it leaves the systems unset.
-    if (table.own_coos) projfile_write_own_coordinate_systems(stream, G, table.own_coos, kOwnCoos);
+    if (table.own_coos)
+        projfile_write_own_coordinate_systems(stream, G, table.own_coos, kTagGroupOwnCoos);
     return KV_OK;
 }

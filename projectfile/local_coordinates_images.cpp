@@ -8,19 +8,11 @@
 
 #include "foundation/return_codes.h"
 #include "model/scales_images.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/services_used.h"
 
 namespace {
-
-enum Tag : int {
-    kBgInt = 260,
-    kBgDouble = 261,
-    kBgChar = 262,
-    kLocInt1 = 295,
-    kLocInt2 = 296,
-    kLocDouble = 297,
-};
 
 constexpr int kSystemDoubles = 21;  // origin, rotation, inverse
 constexpr int kPathBytes = 260;
@@ -45,7 +37,8 @@ int projfile_write_local_coordinates(Document* doc, FILE* stream) {
     const UcsState& u = doc->ucs;
     const int n = u.list && u.stored_count > 0 ? u.stored_count : 0;
     const int32_t head[3] = {n, u.on ? 1 : 0, u.list_flag};
-    if (projfile_write_section(stream, head, 3, PROJFILE_INT32, kLocInt1) != 0) return KV_FAIL;
+    if (projfile_write_section(stream, head, 3, PROJFILE_INT32, kTagLocCooInt1) != 0)
+        return KV_FAIL;
     std::vector<double> doubles(static_cast<size_t>(kSystemDoubles) * (n + 1));
     put_system(doubles.data(), u.origin, u.rotation, u.inverse);
     if (n > 0) {
@@ -55,22 +48,22 @@ int projfile_write_local_coordinates(Document* doc, FILE* stream) {
             values[static_cast<size_t>(i - 1)] = e.value;
             put_system(doubles.data() + kSystemDoubles * i, e.origin, e.rotation, e.inverse);
         }
-        projfile_write_section(stream, values.data(), n, PROJFILE_INT32, kLocInt2);
+        projfile_write_section(stream, values.data(), n, PROJFILE_INT32, kTagLocCooInt2);
     }
     projfile_write_section(stream, doubles.data(), static_cast<int64_t>(doubles.size()),
-                           PROJFILE_DOUBLE, kLocDouble);
+                           PROJFILE_DOUBLE, kTagLocCooDoub);
     return KV_OK;
 }
 
 int projfile_read_local_coordinates(Document* doc, FILE* stream, ProjfileReader* reader) {
     int32_t head[3] = {};
-    if (projfile_read_section(stream, head, 0, 2, PROJFILE_INT32, kLocInt1, reader) != 0)
+    if (projfile_read_section(stream, head, 0, 2, PROJFILE_INT32, kTagLocCooInt1, reader) != 0)
         return KV_FAIL;
     UcsState& u = doc->ucs;
     int n = head[0];
     // A count that the sections cannot hold is damage: read no stored systems.
-    if (n < 0 || (n > 0 && (!projfile_count_fits(reader, kLocInt2, PROJFILE_INT32, n) ||
-                            !projfile_count_fits(reader, kLocDouble, PROJFILE_DOUBLE,
+    if (n < 0 || (n > 0 && (!projfile_count_fits(reader, kTagLocCooInt2, PROJFILE_INT32, n) ||
+                            !projfile_count_fits(reader, kTagLocCooDoub, PROJFILE_DOUBLE,
                                                  static_cast<int64_t>(kSystemDoubles) * (n + 1)))))
         n = 0;
     u.stored_count = n;
@@ -82,7 +75,7 @@ int projfile_read_local_coordinates(Document* doc, FILE* stream, ProjfileReader*
             return KV_OK;
         }
         std::vector<int32_t> values(static_cast<size_t>(n));
-        if (projfile_read_section(stream, values.data(), 0, n - 1, PROJFILE_INT32, kLocInt2,
+        if (projfile_read_section(stream, values.data(), 0, n - 1, PROJFILE_INT32, kTagLocCooInt2,
                                   reader) != 0)
             return KV_OK;
         for (int i = 1; i <= n; ++i) u.list[i].value = values[static_cast<size_t>(i - 1)];
@@ -91,10 +84,10 @@ int projfile_read_local_coordinates(Document* doc, FILE* stream, ProjfileReader*
     std::vector<double> doubles(static_cast<size_t>(kSystemDoubles) * (n + 1));
     int got = n;
     if (projfile_read_section(stream, doubles.data(), 0, static_cast<int64_t>(doubles.size()) - 1,
-                              PROJFILE_DOUBLE, kLocDouble, reader) != 0) {
+                              PROJFILE_DOUBLE, kTagLocCooDoub, reader) != 0) {
         got = -1;
         if (projfile_read_section(stream, doubles.data(), 0, kSystemDoubles - 1, PROJFILE_DOUBLE,
-                                  kLocDouble, reader) == 0)
+                                  kTagLocCooDoub, reader) == 0)
             got = 0;
     }
     if (got >= 0) take_system(doubles.data(), u.origin, u.rotation, u.inverse);
@@ -127,30 +120,30 @@ int projfile_write_background_images(Document* doc, FILE* stream) {
     }
     int sum = 0;
     sum += projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
-                                  PROJFILE_INT32, kBgInt);
-    sum +=
-        projfile_write_bytes_section(stream, paths.data(), n, kPathBytes, PROJFILE_CHAR, kBgChar);
+                                  PROJFILE_INT32, kTagBgDataInt);
+    sum += projfile_write_bytes_section(stream, paths.data(), n, kPathBytes, PROJFILE_CHAR,
+                                        kTagBgDataChar);
     sum += projfile_write_section(stream, placement.data(), static_cast<int64_t>(placement.size()),
-                                  PROJFILE_DOUBLE, kBgDouble);
+                                  PROJFILE_DOUBLE, kTagBgDataDoub);
     return sum;
 }
 
 int projfile_read_background_images(Document* doc, FILE* stream, ProjfileReader* reader) {
     // Element k of a read lands at position k of the buffer.
     int32_t head[6] = {};
-    if (projfile_read_section(stream, head, 0, 0, PROJFILE_INT32, kBgInt, reader) != 0)
+    if (projfile_read_section(stream, head, 0, 0, PROJFILE_INT32, kTagBgDataInt, reader) != 0)
         return KV_FAIL;
     if (head[0] != 1) return -2;
-    if (projfile_read_section(stream, head, 0, 5, PROJFILE_INT32, kBgInt, reader) != 0)
+    if (projfile_read_section(stream, head, 0, 5, PROJFILE_INT32, kTagBgDataInt, reader) != 0)
         return KV_FAIL;
     const int n = head[1];
     // The count must fit the rows the three sections hold before anything is
     // allocated from it.
-    if (n < 0 || (n > 0 && (!projfile_count_fits(reader, kBgInt, PROJFILE_INT32,
+    if (n < 0 || (n > 0 && (!projfile_count_fits(reader, kTagBgDataInt, PROJFILE_INT32,
                                                  6 + static_cast<int64_t>(n)) ||
-                            !projfile_count_fits(reader, kBgChar, PROJFILE_CHAR,
+                            !projfile_count_fits(reader, kTagBgDataChar, PROJFILE_CHAR,
                                                  static_cast<int64_t>(n) * kPathBytes) ||
-                            !projfile_count_fits(reader, kBgDouble, PROJFILE_DOUBLE,
+                            !projfile_count_fits(reader, kTagBgDataDoub, PROJFILE_DOUBLE,
                                                  static_cast<int64_t>(n) * kPlacementDoubles))))
         return KV_FAIL;
     ImageTable& t = doc->images;
@@ -169,15 +162,15 @@ int projfile_read_background_images(Document* doc, FILE* stream, ProjfileReader*
     if (n < 1) return KV_OK;
     int errors = 0;
     std::vector<int32_t> values(6 + static_cast<size_t>(n));
-    const int r1 =
-        projfile_read_section(stream, values.data(), 0, 5 + n, PROJFILE_INT32, kBgInt, reader);
+    const int r1 = projfile_read_section(stream, values.data(), 0, 5 + n, PROJFILE_INT32,
+                                         kTagBgDataInt, reader);
     std::vector<char> paths(static_cast<size_t>(n) * kPathBytes);
     const int r2 = projfile_read_bytes_section(stream, paths.data(), n, kPathBytes, PROJFILE_CHAR,
-                                               kBgChar, reader);
+                                               kTagBgDataChar, reader);
     std::vector<double> placement(static_cast<size_t>(n) * kPlacementDoubles);
     const int r3 = projfile_read_section(stream, placement.data(), 0,
                                          static_cast<int64_t>(n) * kPlacementDoubles - 1,
-                                         PROJFILE_DOUBLE, kBgDouble, reader);
+                                         PROJFILE_DOUBLE, kTagBgDataDoub, reader);
     for (int i = 0; i < n; ++i) {
         ImageRecord& r = t.images[i];
         if (r1 == 0) r.value = values[6 + static_cast<size_t>(i)];

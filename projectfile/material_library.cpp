@@ -8,6 +8,7 @@
 #include "foundation/ui_texts.h"
 #include "model/services_used.h"
 #include "platform/regular_file.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 
 #include <algorithm>
@@ -18,20 +19,6 @@
 #include <vector>
 
 namespace {
-
-enum Tag : int {
-    kNmat = 4,
-    kMatNames = 5,
-    kKoeff = 6,
-    kTexArt = 7,
-    kTexNames = 8,
-    kTexPars = 9,
-    kExtPars = 10,
-    kMiniSize = 11,
-    kMiniData = 12,
-    kTexMat1 = 13,
-    kLongNames = 14,
-};
 
 constexpr int kFileTextureName = 256;
 
@@ -53,14 +40,14 @@ std::string format_int(const char* fmt, int value) {
 
 // Names into names[first .. first + n - 1].
 int read_names_into(FILE* f, int n, char (*names)[MATLIB_NAME_SIZE], int first) {
-    const int bytes = projfile_section_count(kLongNames, nullptr);
+    const int bytes = projfile_section_count(kMatTagMatlongnames, nullptr);
     if (bytes <= 0) return -1;
     std::vector<char> block;
-    bool long_names = projfile_elements_fit(nullptr, kLongNames, PROJFILE_CHAR, bytes);
+    bool long_names = projfile_elements_fit(nullptr, kMatTagMatlongnames, PROJFILE_CHAR, bytes);
     if (long_names) {
         block.assign(static_cast<size_t>(bytes) + 1, '\0');
-        long_names = projfile_read_section(f, block.data(), 0, bytes - 1, PROJFILE_CHAR, kLongNames,
-                                           nullptr) == 0;
+        long_names = projfile_read_section(f, block.data(), 0, bytes - 1, PROJFILE_CHAR,
+                                           kMatTagMatlongnames, nullptr) == 0;
     }
     if (long_names) {
         size_t pos = 0;
@@ -75,7 +62,7 @@ int read_names_into(FILE* f, int n, char (*names)[MATLIB_NAME_SIZE], int first) 
     // The long names are listed but unreadable: the 20-byte names.
     std::vector<char> fixed(static_cast<size_t>(n) * MATLIB_NAME_SIZE);
     if (projfile_read_section(f, fixed.data(), 0, static_cast<int64_t>(fixed.size()) - 1,
-                              PROJFILE_CHAR, kMatNames, nullptr) != 0)
+                              PROJFILE_CHAR, kMatTagMatnames, nullptr) != 0)
         return -1;
     for (int i = 0; i < n; ++i)
         field_to_entry(&fixed[static_cast<size_t>(i) * MATLIB_NAME_SIZE], MATLIB_NAME_SIZE,
@@ -91,21 +78,22 @@ bool read_material_sections(FILE* f, int n, MaterialTables& t) {
     auto next = [&](void* buf, int64_t first, int64_t last, int type, int tag) {
         return projfile_read_elements(f, buf, first, last, type, tag, nullptr) == 0;
     };
-    if (!section(t.coefficients, 21, 21 * static_cast<int64_t>(n + 1) - 1, PROJFILE_DOUBLE, kKoeff))
+    if (!section(t.coefficients, 21, 21 * static_cast<int64_t>(n + 1) - 1, PROJFILE_DOUBLE,
+                 kMatTagKoeff))
         return false;
 
     std::vector<int16_t> scratch16(static_cast<size_t>(n) + 1);
     if (!section(t.texture_kind1 ? static_cast<void*>(t.texture_kind1) : scratch16.data(), 1, n,
-                 PROJFILE_INT16, kTexArt) ||
+                 PROJFILE_INT16, kMatTagTexart) ||
         !next(t.texture_kind2 ? static_cast<void*>(t.texture_kind2) : scratch16.data(), 1, n,
-              PROJFILE_INT16, kTexArt))
+              PROJFILE_INT16, kMatTagTexart))
         return false;
 
     std::vector<char> names1(static_cast<size_t>(n) * kFileTextureName);
     std::vector<char> names2(names1.size());
     const int64_t last = static_cast<int64_t>(names1.size()) - 1;
-    if (!section(names1.data(), 0, last, PROJFILE_CHAR, kTexNames) ||
-        !next(names2.data(), 0, last, PROJFILE_CHAR, kTexNames))
+    if (!section(names1.data(), 0, last, PROJFILE_CHAR, kMatTagTexnames) ||
+        !next(names2.data(), 0, last, PROJFILE_CHAR, kMatTagTexnames))
         return false;
     for (int i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>(i) * kFileTextureName;
@@ -115,21 +103,21 @@ bool read_material_sections(FILE* f, int n, MaterialTables& t) {
             field_to_entry(&names2[at], kFileTextureName, t.texture_name2[i + 1], MATLIB_PATH_SIZE);
     }
 
-    if (!section(t.texture_params, 1, n, PROJFILE_DOUBLE, kTexPars)) return false;
+    if (!section(t.texture_params, 1, n, PROJFILE_DOUBLE, kMatTagTexpars)) return false;
 
     std::vector<uint32_t> scratch32(static_cast<size_t>(n + 1) * 20);
     auto or_scratch = [&](void* p) { return p ? p : static_cast<void*>(scratch32.data()); };
-    if (!section(or_scratch(t.ext1), 1, n, PROJFILE_UINT32, kExtPars) ||
+    if (!section(or_scratch(t.ext1), 1, n, PROJFILE_UINT32, kMatTagExtpars) ||
         !next(or_scratch(t.ext2), 20, 20 * static_cast<int64_t>(n + 1) - 1, PROJFILE_UINT32,
-              kExtPars) ||
+              kMatTagExtpars) ||
         !next(or_scratch(t.ext3), 20, 20 * static_cast<int64_t>(n + 1) - 1, PROJFILE_UINT32,
-              kExtPars) ||
-        !next(or_scratch(t.ext4), 0, n - 1, PROJFILE_UINT32, kExtPars) ||
-        !next(or_scratch(t.ext5), 0, n - 1, PROJFILE_UINT32, kExtPars))
+              kMatTagExtpars) ||
+        !next(or_scratch(t.ext4), 0, n - 1, PROJFILE_UINT32, kMatTagExtpars) ||
+        !next(or_scratch(t.ext5), 0, n - 1, PROJFILE_UINT32, kMatTagExtpars))
         return false;
 
     if (t.texmat1 &&
-        projfile_read_section(f, t.texmat1, 0, n - 1, PROJFILE_INT16, kTexMat1, nullptr) != 0)
+        projfile_read_section(f, t.texmat1, 0, n - 1, PROJFILE_INT16, kMatTagTexmat1, nullptr) != 0)
         std::fill(t.texmat1, t.texmat1 + n, int16_t{0});
     return true;
 }
@@ -151,7 +139,7 @@ int matlib_open(FILE* file) {
     char kind[21] = {0};
     projfile_read_filetype(file, kind, nullptr);  // not used further
     int16_t n = 0;
-    if (projfile_read_section(file, &n, 0, 0, PROJFILE_INT16, kNmat, nullptr) != 0) return -2;
+    if (projfile_read_section(file, &n, 0, 0, PROJFILE_INT16, kMatTagNmat, nullptr) != 0) return -2;
     return n;
 }
 
@@ -224,10 +212,10 @@ int matlib_read_thumbnails(int* count, int16_t* sizes, uint8_t* pixels, const ch
     if (k < 1) {
         rc = -2;
     } else if (projfile_read_section(f, sizes, 0, 2 * static_cast<int64_t>(k) - 1, PROJFILE_INT16,
-                                     kMiniSize, nullptr) != 0) {
+                                     kMatTagMinimatSize, nullptr) != 0) {
         rc = present(k);
     } else if (projfile_read_section(f, pixels, 0, static_cast<int64_t>(k) * MATLIB_THUMB_BYTES - 1,
-                                     PROJFILE_CHAR, kMiniData, nullptr) != 0) {
+                                     PROJFILE_CHAR, kMatTagMinimatData, nullptr) != 0) {
         rc = -2;
     } else {
         const size_t bytes = static_cast<size_t>(k) * MATLIB_THUMB_BYTES;

@@ -14,6 +14,7 @@
 #include "model/attribute_columns.h"
 #include "model/ngo_table.h"
 #include "projectfile/project_sections.h"
+#include "projectfile/section_catalogue.h"
 
 namespace {
 
@@ -69,15 +70,6 @@ ProjfileAttrTextColumn projfile_attr_text_column(const AttributeColumns& set, in
 
 namespace {
 
-enum Tag : int {
-    kNgoInt = 266,         // NGO_INT, the base of the text family
-    kNgoMultiplier = 305,  // NGO_MULTIPLIER
-    kNgoWeight = 308,      // NGO_GEW_NUMERISCH
-    kNgoIntAttrs = 328,    // NGO_INT_ATTRIS
-    kNgoCount = 370,       // NGO_ANZAHL
-    kNgoIds = 371,         // NGO_OWGN_PG_PIDS
-};
-
 // The texts of items 1..min(D, limit) from the base section's D rows per
 // column; a set without text columns gets all its columns for `make_items`
 // items (0: D + 1) when the first column is read.
@@ -125,13 +117,14 @@ bool objects_held(const ProjfileReader* reader, int n) {
     const auto holds = [&](int tag, int type, int64_t count) {
         return projfile_elements_in_block(reader, tag, type) >= count;
     };
-    if (holds(kNgoIds, PROJFILE_INT32, 2 * int64_t{n}) ||
-        holds(kNgoMultiplier, PROJFILE_DOUBLE, n) || holds(kNgoWeight, PROJFILE_DOUBLE, n) ||
-        holds(kNgoIntAttrs, PROJFILE_INT32, 2 * int64_t{n}))
+    if (holds(kTagNgoOwgnPgPids, PROJFILE_INT32, 2 * int64_t{n}) ||
+        holds(kTagNgoMultiplier, PROJFILE_DOUBLE, n) ||
+        holds(kTagNgoGewNumerisch, PROJFILE_DOUBLE, n) ||
+        holds(kTagNgoIntAttris, PROJFILE_INT32, 2 * int64_t{n}))
         return true;
     const AttributeColumns widths{};
     for (int k = 0; k < PROJFILE_ATTR_TEXT_COLUMNS; ++k)
-        if (holds(kNgoInt + 1 + k, PROJFILE_CHAR,
+        if (holds(kTagNgoInt + 1 + k, PROJFILE_CHAR,
                   int64_t{n} * projfile_attr_text_column(widths, k).width))
             return true;
     return false;
@@ -184,12 +177,13 @@ int projfile_read_ngo(FILE* stream, Document* doc, ProjfileReader* reader) {
     t.count = t.capacity = 0;
 
     int32_t n = 0;
-    if (projfile_read_section(stream, &n, 0, 0, PROJFILE_INT32, kNgoCount, reader) != 0 || n < 1)
+    if (projfile_read_section(stream, &n, 0, 0, PROJFILE_INT32, kTagNgoAnzahl, reader) != 0 ||
+        n < 1)
         return KV_OK;
     if (!objects_held(reader, n)) {
         ProjfileReader* r = reader ? reader : projfile_shared_state();
-        return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kNgoCount,
-                             r->slots[kNgoCount].offset + r->name_len);
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagNgoAnzahl,
+                             r->slots[kTagNgoAnzahl].offset + r->name_len);
     }
     // Count and capacity n, each object with the defaults of a new one.
     if (doc_grow_ngos(doc, n) != 0) return KV_FAIL;
@@ -197,7 +191,7 @@ int projfile_read_ngo(FILE* stream, Document* doc, ProjfileReader* reader) {
 
     // Text rows beyond the objects belong to none; objects beyond the rows
     // keep empty texts.
-    const int result = read_texts(stream, &t.attributes, kNgoInt, reader, n, t.capacity + 2);
+    const int result = read_texts(stream, &t.attributes, kTagNgoInt, reader, n, t.capacity + 2);
 
     std::vector<int32_t> a, b;
     try {
@@ -206,7 +200,7 @@ int projfile_read_ngo(FILE* stream, Document* doc, ProjfileReader* reader) {
     } catch (const std::bad_alloc&) {
         return KV_FAIL;
     }
-    const int id_columns = read_int_pair(stream, a, b, n, kNgoIds, reader);
+    const int id_columns = read_int_pair(stream, a, b, n, kTagNgoOwgnPgPids, reader);
     for (int i = 1; i <= n && id_columns >= 1; ++i)
         doc_ngo_set_id(doc, i, a[static_cast<size_t>(i)]);
     for (int i = 1; i <= n && id_columns >= 2; ++i)
@@ -221,18 +215,18 @@ int projfile_read_ngo(FILE* stream, Document* doc, ProjfileReader* reader) {
     // A file whose multipliers are all zero predates them: every object counts once.
     const bool multipliers = !values.empty() &&
                              projfile_read_section(stream, values.data(), 1, n, PROJFILE_DOUBLE,
-                                                   kNgoMultiplier, reader) == 0 &&
+                                                   kTagNgoMultiplier, reader) == 0 &&
                              any_above_tolerance(values);
     for (int i = 1; i <= n; ++i)
         doc_ngo_set_multiplier(doc, i, multipliers ? values[static_cast<size_t>(i)] : 1.0);
 
     if (!values.empty() &&
-        projfile_read_section(stream, values.data(), 1, n, PROJFILE_DOUBLE, kNgoWeight, reader) ==
-            0 &&
+        projfile_read_section(stream, values.data(), 1, n, PROJFILE_DOUBLE, kTagNgoGewNumerisch,
+                              reader) == 0 &&
         any_above_tolerance(values))
         for (int i = 1; i <= n; ++i) doc_ngo_set_weight(doc, i, values[static_cast<size_t>(i)]);
 
-    const int attr_columns = read_int_pair(stream, a, b, n, kNgoIntAttrs, reader);
+    const int attr_columns = read_int_pair(stream, a, b, n, kTagNgoIntAttris, reader);
     for (int i = 1; i <= n && attr_columns >= 1; ++i)
         doc_ngo_set_int_attr(doc, i, a[static_cast<size_t>(i)]);
     for (int i = 1; i <= n && attr_columns >= 2; ++i)
@@ -244,9 +238,10 @@ int projfile_write_ngo(FILE* stream, Document* doc) {
     const int N = doc_ngo_count(doc, -1);
     if (N < 1) return KV_OK;
     const int32_t count = N;
-    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kNgoCount) != 0) return KV_FAIL;
+    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kTagNgoAnzahl) != 0)
+        return KV_FAIL;
     AttributeColumns& set = doc->ngos.attributes;
-    if (projfile_write_attr_texts(stream, &set, N, kNgoInt) != 0) return KV_FAIL;
+    if (projfile_write_attr_texts(stream, &set, N, kTagNgoInt) != 0) return KV_FAIL;
 
     std::vector<int32_t> ints;
     try {
@@ -258,10 +253,11 @@ int projfile_write_ngo(FILE* stream, Document* doc) {
         ints[static_cast<size_t>(i - 1)] = doc_ngo_id(*doc, i);
         ints[static_cast<size_t>(N + i - 1)] = doc_ngo_group_key(*doc, i);
     }
-    if (write_ints(stream, ints, kNgoIds) != 0) return KV_FAIL;
+    if (write_ints(stream, ints, kTagNgoOwgnPgPids) != 0) return KV_FAIL;
 
-    if (set.weight && write_doubles(stream, set.weight, N, kNgoWeight) != 0) return KV_FAIL;
-    if (set.multiplier && write_doubles(stream, set.multiplier, N, kNgoMultiplier) != 0)
+    if (set.weight && write_doubles(stream, set.weight, N, kTagNgoGewNumerisch) != 0)
+        return KV_FAIL;
+    if (set.multiplier && write_doubles(stream, set.multiplier, N, kTagNgoMultiplier) != 0)
         return KV_FAIL;
 
     const NgoTable& t = doc->ngos;
@@ -270,7 +266,7 @@ int projfile_write_ngo(FILE* stream, Document* doc) {
             ints[static_cast<size_t>(i - 1)] = t.int_attrs[i];
             ints[static_cast<size_t>(N + i - 1)] = t.layers[i];
         }
-        if (write_ints(stream, ints, kNgoIntAttrs) != 0) return KV_FAIL;
+        if (write_ints(stream, ints, kTagNgoIntAttris) != 0) return KV_FAIL;
     }
     return KV_OK;
 }

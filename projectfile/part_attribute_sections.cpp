@@ -21,55 +21,9 @@
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/services_used.h"
+#include "projectfile/section_catalogue.h"
 
 namespace {
-
-enum Tag : int {
-    kMakattr = 13,
-    kArtNr = 29,
-    kPreis = 30,
-    kMatPfad = 31,
-    kBezeichnung = 32,
-    kAbmessung = 33,
-    kGrenzwinkel = 34,
-    kGewicht = 40,
-    kLayer = 51,
-    kAttri2 = 78,
-    kAttr2i3 = 112,
-    kPersistentId = 121,
-    kAttr2i4 = 126,
-    kWeight = 141,
-    kFlachdaten = 142,
-    kPersistentId2 = 143,
-    kCamDepth = 191,
-    kListNumber = 194,
-    kCoreMaterial = 198,
-    kConstructionType = 212,
-    kHistory = 214,
-    kWorkshopFlags = 215,
-    kPositionNumber = 217,
-    kActionString = 218,
-    kTriangles1 = 219,
-    kTriangles2 = 220,
-    kTriangles3 = 221,
-    kTriangles4 = 222,
-    kNormals1 = 223,
-    kNormals2 = 224,
-    kNormals3 = 225,
-    kNormalValues1 = 226,
-    kNormalValues2 = 227,
-    kNormalValues3 = 228,
-    kGroupKey = 229,
-    kHidden = 245,
-    kFb1Id = 246,
-    kFb2Id = 247,
-    kCoatingExtra = 248,
-    kExtraLength = 249,
-    kGamma = 250,
-    kCabinetNumber = 292,
-    kNewMaterialId = 300,
-    kMultiplier = 303,
-};
 
 // Column flags of doc_part_columns_used, numbered from 1.
 enum Flag : int {
@@ -266,50 +220,51 @@ void int_runs(FILE* stream, Document* doc, int tag, int M, IntSetter first, IntS
 
 int projfile_read_article_numbers(FILE* stream, int current_format, char* rows, int M,
                                   ProjfileReader* reader) {
-    return read_text_column(stream, kArtNr, current_format, kAttrArticleNumberWidth,
+    return read_text_column(stream, kTagArtNr, current_format, kAttrArticleNumberWidth,
                             kOldArticleWidth, rows, M, reader);
 }
 
 int projfile_read_prices(FILE* stream, int current_format, char* rows, int M,
                          ProjfileReader* reader) {
-    return read_text_column(stream, kPreis, current_format, kAttrPriceTextWidth, kOldPriceWidth,
+    return read_text_column(stream, kTagPreis, current_format, kAttrPriceTextWidth, kOldPriceWidth,
                             rows, M, reader);
 }
 
 int projfile_read_material_paths(FILE* stream, int current_format, char* rows, int M,
                                  ProjfileReader* reader) {
-    return read_text_column(stream, kMatPfad, current_format, kInfoMaterialWidth, kOldMaterialWidth,
-                            rows, M, reader);
+    return read_text_column(stream, kTagMatPfad, current_format, kInfoMaterialWidth,
+                            kOldMaterialWidth, rows, M, reader);
 }
 
 int projfile_read_part_descriptions(FILE* stream, int current_format, char* rows, int M,
                                     ProjfileReader* reader) {
-    return read_text_column(stream, kBezeichnung, current_format, kAttrDesignationWidth,
+    return read_text_column(stream, kTagBezeichnung, current_format, kAttrDesignationWidth,
                             kOldDesignationWidth, rows, M, reader);
 }
 
 int projfile_read_part_dimension_texts(FILE* stream, int current_format, char* rows, int M,
                                        ProjfileReader* reader) {
-    return read_text_column(stream, kAbmessung, current_format, kAttrDimensionTextWidth,
+    return read_text_column(stream, kTagAbmessung, current_format, kAttrDimensionTextWidth,
                             kOldDimensionWidth, rows, M, reader);
 }
 
 int projfile_read_weight_texts(FILE* stream, int current_format, char* rows, int M,
                                ProjfileReader* reader) {
-    return read_text_column(stream, kGewicht, current_format, kWeightTextWidth, kOldWeightTextWidth,
-                            rows, M, reader);
+    return read_text_column(stream, kTagGewicht, current_format, kWeightTextWidth,
+                            kOldWeightTextWidth, rows, M, reader);
 }
 
 int projfile_read_macro_attributes(FILE* stream, int current_format, char* rows, int M,
                                    ProjfileReader* reader) {
-    return read_text_column(stream, kMakattr, current_format, kAttrNameWidth, kAttrNameWidth, rows,
-                            M, reader);
+    return read_text_column(stream, kTagMakattr, current_format, kAttrNameWidth, kAttrNameWidth,
+                            rows, M, reader);
 }
 
 int projfile_read_part_persistent_ids(FILE* stream, int32_t* ids, int M, ProjfileReader* reader) {
     if (!ids || M < 1) return KV_FAIL;
-    return read_values(stream, kPersistentId, PROJFILE_INT32, 0, M, ids, state(reader)) ? KV_OK
-                                                                                        : KV_FAIL;
+    return read_values(stream, kTagPersistenteId, PROJFILE_INT32, 0, M, ids, state(reader))
+               ? KV_OK
+               : KV_FAIL;
 }
 
 // ---- the two groups ------------------------------------------------------------------
@@ -319,16 +274,17 @@ int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int curre
     if (!stream || !doc || M < 1) return KV_OK;
     ProjfileReader* r = state(reader);
     const int cf = current_format;
-    text_column(stream, doc, kMakattr, M, cf, kAttrNameWidth, kAttrNameWidth, doc_part_set_name, r);
-    text_column(stream, doc, kArtNr, M, cf, kAttrArticleNumberWidth, kOldArticleWidth,
+    text_column(stream, doc, kTagMakattr, M, cf, kAttrNameWidth, kAttrNameWidth, doc_part_set_name,
+                r);
+    text_column(stream, doc, kTagArtNr, M, cf, kAttrArticleNumberWidth, kOldArticleWidth,
                 doc_part_set_article_number, r);
-    text_column(stream, doc, kPreis, M, cf, kAttrPriceTextWidth, kOldPriceWidth,
+    text_column(stream, doc, kTagPreis, M, cf, kAttrPriceTextWidth, kOldPriceWidth,
                 doc_part_set_price_text, r);
-    text_column(stream, doc, kBezeichnung, M, cf, kAttrDesignationWidth, kOldDesignationWidth,
+    text_column(stream, doc, kTagBezeichnung, M, cf, kAttrDesignationWidth, kOldDesignationWidth,
                 doc_part_set_designation, r);
-    text_column(stream, doc, kAbmessung, M, cf, kAttrDimensionTextWidth, kOldDimensionWidth,
+    text_column(stream, doc, kTagAbmessung, M, cf, kAttrDimensionTextWidth, kOldDimensionWidth,
                 doc_part_set_dimension_text, r);
-    text_column(stream, doc, kGewicht, M, cf, kWeightTextWidth, kOldWeightTextWidth,
+    text_column(stream, doc, kTagGewicht, M, cf, kWeightTextWidth, kOldWeightTextWidth,
                 doc_part_set_custom_text1, r);
 
     // Free texts 2 to 6, one run each.
@@ -338,33 +294,34 @@ int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int curre
     if (auto rows = raw<char>((int64_t{M} + 2) * kAttrCustomTextWidth)) {
         const int file_width = cf ? kAttrCustomTextWidth : kOldFreeTextWidth;
         for (int k = 0; k < kFreeTexts; ++k) {
-            if (read_text_run(stream, kAttri2, k, M, file_width, kAttrCustomTextWidth, rows.get(),
-                              r) != 0)
+            if (read_text_run(stream, kTagPartAttri2, k, M, file_width, kAttrCustomTextWidth,
+                              rows.get(), r) != 0)
                 break;
             set_texts(doc, rows.get(), kAttrCustomTextWidth, M, kFree[k]);
         }
     }
     // Old files have no construction types.
     if (cf)
-        text_column(stream, doc, kConstructionType, M, cf, kAttrConstructionTypeWidth,
+        text_column(stream, doc, kTagKonstruktionstyp, M, cf, kAttrConstructionTypeWidth,
                     kAttrConstructionTypeWidth, doc_part_set_construction_type, r);
 
     // Multipliers: 1.0 for every part unless the file holds some.
     {
         auto values = raw<double>(int64_t{M} + 2);
         if (!values) return KV_OK;
-        const bool read = read_values(stream, kMultiplier, PROJFILE_DOUBLE, 0, M, values.get(), r);
+        const bool read =
+            read_values(stream, kTagPartMultiplier, PROJFILE_DOUBLE, 0, M, values.get(), r);
         if (read && any_value(values.get(), M)) {
             for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, values[p]);
         } else {
             for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, 1.0);
         }
     }
-    double_column(stream, doc, kWeight, M, doc_part_set_weight, r);
-    text_column(stream, doc, kActionString, M, cf, kAttrActionStringWidth, kAttrActionStringWidth,
-                doc_part_set_action_string, r);
-    int_column(stream, doc, kGroupKey, M, doc_part_set_group_key, r);
-    text_column(stream, doc, kPositionNumber, M, cf, kAttrPositionNumberWidth,
+    double_column(stream, doc, kTagGewichtNumerisch, M, doc_part_set_weight, r);
+    text_column(stream, doc, kTagActionString, M, cf, kAttrActionStringWidth,
+                kAttrActionStringWidth, doc_part_set_action_string, r);
+    int_column(stream, doc, kTagPartPgPid, M, doc_part_set_group_key, r);
+    text_column(stream, doc, kTagPositionsNummer, M, cf, kAttrPositionNumberWidth,
                 kAttrPositionNumberWidth, doc_part_set_position_number, r);
     return KV_OK;
 }
@@ -374,43 +331,45 @@ int projfile_read_part_attributes(FILE* stream, Document* doc, int M, int curren
     if (!stream || !doc || M < 1) return KV_OK;
     ProjfileReader* r = state(reader);
     const int cf = current_format;
-    text_column(stream, doc, kMatPfad, M, cf, kInfoMaterialWidth, kOldMaterialWidth,
+    text_column(stream, doc, kTagMatPfad, M, cf, kInfoMaterialWidth, kOldMaterialWidth,
                 KV_MAKE(doc_part_set_material, const char*), r);
-    int_column(stream, doc, kHidden, M, KV_MAKE(doc_part_set_hidden, int), r);
-    int_column(stream, doc, kCabinetNumber, M, KV_MAKE(doc_part_set_cabinet_number, int), r);
-    int_column(stream, doc, kFb1Id, M, KV_MAKE(doc_part_set_fb1_id, int), r);
-    int_column(stream, doc, kFb2Id, M, KV_MAKE(doc_part_set_fb2_id, int), r);
-    double_column(stream, doc, kCoatingExtra, M, KV_MAKE(doc_part_set_coating_extra_length, double),
+    int_column(stream, doc, kTagPartattrInvis, M, KV_MAKE(doc_part_set_hidden, int), r);
+    int_column(stream, doc, kTagPartattrCabNr, M, KV_MAKE(doc_part_set_cabinet_number, int), r);
+    int_column(stream, doc, kTagPartattrFb1id, M, KV_MAKE(doc_part_set_fb1_id, int), r);
+    int_column(stream, doc, kTagPartattrFb2id, M, KV_MAKE(doc_part_set_fb2_id, int), r);
+    double_column(stream, doc, kTagPartattrZuschlag, M,
+                  KV_MAKE(doc_part_set_coating_extra_length, double), r);
+    double_column(stream, doc, kTagPartattrAufschlag, M, KV_MAKE(doc_part_set_extra_length, double),
                   r);
-    double_column(stream, doc, kExtraLength, M, KV_MAKE(doc_part_set_extra_length, double), r);
-    double_column(stream, doc, kGamma, M, KV_MAKE(doc_part_set_gamma, double), r);
-    text_column(stream, doc, kHistory, M, cf, kInfoHistoryWidth, kInfoHistoryWidth,
+    double_column(stream, doc, kTagPartattrGamma, M, KV_MAKE(doc_part_set_gamma, double), r);
+    text_column(stream, doc, kTagPartAttrHistory, M, cf, kInfoHistoryWidth, kInfoHistoryWidth,
                 KV_MAKE(doc_part_set_history, const char*), r);
-    text_column(stream, doc, kAttr2i3, M, cf, kInfoAttr2i3Width, kInfoAttr2i3Width,
+    text_column(stream, doc, kTagPartAttr2i3, M, cf, kInfoAttr2i3Width, kInfoAttr2i3Width,
                 KV_MAKE(doc_part_set_attr2i3, const char*), r);
-    text_column(stream, doc, kAttr2i4, M, cf, kInfoAttr2i4Width, kInfoAttr2i4Width,
+    text_column(stream, doc, kTagPartAttr2i4, M, cf, kInfoAttr2i4Width, kInfoAttr2i4Width,
                 KV_MAKE(doc_part_set_attr2i4, const char*), r);
-    double_column(stream, doc, kGrenzwinkel, M, doc_part_set_smoothing_angle, r);
+    double_column(stream, doc, kTagKgrenzwinkel, M, doc_part_set_smoothing_angle, r);
 
     // Layers: every part on layer 1 when the file has none; a column of
     // zeros sets nothing.
     if (auto layers = raw<int16_t>(int64_t{M} + 2)) {
-        if (read_values(stream, kLayer, PROJFILE_INT16, 0, M, layers.get(), r)) {
+        if (read_values(stream, kTagLayer, PROJFILE_INT16, 0, M, layers.get(), r)) {
             set_values(doc, layers.get(), M, doc_part_set_layer);
         } else {
             for (int p = 1; p <= M; ++p) doc_part_set_layer(doc, p, 1);
         }
     }
-    int_column(stream, doc, kWorkshopFlags, M, KV_MAKE(doc_part_set_workshop_flags, int), r);
-    int_column(stream, doc, kNewMaterialId, M, KV_MAKE(doc_part_set_new_material_id, int), r);
-    text_column(stream, doc, kCoreMaterial, M, cf, kInfoCoreMaterialWidth, kInfoCoreMaterialWidth,
-                KV_MAKE(doc_part_set_core_material, const char*), r);
-    int_runs(stream, doc, kPersistentId, M, doc_part_set_id, doc_part_set_linked_id, r);
-    int_column(stream, doc, kPersistentId2, M, KV_MAKE(doc_part_set_persistent_id2, int), r);
-    double_column(stream, doc, kCamDepth, M, KV_MAKE(doc_part_set_cam_depth, double), r);
-    int_runs(stream, doc, kFlachdaten, M, KV_MAKE(doc_part_set_link_slot, int),
+    int_column(stream, doc, kTagPartWerkstattFlags, M, KV_MAKE(doc_part_set_workshop_flags, int),
+               r);
+    int_column(stream, doc, kTagNeueMaterialId, M, KV_MAKE(doc_part_set_new_material_id, int), r);
+    text_column(stream, doc, kTagKernmaterial, M, cf, kInfoCoreMaterialWidth,
+                kInfoCoreMaterialWidth, KV_MAKE(doc_part_set_core_material, const char*), r);
+    int_runs(stream, doc, kTagPersistenteId, M, doc_part_set_id, doc_part_set_linked_id, r);
+    int_column(stream, doc, kTagPersistenteId2, M, KV_MAKE(doc_part_set_persistent_id2, int), r);
+    double_column(stream, doc, kTagTiefeFCam, M, KV_MAKE(doc_part_set_cam_depth, double), r);
+    int_runs(stream, doc, kTagFlachdaten, M, KV_MAKE(doc_part_set_link_slot, int),
              KV_MAKE(doc_part_set_core_hatch, int), r);
-    int_column(stream, doc, kListNumber, M, doc_part_set_persistent_number, r);
+    int_column(stream, doc, kTagSlPersistenteId, M, doc_part_set_persistent_number, r);
     return KV_OK;
 }
 
@@ -487,8 +446,8 @@ int projfile_write_part_attributes(FILE* stream, int M, int first_part, PartInfo
     PartInfoColumns& in = *info;
     AttributeColumns& at = *attributes;
     try {
-        if (on(fName) && text_section(stream, kMakattr, at.name, first, M) != 0) return -20;
-        if (value_section<int16_t>(stream, kLayer, PROJFILE_INT16, in.layer, first, M) != 0)
+        if (on(fName) && text_section(stream, kTagMakattr, at.name, first, M) != 0) return -20;
+        if (value_section<int16_t>(stream, kTagLayer, PROJFILE_INT16, in.layer, first, M) != 0)
             return -21;
 
         int rc = 0;
@@ -496,46 +455,55 @@ int projfile_write_part_attributes(FILE* stream, int M, int first_part, PartInfo
             if (rc == 0 && wanted) rc = write();
         };
         const int I = PROJFILE_INT32, D = PROJFILE_DOUBLE;
-        step(on(fHidden),
-             [&] { return value_section<int32_t>(stream, kHidden, I, in.hidden, first, M); });
-        step(on(fCabinetNumber), [&] {
-            return value_section<int32_t>(stream, kCabinetNumber, I, in.cabinet_number, first, M);
+        step(on(fHidden), [&] {
+            return value_section<int32_t>(stream, kTagPartattrInvis, I, in.hidden, first, M);
         });
-        step(on(fFb1Id),
-             [&] { return value_section<int32_t>(stream, kFb1Id, I, in.fb1_id, first, M); });
-        step(on(fFb2Id),
-             [&] { return value_section<int32_t>(stream, kFb2Id, I, in.fb2_id, first, M); });
+        step(on(fCabinetNumber), [&] {
+            return value_section<int32_t>(stream, kTagPartattrCabNr, I, in.cabinet_number, first,
+                                          M);
+        });
+        step(on(fFb1Id), [&] {
+            return value_section<int32_t>(stream, kTagPartattrFb1id, I, in.fb1_id, first, M);
+        });
+        step(on(fFb2Id), [&] {
+            return value_section<int32_t>(stream, kTagPartattrFb2id, I, in.fb2_id, first, M);
+        });
         step(on(fCoatingExtra), [&] {
-            return value_section<double>(stream, kCoatingExtra, D, in.coating_extra_length, first,
-                                         M);
+            return value_section<double>(stream, kTagPartattrZuschlag, D, in.coating_extra_length,
+                                         first, M);
         });
         step(on(fExtraLength), [&] {
-            return value_section<double>(stream, kExtraLength, D, in.extra_length, first, M);
+            return value_section<double>(stream, kTagPartattrAufschlag, D, in.extra_length, first,
+                                         M);
         });
-        step(on(fGamma),
-             [&] { return value_section<double>(stream, kGamma, D, in.gamma, first, M); });
+        step(on(fGamma), [&] {
+            return value_section<double>(stream, kTagPartattrGamma, D, in.gamma, first, M);
+        });
         step(on(fArticleNumber),
-             [&] { return text_section(stream, kArtNr, at.article_number, first, M); });
-        step(on(fPrice), [&] { return text_section(stream, kPreis, at.price_text, first, M); });
-        step(on(fMaterial), [&] { return text_section(stream, kMatPfad, in.material, first, M); });
+             [&] { return text_section(stream, kTagArtNr, at.article_number, first, M); });
+        step(on(fPrice), [&] { return text_section(stream, kTagPreis, at.price_text, first, M); });
+        step(on(fMaterial),
+             [&] { return text_section(stream, kTagMatPfad, in.material, first, M); });
         step(on(fDesignation),
-             [&] { return text_section(stream, kBezeichnung, at.designation, first, M); });
+             [&] { return text_section(stream, kTagBezeichnung, at.designation, first, M); });
         step(on(fConstructionType), [&] {
-            return text_section(stream, kConstructionType, at.construction_type, first, M);
+            return text_section(stream, kTagKonstruktionstyp, at.construction_type, first, M);
         });
         step(on(fDimensionText),
-             [&] { return text_section(stream, kAbmessung, at.dimension_text, first, M); });
+             [&] { return text_section(stream, kTagAbmessung, at.dimension_text, first, M); });
 
         step(true, [&] {
-            return value_section<double>(stream, kGrenzwinkel, D, in.smoothing_angle, first, M);
+            return value_section<double>(stream, kTagKgrenzwinkel, D, in.smoothing_angle, first, M);
         });
-        step(on(fWeight),
-             [&] { return value_section<double>(stream, kWeight, D, at.weight, first, M); });
+        step(on(fWeight), [&] {
+            return value_section<double>(stream, kTagGewichtNumerisch, D, at.weight, first, M);
+        });
         step(true, [&] {
-            return value_section<double>(stream, kMultiplier, D, at.multiplier, first, M, 1.0);
+            return value_section<double>(stream, kTagPartMultiplier, D, at.multiplier, first, M,
+                                         1.0);
         });
         step(on(fWeightText), [&] {
-            return text_section(stream, kGewicht, at.custom_text1, first, M, kWeightTextWidth);
+            return text_section(stream, kTagGewicht, at.custom_text1, first, M, kWeightTextWidth);
         });
         step(on(fFreeTexts), [&] {
             std::vector<char> rows;
@@ -543,49 +511,59 @@ int projfile_write_part_attributes(FILE* stream, int M, int first_part, PartInfo
                                  at.custom_text6})
                 append_rows(rows, column, first, M, kAttrCustomTextWidth);
             return put(stream, rows.data(), int64_t{kFreeTexts} * M * kAttrCustomTextWidth,
-                       PROJFILE_CHAR, kAttri2);
+                       PROJFILE_CHAR, kTagPartAttri2);
         });
-        step(on(fAttr2i3), [&] { return text_section(stream, kAttr2i3, in.attr2i3, first, M); });
-        step(on(fHistory), [&] { return text_section(stream, kHistory, in.history, first, M); });
-        step(on(fAttr2i4), [&] { return text_section(stream, kAttr2i4, in.attr2i4, first, M); });
+        step(on(fAttr2i3),
+             [&] { return text_section(stream, kTagPartAttr2i3, in.attr2i3, first, M); });
+        step(on(fHistory),
+             [&] { return text_section(stream, kTagPartAttrHistory, in.history, first, M); });
+        step(on(fAttr2i4),
+             [&] { return text_section(stream, kTagPartAttr2i4, in.attr2i4, first, M); });
 
         step(on(fPersistentIds), [&] {
             std::vector<int32_t> ids = values_of<int32_t>(at.ids, first, M, 0);
             const std::vector<int32_t> linked = values_of<int32_t>(in.linked_id, first, M, 0);
             ids.insert(ids.end(), linked.begin(), linked.end());
-            return put(stream, ids.data(), 2LL * M, I, kPersistentId);
+            return put(stream, ids.data(), 2LL * M, I, kTagPersistenteId);
         });
         step(on(fPersistentId2), [&] {
-            return value_section<int32_t>(stream, kPersistentId2, I, in.persistent_id2, first, M);
+            return value_section<int32_t>(stream, kTagPersistenteId2, I, in.persistent_id2, first,
+                                          M);
         });
-        step(on(fCamDepth),
-             [&] { return value_section<double>(stream, kCamDepth, D, in.cam_depth, first, M); });
+        step(on(fCamDepth), [&] {
+            return value_section<double>(stream, kTagTiefeFCam, D, in.cam_depth, first, M);
+        });
         step(on(fFlachdaten), [&] {
             std::vector<int32_t> v = values_of<int32_t>(in.link_slot, first, M, 0);
             const std::vector<int32_t> hatch = values_of<int32_t>(in.core_hatch, first, M, 0);
             v.insert(v.end(), hatch.begin(), hatch.end());
             v.resize(4 * static_cast<size_t>(M), 0);  // two runs that no program fills
-            return put(stream, v.data(), 4LL * M, I, kFlachdaten);
+            return put(stream, v.data(), 4LL * M, I, kTagFlachdaten);
         });
         step(in.persistent_number != nullptr, [&] {
-            return value_section<int32_t>(stream, kListNumber, I, in.persistent_number, first, M);
+            return value_section<int32_t>(stream, kTagSlPersistenteId, I, in.persistent_number,
+                                          first, M);
         });
         step(on(fNewMaterialId), [&] {
-            return value_section<int32_t>(stream, kNewMaterialId, I, in.new_material_id, first, M);
+            return value_section<int32_t>(stream, kTagNeueMaterialId, I, in.new_material_id, first,
+                                          M);
         });
         step(on(fCoreMaterial),
-             [&] { return text_section(stream, kCoreMaterial, in.core_material, first, M); });
+             [&] { return text_section(stream, kTagKernmaterial, in.core_material, first, M); });
         step(on(fWorkshopFlags), [&] {
-            return value_section<int32_t>(stream, kWorkshopFlags, I, in.workshop_flags, first, M);
+            return value_section<int32_t>(stream, kTagPartWerkstattFlags, I, in.workshop_flags,
+                                          first, M);
         });
-        step(on(fPositionNumber),
-             [&] { return text_section(stream, kPositionNumber, at.position_number, first, M); });
+        step(on(fPositionNumber), [&] {
+            return text_section(stream, kTagPositionsNummer, at.position_number, first, M);
+        });
         step(on(fActionString),
-             [&] { return text_section(stream, kActionString, at.action_string, first, M); });
+             [&] { return text_section(stream, kTagActionString, at.action_string, first, M); });
         if (rc != 0) return KV_FAIL;
         // The group keys are rebuilt from the groups when missing: their result
         // does not fail the project.
-        if (at.group_keys) value_section<int32_t>(stream, kGroupKey, I, at.group_keys, first, M);
+        if (at.group_keys)
+            value_section<int32_t>(stream, kTagPartPgPid, I, at.group_keys, first, M);
     } catch (const std::bad_alloc&) {
         return KV_FAIL;
     }
@@ -644,40 +622,41 @@ int projfile_write_part_triangulation(FILE* stream, int M, const PartTable* part
             return vertex_vectors[p].corner_normals ? vertex_vectors[p].triangle_count : 0;
         };
 
-        if (per_part(kTriangles1, [&](int p) { return triangles[p].valid; }) != 0 ||
-            per_part(kTriangles2, [&](int p) { return triangles[p].count; }) != 0 ||
-            pieces(kTriangles3, I,
+        if (per_part(kTagPartTriangInt1, [&](int p) { return triangles[p].valid; }) != 0 ||
+            per_part(kTagPartTriangInt2, [&](int p) { return triangles[p].count; }) != 0 ||
+            pieces(kTagPartTriangInt3, I,
                    [&](int p) {
                        const int* runs = triangles[p].face_triangles;
                        return append(stream, runs ? runs + 2 : nullptr,
-                                     2LL * face_count(parts->entries[p]), I, kTriangles3,
+                                     2LL * face_count(parts->entries[p]), I, kTagPartTriangInt3,
                                      zero_ints);
                    }) != 0 ||
-            pieces(kTriangles4, I, [&](int p) {
+            pieces(kTagPartTriangInt4, I, [&](int p) {
                 const int* corners = triangles[p].corners;
                 return append(stream, corners ? corners + 3 : nullptr, 3LL * triangles[p].count, I,
-                              kTriangles4, zero_ints);
+                              kTagPartTriangInt4, zero_ints);
             }) != 0)
             return KV_FAIL;
 
-        if (per_part(kNormals1, [&](int p) { return vertex_vectors[p].flags; }) != 0 ||
-            per_part(kNormals2, normals_of) != 0 || per_part(kNormals3, items_of) != 0)
+        if (per_part(kTagPartNormalInt1, [&](int p) { return vertex_vectors[p].flags; }) != 0 ||
+            per_part(kTagPartNormalInt2, normals_of) != 0 ||
+            per_part(kTagPartNormalInt3, items_of) != 0)
             return KV_FAIL;
         std::vector<double> extra(9 * static_cast<size_t>(M));
         for (int p = 1; p <= M; ++p)
             std::memcpy(&extra[9 * static_cast<size_t>(p - 1)], vertex_vectors[p].extra,
                         sizeof vertex_vectors[p].extra);
-        if (put(stream, extra.data(), 9LL * M, D, kNormalValues1) != 0 ||
-            pieces(kNormalValues2, D,
+        if (put(stream, extra.data(), 9LL * M, D, kTagPartNormalDoub1) != 0 ||
+            pieces(kTagPartNormalDoub2, D,
                    [&](int p) {
                        const double* n = vertex_vectors[p].face_normals;
                        return append(stream, n ? n + 3 : nullptr, 3LL * normals_of(p), D,
-                                     kNormalValues2, zero_doubles);
+                                     kTagPartNormalDoub2, zero_doubles);
                    }) != 0 ||
-            pieces(kNormalValues3, D, [&](int p) {
+            pieces(kTagPartNormalDoub3, D, [&](int p) {
                 const double* n = vertex_vectors[p].corner_normals;
-                return append(stream, n ? n + 9 : nullptr, 9LL * items_of(p), D, kNormalValues3,
-                              zero_doubles);
+                return append(stream, n ? n + 9 : nullptr, 9LL * items_of(p), D,
+                              kTagPartNormalDoub3, zero_doubles);
             }) != 0)
             return KV_FAIL;
     } catch (const std::bad_alloc&) {

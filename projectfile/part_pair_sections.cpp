@@ -11,20 +11,10 @@
 #include "model/cabinet_configs.h"
 #include "model/curves.h"
 #include "model/scales_images.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 
 namespace {
-
-enum Tag : int {
-    kPairCount = 113,      // NURSS_ANZ
-    kPairWords = 114,      // NURSS_MAKRO
-    kEdgeValues = 115,     // NURSS_KT
-    kPointValues = 116,    // NURSS_PT
-    kCabinetCount = 173,   // SCHRANK_ANZAHL_INT
-    kCabinetBlocks = 174,  // SCHRANK_STRINGS
-    kBezierCount = 301,    // BEZIER_ANZ
-    kBezierPairs = 302,    // BEZIER_PAARE
-};
 
 constexpr int kLinkWords = 4;  // words of a part's pair entry
 
@@ -60,7 +50,8 @@ void read_element_values(FILE* stream, int64_t* values, int slots, int n, int ta
 int projfile_write_part_pairs(Document* doc, FILE* stream) {
     if (!doc || !doc->part_pair_links || doc->part_pair_counter < 1) return KV_OK;
     const int32_t count = doc->part_pair_counter;
-    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kPairCount) != 0) return KV_FAIL;
+    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kTagNurssAnz) != 0)
+        return KV_FAIL;
 
     // The words of the part entries one run per word: all words 0, then all
     // words 1, 2 and 3.
@@ -75,23 +66,23 @@ int projfile_write_part_pairs(Document* doc, FILE* stream) {
         for (int p = 1; p <= M; ++p)
             runs[static_cast<size_t>(w) * M + (p - 1)] = doc->part_pair_links[kLinkWords * p + w];
     if (projfile_write_section(stream, runs.data(), static_cast<int64_t>(runs.size()),
-                               PROJFILE_INT32, kPairWords) != 0)
+                               PROJFILE_INT32, kTagNurssMakro) != 0)
         return KV_FAIL;
 
     if (doc->edge_pair_values &&
         write_element_values(stream, doc->edge_pair_values, doc->edge_pair_slots,
-                             std::max(doc->edges.count, 0), kEdgeValues) != 0)
+                             std::max(doc->edges.count, 0), kTagNurssKt) != 0)
         return KV_FAIL;
     if (doc->point_pair_values &&
         write_element_values(stream, doc->point_pair_values, doc->point_pair_slots,
-                             std::max(doc->points.count, 0), kPointValues) != 0)
+                             std::max(doc->points.count, 0), kTagNurssPt) != 0)
         return KV_FAIL;
     return KV_OK;
 }
 
 int projfile_read_part_pairs(FILE* stream, Document* doc, ProjfileReader* reader) {
     int32_t count = 0;
-    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kPairCount, reader) != 0)
+    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kTagNurssAnz, reader) != 0)
         return KV_FAIL;
     const int M = doc->parts.count;
     // Every pair holds two parts: a count that is not below the number of
@@ -108,7 +99,8 @@ int projfile_read_part_pairs(FILE* stream, Document* doc, ProjfileReader* reader
         doc_part_pair_count(doc, 0);
         return KV_OK;
     }
-    if (projfile_read_section(stream, run.data(), 1, M, PROJFILE_INT32, kPairWords, reader) != 0 ||
+    if (projfile_read_section(stream, run.data(), 1, M, PROJFILE_INT32, kTagNurssMakro, reader) !=
+            0 ||
         doc_alloc_part_pair_tables(doc) != 0) {
         doc_part_pair_count(doc, 0);
         return KV_OK;
@@ -118,16 +110,16 @@ int projfile_read_part_pairs(FILE* stream, Document* doc, ProjfileReader* reader
     for (int w = 0; w < kLinkWords; ++w) {
         // Words 1 to 3 follow the words 0 in the same section; a run the file
         // does not hold leaves its words zero.
-        if (w > 0 && projfile_read_elements(stream, run.data(), 1, M, PROJFILE_INT32, kPairWords,
-                                            reader) != 0)
+        if (w > 0 && projfile_read_elements(stream, run.data(), 1, M, PROJFILE_INT32,
+                                            kTagNurssMakro, reader) != 0)
             break;
         for (int p = 1; p <= M; ++p) links[kLinkWords * p + w] = run[p];
     }
 
     read_element_values(stream, doc->edge_pair_values, doc->edge_pair_slots, doc->edges.count,
-                        kEdgeValues, reader);
+                        kTagNurssKt, reader);
     read_element_values(stream, doc->point_pair_values, doc->point_pair_slots, doc->points.count,
-                        kPointValues, reader);
+                        kTagNurssPt, reader);
     return KV_OK;
 }
 
@@ -135,7 +127,7 @@ int projfile_read_part_pairs(FILE* stream, Document* doc, ProjfileReader* reader
 
 int projfile_write_bezier(Document* doc, FILE* stream) {
     const int32_t count = doc_bezier_pair_count(*doc);
-    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kBezierCount) != 0 || count < 1)
+    if (projfile_write_section(stream, &count, 1, PROJFILE_INT32, kTagBezierAnz) != 0 || count < 1)
         return KV_OK;
     // The Document keeps one pair; any further pairs of the count are empty.
     std::vector<int32_t> pairs;
@@ -147,20 +139,21 @@ int projfile_write_bezier(Document* doc, FILE* stream) {
     pairs[0] = doc_bezier_pair_a(*doc);
     pairs[1] = doc_bezier_pair_b(*doc);
     projfile_write_section(stream, pairs.data(), static_cast<int64_t>(pairs.size()), PROJFILE_INT32,
-                           kBezierPairs);
+                           kTagBezierPaare);
     return KV_OK;
 }
 
 int projfile_read_bezier(FILE* stream, Document* doc, ProjfileReader* reader) {
     int32_t count = 0;
-    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kBezierCount, reader) != 0)
+    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kTagBezierAnz, reader) != 0)
         return KV_OK;
     int32_t pair[2] = {0, 0};
     const bool has_pair = count >= 1 && projfile_read_section(stream, pair, 0, 1, PROJFILE_INT32,
-                                                              kBezierPairs, reader) == 0;
+                                                              kTagBezierPaare, reader) == 0;
     // A count of more pairs than the file holds is damage (recorded, so the
     // load refuses the file); the reader alone cuts it to the pair it read.
-    if (count > 1 && !projfile_count_fits(reader, kBezierPairs, PROJFILE_INT32, 2 * int64_t{count}))
+    if (count > 1 &&
+        !projfile_count_fits(reader, kTagBezierPaare, PROJFILE_INT32, 2 * int64_t{count}))
         count = has_pair ? 1 : 0;
     doc_set_bezier_pair_count(doc, count);
     if (has_pair) {
@@ -173,17 +166,18 @@ int projfile_read_bezier(FILE* stream, Document* doc, ProjfileReader* reader) {
 // ---- cabinet configurations ----------------------------------------------------------
 
 int projfile_read_cabinet_configs(FILE* stream, Document* doc, ProjfileReader* reader) {
-    if (projfile_section_count(kCabinetCount, reader) < 1) return KV_FAIL;
+    if (projfile_section_count(kTagSchrankAnzahlInt, reader) < 1) return KV_FAIL;
     doc_cabinet_configs_free(doc);
     int32_t count = 0;
-    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kCabinetCount, reader) != 0)
+    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kTagSchrankAnzahlInt, reader) !=
+        0)
         return -2;
     if (count == 0) return KV_OK;
-    const int64_t bytes = projfile_section_count(kCabinetBlocks, reader);
+    const int64_t bytes = projfile_section_count(kTagSchrankStrings, reader);
     if (bytes < 1) return -3;
     // The blocks are parsed from memory; the count is checked against the
     // bytes before anything is allocated from it.
-    if (count < 0 || !projfile_elements_fit(reader, kCabinetBlocks, PROJFILE_CHAR, bytes))
+    if (count < 0 || !projfile_elements_fit(reader, kTagSchrankStrings, PROJFILE_CHAR, bytes))
         return KV_FAIL;
     std::vector<char> text;
     try {
@@ -191,7 +185,7 @@ int projfile_read_cabinet_configs(FILE* stream, Document* doc, ProjfileReader* r
     } catch (const std::bad_alloc&) {
         return -666;
     }
-    if (projfile_read_section(stream, text.data(), 0, bytes - 1, PROJFILE_CHAR, kCabinetBlocks,
+    if (projfile_read_section(stream, text.data(), 0, bytes - 1, PROJFILE_CHAR, kTagSchrankStrings,
                               reader) != 0)
         return KV_FAIL;
     // A block that does not parse loads no configuration at all.

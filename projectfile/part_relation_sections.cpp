@@ -19,25 +19,9 @@
 
 #include "foundation/return_codes.h"
 #include "model/relations.h"
+#include "projectfile/section_catalogue.h"
 
 namespace {
-
-enum Tag : int {
-    kCount = 122,     // FOOP_DATEN_ANZ
-    kInts = 123,      // FOOP_DATEN_INT (its catalogue name ends in a TAB)
-    kDoubles = 124,   // FOOP_DATEN_DOUB
-    kTexts = 125,     // FOOP_DATEN_TCHAR
-    kInts1 = 132,     // FOOP_DATEN_INT_1
-    kDoubles1 = 133,  // FOOP_DATEN_DOUB_1
-    kTexts1 = 138,    // FOOP_DATEN_TCHAR1
-    kTexts2 = 157,    // FOOP_DATEN_TCHAR2
-    kInts2 = 208,     // FOOP_DATEN_INT_2
-    kTexts3 = 209,    // FOOP_DATEN_TCHAR3
-    kDoubles2 = 210,  // FOOP_DATEN_DOUB_2
-    kInts3 = 211,     // FOOP_DATEN_INT_3
-    kInts4 = 288,     // FOOP_DATEN_INT_4
-    kDoubles3 = 289,  // FOOP_DATEN_DOUB_3
-};
 
 // The integers are addressed by their number in the stored order, 0..80;
 // the named members of the record sit at the places the file gives them.
@@ -279,16 +263,19 @@ struct Reader {
 
 int count_fault(ProjfileReader* reader, Document* doc) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
-    const int64_t at = r->slots[kCount].offset > 0 ? r->slots[kCount].offset + r->name_len : -1;
+    const int64_t at = r->slots[kTagFoopDatenAnz].offset > 0
+                           ? r->slots[kTagFoopDatenAnz].offset + r->name_len
+                           : -1;
     doc->foop_count = 0;
-    return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kCount, at);
+    return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagFoopDatenAnz, at);
 }
 
 }  // namespace
 
 int projfile_write_foop_data(FILE* stream, int count, const FoopRecord* records) {
     const int32_t F = records ? std::max(count, 0) : 0;
-    if (projfile_write_section(stream, &F, 1, PROJFILE_INT32, kCount) != 0) return KV_FAIL;
+    if (projfile_write_section(stream, &F, 1, PROJFILE_INT32, kTagFoopDatenAnz) != 0)
+        return KV_FAIL;
     if (F == 0) return KV_OK;
     Writer w{stream, records, F, {}, {}, {}};
     try {
@@ -298,15 +285,19 @@ int projfile_write_foop_data(FILE* stream, int count, const FoopRecord* records)
     } catch (const std::bad_alloc&) {
         return KV_FAIL;
     }
-    if (w.int_columns(kInts, kIntColumns) != 0 || w.int_columns(kInts1, kInt1Columns) != 0 ||
-        w.int_columns(kInts2, kInt2Columns) != 0 || w.int_columns(kInts3, kInt3Columns) != 0 ||
-        w.int_columns(kInts4, kInt4Columns) != 0 ||
-        w.double_columns(kDoubles, kDoubleColumns) != 0 ||
-        w.double_columns(kDoubles1, kDouble1Columns) != 0 ||
-        w.double_columns(kDoubles2, kDouble2Columns) != 0 ||
-        w.double_columns(kDoubles3, kDouble3Columns) != 0 || w.text_runs(kTexts, kTextRuns) != 0 ||
-        w.text_runs(kTexts1, kText1Runs) != 0 || w.text_runs(kTexts3, kText3Runs) != 0 ||
-        w.text_runs(kTexts2, kText2Runs) != 0)
+    if (w.int_columns(kTagFoopDatenInt, kIntColumns) != 0 ||
+        w.int_columns(kTagFoopDatenInt1, kInt1Columns) != 0 ||
+        w.int_columns(kTagFoopDatenInt2, kInt2Columns) != 0 ||
+        w.int_columns(kTagFoopDatenInt3, kInt3Columns) != 0 ||
+        w.int_columns(kTagFoopDatenInt4, kInt4Columns) != 0 ||
+        w.double_columns(kTagFoopDatenDoub, kDoubleColumns) != 0 ||
+        w.double_columns(kTagFoopDatenDoub1, kDouble1Columns) != 0 ||
+        w.double_columns(kTagFoopDatenDoub2, kDouble2Columns) != 0 ||
+        w.double_columns(kTagFoopDatenDoub3, kDouble3Columns) != 0 ||
+        w.text_runs(kTagFoopDatenTchar, kTextRuns) != 0 ||
+        w.text_runs(kTagFoopDatenTchar1, kText1Runs) != 0 ||
+        w.text_runs(kTagFoopDatenTchar3, kText3Runs) != 0 ||
+        w.text_runs(kTagFoopDatenTchar2, kText2Runs) != 0)
         return KV_FAIL;
     return KV_OK;
 }
@@ -316,16 +307,17 @@ int projfile_read_foop_data(FILE* stream, Document* doc, ProjfileReader* reader)
     doc->foop_records = nullptr;
     doc->foop_count = 0;
     int32_t F = 0;
-    if (projfile_read_section(stream, &F, 0, 0, PROJFILE_INT32, kCount, reader) != 0)
+    if (projfile_read_section(stream, &F, 0, 0, PROJFILE_INT32, kTagFoopDatenAnz, reader) != 0)
         return KV_FAIL;
     if (F == 0) return KV_OK;
 
     Reader rd{stream, reader, nullptr, F, {}, {}, {}};
     // A count is believed only as far as the three sections every record has
     // can hold it, before anything is allocated from it.
-    if (F < 0 || rd.columns_in(kInts, PROJFILE_INT32) < kIntColumnsRequired ||
-        rd.columns_in(kDoubles, PROJFILE_DOUBLE) < static_cast<int64_t>(kDoubleColumns.size()) ||
-        rd.text_runs_in(kTexts, kTextRuns) < kTextRuns.size())
+    if (F < 0 || rd.columns_in(kTagFoopDatenInt, PROJFILE_INT32) < kIntColumnsRequired ||
+        rd.columns_in(kTagFoopDatenDoub, PROJFILE_DOUBLE) <
+            static_cast<int64_t>(kDoubleColumns.size()) ||
+        rd.text_runs_in(kTagFoopDatenTchar, kTextRuns) < kTextRuns.size())
         return count_fault(reader, doc);
 
     doc->foop_count = F;
@@ -342,30 +334,35 @@ int projfile_read_foop_data(FILE* stream, Document* doc, ProjfileReader* reader)
 
     // Files from before the second type word end after I60; theirs equals
     // the type code.
-    const bool has_kind = rd.columns_in(kInts, PROJFILE_INT32) > kIntColumnsRequired;
-    bool ok =
-        rd.int_columns(kInts, kIntColumns, has_kind ? kIntColumns.size() : kIntColumnsRequired);
+    const bool has_kind = rd.columns_in(kTagFoopDatenInt, PROJFILE_INT32) > kIntColumnsRequired;
+    bool ok = rd.int_columns(kTagFoopDatenInt, kIntColumns,
+                             has_kind ? kIntColumns.size() : kIntColumnsRequired);
     if (ok && !has_kind)
         for (int i = 1; i <= F; ++i) rd.records[i].kind = rd.records[i].type;
-    ok = ok && rd.double_columns(kDoubles, kDoubleColumns, kDoubleColumns.size()) &&
-         rd.text_runs(kTexts, kTextRuns, kTextRuns.size());
+    ok = ok && rd.double_columns(kTagFoopDatenDoub, kDoubleColumns, kDoubleColumns.size()) &&
+         rd.text_runs(kTagFoopDatenTchar, kTextRuns, kTextRuns.size());
 
     // Later additions: what the file holds of them, the rest stays empty.
-    ok = ok && rd.text_runs(kTexts1, kText1Runs, rd.text_runs_in(kTexts1, kText1Runs)) &&
-         rd.text_runs(kTexts3, kText3Runs, rd.text_runs_in(kTexts3, kText3Runs)) &&
-         rd.text_runs(kTexts2, kText2Runs, rd.text_runs_in(kTexts2, kText2Runs));
-    for (auto [tag, fields] : {std::pair{kInts1, std::span<const int>(kInt1Columns)},
-                               std::pair{kInts2, std::span<const int>(kInt2Columns)},
-                               std::pair{kInts3, std::span<const int>(kInt3Columns)},
-                               std::pair{kInts4, std::span<const int>(kInt4Columns)}}) {
+    ok = ok &&
+         rd.text_runs(kTagFoopDatenTchar1, kText1Runs,
+                      rd.text_runs_in(kTagFoopDatenTchar1, kText1Runs)) &&
+         rd.text_runs(kTagFoopDatenTchar3, kText3Runs,
+                      rd.text_runs_in(kTagFoopDatenTchar3, kText3Runs)) &&
+         rd.text_runs(kTagFoopDatenTchar2, kText2Runs,
+                      rd.text_runs_in(kTagFoopDatenTchar2, kText2Runs));
+    for (auto [tag, fields] : {std::pair{kTagFoopDatenInt1, std::span<const int>(kInt1Columns)},
+                               std::pair{kTagFoopDatenInt2, std::span<const int>(kInt2Columns)},
+                               std::pair{kTagFoopDatenInt3, std::span<const int>(kInt3Columns)},
+                               std::pair{kTagFoopDatenInt4, std::span<const int>(kInt4Columns)}}) {
         const size_t n = static_cast<size_t>(
             std::min<int64_t>(rd.columns_in(tag, PROJFILE_INT32), fields.size()));
         ok = ok && rd.int_columns(tag, fields, n);
     }
     // A block of doubles that breaks off after its first column is damaged.
-    for (auto [tag, fields] : {std::pair{kDoubles1, std::span<const int>(kDouble1Columns)},
-                               std::pair{kDoubles2, std::span<const int>(kDouble2Columns)},
-                               std::pair{kDoubles3, std::span<const int>(kDouble3Columns)}}) {
+    for (auto [tag, fields] :
+         {std::pair{kTagFoopDatenDoub1, std::span<const int>(kDouble1Columns)},
+          std::pair{kTagFoopDatenDoub2, std::span<const int>(kDouble2Columns)},
+          std::pair{kTagFoopDatenDoub3, std::span<const int>(kDouble3Columns)}}) {
         const int64_t n = rd.columns_in(tag, PROJFILE_DOUBLE);
         if (n == 0) continue;
         ok = ok && n >= static_cast<int64_t>(fields.size()) &&

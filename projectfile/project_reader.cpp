@@ -23,59 +23,10 @@
 #include "projectfile/part_pair_sections.h"
 #include "projectfile/part_relation_sections.h"
 #include "projectfile/project_sections.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/services_used.h"
 
 namespace {
-
-enum Tag : int {
-    kInfo = 4,
-    kPlotdata = 5,
-    kKanten1 = 6,
-    kFlaechen = 8,
-    kPunkte = 9,
-    kMakros = 10,
-    kBemassung1 = 16,
-    kGruppen1 = 21,
-    kGruppen2 = 22,
-    kInfo4 = 58,
-    kIntinfos = 61,
-    kDoubinfos = 62,
-    kNeumass1 = 70,
-    kNeuTexts = 76,
-    kPlotterdaten1 = 95,
-    kSymbolInt = 102,
-    kDovudVersion = 189,
-    kGrupOwnPid = 231,
-    kGruppenNameNeu = 232,
-    // Sections of the announced-sections table.
-    kAlbumTchar = 79,
-    kAlbumInt = 80,
-    kAlbumDouble = 81,
-    kNeumass2 = 96,
-    kNeumass3 = 97,
-    kAlbumVersion = 160,
-    kHatchStyleCount = 176,
-    kHatchStyleInts = 177,
-    kHatchStyleDoubles = 178,
-    kPatternCount = 179,
-    kPatternInts = 180,
-    kPatternDoubles = 181,
-    kPatternNames = 182,
-    kPatternSegments = 183,
-    kPatternPoints = 184,
-    kAlbumInt1 = 196,
-    kListCount = 334,
-    kListIds = 335,
-    kListNameLengths = 336,
-    kListFlags = 338,
-    kListColumnCounts = 339,
-    kListTextLengths = 340,
-    kListTextFormats = 342,
-    kListPens = 343,
-    kListFontLengths = 344,
-    kListFontHeights = 346,
-    kListPaddings = 347,
-};
 
 constexpr int kLayerCount = 256;
 constexpr int kCurrentFormat = 256;
@@ -91,7 +42,7 @@ ProjfileReader* state(ProjfileReader* reader) {
 }
 
 int64_t info_word_offset(const ProjfileReader* r, int word) {
-    const int64_t at = r->slots[kInfo].offset;
+    const int64_t at = r->slots[kTagInfo].offset;
     return at > 0 ? at + r->name_len + 4LL * word : -1;
 }
 
@@ -145,54 +96,54 @@ int check_counts(ProjfileReader* r, int32_t* info) {
     if (F < 1) FI = 0;
     const int words[] = {1, 2, 3, 4, 5, 7, 10};
     for (int w : words)
-        if (info[w] < 0) return count_fault(r, ProjfileFailure::bad_count, kInfo, w);
+        if (info[w] < 0) return count_fault(r, ProjfileFailure::bad_count, kTagInfo, w);
 
-    if (P > 0 && !holds_exactly(r, kPunkte, PROJFILE_DOUBLE, 3LL * P))
-        return count_fault(r, ProjfileFailure::bad_count, kPunkte, 1);
-    if (E > 0 && !holds_exactly(r, kKanten1, PROJFILE_INT32, 4LL * E))
-        return count_fault(r, ProjfileFailure::bad_count, kKanten1, 2);
-    if (F > 0 && !holds_exactly(r, kFlaechen, PROJFILE_INT32, int64_t{FI} + 2LL * F))
-        return count_fault(r, ProjfileFailure::bad_count, kFlaechen, FI > 0 ? 4 : 3);
-    if (M > 0 && !holds_exactly(r, kMakros, PROJFILE_INT32, 7LL * M))
-        return count_fault(r, ProjfileFailure::bad_count, kMakros, 5);
+    if (P > 0 && !holds_exactly(r, kTagPunkte, PROJFILE_DOUBLE, 3LL * P))
+        return count_fault(r, ProjfileFailure::bad_count, kTagPunkte, 1);
+    if (E > 0 && !holds_exactly(r, kTagKanten1, PROJFILE_INT32, 4LL * E))
+        return count_fault(r, ProjfileFailure::bad_count, kTagKanten1, 2);
+    if (F > 0 && !holds_exactly(r, kTagFlaechen, PROJFILE_INT32, int64_t{FI} + 2LL * F))
+        return count_fault(r, ProjfileFailure::bad_count, kTagFlaechen, FI > 0 ? 4 : 3);
+    if (M > 0 && !holds_exactly(r, kTagMakros, PROJFILE_INT32, 7LL * M))
+        return count_fault(r, ProjfileFailure::bad_count, kTagMakros, 5);
 
     // Tables read by other modules: a count with none of its sections in the
     // file is a table the file does not have. Old dimension records hold
     // word 17 doubles each (25 at most).
     const int old_record = info[17] >= 1 && info[17] <= 25 ? info[17] : 25;
     switch (fits_any(r, D,
-                     {{kNeumass1, PROJFILE_INT32, 2},
-                      {kPlotterdaten1, PROJFILE_INT32, 44},
-                      {kBemassung1, PROJFILE_DOUBLE, old_record}})) {
+                     {{kTagNeumass1, PROJFILE_INT32, 2},
+                      {kTagPlotterdaten1, PROJFILE_INT32, 44},
+                      {kTagBemassung1, PROJFILE_DOUBLE, old_record}})) {
         case Fit::fits:
             break;
         case Fit::absent:
             D = 0;
             break;
         case Fit::too_small:
-            return count_fault(r, ProjfileFailure::bad_count, kNeumass1, 7);
+            return count_fault(r, ProjfileFailure::bad_count, kTagNeumass1, 7);
     }
     switch (fits_any(r, G,
-                     {{kGrupOwnPid, PROJFILE_INT32, 1},
-                      {kGruppen1, PROJFILE_INT32, 1},
-                      {kGruppen2, PROJFILE_CHAR, 60},
-                      {kGruppenNameNeu, PROJFILE_CHAR, 256}})) {
+                     {{kTagGrupOwnPid, PROJFILE_INT32, 1},
+                      {kTagGruppen1, PROJFILE_INT32, 1},
+                      {kTagGruppen2, PROJFILE_CHAR, 60},
+                      {kTagGruppenNameNeu, PROJFILE_CHAR, 256}})) {
         case Fit::fits:
             break;
         case Fit::absent:
             G = 0;
             break;
         case Fit::too_small:
-            return count_fault(r, ProjfileFailure::bad_count, kGrupOwnPid, 9);
+            return count_fault(r, ProjfileFailure::bad_count, kTagGrupOwnPid, 9);
     }
-    switch (fits_any(r, S, {{kSymbolInt, PROJFILE_INT32, 4}})) {
+    switch (fits_any(r, S, {{kTagSymbolInt, PROJFILE_INT32, 4}})) {
         case Fit::fits:
             break;
         case Fit::absent:
             S = 0;
             break;
         case Fit::too_small:
-            return count_fault(r, ProjfileFailure::bad_count, kSymbolInt, 10);
+            return count_fault(r, ProjfileFailure::bad_count, kTagSymbolInt, 10);
     }
     return KV_OK;
 }
@@ -244,47 +195,49 @@ struct AnnouncedRow {
 // anything is allocated (check_counts, plot_read_album).
 const AnnouncedRow kAnnounced[] = {
     {"dimensions of the current format",
-     {kInfo, PROJFILE_INT32},
+     {kTagInfo, PROJFILE_INT32},
      7,
-     {kPlotterdaten1, kNeumass2, kNeumass3},
-     {{kPlotterdaten1, PROJFILE_INT32}, {kNeumass2, PROJFILE_DOUBLE}, {kNeumass3, PROJFILE_CHAR}}},
+     {kTagPlotterdaten1, kTagNeumass2, kTagNeumass3},
+     {{kTagPlotterdaten1, PROJFILE_INT32},
+      {kTagNeumass2, PROJFILE_DOUBLE},
+      {kTagNeumass3, PROJFILE_CHAR}}},
     {"plot sheets of the current format",
-     {kInfo4, PROJFILE_INT16},
+     {kTagInfo4, PROJFILE_INT16},
      7,
-     {kAlbumVersion, kAlbumInt1},
-     {{kAlbumVersion, PROJFILE_INT32},
-      {kAlbumInt1, PROJFILE_INT32},
-      {kAlbumInt, PROJFILE_INT32},
-      {kAlbumDouble, PROJFILE_DOUBLE},
-      {kAlbumTchar, PROJFILE_CHAR}}},
+     {kTagAlbumVersion, kTagAlbumInt1},
+     {{kTagAlbumVersion, PROJFILE_INT32},
+      {kTagAlbumInt1, PROJFILE_INT32},
+      {kTagAlbumInt, PROJFILE_INT32},
+      {kTagAlbumDouble, PROJFILE_DOUBLE},
+      {kTagAlbumTchar, PROJFILE_CHAR}}},
     {"hatch styles",
-     {kHatchStyleCount, PROJFILE_INT32},
+     {kTagSchraffurDefInts0, PROJFILE_INT32},
      0,
      {},
-     {{kHatchStyleInts, PROJFILE_INT32}, {kHatchStyleDoubles, PROJFILE_DOUBLE}}},
+     {{kTagSchraffurDefInts1, PROJFILE_INT32}, {kTagSchraffurDefDoubs1, PROJFILE_DOUBLE}}},
     {"hatch patterns",
-     {kPatternCount, PROJFILE_INT32},
+     {kTagSymbolSchraInts0, PROJFILE_INT32},
      0,
      {},
-     {{kPatternInts, PROJFILE_INT32},
-      {kPatternDoubles, PROJFILE_DOUBLE},
-      {kPatternNames, PROJFILE_CHAR},
-      {kPatternSegments, PROJFILE_INT32},
-      {kPatternPoints, PROJFILE_DOUBLE}}},
+     {{kTagSymbolSchraInts1, PROJFILE_INT32},
+      {kTagSymbolSchraDoubs1, PROJFILE_DOUBLE},
+      {kTagSymbolSchraTchar, PROJFILE_CHAR},
+      {kTagSymbolSchraInts2, PROJFILE_INT32},
+      {kTagSymbolSchraDoubs2, PROJFILE_DOUBLE}}},
     {"parts lists",
-     {kListCount, PROJFILE_INT32},
+     {kTagSlAnzahlInt, PROJFILE_INT32},
      0,
      {},
-     {{kListIds, PROJFILE_INT32},
-      {kListNameLengths, PROJFILE_INT32},
-      {kListFlags, PROJFILE_INT32},
-      {kListColumnCounts, PROJFILE_INT32},
-      {kListTextLengths, PROJFILE_INT32},
-      {kListTextFormats, PROJFILE_INT32},
-      {kListPens, PROJFILE_INT32},
-      {kListFontLengths, PROJFILE_INT32},
-      {kListFontHeights, PROJFILE_DOUBLE},
-      {kListPaddings, PROJFILE_DOUBLE}}},
+     {{kTagSlListePid, PROJFILE_INT32},
+      {kTagSlListeNameLang, PROJFILE_INT32},
+      {kTagSlListeFlags, PROJFILE_INT32},
+      {kTagSlListeSpaltenzahl, PROJFILE_INT32},
+      {kTagSlListeTextlang, PROJFILE_INT32},
+      {kTagSlListeTextflags, PROJFILE_INT32},
+      {kTagSlListeStifte, PROJFILE_INT32},
+      {kTagSlListeFontLang, PROJFILE_INT32},
+      {kTagSlListeFontAscent, PROJFILE_DOUBLE},
+      {kTagSlListeCellPad, PROJFILE_DOUBLE}}},
 };
 
 int announced_fault(ProjfileReader* r, int tag) {
@@ -302,7 +255,7 @@ int check_announced(FILE* stream, ProjfileReader* r, const int32_t* info) {
     }
     for (const AnnouncedRow& row : kAnnounced) {
         int64_t count = 0;
-        if (row.count.tag == kInfo) {
+        if (row.count.tag == kTagInfo) {
             count = info[row.word];
         } else {
             const ProjfileDirEntry& c = r->slots[row.count.tag];
@@ -356,7 +309,7 @@ int projfile_read_header(FILE* stream, ProjfileReader* reader) {
 int projfile_read_info(FILE* stream, int32_t block[PROJFILE_INFO_BLOCK], ProjfileReader* reader) {
     std::memset(block, 0, sizeof(int32_t) * PROJFILE_INFO_BLOCK);
     const int rc = projfile_read_section(stream, block, 0, PROJFILE_INFO_WORDS - 1, PROJFILE_INT32,
-                                         kInfo, state(reader));
+                                         kTagInfo, state(reader));
     if (rc != 0) std::memset(block, 0, sizeof(int32_t) * PROJFILE_INFO_BLOCK);
     std::memcpy(last_info, block, sizeof last_info);
     return rc;
@@ -365,7 +318,7 @@ int projfile_read_info(FILE* stream, int32_t block[PROJFILE_INFO_BLOCK], Projfil
 int projfile_read_plotdata(FILE* stream, double block[2], ProjfileReader* reader) {
     block[0] = block[1] = 0.0;
     const int rc =
-        projfile_read_section(stream, block, 0, 1, PROJFILE_DOUBLE, kPlotdata, state(reader));
+        projfile_read_section(stream, block, 0, 1, PROJFILE_DOUBLE, kTagPlotdata, state(reader));
     if (rc != 0) block[0] = block[1] = 0.0;
     last_plotdata[0] = block[0];
     last_plotdata[1] = block[1];
@@ -375,8 +328,8 @@ int projfile_read_plotdata(FILE* stream, double block[2], ProjfileReader* reader
 int projfile_read_intinfos(FILE* stream, int32_t block[PROJFILE_BLOCK_WORDS],
                            ProjfileReader* reader) {
     std::memset(block, 0, sizeof(int32_t) * PROJFILE_BLOCK_WORDS);
-    if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT32, kIntinfos,
-                              state(reader)) != 0) {
+    if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT32,
+                              kTagIntinfos, state(reader)) != 0) {
         std::memset(block, 0, sizeof(int32_t) * PROJFILE_BLOCK_WORDS);
         return KV_FAIL;
     }
@@ -387,7 +340,7 @@ int projfile_read_doubinfos(FILE* stream, double block[PROJFILE_BLOCK_WORDS],
                             ProjfileReader* reader) {
     std::fill(block, block + PROJFILE_BLOCK_WORDS, 0.0);
     const int rc = projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1,
-                                         PROJFILE_DOUBLE, kDoubinfos, state(reader));
+                                         PROJFILE_DOUBLE, kTagDoubinfos, state(reader));
     if (rc != 0) std::fill(block, block + PROJFILE_BLOCK_WORDS, 0.0);
     std::copy(block, block + PROJFILE_BLOCK_WORDS, last_doubinfos);
     return rc != 0 ? KV_FAIL : KV_OK;
@@ -395,7 +348,7 @@ int projfile_read_doubinfos(FILE* stream, double block[PROJFILE_BLOCK_WORDS],
 
 int projfile_read_info4_sheets(FILE* stream, ProjfileReader* reader) {
     int16_t block[PROJFILE_BLOCK_WORDS] = {};
-    if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT16, kInfo4,
+    if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT16, kTagInfo4,
                               state(reader)) != 0)
         std::fill(block, block + PROJFILE_BLOCK_WORDS, int16_t{0});
     last_info4_sheets = block[7];
@@ -405,14 +358,14 @@ int projfile_read_info4_sheets(FILE* stream, ProjfileReader* reader) {
 double projfile_read_program_version(FILE* stream, ProjfileReader* reader) {
     ProjfileReader* r = state(reader);
     char digits[5] = {};
-    if (projfile_read_section(stream, digits, 0, 3, PROJFILE_BYTE, kDovudVersion, r) != 0)
+    if (projfile_read_section(stream, digits, 0, 3, PROJFILE_BYTE, kTagDovudVersion, r) != 0)
         return 0.0;
     for (int i = 0; i < 4; ++i)
         if (digits[i] < '0' || digits[i] > '9') return 0.0;
     const int n = std::atoi(digits);
     if (n < 7) return 0.0;
     char text[10000] = {};
-    if (projfile_read_elements(stream, text, 0, n - 1, PROJFILE_BYTE, kDovudVersion, r) != 0)
+    if (projfile_read_elements(stream, text, 0, n - 1, PROJFILE_BYTE, kTagDovudVersion, r) != 0)
         return 0.0;
     if (text[0] != '0' || text[1] != '1') return 0.0;
     char number[5] = {};
@@ -585,7 +538,7 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
     // not read at all: the older layouts take their count from their own
     // sections and would bring the texts back.
     if (!drop_annotations && text2d_read_header(stream, doc, r) == 0) {
-        const int old_texts = projfile_read_int_section(stream, 0, kNeuTexts, r);
+        const int old_texts = projfile_read_int_section(stream, 0, kTagNeuTexts, r);
         text2d_read_table(stream, doc, old_texts >= 1 ? 1 : 0, r);
         text2d_read_leaders(stream, doc, old_texts >= 1 ? 1 : 0, r);
     }

@@ -19,34 +19,10 @@
 #include "model/layers.h"
 #include "model/lights.h"
 #include "projectfile/ngo_sections.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/services_used.h"
 
 namespace {
-
-enum Tag : int {
-    kLayer1 = 52,
-    kLayer2 = 53,
-    kLayName = 60,
-    kLayer3 = 94,
-    kLayer4 = 106,
-    kHeaderTexts = 134,
-    kHeaderInts = 135,
-    kHeaderLabels = 136,
-    kPenCounts = 186,
-    kPenWidths = 187,
-    kPenColours = 188,
-    kProgramVersion = 189,
-    kCommandHistory = 240,
-    kLightsInt = 241,
-    kLightsDouble = 242,
-    kCameraInt = 243,
-    kCameraDouble = 244,
-    kLayerSetsChar = 286,
-    kLayerSetsInt = 287,
-    kProjectMultiplier = 306,
-    kProjectWeight = 309,
-    kProjectAttributes = 311,
-};
 
 constexpr int kPrintPens = 20;
 constexpr int kScreenPens = 39;
@@ -70,17 +46,18 @@ bool has_columns(const LayerTable& t) {
 
 int write_layer_columns(FILE* stream, const LayerTable& t, int count) {
     const int64_t n = count;
-    if (projfile_write_section(stream, t.flags.visible + 1, n, PROJFILE_CHAR, kLayer1) != 0 ||
-        projfile_write_elements(stream, t.flags.selectable + 1, n, PROJFILE_CHAR, kLayer1) != 0 ||
-        projfile_write_section(stream, t.flags.changeable + 1, n, PROJFILE_CHAR, kLayer3) != 0 ||
-        projfile_write_section(stream, t.names[1], n * kLayerNameLength, PROJFILE_CHAR, kLayName) !=
+    if (projfile_write_section(stream, t.flags.visible + 1, n, PROJFILE_CHAR, kTagLayer1) != 0 ||
+        projfile_write_elements(stream, t.flags.selectable + 1, n, PROJFILE_CHAR, kTagLayer1) !=
             0 ||
-        projfile_write_section(stream, t.pens + 1, n, PROJFILE_INT32, kLayer4) != 0 ||
-        projfile_write_elements(stream, t.linetypes + 1, n, PROJFILE_INT32, kLayer4) != 0)
+        projfile_write_section(stream, t.flags.changeable + 1, n, PROJFILE_CHAR, kTagLayer3) != 0 ||
+        projfile_write_section(stream, t.names[1], n * kLayerNameLength, PROJFILE_CHAR,
+                               kTagLayname) != 0 ||
+        projfile_write_section(stream, t.pens + 1, n, PROJFILE_INT32, kTagLayer4) != 0 ||
+        projfile_write_elements(stream, t.linetypes + 1, n, PROJFILE_INT32, kTagLayer4) != 0)
         return KV_FAIL;
     const int32_t layers = count;
-    return projfile_write_section(stream, &layers, 1, PROJFILE_INT32, kLayer2) == 0 ? KV_OK
-                                                                                    : KV_FAIL;
+    return projfile_write_section(stream, &layers, 1, PROJFILE_INT32, kTagLayer2) == 0 ? KV_OK
+                                                                                       : KV_FAIL;
 }
 
 // The three switch strings of a set in the order the file keeps them.
@@ -99,21 +76,22 @@ int projfile_read_layers(FILE* stream, int current_format, LayerTable* layers, i
     if (doc_reset_layer_table(layers) != 0) return KV_FAIL;
     const int64_t n = count;
     // A missing or short switch or pen section leaves the defaults it did not reach.
-    if (projfile_read_section(stream, layers->flags.visible, 1, n, PROJFILE_CHAR, kLayer1,
+    if (projfile_read_section(stream, layers->flags.visible, 1, n, PROJFILE_CHAR, kTagLayer1,
                               reader) == 0)
-        projfile_read_elements(stream, layers->flags.selectable, 1, n, PROJFILE_CHAR, kLayer1,
+        projfile_read_elements(stream, layers->flags.selectable, 1, n, PROJFILE_CHAR, kTagLayer1,
                                reader);
-    projfile_read_section(stream, layers->flags.changeable, 1, n, PROJFILE_CHAR, kLayer3, reader);
-    if (projfile_read_section(stream, layers->pens, 1, n, PROJFILE_INT32, kLayer4, reader) == 0)
-        projfile_read_elements(stream, layers->linetypes, 1, n, PROJFILE_INT32, kLayer4, reader);
+    projfile_read_section(stream, layers->flags.changeable, 1, n, PROJFILE_CHAR, kTagLayer3,
+                          reader);
+    if (projfile_read_section(stream, layers->pens, 1, n, PROJFILE_INT32, kTagLayer4, reader) == 0)
+        projfile_read_elements(stream, layers->linetypes, 1, n, PROJFILE_INT32, kTagLayer4, reader);
     int rc;
     if (current_format) {
         rc = projfile_read_section(stream, layers->names[1], 0, n * kLayerNameLength - 1,
-                                   PROJFILE_CHAR, kLayName, reader);
+                                   PROJFILE_CHAR, kTagLayname, reader);
     } else {
         std::vector<char> rows(static_cast<size_t>(n) * kOldNameLength);
         rc = projfile_read_section(stream, rows.data(), 0, n * kOldNameLength - 1, PROJFILE_CHAR,
-                                   kLayName, reader);
+                                   kTagLayname, reader);
         if (rc == 0) {
             for (int l = 1; l <= count; ++l) {
                 std::memset(layers->names[l], 0, kLayerNameLength);
@@ -144,15 +122,16 @@ int projfile_write_layers(FILE* stream, LayerTable* layers, int count) {
 int projfile_read_layer_sets(FILE* stream, LayerSetList* sets, ProjfileReader* reader) {
     if (!sets) return KV_FAIL;
     int32_t head[4] = {};
-    if (projfile_read_section(stream, head, 0, 3, PROJFILE_INT32, kLayerSetsInt, reader) != 0)
+    if (projfile_read_section(stream, head, 0, 3, PROJFILE_INT32, kTagLayerSetsInt1, reader) != 0)
         return KV_FAIL;
     if (head[0] != kLayerSetFormat) return KV_FAIL;
     if (head[3] != kLayerCount) return -66;
     const int k = head[2];
     // The count must fit what both sections hold before anything is made from it.
-    if (k < 0) return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kLayerSetsInt, -1);
-    if (!projfile_count_fits(reader, kLayerSetsInt, PROJFILE_INT32, 4 + int64_t{k}) ||
-        !projfile_count_fits(reader, kLayerSetsChar, PROJFILE_CHAR,
+    if (k < 0)
+        return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kTagLayerSetsInt1, -1);
+    if (!projfile_count_fits(reader, kTagLayerSetsInt1, PROJFILE_INT32, 4 + int64_t{k}) ||
+        !projfile_count_fits(reader, kTagLayerSetsChar1, PROJFILE_CHAR,
                              k * (kSetNameBytes + kSetSwitchBytes)))
         return KV_FAIL;
     if (doc_layer_sets_resize(sets, k) != 0) {
@@ -164,16 +143,16 @@ int projfile_read_layer_sets(FILE* stream, LayerSetList* sets, ProjfileReader* r
     std::vector<int32_t> ids(4 + static_cast<size_t>(k));
     std::vector<char> block(static_cast<size_t>(kSetSwitchBytes));
     char name[kSetNameBytes];
-    bool ok = projfile_read_section(stream, ids.data(), 0, 3 + k, PROJFILE_INT32, kLayerSetsInt,
+    bool ok = projfile_read_section(stream, ids.data(), 0, 3 + k, PROJFILE_INT32, kTagLayerSetsInt1,
                                     reader) == 0 &&
-              projfile_seek_section(stream, kLayerSetsChar, reader) == 0;
+              projfile_seek_section(stream, kTagLayerSetsChar1, reader) == 0;
     for (int i = 1; ok && i <= k; ++i) {
         LayerSet& s = sets->sets[i];
         s.status = ids[3 + static_cast<size_t>(i)];
         ok = projfile_read_elements(stream, name, 0, kSetNameBytes - 1, PROJFILE_CHAR,
-                                    kLayerSetsChar, reader) == 0 &&
+                                    kTagLayerSetsChar1, reader) == 0 &&
              projfile_read_elements(stream, block.data(), 0, kSetSwitchBytes - 1, PROJFILE_CHAR,
-                                    kLayerSetsChar, reader) == 0;
+                                    kTagLayerSetsChar1, reader) == 0;
         if (!ok) break;
         const std::string text = text_from_utf16le_field(name, kSetNameUnits);
         const std::string_view cut = text_cut_utf8(text, kLayerNameLength - 1);
@@ -201,10 +180,10 @@ int projfile_write_layer_sets(FILE* stream, LayerSetList* sets) {
     if (k == 0) return KV_OK;
     ints[2] = k;
     if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
-                               PROJFILE_INT32, kLayerSetsInt) != 0 ||
-        projfile_end_section(stream, PROJFILE_INT32, kLayerSetsInt) < 0)
+                               PROJFILE_INT32, kTagLayerSetsInt1) != 0 ||
+        projfile_end_section(stream, PROJFILE_INT32, kTagLayerSetsInt1) < 0)
         return KV_FAIL;
-    if (projfile_begin_section(stream, kSetNameBytes, PROJFILE_CHAR, kLayerSetsChar) != 0)
+    if (projfile_begin_section(stream, kSetNameBytes, PROJFILE_CHAR, kTagLayerSetsChar1) != 0)
         return KV_FAIL;
     std::vector<char> block(static_cast<size_t>(kSetSwitchBytes));
     for (int i = 1; i <= sets->count; ++i) {
@@ -224,13 +203,13 @@ int projfile_write_layer_sets(FILE* stream, LayerSetList* sets) {
                     std::memset(to, '0', kLayerCount);
             }
         }
-        if (projfile_write_elements(stream, name, kSetNameBytes, PROJFILE_CHAR, kLayerSetsChar) !=
-                0 ||
+        if (projfile_write_elements(stream, name, kSetNameBytes, PROJFILE_CHAR,
+                                    kTagLayerSetsChar1) != 0 ||
             projfile_write_elements(stream, block.data(), kSetSwitchBytes, PROJFILE_CHAR,
-                                    kLayerSetsChar) != 0)
+                                    kTagLayerSetsChar1) != 0)
             return KV_FAIL;
     }
-    return projfile_end_section(stream, PROJFILE_CHAR, kLayerSetsChar) < 0 ? KV_FAIL : KV_OK;
+    return projfile_end_section(stream, PROJFILE_CHAR, kTagLayerSetsChar1) < 0 ? KV_FAIL : KV_OK;
 }
 
 // ---- pens ---------------------------------------------------------------------------
@@ -239,31 +218,32 @@ int projfile_read_plotter_pens(FILE* stream, Document* doc, ProjfileReader* read
     if (!doc) return KV_FAIL;
     int32_t counts[2] = {};
     // Without the counts the caller puts in the default colours.
-    if (projfile_read_section(stream, counts, 0, 1, PROJFILE_INT32, kPenCounts, reader) != 0)
+    if (projfile_read_section(stream, counts, 0, 1, PROJFILE_INT32, kTagStiftzahlPlotter, reader) !=
+        0)
         return KV_FAIL;
     const int S = counts[0], N = counts[1];
     // Counts the sections cannot hold are damage: nothing is allocated from them.
     if (S < 0 || N < 0)
-        return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kPenCounts, -1);
-    if (!projfile_count_fits(reader, kPenWidths, PROJFILE_DOUBLE, N) ||
-        !projfile_count_fits(reader, kPenColours, PROJFILE_DOUBLE, 3 * (int64_t{N} + S)))
+        return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kTagStiftzahlPlotter, -1);
+    if (!projfile_count_fits(reader, kTagPlotStiftweiten, PROJFILE_DOUBLE, N) ||
+        !projfile_count_fits(reader, kTagPlotStiftfarben, PROJFILE_DOUBLE, 3 * (int64_t{N} + S)))
         return KV_FAIL;
     PenTable& t = doc->pens;
     int sum = 0;
     if (N > 0) {
         std::vector<double> widths(static_cast<size_t>(N));
         const int r = projfile_read_section(stream, widths.data(), 0, N - 1, PROJFILE_DOUBLE,
-                                            kPenWidths, reader);
+                                            kTagPlotStiftweiten, reader);
         if (r == 0)
             for (int pen = 1; pen <= std::min(N, kPrintPens); ++pen)
                 t.widths[pen] = widths[static_cast<size_t>(pen - 1)];
         sum += r;
     }
     std::vector<double> colours(3 * static_cast<size_t>(std::max(N, S)) + 3);
-    int r = projfile_seek_section(stream, kPenColours, reader);
+    int r = projfile_seek_section(stream, kTagPlotStiftfarben, reader);
     if (r == 0 && N > 0) {
         r = projfile_read_elements(stream, colours.data(), 0, 3 * int64_t{N} - 1, PROJFILE_DOUBLE,
-                                   kPenColours, reader);
+                                   kTagPlotStiftfarben, reader);
         if (r == 0)
             for (int pen = 1; pen <= std::min(N, kPrintPens); ++pen)
                 for (int c = 0; c < 3; ++c)
@@ -271,7 +251,7 @@ int projfile_read_plotter_pens(FILE* stream, Document* doc, ProjfileReader* read
     }
     if (r == 0 && S > 0) {
         r = projfile_read_elements(stream, colours.data(), 0, 3 * int64_t{S} - 1, PROJFILE_DOUBLE,
-                                   kPenColours, reader);
+                                   kTagPlotStiftfarben, reader);
         if (r == 0)
             for (int pen = 1; pen <= std::min(S, kScreenPens); ++pen)
                 for (int c = 0; c < 3; ++c)
@@ -284,11 +264,13 @@ int projfile_write_plotter_pens(Document* doc, FILE* stream) {
     if (!doc) return KV_FAIL;
     const PenTable& t = doc->pens;
     const int32_t counts[2] = {kScreenPens, kPrintPens};
-    int sum = projfile_write_section(stream, counts, 2, PROJFILE_INT32, kPenCounts);
-    sum += projfile_write_section(stream, t.widths + 1, kPrintPens, PROJFILE_DOUBLE, kPenWidths);
-    sum += projfile_write_section(stream, t.print[1], 3 * kPrintPens, PROJFILE_DOUBLE, kPenColours);
-    sum +=
-        projfile_write_elements(stream, t.screen[1], 3 * kScreenPens, PROJFILE_DOUBLE, kPenColours);
+    int sum = projfile_write_section(stream, counts, 2, PROJFILE_INT32, kTagStiftzahlPlotter);
+    sum += projfile_write_section(stream, t.widths + 1, kPrintPens, PROJFILE_DOUBLE,
+                                  kTagPlotStiftweiten);
+    sum += projfile_write_section(stream, t.print[1], 3 * kPrintPens, PROJFILE_DOUBLE,
+                                  kTagPlotStiftfarben);
+    sum += projfile_write_elements(stream, t.screen[1], 3 * kScreenPens, PROJFILE_DOUBLE,
+                                   kTagPlotStiftfarben);
     return sum;
 }
 
@@ -297,11 +279,11 @@ int projfile_write_plotter_pens(Document* doc, FILE* stream) {
 int projfile_read_camera(FILE* stream, Document* doc, ProjfileReader* reader) {
     if (!doc) return KV_FAIL;
     int32_t head[3] = {};
-    if (projfile_read_section(stream, head, 0, 2, PROJFILE_INT32, kCameraInt, reader) != 0 ||
+    if (projfile_read_section(stream, head, 0, 2, PROJFILE_INT32, kTagKameraInt, reader) != 0 ||
         head[0] != 1)
         return KV_FAIL;
     double v[kCameraDoubles] = {};
-    if (projfile_read_section(stream, v, 0, kCameraDoubles - 1, PROJFILE_DOUBLE, kCameraDouble,
+    if (projfile_read_section(stream, v, 0, kCameraDoubles - 1, PROJFILE_DOUBLE, kTagKameraDouble,
                               reader) != 0)
         return KV_FAIL;
     ViewParams& c = doc->camera;
@@ -324,13 +306,13 @@ int projfile_write_camera(FILE* stream, Document* doc) {
     if (!doc || !doc->camera.saved) return KV_OK;
     const ViewParams& c = doc->camera;
     const int32_t head[3] = {1, c.muster, c.typ_von_abstand};
-    if (projfile_write_section(stream, head, 3, PROJFILE_INT32, kCameraInt) != 0) return -3;
+    if (projfile_write_section(stream, head, 3, PROJFILE_INT32, kTagKameraInt) != 0) return -3;
     const double view[9] = {c.eye[0],    c.eye[1],   c.eye[2],   c.target[0], c.target[1],
                             c.target[2], c.aperture, c.distance, c.b_zu_h};
-    if (projfile_write_section(stream, view, 9, PROJFILE_DOUBLE, kCameraDouble) != 0) return -1;
+    if (projfile_write_section(stream, view, 9, PROJFILE_DOUBLE, kTagKameraDouble) != 0) return -1;
     double further[14] = {c.image_width, c.image_height};
     for (int k = 0; k < 12; ++k) further[2 + k] = c.corners[k / 3][k % 3];
-    if (projfile_write_elements(stream, further, 14, PROJFILE_DOUBLE, kCameraDouble) != 0)
+    if (projfile_write_elements(stream, further, 14, PROJFILE_DOUBLE, kTagKameraDouble) != 0)
         return -2;
     return KV_OK;
 }
@@ -340,28 +322,31 @@ int projfile_write_camera(FILE* stream, Document* doc) {
 int projfile_read_lights(FILE* stream, Document* doc, ProjfileReader* reader) {
     if (!doc) return KV_FAIL;
     int32_t head[2] = {};
-    if (projfile_read_section(stream, head, 0, 1, PROJFILE_INT32, kLightsInt, reader) != 0)
+    if (projfile_read_section(stream, head, 0, 1, PROJFILE_INT32, kTagLichtquellenInt, reader) != 0)
         return KV_FAIL;
     if (head[0] != 1) return -2;
     const int n = head[1];
     if (n == 0) return KV_OK;
-    if (n < 0) return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kLightsInt, -1);
-    if (!projfile_count_fits(reader, kLightsInt, PROJFILE_INT32, 2 + int64_t{n}) ||
-        !projfile_count_fits(reader, kLightsDouble, PROJFILE_DOUBLE, int64_t{kLightDoubles} * n))
+    if (n < 0)
+        return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kTagLichtquellenInt, -1);
+    if (!projfile_count_fits(reader, kTagLichtquellenInt, PROJFILE_INT32, 2 + int64_t{n}) ||
+        !projfile_count_fits(reader, kTagLichtquellenDouble, PROJFILE_DOUBLE,
+                             int64_t{kLightDoubles} * n))
         return KV_FAIL;
     std::vector<int32_t> types(2 + static_cast<size_t>(n));
-    if (projfile_read_section(stream, types.data(), 0, 1 + n, PROJFILE_INT32, kLightsInt, reader) !=
-        0)
+    if (projfile_read_section(stream, types.data(), 0, 1 + n, PROJFILE_INT32, kTagLichtquellenInt,
+                              reader) != 0)
         return KV_FAIL;
     doc_lights_free(doc);
     for (int i = 1; i <= n; ++i)
         if (doc_light_add(doc, types[1 + static_cast<size_t>(i)]) != i) return KV_FAIL;
     double v[kLightDoubles];
     for (int i = 1; i <= n; ++i) {
-        const int r = i == 1 ? projfile_read_section(stream, v, 0, kLightDoubles - 1,
-                                                     PROJFILE_DOUBLE, kLightsDouble, reader)
-                             : projfile_read_elements(stream, v, 0, kLightDoubles - 1,
-                                                      PROJFILE_DOUBLE, kLightsDouble, reader);
+        const int r = i == 1
+                          ? projfile_read_section(stream, v, 0, kLightDoubles - 1, PROJFILE_DOUBLE,
+                                                  kTagLichtquellenDouble, reader)
+                          : projfile_read_elements(stream, v, 0, kLightDoubles - 1, PROJFILE_DOUBLE,
+                                                   kTagLichtquellenDouble, reader);
         if (r != 0) break;
         doc_light_set_position(doc, i, v[0], v[1], v[2]);
         doc_light_set_colour(doc, i, v[3], v[4], v[5]);
@@ -385,12 +370,12 @@ int projfile_write_lights(FILE* stream, Document* doc) {
                                        l.direction[2], l.cone_angle, l.intensity});
     }
     if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
-                               PROJFILE_INT32, kLightsInt) != 0 ||
-        projfile_end_section(stream, PROJFILE_INT32, kLightsInt) < 0)
+                               PROJFILE_INT32, kTagLichtquellenInt) != 0 ||
+        projfile_end_section(stream, PROJFILE_INT32, kTagLichtquellenInt) < 0)
         return KV_FAIL;
     if (projfile_write_section(stream, doubles.data(), static_cast<int64_t>(doubles.size()),
-                               PROJFILE_DOUBLE, kLightsDouble) != 0 ||
-        projfile_end_section(stream, PROJFILE_DOUBLE, kLightsDouble) < 0)
+                               PROJFILE_DOUBLE, kTagLichtquellenDouble) != 0 ||
+        projfile_end_section(stream, PROJFILE_DOUBLE, kTagLichtquellenDouble) < 0)
         return -2;
     return KV_OK;
 }
@@ -400,14 +385,14 @@ int projfile_write_lights(FILE* stream, Document* doc) {
 int projfile_read_project_header(FILE* stream, ProjectHeader* header, ProjfileReader* reader) {
     if (!header) return KV_FAIL;
     char texts[kHeaderLines * kHeaderTextLength];
-    if (projfile_read_section(stream, texts, 0, sizeof texts - 1, PROJFILE_CHAR, kHeaderTexts,
+    if (projfile_read_section(stream, texts, 0, sizeof texts - 1, PROJFILE_CHAR, kTagPkStrings,
                               reader) != 0)
         return KV_FAIL;
     char labels[kHeaderLines * kHeaderLabelLength] = {};
     const bool have_labels = projfile_read_section(stream, labels, 0, sizeof labels - 1,
-                                                   PROJFILE_CHAR, kHeaderLabels, reader) == 0;
+                                                   PROJFILE_CHAR, kTagPkBezStrings, reader) == 0;
     int32_t ints[3 * kHeaderLines];
-    if (projfile_read_section(stream, ints, 0, 3 * kHeaderLines - 1, PROJFILE_INT32, kHeaderInts,
+    if (projfile_read_section(stream, ints, 0, 3 * kHeaderLines - 1, PROJFILE_INT32, kTagPkInts,
                               reader) != 0)
         return KV_FAIL;
     for (int i = 0; i < kHeaderLines; ++i) {
@@ -437,21 +422,21 @@ int projfile_write_project_header(Document* doc, FILE* stream) {
                     strnlen(line.label, kHeaderLabelLength - 1));
         for (int k = 0; k < 3; ++k) ints[k * kHeaderLines + i] = line.flags[k];
     }
-    if (projfile_write_section(stream, texts, sizeof texts, PROJFILE_CHAR, kHeaderTexts) != 0 ||
-        projfile_write_section(stream, ints, 3 * kHeaderLines, PROJFILE_INT32, kHeaderInts) != 0 ||
-        projfile_write_section(stream, labels, sizeof labels, PROJFILE_CHAR, kHeaderLabels) != 0)
+    if (projfile_write_section(stream, texts, sizeof texts, PROJFILE_CHAR, kTagPkStrings) != 0 ||
+        projfile_write_section(stream, ints, 3 * kHeaderLines, PROJFILE_INT32, kTagPkInts) != 0 ||
+        projfile_write_section(stream, labels, sizeof labels, PROJFILE_CHAR, kTagPkBezStrings) != 0)
         return KV_FAIL;
     // The project's own attribute set, one item, with its weight and multiplier.
     AttributeColumns& project = doc->project_attributes;
-    if (projfile_write_attr_texts(stream, &project, 1, kProjectAttributes) != 0) return KV_FAIL;
+    if (projfile_write_attr_texts(stream, &project, 1, kTagProjInt) != 0) return KV_FAIL;
     if (project.weight && (projfile_write_section(stream, &project.weight[1], 1, PROJFILE_DOUBLE,
-                                                  kProjectWeight) != 0 ||
-                           projfile_end_section(stream, PROJFILE_DOUBLE, kProjectWeight) < 0))
+                                                  kTagProjGewNumerisch) != 0 ||
+                           projfile_end_section(stream, PROJFILE_DOUBLE, kTagProjGewNumerisch) < 0))
         return KV_FAIL;
     if (project.multiplier &&
         (projfile_write_section(stream, &project.multiplier[1], 1, PROJFILE_DOUBLE,
-                                kProjectMultiplier) != 0 ||
-         projfile_end_section(stream, PROJFILE_DOUBLE, kProjectMultiplier) < 0))
+                                kTagProjMultiplier) != 0 ||
+         projfile_end_section(stream, PROJFILE_DOUBLE, kTagProjMultiplier) < 0))
         return KV_FAIL;
     return KV_OK;
 }
@@ -496,9 +481,9 @@ int projfile_write_program_version(FILE* stream) {
                       local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, "2015-07-08");
     char length[8];
     std::snprintf(length, sizeof length, "%04d", n);
-    int sum = projfile_write_section(stream, length, 4, PROJFILE_BYTE, kProgramVersion);
-    sum += projfile_write_elements(stream, text, n, PROJFILE_BYTE, kProgramVersion);
-    sum += projfile_end_section(stream, PROJFILE_BYTE, kProgramVersion) < 0 ? KV_FAIL : 0;
+    int sum = projfile_write_section(stream, length, 4, PROJFILE_BYTE, kTagDovudVersion);
+    sum += projfile_write_elements(stream, text, n, PROJFILE_BYTE, kTagDovudVersion);
+    sum += projfile_end_section(stream, PROJFILE_BYTE, kTagDovudVersion) < 0 ? KV_FAIL : 0;
     return sum;
 }
 
@@ -515,9 +500,10 @@ int projfile_write_command_history(FILE* stream) {
     for (int j = c - 1; j >= 0; --j)
         ints.push_back(ui2_command_history_at(((last - j) % kRing + kRing) % kRing));
     if (projfile_write_section(stream, ints.data(), static_cast<int64_t>(ints.size()),
-                               PROJFILE_INT32, kCommandHistory) != 0)
+                               PROJFILE_INT32, kTagBefehlsgeschichte) != 0)
         return KV_FAIL;
-    return projfile_end_section(stream, PROJFILE_INT32, kCommandHistory) < 0 ? KV_FAIL : KV_OK;
+    return projfile_end_section(stream, PROJFILE_INT32, kTagBefehlsgeschichte) < 0 ? KV_FAIL
+                                                                                   : KV_OK;
 }
 
 // ---- project attribute set -------------------------------------------------------------
@@ -526,13 +512,14 @@ int projfile_read_project_multiplier(FILE* stream, Document* doc, ProjfileReader
     // The file's set replaces the Document's, whose columns may be sized for
     // fewer items than the file holds.
     doc_attr_free(&doc->project_attributes);
-    projfile_read_ngo_texts(stream, &doc->project_attributes, kProjectAttributes, reader);
+    projfile_read_ngo_texts(stream, &doc->project_attributes, kTagProjInt, reader);
     double value = 0.0;
     const bool has_multiplier = projfile_read_section(stream, &value, 0, 0, PROJFILE_DOUBLE,
-                                                      kProjectMultiplier, reader) == 0 &&
+                                                      kTagProjMultiplier, reader) == 0 &&
                                 std::fabs(value) > geom_tolerance;
     doc_project_set_multiplier(doc, 1, has_multiplier ? value : 1.0);
-    if (projfile_read_section(stream, &value, 0, 0, PROJFILE_DOUBLE, kProjectWeight, reader) == 0 &&
+    if (projfile_read_section(stream, &value, 0, 0, PROJFILE_DOUBLE, kTagProjGewNumerisch,
+                              reader) == 0 &&
         value > geom_tolerance)
         doc_project_set_weight(doc, 1, value);
     return KV_OK;

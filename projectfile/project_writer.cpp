@@ -41,16 +41,6 @@
 
 namespace {
 
-enum Tag : int {
-    kInfo = 4,
-    kPlotdata = 5,
-    kUnitName = 26,
-    kInfo4 = 58,
-    kIntinfos = 61,
-    kDoubinfos = 62,
-    kNeumass1 = 70,
-};
-
 constexpr int kRowWidth = 256;
 constexpr int kLayerCount = 256;
 
@@ -79,7 +69,7 @@ int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
     // INFO4: word 7 the number of plot sheets (low 16 bits).
     int16_t info4[PROJFILE_BLOCK_WORDS] = {};
     info4[7] = static_cast<int16_t>(plot_sheet_count(doc, -1) & 0xFFFF);
-    if (projfile_write_section(f, info4, PROJFILE_BLOCK_WORDS, PROJFILE_INT16, kInfo4) != 0)
+    if (projfile_write_section(f, info4, PROJFILE_BLOCK_WORDS, PROJFILE_INT16, kTagInfo4) != 0)
         return KV_FAIL;
 
     int32_t intinfos[PROJFILE_BLOCK_WORDS] = {};
@@ -93,14 +83,15 @@ int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
     ui2_view_camera_type(&camera, &four);
     intinfos[8] = four ? 5 : camera;
     intinfos[12] = doc->view_state + 1;
-    if (projfile_write_section(f, intinfos, PROJFILE_BLOCK_WORDS, PROJFILE_INT32, kIntinfos) != 0)
+    if (projfile_write_section(f, intinfos, PROJFILE_BLOCK_WORDS, PROJFILE_INT32, kTagIntinfos) !=
+        0)
         return KV_FAIL;
 
     double doubinfos[PROJFILE_BLOCK_WORDS] = {};
     for (int k = 0; k < 3; ++k) doubinfos[k + 1] = doc->grid_spacing[k];
     doc_axo_angles(*doc, &doubinfos[4], &doubinfos[5]);
-    if (projfile_write_section(f, doubinfos, PROJFILE_BLOCK_WORDS, PROJFILE_DOUBLE, kDoubinfos) !=
-        0)
+    if (projfile_write_section(f, doubinfos, PROJFILE_BLOCK_WORDS, PROJFILE_DOUBLE,
+                               kTagDoubinfos) != 0)
         return KV_FAIL;
 
     const int D = dim_count(doc, -1);
@@ -119,8 +110,8 @@ int write_remaining(FILE* f, Document* doc, int64_t generated_total) {
             words[static_cast<size_t>(i - 1)] = third.point;
             words[static_cast<size_t>(D + i - 1)] = fourth.point;
         }
-        if (projfile_write_section(f, words.data(), D, PROJFILE_INT32, kNeumass1) != 0 ||
-            projfile_write_elements(f, words.data() + D, D, PROJFILE_INT32, kNeumass1) != 0)
+        if (projfile_write_section(f, words.data(), D, PROJFILE_INT32, kTagNeumass1) != 0 ||
+            projfile_write_elements(f, words.data() + D, D, PROJFILE_INT32, kTagNeumass1) != 0)
             return KV_FAIL;
         // A project saved without its dimensions would lose them silently.
         if (dim_write_sections(doc, f) != 0) return KV_FAIL;
@@ -182,12 +173,13 @@ int projfile_write_info(FILE* stream, Document* doc, double metres_per_unit) {
         25,
         256,
     };
-    if (projfile_write_section(stream, info, PROJFILE_INFO_WORDS, PROJFILE_INT32, kInfo) != 0)
+    if (projfile_write_section(stream, info, PROJFILE_INFO_WORDS, PROJFILE_INT32, kTagInfo) != 0)
         return KV_FAIL;
-    if (projfile_begin_section(stream, 2, PROJFILE_DOUBLE, kPlotdata) != 0) return KV_FAIL;
+    if (projfile_begin_section(stream, 2, PROJFILE_DOUBLE, kTagPlotdata) != 0) return KV_FAIL;
     const double plotdata[2] = {metres_per_unit, doc_drawing_scale(*doc)};
-    return projfile_write_elements(stream, plotdata, 2, PROJFILE_DOUBLE, kPlotdata) == 0 ? KV_OK
-                                                                                         : KV_FAIL;
+    return projfile_write_elements(stream, plotdata, 2, PROJFILE_DOUBLE, kTagPlotdata) == 0
+               ? KV_OK
+               : KV_FAIL;
 }
 
 int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
@@ -206,7 +198,8 @@ int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
     char unit[6] = {};
     const char* name = string_passthrough(doc->unit_name);
     std::memcpy(unit, name, strnlen(name, sizeof unit));
-    if (projfile_write_bytes_section(stream, unit, 1, 6, PROJFILE_CHAR, kUnitName) != 0) return -5;
+    if (projfile_write_bytes_section(stream, unit, 1, 6, PROJFILE_CHAR, kTagBemassung4) != 0)
+        return -5;
 
     if (projfile_write_points(stream, doc) != 0) return -6;
     int rc = projfile_write_edges(stream, doc, edge_attributes);

@@ -571,9 +571,9 @@ int projfile_check_section_name(FILE* stream, int tag, ProjfileReader* reader) {
 
 int projfile_check_datatypes(FILE* stream, ProjfileReader* reader) {
     ProjfileReader* r = state_of(reader);
-    const int rc = projfile_seek_section(stream, 1, r);
+    const int rc = projfile_seek_section(stream, kTagDatatypes, r);
     if (rc != 0) return rc;
-    const int64_t m = std::clamp<int64_t>(r->slots[1].count, 0, 8);
+    const int64_t m = std::clamp<int64_t>(r->slots[kTagDatatypes].count, 0, 8);
     if (m == 0) return KV_OK;
     int16_t values[8];
     const int64_t at = do_tell(r, stream);
@@ -706,9 +706,9 @@ int projfile_read_filetype(FILE* stream, char* text, ProjfileReader* reader) {
     ProjfileReader* r = state_of(reader);
     if (!text) return fail(r, KV_FAIL, ProjfileFailure::bad_argument, 2, -1);
     std::memset(text, 0, 20);
-    const int64_t m = std::clamp<int64_t>(r->slots[2].count, 0, 20);
+    const int64_t m = std::clamp<int64_t>(r->slots[kTagFiletype].count, 0, 20);
     if (m == 0) return KV_OK;
-    return projfile_read_section(stream, text, 0, m - 1, PROJFILE_CHAR, 2, r);
+    return projfile_read_section(stream, text, 0, m - 1, PROJFILE_CHAR, kTagFiletype, r);
 }
 
 int projfile_section_count(int tag, const ProjfileReader* reader) {
@@ -771,9 +771,9 @@ int projfile_write_file_header(FILE* stream, int byte_order, const char* magic,
                     put_bytes(stream, byte_order == 1 ? "II" : "MM", 2) &&
                     put_u16(stream, PROJFILE_NAME_FIELD);
     if (!ok) return fail(s, KV_FAIL, ProjfileFailure::write_failed, 0, 0);
-    int rc = projfile_declare_section(stream, 8, PROJFILE_INT16, 1, s);
-    rc |= projfile_declare_section(stream, 20, PROJFILE_CHAR, 2, s);
-    rc |= projfile_declare_section(stream, 0, PROJFILE_CHAR, 3, s);
+    int rc = projfile_declare_section(stream, 8, PROJFILE_INT16, kTagDatatypes, s);
+    rc |= projfile_declare_section(stream, 20, PROJFILE_CHAR, kTagFiletype, s);
+    rc |= projfile_declare_section(stream, 0, PROJFILE_CHAR, kTagOtherinfo, s);
     return rc == 0 ? KV_OK : KV_FAIL;
 }
 
@@ -896,11 +896,11 @@ int projfile_write_header_sections(FILE* stream, const char* file_kind, Projfile
     ProjfileReader* s = state_of(state);
     int result = 0;
 
-    bool ok = projfile_begin_section(stream, 8, PROJFILE_INT16, 1, s) == 0;
-    if (ok && s->slots[1].type == PROJFILE_INT16) {
+    bool ok = projfile_begin_section(stream, 8, PROJFILE_INT16, kTagDatatypes, s) == 0;
+    if (ok && s->slots[kTagDatatypes].type == PROJFILE_INT16) {
         int16_t sizes[8];
         for (int i = 0; i < 8; ++i) sizes[i] = static_cast<int16_t>(kTypeSizes[i + 1]);
-        ok = projfile_write_elements(stream, sizes, 8, PROJFILE_INT16, 1, s) == 0;
+        ok = projfile_write_elements(stream, sizes, 8, PROJFILE_INT16, kTagDatatypes, s) == 0;
     }
     if (!ok) result -= 1;
 
@@ -908,9 +908,9 @@ int projfile_write_header_sections(FILE* stream, const char* file_kind, Projfile
     // shorter than 20 bytes.
     char kind[20] = {};
     if (file_kind) std::memcpy(kind, file_kind, strnlen(file_kind, sizeof kind));
-    ok = projfile_begin_section(stream, 20, PROJFILE_CHAR, 2, s) == 0;
-    if (ok && s->slots[2].type == PROJFILE_CHAR && file_kind)
-        ok = projfile_write_elements(stream, kind, 20, PROJFILE_CHAR, 2, s) == 0;
+    ok = projfile_begin_section(stream, 20, PROJFILE_CHAR, kTagFiletype, s) == 0;
+    if (ok && s->slots[kTagFiletype].type == PROJFILE_CHAR && file_kind)
+        ok = projfile_write_elements(stream, kind, 20, PROJFILE_CHAR, kTagFiletype, s) == 0;
     if (!ok) result -= 1;
     return result;
 }

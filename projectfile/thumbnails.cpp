@@ -12,13 +12,11 @@
 #include "foundation/return_codes.h"
 #include "model/drawing_units.h"
 #include "model/services_used.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/services_used.h"
 
 namespace {
-
-constexpr int kTagRef = 199;   // PROJ_THUMB_REF
-constexpr int kTagData = 200;  // PROJ_THUMB_DATA
 
 // The five slots: size in pixels (width = height) and the pen width set of
 // the rendering (thin lines for the small images, wider for the large).
@@ -131,13 +129,14 @@ int projfile_write_thumbnails(Document* doc, FILE* stream) {
         total += slot.png_bytes;
     }
     int sum = projfile_write_section(stream, ref.data(), static_cast<int64_t>(ref.size()),
-                                     PROJFILE_INT32, kTagRef);
-    const int begun = projfile_begin_section(stream, total, PROJFILE_BYTE, kTagData);
+                                     PROJFILE_INT32, kTagProjThumbRef);
+    const int begun = projfile_begin_section(stream, total, PROJFILE_BYTE, kTagProjThumbData);
     sum += begun;
     if (begun != KV_OK) return sum;
     for (const ProjectThumbnail& slot : doc->thumbnails) {
         if (!slot.png || slot.png_bytes < 1) continue;
-        sum += projfile_write_elements(stream, slot.png, slot.png_bytes, PROJFILE_BYTE, kTagData);
+        sum += projfile_write_elements(stream, slot.png, slot.png_bytes, PROJFILE_BYTE,
+                                       kTagProjThumbData);
     }
     return sum;
 }

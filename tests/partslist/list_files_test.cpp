@@ -26,30 +26,12 @@
 #include "section_probe.h"
 #include "test_document.h"
 #include "test_env.h"
+#include "projectfile/section_catalogue.h"
 #include "tools/make_sample/kitchen_model.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-enum Tag : int {
-    kCount = 334,
-    kListIds = 335,
-    kNameLengths = 336,
-    kNames = 337,
-    kColumnCounts = 339,
-    kTextLengths = 340,
-    kTexts = 341,
-    kTextFormats = 342,
-    kFontLengths = 344,
-    kFonts = 345,
-    kLayerExists = 348,
-    kLayers = 349,
-    kColumnIds = 350,
-    kFilterTexts = 358,
-    kTitles = 360,
-    kWidths = 362,
-};
 
 class ListFiles : public ::testing::Test {
 protected:
@@ -226,15 +208,16 @@ TEST_F(ListFiles, WrittenSections) {
         FILE* f = fixture_open(b);
         ASSERT_EQ(projfile_read_header(f, r.get()), 0);
         std::fclose(f);
-        for (int tag : {kNames, kTexts, kFonts, kFilterTexts, kTitles}) {
+        for (int tag : {kTagSlListeName, kTagSlListeText, kTagSlListeFont, kTagSlSpalteFilTtext,
+                        kTagSlSpalteTitel}) {
             EXPECT_GT(r->slots[tag].offset, 0) << tag;
             EXPECT_EQ(r->slots[tag].count, 0) << tag;
         }
-        EXPECT_EQ(section_run<int32_t>(b, kTextLengths, PROJFILE_INT32, 2),
+        EXPECT_EQ(section_run<int32_t>(b, kTagSlListeTextlang, PROJFILE_INT32, 2),
                   (std::vector<int32_t>{0, 0}));
-        EXPECT_EQ(section_offset(b, kLayerExists), 0);
-        EXPECT_EQ(section_offset(b, kLayers), 0);
-        EXPECT_GT(section_offset(b, kWidths), 0);
+        EXPECT_EQ(section_offset(b, kTagSlListeLayExists), 0);
+        EXPECT_EQ(section_offset(b, kTagSlListeLayer), 0);
+        EXPECT_GT(section_offset(b, kTagSlSpalteBreite), 0);
     }
     {
         // Only the second of two lists has a layer string.
@@ -247,14 +230,14 @@ TEST_F(ListFiles, WrittenSections) {
         layers[256] = '1';
         pl_set_list_layer_string(doc.d, 2, layers.data());
         const Bytes b = written(doc.d);
-        EXPECT_EQ(section_run<int32_t>(b, kLayerExists, PROJFILE_INT32, 2),
+        EXPECT_EQ(section_run<int32_t>(b, kTagSlListeLayExists, PROJFILE_INT32, 2),
                   (std::vector<int32_t>{0, 1}));
         ProbeReader r;
         FILE* f = fixture_open(b);
         ASSERT_EQ(projfile_read_header(f, r.get()), 0);
         std::fclose(f);
-        EXPECT_EQ(r->slots[kLayers].count, 257);
-        EXPECT_EQ(section_run<char>(b, kLayers, PROJFILE_CHAR, 257), layers);
+        EXPECT_EQ(r->slots[kTagSlListeLayer].count, 257);
+        EXPECT_EQ(section_run<char>(b, kTagSlListeLayer, PROJFILE_CHAR, 257), layers);
     }
 }
 
@@ -288,7 +271,7 @@ TEST_F(ListFiles, ListsComeBackFieldByField) {
     EXPECT_STREQ(pl_list_foot_text(*back, 1), "xyz");
     EXPECT_STREQ(pl_column_title(*back, 1, 3), "");
     EXPECT_EQ(pl_list_ptr(*back, 2)->name, nullptr);
-    EXPECT_EQ(section_run<int32_t>(written(doc.d, "q.kvo"), kNameLengths, PROJFILE_INT32, 2),
+    EXPECT_EQ(section_run<int32_t>(written(doc.d, "q.kvo"), kTagSlListeNameLang, PROJFILE_INT32, 2),
               (std::vector<int32_t>{5, 0}));
 }
 
@@ -304,8 +287,8 @@ TEST_F(ListFiles, FontNameOfThirtyTwoCharactersReadsAsNone) {
     pl_set_list_font_name(doc.d, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde");
     pl_set_list_font_name(doc.d, 2, "X");
     Bytes b = written(doc.d);
-    patch_section_int(b, kFontLengths, 0, 32);
-    patch_section_int(b, kFontLengths, 1, 0);
+    patch_section_int(b, kTagSlListeFontLang, 0, 32);
+    patch_section_int(b, kTagSlListeFontLang, 1, 0);
     EXPECT_EQ(read_lists(b, back.d), 0);
     ASSERT_EQ(pl_list_count(*back), 2);
     EXPECT_STREQ(pl_list_ptr(*back, 1)->font_name, "");
@@ -337,13 +320,13 @@ TEST_F(ListFiles, DamagedCountsEndReadingAndTheProjectLoads) {
         int rc, lists;
     };
     const Case cases[] = {
-        {"a billion lists", kCount, 0, 1000000000, -1, 0},
-        {"no lists", kCount, 0, -5, 0, 0},
-        {"name beyond its section", kNameLengths, 0, 400, -1, 2},
-        {"negative name length", kNameLengths, 1, -1, -1, 2},
-        {"foot text beyond its section", kTextLengths, 2, 1 << 30, -1, 2},
-        {"columns beyond their section", kColumnCounts, 0, 1000, -1, 2},
-        {"negative column count", kColumnCounts, 1, -2, -1, 2},
+        {"a billion lists", kTagSlAnzahlInt, 0, 1000000000, -1, 0},
+        {"no lists", kTagSlAnzahlInt, 0, -5, 0, 0},
+        {"name beyond its section", kTagSlListeNameLang, 0, 400, -1, 2},
+        {"negative name length", kTagSlListeNameLang, 1, -1, -1, 2},
+        {"foot text beyond its section", kTagSlListeTextlang, 2, 1 << 30, -1, 2},
+        {"columns beyond their section", kTagSlListeSpaltenzahl, 0, 1000, -1, 2},
+        {"negative column count", kTagSlListeSpaltenzahl, 1, -2, -1, 2},
     };
     TestDocument doc;
     board(doc.d);
@@ -428,8 +411,8 @@ TEST_F(ListFiles, SaveFailingInsideTheListTextsKeepsTheOldFile) {
     fill_lists(doc.d);
     const Bytes b = written(doc.d, "layout.kvo");
     // The text units of the head and foot texts, behind the section's name.
-    g_fail_from = section_offset(b, kTexts) + PROJFILE_NAME_FIELD;
-    g_fail_to = section_offset(b, kTextFormats);
+    g_fail_from = section_offset(b, kTagSlListeText) + PROJFILE_NAME_FIELD;
+    g_fail_to = section_offset(b, kTagSlListeTextflags);
     ASSERT_GT(g_fail_to, g_fail_from);
 
     const std::string target = path("kitchen.kvo");

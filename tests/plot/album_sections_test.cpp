@@ -22,6 +22,7 @@
 #include "plot/plot_sheets.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/project_writer.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "section_probe.h"
 #include "test_env.h"
@@ -32,26 +33,24 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-enum Tag : int {
-    kInfo4 = 58,
-    kTchar = 79,
-    kInt = 80,
-    kDouble = 81,
-    kVersion = 160,
-    kDevmode = 170,
-    kInt1 = 196,
-    kMassInt = 205,
-    kMassDouble = 206,
-    kMassChar = 207,
-    kQrChar = 290,
-    kQrInt = 291,
-    kFontLength = 368,
-    kFontFamily = 369,
-};
-
-const int kAlbumTags[] = {kTchar,   kInt,        kDouble,   kVersion, kDevmode, kInt1,
-                          kMassInt, kMassDouble, kMassChar, kQrChar,  kQrInt,   363,
-                          364,      365,         366,       367,      368,      369};
+const int kAlbumTags[] = {kTagAlbumTchar,
+                          kTagAlbumInt,
+                          kTagAlbumDouble,
+                          kTagAlbumVersion,
+                          kTagAlbumDevmode,
+                          kTagAlbumInt1,
+                          kTagPlotmassInt,
+                          kTagPlotMassDouble,
+                          kTagPlotMassChar,
+                          kTagQrcodeChar,
+                          kTagQrcodeInt,
+                          363,
+                          364,
+                          365,
+                          366,
+                          367,
+                          368,
+                          369};
 
 // ---- filling every stored field ---------------------------------------------------------
 
@@ -649,16 +648,17 @@ TEST_F(AlbumSections, VersionMarkerAndCodeTexts) {
     PlotViewport& q = album.put(kPlotKindCodeLast);
     q.code_text = strdup("0123456789");
     const Bytes b = write(album.d);
-    EXPECT_EQ(section_run<int32_t>(b, kVersion, PROJFILE_INT32, 1), std::vector<int32_t>{1});
-    EXPECT_EQ(section_run<int32_t>(b, kInt, PROJFILE_INT32, 1)[0], 256);
-    EXPECT_EQ(section_run<int32_t>(b, kQrInt, PROJFILE_INT32, 6),
+    EXPECT_EQ(section_run<int32_t>(b, kTagAlbumVersion, PROJFILE_INT32, 1),
+              std::vector<int32_t>{1});
+    EXPECT_EQ(section_run<int32_t>(b, kTagAlbumInt, PROJFILE_INT32, 1)[0], 256);
+    EXPECT_EQ(section_run<int32_t>(b, kTagQrcodeInt, PROJFILE_INT32, 6),
               (std::vector<int32_t>{1, 1, 1, 2, -26, 11}));
     ProbeReader r;
     FILE* f = fixture_open(b);
     ASSERT_EQ(projfile_read_header(f, r.get()), 0);
     std::fclose(f);
-    ASSERT_EQ(projfile_elements_in_block(r.get(), kQrChar, PROJFILE_CHAR), 22);
-    const std::vector<char> text = section_run<char>(b, kQrChar, PROJFILE_CHAR, 22);
+    ASSERT_EQ(projfile_elements_in_block(r.get(), kTagQrcodeChar, PROJFILE_CHAR), 22);
+    const std::vector<char> text = section_run<char>(b, kTagQrcodeChar, PROJFILE_CHAR, 22);
     for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(text[2 * k], '0' + k);
         EXPECT_EQ(text[2 * k + 1], 0);
@@ -676,8 +676,9 @@ Counts album_counts(const Bytes& b) {
     FILE* f = fixture_open(b);
     EXPECT_EQ(projfile_read_header(f, r.get()), 0);
     std::fclose(f);
-    return {projfile_section_count(kInt, r.get()), projfile_section_count(kDouble, r.get()),
-            projfile_section_count(kTchar, r.get())};
+    return {projfile_section_count(kTagAlbumInt, r.get()),
+            projfile_section_count(kTagAlbumDouble, r.get()),
+            projfile_section_count(kTagAlbumTchar, r.get())};
 }
 
 TEST_F(AlbumSections, ColumnsTakeWhatTheirItemsHold) {
@@ -697,7 +698,7 @@ TEST_F(AlbumSections, ColumnsTakeWhatTheirItemsHold) {
     EXPECT_EQ(one.ints, none.ints + 19);
     EXPECT_EQ(one.doubles, none.doubles + 35);
     EXPECT_EQ(one.chars, none.chars + 260 + 256 + 1 + 32 + 2);
-    const std::vector<char> tchar = section_run<char>(eb, kTchar, PROJFILE_CHAR, one.chars);
+    const std::vector<char> tchar = section_run<char>(eb, kTagAlbumTchar, PROJFILE_CHAR, one.chars);
     EXPECT_EQ(tchar[one.chars - 2], 0);
     EXPECT_EQ(tchar[one.chars - 1], 0);
 
@@ -759,12 +760,13 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
     };
     const Case cases[] = {
         {"as written", [](Bytes&) {}, 0, 2},
-        {"no sheets counted", [](Bytes& b) { patch_short(b, kInfo4, 7, 0); }, 0, 0},
+        {"no sheets counted", [](Bytes& b) { patch_short(b, kTagInfo4, 7, 0); }, 0, 0},
         {"version 0: read in the older layout",
-         [](Bytes& b) { patch_section_int(b, kVersion, 0, 0); }, 0, 2},
-        {"other layout marker", [](Bytes& b) { patch_section_int(b, kInt, 0, 255); }, -1, 0},
-        {"code section of another version", [](Bytes& b) { patch_section_int(b, kQrInt, 0, 2); }, 0,
-         2},
+         [](Bytes& b) { patch_section_int(b, kTagAlbumVersion, 0, 0); }, 0, 2},
+        {"other layout marker", [](Bytes& b) { patch_section_int(b, kTagAlbumInt, 0, 255); }, -1,
+         0},
+        {"code section of another version",
+         [](Bytes& b) { patch_section_int(b, kTagQrcodeInt, 0, 2); }, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -783,7 +785,7 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
     }
     // Without code texts the rest of the album is there.
     Bytes b = good;
-    patch_section_int(b, kQrInt, 0, 2);
+    patch_section_int(b, kTagQrcodeInt, 0, 2);
     TestDocument back;
     ProbeReader r;
     ASSERT_EQ(read(b, back.d, r), 0);
@@ -796,7 +798,7 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
 TEST_F(AlbumSections, EmptyTableFontStoresLengthZero) {
     Rich rich;
     const Bytes b = write(rich.d);
-    EXPECT_EQ(section_run<int32_t>(b, kFontLength, PROJFILE_INT32, 2),
+    EXPECT_EQ(section_run<int32_t>(b, kTagAslFontFlang, PROJFILE_INT32, 2),
               (std::vector<int32_t>{5, 0}));
     TestDocument back;
     ProbeReader r;
@@ -840,21 +842,26 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
     };
     const Case cases[] = {
         {"viewport count beyond ALBUM_INT",
-         [&](Bytes& b) { patch_section_int(b, kInt, m_word(S, 2), 0x7FFFFFF0); }, false, kInt},
-        {"negative viewport count", [&](Bytes& b) { patch_section_int(b, kInt, m_word(S, 1), -3); },
-         false, kInt},
+         [&](Bytes& b) { patch_section_int(b, kTagAlbumInt, m_word(S, 2), 0x7FFFFFF0); }, false,
+         kTagAlbumInt},
+        {"negative viewport count",
+         [&](Bytes& b) { patch_section_int(b, kTagAlbumInt, m_word(S, 1), -3); }, false,
+         kTagAlbumInt},
         {"text count beyond its sections",
-         [&](Bytes& b) { patch_section_int(b, kInt, t_word, 100000); }, false, kInt},
+         [&](Bytes& b) { patch_section_int(b, kTagAlbumInt, t_word, 100000); }, false,
+         kTagAlbumInt},
         {"printer block of 2 GiB",
          [](Bytes& b) {
-             const int64_t at = section_offset(b, kDevmode);
+             const int64_t at = section_offset(b, kTagAlbumDevmode);
              const int32_t huge = 0x7FFFFFFF;
              std::memcpy(&b[static_cast<size_t>(at + PROJFILE_NAME_FIELD)], &huge, 4);
          },
-         true, kDevmode},
-        {"code record for sheet 9", [](Bytes& b) { patch_section_int(b, kQrInt, 2, 9); }, true, 0},
+         true, kTagAlbumDevmode},
+        {"code record for sheet 9", [](Bytes& b) { patch_section_int(b, kTagQrcodeInt, 2, 9); },
+         true, 0},
         {"pen count beyond ALBUM_DOUBLE",
-         [](Bytes& b) { patch_section_int(b, kInt, 1 + 8 * 2, 1 << 28); }, true, kDouble},
+         [](Bytes& b) { patch_section_int(b, kTagAlbumInt, 1 + 8 * 2, 1 << 28); }, true,
+         kTagAlbumDouble},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -876,7 +883,7 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
     }
     // The details of the kept albums.
     Bytes b = good;
-    patch_section_int(b, kQrInt, 2, 9);
+    patch_section_int(b, kTagQrcodeInt, 2, 9);
     TestDocument back;
     ProbeReader r;
     ASSERT_EQ(read(b, back.d, r), 0);
@@ -884,7 +891,7 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
     EXPECT_EQ(back->plot_sheets[1].viewports[2].kind, kPlotKindCodeLast);
 
     b = good;
-    const int64_t at = section_offset(b, kDevmode);
+    const int64_t at = section_offset(b, kTagAlbumDevmode);
     const int32_t huge = 0x7FFFFFFF;
     std::memcpy(&b[static_cast<size_t>(at + PROJFILE_NAME_FIELD)], &huge, 4);
     TestDocument devmode;
@@ -895,7 +902,7 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
 
     // Too many pens for ALBUM_DOUBLE: the reals are left out whole.
     b = good;
-    patch_section_int(b, kInt, 1 + 8 * 2, 1 << 28);
+    patch_section_int(b, kTagAlbumInt, 1 + 8 * 2, 1 << 28);
     TestDocument pens;
     ProbeReader pnr;
     ASSERT_EQ(read(b, pens.d, pnr), 0);
@@ -917,7 +924,7 @@ std::vector<T> whole_section(const Bytes& b, int tag, int type) {
 TEST_F(AlbumSections, ShortSectionIsLeftOutWhole) {
     Rich rich;
     const Bytes b = write(rich.d);
-    std::vector<double> reals = whole_section<double>(b, kDouble, PROJFILE_DOUBLE);
+    std::vector<double> reals = whole_section<double>(b, kTagAlbumDouble, PROJFILE_DOUBLE);
     reals.pop_back();  // one text value short
     std::vector<int16_t> info4(20, 0);
     info4[7] = 2;
@@ -925,13 +932,13 @@ TEST_F(AlbumSections, ShortSectionIsLeftOutWhole) {
     c.standard_header()
         .section<int16_t>("INFO4", 3, info4)
         .section<int32_t>("ALBUM_VERSION", 4, {1})
-        .section<int32_t>("ALBUM_INT", 4, whole_section<int32_t>(b, kInt, PROJFILE_INT32))
+        .section<int32_t>("ALBUM_INT", 4, whole_section<int32_t>(b, kTagAlbumInt, PROJFILE_INT32))
         .section<double>("ALBUM_DOUBLE", 7, reals)
-        .section<char>("ALBUM_TCHAR", 1, whole_section<char>(b, kTchar, PROJFILE_CHAR));
+        .section<char>("ALBUM_TCHAR", 1, whole_section<char>(b, kTagAlbumTchar, PROJFILE_CHAR));
     TestDocument back;
     ProbeReader r;
     ASSERT_EQ(read_album(c.bytes(), back.d, r), 0);
-    EXPECT_EQ(r->error.tag, kDouble);
+    EXPECT_EQ(r->error.tag, kTagAlbumDouble);
     ASSERT_EQ(back->plot_sheet_count, 2);
     // The reals keep their fresh values; the integers and texts are read.
     EXPECT_EQ(back->plot_sheets[1].width, 0.0);
@@ -972,11 +979,12 @@ TEST_F(AlbumSections, LargePrinterBlockIsSkippedAndLaterSheetsRead) {
     FILE* f = fixture_open(b);
     ASSERT_EQ(projfile_read_header(f, pr.get()), 0);
     std::fclose(f);
-    const int ints = projfile_section_count(kInt, pr.get());
+    const int ints = projfile_section_count(kTagAlbumInt, pr.get());
     c.standard_header()
         .section<int16_t>("INFO4", 3, info4)
         .section<int32_t>("ALBUM_VERSION", 4, {1})
-        .section<int32_t>("ALBUM_INT", 4, section_run<int32_t>(b, kInt, PROJFILE_INT32, ints))
+        .section<int32_t>("ALBUM_INT", 4,
+                          section_run<int32_t>(b, kTagAlbumInt, PROJFILE_INT32, ints))
         .section<unsigned char>("ALBUM_DEVMODE", 1, dev);
     TestDocument back;
     ProbeReader r;
@@ -1032,7 +1040,7 @@ TEST_F(AlbumSections, SaveFailingInsideSheetDimensionsKeepsTheOldFile) {
         *v.dimension = full_dimension(k);
     }
     const Bytes written = write(album.d, "probe.kvo");
-    const int64_t at = section_offset(written, kMassInt);
+    const int64_t at = section_offset(written, kTagPlotmassInt);
     ASSERT_GT(at, 0);
     g_from = at + PROJFILE_NAME_FIELD + 40;
     g_to = at + PROJFILE_NAME_FIELD + 49 * 3 * 4;

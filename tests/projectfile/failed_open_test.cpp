@@ -25,6 +25,7 @@
 #include "projectfile/load_project.h"
 #include "projectfile/open_project.h"
 #include "projectfile/project_writer.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/undo.h"
 #include "section_probe.h"
@@ -37,15 +38,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = StartedDocument;
-
-enum Tag : int {
-    kInfo = 4,
-    kKanten1 = 6,
-    kFlaechen = 8,
-    kPunkte = 9,
-    kMakros = 10,
-    kLayname = 60,
-};
 
 // The directory entry of a section in a file of our writer (30-byte entries
 // from byte 13, in declaration order); -1 when there is none.
@@ -71,7 +63,7 @@ int64_t block_end(const Bytes& b, int tag) {
 }
 
 int32_t info_word(const Bytes& b, int k) {
-    return section_run<int32_t>(b, kInfo, PROJFILE_INT32, 19)[static_cast<size_t>(k)];
+    return section_run<int32_t>(b, kTagInfo, PROJFILE_INT32, 19)[static_cast<size_t>(k)];
 }
 
 class FailedOpen : public ::testing::Test {
@@ -140,16 +132,16 @@ TEST_F(FailedOpen, DamagedFilesSayWhyAndLeaveTheOpenProject) {
     auto cut = [&](int64_t n) { return Bytes(good.begin(), good.begin() + n); };
     auto with_info = [&](int k, int32_t v) {
         Bytes b = good;
-        patch_section_int(b, kInfo, k, v);
+        patch_section_int(b, kTagInfo, k, v);
         return b;
     };
     // The end of the geometry: the furthest block end of its sections.
     int64_t geometry_end = 0;
-    for (int tag : {kKanten1, kFlaechen, kPunkte, kMakros})
+    for (int tag : {kTagKanten1, kTagFlaechen, kTagPunkte, kTagMakros})
         geometry_end = std::max(geometry_end, block_end(good, tag));
     ASSERT_LT(geometry_end, static_cast<int64_t>(good.size()));
     Bytes far_directory = good;
-    const int64_t entry = directory_entry(good, kLayname);
+    const int64_t entry = directory_entry(good, kTagLayname);
     ASSERT_GT(entry, 0);
     const int32_t far = static_cast<int32_t>(good.size()) + 1000;
     std::memcpy(&far_directory[static_cast<size_t>(entry + 26)], &far, 4);
@@ -163,7 +155,7 @@ TEST_F(FailedOpen, DamagedFilesSayWhyAndLeaveTheOpenProject) {
         std::string reason;
     } cases[] = {
         {"cut inside the directory", cut(13 + 30 * 10 + 7), damaged + "."},
-        {"cut inside the geometry", cut(section_offset(good, kFlaechen) + 20 + 40),
+        {"cut inside the geometry", cut(section_offset(good, kTagFlaechen) + 20 + 40),
          damaged + " (section "},
         {"cut after the geometry", cut(geometry_end), damaged + " (section "},
         {"a directory offset beyond the end", far_directory, damaged + " (section LAYNAME)"},

@@ -28,6 +28,7 @@
 #include "projectfile/open_project.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/project_writer.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "projectfile/undo.h"
 #include "section_probe.h"
@@ -41,8 +42,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 using Doc = StartedDocument;
-
-enum Tag : int { kKanten1 = 6, kKanten2 = 7, kKanten2Neu = 216 };
 
 // Overwrites int `index` of section `tag` in a written file.
 void patch_int(const std::string& path, int tag, int64_t index, int32_t value) {
@@ -429,12 +428,12 @@ TEST_F(LoadProject, EdgePensAndLineTypesRoundTrip) {
     }
     const Bytes a = file_bytes(first), b = file_bytes(write(doc.d, "second.kvo"));
     const int64_t E = source->edges.count;
-    EXPECT_EQ(section_run<int32_t>(a, kKanten2Neu, PROJFILE_INT32, 2 * E),
-              section_run<int32_t>(b, kKanten2Neu, PROJFILE_INT32, 2 * E));
-    EXPECT_EQ(section_run<char>(a, kKanten2, PROJFILE_CHAR, 2 * E),
-              section_run<char>(b, kKanten2, PROJFILE_CHAR, 2 * E));
-    EXPECT_EQ(section_run<int32_t>(a, kKanten1, PROJFILE_INT32, 4 * E),
-              section_run<int32_t>(b, kKanten1, PROJFILE_INT32, 4 * E));
+    EXPECT_EQ(section_run<int32_t>(a, kTagTagKanten2Neu, PROJFILE_INT32, 2 * E),
+              section_run<int32_t>(b, kTagTagKanten2Neu, PROJFILE_INT32, 2 * E));
+    EXPECT_EQ(section_run<char>(a, kTagKanten2, PROJFILE_CHAR, 2 * E),
+              section_run<char>(b, kTagKanten2, PROJFILE_CHAR, 2 * E));
+    EXPECT_EQ(section_run<int32_t>(a, kTagKanten1, PROJFILE_INT32, 4 * E),
+              section_run<int32_t>(b, kTagKanten1, PROJFILE_INT32, 4 * E));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "projectfile/project_reader.h"
 #include "projectfile/project_sections.h"
 #include "projectfile/project_writer.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
@@ -31,20 +32,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = TestDocument;
-
-enum Tag : int {
-    kPairCount = 113,
-    kPairWords = 114,
-    kEdgeValues = 115,
-    kPointValues = 116,
-    kBezierCount = 301,
-    kBezierPairs = 302,
-    kProjectMultiplier = 306,
-    kProjectWeight = 309,
-    kProjectInt = 311,
-    kProjectName = 312,
-    kProjectTags = 326,
-};
 
 struct Reader {
     std::unique_ptr<ProjfileReader> r = std::make_unique<ProjfileReader>();
@@ -102,7 +89,7 @@ TEST_F(PairSections, PartPairsSurviveAProjectFile) {
     const Bytes b = write(source.d);
 
     // The words of the entries are stored one run per word.
-    EXPECT_EQ(section_run<int32_t>(b, kPairWords, PROJFILE_INT32, 12),
+    EXPECT_EQ(section_run<int32_t>(b, kTagNurssMakro, PROJFILE_INT32, 12),
               (std::vector<int32_t>{1, 0, 2, 3, 0, 1, 71, 0, 73, 72, 0, 74}));
 
     read(b, back.d);
@@ -131,7 +118,7 @@ TEST_F(PairSections, ProjectWithoutPairsWritesNoPairSection) {
     // Pair tables without a pair count are not written either.
     ASSERT_EQ(doc_alloc_part_pair_tables(source.d), 0);
     const Bytes b = write(source.d);
-    for (int tag : {kPairCount, kPairWords, kEdgeValues, kPointValues})
+    for (int tag : {kTagNurssAnz, kTagNurssMakro, kTagNurssKt, kTagNurssPt})
         EXPECT_EQ(section_offset(b, tag), 0) << tag;
     read(b, back.d);
     EXPECT_EQ(doc_part_pair_count(back.d, -1), 0);
@@ -146,7 +133,7 @@ TEST_F(PairSections, CountNotBelowThePartsDropsAllPairs) {
         Doc source, back;
         three_boards_with_a_pair(source.d);
         Bytes b = write(source.d);
-        patch_section_int(b, kPairCount, 0, stored);
+        patch_section_int(b, kTagNurssAnz, 0, stored);
         read(b, back.d);
         EXPECT_EQ(doc_part_pair_count(back.d, -1), 0);
         EXPECT_EQ(back->part_pair_links, nullptr);
@@ -195,12 +182,12 @@ TEST_F(PairSections, BezierPairBlock) {
         doc_set_bezier_pair_a(source.d, c.a);
         doc_set_bezier_pair_b(source.d, c.b);
         const Bytes b = write(source.d);
-        EXPECT_EQ(section_run<int32_t>(b, kBezierCount, PROJFILE_INT32, 1),
+        EXPECT_EQ(section_run<int32_t>(b, kTagBezierAnz, PROJFILE_INT32, 1),
                   std::vector<int32_t>{c.count});
         if (c.pairs.empty())
-            EXPECT_EQ(section_offset(b, kBezierPairs), 0);
+            EXPECT_EQ(section_offset(b, kTagBezierPaare), 0);
         else
-            EXPECT_EQ(section_run<int32_t>(b, kBezierPairs, PROJFILE_INT32,
+            EXPECT_EQ(section_run<int32_t>(b, kTagBezierPaare, PROJFILE_INT32,
                                            static_cast<int64_t>(c.pairs.size())),
                       c.pairs);
         read(b, back.d);
@@ -218,13 +205,13 @@ TEST_F(PairSections, BezierCountBeyondItsPairsRefusesTheFile) {
     doc_set_bezier_pair_a(source.d, 7);
     doc_set_bezier_pair_b(source.d, 8);
     Bytes b = write(source.d);
-    patch_section_int(b, kBezierCount, 0, 50000000);
+    patch_section_int(b, kTagBezierAnz, 0, 50000000);
     Reader r;
     FILE* f = fixture_open(b);
     EXPECT_EQ(projfile_read_object_file(f, back.d, 0, nullptr, r.get()), -1);
     std::fclose(f);
     EXPECT_EQ(r->damage.what, ProjfileFailure::bad_count);
-    EXPECT_EQ(r->damage.tag, kBezierPairs);
+    EXPECT_EQ(r->damage.tag, kTagBezierPaare);
     // Saved again, the count would have made that many pairs: the reader cut
     // it to the pair it read before the file was refused.
     EXPECT_EQ(doc_bezier_pair_count(*back.d), 1);
@@ -244,12 +231,12 @@ TEST_F(PairSections, ProjectAttributesSurviveAProjectFile) {
     doc_project_set_multiplier(source.d, 1, 2.5);
     doc_project_set_weight(source.d, 1, 12.75);
     const Bytes b = write(source.d);
-    EXPECT_EQ(section_run<int32_t>(b, kProjectInt, PROJFILE_INT32, 2),
+    EXPECT_EQ(section_run<int32_t>(b, kTagProjInt, PROJFILE_INT32, 2),
               (std::vector<int32_t>{1, 1}));
     // Only the columns with a text are written.
-    EXPECT_GT(section_offset(b, kProjectName), 0);
-    EXPECT_GT(section_offset(b, kProjectTags), 0);
-    EXPECT_EQ(section_offset(b, kProjectName + 1), 0);
+    EXPECT_GT(section_offset(b, kTagProjObjektname), 0);
+    EXPECT_GT(section_offset(b, kTagProjAnyTags), 0);
+    EXPECT_EQ(section_offset(b, kTagProjObjektname + 1), 0);
 
     read(b, back.d);
     const AttributeColumns& got = back->project_attributes;
@@ -283,8 +270,8 @@ TEST_F(PairSections, ProjectMultiplierAndWeightRules) {
         if (!std::isnan(c.multiplier)) doc_project_set_multiplier(source.d, 1, c.multiplier);
         if (!std::isnan(c.weight)) doc_project_set_weight(source.d, 1, c.weight);
         const Bytes b = write(source.d);
-        EXPECT_EQ(section_offset(b, kProjectMultiplier) > 0, !std::isnan(c.multiplier));
-        EXPECT_EQ(section_offset(b, kProjectWeight) > 0, !std::isnan(c.weight));
+        EXPECT_EQ(section_offset(b, kTagProjMultiplier) > 0, !std::isnan(c.multiplier));
+        EXPECT_EQ(section_offset(b, kTagProjGewNumerisch) > 0, !std::isnan(c.weight));
         read(b, back.d);
         ASSERT_NE(back->project_attributes.multiplier, nullptr);
         EXPECT_EQ(back->project_attributes.multiplier[1], c.read_multiplier);

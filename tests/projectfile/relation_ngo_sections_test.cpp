@@ -22,6 +22,7 @@
 #include "projectfile/part_relation_sections.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/project_writer.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "section_probe.h"
 #include "test_env.h"
@@ -31,33 +32,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = TestDocument;
-
-enum Tag : int {
-    kFoopCount = 122,
-    kFoopInts = 123,
-    kFoopDoubles = 124,
-    kFoopTexts = 125,
-    kFoopInts1 = 132,
-    kFoopDoubles1 = 133,
-    kFoopTexts1 = 138,
-    kFoopTexts2 = 157,
-    kFoopInts2 = 208,
-    kFoopTexts3 = 209,
-    kFoopDoubles2 = 210,
-    kFoopInts3 = 211,
-    kFoopInts4 = 288,
-    kFoopDoubles3 = 289,
-    kNgoInt = 266,
-    kNgoName = 267,
-    kNgoPrice = 270,
-    kNgoAttri6 = 277,
-    kNgoTags = 281,
-    kNgoMultiplier = 305,
-    kNgoWeight = 308,
-    kNgoIntAttrs = 328,
-    kNgoCount = 370,
-    kNgoIds = 371,
-};
 
 // ---- relation records -------------------------------------------------------------
 
@@ -225,16 +199,19 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
     Doc source;
     three_records(source.d);
     const Bytes b = write(source.d);
-    EXPECT_EQ(section_run<int32_t>(b, kFoopCount, PROJFILE_INT32, 1), std::vector<int32_t>{F});
+    EXPECT_EQ(section_run<int32_t>(b, kTagFoopDatenAnz, PROJFILE_INT32, 1),
+              std::vector<int32_t>{F});
 
     struct IntColumn {
         int tag, column, field;
     };
     const IntColumn int_columns[] = {
-        {kFoopInts, 1, 2},   {kFoopInts, 29, 30},  {kFoopInts, 30, 32}, {kFoopInts, 31, 37},
-        {kFoopInts, 33, 39}, {kFoopInts, 34, 41},  {kFoopInts, 53, 60}, {kFoopInts, 54, 1},
-        {kFoopInts1, 0, 61}, {kFoopInts1, 19, 80}, {kFoopInts2, 0, 33}, {kFoopInts2, 1, 36},
-        {kFoopInts2, 2, 34}, {kFoopInts2, 3, 35},  {kFoopInts3, 0, 31}, {kFoopInts4, 0, 40},
+        {kTagFoopDatenInt, 1, 2},    {kTagFoopDatenInt, 29, 30}, {kTagFoopDatenInt, 30, 32},
+        {kTagFoopDatenInt, 31, 37},  {kTagFoopDatenInt, 33, 39}, {kTagFoopDatenInt, 34, 41},
+        {kTagFoopDatenInt, 53, 60},  {kTagFoopDatenInt, 54, 1},  {kTagFoopDatenInt1, 0, 61},
+        {kTagFoopDatenInt1, 19, 80}, {kTagFoopDatenInt2, 0, 33}, {kTagFoopDatenInt2, 1, 36},
+        {kTagFoopDatenInt2, 2, 34},  {kTagFoopDatenInt2, 3, 35}, {kTagFoopDatenInt3, 0, 31},
+        {kTagFoopDatenInt4, 0, 40},
     };
     for (const IntColumn& c : int_columns) {
         const auto v = section_run<int32_t>(b, c.tag, PROJFILE_INT32, int64_t{F} * (c.column + 1));
@@ -243,16 +220,16 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
                 << "tag " << c.tag << " column " << c.column << " record " << r;
     }
     // The type code of the deleted record leads the first column.
-    EXPECT_EQ(section_run<int32_t>(b, kFoopInts, PROJFILE_INT32, F),
+    EXPECT_EQ(section_run<int32_t>(b, kTagFoopDatenInt, PROJFILE_INT32, F),
               (std::vector<int32_t>{1000, -1, 3000}));
 
     struct DoubleColumn {
         int tag, column, field;
     };
     const DoubleColumn double_columns[] = {
-        {kFoopDoubles, 0, 1},   {kFoopDoubles, 2, 3},     {kFoopDoubles, 3, 5},
-        {kFoopDoubles, 62, 64}, {kFoopDoubles1, 0, 65},   {kFoopDoubles1, 29, 94},
-        {kFoopDoubles2, 0, 95}, {kFoopDoubles2, 29, 124}, {kFoopDoubles3, 0, 4},
+        {kTagFoopDatenDoub, 0, 1},   {kTagFoopDatenDoub, 2, 3},     {kTagFoopDatenDoub, 3, 5},
+        {kTagFoopDatenDoub, 62, 64}, {kTagFoopDatenDoub1, 0, 65},   {kTagFoopDatenDoub1, 29, 94},
+        {kTagFoopDatenDoub2, 0, 95}, {kTagFoopDatenDoub2, 29, 124}, {kTagFoopDatenDoub3, 0, 4},
     };
     for (const DoubleColumn& c : double_columns) {
         const auto v = section_run<double>(b, c.tag, PROJFILE_DOUBLE, int64_t{F} * (c.column + 1));
@@ -268,9 +245,10 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
         int text;
     };
     const TextRun text_runs[] = {
-        {kFoopTexts, 0, 1},        {kFoopTexts, 64 * F, 2}, {kFoopTexts, 128 * F, 3},
-        {kFoopTexts, 384 * F, 5},  {kFoopTexts1, 0, 8},     {kFoopTexts3, 0, 6},
-        {kFoopTexts3, 128 * F, 7}, {kFoopTexts2, 0, 9},
+        {kTagFoopDatenTchar, 0, 1},        {kTagFoopDatenTchar, 64 * F, 2},
+        {kTagFoopDatenTchar, 128 * F, 3},  {kTagFoopDatenTchar, 384 * F, 5},
+        {kTagFoopDatenTchar1, 0, 8},       {kTagFoopDatenTchar3, 0, 6},
+        {kTagFoopDatenTchar3, 128 * F, 7}, {kTagFoopDatenTchar2, 0, 9},
     };
     for (const TextRun& t : text_runs) {
         const int w = width_of(t.text);
@@ -290,10 +268,12 @@ TEST_F(RelationNgoSections, RelationColumnsAreStoredInTheFormatsOrder) {
 TEST_F(RelationNgoSections, NoRecordsWriteOnlyTheirCount) {
     Doc source, back;
     const Bytes b = write(source.d);
-    EXPECT_EQ(section_run<int32_t>(b, kFoopCount, PROJFILE_INT32, 1), std::vector<int32_t>{0});
-    for (int tag :
-         {kFoopInts, kFoopDoubles, kFoopTexts, kFoopInts1, kFoopDoubles1, kFoopTexts1, kFoopTexts2,
-          kFoopInts2, kFoopTexts3, kFoopDoubles2, kFoopInts3, kFoopInts4, kFoopDoubles3})
+    EXPECT_EQ(section_run<int32_t>(b, kTagFoopDatenAnz, PROJFILE_INT32, 1),
+              std::vector<int32_t>{0});
+    for (int tag : {kTagFoopDatenInt, kTagFoopDatenDoub, kTagFoopDatenTchar, kTagFoopDatenInt1,
+                    kTagFoopDatenDoub1, kTagFoopDatenTchar1, kTagFoopDatenTchar2, kTagFoopDatenInt2,
+                    kTagFoopDatenTchar3, kTagFoopDatenDoub2, kTagFoopDatenInt3, kTagFoopDatenInt4,
+                    kTagFoopDatenDoub3})
         EXPECT_EQ(section_offset(b, tag), 0) << tag;
     FoopRecord old = numbered_record(9);
     ASSERT_EQ(doc_foop_append(back.d, &old), 1);
@@ -410,23 +390,23 @@ TEST_F(RelationNgoSections, ObjectsSurviveAProjectFile) {
     make_objects(source.d, kObjects, 3);
     const Bytes b = write(source.d);
 
-    EXPECT_EQ(section_run<int32_t>(b, kNgoCount, PROJFILE_INT32, 1), std::vector<int32_t>{3});
-    EXPECT_EQ(section_run<int32_t>(b, kNgoInt, PROJFILE_INT32, 2), (std::vector<int32_t>{1, 3}));
-    EXPECT_EQ(section_run<int32_t>(b, kNgoIds, PROJFILE_INT32, 6),
+    EXPECT_EQ(section_run<int32_t>(b, kTagNgoAnzahl, PROJFILE_INT32, 1), std::vector<int32_t>{3});
+    EXPECT_EQ(section_run<int32_t>(b, kTagNgoInt, PROJFILE_INT32, 2), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(section_run<int32_t>(b, kTagNgoOwgnPgPids, PROJFILE_INT32, 6),
               (std::vector<int32_t>{11, 12, 13, 0, 5, 7}));
-    EXPECT_EQ(section_run<int32_t>(b, kNgoIntAttrs, PROJFILE_INT32, 6),
+    EXPECT_EQ(section_run<int32_t>(b, kTagNgoIntAttris, PROJFILE_INT32, 6),
               (std::vector<int32_t>{4, 5, 6, 2, 3, 9}));
-    EXPECT_EQ(section_run<double>(b, kNgoMultiplier, PROJFILE_DOUBLE, 3),
+    EXPECT_EQ(section_run<double>(b, kTagNgoMultiplier, PROJFILE_DOUBLE, 3),
               (std::vector<double>{2.5, 0.0, 4.0}));
-    EXPECT_EQ(section_run<double>(b, kNgoWeight, PROJFILE_DOUBLE, 3),
+    EXPECT_EQ(section_run<double>(b, kTagNgoGewNumerisch, PROJFILE_DOUBLE, 3),
               (std::vector<double>{0.5, 0.0, 1.25}));
     // Only the text columns in which some object has a text.
-    for (int tag = kNgoInt + 1; tag <= kNgoInt + 15; ++tag) {
-        const bool written =
-            tag == kNgoName || tag == kNgoPrice || tag == kNgoAttri6 || tag == kNgoTags;
+    for (int tag = kTagNgoInt + 1; tag <= kTagNgoInt + 15; ++tag) {
+        const bool written = tag == kTagNgoObjektname || tag == kTagNgoPreis ||
+                             tag == kTagNgoAttri6 || tag == kTagNgoAnyTags;
         EXPECT_EQ(section_offset(b, tag) > 0, written) << tag;
     }
-    const auto prices = section_run<char>(b, kNgoPrice, PROJFILE_CHAR, 3 * 40);
+    const auto prices = section_run<char>(b, kTagNgoPreis, PROJFILE_CHAR, 3 * 40);
     EXPECT_STREQ(&prices[0], "12.50");
     EXPECT_STREQ(&prices[40], "");
 
@@ -458,8 +438,10 @@ TEST_F(RelationNgoSections, ObjectsSurviveAProjectFile) {
 TEST_F(RelationNgoSections, ProjectWithoutObjectsWritesNoneOfTheirSections) {
     Doc source, back;
     const Bytes b = write(source.d);
-    for (int tag = kNgoInt; tag <= kNgoInt + 15; ++tag) EXPECT_EQ(section_offset(b, tag), 0) << tag;
-    for (int tag : {kNgoMultiplier, kNgoWeight, kNgoIntAttrs, kNgoCount, kNgoIds})
+    for (int tag = kTagNgoInt; tag <= kTagNgoInt + 15; ++tag)
+        EXPECT_EQ(section_offset(b, tag), 0) << tag;
+    for (int tag : {kTagNgoMultiplier, kTagNgoGewNumerisch, kTagNgoIntAttris, kTagNgoAnzahl,
+                    kTagNgoOwgnPgPids})
         EXPECT_EQ(section_offset(b, tag), 0) << tag;
     make_objects(back.d, kObjects, 2);
     EXPECT_EQ(read_one(b, back.d, projfile_read_ngo), 0);
@@ -478,7 +460,7 @@ TEST_F(RelationNgoSections, ObjectsWithoutTextsAndMultipliers) {
     Doc source, back;
     make_objects(source.d, plain, 2);
     const Bytes b = write(source.d);
-    for (int tag = kNgoInt + 1; tag <= kNgoInt + 15; ++tag)
+    for (int tag = kTagNgoInt + 1; tag <= kTagNgoInt + 15; ++tag)
         EXPECT_EQ(section_offset(b, tag), 0) << tag;
     read(b, back.d);
     ASSERT_EQ(back->ngos.count, 2);
@@ -502,11 +484,11 @@ TEST_F(RelationNgoSections, DamagedObjectCounts) {
         int texts_up_to;  // objects that keep their texts
     };
     const Case cases[] = {
-        {"object count beyond every section", kNgoCount, 0, 1 << 28, 0, 0},
-        {"object count one too many", kNgoCount, 0, 4, 0, 0},
-        {"text count below the objects", kNgoInt, 1, 1, 3, 1},
-        {"text count beyond the objects", kNgoInt, 1, 1000, 3, 3},
-        {"text count 0", kNgoInt, 1, 0, 3, 0},
+        {"object count beyond every section", kTagNgoAnzahl, 0, 1 << 28, 0, 0},
+        {"object count one too many", kTagNgoAnzahl, 0, 4, 0, 0},
+        {"text count below the objects", kTagNgoInt, 1, 1, 3, 1},
+        {"text count beyond the objects", kTagNgoInt, 1, 1000, 3, 3},
+        {"text count 0", kTagNgoInt, 1, 0, 3, 0},
     };
     Doc source;
     make_objects(source.d, kObjects, 3);
