@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -27,31 +28,11 @@
 #include "foundation/ui_texts.h"
 #include "projectfile/dimension_sections.h"
 #include "projectfile/project_reader.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/services_used.h"
 #include "projectfile/text_rows.h"
 
 namespace {
-
-enum Tag : int {
-    kAlbumTchar = 79,
-    kAlbumInt = 80,
-    kAlbumDouble = 81,
-    kAlbumVersion = 160,
-    kAlbumDevmode = 170,
-    kAlbumInt1 = 196,
-    kPlotmassInt = 205,
-    kPlotMassDouble = 206,
-    kPlotMassChar = 207,
-    kQrcodeChar = 290,
-    kQrcodeInt = 291,
-    kAslListId = 363,
-    kAslMaxHeight = 364,
-    kAslAlign = 365,
-    kAslTextPen = 366,
-    kAslFontHeight = 367,
-    kAslFontLength = 368,
-    kAslFontFamily = 369,
-};
 
 constexpr int32_t kLayoutMarker = 256;
 constexpr int kSheetIntColumns = 11;
@@ -109,6 +90,117 @@ int files_of(const Drawing2D& c) {
 }
 int items_of(const Drawing2D& c) {
     return c.items ? positive(c.itemCount) : 0;
+}
+
+// Pens a sheet's arrays hold, never more than a sheet has.
+int pens_of(const PlotSheet& s) {
+    return s.pen_colours && s.pen_widths ? std::min(positive(s.pen_count), kPlotSheetPens) : 0;
+}
+
+// =============================================================================
+// The columns, in file order: the writer and the reader walk these tables.
+// =============================================================================
+
+// The integer columns of the sheets in ALBUM_INT. The pen count and the
+// viewport count are written from what the sheet's arrays hold.
+using SheetInt = int32_t* (*)(PlotSheet&);
+constexpr SheetInt kSheetInts[] = {
+    [](PlotSheet& s) { return &s.id; },
+    [](PlotSheet& s) { return &s.frame_mode; },
+    [](PlotSheet& s) { return &s.show_file_path; },
+    [](PlotSheet& s) { return &s.show_date; },
+    [](PlotSheet& s) { return &s.fold_ticks; },
+    [](PlotSheet& s) { return &s.file_path_pen; },
+    [](PlotSheet& s) { return &s.inner_frame_pen; },
+    [](PlotSheet& s) { return &s.outer_frame_pen; },
+    [](PlotSheet& s) { return &s.pen_count; },
+    [](PlotSheet& s) { return &s.text_line_pen; },
+    [](PlotSheet& s) { return &s.viewport_count; },
+};
+constexpr int kSheetPenColumn = 8;
+constexpr int kSheetViewportColumn = 10;
+static_assert(std::size(kSheetInts) == kSheetIntColumns);
+
+// The integer columns of a sheet's viewports in ALBUM_INT; the counts of the
+// content's points, segments, items and files follow them.
+using ViewportInt = int32_t* (*)(PlotViewport&);
+constexpr ViewportInt kViewportInts[] = {
+    [](PlotViewport& v) { return &v.id; },          [](PlotViewport& v) { return &v.aux_id; },
+    [](PlotViewport& v) { return &v.kind; },        [](PlotViewport& v) { return &v.reserved_int; },
+    [](PlotViewport& v) { return &v.flags; },       [](PlotViewport& v) { return &v.stored_a; },
+    [](PlotViewport& v) { return &v.stored_e; },    [](PlotViewport& v) { return &v.stored_g; },
+    [](PlotViewport& v) { return &v.stored_h; },    [](PlotViewport& v) { return &v.text_align; },
+    [](PlotViewport& v) { return &v.text_pen; },    [](PlotViewport& v) { return &v.text_bold; },
+    [](PlotViewport& v) { return &v.text_italic; }, [](PlotViewport& v) { return &v.content.kind; },
+    [](PlotViewport& v) { return &v.content.key; },
+};
+constexpr int kViewportCountColumn = static_cast<int>(std::size(kViewportInts));
+static_assert(kViewportCountColumn + 4 == kViewportIntColumns);
+
+// The double columns of a sheet's viewports in ALBUM_DOUBLE; null: a column
+// written as 1.0 and skipped by the reader.
+using ViewportDouble = double* (*)(PlotViewport&);
+constexpr ViewportDouble kViewportDoubles[] = {
+    [](PlotViewport& v) { return &v.reserved_a; },
+    [](PlotViewport& v) { return &v.reserved_a; },  // the second copy is the one kept
+    [](PlotViewport& v) { return &v.reserved_c; },
+    [](PlotViewport& v) { return &v.axo_alpha; },
+    [](PlotViewport& v) { return &v.axo_beta; },
+    [](PlotViewport& v) { return &v.eye[0]; },
+    [](PlotViewport& v) { return &v.eye[1]; },
+    [](PlotViewport& v) { return &v.eye[2]; },
+    [](PlotViewport& v) { return &v.target[0]; },
+    [](PlotViewport& v) { return &v.target[1]; },
+    [](PlotViewport& v) { return &v.target[2]; },
+    [](PlotViewport& v) { return &v.perspective_param; },
+    nullptr,
+    nullptr,
+    [](PlotViewport& v) { return &v.scale; },
+    [](PlotViewport& v) { return &v.scale_y; },
+    [](PlotViewport& v) { return &v.origin_x; },
+    [](PlotViewport& v) { return &v.origin_y; },
+    [](PlotViewport& v) { return &v.window[0]; },
+    [](PlotViewport& v) { return &v.window[1]; },
+    [](PlotViewport& v) { return &v.window[2]; },
+    [](PlotViewport& v) { return &v.window[3]; },
+    [](PlotViewport& v) { return &v.size; },
+    [](PlotViewport& v) { return &v.aspect; },
+    [](PlotViewport& v) { return &v.stored_b; },
+    [](PlotViewport& v) { return &v.stored_c; },
+    [](PlotViewport& v) { return &v.stored_d; },
+    [](PlotViewport& v) { return &v.stored_f; },
+    [](PlotViewport& v) { return &v.reserved_d; },
+    [](PlotViewport& v) { return &v.reserved_e; },
+    [](PlotViewport& v) { return &v.text_layout_width; },
+    [](PlotViewport& v) { return &v.text_angle; },
+    [](PlotViewport& v) { return &v.text_height; },
+    [](PlotViewport& v) { return &v.text_width_ratio; },
+    [](PlotViewport& v) { return &v.content.value; },
+};
+static_assert(std::size(kViewportDoubles) == kViewportDoubleColumns);
+
+// The columns of the content's texts: integers in ALBUM_INT, doubles in
+// ALBUM_DOUBLE.
+using ItemInt = int32_t* (*)(Drawing2DItem&);
+constexpr ItemInt kItemInts[] = {
+    [](Drawing2DItem& t) { return &t.code; },
+    [](Drawing2DItem& t) { return &t.pen; },
+    [](Drawing2DItem& t) { return &t.bold; },
+    [](Drawing2DItem& t) { return &t.italic; },
+};
+using ItemDouble = double* (*)(Drawing2DItem&);
+constexpr ItemDouble kItemDoubles[] = {
+    [](Drawing2DItem& t) { return &t.x; },      [](Drawing2DItem& t) { return &t.y; },
+    [](Drawing2DItem& t) { return &t.width; },  [](Drawing2DItem& t) { return &t.angle; },
+    [](Drawing2DItem& t) { return &t.height; }, [](Drawing2DItem& t) { return &t.widthRatio; },
+};
+
+// The four segment columns of a content, in file order.
+int32_t* segment_column(const Drawing2D& c, int a) {
+    return a == 0   ? c.segmentStart
+           : a == 1 ? c.segmentEnd
+           : a == 2 ? c.segmentLineType
+                    : c.segmentPen;
 }
 
 // =============================================================================
@@ -190,89 +282,47 @@ void column(std::vector<T>& out, const std::vector<SheetDim>& dims, F field) {
 
 int plot_write_album_ints(Document* doc, FILE* stream) {
     const int N = doc->plot_sheet_count;
-    const PlotSheet* sh = doc->plot_sheets;
+    PlotSheet* sh = doc->plot_sheets;
     std::vector<int32_t> v;
-    auto sheet_col = [&](auto field) {
-        for (int i = 1; i <= N; ++i) v.push_back(field(sh[i]));
-    };
-    sheet_col([](const PlotSheet& s) { return s.id; });
-    sheet_col([](const PlotSheet& s) { return s.frame_mode; });
-    sheet_col([](const PlotSheet& s) { return s.show_file_path; });
-    sheet_col([](const PlotSheet& s) { return s.show_date; });
-    sheet_col([](const PlotSheet& s) { return s.fold_ticks; });
-    sheet_col([](const PlotSheet& s) { return s.file_path_pen; });
-    sheet_col([](const PlotSheet& s) { return s.inner_frame_pen; });
-    sheet_col([](const PlotSheet& s) { return s.outer_frame_pen; });
-    // Never more pens than the arrays of a sheet hold.
-    sheet_col([](const PlotSheet& s) {
-        return s.pen_colours && s.pen_widths ? std::min(positive(s.pen_count), kPlotSheetPens) : 0;
-    });
-    sheet_col([](const PlotSheet& s) { return s.text_line_pen; });
-    sheet_col([](const PlotSheet& s) { return viewport_count(s); });
+    for (int c = 0; c < kSheetIntColumns; ++c)
+        for (int i = 1; i <= N; ++i)
+            v.push_back(c == kSheetPenColumn        ? pens_of(sh[i])
+                        : c == kSheetViewportColumn ? viewport_count(sh[i])
+                                                    : *kSheetInts[c](sh[i]));
     for (int i = 1; i <= N; ++i) {
         const int M = viewport_count(sh[i]);
         if (M == 0) continue;
-        const PlotViewport* vp = sh[i].viewports;
-        auto vp_col = [&](auto field) {
-            for (int k = 1; k <= M; ++k) v.push_back(field(vp[k]));
-        };
-        vp_col([](const PlotViewport& p) { return p.id; });
-        vp_col([](const PlotViewport& p) { return p.aux_id; });
-        vp_col([](const PlotViewport& p) { return p.kind; });
-        vp_col([](const PlotViewport& p) { return p.reserved_int; });
-        vp_col([](const PlotViewport& p) { return p.flags; });
-        vp_col([](const PlotViewport& p) { return p.stored_a; });
-        vp_col([](const PlotViewport& p) { return p.stored_e; });
-        vp_col([](const PlotViewport& p) { return p.stored_g; });
-        vp_col([](const PlotViewport& p) { return p.stored_h; });
-        vp_col([](const PlotViewport& p) { return p.text_align; });
-        vp_col([](const PlotViewport& p) { return p.text_pen; });
-        vp_col([](const PlotViewport& p) { return p.text_bold; });
-        vp_col([](const PlotViewport& p) { return p.text_italic; });
-        vp_col([](const PlotViewport& p) { return p.content.kind; });
-        vp_col([](const PlotViewport& p) { return p.content.key; });
-        vp_col([](const PlotViewport& p) { return points_of(p.content); });
-        vp_col([](const PlotViewport& p) { return segments_of(p.content); });
-        vp_col([](const PlotViewport& p) { return items_of(p.content); });
-        vp_col([](const PlotViewport& p) { return files_of(p.content); });
+        PlotViewport* vp = sh[i].viewports;
+        for (ViewportInt field : kViewportInts)
+            for (int k = 1; k <= M; ++k) v.push_back(*field(vp[k]));
+        for (int (*count)(const Drawing2D&) : {points_of, segments_of, items_of, files_of})
+            for (int k = 1; k <= M; ++k) v.push_back(count(vp[k].content));
         for (int a = 0; a < 4; ++a)
             for (int k = 1; k <= M; ++k) {
                 const Drawing2D& c = vp[k].content;
-                const int32_t* arr = a == 0   ? c.segmentStart
-                                     : a == 1 ? c.segmentEnd
-                                     : a == 2 ? c.segmentLineType
-                                              : c.segmentPen;
-                for (int j = 1; j <= segments_of(c); ++j) v.push_back(arr[j]);
+                for (int j = 1; j <= segments_of(c); ++j) v.push_back(segment_column(c, a)[j]);
             }
-        auto item_col = [&](auto field) {
+        for (ItemInt field : kItemInts)
             for (int k = 1; k <= M; ++k)
                 for (int j = 1; j <= items_of(vp[k].content); ++j)
-                    v.push_back(field(vp[k].content.items[j]));
-        };
-        item_col([](const Drawing2DItem& t) { return t.code; });
-        item_col([](const Drawing2DItem& t) { return t.pen; });
-        item_col([](const Drawing2DItem& t) { return t.bold; });
-        item_col([](const Drawing2DItem& t) { return t.italic; });
+                    v.push_back(*field(vp[k].content.items[j]));
     }
     int failed = 0;
     if (!v.empty() && projfile_write_elements(stream, v.data(), static_cast<int64_t>(v.size()),
-                                              PROJFILE_INT32, kAlbumInt) != 0)
+                                              PROJFILE_INT32, kTagAlbumInt) != 0)
         --failed;
-    if (projfile_end_section(stream, PROJFILE_INT32, kAlbumInt) < 0) --failed;
+    if (projfile_end_section(stream, PROJFILE_INT32, kTagAlbumInt) < 0) --failed;
 
     std::vector<int32_t> bitmap;
     for (int i = 1; i <= N; ++i) bitmap.push_back(sh[i].viewports_as_bitmap);
-    if (write_whole(stream, bitmap, PROJFILE_INT32, kAlbumInt1) != 0) --failed;
+    if (write_whole(stream, bitmap, PROJFILE_INT32, kTagAlbumInt1) != 0) --failed;
     return failed;
 }
 
 int plot_write_album_doubles(Document* doc, FILE* stream) {
     const int N = doc->plot_sheet_count;
-    const PlotSheet* sh = doc->plot_sheets;
+    PlotSheet* sh = doc->plot_sheets;
     std::vector<double> v;
-    auto pens = [](const PlotSheet& s) {
-        return s.pen_colours && s.pen_widths ? std::min(positive(s.pen_count), kPlotSheetPens) : 0;
-    };
     for (int i = 1; i <= N; ++i) v.push_back(sh[i].width);
     for (int i = 1; i <= N; ++i) v.push_back(sh[i].height);
     for (int i = 1; i <= N; ++i)
@@ -282,66 +332,30 @@ int plot_write_album_doubles(Document* doc, FILE* stream) {
         v.insert(v.end(),
                  {sh[i].frame_left, sh[i].frame_bottom, sh[i].frame_right, sh[i].frame_top});
     for (int i = 1; i <= N; ++i)
-        for (int p = 1; p <= pens(sh[i]); ++p)
+        for (int p = 1; p <= pens_of(sh[i]); ++p)
             v.insert(v.end(), sh[i].pen_colours[p], sh[i].pen_colours[p] + 3);
     for (int i = 1; i <= N; ++i)
-        for (int p = 1; p <= pens(sh[i]); ++p) v.push_back(sh[i].pen_widths[p]);
+        for (int p = 1; p <= pens_of(sh[i]); ++p) v.push_back(sh[i].pen_widths[p]);
     for (int i = 1; i <= N; ++i) v.push_back(sh[i].text_line_width_ratio);
     for (int i = 1; i <= N; ++i) v.push_back(sh[i].text_line_height);
     for (int i = 1; i <= N; ++i) {
         const int M = viewport_count(sh[i]);
         if (M == 0) continue;
-        const PlotViewport* vp = sh[i].viewports;
-        auto vp_col = [&](auto field) {
-            for (int k = 1; k <= M; ++k) v.push_back(field(vp[k]));
-        };
-        vp_col([](const PlotViewport& p) { return p.reserved_a; });
-        vp_col([](const PlotViewport& p) { return p.reserved_a; });
-        vp_col([](const PlotViewport& p) { return p.reserved_c; });
-        vp_col([](const PlotViewport& p) { return p.axo_alpha; });
-        vp_col([](const PlotViewport& p) { return p.axo_beta; });
-        for (int c = 0; c < 3; ++c) vp_col([c](const PlotViewport& p) { return p.eye[c]; });
-        for (int c = 0; c < 3; ++c) vp_col([c](const PlotViewport& p) { return p.target[c]; });
-        vp_col([](const PlotViewport& p) { return p.perspective_param; });
-        vp_col([](const PlotViewport&) { return 1.0; });
-        vp_col([](const PlotViewport&) { return 1.0; });
-        vp_col([](const PlotViewport& p) { return p.scale; });
-        vp_col([](const PlotViewport& p) { return p.scale_y; });
-        vp_col([](const PlotViewport& p) { return p.origin_x; });
-        vp_col([](const PlotViewport& p) { return p.origin_y; });
-        for (int c = 0; c < 4; ++c) vp_col([c](const PlotViewport& p) { return p.window[c]; });
-        vp_col([](const PlotViewport& p) { return p.size; });
-        vp_col([](const PlotViewport& p) { return p.aspect; });
-        vp_col([](const PlotViewport& p) { return p.stored_b; });
-        vp_col([](const PlotViewport& p) { return p.stored_c; });
-        vp_col([](const PlotViewport& p) { return p.stored_d; });
-        vp_col([](const PlotViewport& p) { return p.stored_f; });
-        vp_col([](const PlotViewport& p) { return p.reserved_d; });
-        vp_col([](const PlotViewport& p) { return p.reserved_e; });
-        vp_col([](const PlotViewport& p) { return p.text_layout_width; });
-        vp_col([](const PlotViewport& p) { return p.text_angle; });
-        vp_col([](const PlotViewport& p) { return p.text_height; });
-        vp_col([](const PlotViewport& p) { return p.text_width_ratio; });
-        vp_col([](const PlotViewport& p) { return p.content.value; });
+        PlotViewport* vp = sh[i].viewports;
+        for (ViewportDouble field : kViewportDoubles)
+            for (int k = 1; k <= M; ++k) v.push_back(field ? *field(vp[k]) : 1.0);
         for (int k = 1; k <= M; ++k)
             for (int j = 1; j <= points_of(vp[k].content); ++j)
                 v.insert(v.end(), vp[k].content.points[j], vp[k].content.points[j] + 2);
         for (int k = 1; k <= M; ++k)
             for (int j = 1; j <= files_of(vp[k].content); ++j)
                 v.insert(v.end(), vp[k].content.fileBoxes[j], vp[k].content.fileBoxes[j] + 4);
-        auto item_col = [&](auto field) {
+        for (ItemDouble field : kItemDoubles)
             for (int k = 1; k <= M; ++k)
                 for (int j = 1; j <= items_of(vp[k].content); ++j)
-                    v.push_back(field(vp[k].content.items[j]));
-        };
-        item_col([](const Drawing2DItem& t) { return t.x; });
-        item_col([](const Drawing2DItem& t) { return t.y; });
-        item_col([](const Drawing2DItem& t) { return t.width; });
-        item_col([](const Drawing2DItem& t) { return t.angle; });
-        item_col([](const Drawing2DItem& t) { return t.height; });
-        item_col([](const Drawing2DItem& t) { return t.widthRatio; });
+                    v.push_back(*field(vp[k].content.items[j]));
     }
-    return write_whole(stream, v, PROJFILE_DOUBLE, kAlbumDouble) == 0 ? 0 : -1;
+    return write_whole(stream, v, PROJFILE_DOUBLE, kTagAlbumDouble) == 0 ? 0 : -1;
 }
 
 int plot_write_album_texts(Document* doc, FILE* stream) {
@@ -376,7 +390,7 @@ int plot_write_album_texts(Document* doc, FILE* stream) {
             for (int j = 1; j <= items_of(vp[k].content); ++j)
                 put_prefixed(v, vp[k].content.items[j].text, cp);
     }
-    return write_whole(stream, v, PROJFILE_CHAR, kAlbumTchar) == 0 ? 0 : -1;
+    return write_whole(stream, v, PROJFILE_CHAR, kTagAlbumTchar) == 0 ? 0 : -1;
 }
 
 int plot_write_album_qrcodes(Document* doc, FILE* stream) {
@@ -398,8 +412,8 @@ int plot_write_album_qrcodes(Document* doc, FILE* stream) {
         }
     }
     int failed = 0;
-    if (write_whole(stream, head, PROJFILE_INT32, kQrcodeInt) != 0) --failed;
-    if (write_whole(stream, texts, PROJFILE_CHAR, kQrcodeChar) != 0) --failed;
+    if (write_whole(stream, head, PROJFILE_INT32, kTagQrcodeInt) != 0) --failed;
+    if (write_whole(stream, texts, PROJFILE_CHAR, kTagQrcodeChar) != 0) --failed;
     return failed;
 }
 
@@ -428,13 +442,13 @@ int plot_write_partslist_tables(Document* doc, FILE* stream) {
             names.push_back(static_cast<char16_t>(static_cast<unsigned char>(le[2 * u]) |
                                                   static_cast<unsigned char>(le[2 * u + 1]) << 8));
     }
-    if (write_whole(stream, ids, PROJFILE_INT32, kAslListId) != 0 ||
-        write_whole(stream, heights, PROJFILE_DOUBLE, kAslMaxHeight) != 0 ||
-        write_whole(stream, aligns, PROJFILE_INT32, kAslAlign) != 0 ||
-        write_whole(stream, pens, PROJFILE_INT32, kAslTextPen) != 0 ||
-        write_whole(stream, font_heights, PROJFILE_DOUBLE, kAslFontHeight) != 0 ||
-        write_whole(stream, lengths, PROJFILE_INT32, kAslFontLength) != 0 ||
-        write_whole(stream, names, PROJFILE_WCHAR, kAslFontFamily) != 0)
+    if (write_whole(stream, ids, PROJFILE_INT32, kTagAslListePid) != 0 ||
+        write_whole(stream, heights, PROJFILE_DOUBLE, kTagAslMaxHoehe) != 0 ||
+        write_whole(stream, aligns, PROJFILE_INT32, kTagAslPosAlign) != 0 ||
+        write_whole(stream, pens, PROJFILE_INT32, kTagAslTextstift) != 0 ||
+        write_whole(stream, font_heights, PROJFILE_DOUBLE, kTagAslFonth) != 0 ||
+        write_whole(stream, lengths, PROJFILE_INT32, kTagAslFontFlang) != 0 ||
+        write_whole(stream, names, PROJFILE_WCHAR, kTagAslFontFamily) != 0)
         return -1;
     return 0;
 }
@@ -447,7 +461,7 @@ int plot_write_sheet_devmode(Document* doc, FILE* stream) {
         const auto* block = reinterpret_cast<const char*>(doc->plot_sheets[i].devmode);
         if (n > 0) v.insert(v.end(), block, block + n);
     }
-    return write_whole(stream, v, PROJFILE_CHAR, kAlbumDevmode) == 0 ? 0 : -1;
+    return write_whole(stream, v, PROJFILE_CHAR, kTagAlbumDevmode) == 0 ? 0 : -1;
 }
 
 int plot_write_sheet_dimensions(Document* doc, FILE* stream) {
@@ -520,9 +534,9 @@ int plot_write_sheet_dimensions(Document* doc, FILE* stream) {
     for (const D& d : dims) put_row(c, d.dim.text_below, kDimTextRow);
     for (const D& d : dims) put_row(c, d.dim.name, kDimFormulaRow);
 
-    if (write_whole(stream, w, PROJFILE_INT32, kPlotmassInt) != 0) return -1;
-    if (write_whole(stream, v, PROJFILE_DOUBLE, kPlotMassDouble) != 0) return -1;
-    if (write_whole(stream, c, PROJFILE_CHAR, kPlotMassChar) != 0) return -1;
+    if (write_whole(stream, w, PROJFILE_INT32, kTagPlotmassInt) != 0) return -1;
+    if (write_whole(stream, v, PROJFILE_DOUBLE, kTagPlotMassDouble) != 0) return -1;
+    if (write_whole(stream, c, PROJFILE_CHAR, kTagPlotMassChar) != 0) return -1;
     return 0;
 }
 
@@ -531,10 +545,10 @@ int plot_write_album(Document* doc, FILE* stream) {
     try {
         const int32_t version = 1;
         int sum = 0;
-        if (projfile_write_section(stream, &version, 1, PROJFILE_INT32, kAlbumVersion) != 0 ||
-            projfile_end_section(stream, PROJFILE_INT32, kAlbumVersion) < 0)
+        if (projfile_write_section(stream, &version, 1, PROJFILE_INT32, kTagAlbumVersion) != 0 ||
+            projfile_end_section(stream, PROJFILE_INT32, kTagAlbumVersion) < 0)
             --sum;
-        if (projfile_write_section(stream, &kLayoutMarker, 1, PROJFILE_INT32, kAlbumInt) != 0)
+        if (projfile_write_section(stream, &kLayoutMarker, 1, PROJFILE_INT32, kTagAlbumInt) != 0)
             --sum;
         if (sum == 0) sum += plot_write_album_ints(doc, stream);
         if (sum == 0) sum += plot_write_album_doubles(doc, stream);
@@ -744,38 +758,30 @@ namespace {
 // the sections that hold its items.
 int read_album_ints(FILE* stream, int S, PlotSheet* sh, ProjfileReader* r) {
     Run<int32_t> in;
-    if (!load(stream, kAlbumInt, PROJFILE_INT32, &in, r) || !in.take(1))
-        return album_fault(r, ProjfileFailure::short_read, kAlbumInt);
-    const int64_t doubles = projfile_elements_in_block(r, kAlbumDouble, PROJFILE_DOUBLE);
-    const int64_t chars = projfile_elements_in_block(r, kAlbumTchar, PROJFILE_CHAR);
+    if (!load(stream, kTagAlbumInt, PROJFILE_INT32, &in, r) || !in.take(1))
+        return album_fault(r, ProjfileFailure::short_read, kTagAlbumInt);
+    const int64_t doubles = projfile_elements_in_block(r, kTagAlbumDouble, PROJFILE_DOUBLE);
+    const int64_t chars = projfile_elements_in_block(r, kTagAlbumTchar, PROJFILE_CHAR);
     auto bad = [&](int tag) { return album_fault(r, ProjfileFailure::bad_count, tag); };
 
     const int32_t* cols = in.take(int64_t{kSheetIntColumns} * S);
-    if (!cols) return bad(kAlbumInt);
+    if (!cols) return bad(kTagAlbumInt);
     auto sheet_col = [&](int c, int i) { return cols[int64_t{c} * S + (i - 1)]; };
     for (int i = 1; i <= S; ++i) {
         PlotSheet& s = sh[i];
-        s.id = sheet_col(0, i);
-        s.frame_mode = sheet_col(1, i);
-        s.show_file_path = sheet_col(2, i);
-        s.show_date = sheet_col(3, i);
-        s.fold_ticks = sheet_col(4, i);
-        s.file_path_pen = sheet_col(5, i);
-        s.inner_frame_pen = sheet_col(6, i);
-        s.outer_frame_pen = sheet_col(7, i);
-        s.pen_count = sheet_col(8, i);
-        s.text_line_pen = sheet_col(9, i);
-        const int M = sheet_col(10, i);
+        for (int c = 0; c < kSheetIntColumns; ++c)
+            if (c != kSheetViewportColumn) *kSheetInts[c](s) = sheet_col(c, i);
+        const int M = sheet_col(kSheetViewportColumn, i);
         // Each viewport holds 19 integers at least.
-        if (M < 0 || !in.fits(int64_t{M} * kViewportIntColumns)) return bad(kAlbumInt);
+        if (M < 0 || !in.fits(int64_t{M} * kViewportIntColumns)) return bad(kTagAlbumInt);
         auto* vps = static_cast<PlotViewport*>(
             std::calloc(static_cast<size_t>(M) + 1, sizeof(PlotViewport)));
-        if (!vps) return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+        if (!vps) return album_fault(r, ProjfileFailure::no_memory, kTagAlbumInt);
         s.viewports = vps;
         s.viewport_count = 0;
         for (int k = 0; k <= M; ++k) {
             if (!fresh_viewport(&vps[k]))
-                return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+                return album_fault(r, ProjfileFailure::no_memory, kTagAlbumInt);
             s.viewport_count = k;
         }
         vps[0].scale = vps[0].scale_y = 1.0;
@@ -785,38 +791,26 @@ int read_album_ints(FILE* stream, int S, PlotSheet* sh, ProjfileReader* r) {
         if (M == 0) continue;
         PlotViewport* vp = sh[i].viewports;
         const int32_t* c = in.take(int64_t{kViewportIntColumns} * M);
-        if (!c) return bad(kAlbumInt);
+        if (!c) return bad(kTagAlbumInt);
         auto at = [&](int col, int k) { return c[int64_t{col} * M + (k - 1)]; };
         int64_t segments = 0, texts = 0;
         for (int k = 1; k <= M; ++k) {
             PlotViewport& v = vp[k];
-            v.id = at(0, k);
-            v.aux_id = at(1, k);
-            v.kind = at(2, k);
-            v.reserved_int = at(3, k);
-            v.flags = at(4, k);
-            v.stored_a = at(5, k);
-            v.stored_e = at(6, k);
-            v.stored_g = at(7, k);
-            v.stored_h = at(8, k);
-            v.text_align = at(9, k);
-            v.text_pen = at(10, k);
-            v.text_bold = at(11, k);
-            v.text_italic = at(12, k);
-            const int P = at(15, k), Sg = at(16, k), T = at(17, k), F = at(18, k);
-            if (P < 0 || Sg < 0 || T < 0 || F < 0) return bad(kAlbumInt);
+            const int P = at(kViewportCountColumn, k), Sg = at(kViewportCountColumn + 1, k);
+            const int T = at(kViewportCountColumn + 2, k), F = at(kViewportCountColumn + 3, k);
+            if (P < 0 || Sg < 0 || T < 0 || F < 0) return bad(kTagAlbumInt);
             // Points and file boxes are read from ALBUM_DOUBLE, file names
             // from ALBUM_TCHAR: neither may promise more than they hold.
-            if (2 * int64_t{P} > doubles || 4 * int64_t{F} > doubles) return bad(kAlbumDouble);
-            if (int64_t{kFileRow} * F > chars) return bad(kAlbumTchar);
+            if (2 * int64_t{P} > doubles || 4 * int64_t{F} > doubles) return bad(kTagAlbumDouble);
+            if (int64_t{kFileRow} * F > chars) return bad(kTagAlbumTchar);
             segments += Sg;
             texts += T;
-            if (!in.fits(4 * segments + 4 * texts)) return bad(kAlbumInt);
+            if (!in.fits(4 * segments + 4 * texts)) return bad(kTagAlbumInt);
             Drawing2D& d = v.content;
             if ((P > 0 || Sg > 0 || F > 0) && hatch_pattern_alloc(P, Sg, F, 0, &d) != 0)
-                return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
-            d.kind = at(13, k);
-            d.key = at(14, k);
+                return album_fault(r, ProjfileFailure::no_memory, kTagAlbumInt);
+            for (int col = 0; col < kViewportCountColumn; ++col)
+                *kViewportInts[col](v) = at(col, k);
             d.pointCount = P;
             d.segmentCount = Sg;
             d.fileCount = F;
@@ -825,35 +819,25 @@ int read_album_ints(FILE* stream, int S, PlotSheet* sh, ProjfileReader* r) {
             for (int k = 1; k <= M; ++k) {
                 Drawing2D& d = vp[k].content;
                 const int32_t* s = in.take(d.segmentCount);
-                int32_t* arr = a == 0   ? d.segmentStart
-                               : a == 1 ? d.segmentEnd
-                               : a == 2 ? d.segmentLineType
-                                        : d.segmentPen;
-                for (int j = 1; j <= d.segmentCount; ++j) arr[j] = s[j - 1];
+                for (int j = 1; j <= d.segmentCount; ++j) segment_column(d, a)[j] = s[j - 1];
             }
         for (int k = 1; k <= M; ++k) {
             const int T = at(17, k);
             for (int j = 0; j < T; ++j)
                 if (hatch_pattern_add_item(&vp[k].content, 0, 0, 0, "", 0, 0, 0, 0, 0, "", 0, 0) <
                     0)
-                    return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+                    return album_fault(r, ProjfileFailure::no_memory, kTagAlbumInt);
         }
-        for (int f = 0; f < 4; ++f)
+        for (ItemInt field : kItemInts)
             for (int k = 1; k <= M; ++k) {
                 Drawing2D& d = vp[k].content;
                 const int32_t* t = in.take(d.itemCount);
-                for (int j = 1; j <= d.itemCount; ++j) {
-                    Drawing2DItem& item = d.items[j];
-                    (f == 0   ? item.code
-                     : f == 1 ? item.pen
-                     : f == 2 ? item.bold
-                              : item.italic) = t[j - 1];
-                }
+                for (int j = 1; j <= d.itemCount; ++j) *field(d.items[j]) = t[j - 1];
             }
     }
     // The bitmap switches, when the file has them.
     Run<int32_t> bitmap;
-    if (load(stream, kAlbumInt1, PROJFILE_INT32, &bitmap, r) && bitmap.fits(S))
+    if (load(stream, kTagAlbumInt1, PROJFILE_INT32, &bitmap, r) && bitmap.fits(S))
         for (int i = 1; i <= S; ++i) sh[i].viewports_as_bitmap = bitmap.items[i - 1];
     return KV_OK;
 }
@@ -863,9 +847,10 @@ int read_album_ints(FILE* stream, int S, PlotSheet* sh, ProjfileReader* r) {
 int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     Run<double> in;
-    if (!load(stream, kAlbumDouble, PROJFILE_DOUBLE, &in, r)) return KV_FAIL;
+    if (!load(stream, kTagAlbumDouble, PROJFILE_DOUBLE, &in, r)) return KV_FAIL;
     const int64_t need = doubles_needed(S, sh);
-    if (need < 0 || !in.fits(need)) return album_fault(r, ProjfileFailure::bad_count, kAlbumDouble);
+    if (need < 0 || !in.fits(need))
+        return album_fault(r, ProjfileFailure::bad_count, kTagAlbumDouble);
     const double* w = in.take(S);
     const double* h = in.take(S);
     const double* off = in.take(4 * int64_t{S});
@@ -891,7 +876,7 @@ int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileRead
         std::free(s.pen_colours);
         s.pen_colours =
             static_cast<double(*)[3]>(std::calloc(colour_slots(s.pen_count), 3 * sizeof(double)));
-        if (!s.pen_colours) return album_fault(r, ProjfileFailure::no_memory, kAlbumDouble);
+        if (!s.pen_colours) return album_fault(r, ProjfileFailure::no_memory, kTagAlbumDouble);
         for (int p = 1; p <= s.pen_count; ++p)
             std::memcpy(s.pen_colours[p], c + 3 * (p - 1), 3 * sizeof(double));
     }
@@ -900,7 +885,7 @@ int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileRead
         const double* c = in.take(s.pen_count);
         std::free(s.pen_widths);
         s.pen_widths = static_cast<double*>(std::calloc(width_slots(s.pen_count), sizeof(double)));
-        if (!s.pen_widths) return album_fault(r, ProjfileFailure::no_memory, kAlbumDouble);
+        if (!s.pen_widths) return album_fault(r, ProjfileFailure::no_memory, kTagAlbumDouble);
         for (int p = 1; p <= s.pen_count; ++p) s.pen_widths[p] = c[p - 1];
     }
     const double* ratio = in.take(S);
@@ -914,49 +899,9 @@ int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileRead
         if (M == 0) continue;
         PlotViewport* vp = sh[i].viewports;
         const double* c = in.take(int64_t{kViewportDoubleColumns} * M);
-        int col = 0;
-        auto next = [&](double PlotViewport::*field) {
-            for (int k = 1; k <= M; ++k) vp[k].*field = c[int64_t{col} * M + (k - 1)];
-            ++col;
-        };
-        auto next_at = [&](double* (*field)(PlotViewport&)) {
-            for (int k = 1; k <= M; ++k) *field(vp[k]) = c[int64_t{col} * M + (k - 1)];
-            ++col;
-        };
-        next(&PlotViewport::reserved_a);
-        next(&PlotViewport::reserved_a);  // the second copy is the one kept
-        next(&PlotViewport::reserved_c);
-        next(&PlotViewport::axo_alpha);
-        next(&PlotViewport::axo_beta);
-        next_at([](PlotViewport& v) { return &v.eye[0]; });
-        next_at([](PlotViewport& v) { return &v.eye[1]; });
-        next_at([](PlotViewport& v) { return &v.eye[2]; });
-        next_at([](PlotViewport& v) { return &v.target[0]; });
-        next_at([](PlotViewport& v) { return &v.target[1]; });
-        next_at([](PlotViewport& v) { return &v.target[2]; });
-        next(&PlotViewport::perspective_param);
-        col += 2;  // two columns of 1.0
-        next(&PlotViewport::scale);
-        next(&PlotViewport::scale_y);
-        next(&PlotViewport::origin_x);
-        next(&PlotViewport::origin_y);
-        next_at([](PlotViewport& v) { return &v.window[0]; });
-        next_at([](PlotViewport& v) { return &v.window[1]; });
-        next_at([](PlotViewport& v) { return &v.window[2]; });
-        next_at([](PlotViewport& v) { return &v.window[3]; });
-        next(&PlotViewport::size);
-        next(&PlotViewport::aspect);
-        next(&PlotViewport::stored_b);
-        next(&PlotViewport::stored_c);
-        next(&PlotViewport::stored_d);
-        next(&PlotViewport::stored_f);
-        next(&PlotViewport::reserved_d);
-        next(&PlotViewport::reserved_e);
-        next(&PlotViewport::text_layout_width);
-        next(&PlotViewport::text_angle);
-        next(&PlotViewport::text_height);
-        next(&PlotViewport::text_width_ratio);
-        next_at([](PlotViewport& v) { return &v.content.value; });
+        for (int col = 0; col < kViewportDoubleColumns; ++col)
+            if (ViewportDouble field = kViewportDoubles[col])
+                for (int k = 1; k <= M; ++k) *field(vp[k]) = c[int64_t{col} * M + (k - 1)];
         for (int k = 1; k <= M; ++k) {
             Drawing2D& d = vp[k].content;
             const double* pts = in.take(2 * int64_t{d.pointCount});
@@ -971,20 +916,11 @@ int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileRead
             for (int j = 1; j <= d.fileCount; ++j)
                 std::memcpy(d.fileBoxes[j], box + 4 * (j - 1), 4 * sizeof(double));
         }
-        for (int f = 0; f < 6; ++f)
+        for (ItemDouble field : kItemDoubles)
             for (int k = 1; k <= M; ++k) {
                 Drawing2D& d = vp[k].content;
                 const double* t = in.take(d.itemCount);
-                for (int j = 1; j <= d.itemCount; ++j) {
-                    Drawing2DItem& it = d.items[j];
-                    double& field = f == 0   ? it.x
-                                    : f == 1 ? it.y
-                                    : f == 2 ? it.width
-                                    : f == 3 ? it.angle
-                                    : f == 4 ? it.height
-                                             : it.widthRatio;
-                    field = t[j - 1];
-                }
+                for (int j = 1; j <= d.itemCount; ++j) *field(d.items[j]) = t[j - 1];
             }
     }
     return KV_OK;
@@ -993,10 +929,10 @@ int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileRead
 int projfile_read_album_texts(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     Bytes in{{}, r->swap};
-    if (!load(stream, kAlbumTchar, PROJFILE_CHAR, &in.run, r)) return KV_FAIL;
+    if (!load(stream, kTagAlbumTchar, PROJFILE_CHAR, &in.run, r)) return KV_FAIL;
     const int cp = codepage();
     if (!walk_texts(in, S, sh, false, cp))
-        return album_fault(r, ProjfileFailure::bad_count, kAlbumTchar);
+        return album_fault(r, ProjfileFailure::bad_count, kTagAlbumTchar);
     in.run.pos = 0;
     walk_texts(in, S, sh, true, cp);
     return KV_OK;
@@ -1005,21 +941,21 @@ int projfile_read_album_texts(FILE* stream, int S, PlotSheet* sh, ProjfileReader
 int projfile_read_album_qrcodes(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     Run<int32_t> in;
-    if (!load(stream, kQrcodeInt, PROJFILE_INT32, &in, r) || in.left() < 2) return KV_FAIL;
+    if (!load(stream, kTagQrcodeInt, PROJFILE_INT32, &in, r) || in.left() < 2) return KV_FAIL;
     const int32_t* head = in.take(2);
     if (head[0] != 1) return KV_FAIL;
     const int32_t R = head[1];
     const int32_t* rec = in.take(4 * int64_t{R});
-    if (R < 0 || !rec) return album_fault(r, ProjfileFailure::bad_count, kQrcodeInt);
+    if (R < 0 || !rec) return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeInt);
     Run<char> chars;
-    load(stream, kQrcodeChar, PROJFILE_CHAR, &chars, r);
+    load(stream, kTagQrcodeChar, PROJFILE_CHAR, &chars, r);
     int64_t bytes = 0;
     for (int32_t q = 0; q < R; ++q) {
         const int32_t L = rec[4 * q + 3];
-        if (L < 1) return album_fault(r, ProjfileFailure::bad_count, kQrcodeInt);
+        if (L < 1) return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeInt);
         bytes += 2 * int64_t{L};
     }
-    if (!chars.fits(bytes)) return album_fault(r, ProjfileFailure::bad_count, kQrcodeChar);
+    if (!chars.fits(bytes)) return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeChar);
     for (int32_t q = 0; q < R; ++q) {
         const int32_t row = rec[4 * q], col = rec[4 * q + 1], kind = rec[4 * q + 2];
         const int32_t L = rec[4 * q + 3];
@@ -1028,7 +964,7 @@ int projfile_read_album_qrcodes(FILE* stream, int S, PlotSheet* sh, ProjfileRead
         if (row < 1 || row > S || col < 1 || col > sh[row].viewport_count) continue;
         PlotViewport& vp = sh[row].viewports[col];
         char* own = heap_text(text_from_utf16le_field(text, L));
-        if (!own) return album_fault(r, ProjfileFailure::no_memory, kQrcodeChar);
+        if (!own) return album_fault(r, ProjfileFailure::no_memory, kTagQrcodeChar);
         std::free(vp.code_text);
         vp.code_text = own;
         vp.kind = kind;
@@ -1058,25 +994,25 @@ int plot_read_partslist_tables(Document* doc, FILE* stream, ProjfileReader* read
         for (size_t t = 0; t < tables.size(); ++t) tables[t]->*field = reals.items[t];
         return true;
     };
-    if (!int_col(kAslListId, &PlotViewport::asl_list_id) ||
-        !real_col(kAslMaxHeight, &PlotViewport::asl_max_height) ||
-        !int_col(kAslAlign, &PlotViewport::asl_align) ||
-        !int_col(kAslTextPen, &PlotViewport::asl_text_pen) ||
-        !real_col(kAslFontHeight, &PlotViewport::asl_font_height))
+    if (!int_col(kTagAslListePid, &PlotViewport::asl_list_id) ||
+        !real_col(kTagAslMaxHoehe, &PlotViewport::asl_max_height) ||
+        !int_col(kTagAslPosAlign, &PlotViewport::asl_align) ||
+        !int_col(kTagAslTextstift, &PlotViewport::asl_text_pen) ||
+        !real_col(kTagAslFonth, &PlotViewport::asl_font_height))
         return KV_FAIL;
     Run<int32_t> lengths;
-    if (!load(stream, kAslFontLength, PROJFILE_INT32, &lengths, r) || !lengths.fits(A))
+    if (!load(stream, kTagAslFontFlang, PROJFILE_INT32, &lengths, r) || !lengths.fits(A))
         return KV_FAIL;
     int64_t units = 0;
     for (int64_t t = 0; t < A; ++t) {
         if (lengths.items[static_cast<size_t>(t)] < 0)
-            return album_fault(r, ProjfileFailure::bad_count, kAslFontLength);
+            return album_fault(r, ProjfileFailure::bad_count, kTagAslFontFlang);
         units += lengths.items[static_cast<size_t>(t)];
     }
     if (units == 0) return KV_OK;
     Run<char16_t> names;
-    if (!load(stream, kAslFontFamily, PROJFILE_WCHAR, &names, r) || !names.fits(units))
-        return album_fault(r, ProjfileFailure::bad_count, kAslFontFamily);
+    if (!load(stream, kTagAslFontFamily, PROJFILE_WCHAR, &names, r) || !names.fits(units))
+        return album_fault(r, ProjfileFailure::bad_count, kTagAslFontFamily);
     for (size_t t = 0; t < tables.size(); ++t) {
         const int32_t L = lengths.items[t];
         const char16_t* u = names.take(L);
@@ -1097,14 +1033,14 @@ int plot_read_partslist_tables(Document* doc, FILE* stream, ProjfileReader* read
 int plot_read_sheet_devmode(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     Run<char> in;
-    if (!load(stream, kAlbumDevmode, PROJFILE_CHAR, &in, r)) return KV_OK;
+    if (!load(stream, kTagAlbumDevmode, PROJFILE_CHAR, &in, r)) return KV_OK;
     for (int i = 1; i <= S; ++i) {
         const char* head = in.take(4);
-        if (!head) return album_fault(r, ProjfileFailure::bad_count, kAlbumDevmode);
+        if (!head) return album_fault(r, ProjfileFailure::bad_count, kTagAlbumDevmode);
         const int32_t L = le32(head);
         if (L < 1) continue;
         const char* block = in.take(L);
-        if (!block) return album_fault(r, ProjfileFailure::bad_count, kAlbumDevmode);
+        if (!block) return album_fault(r, ProjfileFailure::bad_count, kTagAlbumDevmode);
         // Only a block that holds what its own size words claim is kept.
         const auto* b = reinterpret_cast<const unsigned char*>(block);
         if (L > kMaxDevmode || L < kPlotDevmodeMinBytes) continue;
@@ -1127,7 +1063,7 @@ int projfile_read_sheet_dimensions(FILE* stream, int S, PlotSheet* sh, ProjfileR
             PlotViewport* vp = &sh[i].viewports[k];
             if (!is_dimension_kind(vp->kind)) continue;
             if (plot_viewport_alloc_dimension(vp) != 0)
-                return album_fault(r, ProjfileFailure::no_memory, kPlotmassInt);
+                return album_fault(r, ProjfileFailure::no_memory, kTagPlotmassInt);
             dims.push_back(vp);
         }
     if (dims.empty()) return KV_OK;
@@ -1135,7 +1071,7 @@ int projfile_read_sheet_dimensions(FILE* stream, int S, PlotSheet* sh, ProjfileR
     const size_t n = dims.size();
 
     Run<int32_t> ints;
-    if (!load(stream, kPlotmassInt, PROJFILE_INT32, &ints, r) || !ints.fits(kDimInts * D))
+    if (!load(stream, kTagPlotmassInt, PROJFILE_INT32, &ints, r) || !ints.fits(kDimInts * D))
         return KV_FAIL;
     // Two columns of measured viewports, the 44 of the record as the model's
     // dimensions store them, then three of the sheet's own.
@@ -1157,7 +1093,8 @@ int projfile_read_sheet_dimensions(FILE* stream, int S, PlotSheet* sh, ProjfileR
     }
 
     Run<double> reals;
-    if (!load(stream, kPlotMassDouble, PROJFILE_DOUBLE, &reals, r) || !reals.fits(kDimDoubles * D))
+    if (!load(stream, kTagPlotMassDouble, PROJFILE_DOUBLE, &reals, r) ||
+        !reals.fits(kDimDoubles * D))
         return KV_FAIL;
     const double* v = reals.items.data();
     for (size_t k = 0; k < n; ++k) {
@@ -1178,7 +1115,7 @@ int projfile_read_sheet_dimensions(FILE* stream, int S, PlotSheet* sh, ProjfileR
     }
 
     Run<char> chars;
-    if (!load(stream, kPlotMassChar, PROJFILE_CHAR, &chars, r) || !chars.fits(kDimChars * D))
+    if (!load(stream, kTagPlotMassChar, PROJFILE_CHAR, &chars, r) || !chars.fits(kDimChars * D))
         return KV_FAIL;
     const char* font = chars.items.data();
     const char* before = font + kDimFontRow * n;
@@ -1203,10 +1140,10 @@ int projfile_read_sheet_dimensions(FILE* stream, int S, PlotSheet* sh, ProjfileR
 int projfile_read_album_ints(FILE* stream, Document* doc, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     int32_t marker = 0;
-    if (!projfile_elements_fit(r, kAlbumInt, PROJFILE_INT32, 1) ||
-        projfile_read_section(stream, &marker, 0, 0, PROJFILE_INT32, kAlbumInt, r) != 0)
-        return album_fault(r, ProjfileFailure::not_in_directory, kAlbumInt);
-    if (marker != kLayoutMarker) return album_fault(r, ProjfileFailure::bad_count, kAlbumInt);
+    if (!projfile_elements_fit(r, kTagAlbumInt, PROJFILE_INT32, 1) ||
+        projfile_read_section(stream, &marker, 0, 0, PROJFILE_INT32, kTagAlbumInt, r) != 0)
+        return album_fault(r, ProjfileFailure::not_in_directory, kTagAlbumInt);
+    if (marker != kLayoutMarker) return album_fault(r, ProjfileFailure::bad_count, kTagAlbumInt);
     const int S = doc->plot_sheet_count;
     PlotSheet* sh = doc->plot_sheets;
     try {
@@ -1219,7 +1156,7 @@ int projfile_read_album_ints(FILE* stream, Document* doc, ProjfileReader* reader
         plot_read_sheet_devmode(stream, S, sh, r);
         projfile_read_sheet_dimensions(stream, S, sh, r);
     } catch (const std::bad_alloc&) {
-        return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+        return album_fault(r, ProjfileFailure::no_memory, kTagAlbumInt);
     }
     return KV_OK;
 }
@@ -1229,21 +1166,21 @@ int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader) {
     const int N = projfile_read_info4_sheets(stream, r);
     if (N < 1) return KV_OK;
     int32_t version = 0;
-    if (projfile_elements_fit(r, kAlbumVersion, PROJFILE_INT32, 1))
-        projfile_read_section(stream, &version, 0, 0, PROJFILE_INT32, kAlbumVersion, r);
+    if (projfile_elements_fit(r, kTagAlbumVersion, PROJFILE_INT32, 1))
+        projfile_read_section(stream, &version, 0, 0, PROJFILE_INT32, kTagAlbumVersion, r);
     // Every sheet holds 11 integers of ALBUM_INT: a count beyond that is no
     // count of this file.
     if (version != 0 &&
-        !projfile_elements_fit(r, kAlbumInt, PROJFILE_INT32, 1 + int64_t{kSheetIntColumns} * N))
-        return album_fault(r, ProjfileFailure::bad_count, kAlbumInt);
+        !projfile_elements_fit(r, kTagAlbumInt, PROJFILE_INT32, 1 + int64_t{kSheetIntColumns} * N))
+        return album_fault(r, ProjfileFailure::bad_count, kTagAlbumInt);
     // An older file names every sheet in ALBUM_TCHAR: a count beyond its
     // names is no count of this file.
-    if (version == 0 && !projfile_elements_fit(r, kAlbumTchar, PROJFILE_CHAR, int64_t{256} * N))
-        return album_fault(r, ProjfileFailure::bad_count, kAlbumTchar);
+    if (version == 0 && !projfile_elements_fit(r, kTagAlbumTchar, PROJFILE_CHAR, int64_t{256} * N))
+        return album_fault(r, ProjfileFailure::bad_count, kTagAlbumTchar);
     for (int i = 0; i < N; ++i)
         if (plot_grow_sheet_table(doc) < 0) {
             plot_free_sheet_table(doc);
-            return album_fault(r, ProjfileFailure::no_memory, kAlbumInt);
+            return album_fault(r, ProjfileFailure::no_memory, kTagAlbumInt);
         }
     const int rc = version != 0 ? projfile_read_album_ints(stream, doc, r)
                                 : plot_import_legacy_sheets(stream, N, doc->plot_sheets, r);
