@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/change_notify.h"
@@ -157,6 +159,31 @@ bool loops_valid(const int* idx, const FaceRecord& r, EntryOk entry_ok) {
     return !in_loop || loop_points >= 3;
 }
 
+// The entries of a face's run in order, each with the first point of its
+// loop (a closing entry: of the loop it closes): entry(position, closing,
+// loop's first point). Stops and answers true when entry does.
+template <class Entry>
+bool each_loop_entry(const int* idx, const FaceRecord& r, Entry entry) {
+    int loop_first = 0;
+    bool in_loop = false;
+    for (int k = r.start; k < r.start + r.count; ++k) {
+        const bool closing = idx[k] <= 0;
+        if (!closing && !in_loop) loop_first = idx[k];
+        in_loop = !closing;
+        if (entry(k, closing, loop_first)) return true;
+    }
+    return false;
+}
+
+// An edge's two faces with those that `keep` refuses taken out; a lone face
+// sits in the first slot.
+template <class Keep>
+std::pair<int, int> kept_faces(int f1, int f2, Keep keep) {
+    if (f1 != 0 && !keep(f1)) f1 = 0;
+    if (f2 != 0 && !keep(f2)) f2 = 0;
+    return f1 == 0 ? std::pair{f2, 0} : std::pair{f1, f2};
+}
+
 // A renumbering map that starts all zero. calloc gives a large block as
 // fresh pages that the system hands out zeroed, so nothing is written up
 // front and each page is touched first when numbering reaches it.
@@ -203,23 +230,15 @@ struct Compactor {
         int* idx = doc->faces.indices;
         const int loops = loop_count(idx, r);
         const int first_new = next_index;
-        int loop_first = 0;
-        bool in_loop = false;
-        for (int k = r.start; k < r.start + r.count; ++k) {
-            if (idx[k] > 0) {
-                if (!in_loop) loop_first = idx[k];
-                in_loop = true;
-                imap[k] = next_index++;
-            } else {
-                in_loop = false;
-                if (loops == 1) {
-                    imap[k] = -1;
-                } else {
-                    idx[k] = -loop_first;
-                    imap[k] = next_index++;
-                }
+        each_loop_entry(idx, r, [&](int k, bool closing, int loop_first) {
+            if (closing && loops == 1) {
+                imap[k] = -1;
+                return false;
             }
-        }
+            if (closing) idx[k] = -loop_first;
+            imap[k] = next_index++;
+            return false;
+        });
         r.start = first_new;
         r.count = next_index - first_new;
         fmap[f] = next_face++;
@@ -229,15 +248,7 @@ struct Compactor {
     template <class Keep>
     void take_edge(int e, Keep keep) {
         EdgeTable& t = doc->edges;
-        int f1 = t.face1[e], f2 = t.face2[e];
-        if (f1 != 0 && !keep(f1)) f1 = 0;
-        if (f2 != 0 && !keep(f2)) f2 = 0;
-        if (f1 == 0) {
-            f1 = f2;
-            f2 = 0;
-        }
-        t.face1[e] = f1;
-        t.face2[e] = f2;
+        std::tie(t.face1[e], t.face2[e]) = kept_faces(t.face1[e], t.face2[e], keep);
         emap[e] = next_edge++;
     }
 
@@ -342,42 +353,65 @@ struct Compactor {
     }
 };
 
-// Whether normalise_part would write anything for part p: a closing entry
-// of a face of several loops that does not repeat its loop's first point, an
-// edge face outside the part or a face only in the second place, or the
-// ranges of an absent face or edge run not in their empty form. Reads only.
-bool normalise_needed(const Document* doc, int p) {
-    const int* idx = doc->faces.indices;
-    const EdgeTable& t = doc->edges;
-    const PartEntry& pe = doc->parts.entries[p];
+// The one walk over part p's faces and edges that both the check and the
+// repair make. What it puts right: a closing entry of a face of several
+// loops that does not repeat its loop's first point; an edge face outside
+// the part, or a face only in the second place; the ranges of an absent face
+// or edge run not in their empty form. With a const Document it only looks
+// and answers at the first thing it would write; with a Document it writes
+// them all and answers whether a face entry or an edge's faces changed (the
+// empty ranges are not counted).
+template <typename Doc>
+bool normalise_walk(Doc* doc, int p) {
+    constexpr bool kRepair = !std::is_const_v<Doc>;
+    using Int = std::conditional_t<kRepair, int, const int>;
+    Int* idx = doc->faces.indices;
+    Int* face1 = doc->edges.face1;
+    Int* face2 = doc->edges.face2;
+    auto& pe = doc->parts.entries[p];
+    bool changed = false;
+    // A value the walk wants: true when it differs (then the repair writes it).
+    auto put = [](auto& at, int v) {
+        if (at == v) return false;
+        if constexpr (kRepair) at = v;
+        return true;
+    };
     if (!faces_absent(pe)) {
         for (int f = pe.first_face; f <= pe.last_face; ++f) {
             const FaceRecord r = doc->faces.records[f];
             if (loop_count(idx, r) < 2) continue;
-            int loop_first = 0;
-            bool in_loop = false;
-            for (int k = r.start; k < r.start + r.count; ++k) {
-                if (idx[k] > 0) {
-                    if (!in_loop) loop_first = idx[k];
-                    in_loop = true;
-                } else {
-                    in_loop = false;
-                    if (idx[k] != -loop_first) return true;
-                }
+            const bool stop = each_loop_entry(idx, r, [&](int k, bool closing, int loop_first) {
+                if (!closing || !put(idx[k], -loop_first)) return false;
+                changed = true;
+                return !kRepair;
+            });
+            if (stop) return true;
+        }
+    }
+    if (!edges_absent(pe)) {
+        const int ff = pe.first_face, lf = pe.last_face;
+        auto keep = [ff, lf](int f) { return f >= ff && f <= lf; };
+        for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
+            const auto [f1, f2] = kept_faces(face1[e], face2[e], keep);
+            // Both are put: the check must not stop before the second differs.
+            const bool first = put(face1[e], f1);
+            if (put(face2[e], f2) || first) {
+                if (!kRepair) return true;
+                changed = true;
             }
         }
-    } else if (pe.first_face != 1 || pe.last_face != 0) {
-        return true;
+    } else if (put(pe.first_edge, 1) | put(pe.last_edge, 0)) {
+        if (!kRepair) return true;
     }
-    if (edges_absent(pe)) return pe.first_edge != 1 || pe.last_edge != 0;
-    const int ff = pe.first_face, lf = pe.last_face;
-    for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
-        const int f1 = t.face1[e], f2 = t.face2[e];
-        if ((f1 != 0 && (f1 < ff || f1 > lf)) || (f2 != 0 && (f2 < ff || f2 > lf)) ||
-            (f1 == 0 && f2 != 0))
-            return true;
+    if (faces_absent(pe) && (put(pe.first_face, 1) | put(pe.last_face, 0))) {
+        if (!kRepair) return true;
     }
-    return false;
+    return changed;
+}
+
+// Whether normalise_part would write anything for part p. Reads only.
+bool normalise_needed(const Document* doc, int p) {
+    return normalise_walk(doc, p);
 }
 
 // Whether the maps of the Compactor would all come out as the identity,
@@ -435,56 +469,7 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
 }
 
 bool normalise_part(Document* doc, int p) {
-    int* idx = doc->faces.indices;
-    EdgeTable& t = doc->edges;
-    PartEntry& pe = doc->parts.entries[p];
-    bool changed = false;
-    if (!faces_absent(pe)) {
-        for (int f = pe.first_face; f <= pe.last_face; ++f) {
-            const FaceRecord r = doc->faces.records[f];
-            if (loop_count(idx, r) < 2) continue;
-            int loop_first = 0;
-            bool in_loop = false;
-            for (int k = r.start; k < r.start + r.count; ++k) {
-                if (idx[k] > 0) {
-                    if (!in_loop) loop_first = idx[k];
-                    in_loop = true;
-                } else {
-                    in_loop = false;
-                    if (idx[k] != -loop_first) {
-                        idx[k] = -loop_first;
-                        changed = true;
-                    }
-                }
-            }
-        }
-    }
-    if (!edges_absent(pe)) {
-        const int ff = pe.first_face, lf = pe.last_face;
-        auto keep = [ff, lf](int f) { return f >= ff && f <= lf; };
-        for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
-            int f1 = t.face1[e], f2 = t.face2[e];
-            if (f1 != 0 && !keep(f1)) f1 = 0;
-            if (f2 != 0 && !keep(f2)) f2 = 0;
-            if (f1 == 0) {
-                f1 = f2;
-                f2 = 0;
-            }
-            if (f1 != t.face1[e] || f2 != t.face2[e]) {
-                t.face1[e] = f1;
-                t.face2[e] = f2;
-                changed = true;
-            }
-        }
-    } else {
-        pe.first_edge = 1;
-        pe.last_edge = 0;
-    }
-    if (faces_absent(pe)) {
-        pe.first_face = 1;
-        pe.last_face = 0;
-    }
-    return changed;
+    return normalise_walk(doc, p);
 }
 
 }  // namespace
@@ -677,6 +662,22 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
         AssocRecord assoc;
     };
     EdgeTable& t = doc->edges;
+    auto get = [&t](int i) {
+        return Element{t.start[i],           t.end[i],
+                       t.face1[i],           t.face2[i],
+                       t.pen ? t.pen[i] : 0, t.linetype ? t.linetype[i] : 0,
+                       t.ids ? t.ids[i] : 0, t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
+    };
+    auto set = [&t](int i, const Element& e) {
+        t.start[i] = e.start;
+        t.end[i] = e.end;
+        t.face1[i] = e.face1;
+        t.face2[i] = e.face2;
+        if (t.pen) t.pen[i] = e.pen;
+        if (t.linetype) t.linetype[i] = e.linetype;
+        if (t.ids) t.ids[i] = e.id;
+        if (t.assoc) t.assoc[i] = e.assoc;
+    };
     // The large attribute records move on their own, on a copy of the map.
     if (t.attributes) {
         std::vector<int> map_copy;
@@ -689,29 +690,17 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
         if (map_copy.empty()) {
             // No room for a copy of the map: every column follows the cycles together.
             struct Whole {
-                int start, end, face1, face2, pen, linetype, id;
-                AssocRecord assoc;
+                Element element;
                 EdgeAttributes attributes;
             };
             permute(
                 t.count, edge_map,
-                [&t](int i) {
-                    return Whole{t.start[i],           t.end[i],
-                                 t.face1[i],           t.face2[i],
-                                 t.pen ? t.pen[i] : 0, t.linetype ? t.linetype[i] : 0,
-                                 t.ids ? t.ids[i] : 0, t.assoc ? t.assoc[i] : AssocRecord{0, 0},
-                                 t.attributes[i]};
+                [&](int i) {
+                    return Whole{get(i), a[i]};
                 },
-                [&t](int i, const Whole& e) {
-                    t.start[i] = e.start;
-                    t.end[i] = e.end;
-                    t.face1[i] = e.face1;
-                    t.face2[i] = e.face2;
-                    if (t.pen) t.pen[i] = e.pen;
-                    if (t.linetype) t.linetype[i] = e.linetype;
-                    if (t.ids) t.ids[i] = e.id;
-                    if (t.assoc) t.assoc[i] = e.assoc;
-                    t.attributes[i] = e.attributes;
+                [&](int i, const Whole& w) {
+                    set(i, w.element);
+                    a[i] = w.attributes;
                 });
             section_model_changed(1);
             return;
@@ -721,34 +710,16 @@ void doc_compact_apply_edge_perm(Document* doc, int* edge_map) {
             [a](int i, const EdgeAttributes& v) { a[i] = v; },
             [a](int to, int from, int len) { move_column(a, to, from, len); });
     }
-    permute_runs<Element>(
-        t.count, edge_map,
-        [&t](int i) {
-            return Element{t.start[i],           t.end[i],
-                           t.face1[i],           t.face2[i],
-                           t.pen ? t.pen[i] : 0, t.linetype ? t.linetype[i] : 0,
-                           t.ids ? t.ids[i] : 0, t.assoc ? t.assoc[i] : AssocRecord{0, 0}};
-        },
-        [&t](int i, const Element& e) {
-            t.start[i] = e.start;
-            t.end[i] = e.end;
-            t.face1[i] = e.face1;
-            t.face2[i] = e.face2;
-            if (t.pen) t.pen[i] = e.pen;
-            if (t.linetype) t.linetype[i] = e.linetype;
-            if (t.ids) t.ids[i] = e.id;
-            if (t.assoc) t.assoc[i] = e.assoc;
-        },
-        [&t](int to, int from, int len) {
-            move_column(t.start, to, from, len);
-            move_column(t.end, to, from, len);
-            move_column(t.face1, to, from, len);
-            move_column(t.face2, to, from, len);
-            move_column(t.pen, to, from, len);
-            move_column(t.linetype, to, from, len);
-            move_column(t.ids, to, from, len);
-            move_column(t.assoc, to, from, len);
-        });
+    permute_runs<Element>(t.count, edge_map, get, set, [&t](int to, int from, int len) {
+        move_column(t.start, to, from, len);
+        move_column(t.end, to, from, len);
+        move_column(t.face1, to, from, len);
+        move_column(t.face2, to, from, len);
+        move_column(t.pen, to, from, len);
+        move_column(t.linetype, to, from, len);
+        move_column(t.ids, to, from, len);
+        move_column(t.assoc, to, from, len);
+    });
     section_model_changed(1);
 }
 
@@ -878,29 +849,45 @@ int doc_compact(Document* doc) {
 
 namespace {
 
-// Whether the repair leaves part p alone: every face of its face run names
-// only points of its point run, every edge of its edge run ends at points
-// of the part, and the faces an edge names lie in the part. Reads only.
-bool part_inside_ranges(const Document* doc, const PartEntry& pe, int F, int E) {
+// The walk of the range repair over one part: the faces of its face run
+// that name a point outside its point run, and the edges of its edge run
+// that end outside it or name a face outside the part (their faces too).
+// Without flags it answers at the first such element (the check whether the
+// repair has anything to do); with them it flags every one. True when it
+// found any. Reads the Document only.
+bool flag_outside(const Document* doc, const PartEntry& pe, int F, int E,
+                  std::vector<char>* face_flag, std::vector<char>* edge_flag) {
+    const bool flag_all = face_flag && edge_flag;
     const int fp = pe.first_point, lp = pe.last_point;
+    bool found = false;
     if (!faces_absent(pe)) {
         for (int f = std::max(1, pe.first_face); f <= std::min(F, pe.last_face); ++f) {
             int n = 0;
             const int* list = doc_face_index_list_and_count(*doc, 0, f, &n);
             for (int k = 0; list && k < n; ++k) {
                 const int v = magnitude(list[k]);
-                if (v < fp || v > lp) return false;
+                if (v >= fp && v <= lp) continue;
+                if (!flag_all) return true;
+                found = true;
+                (*face_flag)[static_cast<std::size_t>(f)] = 1;
+                break;
             }
         }
     }
-    if (edges_absent(pe)) return true;
+    if (edges_absent(pe)) return found;
     for (int e = std::max(1, pe.first_edge); e <= std::min(E, pe.last_edge); ++e) {
         const int s = magnitude(doc->edges.start[e]), t = magnitude(doc->edges.end[e]);
-        if (s < fp || s > lp || t < fp || t > lp) return false;
+        bool bad = s < fp || s > lp || t < fp || t > lp;
         for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
-            if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) return false;
+            if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) bad = true;
+        if (!bad) continue;
+        if (!flag_all) return true;
+        found = true;
+        (*edge_flag)[static_cast<std::size_t>(e)] = 1;
+        for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
+            if (f >= 1 && f <= F) (*face_flag)[static_cast<std::size_t>(f)] = 1;
     }
-    return true;
+    return found;
 }
 
 }  // namespace
@@ -911,55 +898,20 @@ void doc_repair_part_ranges(Document* doc) {
     // the work arrays.
     bool outside = false;
     for (int p = P; p >= 1 && !outside; --p)
-        outside = !part_inside_ranges(doc, doc->parts.entries[p], F, E);
+        outside = flag_outside(doc, doc->parts.entries[p], F, E, nullptr, nullptr);
     if (!outside) return;
     std::vector<char> face_flag, edge_flag;
+    std::vector<int> face_removed, edge_removed;
     try {
         face_flag.assign(static_cast<std::size_t>(F) + 1, 0);
         edge_flag.assign(static_cast<std::size_t>(E) + 1, 0);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    bool any = false;
-    for (int p = P; p >= 1; --p) {
-        const PartEntry& pe = doc->parts.entries[p];
-        const int fp = pe.first_point, lp = pe.last_point;
-        if (!faces_absent(pe)) {
-            for (int f = std::max(1, pe.first_face); f <= std::min(F, pe.last_face); ++f) {
-                int n = 0;
-                const int* list = doc_face_index_list_and_count(*doc, 0, f, &n);
-                for (int k = 0; list && k < n; ++k) {
-                    const int v = magnitude(list[k]);
-                    if (v < fp || v > lp) {
-                        face_flag[f] = 1;
-                        any = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if (edges_absent(pe)) continue;
-        for (int e = std::max(1, pe.first_edge); e <= std::min(E, pe.last_edge); ++e) {
-            const int s = magnitude(doc->edges.start[e]), t = magnitude(doc->edges.end[e]);
-            bool bad = s < fp || s > lp || t < fp || t > lp;
-            for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
-                if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face))
-                    bad = true;
-            if (!bad) continue;
-            edge_flag[e] = 1;
-            any = true;
-            for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
-                if (f >= 1 && f <= F) face_flag[f] = 1;
-        }
-    }
-    if (!any) return;
-    std::vector<int> face_removed, edge_removed;
-    try {
         face_removed.assign(static_cast<std::size_t>(F) + 1, 0);
         edge_removed.assign(static_cast<std::size_t>(E) + 1, 0);
     } catch (const std::bad_alloc&) {
         return;
     }
+    for (int p = P; p >= 1; --p)
+        flag_outside(doc, doc->parts.entries[p], F, E, &face_flag, &edge_flag);
     int removed_faces = 0;
     for (int f = 1; f <= F; ++f) {
         if (face_flag[f]) {
