@@ -160,6 +160,37 @@ struct Scratch {
     }
 };
 
+// The nearest candidate of a kind, and the accept step that the kinds
+// looking for the nearest candidate share: a candidate that the aperture
+// and the depth order accept (asked first, with `accepts`) is taken unless
+// the kind's visibility cast, when it is asked for, finds it hidden. A cast
+// without room for its stacks takes nothing and sets `failed`: the search
+// ends there.
+struct Nearest {
+    Best best;
+    Scratch scratch;
+    int found = 0, part = 0;
+    Point3 point{};
+    bool failed = false;
+    Nearest(Document* doc, double aperture) : best(aperture), scratch(doc) {}
+    bool accepts(double d, double depth) const { return best.accepts(d, depth); }
+    // visible(stacks) casts for the candidate. True when it was taken.
+    template <typename Visible>
+    bool offer(double d, double depth, bool cast, Visible visible, int element, int owner,
+               const Point3& p) {
+        if (cast) {
+            TraversalStacks* stacks = scratch.get();
+            failed = stacks == nullptr;
+            if (failed || !visible(stacks)) return false;
+        }
+        best.take(d, depth);
+        found = element;
+        part = owner;
+        point = p;
+        return true;
+    }
+};
+
 // Stores a snapped world point into the context: the user-coordinate copy
 // (with plane mode 2 moved onto the working depth along the pane's normal
 // axis when `to_depth`), the view position and the plane coordinates at the
@@ -208,6 +239,102 @@ bool near_working_depth(Document* doc, const PickContext* c, const PointInputSet
                                       snap_depth(settings), &q);
     const double dx = world.x - q.x, dy = world.y - q.y, dz = world.z - q.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz) <= c->pick_radius;
+}
+
+// The result names the snap kind that took the point.
+void mark(SnapResult* result, int kind, int caption, uint64_t flag) {
+    result->kind = kind;
+    result->caption = caption;
+    result->flags |= flag;
+}
+
+// The reference points of a group or a part, as the shared search below asks
+// for them: how many owner o has (0 when it is not searched), point i of it
+// (false when it is left out), and what the result records of the one taken.
+struct GroupRefPoints {
+    Document* doc;
+    const PickState* state;
+    int count(int g) const {
+        const int n = doc_group_ref_point_count(doc, g, -1);
+        return n >= 1 && doc_group_any_member_on_visible_layer(doc, g, 0, 0) ? n : 0;
+    }
+    bool point(int g, int i, Point3* p) const {
+        if (state != nullptr && pick_group_ref_excluded(state, g, i)) return false;
+        doc_group_ref_point(*doc, g, i, &p->x, &p->y, &p->z);
+        return true;
+    }
+    void record(SnapResult* result, int g, int i) const {
+        mark(result, kKindGroupRefPoint, kCaptionGroupRefPoint, kSnapGroupRefPoints);
+        result->group = g;
+        result->group_ref_point = i;
+    }
+};
+
+struct PartRefPoints {
+    Document* doc;
+    const PickState* state;
+    Frustum frustum;
+    int count(int part) const {
+        const int n = doc_part_ref_point_count(*doc, part);
+        if (n < 1 || !takes_part(doc, part, state)) return 0;
+        double box[6] = {kInfinity, kInfinity, kInfinity, -kInfinity, -kInfinity, -kInfinity};
+        for (int i = 1; i <= n; ++i) {
+            double q[3];
+            doc_part_ref_point(*doc, part, i, &q[0], &q[1], &q[2]);
+            for (int a = 0; a < 3; ++a) {
+                box[a] = std::min(box[a], q[a]);
+                box[3 + a] = std::max(box[3 + a], q[a]);
+            }
+        }
+        return frustum.outside(box) ? 0 : n;
+    }
+    bool point(int part, int i, Point3* p) const {
+        doc_part_ref_point(*doc, part, i, &p->x, &p->y, &p->z);
+        return true;
+    }
+    void record(SnapResult* result, int part, int i) const {
+        mark(result, kKindRefPoint, kCaptionRefPoint, kSnapRefPoints);
+        result->part = part;
+        result->ref_point = i;
+    }
+};
+
+// The search and accept step of the reference-point kinds over owners
+// first..last: the first point within the aperture is taken, nearest or
+// not; 0 then, and 1 when none lies within it or the first one within it
+// lies off the working depth.
+template <typename Kind>
+int snap_ref_points(Document* doc, PickContext* c, SnapResult* result,
+                    const PointInputSettings* settings, const PickState* state, int first, int last,
+                    const Kind& kind) {
+    const double limit = c->pick_radius * c->pick_radius;
+    for (int o = first; o <= last; ++o) {
+        const int count = kind.count(o);
+        for (int i = 1; i <= count; ++i) {
+            Point3 p{};
+            if (!kind.point(o, i, &p)) continue;
+            const Point3 v = project(transform_of(c), p);
+            if (dist2(v.x, v.y, c->cursor_x, c->cursor_y) >= limit) continue;
+            if (!near_working_depth(doc, c, settings, state, p)) return 1;
+            store_ref_point(doc, c, settings, p, v);
+            kind.record(result, o, i);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// The nearest candidate's point becomes the snapped point (at the working
+// depth with `to_depth`) and the result names its kind and part. False,
+// with nothing stored, when the kind took no candidate.
+bool store_nearest(const Nearest& near, Document* doc, PickContext* c,
+                   const PointInputSettings* settings, const PickState* state, bool to_depth,
+                   SnapResult* result, int kind, int caption, uint64_t flag) {
+    if (near.found == 0) return false;
+    store_point(doc, c, settings, state, near.point, to_depth);
+    mark(result, kind, caption, flag);
+    result->part = near.part;
+    return true;
 }
 
 void face_normal_ucs(Document* doc, int part, int face, Point3* out) {
@@ -286,68 +413,16 @@ int snap_face_centre_visible(Document* doc, const ViewTransform* transform, int,
 int snap_group_reference_points(Document* doc, PickContext* context, SnapResult* result,
                                 PointInputSettings* settings, PickState* state) {
     if (doc_group_ref_point_total(*doc) < 1) return 1;
-    const ViewTransform* vt = transform_of(context);
-    const double limit = context->pick_radius * context->pick_radius;
-    for (int g = 1; g <= doc->groups.count; ++g) {
-        const int count = doc_group_ref_point_count(doc, g, -1);
-        if (count < 1 || !doc_group_any_member_on_visible_layer(doc, g, 0, 0)) continue;
-        for (int i = 1; i <= count; ++i) {
-            if (state != nullptr && pick_group_ref_excluded(state, g, i)) continue;
-            Point3 p{};
-            doc_group_ref_point(*doc, g, i, &p.x, &p.y, &p.z);
-            const Point3 v = project(vt, p);
-            if (dist2(v.x, v.y, context->cursor_x, context->cursor_y) >= limit) continue;
-            // The first one within the aperture is taken, nearest or not.
-            if (!near_working_depth(doc, context, settings, state, p)) return 1;
-            store_ref_point(doc, context, settings, p, v);
-            result->kind = kKindGroupRefPoint;
-            result->caption = kCaptionGroupRefPoint;
-            result->flags |= kSnapGroupRefPoints;
-            result->group = g;
-            result->group_ref_point = i;
-            return 0;
-        }
-    }
-    return 1;
+    return snap_ref_points(doc, context, result, settings, state, 1, doc->groups.count,
+                           GroupRefPoints{doc, state});
 }
 
 int snap_part_reference_points(Document* doc, PickContext* context, SnapResult* result,
                                PointInputSettings* settings, PickState* state, int first_part,
                                int last_part) {
-    const ViewTransform* vt = transform_of(context);
-    const Frustum frustum(context);
-    const double limit = context->pick_radius * context->pick_radius;
-    first_part = std::max(first_part, 1);
-    last_part = std::min(last_part, doc->parts.count);
-    for (int part = first_part; part <= last_part; ++part) {
-        const int count = doc_part_ref_point_count(*doc, part);
-        if (count < 1 || !takes_part(doc, part, state)) continue;
-        double box[6] = {kInfinity, kInfinity, kInfinity, -kInfinity, -kInfinity, -kInfinity};
-        for (int i = 1; i <= count; ++i) {
-            double q[3];
-            doc_part_ref_point(*doc, part, i, &q[0], &q[1], &q[2]);
-            for (int a = 0; a < 3; ++a) {
-                box[a] = std::min(box[a], q[a]);
-                box[3 + a] = std::max(box[3 + a], q[a]);
-            }
-        }
-        if (frustum.outside(box)) continue;
-        for (int i = 1; i <= count; ++i) {
-            Point3 p{};
-            doc_part_ref_point(*doc, part, i, &p.x, &p.y, &p.z);
-            const Point3 v = project(vt, p);
-            if (dist2(v.x, v.y, context->cursor_x, context->cursor_y) >= limit) continue;
-            if (!near_working_depth(doc, context, settings, state, p)) return 1;
-            store_ref_point(doc, context, settings, p, v);
-            result->kind = kKindRefPoint;
-            result->caption = kCaptionRefPoint;
-            result->flags |= kSnapRefPoints;
-            result->part = part;
-            result->ref_point = i;
-            return 0;
-        }
-    }
-    return 1;
+    return snap_ref_points(doc, context, result, settings, state, std::max(first_part, 1),
+                           std::min(last_part, doc->parts.count),
+                           PartRefPoints{doc, state, Frustum(context)});
 }
 
 int snap_part_points(Document* doc, PickContext* context, SnapResult* result,
@@ -357,9 +432,7 @@ int snap_part_points(Document* doc, PickContext* context, SnapResult* result,
     const ViewTransform* vt = transform_of(context);
     const Frustum frustum(context);
     const Visibility visibility(context);
-    Scratch scratch(doc);
-    Best best(context->pick_radius);
-    int found = 0, found_part = 0;
+    Nearest near(doc, context->pick_radius);
     first_part = std::max(first_part, 1);
     last_part = std::min(last_part, doc->parts.count);
     for (int part = first_part; part <= last_part; ++part) {
@@ -371,25 +444,19 @@ int snap_part_points(Document* doc, PickContext* context, SnapResult* result,
             const Point3 v = project(vt, p);
             if (!usable(vt, v)) continue;
             const double d = dist2(v.x, v.y, context->cursor_x, context->cursor_y);
-            if (!best.accepts(d, v.z)) continue;
+            if (!near.accepts(d, v.z)) continue;
             if (state->plane_mode == 1 && !on_plane(state, p)) continue;
-            if (visibility.points) {
-                TraversalStacks* stacks = scratch.get();
-                if (stacks == nullptr) return 1;
-                if (!snap_point_visible(doc, vt, part, k, stacks, state)) continue;
-            }
-            best.take(d, v.z);
-            found = k;
-            found_part = part;
+            near.offer(
+                d, v.z, visibility.points,
+                [&](TraversalStacks* t) { return snap_point_visible(doc, vt, part, k, t, state); },
+                k, part, p);
+            if (near.failed) return 1;
         }
     }
-    if (found == 0) return 1;
-    store_point(doc, context, settings, state, point_of(*doc, found), true);
-    result->kind = kKindPoint;
-    result->caption = kCaptionPoint;
-    result->flags |= kSnapPoints;
-    result->part = found_part;
-    result->point = found;
+    if (!store_nearest(near, doc, context, settings, state, true, result, kKindPoint, kCaptionPoint,
+                       kSnapPoints))
+        return 1;
+    result->point = near.found;
     return 0;
 }
 
@@ -436,11 +503,8 @@ int snap_edges_of_parts(Document* doc, PickContext* context, SnapResult* result,
     const bool ortho = vt->kind == kViewOrthographic;
     const Frustum frustum(context);
     const Visibility visibility(context);
-    Scratch scratch(doc);
-    Best best(context->pick_radius);
-    int found = 0, found_part = 0;
+    Nearest near(doc, context->pick_radius);
     bool centre = false;
-    Point3 found_point{};
     const double cx = context->cursor_x, cy = context->cursor_y;
 
     for (int part = first_part; part <= last_part; ++part) {
@@ -465,22 +529,17 @@ int snap_edges_of_parts(Document* doc, PickContext* context, SnapResult* result,
                 const Point3 m{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, (pa.z + pb.z) / 2};
                 const Point3 v = project(vt, m);
                 const double d = dist2(v.x, v.y, cx, cy);
-                if (usable(vt, v) && best.accepts(d, v.z)) {
-                    bool seen = true;
-                    if (visibility.centres) {
-                        TraversalStacks* stacks = scratch.get();
-                        if (stacks == nullptr) return 0;
-                        seen = snap_edge_point_visible(doc, vt, part, e, &m, stacks, state) != 0;
-                    }
-                    if (seen) {
-                        best.take(d, v.z);
-                        found = e;
-                        found_part = part;
-                        found_point = m;
-                        centre = true;
-                        continue;
-                    }
+                if (usable(vt, v) && near.accepts(d, v.z) &&
+                    near.offer(
+                        d, v.z, visibility.centres,
+                        [&](TraversalStacks* t) {
+                            return snap_edge_point_visible(doc, vt, part, e, &m, t, state);
+                        },
+                        e, part, m)) {
+                    centre = true;
+                    continue;
                 }
+                if (near.failed) return 0;
             }
             if (centre || (mode & kSnapEdges) == 0) continue;
 
@@ -513,27 +572,25 @@ int snap_edges_of_parts(Document* doc, PickContext* context, SnapResult* result,
             }
             const Point3 foot{va.x + u * dx, va.y + u * dy, depth};
             const double d = dist2(foot.x, foot.y, cx, cy);
-            if (!usable(vt, foot) || !best.accepts(d, depth)) continue;
+            if (!usable(vt, foot) || !near.accepts(d, depth)) continue;
             const Point3 p{pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y),
                            pa.z + s * (pb.z - pa.z)};
-            if (visibility.points) {
-                TraversalStacks* stacks = scratch.get();
-                if (stacks == nullptr) return 0;
-                if (!snap_edge_point_visible(doc, vt, part, e, &p, stacks, state)) continue;
-            }
-            best.take(d, depth);
-            found = e;
-            found_part = part;
-            found_point = p;
+            near.offer(
+                d, depth, visibility.points,
+                [&](TraversalStacks* t) {
+                    return snap_edge_point_visible(doc, vt, part, e, &p, t, state);
+                },
+                e, part, p);
+            if (near.failed) return 0;
         }
     }
-    if (found == 0) return 0;
-    store_point(doc, context, settings, state, found_point, true);
-    result->edge = found;
-    result->part = found_part;
-    result->kind = centre ? kKindEdgeCentre : kKindEdge;
-    result->caption = centre ? kCaptionEdgeCentre : kCaptionEdge;
-    result->flags |= centre ? kSnapEdgeCentres : kSnapEdges;
+    const bool stored = centre
+                            ? store_nearest(near, doc, context, settings, state, true, result,
+                                            kKindEdgeCentre, kCaptionEdgeCentre, kSnapEdgeCentres)
+                            : store_nearest(near, doc, context, settings, state, true, result,
+                                            kKindEdge, kCaptionEdge, kSnapEdges);
+    if (!stored) return 0;
+    result->edge = near.found;
     return 1;
 }
 
@@ -648,9 +705,7 @@ void snap_face(Document* doc, PickContext* context, SnapResult* result,
                      origin.z + ray.max_distance * dir.z};
     if (state != nullptr && state->plane_mode != 0 && !on_plane(state, hit)) return;
     store_point(doc, context, settings, state, hit, false);
-    result->kind = kKindFace;
-    result->caption = kCaptionFace;
-    result->flags |= kSnapFaces;
+    mark(result, kKindFace, kCaptionFace, kSnapFaces);
     result->part = best_part;
     result->face = best_face;
     face_normal_ucs(doc, best_part, best_face, &result->vector);
@@ -661,10 +716,7 @@ int snap_face_centre(Document* doc, PickContext* context, SnapResult* result,
     const ViewTransform* vt = transform_of(context);
     const Frustum frustum(context);
     const Visibility visibility(context);
-    Scratch scratch(doc);
-    Best best(context->pick_radius);
-    int found = 0, found_part = 0;
-    Point3 found_point{};
+    Nearest near(doc, context->pick_radius);
     for (int part = 1; part <= doc->parts.count; ++part) {
         if (!takes_part(doc, part, state) || frustum.part_outside(doc, part)) continue;
         if (doc_part_face_centres_build(doc, part) < 0) continue;
@@ -675,26 +727,21 @@ int snap_face_centre(Document* doc, PickContext* context, SnapResult* result,
             const Point3 v = project(vt, c);
             if (!usable(vt, v)) continue;
             const double d = dist2(v.x, v.y, context->cursor_x, context->cursor_y);
-            if (!best.accepts(d, v.z)) continue;
+            if (!near.accepts(d, v.z)) continue;
             if (state != nullptr && state->plane_mode == 1 && !on_plane(state, c)) continue;
-            if (visibility.centres) {
-                TraversalStacks* stacks = scratch.get();
-                if (stacks == nullptr) return 1;
-                if (!snap_face_centre_visible(doc, vt, part, f, &c, stacks, state)) continue;
-            }
-            best.take(d, v.z);
-            found = f;
-            found_part = part;
-            found_point = c;
+            near.offer(
+                d, v.z, visibility.centres,
+                [&](TraversalStacks* t) {
+                    return snap_face_centre_visible(doc, vt, part, f, &c, t, state);
+                },
+                f, part, c);
+            if (near.failed) return 1;
         }
     }
-    if (found == 0) return 1;
-    store_point(doc, context, settings, state, found_point, false);
-    result->kind = kKindFaceCentre;
-    result->caption = kCaptionFaceCentre;
-    result->flags |= kSnapFaceCentres;
-    result->part = found_part;
-    result->face = found;
-    face_normal_ucs(doc, found_part, found, &result->vector);
+    if (!store_nearest(near, doc, context, settings, state, false, result, kKindFaceCentre,
+                       kCaptionFaceCentre, kSnapFaceCentres))
+        return 1;
+    result->face = near.found;
+    face_normal_ucs(doc, near.part, near.found, &result->vector);
     return 0;
 }
