@@ -1,6 +1,6 @@
-// New plot sheets and their title blocks: a sheet slot initialised from the
-// sheet settings (named, dated, with the Document's print pens), copies of
-// sheets of another Document, the built-in DIN title block (a 185 x 57 mm
+// New plot sheets and their title blocks: new sheets (a project's first
+// one from the sheet template when the settings ask for it), copies of the
+// sheets of another Document appended, the built-in DIN title block (a 185 x 57 mm
 // grid of lines with captions and 55 fill-in fields) or a title block or
 // template drawn from another project file, the date and project-header
 // fields of title-block texts, and the small operations on 2D content
@@ -10,6 +10,7 @@
 
 #include "drawing2d/hatch_tables.h"
 #include "model/hatch_records.h"
+#include "plot/sheet_records.h"
 
 struct Document;
 struct PlotSheet;
@@ -25,27 +26,6 @@ struct TitleBlockField {
     double angle;
     int pen;
 };
-
-// Fills a freshly grown sheet slot: the sheet settings (its name left
-// alone), the next sheet id, the name plot_new_sheet_name gives for
-// `number`, today's date, the Document's 20 print pens and frame margins of
-// 5 mm (a quarter inch in inch mode).
-void plot_init_sheet(Document* doc, int row, int number);
-// "%s%d" of the sheet name prefix and the number into buffer (256 bytes);
-// number 0 means the highest sheet id + 1.
-void plot_new_sheet_name(Document* doc, int number, char* buffer);
-// Copies sheet `source` of another Document into sheet row: today's date,
-// size, offsets, frame margins, pens, switches, text line and viewports
-// (each appended and copied); with `with_printer` 1 also printer name,
-// paper name and printer block. The target keeps its id and name; copied
-// viewports keep their source ids (plot_renumber_copied_viewports settles
-// clashes).
-void plot_copy_sheet(Document* doc, int row, const PlotSheet& source, int with_printer);
-// After sheets first..last were copied in: every viewport whose id is not
-// above `highest` (the album's highest viewport id before the copy) gets a
-// new id, and the sheet dimensions of its sheet that named the old id name
-// the new one. The highest ids are recounted.
-void plot_renumber_copied_viewports(Document* doc, int first, int last, int highest);
 
 // Message "There are no further plot sheets!" (declared in
 // plot_view_commands.h): plot_no_more_sheets_message.

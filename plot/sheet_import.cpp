@@ -38,7 +38,7 @@
 #include "projectfile/material_library.h"
 #include "projectfile/merge_steps.h"
 #include "plot/plot_sheets.h"
-#include "plot/sheet_creation.h"
+#include "plot/sheet_records.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/services_used.h"
 
