@@ -133,6 +133,3 @@ private:
     QPushButton* goto_ = nullptr;
     QSpinBox* spin_ = nullptr;
 };
-
-// The items per page of the picker made last.
-int picker_items_per_page();

@@ -293,7 +293,3 @@ void dlg_nest_dialog_create() {
 void dlg_nest_dialog_destroy() {
     g_dialog.reset();
 }
-
-CNestDialog* dlg_nest_dialog() {
-    return g_dialog.get();
-}

@@ -96,4 +96,3 @@ private:
 // its exit (null before and after).
 void dlg_nest_dialog_create();
 void dlg_nest_dialog_destroy();
-CNestDialog* dlg_nest_dialog();

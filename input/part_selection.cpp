@@ -162,11 +162,6 @@ double pick_thickness_default(double value) {
     return g_thickness;
 }
 
-const char* pick_material_default(const char* value) {
-    if (value) g_material = value;
-    return g_material.c_str();
-}
-
 // ---- small pieces ---------------------------------------------------------------------------
 
 void pick_parts_finish(Document* doc, IntList* parts, int single) {

@@ -20,8 +20,7 @@ inline constexpr int kMenuPartOptions = 4;
 int pick_group_mode(int value);
 int pick_select_in_box(int value);
 // The defaults of the thickness and material filters.
-double pick_thickness_default(double value);           // a negative value reads
-const char* pick_material_default(const char* value);  // null reads
+double pick_thickness_default(double value);  // a negative value reads
 
 // Runs the selection for one command: 0 when a selection was made or the
 // loop ended normally, 1 when the user ended it without one (a cancel).

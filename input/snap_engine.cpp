@@ -475,10 +475,6 @@ void snap_gizmo_items_set(const SnapGizmoItem* items, int count) {
     g_gizmos.assign(items, items + std::max(count, 0));
 }
 
-int snap_gizmo_item_count() {
-    return static_cast<int>(g_gizmos.size());
-}
-
 double snap_gizmo_arrow_distance(const SnapGizmoItem* item, int view_kind, const double base[2],
                                  double angle, double x, double y, double foot[2]) {
     if (view_kind < 1 || view_kind > 4) return -1;

@@ -68,7 +68,6 @@ struct SnapGizmoItem {
 };
 // The table (empty until something fills it); items are copied.
 void snap_gizmo_items_set(const SnapGizmoItem* items, int count);
-int snap_gizmo_item_count();
 // Distance from (x, y) to the arrow of `item` in the view kind starting at
 // base (view coordinates) at `angle` degrees: the perpendicular distance,
 // with the foot; -1 when the foot lies off the arrow or the arrow has no

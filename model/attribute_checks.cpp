@@ -265,10 +265,6 @@ double doc_last_gamma() {
     return g_last_gamma;
 }
 
-double doc_last_extra_length() {
-    return g_last_extra_length;
-}
-
 void doc_attribute_checks_cleanup() {
     g_last_gamma = 0.0;
     g_last_extra_length = 0.0;

@@ -68,6 +68,5 @@ void doc_assign_designation_from(Document* doc, int first);
 
 // The gamma and the extra length entered last (0.0 at start).
 double doc_last_gamma();
-double doc_last_extra_length();
 // Resets the remembered numbers.
 void doc_attribute_checks_cleanup();

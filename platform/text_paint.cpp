@@ -287,10 +287,6 @@ void platform_text_surface_free() {
     g_surface = nullptr;
 }
 
-int platform_text_surface_status() {
-    return g_surface != nullptr ? g_surface->status : 0;
-}
-
 // ---- layout ------------------------------------------------------------------------------
 
 PlatformTextFormat platform_text_format_typographic() {

@@ -44,7 +44,6 @@ int platform_text_surface_create();
 // application ends.
 void platform_text_surface_free();
 // The last failure status of the layer (0 none).
-int platform_text_surface_status();
 
 // ---- layout ------------------------------------------------------------------------------
 

@@ -58,12 +58,3 @@ int plot_out_commit(PlotOutFile* out) {
     out->temp.clear();
     return ok ? 0 : -1;
 }
-
-void plot_out_abandon(PlotOutFile* out) {
-    if (out->file != nullptr) {
-        std::fclose(out->file);
-        out->file = nullptr;
-    }
-    if (!out->temp.empty()) std::remove(out->temp.c_str());
-    out->temp.clear();
-}

@@ -28,4 +28,3 @@ int plot_out_open(const char* path, PlotOutFile* out);
 // Flushes, closes and renames: 0; -1 when a write, the close or the rename
 // failed (the temporary file is removed then).
 int plot_out_commit(PlotOutFile* out);
-void plot_out_abandon(PlotOutFile* out);

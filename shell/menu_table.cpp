@@ -85,10 +85,6 @@ int ui2_menu_item_kind(int menu, int item) {
     return valid(menu, item) ? g_menus[menu].kind[item] : 0;
 }
 
-int ui2_menu_item_value(int menu, int item) {
-    return valid(menu, item) ? g_menus[menu].value[item] : 0;
-}
-
 void ui2_set_menu_item(int menu, int item, int command, int kind, int value) {
     if (!valid(menu, item)) return;
     g_menus[menu].command[item] = command;

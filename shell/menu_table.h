@@ -17,7 +17,6 @@ int ui2_menu_item_count(int menu);
 void ui2_set_menu_item_count(int menu, int count);
 int ui2_menu_item_command(int menu, int item);
 int ui2_menu_item_kind(int menu, int item);
-int ui2_menu_item_value(int menu, int item);
 void ui2_set_menu_item(int menu, int item, int command, int kind, int value);
 // Stores at most 22 characters, cut at a whole UTF-8 character.
 void ui2_set_menu_item_text(int menu, int item, const char* text);

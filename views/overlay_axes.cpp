@@ -102,10 +102,6 @@ void axis_ticks(LineBatch* b, int axis, double lo, double hi, double step, doubl
 
 }  // namespace
 
-const OverlayCaption& overlay_caption() {
-    return g_caption;
-}
-
 // ---- axis lines -----------------------------------------------------------------------
 
 void view_overlay_axis_lines(const OverlayCall& c) {

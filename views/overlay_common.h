@@ -53,4 +53,3 @@ struct OverlayCaption {
     double axes_x, axes_y, axes_size;
     char name[64];
 };
-const OverlayCaption& overlay_caption();

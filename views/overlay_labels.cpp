@@ -273,10 +273,6 @@ void view_overlay_edge_end_numbers(const OverlayCall& c) {
     }
 }
 
-void view_number_list_add(int part) {
-    if (part >= 1) g_number_list.push_back(part);
-}
-
 void view_number_list_free() {
     std::vector<int>().swap(g_number_list);
 }

@@ -66,8 +66,3 @@ int view_overlay_ucs_axis_label(double ox, double oy, double dx, double dy, doub
 // marked in every pane): -1 only reads, another value stores it. No command
 // of the viewer sets it.
 int view_frame_corners_flag(int value);
-
-// The list of parts whose reference points are numbered (1-based indices
-// at each reference point). No command of the viewer fills it; the reset
-// of the display state empties it (view_number_list_free).
-void view_number_list_add(int part);

@@ -3,8 +3,11 @@
 // announcements, trimmed names.
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/attribute_columns.h"
+#include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
@@ -242,5 +245,87 @@ TEST_F(AttributeColumnsTest, ResizingKeepsAbsentColumnsAbsentUnlessAllAreAsked) 
     EXPECT_EQ(present_count(c), 19);
     doc_attr_free(&c);
 }
+
+// ---- the column growers --------------------------------------------------------------------
+
+// One grower and the column it grows: a missing column is made with n
+// zeroed items, a grown one keeps what it held.
+template <typename Columns>
+struct Grower {
+    const char* name;
+    int (*grow)(Columns*, int);
+    void* (*column)(Columns&);
+    size_t item_bytes;
+};
+
+template <typename Columns>
+void check_growers(const std::vector<Grower<Columns>>& growers, void (*free_columns)(Columns*)) {
+    for (const Grower<Columns>& g : growers) {
+        SCOPED_TRACE(g.name);
+        Columns c{};
+        ASSERT_EQ(g.grow(&c, 4), 0);
+        auto* bytes = static_cast<unsigned char*>(g.column(c));
+        ASSERT_NE(bytes, nullptr);
+        const std::vector<unsigned char> zeros(4 * g.item_bytes, 0);
+        EXPECT_EQ(std::memcmp(bytes, zeros.data(), zeros.size()), 0) << "a new column is zeroed";
+        std::memset(bytes + g.item_bytes, 0x5A, g.item_bytes);
+        ASSERT_EQ(g.grow(&c, 9), 0);
+        bytes = static_cast<unsigned char*>(g.column(c));
+        const std::vector<unsigned char> kept(g.item_bytes, 0x5A);
+        EXPECT_EQ(std::memcmp(bytes + g.item_bytes, kept.data(), kept.size()), 0)
+            << "a grown column keeps its items";
+        free_columns(&c);
+    }
+}
+
+#define KV_GROWER(Columns, prefix, fn, field)                                                      \
+    Grower<Columns> {                                                                              \
+#fn, prefix##fn,                                                                           \
+            [](Columns & c) -> void* { return c.field; }, sizeof(*std::declval <Columns&>().field) \
+    }
+
+TEST(ColumnGrowers, EachAttributeGrowerMakesAndKeepsItsColumn) {
+#define A(fn, field) KV_GROWER(AttributeColumns, doc_attr_grow_, fn, field)
+    check_growers<AttributeColumns>(
+        {A(ids, ids), A(group_keys, group_keys), A(multiplier, multiplier), A(weight, weight),
+         A(name, name), A(article_number, article_number), A(designation, designation),
+         A(price_text, price_text), A(dimension_text, dimension_text),
+         A(custom_text1, custom_text1), A(custom_text2, custom_text2),
+         A(custom_text3, custom_text3), A(custom_text4, custom_text4),
+         A(custom_text5, custom_text5), A(custom_text6, custom_text6),
+         A(position_number, position_number), A(construction_type, construction_type),
+         A(action_string, action_string), A(any_tags, tags)},
+        doc_attr_free);
+#undef A
+}
+
+TEST(ColumnGrowers, EachPartInfoGrowerMakesAndKeepsItsColumn) {
+#define I(field) KV_GROWER(PartInfoColumns, doc_info_grow_, field, field)
+    check_growers<PartInfoColumns>({I(material),
+                                    I(core_material),
+                                    I(core_hatch),
+                                    I(layer),
+                                    I(coating_extra_length),
+                                    I(extra_length),
+                                    I(gamma),
+                                    I(persistent_number),
+                                    I(hidden),
+                                    I(cabinet_number),
+                                    I(new_material_id),
+                                    I(fb1_id),
+                                    I(fb2_id),
+                                    I(history),
+                                    I(attr2i3),
+                                    I(attr2i4),
+                                    I(workshop_flags),
+                                    I(linked_id),
+                                    I(persistent_id2),
+                                    I(cam_depth),
+                                    I(link_slot)},
+                                   doc_info_free);
+#undef I
+}
+
+#undef KV_GROWER
 
 }  // namespace
