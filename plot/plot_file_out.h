@@ -16,8 +16,7 @@ inline void plot_out_str(std::FILE* f, std::string_view s) {
 }
 
 // A file written beside `path` under a temporary name and put in its place
-// by plot_out_commit; dropped (the older file kept) by plot_out_abandon or
-// when a write failed.
+// by plot_out_commit; dropped (the older file kept) when a write failed.
 struct PlotOutFile {
     std::FILE* file = nullptr;
     std::string path;
