@@ -283,7 +283,9 @@ TEST(RbTree, BuiltFromSortedRecordsIsAValidTree) {
         recs[n + 1].key = 2 * n + 1;
         ASSERT_EQ(tree_insert(&root, &recs[n].node, by_key, nullptr, augment), nullptr);
         ASSERT_EQ(tree_insert(&root, &recs[n + 1].node, by_key, nullptr, augment), nullptr);
-        if (n > 0) ASSERT_EQ(tree_remove(&root, &recs[n / 2].node, augment), &recs[n / 2].node);
+        if (n > 0) {
+            ASSERT_EQ(tree_remove(&root, &recs[n / 2].node, augment), &recs[n / 2].node);
+        }
         ASSERT_EQ(check_tree(root, true), n + 1 - (n > 0 ? 1 : 0) + 1);
     }
     // Only an empty tree is filled.

@@ -267,7 +267,9 @@ TEST_F(PlotDisplay, TheSheetsImageIsOpaqueAndARecomposeShowsTheSameWindow) {
         send(kViewMsgRedraw, 0);
         ASSERT_EQ(paint(), 0);
         EXPECT_EQ(view_grab(view_.get()), rendered) << "a recompose changed the window";
-        if (c.background_only) EXPECT_EQ(rendered, background) << "only background in view";
+        if (c.background_only) {
+            EXPECT_EQ(rendered, background) << "only background in view";
+        }
     }
 }
 
