@@ -101,6 +101,14 @@ int ui2_remembered_directory(char* text, int mode, int slot) {
     return 0;
 }
 
+int ui2_restore_remembered_directory(const char* folder, int slot) {
+    if (slot < 0 || slot >= kFolderSlots || folder == nullptr) return -1;
+    const std::size_t n = std::strlen(folder);
+    if (n >= sizeof g_folders[slot]) return -1;
+    std::memcpy(g_folders[slot], folder, n + 1);
+    return 0;
+}
+
 int ui2_read_remembered_directories_from(const char* path) {
     if (!path) return -1;
     std::unique_ptr<FILE, FileCloser> file(platform_open_regular(path, "r"));

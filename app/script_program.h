@@ -14,6 +14,10 @@
 // separator) in `slot` (0..52); other modes copy the slot into `text` (260
 // bytes). Answers 0, or -1 for a slot out of range.
 int ui2_remembered_directory(char* text, int mode, int slot);
+// Puts back into `slot` a folder as it was read from it, an empty one
+// included (a slot that was empty becomes empty again). 0, or -1 for a slot
+// out of range or a folder that does not fit.
+int ui2_restore_remembered_directory(const char* folder, int slot);
 // Reads the folder file "kavro_paths_new.txt" of the local data folder (copied
 // there when missing): "Version 1", the count n (1..53), then n lines whose
 // folder parts fill slots 0..n-1 (a blank line leaves its slot empty). The

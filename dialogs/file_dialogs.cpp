@@ -3,6 +3,8 @@
 // scripted answers, else with its middle button).
 #include "dialogs/file_dialogs.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QShowEvent>
 
 #include <cstdio>
@@ -121,6 +123,13 @@ std::vector<PlatformFileFilter> split_filter_list(const std::string& list) {
     return out;
 }
 
+// The slot whose folder the last single choice replaced, and that folder.
+struct ReplacedFolder {
+    int slot = -1;
+    char folder[kDlgPathBytes] = {};
+};
+ReplacedFolder g_replaced;
+
 bool fits(const std::string& s, int bytes) {
     return s.size() < static_cast<size_t>(bytes);
 }
@@ -150,12 +159,35 @@ bool run_dialog(const PlatformFileDialogSpec& spec, const std::string& default_e
 
 }  // namespace
 
+// ---- DlgPlainIconProvider -------------------------------------------------------
+
+QIcon DlgPlainIconProvider::icon(IconType type) const {
+    return QFileIconProvider::icon(type);
+}
+
+QIcon DlgPlainIconProvider::icon(const QFileInfo& info) const {
+    if (info.isRoot()) return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString DlgPlainIconProvider::type(const QFileInfo& info) const {
+    // Qt's own words for the kinds, in Qt's translation.
+    const char* const context = "QAbstractFileIconProvider";
+    if (info.isRoot()) return QCoreApplication::translate(context, "Drive");
+    if (info.isDir()) return QCoreApplication::translate(context, "Folder");
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty()) return QCoreApplication::translate(context, "File");
+    return QCoreApplication::translate(context, "%1 File").arg(suffix);
+}
+
 // ---- CKavroFileDialog --------------------------------------------------------------
 
 CKavroFileDialog::CKavroFileDialog(bool open, bool multiple, bool folder, QWidget* owner)
     : QFileDialog(owner) {
     setObjectName("CKavroFileDialog");
     setOption(QFileDialog::DontUseNativeDialog, true);
+    setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
+    setIconProvider(&icons_);
     setSizeGripEnabled(true);
     if (folder) {
         setAcceptMode(QFileDialog::AcceptOpen);
@@ -234,6 +266,7 @@ void dlg_file_type_info(FileDialogType type, int combined, const char** extensio
 int dlg_file_dialog(int slot, const char* initial_name, FileDialogType type, int combined,
                     char* path, char* title, int open, DlgPathEntry** selection) {
     const bool is_open = open == 1;
+    g_replaced.slot = -1;
     char start[kDlgPathBytes] = {};
     ui2_remembered_directory(start, 0, slot);
     const char* extension = "";
@@ -280,8 +313,16 @@ int dlg_file_dialog(int slot, const char* initial_name, FileDialogType type, int
     if (!path || !fits(file, kDlgPathBytes) || (title && !fits(name, kDlgTitleBytes))) return 0;
     std::memcpy(path, file.c_str(), file.size() + 1);
     if (title) std::memcpy(title, name.c_str(), name.size() + 1);
+    g_replaced.slot = slot;
+    std::memcpy(g_replaced.folder, start, sizeof start);
     ui2_remembered_directory(path, 1, slot);
     return 1;
+}
+
+void dlg_file_choice_failed() {
+    if (g_replaced.slot < 0) return;
+    ui2_restore_remembered_directory(g_replaced.folder, g_replaced.slot);
+    g_replaced.slot = -1;
 }
 
 int dlg_file_save(int slot, const char* initial_name, FileDialogType type, char* path,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 
 #include <initializer_list>
 #include <string>
@@ -24,6 +25,16 @@ inline constexpr int kDlgTitleBytes = 256;
 inline constexpr int kDlgEntryBytes = 517;
 using DlgPathEntry = char[kDlgEntryBytes];
 
+// Icons and type names of a file dialog's entries from their names and
+// kinds only: no file is opened to guess its type, so that a pipe, a device
+// or a file of /proc that never answers a read cannot block the dialog.
+class DlgPlainIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+};
+
 // The viewer's file dialog: never the platform's own, resizable, its
 // placement kept under "IDD_FILE_DIALOG". Open dialogs choose existing
 // files (several with `multiple`); save dialogs ask before overwriting.
@@ -39,6 +50,7 @@ protected:
     void done(int result) override;
 
 private:
+    DlgPlainIconProvider icons_;
     bool placed_ = false;
 };
 
@@ -60,6 +72,11 @@ void dlg_build_filter(std::string* filter_list, int text_id,
 // whole, never cut. A single choice's folder is remembered in `slot`.
 int dlg_file_dialog(int slot, const char* initial_name, FileDialogType type, int combined,
                     char* path, char* title, int open, DlgPathEntry** selection);
+// For a caller that could not write or open the file of the last single
+// choice: its slot gets back the folder it held before that choice, so that
+// the next dialog starts in the last folder that worked. Once per choice;
+// nothing after a cancelled dialog.
+void dlg_file_choice_failed();
 // A save dialog without the combined entry and without multiple selection.
 int dlg_file_save(int slot, const char* initial_name, FileDialogType type, char* path, char* title);
 // An open dialog with an empty initial name and no title.

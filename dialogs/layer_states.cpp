@@ -207,6 +207,7 @@ void CLayerAttributeDlg::save_states() {
     // The old file stays until the new one is complete: only ask here.
     if (file_exists(path) && file_confirm_overwrite(false, path, 0) < 0) return;
     if (doc_layer_states_write(&states_, path) != 0) {
+        dlg_file_choice_failed();
         char message[kDlgPathBytes + 64];
         std::snprintf(message, sizeof message, "The layer states could not be saved to %s.", path);
         ui2_message_box(message);

@@ -192,6 +192,10 @@ private:
 // chosen (0 when cancelled), with the path (260 bytes) and, when `title` is
 // given, the file's name (256 bytes).
 int dlg_file_save(int slot, const char* initial_name, int type, char* path, char* title);
+// The file of the last choice was not written: its slot gets back the
+// folder it held before, so that the next dialog starts where writing
+// last worked.
+void dlg_file_choice_failed();
 
 // ---- dialogs: the viewport properties dialog ------------------------------------------
 

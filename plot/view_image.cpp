@@ -65,6 +65,13 @@ int plot_save_view_image(Document* doc, WindowHandle view) {
     char path[260] = {};
     char title[256] = {};
     if (plot_ask_image_file(doc_file_title(*doc), path, title) != 0) return 0;
+    // The next dialog starts in this folder only when the image is written.
+    struct ForgetFolderUnlessWritten {
+        bool written = false;
+        ~ForgetFolderUnlessWritten() {
+            if (!written) dlg_file_choice_failed();
+        }
+    } folder;
     const int png = plot_is_png_name(path) ? 1 : 0;
 
     ViewCamera* camera = ui2_view_pane_camera(ui2_view_is_four_pane() ? 4 : 0);
@@ -114,6 +121,7 @@ int plot_save_view_image(Document* doc, WindowHandle view) {
         const bool alpha = png && options.fixed_background && rgba[3] < 1 - geom_tolerance;
         // Writers answer 0 or a positive code when the file is written.
         if (img_write_file(path, info, pixels, alpha) >= 0) {
+            folder.written = true;
             input_prompt2_set(string_format_id(kTextSaved, title).c_str());
         } else {
             ui2_message_box(string_format_id(kTextWriteFailed, path));

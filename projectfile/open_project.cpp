@@ -268,27 +268,33 @@ int projfile_open_project(Document* doc, const char* path, int keep_view) {
     return rc;
 }
 
-void projfile_open_project_command(Document* doc, const char* path, int keep_view) {
+int projfile_open_project_command(Document* doc, const char* path, int keep_view) {
     const int restore = ui2_restore_menu_after_command(-1);
     if (projfile_modified_flag(-1)) {
         projfile_undo_checkpoint(doc, 0);
         const int answer = doc->settings.konform_modus ? projfile_ask_save_changes_three_way(doc)
                                                        : projfile_ask_save_changes(doc);
-        if (answer == 2) return;
+        if (answer == 2) return -1;
         ui2_switch_main_view(doc, 1, 0);
     }
     ui2_push_wait_cursor(doc);
     // The load empties the Document only once the file was read whole.
-    if (projfile_open_project(doc, path, keep_view) != 0) ui2_update_main_title(doc);
+    const int rc = projfile_open_project(doc, path, keep_view);
+    if (rc != 0) ui2_update_main_title(doc);
     ui2_restore_menu_after_command(restore);
     ui2_push_arrow_cursor(doc);
+    return rc == 0 ? 0 : -1;
 }
 
 int projfile_open_dialog_command(Document* doc) {
     char path[kPathLength] = {};
     if (dlg_file_open(0, 1, 0, path, nullptr) <= 0) return 0;
-    ui2_remembered_directory(path, 1, 0);
-    projfile_open_project_command(doc, path, 0);
+    // The next dialog starts in this folder only when the project opened:
+    // a folder that cannot be read is not offered again.
+    if (projfile_open_project_command(doc, path, 0) == 0)
+        ui2_remembered_directory(path, 1, 0);
+    else
+        dlg_file_choice_failed();
     return after_open_command(doc);
 }
 
@@ -303,10 +309,9 @@ int projfile_open_given_command(Document* doc, const char* path) {
     if (!path || !path[0]) return 0;
     char folder[kPathLength] = {};
     const size_t n = std::strlen(path);
-    if (n < sizeof folder) {
+    if (projfile_open_project_command(doc, path, 0) == 0 && n < sizeof folder) {
         std::memcpy(folder, path, n + 1);
         ui2_remembered_directory(folder, 1, 0);
     }
-    projfile_open_project_command(doc, path, 0);
     return after_open_command(doc);
 }

@@ -17,8 +17,8 @@ int projfile_open_given_command(Document* doc, const char* path);
 
 // The open procedure: protects unsaved changes (a cancelled question changes
 // nothing) and opens the project, which replaces the open one only when it
-// was read whole.
-void projfile_open_project_command(Document* doc, const char* path, int keep_view);
+// was read whole. 0 when the project was opened, else -1.
+int projfile_open_project_command(Document* doc, const char* path, int keep_view);
 
 // Locks and loads `path` into `doc` and brings file name, title, recent
 // files and the modified flag up to date. -1 when the open was refused

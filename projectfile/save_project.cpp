@@ -118,6 +118,7 @@ int projfile_save_as(Document* doc) {
         doc_set_file_name(doc, old_path.c_str(), old_name.c_str());
         ui2_update_main_title(doc);
         if (was_locked) Sperre_KVO(1, old_path.c_str());
+        dlg_file_choice_failed();
         return -2;
     }
     projfile_modified_flag(0);

@@ -262,6 +262,10 @@ int snap_aux_write_hint_block(Document* doc, FILE* file);
 // cancelled; else positive with the chosen path (260 bytes) and its file
 // name (256 bytes); a choice that does not fit counts as cancelled.
 int dlg_file_save(int slot, const char* proposed, int type, char* path, char* name);
+// The file of the last choice was not written or opened: its slot gets
+// back the folder it held before, so that the next dialog starts where the
+// last write or open worked.
+void dlg_file_choice_failed();
 
 // ---- used by the perspective side file ---------------------------------------------
 

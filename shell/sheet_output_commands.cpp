@@ -79,6 +79,7 @@ int export_sheet(Document* doc, int row, int id) {
     const int rc =
         svg ? plot_export_sheet_svg(doc, row, path) : plot_export_sheet_hpgl(doc, row, path);
     if (rc != 0) {
+        dlg_file_choice_failed();
         tell_failure(kTextWriteFailed, path);
         return -1;
     }

@@ -165,6 +165,43 @@ TEST_F(FileDialogs, TheSlotStartsTheDialogAndRemembersTheChosenFolder) {
     EXPECT_EQ(platform_file_dialog_last().start_folder, dir_ + "/");
 }
 
+// A caller whose write of the chosen file failed hands the slot back: the
+// next dialog starts in the last folder that worked, an empty slot stays
+// empty, and a cancelled dialog leaves nothing to hand back.
+TEST_F(FileDialogs, AFailedChoiceGivesTheSlotItsFolderBack) {
+    const std::string good = touch(dir_ + "/good.svg");
+    char path[kDlgPathBytes] = {};
+    platform_file_dialog_queue_answer(good);
+    ASSERT_EQ(dlg_file_save(11, "", 23, path, nullptr), 1);
+    EXPECT_EQ(remembered(11), dir_ + "/");
+
+    platform_file_dialog_queue_answer("/proc/kv_none/sheet.svg");
+    ASSERT_EQ(dlg_file_save(11, "", 23, path, nullptr), 1);
+    EXPECT_EQ(remembered(11), "/proc/kv_none/");
+    dlg_file_choice_failed();
+    EXPECT_EQ(remembered(11), dir_ + "/");
+    dlg_file_save(11, "", 23, path, nullptr);
+    EXPECT_EQ(platform_file_dialog_last().start_folder, dir_ + "/");
+
+    // Once per choice; a cancelled dialog has nothing to give back.
+    platform_file_dialog_queue_answer(good);
+    ASSERT_EQ(dlg_file_save(11, "", 23, path, nullptr), 1);
+    dlg_file_choice_failed();
+    dlg_file_choice_failed();
+    EXPECT_EQ(remembered(11), dir_ + "/");
+    platform_file_dialog_queue_answer("");
+    EXPECT_EQ(dlg_file_save(11, "", 23, path, nullptr), 0);
+    dlg_file_choice_failed();
+    EXPECT_EQ(remembered(11), dir_ + "/");
+
+    // A slot that was empty is empty again.
+    ASSERT_EQ(remembered(12), "");
+    platform_file_dialog_queue_answer("/proc/kv_none/sheet.svg");
+    ASSERT_EQ(dlg_file_save(12, "", 23, path, nullptr), 1);
+    dlg_file_choice_failed();
+    EXPECT_EQ(remembered(12), "");
+}
+
 TEST_F(FileDialogs, SaveGivesTheTitleAndTheTypesExtension) {
     char path[kDlgPathBytes] = {};
     char title[kDlgTitleBytes] = {};

@@ -141,8 +141,8 @@ TEST_F(OpenCommands, GivenPathRunsTheOpenProcedure) {
         ASSERT_EQ(platform_message_box_shown().size(), 1u);
         EXPECT_NE(platform_message_box_shown()[0].text.find("place.kvo"), std::string::npos);
         ASSERT_GT(doc.d->points.count, 0);
-        // The folder is remembered before the question.
-        EXPECT_EQ(remembered_folder(), dir_ + "/");
+        // The folder is remembered once the project opened, not before.
+        EXPECT_EQ(remembered_folder(), c.opened ? dir_ + "/" : "/elsewhere/");
         if (c.opened) {
             EXPECT_EQ(doc.d->file_path, given);
             EXPECT_EQ(doc.d->points.coords[4], 70.0);

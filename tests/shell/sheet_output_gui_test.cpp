@@ -14,6 +14,7 @@
 #include "app/frame_access.h"
 #include "foundation/image_file.h"
 #include "platform/file_dialog.h"
+#include "platform/message_box.h"
 #include "plot/plot_sheets.h"
 #include "shell/main_frame.h"
 #include "shell/sheet_output_commands.h"
@@ -68,6 +69,23 @@ TEST_F(SheetOutput, SvgAndHpglFilesOfTheShownSheet) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp_.path),
                             std::filesystem::directory_iterator()),
               2);
+}
+
+// A sheet that cannot be written where the user asked leaves the folder
+// of the last file that worked for the next file dialog.
+TEST_F(SheetOutput, AFailedExportLeavesTheLastGoodFolderForTheOpenDialog) {
+    platform_file_dialog_queue_answer(tmp_.file("sheet.svg"));
+    ui2_execute_command(&theDocument, kCmdExportSheetSvg, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(tmp_.file("sheet.svg")));
+
+    platform_message_box_clear_shown();
+    platform_file_dialog_queue_answer("/proc/kv_not_writable/sheet.svg");
+    ui2_execute_command(&theDocument, kCmdExportSheetSvg, nullptr);
+    ASSERT_EQ(platform_message_box_shown().size(), 1u) << "the failure is told";
+
+    platform_file_dialog_queue_answer("");  // File > Open, cancelled
+    ui2_execute_command(&theDocument, 57601, nullptr);
+    EXPECT_EQ(platform_file_dialog_last().start_folder, tmp_.path.string() + "/");
 }
 
 TEST_F(SheetOutput, PrintingInScriptedModeWritesAPdfWithInk) {
