@@ -3,15 +3,22 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/app_settings.h"
 #include "app/input_context.h"
+#include "app/message_boxes.h"
+#include "foundation/ui_texts.h"
 #include "foundation/string_utils.h"
 #include "platform/window_handle.h"
 
@@ -61,6 +68,49 @@ void Ui2SemiModalDialog::EndModalLoop(int result) {
     result_ = result;
     continue_modal_ = false;
     ui2_input_event_pending(1);
+}
+
+void dlg_show_read_only(QLineEdit* field) {
+    if (field == nullptr) return;
+    field->setReadOnly(true);
+    QPalette palette = field->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    field->setPalette(palette);
+}
+
+bool Ui2SemiModalDialog::check_number_field(QLineEdit* field, const QString& name, double low,
+                                            double high, double* value) {
+    if (field == nullptr) return false;
+    const std::string s = field->text().trimmed().toStdString();
+    double v = 0;
+    const char* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, v);
+    if (!s.empty() && ec == std::errc() && ptr == end && std::isfinite(v) && v >= low &&
+        v <= high) {
+        if (value) *value = v;
+        return true;
+    }
+    constexpr int kTextNumberRange = 61150;  // "%s: please enter a number from %s to %s."
+    std::string format = string_load_resource(kTextNumberRange, nullptr, 0);
+    if (format.empty()) format = "%s: please enter a number from %s to %s.";
+    // The three "%s" of the text take the name and the range, in order.
+    const std::string parts[3] = {name.toStdString(), QString::number(low).toStdString(),
+                                  QString::number(high).toStdString()};
+    std::string text;
+    int filled = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (filled < 3 && format.compare(i, 2, "%s") == 0) {
+            text += parts[filled++];
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    ui2_message_box(text);
+    field->setFocus();
+    field->selectAll();
+    return false;
 }
 
 void Ui2SemiModalDialog::EndDialog(int code) {

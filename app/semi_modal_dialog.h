@@ -12,7 +12,9 @@
 #include "foundation/services_used.h"
 #include "model/settings_records.h"
 
+class QLineEdit;
 class QMouseEvent;
+class QString;
 
 // What a press of the right and the middle mouse button on a dialog's own
 // area does: nothing; cancel and accept (OnCancel, OnOK, so the dialog
@@ -63,6 +65,14 @@ protected:
     // then ends the dialog with `code`.
     void EndDialog(int code);
 
+    // The number a field holds when OK is pressed: blanks around it allowed,
+    // within low .. high. When it holds anything else, a message names the
+    // field (`name`) and the range, the field takes the focus with its text
+    // selected, and the answer is false: the dialog stays open and keeps
+    // nothing of it.
+    bool check_number_field(QLineEdit* field, const QString& name, double low, double high,
+                            double* value = nullptr);
+
     void set_dialog_key(const char* key) { dialog_key_ = key; }
     void set_mouse_shortcuts(DlgMouseShortcuts mode) { shortcuts_ = mode; }
     void set_busy(int busy) { busy_ = busy; }
@@ -84,6 +94,11 @@ private:
     int busy_ = 0;
     DlgMouseShortcuts shortcuts_ = DlgMouseShortcuts::kNone;
 };
+
+// A field the user may read and copy but not change: read-only, and drawn
+// on the dialog's own background instead of an edit field's, so that it
+// does not invite typing.
+void dlg_show_read_only(QLineEdit* field);
 
 // Window placement <-> geometry: the normal geometry is rcNormalPosition
 // (right and bottom one past the last pixel), showCmd 3 maximised, else 1.

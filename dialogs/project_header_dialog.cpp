@@ -82,7 +82,7 @@ bool CProjektkopfanzeige::OnCreate() {
         edits_[i] = new QLineEdit(this);
         const int edit_id = i < 10 ? 3754 + i : 3814 + (i - 10);
         edits_[i]->setObjectName(QString("edit_%1").arg(edit_id));
-        edits_[i]->setReadOnly(true);
+        dlg_show_read_only(edits_[i]);
         edits_[i]->setMinimumWidth(260);
         labels_[i]->setBuddy(edits_[i]);
         grid->addWidget(labels_[i], i, 0);

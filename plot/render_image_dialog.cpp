@@ -26,6 +26,10 @@ namespace {
 constexpr int kTemplate = 43300;
 constexpr int kMaxSide = 4096;
 constexpr int kMaxPenWidth = 32;
+// Resolutions a user may type, dots per inch.
+constexpr int kMaxResolution = 10000;
+constexpr int kTextResolution = 24954, kTextPenWidths = 24968, kTextImageWidth = 61151,
+              kTextImageHeight = 61152;
 
 // What OK leaves for the next dialog of the run.
 struct Remembered {
@@ -258,17 +262,28 @@ bool RenderImgDialog::OnCreate() {
 }
 
 bool RenderImgDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A resolution that cannot be taken stays as typed, for OK to refuse
+    // with its message.
     if (resolution_ && watched == resolution_->lineEdit() && event->type() == QEvent::FocusOut &&
-        !busy())
+        !busy() && typed_resolution(resolution_->currentText(), nullptr))
         write_resolution_field();
     return Ui2SemiModalDialog::eventFilter(watched, event);
 }
 
-void RenderImgDialog::resolution_text(const QString& t) {
-    if (!doc_) return;
+bool RenderImgDialog::typed_resolution(const QString& t, double* dpi) const {
+    if (!doc_) return false;
     std::string s = t.toStdString();
+    double v = 0;
+    if (parse_length_field(*doc_, 0, &v, s.data()) != 0 || !std::isfinite(v) || v < 1 ||
+        v > kMaxResolution)
+        return false;
+    if (dpi) *dpi = v;
+    return true;
+}
+
+void RenderImgDialog::resolution_text(const QString& t) {
     double dpi = 0;
-    if (parse_length_field(*doc_, 0, &dpi, s.data()) != 0) return;
+    if (!typed_resolution(t, &dpi)) return;
     set_resolution(dpi);
     write_size_fields(true, true);
 }
@@ -284,7 +299,8 @@ void RenderImgDialog::write_size_fields(bool width, bool height) {
 void RenderImgDialog::write_resolution_field() {
     const int was = busy();
     set_busy(1);
-    resolution_->setEditText(QString::number(resolution()));
+    resolution_written_ = QString::number(resolution());
+    resolution_->setEditText(resolution_written_);
     set_busy(was);
 }
 
@@ -330,7 +346,27 @@ bool RenderImgDialog::OnInitDialog() {
     return true;
 }
 
+bool RenderImgDialog::fields_valid() {
+    if (!width_edit_) return true;  // no window: the values are set directly
+    // The resolution the dialog wrote itself follows from the size, whatever
+    // it is; one the user typed must be a number in range.
+    if (resolution_->currentText() != resolution_written_ &&
+        !typed_resolution(resolution_->currentText(), nullptr)) {
+        check_number_field(resolution_->lineEdit(), text(kTextResolution), 1, kMaxResolution);
+        return false;
+    }
+    if (!check_number_field(width_edit_, text(kTextImageWidth), 1, kMaxSide)) return false;
+    if (!check_number_field(height_edit_, text(kTextImageHeight), 1, kMaxSide)) return false;
+    if (!true_to_scale_ &&
+        !check_number_field(pen_width_edit_, text(kTextPenWidths), 1, kMaxPenWidth))
+        return false;
+    return true;
+}
+
 void RenderImgDialog::OnOK() {
+    // A field holding no number, or one out of its range, keeps the dialog
+    // open: nothing is exported and nothing remembered.
+    if (!fields_valid()) return;
     Ui2SemiModalDialog::OnOK();
     Remembered& r = g_remembered;
     r.width = width_;

@@ -62,7 +62,8 @@ protected:
     bool OnCreate() override;
     bool OnInitDialog() override;
     void OnOK() override;
-    // The resolution field is rewritten from the size when it loses focus.
+    // The resolution field is rewritten from the size when it loses focus
+    // holding a resolution that was taken.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,6 +72,12 @@ private:
     void write_pen_width_field();
     void show_pen_width_field();
     void resolution_text(const QString& text);
+    // Whether a typed resolution can be taken (a number from 1 to 10000 dots
+    // per inch); its value.
+    bool typed_resolution(const QString& text, double* dpi) const;
+    // Every shown number field holds a number within its range; else its
+    // message was shown.
+    bool fields_valid();
 
     Document* doc_;
     int png_;
@@ -93,4 +100,5 @@ private:
     QComboBox* pen_width_box_ = nullptr;
     QLineEdit* pen_width_edit_ = nullptr;
     QLabel* pen_width_label_ = nullptr;
+    QString resolution_written_;  // what the dialog last wrote there
 };

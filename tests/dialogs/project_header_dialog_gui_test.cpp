@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -136,7 +137,11 @@ TEST_F(ProjectHeaderDialog, ShowsTheLinesReadOnlyAndLeavesThemAsTheyWere) {
         for (int i = 0; i < 12; ++i) {
             labels.push_back(dialog->field_label(i)->text().toStdString());
             shown.push_back(dialog->field_edit(i)->text().toStdString());
-            all_read_only = all_read_only && dialog->field_edit(i)->isReadOnly();
+            // Read-only, and drawn on the dialog's background: no white
+            // field that invites typing.
+            const QPalette& p = dialog->field_edit(i)->palette();
+            all_read_only = all_read_only && dialog->field_edit(i)->isReadOnly() &&
+                            p.color(QPalette::Base) == p.color(QPalette::Window);
         }
         QLineEdit* customer = dialog->field_edit(0);
         customer->setFocus();

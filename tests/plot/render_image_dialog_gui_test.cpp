@@ -14,7 +14,9 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
+#include "platform/message_box.h"
 #include "plot/view_image.h"
 #include "tests/support/test_document.h"
 
@@ -97,12 +99,15 @@ TEST_F(RenderImgDialogTest, PenWidthStartsFromTheScreenSettingUntilOneIsRemember
     d->settings.globale_zeichendicken_objektkante = -2;
     RenderImgDialog dialog(d.d, 8.0, 6.0, 0);
     EXPECT_EQ(dialog.pen_width(), -2);
-    // 50 typed under "all equal" becomes 32, stored negative.
+    // 50 typed under "all equal" becomes 32, stored negative; OK takes it
+    // once the field shows it.
     when_open(
         [](RenderImgDialog* r) {
             EXPECT_EQ(r->pen_width_box()->currentIndex(), 0);
             EXPECT_EQ(r->pen_width_edit()->text(), "2");
             r->pen_width_edit()->setText("50");
+            EXPECT_EQ(r->pen_width(), -32);
+            r->pen_width_edit()->setText("32");
         },
         "ok");
     EXPECT_EQ(dialog.DoModal(), 1);
@@ -176,6 +181,56 @@ TEST_F(RenderImgDialogTest, TheFieldsDriveTheSize) {
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(dialog.image_height(), 432);
     EXPECT_EQ(dialog.constrain(), 0);
+}
+
+// Every number field refuses at OK what is no number or lies outside its
+// range, with a message naming the field and the range: the dialog stays
+// open, and Cancel then leaves the remembered settings as they were.
+TEST_F(RenderImgDialogTest, BadValuesAreRefusedAtOkAndNothingIsRemembered) {
+    platform_message_box_set_scripted(true);
+    const std::string width = "Image width: please enter a number from 1 to 4096.";
+    const std::string height = "Image height: please enter a number from 1 to 4096.";
+    const std::string dpi = "Resolution DPI: please enter a number from 1 to 10000.";
+    const std::string pen = "Pen widths: please enter a number from 1 to 32.";
+    struct Case {
+        const char* field;
+        const char* value;
+        const std::string& message;
+    };
+    const Case cases[] = {
+        {"width", "abc", width},       {"width", "-5", width},    {"width", "0", width},
+        {"width", "10000", width},     {"width", "", width},      {"height", "abc", height},
+        {"height", "-5", height},      {"height", "0", height},   {"height", "99999", height},
+        {"resolution", "abc", dpi},    {"resolution", "-5", dpi}, {"resolution", "0", dpi},
+        {"resolution", "100000", dpi}, {"pen_width", "abc", pen}, {"pen_width", "-5", pen},
+        {"pen_width", "0", pen},       {"pen_width", "1e9", pen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = \"" + c.value + "\"");
+        platform_message_box_clear_shown();
+        RenderImgDialog dialog(d.d, 8.0, 6.0, 0);
+        bool stayed_open = false;
+        when_open(
+            [&](RenderImgDialog* r) {
+                QLineEdit* field = std::string(c.field) == "resolution"
+                                       ? r->resolution_box()->lineEdit()
+                                       : r->findChild<QLineEdit*>(c.field);
+                ASSERT_NE(field, nullptr);
+                field->setText(c.value);
+                r->findChild<QPushButton*>("ok")->click();
+                stayed_open = r->isVisible();
+            },
+            "cancel");
+        EXPECT_EQ(dialog.DoModal(), 2);
+        EXPECT_TRUE(stayed_open);
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_EQ(platform_message_box_shown()[0].text, c.message);
+        // The next dialog starts from the settings before.
+        RenderImgDialog next(d.d, 8.0, 6.0, 0);
+        EXPECT_EQ(next.image_width(), 1600);
+        EXPECT_EQ(next.image_height(), 1200);
+    }
+    platform_message_box_set_scripted(false);
 }
 
 }  // namespace
