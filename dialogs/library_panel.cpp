@@ -35,6 +35,7 @@
 #include "foundation/command_ids.h"
 #include "foundation/ui_texts.h"
 #include "model/document.h"
+#include "platform/data_text.h"
 
 namespace {
 
@@ -231,7 +232,9 @@ CDragDropLibraryDialog::CDragDropLibraryDialog(Document* doc, QWidget* parent)
 CDragDropLibraryDialog::~CDragDropLibraryDialog() = default;
 
 std::string CDragDropLibraryDialog::current_library() const {
-    return chooser_->text().toStdString();
+    // The button shows the name with its '&' doubled; the name itself
+    // stands beside it.
+    return chooser_->property("kv_library").toString().toStdString();
 }
 
 std::string CDragDropLibraryDialog::item_path(const QListWidgetItem* item) {
@@ -260,6 +263,7 @@ void CDragDropLibraryDialog::initialise() {
 
 void CDragDropLibraryDialog::select_first_library() {
     chooser_->setText(QString());
+    chooser_->setProperty("kv_library", QString());
     list_->clear();
     previews_.clear();
     // The first start of this version brings the previous version's libraries.
@@ -273,7 +277,8 @@ void CDragDropLibraryDialog::select_library(const std::string& name) {
         std::strncpy(doc_->settings.current_dragdrop_library, name.c_str(), kNameRoom - 1);
         doc_->settings.current_dragdrop_library[kNameRoom - 1] = '\0';
     }
-    chooser_->setText(QString::fromStdString(name));
+    chooser_->setText(platform_data_text(name));
+    chooser_->setProperty("kv_library", QString::fromStdString(name));
     refresh();
 }
 
@@ -357,7 +362,7 @@ void CDragDropLibraryDialog::choose_library() {
     group->setExclusive(true);
     const std::string current = current_library();
     for (size_t k = 0; k < names.size(); ++k) {
-        QAction* a = menu.addAction(QString::fromStdString(names[k]));
+        QAction* a = menu.addAction(platform_data_text(names[k]));
         a->setCheckable(true);
         a->setChecked(names[k] == current);
         a->setData(static_cast<int>(k + 1));

@@ -10,6 +10,8 @@
 #include <QPolygon>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,7 @@
 #include "model/unit_change.h"
 #include "partslist/list_defs.h"
 #include "partslist/list_window.h"
+#include "platform/data_text.h"
 #include "platform/popup_menu.h"
 #include "plot/plot_sheets.h"
 #include "plot/services_used.h"
@@ -193,6 +196,31 @@ uint32_t ui2_current_pen_colour() {
 }
 
 // =============================================================================
+// Ui2BarButton
+// =============================================================================
+
+QString Ui2BarButton::shown_text() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // A label wider than its share of the bar keeps its start and ends in
+    // an ellipsis, instead of losing both ends to the button's edges.
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
+    const int icon = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
+    const int width = std::max(0, room.width() - margin - icon);
+    if (option.fontMetrics.horizontalAdvance(option.text) <= width) return option.text;
+    return option.fontMetrics.elidedText(option.text, Qt::ElideRight, width, Qt::TextShowMnemonic);
+}
+
+void Ui2BarButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shown_text();
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+// =============================================================================
 // Ui2DialogBar
 // =============================================================================
 
@@ -207,7 +235,7 @@ Ui2DialogBar::~Ui2DialogBar() {
 }
 
 QWidget* Ui2DialogBar::make_control(const Ui2BarControl& c) {
-    auto* b = new QPushButton(control_text(c), this);
+    auto* b = new Ui2BarButton(control_text(c), this);
     const int id = c.id;
     QObject::connect(b, &QPushButton::clicked, this, [this, id] { OnButton(id); });
     return b;
@@ -342,7 +370,7 @@ void Ui2PagedBar::refresh_items(int n, int c, const std::function<QString(int)>&
         if (!b) continue;
         const int s = first_ + i;
         const bool shows = s <= n;
-        b->setText(shows ? name(s) : QString());
+        b->setText(shows ? platform_data_text(name(s)) : QString());
         b->setFont(shows && s == c ? bold_ : font());
     }
     // The focus follows the item it was on, when another button shows it now.
@@ -411,7 +439,8 @@ void Ui2ViewerKopfBarPlot::change_menu() {
     const int c = plot_sheet_of_active_view(doc);
     PopupMenu menu;
     for (int s = 1; s <= n; ++s)
-        platform_popup_menu_append(&menu, s, plot_sheet_name_ptr(*doc, s), true, s == c);
+        platform_popup_menu_append(&menu, s, platform_data_text_utf8(plot_sheet_name_ptr(*doc, s)),
+                                   true, s == c);
     platform_popup_menu_append_separator(&menu);
     platform_popup_menu_append(&menu, n + 1, string_load_resource(24504, nullptr, 0), false, false);
     QWidget* b = control(42134);
@@ -487,7 +516,8 @@ void Ui2KopfBarSl::change_menu() {
     const int c = pl_current_list_index(doc);
     PopupMenu menu;
     for (int s = 1; s <= n; ++s)
-        platform_popup_menu_append(&menu, s, pl_list_name(*doc, s), true, s == c);
+        platform_popup_menu_append(&menu, s, platform_data_text_utf8(pl_list_name(*doc, s)), true,
+                                   s == c);
     platform_popup_menu_append_separator(&menu);
     platform_popup_menu_append(&menu, n + 1, string_load_resource(25499, nullptr, 0), false, false);
     QWidget* b = control(44022);

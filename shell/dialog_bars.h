@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPoint>
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -68,6 +69,18 @@ struct Ui2BarControl {
     int id;
     int text_id;
     const char* text;
+};
+
+// A button of a bar. Its label, when wider than the button, is shown cut at
+// its end with an ellipsis; text() keeps the whole label.
+class Ui2BarButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    // The label as the button shows it at its present width.
+    QString shown_text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The dialog bar: its controls are made from a template table by

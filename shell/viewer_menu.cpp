@@ -17,6 +17,7 @@
 #include "shell/sheet_output_commands.h"
 #include "app/frame_access.h"
 #include "foundation/ui_texts.h"
+#include "platform/data_text.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void fill_recent(QMenu* menu, QAction* before) {
     }
     for (size_t k = 0; k < files.size() && k < 16; ++k) {
         const QString name = QFileInfo(QString::fromStdString(files[k])).fileName();
-        auto* a = new QAction(QString("&%1 %2").arg(k + 1).arg(name), menu);
+        auto* a = new QAction(QString("&%1 %2").arg(k + 1).arg(platform_data_text(name)), menu);
         const int command = kCmdRecentFileFirst + static_cast<int>(k);
         ui2_set_action_command(a, command);
         QObject::connect(a, &QAction::triggered, [command] { ui2_frame_command(command); });
@@ -115,7 +116,7 @@ void ui2_add_panel_menu_item(QMenuBar* bar, QDockWidget* panel, int id) {
             if (ui2_action_command(about) != kCmdAbout) continue;
             QAction* a = panel->toggleViewAction();
             // A menu takes '&' for a mnemonic: the name keeps its own.
-            a->setText(text(id).replace('&', "&&"));
+            a->setText(platform_data_text(text(id)));
             ui2_set_action_command(a, id);
             menu->insertAction(about, a);
             return;

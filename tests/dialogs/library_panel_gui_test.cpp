@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTest>
@@ -172,6 +173,34 @@ TEST_F(LibraryPanel, ShowsTheFirstLibrarysProjectsWithTheirPreviews) {
     // The other library shows an empty list.
     panel_->select_library("Second");
     EXPECT_EQ(panel_->list()->count(), 0);
+}
+
+// What a button shows of its text: "&&" stands for "&", a single "&" only
+// marks the letter after it.
+QString shown_label(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
+            ++i;
+            if (i < text.size() && text[i] != '&') out += text[i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+TEST_F(LibraryPanel, ANameWithAnAmpersandShowsAsItStands) {
+    library("A&B", {projects_.string()});
+    show_panel();
+    EXPECT_EQ(panel_->current_library(), "A&B");
+    EXPECT_EQ(shown_label(panel_->chooser()->text()).toStdString(), "A&B");
+    EXPECT_TRUE(QKeySequence::mnemonic(panel_->chooser()->text()).isEmpty());
+    // Chosen again by its name.
+    panel_->select_library("A&B");
+    EXPECT_EQ(panel_->current_library(), "A&B");
+    EXPECT_STREQ(doc_->settings.current_dragdrop_library, "A&B");
 }
 
 TEST_F(LibraryPanel, ThumbnailsFollowThePanelsWidthInOneColumn) {

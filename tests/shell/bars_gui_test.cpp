@@ -35,6 +35,8 @@
 #include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/script_program.h"
+#include "dialogs/library_panel.h"
+#include "dialogs/project_tree.h"
 #include "foundation/call_journal.h"
 #include "foundation/paths.h"
 #include "foundation/services_used.h"
@@ -221,6 +223,60 @@ TEST_F(Bars, PlotBarButtonsRunTheirCommands) {
     EXPECT_TRUE(menu.items[3].separator);
     EXPECT_EQ(menu.items[4].text, "New sheet");
     EXPECT_EQ(commands_since(before), (std::vector<int>{40734}));
+}
+
+// What a button shows of its label: "&&" stands for "&", a single "&" only
+// marks the letter after it.
+std::string shown_label(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out.toStdString();
+}
+
+// Labels stay readable: at the frame's narrowest width, with both side
+// panels open, every view button shows its label whole or cut at its end
+// with an ellipsis, never cut at both ends; and a sheet's name with an
+// ampersand shows as it stands on its button and in the sheet menu.
+TEST_F(Bars, LabelsShowWholeOrEndInAnEllipsisAndNamesAsTheyStand) {
+    Ui2ViewerKopfBar* bar = frame_->header_bar();
+    frame_->show();
+    frame_->resize(1280, 700);
+    settle();
+    for (QWidget* w : bar->controls()) {
+        auto* b = dynamic_cast<Ui2BarButton*>(w);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->shown_text(), b->text()) << "a wide bar cuts no label";
+    }
+    frame_->tree_bar()->show();
+    frame_->library_bar()->show();
+    frame_->resize(1, 700);  // as narrow as the frame goes
+    settle();
+    int cut = 0;
+    for (QWidget* w : bar->controls()) {
+        auto* b = dynamic_cast<Ui2BarButton*>(w);
+        const QString shown = b->shown_text(), whole = b->text();
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(shown), b->width()) << whole.toStdString();
+        if (shown == whole) continue;
+        ++cut;
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    }
+    EXPECT_GT(cut, 0) << "the narrowest frame leaves no room for every whole label";
+
+    ASSERT_EQ(plot_create_sheet(&theDocument, "R&D", 0), 1);
+    frame_->ShowMainView(2);
+    Ui2ViewerKopfBarPlot* plot = frame_->header_bar_plot();
+    ui2_plot_bar_refresh(plot);
+    EXPECT_EQ(shown_label(plot->button(42135)->text()), "R&D");
+    platform_popup_menus_clear_shown();
+    platform_message_box_queue_answer(0);
+    plot->button(42134)->click();
+    ASSERT_EQ(platform_popup_menus_shown().size(), 1u);
+    EXPECT_EQ(shown_label(QString::fromStdString(platform_popup_menus_shown()[0].items[0].text)),
+              "R&D");
 }
 
 // A plot bar whose first shown sheet can be forgotten, as before its first refresh.
