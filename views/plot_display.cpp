@@ -180,6 +180,16 @@ void Ogl2PlotDisplay::resizeEvent(QResizeEvent* event) {
     rect_ = ViewRect{0, 0, w, h, h > geom_tolerance ? double(w) / h : 1.0};
     resize_targets();
     pending_ = true;
+    // The sheet takes a while to render at the new size: meanwhile the
+    // window shows the background at that size, not the picture of the old
+    // size and what the window system left in a new area.
+    if (gl_objects_ && isExposed() && state_.sheet_id != 0) {
+        MakeCurrent();
+        ogl2_set_viewport(&rect_);
+        view_plot_camera_setup(&transform_, &state_, rect_.aspect);
+        ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
+        SwapBuffers();
+    }
     Invalidate();
     if (gl_objects_) ogl2_make_shared_context_current();
 }

@@ -236,6 +236,10 @@ void Ogl2ProjDisplay::resizeEvent(QResizeEvent* event) {
     layout_panes();
     resize_targets();
     pending_ = kViewAllPanes;
+    // A window that only shrinks or moves gets no expose from the window
+    // system: without a paint asked for here it would keep the picture of
+    // its old size.
+    Invalidate();
     if (gl_objects_) ogl2_make_shared_context_current();
 }
 
