@@ -6,9 +6,12 @@
 # test in the output that --output-on-failure shows.
 #
 # Expects: KV_PROGRAM (the program's path; it lists its tests without a
-# display), KV_PREFIX (the entry names' prefix), KV_PROPERTIES (set_tests_properties arguments for every entry), KV_COST
-# (what one test of the program costs, against others: ctest starts the
-# costliest entries first, so that a long suite does not start last).
+# display), KV_PREFIX (the entry names' prefix), KV_PROPERTIES
+# (set_tests_properties arguments for every entry), KV_COST (what one test
+# of the program costs, against others: ctest starts the costliest entries
+# first, so that a long suite does not start last), KV_ALONE (suites that
+# move the display's one pointer: they run with no other test beside them,
+# whose windows could take their clicks).
 
 set(list_file "${KV_PROGRAM}.suites")
 if(NOT EXISTS "${KV_PROGRAM}")
@@ -51,4 +54,7 @@ foreach(entry IN LISTS suites)
   add_test("${name}" "${KV_PROGRAM}" "--gtest_filter=${suite}.*")
   math(EXPR cost "${count} * ${KV_COST}")
   set_tests_properties("${name}" PROPERTIES COST ${cost} ${KV_PROPERTIES})
+  if(suite IN_LIST KV_ALONE)
+    set_tests_properties("${name}" PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endforeach()
