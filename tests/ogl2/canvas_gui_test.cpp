@@ -170,7 +170,9 @@ TEST_F(Canvas, ContentPartsHoldEveryDrawnPixelAndSkipEmptyBands) {
     };
     for (int row = 0; row < 100; ++row)
         for (int x = 0; x < 100; ++x)
-            if (alpha(x, row) != 0) EXPECT_TRUE(covered(x, row)) << x << "," << row;
+            if (alpha(x, row) != 0) {
+                EXPECT_TRUE(covered(x, row)) << x << "," << row;
+            }
     // Rows 32 to 79 hold nothing: no part reaches into them.
     for (int row = 32; row < 80; ++row)
         for (int x = 0; x < 100; ++x) EXPECT_FALSE(covered(x, row)) << x << "," << row;
