@@ -265,6 +265,10 @@ void ogl2_free_shared_buffer() {
     g_unit_lines = GlBufferObject{};
 }
 
+const GlBufferObject* ogl2_hatch_line_buffer() {
+    return &g_unit_lines;
+}
+
 // ---- patterns ----------------------------------------------------------------------------
 
 void ogl2_hatch_patterns_update(Document* doc) {

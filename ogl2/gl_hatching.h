@@ -23,6 +23,9 @@ inline constexpr int kHatchUnitLines = 256;
 inline constexpr int kHatchBlockSegments = 1024;
 
 // (ogl2_init_normal_schraffur, ogl2_free_shared_buffer: shell_services.h.)
+// The shared unit-line buffer; its data pointer or GL name (for tests).
+const GlBufferObject* ogl2_hatch_line_buffer();
+
 // Builds the block buffer of every hatch pattern that has none, last first.
 void ogl2_hatch_patterns_update(Document* doc);
 // The hatching pass over the visible parts' faces.
