@@ -4,9 +4,6 @@
 // project of its own. Every count and stored reference comes from the file,
 // so nothing may be allocated or touched on its word alone; a refused file
 // must leave the open project as it was.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,33 +15,8 @@
 #include "projectfile/load_project.h"
 #include "projectfile/open_project.h"
 #include "projectfile/undo.h"
+#include "fuzz_file.h"
 #include "tools/make_sample/kitchen_model.h"
-
-namespace {
-
-// The bytes as a file with a path, in memory.
-struct MemoryFile {
-    int fd = -1;
-    std::string path;
-    MemoryFile(const uint8_t* data, size_t size) {
-        fd = memfd_create("kvo", MFD_CLOEXEC);
-        if (fd < 0) return;
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd, data + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        path = "/proc/self/fd/" + std::to_string(fd);
-    }
-    ~MemoryFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -52,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    MemoryFile file(data, size);
+    FuzzFile file(data, size);
     if (file.fd < 0) return 0;
 
     auto* doc = new Document{};
