@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cpu_clock.h"
+#include "embree_mesh.h"
 
 #include "foundation/view_clip.h"
 #include "model/bvh.h"
@@ -106,10 +107,7 @@ struct Model {
     Document* doc = new Document{};
     std::vector<Ray> rays;
     std::vector<Ray> primary;
-    // Embree's copy of the triangles: every point of the Document, and the
-    // corners as point indices from 0.
-    std::vector<float> vertices;
-    std::vector<unsigned> indices;
+    EmbreeMesh mesh;  // Embree's copy of the triangles
     RTCDevice device = nullptr;
     RTCScene embree = nullptr;
     std::string error;
@@ -126,31 +124,9 @@ struct Model {
             rays.push_back(Ray{o, Point3{t.x - o.x, t.y - o.y, t.z - o.z}});
         }
         primary = primary_rays();
-        vertices.resize(3 * static_cast<size_t>(doc->points.count) + 1);  // Embree reads 16 bytes
-        for (int p = 1; p <= doc->points.count; ++p) {
-            double v[3];
-            doc_point(*doc, 0, p, &v[0], &v[1], &v[2]);
-            for (int k = 0; k < 3; ++k) vertices[3 * (p - 1) + k] = static_cast<float>(v[k]);
-        }
-        for (int part = 1; part <= doc->parts.count; ++part) {
-            int count = 0;
-            const int* corners = nullptr;
-            ogl2_part_triangles_get(*doc, part, &count, &corners);
-            const int first = doc_part_first_point(*doc, part);
-            for (int t = 1; t <= count; ++t)
-                for (int k = 0; k < 3; ++k)
-                    indices.push_back(static_cast<unsigned>(first + corners[3 * t + k] - 2));
-        }
+        mesh.take(*doc);
         device = rtcNewDevice("threads=1");
-        embree = rtcNewScene(device);
-        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, vertices.data(),
-                                   0, 3 * sizeof(float), (vertices.size() - 1) / 3);
-        rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, indices.data(), 0,
-                                   3 * sizeof(unsigned), indices.size() / 3);
-        rtcCommitGeometry(g);
-        rtcAttachGeometry(embree, g);
-        rtcReleaseGeometry(g);
+        embree = mesh.scene(device);
         rtcCommitScene(embree);
     }
 };

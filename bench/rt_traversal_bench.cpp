@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/cpu_clock.h"
+#include "bench/embree_mesh.h"
 #include "foundation/raytrace_records.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
@@ -62,10 +63,7 @@ struct World {
     RtSettings job{};
     RtScene scene{};
     RtShadeContext context{};
-    // The shared buffers: every point of the Document, and the triangles
-    // as absolute point indices from 0.
-    std::vector<float> vertices;
-    std::vector<unsigned> indices;
+    EmbreeMesh mesh;  // Embree's copy of the triangles
     std::vector<RtRay> rays;
     RTCDevice device = nullptr;
     RTCScene embree = nullptr;
@@ -83,22 +81,7 @@ struct World {
             error = "rt_build_scene failed";
             return;
         }
-        vertices.resize(3 * static_cast<size_t>(doc->points.count) +
-                        1);  // +1: Embree reads 16 bytes
-        for (int p = 1; p <= doc->points.count; ++p) {
-            double v[3];
-            doc_point(*doc, 0, p, &v[0], &v[1], &v[2]);
-            for (int k = 0; k < 3; ++k) vertices[3 * (p - 1) + k] = static_cast<float>(v[k]);
-        }
-        for (int part = 1; part <= doc->parts.count; ++part) {
-            int count = 0;
-            const int* corners = nullptr;
-            ogl2_part_triangles_get(*doc, part, &count, &corners);
-            const int first = doc_part_first_point(*doc, part);
-            for (int t = 1; t <= count; ++t)
-                for (int k = 0; k < 3; ++k)
-                    indices.push_back(static_cast<unsigned>(first + corners[3 * t + k] - 2));
-        }
+        mesh.take(*doc);
         make_rays();
         device = rtcNewDevice("threads=1");
         embree = commit_embree(device);
@@ -112,18 +95,7 @@ struct World {
     }
 
     // The scene with its geometry, not yet built.
-    RTCScene embree_scene(RTCDevice dev) const {
-        RTCScene s = rtcNewScene(dev);
-        RTCGeometry g = rtcNewGeometry(dev, RTC_GEOMETRY_TYPE_TRIANGLE);
-        rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, vertices.data(),
-                                   0, 3 * sizeof(float), (vertices.size() - 1) / 3);
-        rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, indices.data(), 0,
-                                   3 * sizeof(unsigned), indices.size() / 3);
-        rtcCommitGeometry(g);
-        rtcAttachGeometry(s, g);
-        rtcReleaseGeometry(g);
-        return s;
-    }
+    RTCScene embree_scene(RTCDevice dev) const { return mesh.scene(dev); }
 
     // A perspective camera above the near edge of the field looking at its
     // middle, wide enough to see all of it.
@@ -301,13 +273,13 @@ void BM_RtHierarchyBuild(benchmark::State& state) {
         return;
     }
     // The corner soup from the shared buffers.
-    const size_t n = w.indices.size() / 3;
+    const size_t n = w.mesh.indices.size() / 3;
     std::vector<float> soup(9 * n);
     for (size_t t = 0; t < n; ++t)
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
                 soup[9 * t + 3 * c + k] =
-                    w.vertices[3 * static_cast<size_t>(w.indices[3 * t + c]) + k];
+                    w.mesh.vertices[3 * static_cast<size_t>(w.mesh.indices[3 * t + c]) + k];
     const auto* corners = reinterpret_cast<const float(*)[3][3]>(soup.data());
     for (auto _ : state) {
         RtScene s{};
