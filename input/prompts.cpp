@@ -201,6 +201,28 @@ int input_edit_text_selected() {
     return g_edit_selected ? 1 : 0;
 }
 
+// ---- the prompts of a command run over a waiting one ----------------------------------------
+
+InputPromptTexts input_prompts_set_aside() {
+    InputPromptTexts texts;
+    for (int i = 0; i < 3; ++i) texts.prompts[i] = g_prompts[i].c_str();
+    texts.edit = g_edit_text;
+    texts.edit_selected = g_edit_selected;
+    for (int i = 0; i < 3; ++i) g_prompts[i].clear();
+    show();
+    input_clear_edit_text();
+    return texts;
+}
+
+void input_prompts_put_back(const InputPromptTexts& texts) {
+    for (int i = 0; i < 3; ++i) copy_whole_or_empty(&g_prompts[i], texts.prompts[i].c_str());
+    show();
+    if (texts.edit.empty() && !texts.edit_selected)
+        input_clear_edit_text();
+    else
+        set_edit(texts.edit.c_str(), texts.edit_selected);
+}
+
 // ---- the shown-text log ----------------------------------------------------------------------
 
 int input_shown_text_count(int which) {

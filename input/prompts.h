@@ -8,6 +8,8 @@
 // limits count characters. Prefix input_. UI thread only.
 #pragma once
 
+#include <string>
+
 struct Document;
 
 // ---- prompt texts (each setter or clearer shows the chosen text) ---------------------------
@@ -51,6 +53,19 @@ const char* input_read_edit_text();
 // The text last given to the edit, and whether it was selected.
 const char* input_edit_text();
 int input_edit_text_selected();
+
+// ---- the prompts of a command run over a waiting one ------------------------------------------
+// Prompt texts 1 to 3 and the command-input edit's text with its selection.
+struct InputPromptTexts {
+    std::string prompts[3];
+    std::string edit;
+    bool edit_selected = false;
+};
+// Sets the shown prompt texts 1 to 3 and the edit's text aside and empties
+// them, so that a command starting over a waiting one shows only its own.
+InputPromptTexts input_prompts_set_aside();
+// Shows texts set aside again, once the command run over them has ended.
+void input_prompts_put_back(const InputPromptTexts& texts);
 
 // ---- typed values ---------------------------------------------------------------------------
 // Reads one typed line in an input context of its own (kind 2): 1 with the

@@ -418,7 +418,12 @@ int ui2_dispatch_command(Document* doc, int id, CommandArgs* args) {
     if (const CommandRow* row = find_row(kGatedCommands, id)) {
         if (row->gate_class != kNoGate && (ui2_command_gate(row->gate_class, id, args) & 0xFF) != 1)
             return 0;
+        // These commands may run over one that waits for input: while they
+        // run the prompt line and the edit show only their own prompts, and
+        // the waiting command's come back when they end.
+        const InputPromptTexts outer = input_prompts_set_aside();
         if (row->handler) row->handler(doc, id, args);
+        input_prompts_put_back(outer);
         return 1;
     }
     if ((ui2_command_gate(1, id, args) & 0xFF) != 1) {
