@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -36,6 +37,7 @@
 #include "app/frame_access.h"
 #include "app/services_used.h"
 #include "app/input_context.h"
+#include "foundation/command_ids.h"
 #include "foundation/number_text.h"
 #include "input/prompts.h"
 #include "input/ucs.h"
@@ -63,9 +65,6 @@
 #include "x_server_input.h"
 
 namespace {
-
-constexpr int kCmdMeasureDistance = 40329;
-constexpr int kCmdPlotView = 47283;
 
 // What the program's windows received of the pointer and the keyboard: the
 // echo of each event sent through the X server.
@@ -130,7 +129,11 @@ public:
     void move(std::function<QPoint()> place) {
         auto target = std::make_shared<QPoint>();
         queue_.push_back({[place, target] {
-                              *target = place();
+                              // The pointer stays on the screen.
+                              const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                              const QPoint p = place();
+                              *target = QPoint(std::clamp(p.x(), screen.left(), screen.right()),
+                                               std::clamp(p.y(), screen.top(), screen.bottom()));
                               XServerInput::get().move(*target);
                           },
                           [this, target](int ms) {
@@ -278,6 +281,9 @@ protected:
             return;
         }
         frame_ = app_->main_window();
+        // Room on every side of the frame, so that the pointer can leave
+        // the views across each edge.
+        frame_->move(60, 40);
         echo_ = new EventEcho;
         QCoreApplication::instance()->installEventFilter(echo_);
     }
@@ -310,9 +316,9 @@ protected:
         }
     }
 
-    // Runs a driver until it is done (or 60 s pass): the deferred commands
+    // Runs a driver until it is done (or 20 s pass): the deferred commands
     // run as the main loop runs them.
-    static void run(Driver& d, int limit_ms = 60000) {
+    static void run(Driver& d, int limit_ms = 20000) {
         d.start();
         QElapsedTimer t;
         t.start();
@@ -395,121 +401,20 @@ protected:
         return out;
     }
 
-    // ---- the table ---------------------------------------------------------
-    // Every item of every menu of the menu bar.
-    static void menu_rows(std::vector<Row>* rows, bool plot) {
-        QMenuBar* bar = frame_->menuBar();
-        for (QAction* top : bar->actions()) {
-            QMenu* menu = top->menu();
-            if (!menu || !top->isVisible()) continue;
-            for (QAction* item : menu->actions()) {
-                if (item->isSeparator() || !item->isVisible() || item->menu()) continue;
-                const QString title = top->text(), text = item->text();
-                Row r;
-                r.name = (QString(plot ? "plot: " : "3D: ") + title + " > " + text).toStdString();
-                r.plot = plot;
-                r.start = [title, text](Driver& d) {
-                    QMenuBar* b = frame_->menuBar();
-                    QAction* t = nullptr;
-                    for (QAction* a : b->actions())
-                        if (a->text() == title) t = a;
-                    if (!t) return d.fail("no menu " + title.toStdString());
-                    d.click(b->mapToGlobal(b->actionGeometry(t).center()));
-                    d.until([t] { return t->menu()->isVisible(); });
-                    d.then([&d, t, text] {
-                        QMenu* m = t->menu();
-                        for (QAction* a : m->actions()) {
-                            if (a->text() != text) continue;
-                            if (!a->isEnabled()) {
-                                // A disabled item does nothing: the menu closes.
-                                d.key("Escape");
-                                return;
-                            }
-                            d.click(m->mapToGlobal(m->actionGeometry(a).center()));
-                            return;
-                        }
-                        d.fail("no item " + text.toStdString());
-                    });
-                };
-                rows->push_back(std::move(r));
-            }
-        }
-    }
-    // Every button of the toolbar and of the view's header bar.
-    static void button_rows(std::vector<Row>* rows, bool plot) {
-        std::vector<QAbstractButton*> buttons;
-        for (QAction* a : frame_->viewer_toolbar()->actions())
-            if (auto* b =
-                    qobject_cast<QAbstractButton*>(frame_->viewer_toolbar()->widgetForAction(a));
-                b && b->isVisible())
-                buttons.push_back(b);
-        QWidget* header = plot ? static_cast<QWidget*>(frame_->header_bar_plot())
-                               : static_cast<QWidget*>(frame_->header_bar());
-        if (header)
-            for (QAbstractButton* b : header->findChildren<QAbstractButton*>())
-                if (b->isVisible()) buttons.push_back(b);
-        for (QAbstractButton* b : buttons) {
-            Row r;
-            const QString label = b->text().isEmpty() ? b->toolTip() : b->text();
-            r.name = (QString(plot ? "plot: button " : "3D: button ") + label).toStdString();
-            r.plot = plot;
-            QPointer<QAbstractButton> button(b);
-            r.start = [button](Driver& d) {
-                if (!button || !button->isVisible()) return d.fail("the button is gone");
-                d.click(centre_of(button));
-            };
-            rows->push_back(std::move(r));
-        }
-    }
-    // Every item of a view's context menu, opened with a right click at a
-    // place (fractions of the view).
-    static void context_rows(std::vector<Row>* rows, bool plot, QPointF place,
-                             const std::string& what) {
-        Driver probe(echo_);
-        std::vector<QString> items;
-        bool opened = false;
-        probe.click(at(plot, place.x(), place.y()), 3);
-        probe.until([] { return QApplication::activePopupWidget() != nullptr; });
-        probe.then([&] {
-            if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                opened = true;
-                for (QAction* a : m->actions())
-                    if (!a->isSeparator() && a->isVisible() && a->isEnabled())
-                        items.push_back(a->text());
-            }
-        });
-        probe.key("Escape");
-        probe.idle = [](Driver& d) { d.finish(); };
-        run(probe, 20000);
-        EXPECT_TRUE(opened) << "no context menu " << what;
-        for (const QString& text : items) {
-            Row r;
-            r.name = (QString::fromStdString((plot ? "plot: " : "3D: ") + what + " > ") + text)
-                         .toStdString();
-            r.plot = plot;
-            r.start = [plot, place, text](Driver& d) {
-                d.click(at(plot, place.x(), place.y()), 3);
-                d.until([] { return QApplication::activePopupWidget() != nullptr; });
-                d.then([&d, text] {
-                    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                    if (!m) return d.fail("the context menu did not open");
-                    for (QAction* a : m->actions())
-                        if (a->text() == text)
-                            return d.click(m->mapToGlobal(m->actionGeometry(a).center()));
-                    d.fail("no item " + text.toStdString());
-                });
-            };
-            rows->push_back(std::move(r));
-        }
-    }
-
+    // What a row met on its way.
+    struct Met {
+        int waits = 0;    // waits for input, each with a prompt shown
+        int dialogs = 0;  // dialogs and message boxes closed
+        int popups = 0;   // menus left with Esc
+    };
     // Drives one row: starts it, closes its dialogs with Cancel, in each
     // wait sweeps the view and clicks its points, then Esc. Checks that no
     // input context is left open.
-    void drive(const Row& row) {
+    Met drive(const Row& row) {
         SCOPED_TRACE(row.name);
         const std::vector<Point3> spots = corners();
         int clicked = 0, escapes = 0, dialogs = 0, waits = 0, quiet = 0, silent_waits = 0;
+        int popups = 0;
         Driver d(echo_);
         bool started = false;
         d.idle = [&](Driver& drv) {
@@ -524,6 +429,7 @@ protected:
             QWidget* owned = ctx ? platform_window_widget(ctx->window) : nullptr;
             if (popup) {
                 // A menu the command opened: the user leaves it.
+                if (++popups > 6) return drv.fail("menus keep coming");
                 drv.key("Escape");
                 return;
             }
@@ -538,18 +444,29 @@ protected:
             if (ctx && ctx->waiting) {
                 quiet = 0;
                 ++waits;
-                sweep(drv, row.plot);
+                // The view the command waits in: a command of the 3D view
+                // started in the plot view goes back to the 3D view.
+                const bool plot = frame_->plot_view()->isVisible();
+                sweep(drv, plot);
                 // Each wait tells the user what it waits for.
                 const QString shown = frame_->prompt_line()->text().trimmed() +
                                       frame_->command_input()->text().trimmed();
                 if (shown.isEmpty()) ++silent_waits;
-                if (clicked < row.points && (row.plot || !spots.empty())) {
+                if (clicked < row.points && (plot || !spots.empty())) {
                     ++clicked;
-                    if (row.plot) {
+                    if (plot) {
                         drv.click(at(true, 0.3 + 0.15 * clicked, 0.5));
                     } else {
+                        // A sweep past an edge pans the view: a corner that
+                        // went out of sight gives way to the view's middle.
                         const Point3 p = spots[(clicked - 1) % spots.size()];
-                        drv.click([this, p] { return screen_of(p); });
+                        drv.click([this, p] {
+                            const QPoint s = screen_of(p);
+                            const QRect inside =
+                                QRect(view_->mapToGlobal(QPoint(0, 0)), view_->size())
+                                    .adjusted(10, 10, -10, -10);
+                            return inside.contains(s) ? s : at(false, 0.5, 0.5);
+                        });
                     }
                 } else {
                     if (++escapes > 4) return drv.fail("Esc does not end the command");
@@ -568,6 +485,7 @@ protected:
         EXPECT_EQ(ui2_current_input_context(), nullptr) << "an input context was left open";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog was left open";
         EXPECT_TRUE(frame_->isVisible()) << "the program's window is gone";
+        return {waits, dialogs, popups};
     }
 
     inline static CDovudApp* app_ = nullptr;

@@ -89,3 +89,59 @@ TEST_F(UserDriving, ZoomRectangleZoomsToTheRectangle) {
 }
 
 }  // namespace
+
+namespace {
+// A view command started while another command waits shows only its own
+// prompts; when it ends, the waiting command's come back, and when that one
+// ends both fields are empty.
+TEST_F(UserDriving, ACommandOverAWaitingOneShowsOnlyItsOwnPrompts) {
+    QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
+    QAbstractButton* zoom = bar_button(frame_->header_bar(), "Zoom");
+    ASSERT_NE(measure, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    const std::vector<Point3> spots = corners();
+    ASSERT_GE(spots.size(), 1u);
+    const Point3 a = spots[0];
+    // How many commands wait, one over the other.
+    const auto depth = [] {
+        int n = 0;
+        for (const InputContext* c = ui2_current_input_context(); c; c = c->previous) ++n;
+        return n;
+    };
+    const auto fields = [] {
+        return std::make_pair(frame_->prompt_line()->text(), frame_->command_input()->text());
+    };
+    std::pair<QString, QString> measuring, zooming, back, ended;
+    Driver d(echo_);
+    d.click(centre_of(measure));
+    d.until(waiting);
+    // The first point, then Esc: measuring asks for a first point again.
+    d.click([this, a] { return screen_of(a); });
+    d.until([] { return waiting() && frame_->command_input()->text() == "and point:"; });
+    d.key("Escape");
+    d.until([] { return waiting() && frame_->command_input()->text() != "and point:"; });
+    int base = 0;
+    d.then([&] {
+        measuring = fields();
+        base = depth();
+    });
+    d.click([zoom] { return centre_of(zoom); });
+    d.until([&] { return waiting() && depth() > base; });
+    d.then([&] { zooming = fields(); });
+    d.key("Escape");
+    d.until([&] { return waiting() && depth() == base; });
+    d.then([&] { back = fields(); });
+    d.key("Escape");
+    d.until([] { return ui2_current_input_context() == nullptr; });
+    d.then([&] { ended = fields(); });
+    d.idle = [](Driver& drv) { drv.finish(); };
+    run(d);
+    EXPECT_TRUE(d.failure.empty()) << d.failure;
+    EXPECT_EQ(measuring.second.toStdString(), "Distance between point");
+    EXPECT_EQ(zooming.first.toStdString(), "Pick zoom rectangle: (Shift key for immediate zoom)");
+    EXPECT_EQ(zooming.second.toStdString(), "");
+    EXPECT_EQ(back, measuring);
+    EXPECT_EQ(ended.first.toStdString(), "");
+    EXPECT_EQ(ended.second.toStdString(), "");
+}
+}  // namespace
