@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QVariant>
 
 #include <charconv>
 #include <cmath>
@@ -18,8 +19,9 @@
 #include "app/app_settings.h"
 #include "app/input_context.h"
 #include "app/message_boxes.h"
-#include "foundation/ui_texts.h"
+#include "foundation/number_text.h"
 #include "foundation/string_utils.h"
+#include "foundation/ui_texts.h"
 #include "platform/window_handle.h"
 
 Ui2SemiModalDialog::Ui2SemiModalDialog(int template_id, QWidget* owner)
@@ -79,24 +81,56 @@ void dlg_show_read_only(QLineEdit* field) {
     field->setPalette(palette);
 }
 
-bool Ui2SemiModalDialog::check_number_field(QLineEdit* field, const QString& name, double low,
-                                            double high, double* value) {
-    if (field == nullptr) return false;
-    const std::string s = field->text().trimmed().toStdString();
+bool dlg_number_in_range(const QString& text, double low, double high, const DlgNumberReader& read,
+                         double* value) {
     double v = 0;
-    const char* end = s.data() + s.size();
-    const auto [ptr, ec] = std::from_chars(s.data(), end, v);
-    if (!s.empty() && ec == std::errc() && ptr == end && std::isfinite(v) && v >= low &&
-        v <= high) {
+    if (read) {
+        if (!read(text, &v)) return false;
+    } else {
+        const std::string s = text.trimmed().toStdString();
+        const char* end = s.data() + s.size();
+        const auto [ptr, ec] = std::from_chars(s.data(), end, v);
+        if (s.empty() || ec != std::errc() || ptr != end) return false;
+    }
+    if (!std::isfinite(v) || v < low || v > high) return false;
+    if (value) *value = v;
+    return true;
+}
+
+namespace {
+constexpr const char* kShownNumber = "kv_shown_number";
+}  // namespace
+
+void dlg_show_number(QLineEdit* field, const QString& text) {
+    if (field == nullptr) return;
+    field->setProperty(kShownNumber, text);
+    field->setText(text);
+}
+
+DlgNumberReader dlg_length_reader(const Document& doc, int max_chars) {
+    return [&doc, max_chars](const QString& text, double* value) {
+        std::string buffer(static_cast<std::size_t>(max_chars) + 1, '\0');
+        string_copy_bounded(buffer.data(), text.toUtf8().constData(), buffer.size());
+        double v = 0;
+        if (parse_length_field(doc, 0, &v, buffer.data()) != 0) return false;
         if (value) *value = v;
         return true;
-    }
+    };
+}
+
+bool Ui2SemiModalDialog::check_number_field(QLineEdit* field, const QString& name, double low,
+                                            double high, double* value,
+                                            const DlgNumberReader& read) {
+    if (field == nullptr) return false;
+    if (dlg_number_in_range(field->text(), low, high, read, value)) return true;
+    const QVariant shown = field->property(kShownNumber);
+    if (shown.isValid() && shown.toString() == field->text()) return true;
     constexpr int kTextNumberRange = 61150;  // "%s: please enter a number from %s to %s."
     std::string format = string_load_resource(kTextNumberRange, nullptr, 0);
     if (format.empty()) format = "%s: please enter a number from %s to %s.";
     // The three "%s" of the text take the name and the range, in order.
-    const std::string parts[3] = {name.toStdString(), QString::number(low).toStdString(),
-                                  QString::number(high).toStdString()};
+    const std::string parts[3] = {name.toStdString(), QString::number(low, 'g', 15).toStdString(),
+                                  QString::number(high, 'g', 15).toStdString()};
     std::string text;
     int filled = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 #include "foundation/services_used.h"
@@ -15,6 +16,26 @@
 class QLineEdit;
 class QMouseEvent;
 class QString;
+struct Document;
+
+// How a dialog reads the text of one of its number fields: true, and the
+// value (when asked for), when the text holds a number.
+using DlgNumberReader = std::function<bool(const QString& text, double* value)>;
+
+// Whether `text` holds a number within low .. high, read by `read` (without
+// one: a plain decimal number, blanks around it allowed); its value. Live
+// fields take a typed value only when it passes, so a value that is refused
+// at OK never reaches what the dialog edits.
+bool dlg_number_in_range(const QString& text, double low, double high,
+                         const DlgNumberReader& read = {}, double* value = nullptr);
+// Writes the text of a number field that the dialog shows, not the user:
+// check_number_field lets it stand as long as the field holds it, so a value
+// the dialog was given is never refused for a user who did not touch it.
+void dlg_show_number(QLineEdit* field, const QString& text);
+// Reads a length in the Document's drawing unit as the length fields do
+// (parse_length_field: arithmetic, a decimal comma, feet and inches), from
+// at most `max_chars` characters of the text.
+DlgNumberReader dlg_length_reader(const Document& doc, int max_chars);
 
 // What a press of the right and the middle mouse button on a dialog's own
 // area does: nothing; cancel and accept (OnCancel, OnOK, so the dialog
@@ -65,13 +86,15 @@ protected:
     // then ends the dialog with `code`.
     void EndDialog(int code);
 
-    // The number a field holds when OK is pressed: blanks around it allowed,
-    // within low .. high. When it holds anything else, a message names the
-    // field (`name`) and the range, the field takes the focus with its text
-    // selected, and the answer is false: the dialog stays open and keeps
-    // nothing of it.
+    // The number a field holds when OK is pressed, read as
+    // dlg_number_in_range reads it, within low .. high. When it holds
+    // anything else, a message names the field (`name`) and the range, the
+    // field takes the focus with its text selected, and the answer is false:
+    // the dialog stays open and keeps nothing of it. A field that still
+    // holds what dlg_show_number wrote passes (`value` is then set only
+    // when that text is a number in range).
     bool check_number_field(QLineEdit* field, const QString& name, double low, double high,
-                            double* value = nullptr);
+                            double* value = nullptr, const DlgNumberReader& read = {});
 
     void set_dialog_key(const char* key) { dialog_key_ = key; }
     void set_mouse_shortcuts(DlgMouseShortcuts mode) { shortcuts_ = mode; }

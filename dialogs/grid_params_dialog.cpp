@@ -102,8 +102,8 @@ bool CGridParamsDlg::OnInitDialog() {
     // Written while the dialog is busy: opening it must not round the
     // Document's spacings to the digits shown.
     for (int i = 0; i < 3; ++i)
-        edits_[i]->setText(
-            QString::fromUtf8(format_length(*doc_, doc_->grid_spacing[i], unit_kind_, 1, 0)));
+        dlg_show_number(edits_[i], QString::fromUtf8(format_length(*doc_, doc_->grid_spacing[i],
+                                                                   unit_kind_, 1, 0)));
     // The copy step proper waits for the user; only the enabling is set now.
     edits_[1]->setEnabled(equal_values_ == 0);
     edits_[2]->setEnabled(equal_values_ == 0);
@@ -126,14 +126,26 @@ void CGridParamsDlg::copy_step() {
 
 void CGridParamsDlg::spacing_edited(int axis, const QString& typed) {
     if (busy() || copying_) return;
-    char buffer[kMaxText + 1] = {};
-    string_copy_bounded(buffer, typed.toUtf8().constData(), sizeof buffer);
+    // A spacing that OK would refuse does not reach the grid.
     double value = doc_->grid_spacing[axis];
-    parse_length_field(*doc_, value, &value, buffer);
+    if (!dlg_number_in_range(typed, dlg_grid_spacing_min, dlg_grid_spacing_max,
+                             dlg_length_reader(*doc_, kMaxText), &value))
+        return;
     doc_->grid_spacing[axis] = value;
     if (axis == 0 && equal_values_ == 1) copy_step();
     view_redraw_all(doc_);
     view_update_all();
+}
+
+void CGridParamsDlg::OnOK() {
+    const int labels[3] = {24452, 24453, 24454};
+    for (int i = 0; i < 3; ++i) {
+        if (!edits_[i]->isEnabled()) continue;  // y and z follow x
+        if (!check_number_field(edits_[i], text(labels[i]), dlg_grid_spacing_min,
+                                dlg_grid_spacing_max, nullptr, dlg_length_reader(*doc_, kMaxText)))
+            return;
+    }
+    Ui2SemiModalDialog::OnOK();
 }
 
 int dlg_grid_params(Document* doc) {

@@ -1,9 +1,11 @@
 // The grid spacing dialog (template 153): the x, y and z spacings of the
 // Document's grid, "Equal values" that keeps y and z at x, and the
 // checkerboard look of the 3D view's grid. Every edit goes into the
-// Document at once (a text that is no length leaves its spacing) and the
-// views are redrawn, so the grid moves while the user types; the grid
-// command of the 3D view runs the dialog and undoes it on Cancel. Prefix dlg_.
+// Document at once (a text that is no length, or a spacing outside
+// dlg_grid_spacing_min .. dlg_grid_spacing_max, leaves its spacing) and the
+// views are redrawn, so the grid moves while the user types; OK refuses a
+// field that holds no spacing in that range. The grid command of the 3D view
+// runs the dialog and undoes it on Cancel. Prefix dlg_.
 #pragma once
 
 #include "app/semi_modal_dialog.h"
@@ -11,6 +13,9 @@
 struct Document;
 class QCheckBox;
 class QLineEdit;
+
+// The spacings a user may type, in the drawing unit.
+constexpr double dlg_grid_spacing_min = 0.001, dlg_grid_spacing_max = 1000000;
 
 class CGridParamsDlg : public Ui2SemiModalDialog {
 public:
@@ -23,6 +28,7 @@ public:
 protected:
     bool OnCreate() override;
     bool OnInitDialog() override;
+    void OnOK() override;
 
 private:
     // With equal values, y and z take x's spacing and text; y and z are

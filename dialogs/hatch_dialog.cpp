@@ -48,12 +48,6 @@ QString text(int id) {
     return QString::fromUtf8(string_load_resource(id, nullptr, 0));
 }
 
-std::string cut(const QString& typed, int size) {
-    std::string buffer(static_cast<size_t>(size), '\0');
-    string_copy_bounded(buffer.data(), typed.toUtf8().constData(), size);
-    return buffer.c_str();
-}
-
 // The pen and line-type lists: the owner-drawn combo boxes.
 using PenCombo = CPenComboBox_kvd;
 using LinetypeCombo = CLinetypeCombo;
@@ -223,16 +217,20 @@ bool CSchraffurDialog::OnCreate() {
     controls_[kHatchLinetypeOwn] = linetype_own;
     controls_[kHatchLinetypeFromFile] = linetype_file;
 
+    // A typed value that OK would refuse keeps the previous one, as an
+    // unreadable text does.
     connect(distance_, &QLineEdit::textChanged, this, [this](const QString& typed) {
         if (initialising_) return;
-        values_.distance = parse_length_dialog(*doc_, cut(typed, kNumberTextBytes).c_str(),
-                                               values_.distance, values_.object_units);
+        double v = 0;
+        if (dlg_number_in_range(typed, dlg_hatch_distance_min, dlg_hatch_distance_max,
+                                number_reader(), &v))
+            values_.distance = values_.object_units ? v : unit_to_mm(*doc_, v);
         apply();
     });
     connect(angle_, &QLineEdit::textChanged, this, [this](const QString& typed) {
         if (initialising_) return;
-        std::string t = cut(typed, kNumberTextBytes);
-        parse_length_field(*doc_, values_.angle, &values_.angle, t.data());
+        dlg_number_in_range(typed, dlg_hatch_angle_min, dlg_hatch_angle_max, number_reader(),
+                            &values_.angle);
         apply();
     });
     connect(file_, &QLineEdit::textChanged, this, [this](const QString& typed) {
@@ -315,9 +313,10 @@ bool CSchraffurDialog::OnInitDialog() {
 
     if (values_.type < 0 || values_.type >= kTypes) values_.type = kTypeNone;
     types_[static_cast<size_t>(values_.type)]->setChecked(true);
-    distance_->setText(
-        QString::fromUtf8(format_length_dialog(*doc_, values_.distance, values_.object_units)));
-    angle_->setText(QString::fromUtf8(format_length(*doc_, values_.angle, unit_kind(*doc_), 1, 0)));
+    dlg_show_number(distance_, QString::fromUtf8(format_length_dialog(*doc_, values_.distance,
+                                                                      values_.object_units)));
+    dlg_show_number(angle_,
+                    QString::fromUtf8(format_length(*doc_, values_.angle, unit_kind(*doc_), 1, 0)));
     PenCombo* pens = pens_of(pen_);
     pens->set_document(doc_);
     pens->set_label_mode(4);
@@ -343,6 +342,21 @@ bool CSchraffurDialog::OnInitDialog() {
     initialising_ = 0;
     if (live_) apply();
     return true;
+}
+
+DlgNumberReader CSchraffurDialog::number_reader() const {
+    return dlg_length_reader(*doc_, kNumberTextBytes - 1);
+}
+
+void CSchraffurDialog::OnOK() {
+    if (distance_->isEnabled() &&
+        !check_number_field(distance_, text(23489), dlg_hatch_distance_min, dlg_hatch_distance_max,
+                            nullptr, number_reader()))
+        return;
+    if (angle_->isEnabled() && !check_number_field(angle_, text(23490), dlg_hatch_angle_min,
+                                                   dlg_hatch_angle_max, nullptr, number_reader()))
+        return;
+    Ui2SemiModalDialog::OnOK();
 }
 
 void CSchraffurDialog::sync_pen_and_linetype() {
@@ -395,7 +409,7 @@ bool CSchraffurDialog::search() {
     values_.angle = 0;
     // The angle field shows what the hatch now has.
     quietly([this] {
-        angle_->setText(QString::fromUtf8(format_length(*doc_, 0, unit_kind(*doc_), 1, 0)));
+        dlg_show_number(angle_, QString::fromUtf8(format_length(*doc_, 0, unit_kind(*doc_), 1, 0)));
     });
     pen_from_file_ = linetype_from_file_ = pattern ? 1 : 0;
     sync_pen_and_linetype();

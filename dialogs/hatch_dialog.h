@@ -43,6 +43,11 @@ using DlgHatchEnableRow = std::array<bool, kHatchControlCount>;
 // The row of a type 0..9 (any other type: the row of 0, none).
 const DlgHatchEnableRow& dlg_hatch_enable_row(int type);
 
+// The hatch line distances (in the drawing unit, or object units) and the
+// angles (degrees) a user may type.
+constexpr double dlg_hatch_distance_min = 0.01, dlg_hatch_distance_max = 100000;
+constexpr double dlg_hatch_angle_min = -360, dlg_hatch_angle_max = 360;
+
 class CSchraffurDialog : public Ui2SemiModalDialog {
 public:
     // `faces` are absolute face numbers; they are hatched only in live mode.
@@ -68,6 +73,9 @@ public:
 protected:
     bool OnCreate() override;
     bool OnInitDialog() override;
+    // A distance or angle field that is in use and holds no number in its
+    // range keeps the dialog open, with a message naming it.
+    void OnOK() override;
 
 private:
     void sync_pen_and_linetype();
@@ -80,6 +88,8 @@ private:
     void quietly(Write write);
     void show_file();
     void apply();
+    // How the distance and angle fields are read: lengths in the drawing unit.
+    DlgNumberReader number_reader() const;
 
     Document* doc_;
     HatchDialogValues values_;

@@ -351,10 +351,10 @@ bool RenderImgDialog::fields_valid() {
     // The resolution the dialog wrote itself follows from the size, whatever
     // it is; one the user typed must be a number in range.
     if (resolution_->currentText() != resolution_written_ &&
-        !typed_resolution(resolution_->currentText(), nullptr)) {
-        check_number_field(resolution_->lineEdit(), text(kTextResolution), 1, kMaxResolution);
+        !check_number_field(
+            resolution_->lineEdit(), text(kTextResolution), 1, kMaxResolution, nullptr,
+            [this](const QString& typed, double* dpi) { return typed_resolution(typed, dpi); }))
         return false;
-    }
     if (!check_number_field(width_edit_, text(kTextImageWidth), 1, kMaxSide)) return false;
     if (!check_number_field(height_edit_, text(kTextImageHeight), 1, kMaxSide)) return false;
     if (!true_to_scale_ &&

@@ -30,6 +30,8 @@ constexpr int kTemplate = 42560;
 constexpr int kSolid = 42562, kInvisibleEdges = 42576, kShaded = 43184, kMaterials = 43185,
               kEdges = 43186, kShadow = 43187, kHatching = 43427, kIslands = 43428,
               kAllDetails = 43188;
+// The scale field is read up to 30 characters; its name in a message.
+constexpr int kScaleChars = 30, kTextScale = 61153;
 
 struct FlagBox {
     int id;
@@ -161,7 +163,7 @@ bool CPlotSectionProp::OnInitDialog() {
     scale_label_->setText(text(scale_is_factor_ ? 19400 : 19401));
     char shown[64];
     std::snprintf(shown, sizeof shown, "%s", format_length(*doc_, scale_, 3, 1, 0));
-    scale_edit_->setText(QString::fromUtf8(shown));
+    dlg_show_number(scale_edit_, QString::fromUtf8(shown));
     for (const FlagBox& f : kFlagBoxes) box(f.id)->setChecked((flags_ & f.bit) != 0);
     box(kInvisibleEdges)->setEnabled((flags_ & 0x40) != 0);
     box(kIslands)->setEnabled((flags_ & 0x2000) != 0);
@@ -169,6 +171,14 @@ bool CPlotSectionProp::OnInitDialog() {
     box(kAllDetails)->setChecked(false);
     initialising_ = 0;
     return true;
+}
+
+void CPlotSectionProp::OnOK() {
+    if (!check_number_field(scale_edit_, text(scale_is_factor_ ? 19400 : kTextScale),
+                            plot_viewport_scale_min, plot_viewport_scale_max, nullptr,
+                            dlg_length_reader(*doc_, kScaleChars)))
+        return;
+    Ui2SemiModalDialog::OnOK();
 }
 
 void CPlotSectionProp::OnCancel() {
@@ -243,10 +253,14 @@ void CPlotSectionProp::clicked(int id) {
 
 void CPlotSectionProp::scale_changed() {
     if (initialising_ || viewports_.count < 1) return;
-    char buffer[31] = {};
-    string_copy_bounded(buffer, scale_edit_->text().toUtf8().constData(), sizeof buffer);
+    // A text that is no number falls back to the initial scale; a number
+    // that OK would refuse does not reach the viewports.
+    const DlgNumberReader read = dlg_length_reader(*doc_, kScaleChars);
+    const QString typed = scale_edit_->text();
     double value = initial_scale_;
-    parse_length_field(*doc_, initial_scale_, &value, buffer);
+    if (read(typed, nullptr) &&
+        !dlg_number_in_range(typed, plot_viewport_scale_min, plot_viewport_scale_max, read, &value))
+        return;
     if (value < geom_tolerance) return;
     scale_ = value;
     for (int i = 1; i <= viewports_.count; ++i)

@@ -15,6 +15,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The scales (1:n) and scaling factors a user may type.
+constexpr double plot_viewport_scale_min = 0.001, plot_viewport_scale_max = 1000000;
+
 class CPlotSectionProp : public Ui2SemiModalDialog {
 public:
     // The viewports as (sheet row, viewport col) pairs, copied; the scale as
@@ -35,6 +38,9 @@ protected:
     bool OnCreate() override;
     bool OnInitDialog() override;
     void OnCancel() override;
+    // A scale field holding no scale in range keeps the dialog open, with a
+    // message naming it.
+    void OnOK() override;
 
 private:
     void apply_flag(int bit, bool on);

@@ -67,17 +67,19 @@ protected:
 TEST_F(GridDialogTest, OkKeepsTheTypedSpacingsAndTheCheckerboard) {
     std::string shown;
     when_open(
-        [&shown](CGridParamsDlg* dialog) {
+        [&shown, this](CGridParamsDlg* dialog) {
             shown = dialog->spacing_edit(1)->text().toStdString();
             dialog->spacing_edit(0)->setText("500");
             dialog->spacing_edit(2)->setText("no length");
+            EXPECT_EQ(d->grid_spacing[2], 80);  // unreadable: left as it was
+            dialog->spacing_edit(2)->setText("80");
             dialog->checkerboard_box()->click();
         },
         "ok");
     view_grid_command(d.d);
     EXPECT_EQ(shown.rfind("100", 0), 0u) << shown;
     EXPECT_EQ(d->grid_spacing[0], 500);
-    EXPECT_EQ(d->grid_spacing[2], 80);  // unreadable: left as it was
+    EXPECT_EQ(d->grid_spacing[2], 80);
     EXPECT_EQ(d->settings.grid_spacing_saved[0], 500);
     EXPECT_EQ(d->settings.snap_raster, 1);
     EXPECT_EQ(f.view.args.flags, 0x1u | kGrid | kCheckerboard);
@@ -96,12 +98,42 @@ TEST_F(GridDialogTest, CancelRestoresTheGridAsItWas) {
     EXPECT_EQ(d->grid_spacing[0], 250);
     EXPECT_EQ(d->settings.snap_raster, 0);
     EXPECT_EQ(f.view.args.flags, 0x1u);
+}
 
-    // OK with an x spacing of 0 is a cancel too.
-    when_open([](CGridParamsDlg* dialog) { dialog->spacing_edit(0)->setText("0"); }, "ok");
-    view_grid_command(d.d);
+// A spacing that is no length, or one that is zero, negative or huge, never
+// reaches the grid, and OK refuses it with a message naming the field and
+// the range: the dialog stays open, and the Document keeps its spacings.
+TEST_F(GridDialogTest, BadSpacingsAreRefusedAtOkAndNeverReachTheGrid) {
+    platform_message_box_set_scripted(true);
+    const char* names[3] = {"x direction", "y direction", "z direction"};
+    const char* values[] = {"abc", "-5", "0", "99999999"};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(names[axis]) + " = \"" + value + "\"");
+            platform_message_box_clear_shown();
+            bool stayed_open = false;
+            double while_open = 0;
+            when_open(
+                [&](CGridParamsDlg* dialog) {
+                    dialog->spacing_edit(axis)->setText(value);
+                    while_open = d->grid_spacing[axis];
+                    dialog->findChild<QPushButton*>("ok")->click();
+                    stayed_open = dialog->isVisible();
+                },
+                "cancel");
+            CGridParamsDlg dialog(d.d, nullptr);
+            EXPECT_EQ(dialog.DoModal(), 2);
+            EXPECT_TRUE(stayed_open);
+            EXPECT_EQ(while_open, axis == 0 ? 250 : axis == 1 ? 100 : 80);
+            ASSERT_EQ(platform_message_box_shown().size(), 1u);
+            EXPECT_EQ(platform_message_box_shown()[0].text,
+                      std::string(names[axis]) + ": please enter a number from 0.001 to 1000000.");
+        }
+    }
     EXPECT_EQ(d->grid_spacing[0], 250);
-    EXPECT_EQ(f.view.args.flags, 0x1u);
+    EXPECT_EQ(d->grid_spacing[1], 100);
+    EXPECT_EQ(d->grid_spacing[2], 80);
+    platform_message_box_set_scripted(false);
 }
 
 TEST_F(GridDialogTest, TheRightButtonCancelsAndStoresThePlacement) {

@@ -236,6 +236,8 @@ TEST_F(HatchDialog, TypedValuesAndChosenPensComeBackOnOk) {
                   [](CSchraffurDialog* d) {
                       retype(d->distance_edit(), "7.5");
                       retype(d->angle_edit(), "abc");  // no number: the angle stays
+                      EXPECT_EQ(d->values().angle, 45);
+                      retype(d->angle_edit(), "45");
                       d->pen_combo()->setCurrentIndex(5);
                       Q_EMIT d->pen_combo()->activated(5);
                       d->linetype_combo()->setCurrentIndex(3);
@@ -267,6 +269,57 @@ TEST_F(HatchDialog, TypedValuesAndChosenPensComeBackOnOk) {
         "ok");
     EXPECT_EQ(values.pen, 5);
     EXPECT_EQ(values.linetype, 0);
+}
+
+// A distance or angle that is no number, or one out of its range, never
+// reaches the faces and is refused at OK with a message naming the field and
+// the range: the dialog stays open and Cancel hands back the values given.
+TEST_F(HatchDialog, BadDistancesAndAnglesAreRefusedAtOk) {
+    platform_message_box_set_scripted(true);
+    add_mesh_part(doc.d, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, {{1, 2, 3, 4}});
+    const int face = 1;
+    const std::string distance = "Distance: please enter a number from 0.01 to 100000.";
+    const std::string angle = "Angle: please enter a number from -360 to 360.";
+    struct Case {
+        const char* field;
+        const char* value;
+        const std::string& message;
+    };
+    const Case cases[] = {
+        {"distance", "abc", distance}, {"distance", "-5", distance},
+        {"distance", "0", distance},   {"distance", "99999999", distance},
+        {"angle", "abc", angle},       {"angle", "-400", angle},
+        {"angle", "99999999", angle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = \"" + c.value + "\"");
+        platform_message_box_clear_shown();
+        values.type = 1;
+        values.distance = 5;
+        values.angle = 45;
+        bool stayed_open = false;
+        HatchDialogValues while_open{};
+        double face_spacing = 0;
+        EXPECT_EQ(run(
+                      [&](CSchraffurDialog* d) {
+                          d->findChild<QLineEdit*>(c.field)->setText(c.value);
+                          while_open = d->values();
+                          face_spacing = hatch_face_spacing(*doc.d, face);
+                          d->findChild<QPushButton*>("ok")->click();
+                          stayed_open = d->isVisible();
+                      },
+                      "cancel", 1, 0, {face}),
+                  2);
+        EXPECT_TRUE(stayed_open);
+        EXPECT_EQ(while_open.distance, 5);
+        EXPECT_EQ(while_open.angle, 45);
+        EXPECT_DOUBLE_EQ(face_spacing, 5);
+        EXPECT_EQ(values.distance, 5);
+        EXPECT_EQ(values.angle, 45);
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_EQ(platform_message_box_shown()[0].text, c.message);
+    }
+    platform_message_box_set_scripted(false);
 }
 
 TEST_F(HatchDialog, ConcreteDrawsWithLineTypeOne) {

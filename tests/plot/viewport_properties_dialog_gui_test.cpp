@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 
 #include "dialogs/quick_layer_selection.h"
 #include "foundation/grow_array.h"
@@ -186,8 +187,42 @@ TEST_F(ViewportDialog, ScaleFieldAndThePerspectiveFactor) {
         EXPECT_DOUBLE_EQ(plot_viewport_scale(*f.d, 1, a), 20.0);
         dlg->scale_edit()->setText("x?");
         EXPECT_DOUBLE_EQ(plot_viewport_scale(*f.d, 1, a), 0.1);
+        dlg->scale_edit()->setText("0.1");
     });
     EXPECT_DOUBLE_EQ(plot_viewport_scale(*f.d, 1, a), 0.1);
+}
+
+// A scale that is no number, or one that is zero, negative or huge, is
+// refused at OK with a message naming the field and the range: the dialog
+// stays open, and a number out of range never reaches the viewport.
+TEST_F(ViewportDialog, BadScalesAreRefusedAtOk) {
+    platform_message_box_set_scripted(true);
+    const std::string scale = "Scale: please enter a number from 0.001 to 1000000.";
+    const std::string factor = "Scaling factor: please enter a number from 0.001 to 1000000.";
+    for (int is_factor : {0, 1}) {
+        for (const char* value : {"abc", "-5", "0", "99999999"}) {
+            SCOPED_TRACE(std::string(is_factor ? "factor" : "scale") + " = \"" + value + "\"");
+            platform_message_box_clear_shown();
+            bool stayed_open = false;
+            double while_open = 0;
+            const int code = run({a}, is_factor, 0.1, 1, [&](CPlotSectionProp* dlg) {
+                dlg->scale_edit()->setText("20");
+                dlg->scale_edit()->setText(value);
+                while_open = plot_viewport_scale(*f.d, 1, a);
+                dlg->findChild<QPushButton*>("ok")->click();
+                stayed_open = dlg->isVisible();
+                dlg->findChild<QPushButton*>("cancel")->click();
+            });
+            EXPECT_EQ(code, 2);
+            EXPECT_TRUE(stayed_open);
+            // Text falls back to the initial scale; a number out of range
+            // leaves the last one taken.
+            EXPECT_DOUBLE_EQ(while_open, std::string(value) == "abc" ? 0.1 : 20.0);
+            ASSERT_EQ(platform_message_box_shown().size(), 1u);
+            EXPECT_EQ(platform_message_box_shown()[0].text, is_factor ? factor : scale);
+        }
+    }
+    platform_message_box_set_scripted(false);
 }
 
 TEST_F(ViewportDialog, LayerSettingsAnswerMixedForTwoViewports) {
