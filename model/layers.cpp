@@ -501,7 +501,12 @@ int doc_layer_visible_callback(Document* doc, int layer) {
 }
 
 int doc_layer_set_visible_callback(Document* doc, int layer, int on) {
-    return doc_layer_set_visible(doc, layer, on);
+    const int was = doc_layer_set_visible(doc, layer, on);
+    // The layer's parts are announced, so that what lists parts by their
+    // visibility (the project tree) follows the switch, as after the layer
+    // attributes dialog.
+    if (was >= 0 && was != (on ? 1 : 0)) doc_layer_parts_changed(doc, layer);
+    return was;
 }
 
 int doc_quick_layer_selection(Document* doc) {

@@ -153,6 +153,8 @@ int doc_layer_attributes_dialog(Document* doc, int mode, const char* title, IntL
 // Runs the quick layer selection on the model's visible switches.
 int doc_quick_layer_selection(Document* doc);
 int doc_layer_visible_callback(Document* doc, int layer);
+// Sets the layer's visible switch; when it changed, the layer's parts are
+// announced (doc_layer_parts_changed). The switch's state before.
 int doc_layer_set_visible_callback(Document* doc, int layer, int on);
 
 // Module clean-up (tests): clears the layer-list-changed flag.

@@ -177,6 +177,13 @@ TEST_F(ProjectTreeTest, GroupsAndPartsNestSortedAndFollowLayersAndNames) {
     doc_layer_parts_changed(doc, 3);
     flush();
     EXPECT_EQ(children(item_of_group(cabinet)), (Strings{"Door", "side"}));
+    // The same through the switch of the quick layer selection.
+    doc_layer_set_visible_callback(doc, 3, 0);
+    flush();
+    EXPECT_EQ(children(item_of_group(cabinet)), (Strings{"side"}));
+    doc_layer_set_visible_callback(doc, 3, 1);
+    flush();
+    EXPECT_EQ(children(item_of_group(cabinet)), (Strings{"Door", "side"}));
 
     // A renamed part moves to its sorted place at the next flush.
     rename(side, "Back");
