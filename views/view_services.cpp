@@ -37,7 +37,11 @@ int view_element_is_visible_part(const Document& doc, int n) {
     return doc_part_is_kind33_or_flag8(doc, n) ? 0 : 1;
 }
 
-void view_marker_changed(void*, int) {}
+// The mouse mark of the view under the mouse (or the bound view) changed
+// kind: that pane shows it anew (the plot view's index redraws it whole).
+void view_marker_changed(void* view, int pane) {
+    view_msg_redraw(view, pane, 1);
+}
 void view_overlay_set_corner(Document*) {}
 // The main frame's plot view (the record form of the point mapping is in
 // plot_navigation.cpp).

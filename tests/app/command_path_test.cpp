@@ -1,6 +1,7 @@
 // The command gate, the deferred command, the executor and the input
 // contexts, driven through contexts pushed on records.
 #include <gtest/gtest.h>
+#include <QObject>
 
 #include <cstdint>
 #include <cstring>
@@ -278,7 +279,9 @@ struct Waiting {
     ~Waiting() { ui2_pop_input_context(); }
 };
 
-int dummy_view;
+// A view handle that no window stands behind: a plain object, as the
+// handles the input contexts hand to the views are objects.
+QObject dummy_view;
 
 TEST(InputContexts, MouseAcceptance) {
     void* view = &dummy_view;

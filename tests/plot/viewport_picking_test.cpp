@@ -338,6 +338,9 @@ TEST_F(ViewportPicking, ZoomRectangleStepsToThePickedWindow) {
     std::vector<int> counts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modifiers);
+        // No view is under the mouse at the start of either case, so the
+        // mouse marks redraw alike in both.
+        ui2_forget_mouse_view();
         state() = PlotViewState{plot_sheet_id(*doc, 1), 2, 0, 10000, 0, 10000};
         ui2_set_tick_source([] { return 100u; });  // a redraw takes no time
         view_register_window(win());

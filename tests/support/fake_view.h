@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/frame_access.h"
+#include "app/input_context.h"
 #include "ogl2/camera_setup.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/render_pass_args.h"
@@ -54,6 +55,13 @@ public:
             ogl2_pane_frame_init(&frames[i]);
         }
         set_client_size(803, 603, 3);
+    }
+    // Like a real view, a fake that goes is no longer the view under the
+    // mouse.
+    ~FakeView() override {
+        void* mouse = nullptr;
+        ui2_mouse_view(&mouse);
+        if (mouse == static_cast<QObject*>(this)) ui2_forget_mouse_view();
     }
 
     void set_client_size(int width, int height, int gap) {

@@ -4,6 +4,7 @@
 #include "model/scales_images.h"
 #include "plot/plot_sheets.h"
 #include "views/view_services.h"
+#include "tests/support/fake_view.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,17 @@ TEST(ViewServices, StandardTypesCameraSwitchAndScale) {
     doc_clear(doc.get());
 }
 
+}  // namespace
+
+namespace {
+// A new mouse-mark kind redraws the pane that shows it: a pane of the 3D
+// view by its bit, the plot view's index whole.
+TEST(ViewServices, AChangedMarkerRedrawsItsPane) {
+    FakeView view;
+    void* handle = static_cast<QObject*>(&view);
+    view_marker_changed(handle, 0);
+    view_marker_changed(handle, 3);
+    view_marker_changed(handle, kViewIndexPlot);
+    EXPECT_EQ(view.redraw_panes, (std::vector<unsigned>{1u, 1u << 3, kViewAllPanes}));
+}
 }  // namespace
