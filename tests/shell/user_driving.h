@@ -72,9 +72,16 @@ class EventEcho : public QObject {
 public:
     QPoint last_move{-100000, -100000};
     int presses = 0, releases = 0, key_releases = 0;
+    // Called with each event the program gets while it is set.
+    std::function<void()> on_event;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // A copy: the call may clear the hook.
+        if (on_event) {
+            const std::function<void()> hook = on_event;
+            hook();
+        }
         switch (e->type()) {
             case QEvent::MouseMove:
                 last_move = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
@@ -105,6 +112,7 @@ public:
     explicit Driver(EventEcho* echo) : echo_(echo) {
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     }
+    ~Driver() override { echo_->on_event = nullptr; }
     std::function<void(Driver&)> idle;
     bool done = false;
     std::string failure;
@@ -129,11 +137,7 @@ public:
     void move(std::function<QPoint()> place) {
         auto target = std::make_shared<QPoint>();
         queue_.push_back({[place, target] {
-                              // The pointer stays on the screen.
-                              const QRect screen = QGuiApplication::primaryScreen()->geometry();
-                              const QPoint p = place();
-                              *target = QPoint(std::clamp(p.x(), screen.left(), screen.right()),
-                                               std::clamp(p.y(), screen.top(), screen.bottom()));
+                              *target = on_screen(place());
                               XServerInput::get().move(*target);
                           },
                           [this, target](int ms) {
@@ -143,6 +147,39 @@ public:
     }
     void move(QPoint p) {
         move([p] { return p; });
+    }
+    // A short trip of the pointer past a view's edge and back to `back`.
+    // While a command waits with its view bound, the pointer out there
+    // pans the view on and on (as the program means it to), and the redraws
+    // of that pan keep the loop so busy that no timer of this driver would
+    // come: the pointer comes back from the program's own events once it
+    // has been out a little while.
+    void excursion(QPoint out, QPoint back) {
+        struct Trip {
+            QPoint out, back;
+            QElapsedTimer since;
+            bool returned = false;
+        };
+        auto trip = std::make_shared<Trip>();
+        trip->out = on_screen(out);
+        trip->back = on_screen(back);
+        const auto come_back = [this, trip] {
+            if (trip->returned || trip->since.elapsed() < kExcursionMs) return;
+            trip->returned = true;
+            echo_->on_event = nullptr;
+            XServerInput::get().move(trip->back);
+            trip->since.start();
+        };
+        queue_.push_back({[this, trip, come_back] {
+                              XServerInput::get().move(trip->out);
+                              trip->since.start();
+                              echo_->on_event = come_back;
+                          },
+                          [this, trip, come_back](int) {
+                              come_back();
+                              return echo_->last_move == trip->back ||
+                                     (QCursor::pos() == trip->back && trip->since.elapsed() > 60);
+                          }});
     }
     // Buttons as X numbers them: 1 left, 2 middle, 3 right.
     void click(std::function<QPoint()> place, int button = 1) {
@@ -212,6 +249,13 @@ public:
     bool busy() const { return !queue_.empty(); }
 
 private:
+    static constexpr int kExcursionMs = 60;
+    // The pointer stays on the screen.
+    static QPoint on_screen(QPoint p) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {std::clamp(p.x(), screen.left(), screen.right()),
+                std::clamp(p.y(), screen.top(), screen.bottom())};
+    }
     struct Action {
         std::function<void()> run;
         std::function<bool(int)> finished;  // by the ms since it ran
@@ -322,6 +366,20 @@ protected:
         d.start();
         QElapsedTimer t;
         t.start();
+        // A row that failed, or ran out of time, inside a command's nested
+        // loop would leave that loop waiting for ever: its waits are
+        // cancelled and its dialogs closed, so that the row comes back here
+        // and tells what it met.
+        QTimer unwind;
+        QObject::connect(&unwind, &QTimer::timeout, [&d, &t, limit_ms] {
+            if (!d.done && t.elapsed() >= limit_ms)
+                d.fail("the row did not end within " + std::to_string(limit_ms) + " ms");
+            if (d.failure.empty()) return;
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (ui2_current_input_context()) ui2_post_cancel_event(512, 0);
+        });
+        unwind.start(100);
         while (!d.done && t.elapsed() < limit_ms) {
             if (ui2_deferred_command_pending())
                 ui2_run_deferred_command();
@@ -342,15 +400,18 @@ protected:
         QWindow* w = view_window(plot);
         return w->mapToGlobal(QPoint(int(fx * w->width()), int(fy * w->height())));
     }
-    // Several moves across the view: inside, and past each edge.
+    // Several moves across the view: inside, and a short way past each
+    // edge and back to the middle.
     static void sweep(Driver& d, bool plot) {
         QWindow* w = view_window(plot);
         const QPoint o = w->mapToGlobal(QPoint(0, 0));
         const int W = w->width(), H = w->height();
-        for (const QPoint& p : {QPoint(W / 4, H / 4), QPoint(3 * W / 4, H / 3),
-                                QPoint(W / 2, 2 * H / 3), QPoint(-25, H / 2), QPoint(W / 3, H + 25),
-                                QPoint(W + 25, H / 2), QPoint(W / 2, -25), QPoint(W / 2, H / 2)})
+        for (const QPoint& p :
+             {QPoint(W / 4, H / 4), QPoint(3 * W / 4, H / 3), QPoint(W / 2, 2 * H / 3)})
             d.move(o + p);
+        for (const QPoint& p :
+             {QPoint(-25, H / 2), QPoint(W / 3, H + 25), QPoint(W + 25, H / 2), QPoint(W / 2, -25)})
+            d.excursion(o + p, o + QPoint(W / 2, H / 2));
     }
     // The screen point of a model point in the 3D view's single pane.
     QPoint screen_of(const Point3& p) const {
@@ -448,8 +509,11 @@ protected:
                 // started in the plot view goes back to the 3D view.
                 const bool plot = frame_->plot_view()->isVisible();
                 sweep(drv, plot);
-                // Each wait tells the user what it waits for.
-                const QString shown = frame_->prompt_line()->text().trimmed() +
+                // Each wait tells the user what it waits for (prompt text 4
+                // is the fly-by text of the last item under the pointer).
+                const QString shown = QString::fromUtf8(input_prompt_text(1)).trimmed() +
+                                      QString::fromUtf8(input_prompt_text(2)).trimmed() +
+                                      QString::fromUtf8(input_prompt3_text()).trimmed() +
                                       frame_->command_input()->text().trimmed();
                 if (shown.isEmpty()) ++silent_waits;
                 if (clicked < row.points && (plot || !spots.empty())) {

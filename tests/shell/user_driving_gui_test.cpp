@@ -3,6 +3,8 @@
 // with the second point picked and typed, and the zoom rectangle.
 #include "user_driving.h"
 
+#include "views/plot_view_state.h"
+
 namespace {
 // Measure distance between two snapped corners of a board shows their
 // distance; the second point typed as coordinates gives the same answer.
@@ -143,5 +145,96 @@ TEST_F(UserDriving, ACommandOverAWaitingOneShowsOnlyItsOwnPrompts) {
     EXPECT_EQ(back, measuring);
     EXPECT_EQ(ended.first.toStdString(), "");
     EXPECT_EQ(ended.second.toStdString(), "");
+}
+}  // namespace
+
+namespace {
+// A drag on a viewport of the sheet makes a detail viewport of the dragged
+// rectangle, which then follows the pointer; Esc during that drag leaves
+// the sheet as it was.
+class UserDrivingSheet : public UserDriving {
+protected:
+    void SetUp() override {
+        UserDriving::SetUp();
+        if (HasFatalFailure()) return;
+        ui2_execute_command(&theDocument, kCmdPlotView, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_->plot_display()));
+        ui2_execute_command(&theDocument, kCmdRefreshActiveSheet, nullptr);
+        QCoreApplication::processEvents();
+        row_ = plot_sheet_of_active_view(&theDocument);
+        ASSERT_GE(row_, 1) << "the sample's sheet";
+        for (int c = 1; c <= plot_viewport_count(theDocument, row_) && !source_; ++c)
+            if (plot_viewport_is_view(theDocument, row_, c)) source_ = c;
+        ASSERT_GE(source_, 1) << "a view on the sheet";
+    }
+    void TearDown() override {
+        UserDriving::TearDown();
+        ui2_switch_main_view(&theDocument, 1, 0);
+    }
+    // The screen point of a sheet point, by the plot view's window on the
+    // sheet.
+    static const PlotViewState& shown() {
+        return *reinterpret_cast<const PlotViewState*>(
+            platform_send_message(frame_->plot_display()->msg_handle(), kViewMsgPlotView, 0, 0));
+    }
+    static QPoint screen_of_sheet(double x, double y) {
+        const PlotViewState& s = shown();
+        QWindow* w = view_window(true);
+        return w->mapToGlobal(QPoint(int((x - s.x0) / (s.x1 - s.x0) * w->width()),
+                                     int((s.y1 - y) / (s.y1 - s.y0) * w->height())));
+    }
+    std::vector<std::pair<double, double>> origins() const {
+        std::vector<std::pair<double, double>> out;
+        for (int c = 1; c <= plot_viewport_count(theDocument, row_); ++c)
+            out.push_back({plot_viewport_origin_x(theDocument, row_, c),
+                           plot_viewport_origin_y(theDocument, row_, c)});
+        return out;
+    }
+    // Presses in the middle of the source, drags a small rectangle down and
+    // to the left and lets go: the detail viewport then follows the pointer
+    // from the place where the button came up. That place is returned.
+    QPoint start_detail(Driver& d) {
+        double r[4][2];
+        plot_viewport_rect(&theDocument, row_, source_, r);
+        const QPoint press = screen_of_sheet((r[0][0] + r[2][0]) / 2, (r[0][1] + r[2][1]) / 2);
+        const QPoint corner = press + QPoint(-30, 30);
+        const int count = plot_viewport_count(theDocument, row_);
+        d.move(press);
+        d.press(1);
+        // A move becomes a drag once it leaves the click area after a
+        // while: small moves out there until the rubber band runs.
+        for (int i = 0; i < 40; ++i)
+            d.move([press, i] {
+                const int out = ui2_current_input_context() ? 20 : 15;
+                return press + QPoint(-out - i % 2, out);
+            });
+        d.until([] { return ui2_current_input_context() != nullptr; });
+        d.move(press + QPoint(-20, 20));
+        d.move(corner);
+        d.release(1);
+        d.until([this, count] {
+            return waiting() && plot_viewport_count(theDocument, row_) == count + 1;
+        });
+        d.then([&d, this, count] {
+            if (plot_viewport_count(theDocument, row_) != count + 1)
+                d.fail("no detail viewport follows the pointer");
+        });
+        return corner;
+    }
+    int row_ = 0, source_ = 0;
+};
+
+TEST_F(UserDrivingSheet, EscDuringTheDragLeavesTheSheetAsBefore) {
+    const auto before = origins();
+    Driver d(echo_);
+    const QPoint from = start_detail(d);
+    for (int k = 1; k <= 4; ++k) d.move(from + QPoint(25 * k, -10 * k));
+    d.key("Escape");
+    d.until([] { return ui2_current_input_context() == nullptr; });
+    d.idle = [](Driver& drv) { drv.finish(); };
+    run(d);
+    EXPECT_TRUE(d.failure.empty()) << d.failure;
+    EXPECT_EQ(origins(), before);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 }  // namespace
