@@ -8,7 +8,6 @@
 #include <new>
 
 #include "app/cursors.h"
-#include "app/frame_access.h"
 #include "app/services_used.h"
 #include "model/services_used.h"
 

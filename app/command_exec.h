@@ -34,7 +34,6 @@ int ui2_shared_blob_live_count();
 
 // Runs command id; consumes the reference of args.
 int ui2_execute_command(Document* doc, int id, CommandArgs* args);
-int ui2_dispatch_command(Document* doc, int id, CommandArgs* args);
 
 int ui2_current_command_id(int id);         // negative: query
 int ui2_running_command(int id);            // -1: query
@@ -51,15 +50,6 @@ void ui2_command_history_reset();
 // whose first item in the menu table has this kind is skipped.
 inline constexpr int kMenuItemNotRun = 4;
 
-void ui2_reset_display_state(Document* doc);
-void ui2_reset_interaction_state(Document* doc);
-
-// Part visibility commands on a list of parts: 45039 shows all parts, 45040
-// isolates the listed ones, 45041 hides them, 45069 isolates them too; then
-// the selection is cleared and the views redrawn. The two values are unused.
-struct IntList;
-void ui2_part_visibility_command(Document* doc, IntList* parts, int a, int b, int id);
-
 const char* ui2_toggle_status_text(const char* name, int on);
 const char* ui2_toggle_status_text_short(const char* name, int on);
 
@@ -72,6 +62,3 @@ void ui2_clear_deferred_command();
 int ui2_deferred_command_id();
 // The data of the deferred command, still owned by the store; null when none.
 CommandArgs* ui2_deferred_command_args();
-
-// Whether the 3D view shows reference points.
-int ui2_reference_points_shown();

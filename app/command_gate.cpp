@@ -2,7 +2,6 @@
 // nested, is refused, or cancels the innermost waiting command and waits as
 // the deferred command until the main loop is back at the top.
 #include "app/command_exec.h"
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
 #include "model/document.h"

@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "app/cursors.h"
-#include "app/frame_access.h"
 #include "app/services_used.h"
 #include "platform/window_handle.h"
 #include "platform/window_text.h"

@@ -77,9 +77,6 @@ void ui2_forget_mouse_view();
 int ui2_mouse_view(void** view);
 void ui2_mouse_view_position(double* x, double* y);
 double ui2_seconds_since_last_poll();
-// The global abort flag that input loops set on a cancel: -1 reads, another
-// value stores it (also declared with the main frame, which keeps it).
-int ui2_abort_flag(int value);
 // Millisecond ticks; tests may put in a clock of their own (empty: the real one).
 unsigned ui2_tick_count();
 void ui2_set_tick_source(std::function<unsigned()> source);

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
 #include "model/services_used.h"

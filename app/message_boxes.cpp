@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/frame_access.h"
 #include "app/services_used.h"
 #include "foundation/services_used.h"
 #include "foundation/ui_texts.h"

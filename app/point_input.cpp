@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
 #include "foundation/command_ids.h"

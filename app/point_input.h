@@ -6,7 +6,7 @@
 
 #include "foundation/services_used.h"
 #include "model/services_used.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 
 // The caller's records (foundation/pick_records.h): PointInputSettings
 // (marker flag: marker 5 at the mouse instead of 3; gizmo mode 1: G gives

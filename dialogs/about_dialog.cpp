@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
 #include "app/semi_modal_dialog.h"
 #include "app/services_used.h"
 #include "foundation/ui_texts.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "dialogs/parametric_choice_dialogs.h"
 #include "platform/message_box.h"
 #include "projectfile/services_used.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/script_program.h"
 #include "app/semi_modal_dialog.h"
 #include "foundation/call_journal.h"

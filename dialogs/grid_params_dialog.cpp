@@ -11,8 +11,7 @@
 
 #include <cmath>
 
-#include "app/frame_access.h"
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "model/drawing_units.h"
 #include "foundation/degree_math.h"
 #include "foundation/number_text.h"

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"
 #include "model/material_picker_source.h"

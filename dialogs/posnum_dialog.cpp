@@ -16,7 +16,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/number_text.h"
 #include "foundation/string_utils.h"
 #include "foundation/ui_texts.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/clock.h"
 #include "foundation/date_utils.h"
 #include "foundation/string_utils.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// ---- the program's shell ----
+// ---- the program's shell (shell/) -------------------------------------------------------
 // The index of a command's icon in the small command image list; -1 when
 // the command has none.
 int ui2_command_icon_index(int command);

@@ -1,7 +1,7 @@
 // The viewport properties command's entry into its dialog. In the message
 // boxes' scripted mode nothing is shown or changed: the next queued answer,
 // OK when none is queued, so tests of the command never block.
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/grow_array.h"
 #include "model/document.h"
 #include "platform/message_box.h"

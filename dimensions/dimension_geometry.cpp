@@ -19,7 +19,7 @@
 #include "model/geometry_tables.h"
 #include "model/layers.h"
 #include "model/ref_points.h"
-#include "model/variable_services.h"
+#include "model/services_used.h"
 #include "ogl2/plane_frame.h"
 #include "ogl2/view_projection.h"
 

@@ -12,7 +12,7 @@
 #include "foundation/string_utils.h"
 #include "input/prompts.h"
 #include "model/drawing_units.h"
-#include "model/variable_services.h"
+#include "model/services_used.h"
 
 namespace {
 

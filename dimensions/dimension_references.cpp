@@ -16,7 +16,6 @@
 #include "model/document.h"
 #include "model/part_table.h"
 #include "model/services_used.h"
-#include "model/variable_services.h"
 #include "ogl2/view_projection.h"
 
 namespace {

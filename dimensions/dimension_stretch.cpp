@@ -23,7 +23,6 @@
 #include "model/part_table.h"
 #include "model/ref_points.h"
 #include "model/services_used.h"
-#include "model/variable_services.h"
 #include "ogl2/services_used.h"
 #include "views/overlay_state.h"
 #include "views/view_services.h"

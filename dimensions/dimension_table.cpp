@@ -11,7 +11,6 @@
 #include "dimensions/dimension_display.h"
 #include "foundation/return_codes.h"
 #include "model/services_used.h"
-#include "model/variable_services.h"
 #include "projectfile/services_used.h"
 
 namespace {

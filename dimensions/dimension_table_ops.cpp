@@ -21,7 +21,6 @@
 #include "model/layers.h"
 #include "model/part_table.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
 #include "ogl2/view_projection.h"
 
 namespace {

@@ -29,8 +29,6 @@
 #include "model/part_table.h"
 #include "model/ref_points.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
-#include "model/variable_services.h"
 #include "ogl2/view_projection.h"
 #include "projectfile/undo.h"
 

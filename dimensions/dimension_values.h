@@ -2,7 +2,7 @@
 // chosen parts beyond one or more planes across it, so that the dimension
 // then measures that value. The value comes from the caller or from the
 // parameter value dialog. dim_set_value itself is declared with its
-// callers in model/variable_services.h. Prefix dim_.
+// callers in model/services_used.h. Prefix dim_.
 #pragma once
 
 #include "dimensions/dimension_geometry.h"

@@ -3,13 +3,15 @@
 // final link resolves them.
 #pragma once
 
-struct Document;
 struct Dimension;
 struct DimensionDisplayCache;
+struct Document;
 struct ViewCamera;
 struct ViewTransform;
 
-// ---- 2D drawing: associative sections ----------------------------------------------
+// ---- 2D drawing (drawing2d/) ------------------------------------------------------------
+
+// Associative sections:
 // The section whose number is `key`, searching from the last one down; 0
 // when none.
 int section_find_by_key(const Document& doc, int key);
@@ -27,11 +29,13 @@ int section_part_kind(const Document& doc, int part);
 // searching from the last one down; 0 when none.
 int section_find_by_part(const Document& doc, int part);
 
-// ---- 2D drawing: hatch clearance ------------------------------------------------------
+// Hatch clearance:
 // Moves the four corners (u, v) away from their average by the factor.
 void hatch_scale_box_about_centre(double box[4][2], double factor);
 
-// ---- plot layout: the viewports of sheet dimensions ---------------------------------
+// ---- plot layout (plot/) ----------------------------------------------------------------
+
+// The viewports of sheet dimensions:
 // The Dimension that viewport `col` of sheet `row` owns; null when none.
 Dimension* plot_viewport_dimension(Document* doc, int row, int col);
 // Its display cache; null when none.
@@ -57,7 +61,9 @@ int plot_viewport_kind(const Document& doc, int row, int col);
 // Deletes a viewport; nothing out of range.
 void plot_delete_viewport(Document* doc, int row, int col);
 
-// ---- dialogs: the parameter value dialog ----------------------------------------------
+// ---- dialogs (dialogs/) -----------------------------------------------------------------
+
+// The parameter value dialog:
 // Offers the value texts of cells 1..count of `values` (cell 0 its label),
 // preselecting the one equal to `current` or else offering `current` first,
 // and lets the user type another. 1 OK with the entered text in `text`

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_display.h"
 #include "dimensions/dimension_references.h"

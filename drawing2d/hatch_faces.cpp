@@ -12,7 +12,6 @@
 #include "foundation/string_utils.h"
 #include "input/prompts.h"
 #include "model/document.h"
-#include "model/face_copy_services.h"
 #include "model/geometry_tables.h"
 #include "model/part_assignments.h"
 #include "model/part_info_columns.h"

@@ -13,39 +13,9 @@
 #include "platform/wait_timer.h"
 
 struct Document;
-
-// ---- document model -------------------------------------------------------------------
-
-// History text of a part ("" for a part out of range or without history).
-const char* doc_part_history(const Document& doc, int part);
-// Coordinates of a point (number relative to the part, absolute for part 0);
-// zeros for a number out of range.
-void doc_point(const Document& doc, int part, int number, double* x, double* y, double* z);
-// The point table's coordinates (point k at 3k + 1 .. 3k + 3) and count (-1 only reads).
-double* doc_point_coordinates(const Document& doc);
-int doc_point_count(Document* doc, int value);
-
-// ---- document model: drawing units (model/drawing_units.h) -----------------------------
-
-// With -1 the inch mode; any other value is stored and returned.
-int unit_inch_mode(Document* doc, int value);
-// The number of decimals lengths of the document's unit are shown with.
-int unit_kind(const Document& doc);
-// Metres of the unit lengths are held in.
-double unit_metres_per_unit(const Document& doc);
-// Millimetres from the document's unit and back.
-double unit_to_mm(const Document& doc, double value);
-double unit_from_mm(const Document& doc, double value);
-// The document's imperial style (1 fractional inches, 2 decimal inches, 3
-// feet and fractional inches, 4 decimal feet) and its fraction exponent n
-// (denominators down to 1/2^n), both as stored.
-int unit_imperial_style(const Document& doc);
-int unit_imperial_potenz(const Document& doc);
-// The Document's workshop separator text (setting "werkstatt_trennzeichen");
-// "" when it has none.
-const char* doc_workshop_separator(const Document& doc);
-
-// ---- application shell: input contexts ------------------------------------------------
+struct PlaneFrame;
+struct Point3;
+struct ViewTransform;
 
 // A handle an input context can wait on beside its events: a descriptor that
 // becomes readable when signalled (platform/wait_timer.h).
@@ -89,6 +59,7 @@ inline constexpr int kAccelVirtKey = 1;
 inline constexpr int kAccelShift = 4;
 inline constexpr int kAccelControl = 8;
 inline constexpr int kAccelAlt = 16;
+
 struct InputAccelerator {
     int flags = 0;  // kAccel* bits
     int key = 0;    // character, or the key code of a virtual-key entry
@@ -118,6 +89,42 @@ struct InputContext {
     InputContext* previous = nullptr;
 };
 
+// ---- the document model (model/) --------------------------------------------------------
+// History text of a part ("" for a part out of range or without history).
+const char* doc_part_history(const Document& doc, int part);
+// Coordinates of a point (number relative to the part, absolute for part 0);
+// zeros for a number out of range.
+void doc_point(const Document& doc, int part, int number, double* x, double* y, double* z);
+// The point table's coordinates (point k at 3k + 1 .. 3k + 3) and count (-1 only reads).
+double* doc_point_coordinates(const Document& doc);
+int doc_point_count(Document* doc, int value);
+
+// Drawing units (model/drawing_units.h):
+// With -1 the inch mode; any other value is stored and returned.
+int unit_inch_mode(Document* doc, int value);
+// The number of decimals lengths of the document's unit are shown with.
+int unit_kind(const Document& doc);
+// Metres of the unit lengths are held in.
+double unit_metres_per_unit(const Document& doc);
+// Millimetres from the document's unit and back.
+double unit_to_mm(const Document& doc, double value);
+double unit_from_mm(const Document& doc, double value);
+// The document's imperial style (1 fractional inches, 2 decimal inches, 3
+// feet and fractional inches, 4 decimal feet) and its fraction exponent n
+// (denominators down to 1/2^n), both as stored.
+int unit_imperial_style(const Document& doc);
+int unit_imperial_potenz(const Document& doc);
+// The Document's workshop separator text (setting "werkstatt_trennzeichen");
+// "" when it has none.
+const char* doc_workshop_separator(const Document& doc);
+
+// Looks for a missing file by its name under the texture folders; 0 with
+// `path` replaced by the file found, -1 with `path` unchanged.
+int texture_find(std::string& path);
+
+// ---- the command core (app/) ------------------------------------------------------------
+
+// Input contexts:
 int ui2_push_input_context(int kind, InputContext* context);
 void ui2_pop_input_context();
 InputContext* ui2_current_input_context();
@@ -127,14 +134,6 @@ void ui2_free_input_event(InputEvent* event);
 int ui2_post_accept_event(int code, int modifiers);
 int ui2_post_cancel_event(int code, int modifiers);
 
-// ---- interactive input ----------------------------------------------------------------
-
-// Pushes the text to the typed-input history (newest first) and puts it on the
-// clipboard; returns the clipboard result (0, or a negative code callers may
-// ignore). Every parsed length text passes through it.
-int input_history_commit(const char* text);
-
-// ---- application shell (app/) ----
 // A message box with an OK button titled with the product name.
 void ui2_message_box(std::string_view text);
 // The Yes/No/All/Cancel question: 1 Yes, 7 No, 42 All, 2 Cancel.
@@ -142,17 +141,9 @@ int ui2_yes_no_all_question(std::string_view text);
 // A Yes/No question (" ?" appended when the text holds no '?'); non-zero for Yes.
 int ui2_yes_no_question(std::string_view text);
 
-// ---- document model (model/texture_search) ----
-// Looks for a missing file by its name under the texture folders; 0 with
-// `path` replaced by the file found, -1 with `path` unchanged.
-int texture_find(std::string& path);
+// ---- the renderer (ogl2/) ---------------------------------------------------------------
 
-// ---- renderer: plane frames and view projection ----------------------------------------
-
-struct Point3;
-struct PlaneFrame;
-struct ViewTransform;
-
+// Plane frames and view projection:
 // Sets up the frame of the polygon of the listed points (1-based numbers,
 // signs ignored, into a 1-based point array: point k at 3k .. 3k + 2) and
 // writes their frame coordinates into out (the same layout, entries
@@ -171,9 +162,16 @@ void ogl2_camera_combined_matrix(ViewTransform* vt);
 void ogl2_camera_pick_ray(const ViewTransform* vt, Point3* origin, Point3* direction, double x,
                           double y);
 
-// ---- 3D views: overlay markers ------------------------------------------------------------
+// ---- 3D views (views/) ------------------------------------------------------------------
 
+// Overlay markers:
 // Start and end point of marker 1..count of the overlay's global list
 // (zeros out of range).
 void view_marker_start(int marker, double* x, double* y, double* z);
 void view_marker_end(int marker, double* x, double* y, double* z);
+
+// ---- interactive input (input/) ---------------------------------------------------------
+// Pushes the text to the typed-input history (newest first) and puts it on the
+// clipboard; returns the clipboard result (0, or a negative code callers may
+// ignore). Every parsed length text passes through it.
+int input_history_commit(const char* text);

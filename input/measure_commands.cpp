@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "app/message_boxes.h"
-#include "app/view_options.h"
 #include "foundation/date_utils.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"

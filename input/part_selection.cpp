@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/command_exec.h"
 #include "foundation/command_ids.h"
 #include "foundation/grow_array.h"

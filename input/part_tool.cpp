@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/message_boxes.h"
 #include "foundation/ui_texts.h"
 #include "input/part_selection.h"
@@ -14,7 +14,6 @@
 #include "model/document.h"
 #include "model/groups.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
 
 namespace {
 

@@ -2,9 +2,7 @@
 // part under the cursor.
 #include "input/newest_items.h"
 #include "input/pick_loops.h"
-#include "model/face_copy_services.h"
 #include "model/services_used.h"
-#include "model/variable_services.h"
 #include "views/services_used.h"
 
 void pick_clear_highlights() {

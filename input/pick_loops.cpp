@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/command_ids.h"
 #include "foundation/grow_array.h"

@@ -2,7 +2,7 @@
 #include "input/pick_menu.h"
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/call_journal.h"
 #include "foundation/command_ids.h"
 #include "foundation/ui_texts.h"

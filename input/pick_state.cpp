@@ -3,7 +3,7 @@
 // switches are the 3D view's display flags.
 #include "input/pick_state.h"
 
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "foundation/geometry.h"
 #include "foundation/vec_matrix.h"
 

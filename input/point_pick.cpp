@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "app/cursors.h"
 #include "app/point_input.h"

@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/ui_texts.h"
 #include "platform/window_text.h"
 #include "projectfile/services_used.h"

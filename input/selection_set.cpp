@@ -14,12 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/selection_state.h"
-#include "app/view_options.h"
 #include "input/ucs.h"
 #include "model/change_notify.h"
-#include "model/face_copy_services.h"
 #include "model/part_table.h"
 #include "model/services_used.h"
 #include "ogl2/services_used.h"

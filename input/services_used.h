@@ -17,8 +17,6 @@ struct PickState;
 struct SnapResult;
 struct ViewTransform;
 
-// ---- 2D drawing: hidden lines ------------------------------------------------------------
-
 // One entry of a hierarchy traversal: the distance at which the ray enters
 // the node's box and the node.
 struct HiddenStackEntry {
@@ -41,8 +39,31 @@ struct TraversalStacks {
 
 // The filters of a cast: non-zero considers the part / lets the face occlude.
 using HiddenPartFilter = int (*)(Document* doc, int part, void* data);
+
 using HiddenFaceFilter = int (*)(Document* doc, int part, int face, void* data);
 
+// ---- dimensions (dimensions/) -----------------------------------------------------------
+
+// What the object snap asks of them:
+// The dimensions under the cursor: a hit sets hit flag 0x8000 and the
+// dimension's number in the result, but no kind.
+void dim_pick(Document* doc, PickContext* context, SnapResult* result);
+
+// What the picking loops ask of them:
+// The dimension slots (n = -1 reads the count).
+int dim_count(Document* doc, int n);
+int dim_used_count(Document* doc);
+// The first used dimension on a changeable layer, 0 when none.
+int dim_first_pickable(Document* doc);
+void dim_set_highlight(Document* doc, int index, int on);
+void dim_clear_highlight_all(Document* doc);
+// Selects and highlights the dimensions a window takes (any: one end suffices).
+int dim_window_select(Document* doc, const PickContext* context, IntList* list, double x1,
+                      double y1, double x2, double y2, int any);
+
+// ---- 2D drawing (drawing2d/) ------------------------------------------------------------
+
+// Hidden lines:
 // 1 when the model point is seen from the camera's eye, 0 when a face hides
 // it, negative when the model hierarchy cannot be built. Null filters
 // accept everything.
@@ -54,27 +75,12 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
 int hidden_alloc_stacks(Document* doc, TraversalStacks* stacks, const OccluderIndex* occluders);
 void hidden_free_stacks(TraversalStacks* stacks);
 
-// ---- dimensions and 2D texts: what the object snap asks of them ---------------------------
-
-// The dimensions under the cursor: a hit sets hit flag 0x8000 and the
-// dimension's number in the result, but no kind.
-void dim_pick(Document* doc, PickContext* context, SnapResult* result);
+// What the object snap asks of them:
 // Snap to 2D texts (kind 14) and to the ends of text leaders (kind 16).
 void text2d_snap(Document* doc, PickContext* context, SnapResult* result, PickState* state);
 void text2d_snap_points(Document* doc, PickContext* context, SnapResult* result, PickState* state);
 
-// ---- dimensions and 2D texts: what the picking loops ask of them --------------------------
-
-// The dimension slots (n = -1 reads the count).
-int dim_count(Document* doc, int n);
-int dim_used_count(Document* doc);
-// The first used dimension on a changeable layer, 0 when none.
-int dim_first_pickable(Document* doc);
-void dim_set_highlight(Document* doc, int index, int on);
-void dim_clear_highlight_all(Document* doc);
-// Selects and highlights the dimensions a window takes (any: one end suffices).
-int dim_window_select(Document* doc, const PickContext* context, IntList* list, double x1,
-                      double y1, double x2, double y2, int any);
+// What the picking loops ask of them:
 // The 2D texts (n = -1 reads the count), their selection marks and the
 // window selection of texts and their leaders (mode 1: touching suffices).
 int text2d_count(Document* doc, int n);
@@ -83,14 +89,15 @@ void text2d_clear_selection(Document* doc);
 void text2d_window_select(Document* doc, const PickContext* context, IntList* texts,
                           IntList* leaders, double x1, double y1, double x2, double y2, int mode);
 
-// ---- the program's shell: the option bar of the part selection (menu 4) --------------------
+// ---- parts lists (partslist/) -----------------------------------------------------------
 
-void ui2_set_menu_item(int menu, int item, int command, int kind, int value);
-// The count is clamped to 0..40.
-void ui2_set_menu_item_count(int menu, int count);
+// Captions of the data codes:
+// The caption of a data code ("SL011"); "" for a code without one.
+const char* pl_data_code_caption_text(const char* code);
 
-// ---- dialogs: value entry --------------------------------------------------------------------
+// ---- dialogs (dialogs/) -----------------------------------------------------------------
 
+// Value entry:
 // Asks for a length under the prompt, shown with `format_kind` decimals in
 // the Document's unit: 1 OK, 2 cancelled; *result gets the dialog's value
 // either way (the initial one unless a readable length was typed).
@@ -100,12 +107,13 @@ int dlg_enter_number(Document* doc, double* result, const char* prompt, double i
 // gets the dialog's text either way.
 int dlg_enter_text(char* result, const char* prompt, const char* initial);
 
-// ---- parts list: captions of the data codes ----------------------------------------------------
+// ---- the program's shell (shell/) -------------------------------------------------------
 
-// The caption of a data code ("SL011"); "" for a code without one.
-const char* pl_data_code_caption_text(const char* code);
+// The option bar of the part selection (menu 4):
+void ui2_set_menu_item(int menu, int item, int command, int kind, int value);
+// The count is clamped to 0..40.
+void ui2_set_menu_item_count(int menu, int count);
 
-// ---- the program's shell: menus --------------------------------------------------------------
-
+// Menus:
 // Makes the menu current as a command does (nothing when it already is).
 void ui2_switch_menu(Document* doc, int menu);

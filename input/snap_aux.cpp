@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "input/selection_set.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "input/point_services.h"

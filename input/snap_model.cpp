@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "foundation/renderer_records.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/cursors.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/degree_math.h"
 #include "foundation/number_text.h"

@@ -1,7 +1,7 @@
 // The first corner of a zoom rectangle (see zoom_pick.h).
 #include "input/zoom_pick.h"
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "model/services_used.h"
 #include "views/plot_navigation.h"

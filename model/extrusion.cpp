@@ -10,14 +10,12 @@
 #include "foundation/grow_array.h"
 #include "model/attribute_columns.h"
 #include "model/deletion.h"
-#include "model/face_copy_services.h"
 #include "model/geometry_edits.h"
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"
 #include "model/part_table.h"
 #include "model/point_merge.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
 
 namespace {
 

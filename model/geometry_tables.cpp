@@ -14,7 +14,6 @@
 #include "foundation/large_blocks.h"
 #include "model/change_notify.h"
 #include "model/edge_attributes.h"
-#include "model/face_copy_services.h"
 #include "model/geometry_copies.h"
 #include "model/part_table.h"
 #include "model/pens.h"

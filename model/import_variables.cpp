@@ -7,8 +7,6 @@
 #include "model/groups.h"
 #include "model/scales_images.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
-#include "model/variable_services.h"
 
 int doc_apply_variables(Document* doc, int last_old_dimension, double value, int skip_view_switch) {
     (void)value;

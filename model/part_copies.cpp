@@ -12,7 +12,6 @@
 #include "model/attribute_columns.h"
 #include "model/change_notify.h"
 #include "model/edge_attributes.h"
-#include "model/face_copy_services.h"
 #include "model/geometry_edits.h"
 #include "model/geometry_tables.h"
 #include "model/geometry_copies.h"
@@ -24,7 +23,6 @@
 #include "model/relation_sets.h"
 #include "model/relations.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
 
 namespace {
 

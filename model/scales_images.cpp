@@ -14,8 +14,6 @@
 #include "foundation/ui_texts.h"
 #include "model/services_used.h"
 
-void ui2_message_box_id(int id);
-
 // =============================================================================
 // Drawing scale
 // =============================================================================

@@ -9,9 +9,6 @@
 #include "model/change_notify.h"
 #include "model/geometry_edits.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
-
-int ui2_question_box_with_mark(std::string_view text);
 
 int doc_change_unit(Document* doc, const char* old_name, const char* new_name) {
     if (!doc || !old_name || !new_name) return 0;

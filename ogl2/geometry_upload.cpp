@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "model/edge_chains.h"
 #include "model/geometry_tables.h"
 #include "model/groups.h"

@@ -11,49 +11,20 @@
 
 struct Document;
 struct EdgeVertexBuffer;
-struct IntList;
-struct ViewCamera;
-struct ViewTransform;
-
-// ---- 3D views -------------------------------------------------------------------------
-
-// A zeroed default camera of a view type: pitch and yaw for type 5, the
-// nine-double perspective block (may be null) for type 6.
-void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
-                      const double* perspective_block);
-
-struct ViewParams;
-// The view frame of a camera block: d the unit eye - target ((0, 1, 0) when
-// they coincide), r and u the right and up vectors; 1 when the view looks
-// straight up, else 0.
-int view_frame_from_direction(double right[3], double up[3], double direction[3],
-                              const ViewParams* block);
-
-// The pens of the x, y and z axis: the UCS pen for all three while a user
-// coordinate system is on, three pens when the axes are drawn in colour,
-// else one pen for all.
-void view_axis_pens(const Document& doc, int pens[3]);
-
-// ---- interactive input: the user coordinate system ----------------------------------
-
-// The user system's origin (three doubles) and its world-to-user rotation
-// (3x3, row by row).
-void input_get_ucs_frame(const Document& doc, double* origin, double* rotation);
-// The origin and the user-to-world rotation (3x3, row by row).
-void input_get_ucs_frame_to_world(const Document& doc, double* origin, double* rotation);
-
-// ---- the application shell -------------------------------------------------------------
-
-// The main frame window, which file watches of the renderer notify.
-void* ui2_main_frame_window();
-
-// ---- 3D views: the GL window -------------------------------------------------------------
-
-class Ogl2RenderingContext;
 struct FrameTexture;
 struct GlCanvas;
+struct GlTextParams;
+struct IntList;
 struct OffscreenBuffers;
+class Ogl2RenderingContext;
+class QPainter;
+struct RenderPassArgs;
 struct RenderTargetState;
+struct ViewCamera;
+struct ViewPaneFrame;
+struct ViewPaneRect;
+struct ViewParams;
+struct ViewTransform;
 
 // What the bitmap renderer uses of a GL view window: its render targets,
 // its first canvas and its client size.
@@ -66,24 +37,9 @@ struct Ogl2WindowTargets {
     int client_width;
     int client_height;
 };
-// Fills the record; 0, or -1 for a null window (the record zeroed).
-int view_gl_window_targets(Ogl2RenderingContext* view, Ogl2WindowTargets* out);
-// Makes the window's GL context current unless it is already. 0.
-int view_gl_make_current(Ogl2RenderingContext* view);
-// Asks the window to redraw the panes of the mask (message 0x8004).
-void view_gl_redraw(Ogl2RenderingContext* view, unsigned pane_mask);
-
-// ---- 3D views: overlays ----------------------------------------------------------------
-
-struct GlTextParams;
-struct RenderPassArgs;
-struct ViewCamera;
-struct ViewTransform;
 
 // What every overlay of the 3D view is given: it draws through the line
 // batch and the GL texts; the renderer relies on nothing it returns.
-struct ViewPaneFrame;
-struct ViewPaneRect;
 struct OverlayCall {
     Document* doc;
     ViewCamera* camera;
@@ -94,6 +50,51 @@ struct OverlayCall {
     const ViewPaneRect* rect;
     const ViewPaneFrame* frame;
 };
+
+// A selection set as the renderer reads it: count and 1-based items, a
+// positive number selected, zero or negative selected in the second state;
+// the element sets carry a parallel 1-based column of owning part numbers in
+// ascending order (null for the part set).
+struct SelectionSet {
+    int count;
+    const int* items;
+    const int* owners;
+};
+
+// Kinds of selection set.
+inline constexpr int kSelectionParts = 0;
+inline constexpr int kSelectionPoints = 1;
+inline constexpr int kSelectionEdges = 2;
+inline constexpr int kSelectionFaces = 3;
+
+// Calls back with the four corners (x, y; view window coordinates) of the
+// box of every visible text and dimension of the view. 0.
+using HatchBoxCallback = void (*)(const double corners[8], void* user);
+
+// ---- 3D views (views/) ------------------------------------------------------------------
+// A zeroed default camera of a view type: pitch and yaw for type 5, the
+// nine-double perspective block (may be null) for type 6.
+void view_camera_init(ViewCamera* camera, int type, double pitch, double yaw,
+                      const double* perspective_block);
+// The view frame of a camera block: d the unit eye - target ((0, 1, 0) when
+// they coincide), r and u the right and up vectors; 1 when the view looks
+// straight up, else 0.
+int view_frame_from_direction(double right[3], double up[3], double direction[3],
+                              const ViewParams* block);
+// The pens of the x, y and z axis: the UCS pen for all three while a user
+// coordinate system is on, three pens when the axes are drawn in colour,
+// else one pen for all.
+void view_axis_pens(const Document& doc, int pens[3]);
+
+// The GL window:
+// Fills the record; 0, or -1 for a null window (the record zeroed).
+int view_gl_window_targets(Ogl2RenderingContext* view, Ogl2WindowTargets* out);
+// Makes the window's GL context current unless it is already. 0.
+int view_gl_make_current(Ogl2RenderingContext* view);
+// Asks the window to redraw the panes of the mask (message 0x8004).
+void view_gl_redraw(Ogl2RenderingContext* view, unsigned pane_mask);
+
+// Overlays:
 void view_overlay_axis_lines(const OverlayCall& c);
 void view_overlay_auxiliary_lines(const OverlayCall& c);
 void view_overlay_curves(const OverlayCall& c);
@@ -126,12 +127,26 @@ void view_overlay_axes(const OverlayCall& c);
 void view_overlay_two_point_handle(const OverlayCall& c);
 void view_overlay_cross_lines(const OverlayCall& c);
 
-// ---- 2D drawing: the screen sink ------------------------------------------------------
+// ---- interactive input (input/) ---------------------------------------------------------
+
+// The user coordinate system:
+// The user system's origin (three doubles) and its world-to-user rotation
+// (3x3, row by row).
+void input_get_ucs_frame(const Document& doc, double* origin, double* rotation);
+// The origin and the user-to-world rotation (3x3, row by row).
+void input_get_ucs_frame_to_world(const Document& doc, double* origin, double* rotation);
+
+// Selection sets and edge picking:
+SelectionSet pick_selection_set_of(int kind);
+// The edge filter of edge picking: 1 all edges (at start), 2 visible only, 3
+// invisible only; -1 reads, another value stores it. Answers the filter.
+int pick_edge_visibility_filter(int value);
+
+// ---- 2D drawing (drawing2d/) ------------------------------------------------------------
+
+// The screen sink:
 // (the records: ogl2/draw_sink_records.h; the base and the plot sink:
 // drawing2d/draw_sink.h)
-
-struct ViewPaneRect;
-
 // Starts the screen sink of this pane: the base and the screen table, the
 // line batch begun in view coordinates with the pass's line-type scale, the
 // canvas's painter and the text transform of the view's window and the
@@ -179,40 +194,11 @@ void annot_draw_milling_symbols(Document* doc, DrawSink* sink, int view_type,
 // parts) in this view type.
 int annot_edge_attributes_shown(Document* doc, int view_type, int part);
 
-// ---- interactive input: selection sets and edge picking -----------------------------
-
-// A selection set as the renderer reads it: count and 1-based items, a
-// positive number selected, zero or negative selected in the second state;
-// the element sets carry a parallel 1-based column of owning part numbers in
-// ascending order (null for the part set).
-struct SelectionSet {
-    int count;
-    const int* items;
-    const int* owners;
-};
-// Kinds of selection set.
-inline constexpr int kSelectionParts = 0;
-inline constexpr int kSelectionPoints = 1;
-inline constexpr int kSelectionEdges = 2;
-inline constexpr int kSelectionFaces = 3;
-SelectionSet pick_selection_set_of(int kind);
-// The edge filter of edge picking: 1 all edges (at start), 2 visible only, 3
-// invisible only; -1 reads, another value stores it. Answers the filter.
-int pick_edge_visibility_filter(int value);
-
-// ---- plot output: the pens of a plot sheet row ---------------------------------------
-
-// Colour (0..1) of plot pen 1..20 of a plot sheet row (pen 1 for other numbers). 0.
-int plot_sheet_pen_colour(const Document& doc, int row, int pen, double* r, double* g, double* b);
-// Width in millimetres of plot pen 1..20 of a plot sheet row.
-double plot_sheet_pen_width(const Document& doc, int row, int pen);
-
-// ---- 2D drawing: hatch styles of faces and hatch patterns ------------------------------
+// Hatch styles of faces and hatch patterns:
 // Faces are absolute face numbers; a face without a style reads 0 ("" for
 // the file), its line type 1 when the face does not exist. Patterns are
 // indices 1..count into the pattern table (only the low 24 bits count),
 // points and segments 1-based.
-
 // 0 and 9 no hatch here; 5 solid; 8 bitmap; 6 pattern; 2 crossed; 7 lines
 // alternating solid and dashed; any other parallel lines.
 int hatch_face_type(const Document& doc, int face);
@@ -248,18 +234,12 @@ double hatch_pattern_point_y(const Document& doc, int pattern, int point);
 // null for a pattern that does not exist.
 void hatch_pattern_display_slots(Document* doc, int pattern, EdgeVertexBuffer** buffer,
                                  int** repeats);
-// Calls back with the four corners (x, y; view window coordinates) of the
-// box of every visible text and dimension of the view. 0.
-using HatchBoxCallback = void (*)(const double corners[8], void* user);
 int hatch_visible_text_dim_boxes(Document* doc, int view_type, double pitch, double yaw,
                                  const ViewTransform* view, HatchBoxCallback callback, void* user,
                                  int sheet, int viewport);
 
-// ---- 2D drawing: true-type texts ------------------------------------------------------
+// True-type texts:
 // (drawing2d/text_measure.h; the records are in foundation/text_records.h)
-
-class QPainter;
-
 // Draws the text at point (x, y) of the drawing through the text transform,
 // in the colour the provider gives its pen. box (may be null) receives the
 // drawn pixel box relative to the painter's origin with y up (left, bottom,
@@ -273,11 +253,22 @@ int text2d_measure(const DrawTextSpec* spec, TextExtent* out);
 // The cached metrics of a face and style, read on a miss.
 const FontMetrics* text2d_font_lookup(const char* face, int bold, int italic);
 
-// ---- plot output: drawing extents ------------------------------------------------------
+// ---- plot layout (plot/) ----------------------------------------------------------------
 
+// The pens of a plot sheet row:
+// Colour (0..1) of plot pen 1..20 of a plot sheet row (pen 1 for other numbers). 0.
+int plot_sheet_pen_colour(const Document& doc, int row, int pen, double* r, double* g, double* b);
+// Width in millimetres of plot pen 1..20 of a plot sheet row.
+double plot_sheet_pen_width(const Document& doc, int row, int pen);
+
+// Drawing extents:
 // The number of segments an arc of radius r is drawn with in the view
 // (|r| against the window's smaller side: 12 .. 3600); 36 without a view.
 int plot_arc_segment_count(const ViewTransform* view, double radius);
 // Stores a scale above 0 and answers the stored one: every frame tells it
 // the millimetres on paper per model unit of the pane it renders.
 double plot_remember_render_scale(double value);
+
+// ---- the program's shell (shell/) -------------------------------------------------------
+// The main frame window, which file watches of the renderer notify.
+void* ui2_main_frame_window();

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/paths.h"
 #include "foundation/return_codes.h"
 #include "foundation/text_codec.h"

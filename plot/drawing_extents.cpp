@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "dimensions/dimension_table_ops.h"
 #include "drawing2d/section_markers.h"
 #include "drawing2d/text_picking.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "dimensions/dimension_display.h"
 #include "drawing2d/hatch_tables.h"
 #include "drawing2d/text_services.h"

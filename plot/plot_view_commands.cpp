@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/message_boxes.h"
 #include "app/point_input.h"

@@ -3,23 +3,18 @@
 // the compiler checks every call against the owner's signature and no
 // include points up.
 #pragma once
+#include <QComboBox>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
 
 struct Document;
+struct IntPairTable;
 struct PlotDevice;
+class QAbstractItemView;
+class QPainter;
 
-// ---- parts list: the table on a plot sheet --------------------------------------------
-
-// Draws the parts-list table of viewport col of sheet row through the
-// device. 0, or negative when nothing was drawn.
-int pl_plot_list_table(PlotDevice* dev, int row, int col);
-// The width of the table of viewport col of sheet row: the sum of its list's
-// column widths, plot units; 0 without a list.
-double plot_partslist_table_width(Document* doc, int row, int col);
-// Its height as laid out with its rows up to the viewport's maximum height,
-// plot units; -1 without a list.
-double plot_partslist_table_height_measured(Document* doc, int row, int col);
-
-// ---- dialogs: the owner-drawn layer, line-type and pen combo boxes --------------------
 //
 // Drop-down lists that draw their own items: layer names, line types as
 // dashed bars and pens as colour swatches with a label. The footer bar, the
@@ -27,18 +22,6 @@ double plot_partslist_table_height_measured(Document* doc, int row, int col);
 // push-button square at the start of every item (the command square): the
 // owner asks cursor_in_item_square whether a click landed on it. Defined in
 // dialogs/owner_drawn_combos.cpp. Prefix dlg_ for the free functions.
-
-#include <QComboBox>
-#include <QImage>
-#include <QPoint>
-#include <QString>
-
-#include <cstdint>
-
-struct Document;
-class QAbstractItemView;
-class QPainter;
-
 // Item states of the drawing functions (combine with '|').
 enum : unsigned {
     kOdsSelected = 0x1,
@@ -47,10 +30,6 @@ enum : unsigned {
     kOdsNoFocusRect = 0x200,
     kOdsComboBoxEdit = 0x1000,  // drawn in the combo box's own field, not in the list
 };
-
-// The Windows colour value 0x00BBGGRR of red, green and blue in 0..1, each
-// times 255, rounded (values outside 0..1 are clamped).
-uint32_t dlg_colorref_from_rgb(double red, double green, double blue);
 
 // The drop-down list of an owner-drawn combo: follows the mouse over the
 // items so the command square under the cursor is drawn hot (and pushed while
@@ -185,8 +164,27 @@ private:
     Document* doc_ = nullptr;
 };
 
-// ---- dialogs: the file dialog ------------------------------------------------------------
+// ---- parts lists (partslist/) -----------------------------------------------------------
 
+// The table on a plot sheet:
+// Draws the parts-list table of viewport col of sheet row through the
+// device. 0, or negative when nothing was drawn.
+int pl_plot_list_table(PlotDevice* dev, int row, int col);
+// The width of the table of viewport col of sheet row: the sum of its list's
+// column widths, plot units; 0 without a list.
+double plot_partslist_table_width(Document* doc, int row, int col);
+// Its height as laid out with its rows up to the viewport's maximum height,
+// plot units; -1 without a list.
+double plot_partslist_table_height_measured(Document* doc, int row, int col);
+
+// ---- dialogs (dialogs/) -----------------------------------------------------------------
+
+// The owner-drawn layer, line-type and pen combo boxes:
+// The Windows colour value 0x00BBGGRR of red, green and blue in 0..1, each
+// times 255, rounded (values outside 0..1 are clamped).
+uint32_t dlg_colorref_from_rgb(double red, double green, double blue);
+
+// The file dialog:
 // The save dialog for a file type (28: the image files) starting in
 // remembered folder `slot`, proposing `initial_name`: the number of files
 // chosen (0 when cancelled), with the path (260 bytes) and, when `title` is
@@ -197,9 +195,7 @@ int dlg_file_save(int slot, const char* initial_name, int type, char* path, char
 // last worked.
 void dlg_file_choice_failed();
 
-// ---- dialogs: the viewport properties dialog ------------------------------------------
-
-struct IntPairTable;
+// The viewport properties dialog:
 // Runs CPlotSectionProp over the (sheet row, viewport col) pairs: the scale
 // shown (a factor for a perspective view), the first viewport's display
 // flags and kind. 1 OK, 2 Cancel. Changes reach the viewports while it runs.

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/message_boxes.h"
 #include "drawing2d/hatch_generation.h"
 #include "drawing2d/hatch_styles.h"

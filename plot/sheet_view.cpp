@@ -1,7 +1,6 @@
 // Showing sheets in the plot view: opening it on a sheet, what a shown
 // sheet rebuilds, which menus belong to the plot view, and the sheet the
 // plot view shows.
-#include "app/frame_access.h"
 #include "app/message_boxes.h"
 #include "app/command_exec.h"
 #include "app/services_used.h"

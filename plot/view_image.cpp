@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/message_boxes.h"
 #include "dimensions/dimension_picking.h"
 #include "drawing2d/text_services.h"

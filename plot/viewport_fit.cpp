@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/message_boxes.h"
 #include "app/point_input.h"
 #include "dimensions/dimension_accessors.h"

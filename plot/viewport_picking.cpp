@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/degree_math.h"
 #include "foundation/ui_texts.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/document.h"
-#include "model/variable_services.h"
+#include "model/services_used.h"
 #include "projectfile/services_used.h"
 
 int projfile_dimension_name_has_query(Document* doc, int first, int last) {

@@ -22,7 +22,7 @@
 #include "model/persistent_ids.h"
 #include "model/ref_points.h"
 #include "model/scales_images.h"
-#include "model/unit_change_services.h"
+#include "model/services_used.h"
 #include "model/attribute_columns.h"
 #include "projectfile/merge_steps.h"
 #include "projectfile/services_used.h"

@@ -11,7 +11,6 @@
 #include "model/document.h"
 #include "model/part_info_columns.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
 #include "platform/file_replace.h"
 #include "projectfile/save_project.h"
 

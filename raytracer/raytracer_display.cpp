@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/message_boxes.h"
 #include "app/platform_helpers.h"
 #include "foundation/image_file.h"

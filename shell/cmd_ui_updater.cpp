@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/command_ids.h"
 #include "shell/dialog_bars.h"
 #include "shell/main_frame.h"

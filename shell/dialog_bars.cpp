@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
 #include "app/platform_helpers.h"
 #include "app/services_used.h"
 #include "dialogs/logo.h"

@@ -1,12 +1,10 @@
 // Display-switch commands and About (see display_switch_commands.h).
 #include "shell/display_switch_commands.h"
 
-#include "app/frame_access.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
 #include "app/semi_modal_dialog.h"
 #include "app/services_used.h"
-#include "app/view_options.h"
 #include "model/document.h"
 #include "model/services_used.h"
 #include "projectfile/undo.h"

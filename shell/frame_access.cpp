@@ -1,5 +1,4 @@
-// Frame and view access for the C-style code (declared in app/frame_access.h).
-#include "app/frame_access.h"
+// Frame and view access for the C-style code (declared in app/services_used.h).
 
 #include <algorithm>
 #include <cstring>

@@ -3,14 +3,14 @@
 // list), each with its header bar, under the viewer toolbar. It routes
 // commands to the executor, closes only when no interactive command waits,
 // and reloads watched files. The C-style code reaches it without knowing its
-// class, through the accessors of app/frame_access.h. Prefix ui2_.
+// class, through the accessors that app/services_used.h declares. Prefix ui2_.
 #pragma once
 
 #include <QMainWindow>
 
 #include <array>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "platform/window_message.h"
 #include "shell/cmd_ui_updater.h"
 

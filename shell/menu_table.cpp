@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_access.h"
 #include "shell/main_frame.h"
 #include "app/message_boxes.h"
 #include "app/services_used.h"

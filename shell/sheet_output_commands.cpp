@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/message_boxes.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/command_ids.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "shell/menu_table.h"
 #include "shell/command_images.h"
 #include "app/input_context.h"

@@ -1,9 +1,8 @@
 // Display flags, start options and view commands (declared in
-// app/view_options.h, where the floors below the shell find them).
-#include "app/view_options.h"
+// app/services_used.h, where the floors below the shell find them).
 
 #include "app/app_settings.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/command_ids.h"
 #include "model/document.h"
 #include "model/services_used.h"

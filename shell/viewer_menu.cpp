@@ -15,7 +15,7 @@
 #include "shell/command_images.h"
 #include "shell/dovud_app.h"
 #include "shell/sheet_output_commands.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/ui_texts.h"
 #include "platform/data_text.h"
 

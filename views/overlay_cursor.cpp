@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "model/document.h"
 #include "model/pens.h"

@@ -11,7 +11,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "foundation/command_ids.h"
 #include "foundation/degree_math.h"
 #include "foundation/services_used.h"

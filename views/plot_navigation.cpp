@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "model/document.h"
 #include "ogl2/view_transform.h"

@@ -8,9 +8,8 @@
 
 #include <algorithm>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
-#include "app/view_options.h"
 #include "foundation/degree_math.h"
 #include "model/document.h"
 #include "model/hatch_records.h"

@@ -14,7 +14,7 @@
 #include "app/app_settings.h"
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "foundation/command_ids.h"
 #include "model/drawing_units.h"
 #include "foundation/ui_texts.h"

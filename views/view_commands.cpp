@@ -8,13 +8,11 @@
 #include <iterator>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/message_boxes.h"
 #include "app/point_input.h"
 #include "app/selection_state.h"
 #include "app/services_used.h"
-#include "app/view_options.h"
 #include "foundation/command_ids.h"
 #include "foundation/degree_math.h"
 #include "foundation/ui_texts.h"

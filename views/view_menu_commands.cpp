@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/command_ids.h"
 #include "model/document.h"

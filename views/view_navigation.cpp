@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/degree_math.h"
 #include "model/drawing_units.h"

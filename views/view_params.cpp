@@ -12,6 +12,7 @@
 #include "ogl2/services_used.h"
 #include "projectfile/services_used.h"
 #include "views/view_camera.h"
+#include "views/view_commands.h"
 #include "views/services_used.h"
 #include "views/view_menu_commands.h"
 #include "views/view_messages.h"

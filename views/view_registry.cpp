@@ -5,10 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "model/document.h"
 #include "model/services_used.h"
-#include "model/unit_change_services.h"
 #include "ogl2/camera_setup.h"
 #include "views/services_used.h"
 #include "views/view_messages.h"

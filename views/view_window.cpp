@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "app/input_context.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "model/document.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/shared_context.h"

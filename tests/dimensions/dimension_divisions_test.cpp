@@ -14,7 +14,7 @@
 #include "input/prompts.h"
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
-#include "model/variable_services.h"
+#include "model/services_used.h"
 #include "projectfile/undo.h"
 #include "tests/input/pick_fixture.h"
 #include "views/overlay_state.h"

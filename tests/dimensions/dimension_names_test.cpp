@@ -9,7 +9,7 @@
 #include "dimensions/dimension_table.h"
 #include "foundation/number_text.h"
 #include "model/drawing_units.h"
-#include "model/variable_services.h"
+#include "model/services_used.h"
 #include "test_document.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "model/geometry_edits.h"
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
-#include "model/variable_services.h"
+#include "model/services_used.h"
 #include "platform/message_box.h"
 #include "projectfile/undo.h"
 #include "tests/dialogs/dialog_driver.h"

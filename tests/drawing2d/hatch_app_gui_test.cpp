@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "drawing2d/hatch_styles.h"
 #include "model/document.h"
 #include "model/drawing_units.h"

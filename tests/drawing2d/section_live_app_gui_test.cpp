@@ -26,7 +26,7 @@
 #include "model/part_boxes.h"
 #include "model/part_table.h"
 #include "model/pens.h"
-#include "model/unit_change_services.h"
+#include "model/services_used.h"
 #include "projectfile/project_writer.h"
 #include "shell/main_frame.h"
 #include "started_app.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "fake_view.h"
 #include "foundation/geometry.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_table.h"

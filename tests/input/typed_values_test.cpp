@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "input/input_history.h"
 #include "loop_script.h"
 #include "test_document.h"

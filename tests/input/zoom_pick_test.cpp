@@ -6,7 +6,7 @@
 #include "fake_view.h"
 #include "loop_script.h"
 #include "test_document.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/pick_records.h"
 #include "input/zoom_pick.h"

@@ -19,7 +19,7 @@
 #include "model/layers.h"
 #include "model/part_assignments.h"
 #include "model/part_info_columns.h"
-#include "model/unit_change_services.h"
+#include "model/services_used.h"
 #include "platform/message_box.h"
 #include "projectfile/undo.h"
 #include "tests/model/model_fixture.h"

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/services_used.h"
 #include "drawing2d/hatch_styles.h"
 #include "foundation/number_text.h"
 #include "model/attribute_checks.h"

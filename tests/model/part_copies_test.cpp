@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services_used.h"
 #include "drawing2d/hatch_styles.h"
 #include "foundation/vec_matrix.h"
 #include "model/attribute_columns.h"

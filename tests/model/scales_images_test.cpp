@@ -11,8 +11,7 @@
 #include "model/drawing_units.h"
 #include "foundation/image_file.h"
 #include "model/scales_images.h"
-#include "model/unit_change_services.h"
-#include "model/variable_services.h"
+#include "model/services_used.h"
 #include "model_fixture.h"
 #include "tests/support/test_env.h"
 

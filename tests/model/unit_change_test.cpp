@@ -14,7 +14,7 @@
 #include "model/cabinet_configs.h"
 #include "model/ref_points.h"
 #include "model/unit_change.h"
-#include "model/unit_change_services.h"
+#include "model/services_used.h"
 #include "model_fixture.h"
 #include "projectfile/section_container.h"
 #include "projectfile/undo.h"

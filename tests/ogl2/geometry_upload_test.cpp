@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "input/selection_set.h"
 #include "model/edge_chains.h"
 #include "model/geometry_tables.h"

@@ -17,7 +17,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "model/document.h"
 #include "partslist/list_defs.h"
 #include "partslist/list_eval.h"

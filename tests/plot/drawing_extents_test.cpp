@@ -11,7 +11,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/degree_math.h"
 #include "input/snap_aux.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
 #include "plot/plot_sheets.h"

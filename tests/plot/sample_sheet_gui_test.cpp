@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "model/pens.h"
 #include "partslist/list_defs.h"
 #include "plot/plot_sheets.h"

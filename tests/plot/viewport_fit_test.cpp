@@ -10,6 +10,7 @@
 #include <array>
 
 #include "app/input_context.h"
+#include "app/services_used.h"
 #include "dimensions/dimension_table.h"
 #include "model/document.h"
 #include "platform/message_box.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
 #include "fake_view.h"

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "app/script_program.h"
 #include "dialogs/library_panel.h"

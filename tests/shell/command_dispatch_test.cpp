@@ -16,7 +16,6 @@
 #include "model/lights.h"
 #include "model/services_used.h"
 #include "model/part_visibility.h"
-#include "model/unit_change_services.h"
 #include "tests/model/part_fixture.h"
 #include "tests/model/relation_fixture.h"
 #include "views/view_menu_commands.h"

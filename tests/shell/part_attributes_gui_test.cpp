@@ -20,7 +20,7 @@
 #include "model/part_info_columns.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "app/view_options.h"
+#include "app/services_used.h"
 #include "started_app.h"
 #include "test_env.h"
 #include "typed_answers.h"

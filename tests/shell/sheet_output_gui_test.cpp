@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "foundation/image_file.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"

@@ -34,7 +34,6 @@
 #include <string>
 #include <vector>
 #include "app/command_exec.h"
-#include "app/frame_access.h"
 #include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/command_ids.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "dialogs/library_panel.h"
 #include "dialogs/project_tree.h"
 #include "model/document.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame_access.h"
 #include "app/input_context.h"
+#include "app/services_used.h"
 #include "ogl2/camera_setup.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/render_pass_args.h"

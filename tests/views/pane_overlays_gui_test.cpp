@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "gl_test_window.h"
 #include "input/selection_set.h"

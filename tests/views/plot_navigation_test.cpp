@@ -9,7 +9,6 @@
 #include "loop_script.h"
 #include "test_document.h"
 #include "app/command_exec.h"
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "model/document.h"
 #include "plot/plot_sheets.h"

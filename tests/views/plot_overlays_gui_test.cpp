@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "drawing2d/hatch_tables.h"
 #include "gl_test_window.h"

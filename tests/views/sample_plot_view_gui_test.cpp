@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "app/frame_access.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
 #include "foundation/command_ids.h"

@@ -28,7 +28,7 @@
 #include "app/command_exec.h"
 #include "foundation/command_ids.h"
 #include "shell/dovud_app.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "shell/main_frame.h"
 #include "foundation/services_used.h"
 #include "model/document.h"

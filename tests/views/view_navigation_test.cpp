@@ -12,7 +12,7 @@
 #include "loop_script.h"
 #include "test_document.h"
 #include "app/command_exec.h"
-#include "app/frame_access.h"
+#include "app/services_used.h"
 #include "app/input_context.h"
 #include "foundation/degree_math.h"
 #include "foundation/view_clip.h"
