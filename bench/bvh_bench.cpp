@@ -27,7 +27,7 @@
 #include "cpu_clock.h"
 #include "embree_mesh.h"
 
-#include "foundation/view_clip.h"
+#include "model/ray_triangle.h"
 #include "model/bvh.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"

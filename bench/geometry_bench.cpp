@@ -4,7 +4,7 @@
 //   the per-part triangle cache of a 10 000-quad part against the bare
 //   quad splits into a std::vector.
 #include "foundation/rb_tree.h"
-#include "foundation/view_clip.h"
+#include "model/ray_triangle.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/part_table.h"

@@ -17,7 +17,6 @@
 #include "app/services_used.h"
 #include "app/script_program.h"
 #include "app/semi_modal_dialog.h"
-#include "foundation/call_journal.h"
 #include "foundation/paths.h"
 #include "foundation/program_log.h"
 #include "foundation/string_utils.h"
@@ -367,7 +366,6 @@ int take_from_queue(char* path) {
 
 int dlg_file_open_queue(int slot, FileDialogType type, int combined, char* path, int mode) {
     if (mode == -1) {
-        call_journal_note("dlg_file_open_queue", 0);
         free_queue();
         return 0;
     }

@@ -16,10 +16,9 @@
 #include "dimensions/dimension_table.h"
 #include "dimensions/display_builders.h"
 #include "dimensions/services_used.h"
-#include "foundation/call_journal.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
-#include "foundation/view_clip.h"
+#include "ogl2/view_projection.h"
 #include "model/attribute_columns.h"
 #include "model/document.h"
 #include "model/layers.h"
@@ -100,7 +99,6 @@ DimensionDisplayCache* dim_display_invalidate(Document* doc, int index, int shee
 }
 
 void dim_reset_display_all(Document* doc) {
-    call_journal_note("dim_reset_display_all");
     if (!doc || !doc->dims.display) return;
     // Free slots too: a slot taken again must not show an old drawing.
     for (int i = 1; i <= doc->dims.count; ++i) dim_display_clear(&doc->dims.display[i]);

@@ -15,7 +15,6 @@
 #include "foundation/geometry.h"
 #include "foundation/pick_records.h"
 #include "foundation/string_utils.h"
-#include "foundation/view_clip.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
 #include "model/ref_points.h"

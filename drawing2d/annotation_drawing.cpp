@@ -13,7 +13,7 @@
 #include "drawing2d/texts.h"
 #include "foundation/degree_math.h"
 #include "foundation/renderer_records.h"
-#include "foundation/view_clip.h"
+#include "ogl2/view_projection.h"
 #include "model/drawing_units.h"
 #include "model/layers.h"
 #include "model/pens.h"

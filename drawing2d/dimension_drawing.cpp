@@ -14,7 +14,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "foundation/grow_array.h"
-#include "foundation/view_clip.h"
+#include "ogl2/view_projection.h"
 #include "model/dimension_key.h"
 #include "model/document.h"
 #include "model/layers.h"

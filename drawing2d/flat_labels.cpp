@@ -18,7 +18,7 @@
 #include "foundation/number_text.h"
 #include "foundation/renderer_records.h"
 #include "foundation/ui_texts.h"
-#include "foundation/view_clip.h"
+#include "ogl2/view_projection.h"
 #include "model/attribute_columns.h"
 #include "model/drawing_units.h"
 #include "model/edge_attributes.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "dimensions/dimension_accessors.h"
@@ -14,11 +15,10 @@
 #include "drawing2d/hatch_generation.h"
 #include "drawing2d/text_measure.h"
 #include "drawing2d/texts.h"
-#include "foundation/call_journal.h"
 #include "foundation/degree_math.h"
 #include "foundation/renderer_records.h"
 #include "foundation/services_used.h"
-#include "foundation/view_clip.h"
+#include "ogl2/view_projection.h"
 #include "input/ucs.h"
 #include "model/document.h"
 #include "model/hatch_records.h"
@@ -80,10 +80,6 @@ bool dimension_box(Document* doc, int i, const ViewTransform* vt, ClearanceBox* 
     }
     return true;
 }
-
-// The scratch list reused from face to face.
-ClearanceBox* g_scratch = nullptr;
-int g_scratch_size = 0;
 
 }  // namespace
 
@@ -260,18 +256,15 @@ ClearanceBox bounding(const ClearanceBox& a, const ClearanceBox& b) {
 
 int hatch_clip_lines_around_boxes(Document* doc, int* list, int count, int* count_out,
                                   Point3** points, int* point_count, int* point_capacity, int last,
-                                  const ClearanceBox* boxes, const ViewTransform* vt,
-                                  int box_capacity) {
+                                  const ClearanceBox* boxes, const ViewTransform* vt) {
     *count_out = count;
     if (last < 0 || count < 3 || !boxes) return 0;
-    const int need = std::max(6 * box_capacity, last + 1);
-    if (g_scratch_size < last + 1) {
-        auto* grown = static_cast<ClearanceBox*>(
-            std::realloc(g_scratch, static_cast<std::size_t>(need) * sizeof(ClearanceBox)));
-        if (!grown) return -1;
-        g_scratch = grown;
-        g_scratch_size = need;
-    }
+    // The boxes that lie on the face, grown by a fifth.
+    std::unique_ptr<ClearanceBox, decltype(&std::free)> kept(
+        static_cast<ClearanceBox*>(
+            std::malloc(static_cast<std::size_t>(last + 1) * sizeof(ClearanceBox))),
+        &std::free);
+    if (!kept) return -1;
     // The face as the view sees it.
     const int n = *point_count;
     auto* px = static_cast<double*>(std::malloc(sizeof(double) * (n + 1) * 2));
@@ -302,7 +295,7 @@ int hatch_clip_lines_around_boxes(Document* doc, int* list, int count, int* coun
             grown.y[k] = corners[k][1];
             inside = inside_face(corners[k][0], corners[k][1], list, count, px, py);
         }
-        if (inside) g_scratch[used++] = grown;
+        if (inside) kept.get()[used++] = grown;
     }
     std::free(px);
     // Overlapping boxes become their common bounding rectangle.
@@ -310,9 +303,9 @@ int hatch_clip_lines_around_boxes(Document* doc, int* list, int count, int* coun
         merged = false;
         for (int i = 0; i < used && !merged; ++i)
             for (int j = i + 1; j < used && !merged; ++j)
-                if (overlaps(g_scratch[i], g_scratch[j])) {
-                    g_scratch[i] = bounding(g_scratch[i], g_scratch[j]);
-                    g_scratch[j] = g_scratch[--used];
+                if (overlaps(kept.get()[i], kept.get()[j])) {
+                    kept.get()[i] = bounding(kept.get()[i], kept.get()[j]);
+                    kept.get()[j] = kept.get()[--used];
                     merged = true;
                 }
     }
@@ -339,7 +332,7 @@ int hatch_clip_lines_around_boxes(Document* doc, int* list, int count, int* coun
         int first_number = 0;
         for (int k = 0; k < 4; ++k) {
             Point3 o{}, d{};
-            ogl2_camera_pick_ray(vt, &o, &d, g_scratch[b].x[k], g_scratch[b].y[k]);
+            ogl2_camera_pick_ray(vt, &o, &d, kept.get()[b].x[k], kept.get()[b].y[k]);
             const double den = wn.x * d.x + wn.y * d.y + wn.z * d.z;
             double t = 0;
             if (std::fabs(den) > geom_tolerance)
@@ -363,11 +356,4 @@ int hatch_clip_lines_around_boxes(Document* doc, int* list, int count, int* coun
     }
     *count_out = c;
     return 0;
-}
-
-void hatch_free_box_buffer() {
-    std::free(g_scratch);
-    g_scratch = nullptr;
-    g_scratch_size = 0;
-    call_journal_note("hatch_free_box_buffer");
 }

@@ -60,8 +60,7 @@ int hatch_collect_dimension_boxes(Document* doc, int dimension_count, int* last,
 // grown by 100 at a time). 0, or -1 when out of memory.
 int hatch_clip_lines_around_boxes(Document* doc, int* list, int count, int* count_out,
                                   Point3** points, int* point_count, int* point_capacity, int last,
-                                  const ClearanceBox* boxes, const ViewTransform* vt,
-                                  int box_capacity);
+                                  const ClearanceBox* boxes, const ViewTransform* vt);
 // Appends the boxes of the first `text_count` text items of a 2D drawing
 // with a text, in the drawing's own coordinates, at (*boxes)[++*last]; the
 // list (0-based, malloc'd, the caller frees it) grows to hold them. 0, or
@@ -70,8 +69,6 @@ int hatch_collect_drawing_text_boxes(int text_count, int* last, ClearanceBox** b
                                      const Drawing2D* drawing);
 // Moves the four corners away from their average by the factor.
 void hatch_scale_box_about_centre(double box[4][2], double factor);
-// Frees the scratch boxes reused from face to face (exit).
-void hatch_free_box_buffer();
 
 // ---- hatch lines ---------------------------------------------------------------------------
 

@@ -408,7 +408,7 @@ void hatch_face(Document* doc, int face, int part, Point3** points, int* point_c
         if (std::abs(list[i]) < 1 || std::abs(list[i]) > *point_count) return;
     if (clear_around_boxes && box_count > 0)
         hatch_clip_lines_around_boxes(doc, list.data(), count, &count, points, point_count,
-                                      point_capacity, box_count - 1, boxes, vt, box_capacity);
+                                      point_capacity, box_count - 1, boxes, vt);
     const int type = hatch_style_type(*doc, style);
     const double scale =
         hatch_style_flags(*doc, style) ? 1.0 : unit_viewport_scale_factor(*doc, sheet, viewport, 0);

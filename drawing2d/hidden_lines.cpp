@@ -19,6 +19,7 @@
 #include "foundation/grow_array.h"
 #include "foundation/renderer_records.h"
 #include "foundation/view_clip.h"
+#include "model/ray_triangle.h"
 #include "input/services_used.h"
 #include "input/ucs.h"
 #include "model/edge_chains.h"

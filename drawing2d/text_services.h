@@ -9,8 +9,6 @@ void startup_text_bounding_box_calculation();
 void text2d_gdiplus_surface_free();
 // Frees the font-metrics cache (exit; text_fonts.h).
 void text2d_font_cache_free();
-// The box buffer of the hatching, freed at the program's exit.
-void hatch_free_box_buffer();
 
 // Width of the sample string "MMMMMM" in the font with the height as text
 // height and the width factor (top left anchor, not bold, not italic): the

@@ -15,7 +15,6 @@
 #include "foundation/services_used.h"
 #include "foundation/string_utils.h"
 #include "foundation/text_codec.h"
-#include "foundation/view_clip.h"
 #include "model/attribute_columns.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"

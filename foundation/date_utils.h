@@ -1,16 +1,10 @@
-// Time and dates: the current time, a pause the user can cut short, and
-// dates written and read in the user's short date format (project header,
-// plot labels). Prefixes time_, format_date_, parse_date.
+// Time and dates: the current time, and dates written and read in the
+// user's short date format (project header, plot labels). Prefixes time_,
+// format_date_, parse_date.
 #pragma once
 
 // The current calendar time in seconds (the program's clock, foundation/clock.h).
 double time_now();
-
-// Wait 0.4 x `seconds`, or until the user accepts or cancels, whichever comes
-// first, inside an input context of its own. With 0 seconds the wait lasts
-// until the next input event. When `cancelled` is given it receives 1 when
-// the event was a plain cancel (kind cancel with code 0), else 0.
-void time_pause_or_cancel(double seconds, int* cancelled);
 
 // Today's date (the program's clock) in the user's short date format, with
 // its terminator, into `buffer` of `size` bytes. Returns the length of the

@@ -1,10 +1,9 @@
-// View clipping, ray tests and the convex hull (see view_clip.h).
+// Clip planes, clipping and the convex hull (see view_clip.h).
 #include "foundation/view_clip.h"
 
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
 #include "foundation/renderer_records.h"
-#include "foundation/services_used.h"
 
 #include <cmath>
 
@@ -28,93 +27,12 @@ double plane_value(const double* plane, const Point3& p) {
     return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
 }
 
-Point3 doc_point3(const Document& doc, int number) {
-    Point3 p{};
-    doc_point(doc, 0, number, &p.x, &p.y, &p.z);
-    return p;
-}
-
-// The watertight test for a ray whose largest direction component is on
-// axis kz; (kx, ky) = (1, 2), (2, 0) or (0, 1) keeps the axes' turn.
-template <int kz>
-int ray_triangle(const double (&p)[3][3], const double* origin, const double* direction, double* t,
-                 double* weight1, double* weight2) {
-    constexpr int kx = kz == 0 ? 1 : (kz == 1 ? 2 : 0);
-    constexpr int ky = kz == 0 ? 2 : (kz == 1 ? 0 : 1);
-    if (direction[kz] == 0.0) return 0;  // a zero direction hits nothing
-    const double sz = 1.0 / direction[kz];
-    const double sx = direction[kx] * sz;
-    const double sy = direction[ky] * sz;
-    // Vertices relative to the origin, sheared so that the ray runs along kz.
-    double vx[3], vy[3], vz[3];
-    for (int i = 0; i < 3; ++i) {
-        vz[i] = p[i][kz] - origin[kz];
-        vx[i] = (p[i][kx] - origin[kx]) - sx * vz[i];
-        vy[i] = (p[i][ky] - origin[ky]) - sy * vz[i];
-    }
-    // Edge functions; both windings count, zeros count as either sign.
-    const double u = vx[2] * vy[1] - vy[2] * vx[1];
-    const double v = vx[0] * vy[2] - vy[0] * vx[2];
-    if ((u < 0.0 && v > 0.0) || (u > 0.0 && v < 0.0)) return 0;  // most misses end here
-    const double w = vx[1] * vy[0] - vy[1] * vx[0];
-    if ((u < 0.0 || v < 0.0 || w < 0.0) && (u > 0.0 || v > 0.0 || w > 0.0)) return 0;
-    const double det = u + v + w;
-    if (det == 0.0) return 0;
-    const double tt = sz * (u * vz[0] + v * vz[1] + w * vz[2]);
-    if ((tt < 0.0 && det > 0.0) || (tt > 0.0 && det < 0.0)) return 0;  // behind the origin
-    *t = tt / det;
-    *weight1 = u / det;
-    *weight2 = v / det;
-    return 1;
-}
-
 }  // namespace
-
-void geom_project_point_to_view(const ViewTransform* vt, double x, double y, double z,
-                                double* view_x, double* view_y) {
-    const Point3 p{x, y, z};
-    Point3 v;
-    ogl2_camera_project_point(vt, &v, &p);
-    *view_x = v.x;
-    *view_y = v.y;
-}
-
-int geom_item_faces_away(int marker, const ViewTransform* vt) {
-    Point3 s, e;
-    view_marker_start(marker, &s.x, &s.y, &s.z);
-    view_marker_end(marker, &e.x, &e.y, &e.z);
-    Point3 dir = sub(e, s);
-    vec_normalize(&dir);
-    double vx = 0.0, vy = 0.0;
-    geom_project_point_to_view(vt, s.x, s.y, s.z, &vx, &vy);
-    Point3 origin, ray;
-    ogl2_camera_pick_ray(vt, &origin, &ray, vx, vy);
-    return dot(ray, dir) < 0.0 ? 1 : 0;
-}
 
 double* geom_unit_box_clip_planes(double* planes) {
     static const double unit[24] = {1, 0,  0, 1, -1, 0, 0, 1, 0, 1, 0,  1,
                                     0, -1, 0, 1, 0,  0, 1, 1, 0, 0, -1, 1};
     for (int i = 0; i < 24; ++i) planes[i] = unit[i];
-    return planes;
-}
-
-double* geom_view_box_clip_planes(ViewTransform* vt, double x, double y, double half,
-                                  double* planes) {
-    const double cx = (vt->x0 + vt->x1) / 2, wx = (vt->x1 - vt->x0) / 2;
-    const double cy = (vt->y0 + vt->y1) / 2, wy = (vt->y1 - vt->y0) / 2;
-    const double l = (x - half - cx) / wx, r = (x + half - cx) / wx;
-    const double b = (y - half - cy) / wy, t = (y + half - cy) / wy;
-    const double p[24] = {1,  0,  0,  l > -1 ? -l : 1,
-                          -1, 0,  0,  r < 1 ? r : 1,
-                          0,  1,  0,  b > -1 ? -b : 1,
-                          0,  -1, 0,  t < 1 ? t : 1,
-                          0,  0,  1,  1,
-                          0,  0,  -1, 1};
-    for (int i = 0; i < 24; ++i) planes[i] = p[i];
-    // Into model space: each plane times the transpose of the combined matrix.
-    ogl2_camera_combined_matrix(vt);
-    matrix_transform_points4_inplace(6, planes, vt->combined.m);
     return planes;
 }
 
@@ -171,40 +89,6 @@ int geom_triangle_plane_cut(Point3* p, Point3* q, const Point3* v0, const Point3
         return 1;
     }
     return 0;
-}
-
-int geom_ray_hits_triangle(const Document& doc, int /*part*/, const int* triangle,
-                           const double* origin, const double* direction, double* t,
-                           double* weight1, double* weight2) {
-    // Straight from the point table (the snap, pick and hidden-line paths
-    // test many triangles); numbers outside the table read as the origin.
-    const double* coords = doc_point_coordinates(doc);
-    const int count = doc_point_count(const_cast<Document*>(&doc), -1);
-    double p[3][3];
-    for (int i = 0; i < 3; ++i) {
-        const int n = triangle[i];
-        if (n >= 1 && n <= count && coords) {
-            const double* c = coords + 3 * n + 1;
-            p[i][0] = c[0], p[i][1] = c[1], p[i][2] = c[2];
-        } else {
-            p[i][0] = p[i][1] = p[i][2] = 0.0;
-        }
-    }
-    // Ray record: kz is the axis of the largest direction component (x wins
-    // ties, then y); no swap for a negative direction, so both windings count.
-    const double ax = std::fabs(direction[0]), ay = std::fabs(direction[1]),
-                 az = std::fabs(direction[2]);
-    if (ax >= ay && ax >= az) return ray_triangle<0>(p, origin, direction, t, weight1, weight2);
-    if (ay >= az) return ray_triangle<1>(p, origin, direction, t, weight1, weight2);
-    return ray_triangle<2>(p, origin, direction, t, weight1, weight2);
-}
-
-int geom_direction_behind_triangle(const Document& doc, int /*part*/, const int* triangle,
-                                   const Point3* direction) {
-    const Point3 a = doc_point3(doc, triangle[0]);
-    const Point3 b = doc_point3(doc, triangle[1]);
-    const Point3 c = doc_point3(doc, triangle[2]);
-    return dot(*direction, cross(sub(b, a), sub(c, a))) < 0.0 ? 1 : 0;
 }
 
 int geom_convex_hull(int* out_count, int* out, int n, const int* numbers, const Point3* normal,

@@ -15,7 +15,7 @@
 #include "app/services_used.h"
 #include "app/input_context.h"
 #include "app/message_boxes.h"
-#include "foundation/date_utils.h"
+#include "app/pause.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "foundation/number_text.h"

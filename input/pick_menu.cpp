@@ -3,7 +3,6 @@
 
 #include "app/command_exec.h"
 #include "app/services_used.h"
-#include "foundation/call_journal.h"
 #include "foundation/command_ids.h"
 #include "foundation/ui_texts.h"
 #include "input/pick_loops.h"
@@ -66,6 +65,5 @@ const IntList* pick_menu_parts() {
 }
 
 void pick_menu_free_lists() {
-    call_journal_note("pick_menu_free_lists");
     array_free(&g_parts);
 }

@@ -14,6 +14,7 @@
 #include "foundation/geometry.h"
 #include "foundation/renderer_records.h"
 #include "foundation/view_clip.h"
+#include "model/ray_triangle.h"
 #include "input/pick_state.h"
 #include "input/point_services.h"
 #include "input/services_used.h"

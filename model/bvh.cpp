@@ -8,7 +8,7 @@
 
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
-#include "foundation/view_clip.h"
+#include "model/ray_triangle.h"
 #include "model/part_boxes.h"
 #include "model/part_table.h"
 #include "model/services_used.h"

@@ -9,7 +9,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/vec_matrix.h"
-#include "foundation/view_clip.h"
 #include "model/services_used.h"
 
 namespace {

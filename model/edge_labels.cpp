@@ -13,7 +13,6 @@
 #include "foundation/expression.h"
 #include "foundation/number_text.h"
 #include "foundation/string_utils.h"
-#include "foundation/view_clip.h"
 #include "model/model_queries.h"
 #include "model/part_boxes.h"
 #include "model/part_frame.h"

@@ -7,7 +7,6 @@
 
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
-#include "foundation/view_clip.h"
 #include "model/model_queries.h"
 #include "model/services_used.h"
 

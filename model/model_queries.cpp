@@ -11,7 +11,6 @@
 #include "foundation/degree_math.h"
 #include "model/drawing_units.h"
 #include "foundation/geometry.h"
-#include "foundation/view_clip.h"
 #include "model/edge_chains.h"
 #include "model/geometry_tables.h"
 #include "model/part_frame.h"

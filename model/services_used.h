@@ -349,6 +349,11 @@ void ogl2_group_cache_move(Document* doc, int target, int source);
 // The triangle cache of part `from` copied for part `to`; 0, or -1.
 int ogl2_part_triangles_copy(Document* doc, int to, int from);
 
+// View x and y of a model point (divided by the depth for a perspective
+// transform when the depth exceeds the tolerance).
+void geom_project_point_to_view(const ViewTransform* vt, double x, double y, double z,
+                                double* view_x, double* view_y);
+
 // ---- 3D views (views/) ------------------------------------------------------------------
 
 // Redraws every registered view window, all panes.

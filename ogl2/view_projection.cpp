@@ -1,4 +1,4 @@
-// Points of a view mapped back into the model (see view_projection.h).
+// Projections between the model and a view (see view_projection.h).
 #include "ogl2/view_projection.h"
 
 #include "foundation/geometry.h"
@@ -124,4 +124,32 @@ int ogl2_model_point_to_plane_coords(Document* doc, int type, const ViewTransfor
     Point3 view{};
     ogl2_camera_project_point(vt, &view, &world);
     return ogl2_view_point_to_plane_coords(doc, type, vt, view.x, view.y, depth, s, t);
+}
+
+void geom_project_point_to_view(const ViewTransform* vt, double x, double y, double z,
+                                double* view_x, double* view_y) {
+    const Point3 p{x, y, z};
+    Point3 v;
+    ogl2_camera_project_point(vt, &v, &p);
+    *view_x = v.x;
+    *view_y = v.y;
+}
+
+double* geom_view_box_clip_planes(ViewTransform* vt, double x, double y, double half,
+                                  double* planes) {
+    const double cx = (vt->x0 + vt->x1) / 2, wx = (vt->x1 - vt->x0) / 2;
+    const double cy = (vt->y0 + vt->y1) / 2, wy = (vt->y1 - vt->y0) / 2;
+    const double l = (x - half - cx) / wx, r = (x + half - cx) / wx;
+    const double b = (y - half - cy) / wy, t = (y + half - cy) / wy;
+    const double p[24] = {1,  0,  0,  l > -1 ? -l : 1,
+                          -1, 0,  0,  r < 1 ? r : 1,
+                          0,  1,  0,  b > -1 ? -b : 1,
+                          0,  -1, 0,  t < 1 ? t : 1,
+                          0,  0,  1,  1,
+                          0,  0,  -1, 1};
+    for (int i = 0; i < 24; ++i) planes[i] = p[i];
+    // Into model space: each plane times the transpose of the combined matrix.
+    ogl2_camera_combined_matrix(vt);
+    matrix_transform_points4_inplace(6, planes, vt->combined.m);
+    return planes;
 }

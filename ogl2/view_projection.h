@@ -1,4 +1,7 @@
-// Points of a view mapped back into the model. Prefix ogl2_view_point_.
+// Model points projected into a view and points of a view mapped back into
+// the model, and the square pick window of a view as clip planes in model
+// space (the planes' form: see foundation/view_clip.h). Prefixes
+// ogl2_view_point_, ogl2_camera_, geom_.
 #pragma once
 
 #include "ogl2/view_transform.h"
@@ -41,3 +44,13 @@ void ogl2_view_type_rotation(int type, TransformRecord* record, double pitch, do
 // -1, 5, 6; y for 2, -2; x for 3, -3). Its result code.
 int ogl2_model_point_to_plane_coords(Document* doc, int type, const ViewTransform* vt, double x,
                                      double y, double z, double* s, double* t);
+
+// View x and y of a model point (divided by the depth for a perspective
+// transform when the depth exceeds the tolerance).
+void geom_project_point_to_view(const ViewTransform* vt, double x, double y, double z,
+                                double* view_x, double* view_y);
+// The square window of the given centre and half size (view coordinates),
+// clamped to the view window, with the whole depth range, as six planes in
+// model space (24 doubles); returns planes.
+double* geom_view_box_clip_planes(ViewTransform* vt, double x, double y, double half,
+                                  double* planes);

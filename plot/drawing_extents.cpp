@@ -12,7 +12,6 @@
 #include "drawing2d/text_picking.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
-#include "foundation/view_clip.h"
 #include "input/snap_aux.h"
 #include "model/curves.h"
 #include "model/document.h"

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/message_boxes.h"
-#include "foundation/call_journal.h"
 #include "foundation/paths.h"
 #include "foundation/program_log.h"
 #include "foundation/string_utils.h"
@@ -353,7 +352,6 @@ void dxf_settings_init(DxfExportRecord* record) {
 // Nothing keeps label records here; the barcode library is let go and may
 // be reported missing again by the next run.
 void plot_label_records_free() {
-    call_journal_note("plot_label_records_free");
     platform_library_close(g_library);
     g_library = nullptr;
     g_library_path.clear();

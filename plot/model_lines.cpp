@@ -18,7 +18,6 @@
 #include "foundation/grow_array.h"
 #include "foundation/renderer_records.h"
 #include "foundation/vec_matrix.h"
-#include "foundation/view_clip.h"
 #include "input/ucs.h"
 #include "model/drawing_units.h"
 #include "model/edge_chains.h"

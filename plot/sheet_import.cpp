@@ -24,7 +24,6 @@
 #include "foundation/geometry.h"
 #include "foundation/renderer_records.h"
 #include "foundation/string_utils.h"
-#include "foundation/view_clip.h"
 #include "input/ucs.h"
 #include "model/attribute_columns.h"
 #include "model/document.h"
@@ -297,8 +296,8 @@ int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& s
         if (box_count > 0) {
             list.resize(list.size() + 6 * static_cast<std::size_t>(box_count) + 2);
             if (hatch_clip_lines_around_boxes(doc, list.data(), n, &n, &face_points, &point_count,
-                                              &point_capacity, box_count - 1, boxes.data(), &vt,
-                                              box_count) != 0)
+                                              &point_capacity, box_count - 1, boxes.data(),
+                                              &vt) != 0)
                 n = static_cast<int>(rec.count);  // out of memory: hatch the whole face
         }
         const int pen = hatch_style_pen(*doc, style);

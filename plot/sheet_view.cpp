@@ -7,7 +7,6 @@
 #include "dimensions/dimension_display.h"
 #include "drawing2d/hatch_styles.h"
 #include "drawing2d/texts.h"
-#include "foundation/call_journal.h"
 #include "model/change_notify.h"
 #include "model/document.h"
 #include "ogl2/shell_services.h"
@@ -55,7 +54,6 @@ void plot_open_sheet_view(Document* doc, int /*show*/, int sheet) {
 }
 
 int plot_show_sheet(Document* doc, int n) {
-    call_journal_note("plot_show_sheet", n);
     if (!doc) return 0;
     doc_all_parts_update_and_notify(doc, kPartsRedrawMask, 0, 0, 0, 0);
     ogl2_refresh_default_materials(doc);

@@ -19,7 +19,6 @@
 #include "foundation/degree_math.h"
 #include "foundation/pick_records.h"
 #include "foundation/ui_texts.h"
-#include "foundation/view_clip.h"
 #include "foundation/window_aspect.h"
 #include "model/dimension_key.h"
 #include "model/document.h"

@@ -1,5 +1,8 @@
 // Dimension sections of a project file: the unit name, the current-format
-// dimension runs and the old-format dimension records. Prefix projfile_.
+// dimension runs and the old-format dimension records, read. Their writer
+// is dimensions/dimension_section_writer.cpp (dim_write_sections): it
+// writes through the dimension accessors, whose rules must hold in the file,
+// and so stands on the dimensions' floor. Prefix projfile_.
 #pragma once
 
 #include <cstdio>

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/date_utils.h"
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
 #include "foundation/number_text.h"

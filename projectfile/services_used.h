@@ -53,6 +53,10 @@ private:
 
 // ---- the command core (app/) ------------------------------------------------------------
 
+// Used by the placeholder replacement:
+// Waits 0.4 x `seconds`, or until the user accepts or cancels (app/pause.h).
+void time_pause_or_cancel(double seconds, int* cancelled);
+
 // Used by the command-history section:
 // Application shell: the current command id (a negative argument only reads;
 // 0 when none), the number of commands run, the ring's last written slot and

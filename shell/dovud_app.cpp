@@ -579,7 +579,6 @@ void ui2_module_cleanup(Document* doc) {
     doc_free_statics_b();
     doc_free_normal_buffers();
     doc_free_view_polygon_buffer();
-    hatch_free_box_buffer();
     ogl2_plane_scratch_free();
     pick_menu_free_lists();
     string_from_wide_static(nullptr, -1);

@@ -9,8 +9,10 @@
 #include "app/input_context.h"
 #include "app/message_boxes.h"
 #include "model/pens.h"
-#include "foundation/call_journal.h"
 #include "foundation/degree_math.h"
+#include "foundation/services_used.h"
+#include "foundation/vec_matrix.h"
+#include "ogl2/view_projection.h"
 #include "views/view_messages.h"
 
 namespace {
@@ -178,6 +180,19 @@ void view_marker_end(int marker, double* x, double* y, double* z) {
     get3(m ? m->end : zero, x, y, z);
 }
 
+int geom_item_faces_away(int marker, const ViewTransform* vt) {
+    Point3 s, e;
+    view_marker_start(marker, &s.x, &s.y, &s.z);
+    view_marker_end(marker, &e.x, &e.y, &e.z);
+    Point3 dir{e.x - s.x, e.y - s.y, e.z - s.z};
+    vec_normalize(&dir);
+    double vx = 0.0, vy = 0.0;
+    geom_project_point_to_view(vt, s.x, s.y, s.z, &vx, &vy);
+    Point3 origin, ray;
+    ogl2_camera_pick_ray(vt, &origin, &ray, vx, vy);
+    return ray.x * dir.x + ray.y * dir.y + ray.z * dir.z < 0.0 ? 1 : 0;
+}
+
 int view_marker_pen(int marker) {
     const OverlayMarker* m = marker_at(marker);
     return m ? m->pen : 0;
@@ -246,9 +261,7 @@ void view_pending_points_clear() {
     g_pending.clear();
 }
 
-// The exit's clean-up notes its frees, so that their order can be checked.
 void view_pending_points_free() {
-    call_journal_note("view_pending_points_free");
     std::vector<PendingPoint>().swap(g_pending);
 }
 
@@ -270,7 +283,6 @@ void view_temp_lines_clear() {
 }
 
 void view_temp_lines_free() {
-    call_journal_note("view_temp_lines_free");
     std::vector<TempLine>().swap(g_temp_lines);
     std::vector<TempSegment>().swap(g_temp_segments);
     g_label_line = TempLabelLine{};

@@ -4,10 +4,11 @@
 // frame of a rubber band and the mode of the text placement overlay. One
 // process-wide set for all views, changed by the commands on the UI thread
 // and read by the overlays while they paint (views/tool_overlays.cpp).
-// Qt-free. Prefix view_.
+// Qt-free. Prefixes view_ and geom_.
 #pragma once
 
 struct Document;
+struct ViewTransform;
 
 // ---- rubber line and overlay text ------------------------------------------------------
 
@@ -46,6 +47,9 @@ int view_markers_add_rubber_line(const Document& doc, int kind);
 int view_marker_count();
 void view_marker_start(int marker, double* x, double* y, double* z);
 void view_marker_end(int marker, double* x, double* y, double* z);
+// 1 when the marker (its start to its end) points back towards the viewer:
+// the pick ray through its projected start runs against it. Prefix geom_.
+int geom_item_faces_away(int marker, const ViewTransform* vt);
 int view_marker_pen(int marker);
 int view_marker_linetype(int marker);
 int view_marker_width(int marker);

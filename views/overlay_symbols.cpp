@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/call_journal.h"
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
 #include "foundation/number_text.h"
@@ -261,8 +260,11 @@ const GpuVertexBuffer* view_point_cache_build(Document* doc) {
     return &g_marker_buffer;
 }
 
+int view_point_cache_current() {
+    return g_marker_buffer_current ? 1 : 0;
+}
+
 void view_point_cache_free() {
-    call_journal_note("view_point_cache_free");
     ogl2_buffer_free(&g_marker_buffer.buffer);
     g_marker_buffer = GpuVertexBuffer{};
     g_marker_buffer_current = false;

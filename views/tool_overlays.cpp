@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "foundation/degree_math.h"
-#include "foundation/view_clip.h"
 #include "model/document.h"
 #include "model/pens.h"
 #include "model/scales_images.h"

@@ -42,6 +42,8 @@ int view_pane_needs_overlay_redraw(Document* doc, WindowHandle window, int pane)
 // overlay pass builds it again on its next frame. Every change of the
 // marker list calls it.
 void view_point_cache_free();
+// 1 while the buffer built last still holds the markers as they are.
+int view_point_cache_current();
 // The buffer of the point markers, built now unless it is current: per
 // marker its world point and overlay pen 37 (flagged) or 27. Null when
 // there are no markers.

@@ -5,7 +5,6 @@
 
 #include "app/command_exec.h"
 #include "app/services_used.h"
-#include "foundation/call_journal.h"
 #include "model/document.h"
 #include "model/layers.h"
 #include "model/part_kinds.h"

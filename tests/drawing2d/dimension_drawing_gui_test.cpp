@@ -15,7 +15,6 @@
 #include "fake_view.h"
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
-#include "foundation/view_clip.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
 #include "model/part_table.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/input_context.h"
+#include "app/services_used.h"
 #include "drawing2d/hatch_generation.h"
 #include "drawing2d/hatch_styles.h"
 #include "drawing2d/hatch_tables.h"
@@ -32,8 +33,6 @@ struct Piece {
 
 class HatchLines : public ::testing::Test {
 protected:
-    void TearDown() override { hatch_free_box_buffer(); }
-
     // A style of the type on the face, spacing in object units.
     void style(int face, int type, double spacing, double angle = 0, int pen = 6,
                int pattern_key = 0) {

@@ -38,7 +38,6 @@ protected:
         const int i = hatch_style_append(d.d, &s);
         hatch_set_face_hatch_key(d.d, floor_, d->hatch_styles[i].key);
     }
-    void TearDown() override { hatch_free_box_buffer(); }
     // The part range's pieces in the top view.
     std::vector<HatchSegment> range(int clear) {
         ViewTransform vt = ogl2_view_transform_default();

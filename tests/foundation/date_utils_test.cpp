@@ -2,10 +2,8 @@
 // ends on its timer or on the user's accept or cancel.
 #include "foundation/clock.h"
 #include "foundation/date_utils.h"
-#include "foundation/services_used.h"
 #include "platform/locale.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,47 +84,6 @@ TEST(FormatDateShort, ReadsBackWithDotsAndSlashes) {
     EXPECT_DOUBLE_EQ(time_now(), static_cast<double>(local_time(2015, 12, 24)));
     platform_set_system_locale_for_test("");
     clock_use_system();
-}
-
-TEST(Pause, EndsOnItsTimer) {
-    int cancelled = -1;
-    time_pause_or_cancel(0.05, &cancelled);
-    EXPECT_EQ(cancelled, 0);
-    EXPECT_EQ(ui2_current_input_context(), nullptr);
-    time_pause_or_cancel(0.01, nullptr);
-}
-
-TEST(Pause, EndsOnAcceptOrCancel) {
-    struct Case {
-        const char* id;
-        bool accept;
-        int code;
-        int cancelled;
-    } cases[] = {
-        {"plain cancel", false, 0, 1},
-        {"escape", false, 512, 0},
-        {"accept", true, 2, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        // The event comes from a timer that runs inside the pause's own loop;
-        // without a timer of its own (0 seconds) only that event can end it.
-        QTimer::singleShot(0, [&c] {
-            if (c.accept)
-                ui2_post_accept_event(c.code, 0);
-            else
-                ui2_post_cancel_event(c.code, 0);
-        });
-        int cancelled = -1;
-        time_pause_or_cancel(0, &cancelled);
-        EXPECT_EQ(cancelled, c.cancelled);
-        EXPECT_EQ(ui2_current_input_context(), nullptr);
-    }
-    // A long pause cut short by a cancel.
-    QTimer::singleShot(0, [] { ui2_post_cancel_event(0, 0); });
-    int cancelled = -1;
-    time_pause_or_cancel(100, &cancelled);
-    EXPECT_EQ(cancelled, 1);
 }
 
 }  // namespace

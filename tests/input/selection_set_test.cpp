@@ -11,13 +11,13 @@
 
 #include "app/selection_state.h"
 #include "fake_view.h"
-#include "foundation/call_journal.h"
 #include "model/change_notify.h"
 #include "ogl2/render_pass_args.h"
 #include "ogl2/services_used.h"
 #include "tests/model/geometry_builder.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
+#include "views/view_overlays.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -342,13 +342,23 @@ TEST(PointMarkers, HoldUserCoordinatesAndDropTheOverlayBuffer) {
     OwnedDocument d;
     set_ucs_quarter_turn(d.doc);  // user (a, b, c) = world (10 - b, 20 + a, 30 + c)
     pick_free_markers();
-    call_journal_take();
-    const std::string drop = "view_point_cache_free 0";
+    // Every change drops the overlay's marker buffer built for the list
+    // before it (the first add finds none), so the next frame builds it
+    // from the list as it is now.
+    int drops = 0;
+    const auto change = [&](auto&& what) {
+        view_point_cache_build(d.doc);
+        const bool built = view_point_cache_current() == 1;
+        what();
+        drops += built && view_point_cache_current() == 0;
+        const GpuVertexBuffer* buffer = view_point_cache_build(d.doc);
+        EXPECT_EQ(buffer ? buffer->count1 : 0, pick_markers()->count);
+    };
 
-    EXPECT_EQ(pick_add_marker_world(*d, 11, 25, 33, 0), 1);
-    EXPECT_EQ(pick_add_marker(7, 8, 9, 1), 2);
+    change([&] { EXPECT_EQ(pick_add_marker_world(*d, 11, 25, 33, 0), 1); });
+    change([&] { EXPECT_EQ(pick_add_marker(7, 8, 9, 1), 2); });
     input_ucs_enabled(d.doc, 0);
-    EXPECT_EQ(pick_add_marker_world(*d, 4, 5, 6, 0), 3);
+    change([&] { EXPECT_EQ(pick_add_marker_world(*d, 4, 5, 6, 0), 3); });
     const PointIntTable* m = pick_markers();
     ASSERT_EQ(m->count, 3);
     const double want[4][3] = {{}, {5, -1, 3}, {7, 8, 9}, {4, 5, 6}};
@@ -358,14 +368,15 @@ TEST(PointMarkers, HoldUserCoordinatesAndDropTheOverlayBuffer) {
     EXPECT_EQ(m->ints[2], 1);
 
     const int capacity = m->capacity;
-    pick_clear_markers();
+    change([] { pick_clear_markers(); });
     EXPECT_EQ(m->count, 0);
     EXPECT_EQ(m->capacity, capacity);
     EXPECT_NE(m->points, nullptr) << "clearing keeps the memory";
-    pick_free_markers();
+    pick_add_marker(1, 2, 3, 0);
+    change([] { pick_free_markers(); });
     EXPECT_EQ(m->capacity, 0);
     EXPECT_EQ(m->points, nullptr);
-    EXPECT_EQ(call_journal_take(), std::vector<std::string>(5, drop)) << "three adds, clear, free";
+    EXPECT_EQ(drops, 4) << "the second and third add, clear, free";
 }
 
 }  // namespace

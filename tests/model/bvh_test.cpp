@@ -11,7 +11,7 @@
 
 #include "allocation_counter.h"
 #include "foundation/grow_array.h"
-#include "foundation/view_clip.h"
+#include "model/ray_triangle.h"
 #include "model/bvh.h"
 #include "model/change_notify.h"
 #include "model/part_boxes.h"

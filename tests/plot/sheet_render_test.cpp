@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/call_journal.h"
+#include "dimensions/dimension_display.h"
+#include "dimensions/dimension_table.h"
 #include "foundation/clock.h"
 #include "foundation/date_utils.h"
 #include "model/drawing_units.h"
@@ -227,10 +228,31 @@ TEST(PlotRenderSheet, TextLineAndDateAndPathLabel) {
 
 // ---- viewports by kind ---------------------------------------------------------------------
 
+// A dimension whose display was built (the model's own).
+void built_dimension(Document* doc) {
+    if (doc->dims.count < 1) {
+        ASSERT_EQ(dim_add(doc), 1);
+    }
+    dim_display_cache(doc, 0, 1)->valid = 1;
+}
+
+// The model viewport's slot, which records before its own line whether the
+// dimensions' displays were let go before it was called (they are drawn for
+// the viewport's camera, not the screen's).
+int record_model_viewport(PlotDevice* dev, int row, int col) {
+    auto* rec = reinterpret_cast<RecordingDevice*>(dev);
+    if (dim_display_cache(dev->doc, 0, 1)->valid == 0)
+        rec->calls->push_back("dim_reset_display_all");
+    char line[64];
+    std::snprintf(line, sizeof line, "model_viewport %d %d", row, col);
+    rec->calls->push_back(line);
+    return 0;
+}
+
 TEST(PlotRenderSheet, EachKindGetsItsOperation) {
     struct Case {
         int kind;
-        Lines calls;  // the viewport operations, image_pixels and the journal's resets
+        Lines calls;  // the viewport operations, image_pixels and the dimensions' resets
     } cases[] = {
         {1, {"dim_reset_display_all", "model_viewport 1 1"}},
         {5, {"dim_reset_display_all", "model_viewport 1 1"}},
@@ -264,11 +286,10 @@ TEST(PlotRenderSheet, EachKindGetsItsOperation) {
         }
         RecordingDevice rec(doc.d);
         rec.delegate = false;
-        call_journal_take();
+        rec.ops.model_viewport = record_model_viewport;
+        built_dimension(doc.d);
         const Lines calls = render(rec);
         Lines out;
-        for (const std::string& c : call_journal_take())
-            if (c.rfind("dim_reset_display_all", 0) == 0) out.push_back("dim_reset_display_all");
         for (const std::string& c : calls) {
             const std::string name = c.substr(0, c.find(' '));
             if (name == "begin_sheet" || name == "end_sheet" || name == "capability" ||
@@ -303,13 +324,13 @@ TEST(PlotRenderSheet, MissingSlotsAreSkippedAndTheSheetIsRestored) {
                       plot_current_sheet(dev->doc, 0));
         reinterpret_cast<RecordingDevice*>(dev)->calls->push_back(line);
     };
-    call_journal_take();
+    built_dimension(doc.d);
     const Lines calls = render(rec, 1);
     EXPECT_EQ(calls.front(), "begin_sheet 1 row 1 current 1");
     EXPECT_EQ(count_of(calls, "picture 1 3"), 1u);
     EXPECT_EQ(count_of(calls, "model_viewport"), 0u);
     EXPECT_EQ(count_of(calls, "partslist_table"), 0u);
-    EXPECT_TRUE(call_journal_take().empty()) << "no model viewport, no reset";
+    EXPECT_EQ(dim_display_cache(doc.d, 0, 1)->valid, 1) << "no model viewport, no reset";
     EXPECT_EQ(rec.dev()->row, 0);
     EXPECT_EQ(plot_current_sheet(doc.d, 0), 2);
     // A device with only its raw primitives still gets through a sheet.

@@ -37,12 +37,16 @@
 #include "app/script_program.h"
 #include "dialogs/library_panel.h"
 #include "dialogs/project_tree.h"
-#include "foundation/call_journal.h"
+#include "dialogs/file_dialogs.h"
 #include "foundation/paths.h"
 #include "foundation/services_used.h"
 #include "views/plot_display.h"
+#include "views/overlay_state.h"
 #include "views/view_messages.h"
+#include "views/view_overlays.h"
+#include "input/pick_menu.h"
 #include "input/prompts.h"
+#include "input/selection_set.h"
 #include "model/document.h"
 #include "model/line_types.h"
 #include "model/pens.h"
@@ -50,6 +54,8 @@
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"
 #include "platform/registry.h"
+#include "platform/file_dialog.h"
+#include "plot/label_codes.h"
 #include "plot/plot_sheets.h"
 #include "projectfile/services_used.h"
 #include "plot/services_used.h"
@@ -205,7 +211,6 @@ TEST_F(Bars, PlotBarButtonsRunTheirCommands) {
     EXPECT_EQ(texts_of(plot)[7], "Plan");
     EXPECT_EQ(texts_of(plot)[9], "Side");
     EXPECT_EQ(texts_of(plot)[10], "");
-    call_journal_take();
     before = ui2_command_history_count();
     plot->button(42136)->click();
     EXPECT_EQ(commands_since(before), (std::vector<int>{40725}));
@@ -534,19 +539,47 @@ TEST(StartAndExit, StartStateAndEveryModulesFreeAtExit) {
     // The drop target holds the one application lock.
     EXPECT_EQ(ui2_app_lock_count(), 1);
 
-    call_journal_take();
+    // What the modules keep for the run, each let go at exit: the overlays'
+    // label line, pending points and point markers with their buffer, the
+    // barcode library's missing note, the rest of a multiple file selection.
+    view_temp_label_line_set(1, 2, 30, 1, 5);
+    view_pending_points_add(1, 2, 1, 3, 5);
+    ASSERT_EQ(pick_add_marker(1, 2, 3, 0), 1);
+    ASSERT_NE(view_point_cache_build(&theDocument), nullptr);
+    const auto missing_barcode_notes = [] {
+        int n = 0;
+        for (const ShownMessageBox& box : platform_message_box_shown())
+            n += box.text == "File BarVisD.dll not found";
+        return n;
+    };
+    BarcodeLib lib;
+    plot_barcode_dll_load(&lib);  // noted once a run
+    const int notes = missing_barcode_notes();
+    plot_barcode_dll_load(&lib);
+    EXPECT_EQ(missing_barcode_notes(), notes);
+    const std::string folder = kv_test_fresh_dir("exit_queue");
+    std::vector<std::string> chosen;
+    for (const char* name : {"/a.mat", "/b.mat"}) {
+        chosen.push_back(folder + name);
+        std::ofstream(chosen.back()) << "x";
+    }
+    platform_file_dialog_set_scripted(true);
+    platform_file_dialog_queue_answers(chosen);
+    char path[kDlgPathBytes] = {};
+    ASSERT_EQ(dlg_file_open_queue(8, 9, 0, path, 1), 0) << "one of the two handed out";
+
     app->ExitInstance();
     EXPECT_EQ(ui2_app_lock_count(), 0);
-    std::vector<std::string> frees;
-    for (const std::string& e : call_journal_take())
-        if (e.find("free") != std::string::npos || e.find("release") != std::string::npos ||
-            e.find("unwatch") != std::string::npos || e.find("queue") != std::string::npos)
-            frees.push_back(e);
-    EXPECT_EQ(frees,
-              (std::vector<std::string>{"plot_label_records_free 0", "view_point_cache_free 0",
-                                        "view_temp_lines_free 0", "view_pending_points_free 0",
-                                        "hatch_free_box_buffer 0", "pick_menu_free_lists 0",
-                                        "dlg_file_open_queue 0"}));
+    EXPECT_EQ(view_temp_label_line().on, 0);
+    EXPECT_EQ(view_pending_point_count(), 0);
+    EXPECT_EQ(pick_markers()->count, 0);
+    EXPECT_EQ(view_point_cache_current(), 0);
+    EXPECT_EQ(pick_menu_parts()->capacity, 0);
+    EXPECT_EQ(pick_menu_parts()->items, nullptr);
+    plot_barcode_dll_load(&lib);
+    EXPECT_EQ(missing_barcode_notes(), notes + 1) << "the next run reports it again";
+    EXPECT_EQ(dlg_file_open_queue(8, 9, 0, path, 2), -1) << "the chosen files are forgotten";
+    platform_file_dialog_set_scripted(false);
     app.reset();
 }
 

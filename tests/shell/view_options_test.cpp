@@ -16,7 +16,8 @@
 #include "shell/menu_table.h"
 #include "app/message_boxes.h"
 #include "fake_view.h"
-#include "foundation/call_journal.h"
+#include "dimensions/dimension_display.h"
+#include "dimensions/dimension_table.h"
 #include "input/point_services.h"
 #include "model/pens.h"
 #include "model/services_used.h"
@@ -232,11 +233,15 @@ TEST(FrameAccess, CameraTypes) {
 
 TEST(FrameAccess, SwitchMainView) {
     TestDocument doc;
+    // A dimension whose display was built: the plot view's sheet lets it go
+    // (its drawing is the sheet's) when the model view comes back.
+    ASSERT_EQ(dim_add(doc.d), 1);
+    const auto dimension_built = [&] { return dim_display_cache(doc.d, 0, 1)->valid == 1; };
+    dim_display_cache(doc.d, 0, 1)->valid = 1;
     {
         FakeFrame f(2);
-        call_journal_take();
         ui2_switch_main_view(doc.d, 2, 4);
-        EXPECT_TRUE(call_journal_take().empty());
+        EXPECT_TRUE(dimension_built()) << "the mode it has: nothing happens";
         EXPECT_EQ(f.link.show_calls, 0);
     }
     {
@@ -247,7 +252,6 @@ TEST(FrameAccess, SwitchMainView) {
         pl_add_list(doc.d);
         pl_set_list_id(doc.d, 2, 7);
         ui2_current_menu(1);
-        call_journal_take();
         ui2_switch_main_view(doc.d, 3, 2);
         EXPECT_EQ(f.link.mode, 3);
         EXPECT_EQ(ui2_current_menu(-1), 66);
@@ -258,10 +262,9 @@ TEST(FrameAccess, SwitchMainView) {
         doc_set_pen_colour(doc.d, 3, 0, 0.25, 0.5, 0.75);
         ASSERT_EQ(plot_create_sheet(doc.d, "A", 0), 1);
         ASSERT_EQ(plot_create_sheet(doc.d, "B", 0), 1);
-        call_journal_take();
+        dim_display_cache(doc.d, 0, 1)->valid = 1;
         ui2_switch_main_view(doc.d, 1, 0);
-        EXPECT_EQ(call_journal_take(),
-                  (std::vector<std::string>{"plot_show_sheet 0", "dim_reset_display_all 0"}));
+        EXPECT_FALSE(dimension_built()) << "the sheet's dimension displays are let go";
         EXPECT_EQ(plot_current_sheet(doc.d, 0), 2) << "a plot view without sheet keeps it";
         double r = 0, g = 0, b = 0;
         doc_pen_colour(*doc.d, 3, 0, &r, &g, &b);

@@ -1,6 +1,6 @@
 // The watertight ray-triangle test and the back-face test on triangles of
 // the Document, whose points are made through the model's API.
-#include "foundation/view_clip.h"
+#include "model/ray_triangle.h"
 
 #include "tests/model/model_fixture.h"
 
