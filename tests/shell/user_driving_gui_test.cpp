@@ -221,6 +221,13 @@ protected:
         });
         return corner;
     }
+    // The viewport properties dialog: it waits in an input context of its
+    // own, and the sheet stays usable beside it.
+    static QWidget* properties() {
+        const InputContext* c = ui2_current_input_context();
+        QWidget* w = c ? platform_window_widget(c->window) : nullptr;
+        return w && w->isVisible() ? w : nullptr;
+    }
     int row_ = 0, source_ = 0;
 };
 
@@ -234,6 +241,57 @@ TEST_F(UserDrivingSheet, EscDuringTheDragLeavesTheSheetAsBefore) {
     d.idle = [](Driver& drv) { drv.finish(); };
     run(d);
     EXPECT_TRUE(d.failure.empty()) << d.failure;
+    EXPECT_EQ(origins(), before);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A click sets the detail viewport down where the pointer took it: with
+// Shift held it does not snap to the edges near it, so it moved by just the
+// 40 mm the pointer moved. The properties dialog then opens on it, and its
+// Cancel takes the new viewport away again.
+TEST_F(UserDrivingSheet, AClickSetsTheDetailDownWhereThePointerTookIt) {
+    const auto before = origins();
+    const int col = plot_viewport_count(theDocument, row_) + 1;
+    Driver d(echo_);
+    const QPoint from = start_detail(d);
+    // Plot units a pixel of the plot view spans (as the view shows the sheet
+    // now that it is drawn); the pointer moves by the whole pixels nearest
+    // to 40 mm.
+    double pixel = 0;
+    int steps = 0;
+    d.then([&] {
+        pixel = (shown().x1 - shown().x0) / view_window(true)->width();
+        steps = int(std::lround(1600 / pixel));
+    });
+    // The new viewport is a copy of its source, origin and all, and follows
+    // the pointer from the rectangle's lower left corner, where the band
+    // ended: the place `from`.
+    const std::pair<double, double> made = before.at(source_ - 1);
+    std::pair<double, double> set_down{};
+    bool dialog = false;
+    d.hold("Shift_L", true);
+    for (int k = 1; k <= 4; ++k) d.move([&, k] { return from + QPoint(steps * k / 4, 0); });
+    d.click([&] { return from + QPoint(steps, 0); });
+    d.until([] { return properties() != nullptr; });
+    d.hold("Shift_L", false);
+    d.then([&] {
+        if (!properties()) return d.fail("no properties dialog after the click");
+        dialog = true;
+        if (plot_viewport_count(theDocument, row_) >= col) set_down = origins().at(col - 1);
+    });
+    d.click([] {
+        QAbstractButton* cancel = properties() ? closing_button(properties()) : nullptr;
+        return cancel ? centre_of(cancel) : QPoint();
+    });
+    d.until([] { return ui2_current_input_context() == nullptr; });
+    d.idle = [](Driver& drv) { drv.finish(); };
+    run(d);
+    EXPECT_TRUE(d.failure.empty()) << d.failure;
+    EXPECT_TRUE(dialog);
+    EXPECT_NEAR(set_down.first - made.first, steps * pixel, 1e-6);
+    EXPECT_NEAR(set_down.first - made.first, 1600, pixel);
+    EXPECT_NEAR(set_down.second, made.second, 1e-6);
+    // Cancel deletes the new viewport; the others stayed where they were.
     EXPECT_EQ(origins(), before);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
