@@ -183,15 +183,33 @@ void Ogl2PlotDisplay::resizeEvent(QResizeEvent* event) {
     // The sheet takes a while to render at the new size: meanwhile the
     // window shows the background at that size, not the picture of the old
     // size and what the window system left in a new area.
-    if (gl_objects_ && isExposed() && state_.sheet_id != 0) {
-        MakeCurrent();
-        ogl2_set_viewport(&rect_);
-        view_plot_camera_setup(&transform_, &state_, rect_.aspect);
-        ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
-        SwapBuffers();
-    }
+    if (isExposed()) show_background();
     Invalidate();
     if (gl_objects_) ogl2_make_shared_context_current();
+}
+
+// A window just shown holds what the window system left there (the other
+// view's picture, moved with the bars, or black) until its first swap. When
+// the sheet must be rendered first, that would stay for the whole render:
+// the background goes up at once and the sheet follows in the next paint.
+void Ogl2PlotDisplay::exposeEvent(QExposeEvent* event) {
+    if (isExposed() && pending_ && state_.sheet_id != 0 && Setup() == 0 && show_background()) {
+        QWindow::exposeEvent(event);
+        Invalidate();
+        return;
+    }
+    Ogl2DisplayBase::exposeEvent(event);
+}
+
+bool Ogl2PlotDisplay::show_background() {
+    if (!gl_objects_ || state_.sheet_id == 0 || rect_.width < 1 || rect_.height < 1) return false;
+    MakeCurrent();
+    ogl2_set_viewport(&rect_);
+    view_plot_camera_setup(&transform_, &state_, rect_.aspect);
+    ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
+    const bool swapped = SwapBuffers() == 0;
+    ogl2_make_shared_context_current();
+    return swapped;
 }
 
 // =============================================================================

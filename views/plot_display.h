@@ -82,11 +82,15 @@ public:
 protected:
     void OnPaint() override;
     void resizeEvent(QResizeEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
     intptr_t OnViewMessage(unsigned message, uintptr_t wparam, intptr_t lparam) override;
 
 private:
     void free_gl_objects();
     void resize_targets();
+    // Swaps the background alone onto the window at its size while a sheet
+    // is to be rendered; false when nothing was shown.
+    bool show_background();
 
     Document* doc_;
     bool pending_ = true;
