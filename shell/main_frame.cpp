@@ -246,11 +246,13 @@ void Ui2MainFrame::ShowMainView(int mode) {
     if (mode == mode_) return;
     switch (mode) {
         case 2:
-            plot_view_->show();
-            header_bar_plot_->show();
+            // What goes is hidden first: the column never holds both bars,
+            // which would move the views for a moment.
             if (parts_list_) parts_list_->hide();
             proj_view_->hide();
             header_bar_->hide();
+            plot_view_->show();
+            header_bar_plot_->show();
             plot_view_->update();
             // The sheet buttons as the plot view shows them.
             ui2_plot_bar_refresh(header_bar_plot_);
@@ -265,11 +267,11 @@ void Ui2MainFrame::ShowMainView(int mode) {
             if (parts_list_) parts_list_->update();
             break;
         default:
-            proj_view_->show();
-            header_bar_->show();
             if (parts_list_) parts_list_->hide();
             plot_view_->hide();
             header_bar_plot_->hide();
+            proj_view_->show();
+            header_bar_->show();
             proj_view_->update();
             header_bar_->update();
             break;
