@@ -11,7 +11,9 @@
 # of the program costs, against others: ctest starts the costliest entries
 # first, so that a long suite does not start last), KV_ALONE (suites that
 # move the display's one pointer: they run with no other test beside them,
-# whose windows could take their clicks).
+# whose windows could take their clicks), KV_WHOLE (ON: one entry runs the
+# whole program, for programs whose tests open no window: their start is
+# most of a small suite's time).
 
 set(list_file "${KV_PROGRAM}.suites")
 if(NOT EXISTS "${KV_PROGRAM}")
@@ -47,6 +49,17 @@ if(NOT EXISTS "${list_file}" OR "${KV_PROGRAM}" IS_NEWER_THAN "${list_file}")
   file(WRITE "${list_file}" "${suites}")
 endif()
 file(READ "${list_file}" suites)
+if(KV_WHOLE)
+  set(total 0)
+  foreach(entry IN LISTS suites)
+    string(REGEX REPLACE "^.*=" "" count "${entry}")
+    math(EXPR total "${total} + ${count}")
+  endforeach()
+  add_test("${KV_PREFIX}" "${KV_PROGRAM}")
+  math(EXPR cost "${total} * ${KV_COST}")
+  set_tests_properties("${KV_PREFIX}" PROPERTIES COST ${cost} ${KV_PROPERTIES})
+  return()
+endif()
 foreach(entry IN LISTS suites)
   string(REGEX REPLACE "=[0-9]+$" "" suite "${entry}")
   string(REGEX REPLACE "^.*=" "" count "${entry}")

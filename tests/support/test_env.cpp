@@ -3,13 +3,21 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 namespace {
 std::string g_sandbox;
-}
+
+class FreshMessageBoxes : public testing::EmptyTestEventListener {
+    void OnTestSuiteStart(const testing::TestSuite&) override {
+        platform_message_box_set_scripted(true);
+    }
+};
+}  // namespace
 
 const std::string& kv_test_sandbox() {
     return g_sandbox;
@@ -38,6 +46,7 @@ void kv_test_env_init() {
     platform_reg_set_file(RegHive::CurrentUser, g_sandbox + "/registry/user.reg");
     platform_reg_set_file(RegHive::LocalMachine, g_sandbox + "/registry/machine.reg");
     platform_message_box_set_scripted(true);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshMessageBoxes);
 }
 
 void kv_test_env_cleanup() {

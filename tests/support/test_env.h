@@ -12,7 +12,10 @@ const std::string& kv_test_sandbox();
 // folder of that name is removed first. Returns its absolute path.
 std::string kv_test_fresh_dir(const std::string& name);
 
-// Set up the sandbox; called by the test mains before anything else.
+// Set up the sandbox; called by the test mains before anything else. It
+// also has GoogleTest start every test suite with message boxes scripted,
+// no answer queued and none recorded, whatever the suite before it left,
+// since a program runs many suites one after the other.
 void kv_test_env_init();
 // Remove the sandbox; called by the test mains at exit.
 void kv_test_env_cleanup();
