@@ -15,7 +15,7 @@
 #include "model/document.h"
 #include "model/services_used.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Pushes contexts of the given kinds, innermost last; pops them at the end.
 struct ContextStack {
@@ -408,4 +408,4 @@ TEST(InputContexts, BindingAndViewOperations) {
     EXPECT_EQ(ui2_bound_drag_kind(), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

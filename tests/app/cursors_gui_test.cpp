@@ -7,7 +7,7 @@
 #include "model/document.h"
 #include "platform/cursor.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Cursors : public testing::Test {
 protected:
@@ -83,9 +83,9 @@ TEST_F(Cursors, WaitCursorFollowsTheFeedbackSwitch) {
     EXPECT_EQ(platform_cursor_current_shape(), CursorShape::Arrow);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 // A bitmap with black corners: the corners turn transparent, the rest keeps
 // its colour, and the hotspot is the one given.
@@ -116,4 +116,4 @@ TEST_F(Cursors, BitmapWithTransparentColourAndHotspot) {
     EXPECT_EQ(ui2_cursor_from_bitmap(nullptr, 0, 0, 0), nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -8,7 +8,7 @@
 
 #include "app/platform_helpers.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 int wheel(QComboBox& box) {
     QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -29,9 +29,9 @@ TEST(DialogControl, FlagsThreeSwallowTheWheel) {
     EXPECT_EQ(wheel(filtered), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 // A key press that carries `text` (Qt::Key_unknown for a key without one).
 bool key_reaches(QComboBox& box, int key, const QString& text) {
@@ -58,4 +58,4 @@ TEST(DialogControl, FlagTwoKeepsTypedCharactersFromTheControl) {
     EXPECT_EQ(filtered.currentIndex(), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "shell/menu_table.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 namespace fs = std::filesystem;
 
@@ -249,4 +249,4 @@ TEST(ManualFiles, OrderFollowsTheLanguage) {
     EXPECT_TRUE(ui2_manual_files(40068, 9).empty());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

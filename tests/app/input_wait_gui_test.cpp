@@ -26,7 +26,7 @@
 #include "platform/registry.h"
 #include "started_app.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Waits : public StartedApp {
 protected:
@@ -162,4 +162,4 @@ TEST_F(Waits, ViewCommandFromThePlotViewSwitchesTo3DView) {
     EXPECT_EQ(ui2_main_view_mode(frame_), 3);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "platform/message_box.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Questions : public testing::Test {
 protected:
@@ -261,4 +261,4 @@ TEST(RememberedFolders, StoreTheFolderOfAPath) {
     EXPECT_EQ(ui2_remembered_directory(out, 0, 53), -1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -8,7 +8,7 @@
 #include "app/input_context.h"
 #include "foundation/services_used.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(Pause, EndsOnItsTimer) {
     int cancelled = -1;
@@ -51,4 +51,4 @@ TEST(Pause, EndsOnAcceptOrCancel) {
     EXPECT_EQ(cancelled, 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include "input/point_services.h"
 #include "model/document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Posts once the wait runs.
 void later(std::function<void()> post) {
@@ -289,4 +289,4 @@ TEST(Waiting, PollForCancelStopsALongLoop) {
     EXPECT_EQ(ui2_abort_flag(-1), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

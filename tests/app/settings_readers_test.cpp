@@ -16,7 +16,7 @@
 #include "model/document.h"
 #include "model/scales_images.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A profile that records every read and answers stored values where a test
 // put them, else the caller's default.
@@ -423,4 +423,4 @@ TEST_F(SettingsReaders, LeaderAndProjectHeaderDefaults) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "dialogs/logo.h"
 #include "platform/message_box.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Once a dialog of that object name is open: the action on it (which ends it).
 void when_open(const char* name, std::function<void(QDialog*)> act) {
@@ -186,4 +186,4 @@ TEST(Logo, StaysCentredAsTheControlChangesSize) {
     dlg_logo_fix_dpi(0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -23,7 +23,7 @@
 
 #include "tests/support/test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Guards a test against a read that blocks on a pipe: when the test has not
 // finished after `patience`, it opens the pipes for writing and closes them
@@ -63,8 +63,6 @@ private:
     std::thread thread_;
 };
 
-}  // namespace
-
 TEST(FileDialogWindow, AFolderHoldingPipesListsThemWithoutReadingThem) {
     const std::string dir = kv_test_fresh_dir("file_dialog_pipes");
     // One pipe whose name says nothing of a type, one with a project's
@@ -103,3 +101,5 @@ TEST(FileDialogWindow, AFolderHoldingPipesListsThemWithoutReadingThem) {
     }
     EXPECT_FALSE(guard.fired()) << "the dialog blocked on reading a pipe";
 }
+
+}  // namespace KV_FILE_ID

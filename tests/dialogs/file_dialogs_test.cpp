@@ -15,7 +15,7 @@
 #include "platform/file_dialog.h"
 #include "tests/support/test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Filters = std::vector<std::pair<std::string, std::string>>;
 
@@ -332,4 +332,4 @@ TEST(QtNameFilter, PatternsInBothCasesAndStarForAll) {
     for (const Case& c : cases) EXPECT_EQ(platform_qt_name_filter(c.in), c.out);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "view_pixels.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class GridCommandApp : public StartedAppInView {
 protected:
@@ -81,4 +81,4 @@ TEST_F(GridCommandApp, TypingIntoXMovesTheGridAtOnceAndCancelRestoresIt) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(theDocument.grid_spacing[i], before[i]);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

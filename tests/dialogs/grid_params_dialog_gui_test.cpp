@@ -16,37 +16,16 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "tests/dialogs/dialog_driver.h"
 #include "tests/support/fake_view.h"
 #include "tests/support/keeping_profile.h"
 #include "tests/support/test_document.h"
 #include "views/view_menu_commands.h"
 #include "views/view_registry.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr uint32_t kGrid = 0x1000, kCheckerboard = 0x20000;
-
-// Once the dialog is open: the action on it, then the button named.
-void when_open(std::function<void(CGridParamsDlg*)> act, const char* button) {
-    QTimer::singleShot(20, [act, button] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = dynamic_cast<CGridParamsDlg*>(w);
-            if (!dialog || !dialog->isVisible()) continue;
-            act(dialog);
-            if (button) dialog->findChild<QPushButton*>(button)->click();
-            return;
-        }
-        when_open(act, button);
-    });
-}
-
-// A press of `button` inside the dialog's own area.
-void press(QWidget* dialog, Qt::MouseButton button) {
-    const QPointF at(3, 3);
-    QMouseEvent event(QEvent::MouseButtonPress, at, dialog->mapToGlobal(at), button, button,
-                      Qt::NoModifier);
-    QApplication::sendEvent(dialog, &event);
-}
 
 class GridDialogTest : public ::testing::Test {
 protected:
@@ -66,7 +45,7 @@ protected:
 
 TEST_F(GridDialogTest, OkKeepsTheTypedSpacingsAndTheCheckerboard) {
     std::string shown;
-    when_open(
+    when_open<CGridParamsDlg>(
         [&shown, this](CGridParamsDlg* dialog) {
             shown = dialog->spacing_edit(1)->text().toStdString();
             dialog->spacing_edit(0)->setText("500");
@@ -86,7 +65,7 @@ TEST_F(GridDialogTest, OkKeepsTheTypedSpacingsAndTheCheckerboard) {
 }
 
 TEST_F(GridDialogTest, CancelRestoresTheGridAsItWas) {
-    when_open(
+    when_open<CGridParamsDlg>(
         [](CGridParamsDlg* dialog) {
             // The checkerboard shows at once while the dialog is open.
             dialog->checkerboard_box()->click();
@@ -113,7 +92,7 @@ TEST_F(GridDialogTest, BadSpacingsAreRefusedAtOkAndNeverReachTheGrid) {
             platform_message_box_clear_shown();
             bool stayed_open = false;
             double while_open = 0;
-            when_open(
+            when_open<CGridParamsDlg>(
                 [&](CGridParamsDlg* dialog) {
                     dialog->spacing_edit(axis)->setText(value);
                     while_open = d->grid_spacing[axis];
@@ -139,7 +118,7 @@ TEST_F(GridDialogTest, BadSpacingsAreRefusedAtOkAndNeverReachTheGrid) {
 TEST_F(GridDialogTest, TheRightButtonCancelsAndStoresThePlacement) {
     KeepingProfile profile;
     QRect closed_at;
-    when_open(
+    when_open<CGridParamsDlg>(
         [&closed_at](CGridParamsDlg* dialog) {
             dialog->spacing_edit(0)->setText("500");
             dialog->move(dialog->pos() + QPoint(37, 21));
@@ -158,15 +137,15 @@ TEST_F(GridDialogTest, TheRightButtonCancelsAndStoresThePlacement) {
 
     // Opened again, it comes up where it was closed.
     QRect reopened_at;
-    when_open([&reopened_at](CGridParamsDlg* dialog) { reopened_at = dialog->geometry(); },
-              "cancel");
+    when_open<CGridParamsDlg>(
+        [&reopened_at](CGridParamsDlg* dialog) { reopened_at = dialog->geometry(); }, "cancel");
     view_grid_command(d.d);
     EXPECT_EQ(reopened_at, closed_at);
 }
 
 TEST_F(GridDialogTest, TheMiddleButtonAcceptsWithTheTypedSpacings) {
     int code = 0;
-    when_open(
+    when_open<CGridParamsDlg>(
         [](CGridParamsDlg* dialog) {
             dialog->spacing_edit(1)->setText("333");
             press(dialog, Qt::MiddleButton);
@@ -182,7 +161,7 @@ TEST_F(GridDialogTest, FillingTheFieldsAtStartTriggersNoHandler) {
     f.view.args.flags |= kCheckerboard;
     int redraws_at_open = -1;
     bool busy_at_open = true;
-    when_open(
+    when_open<CGridParamsDlg>(
         [&](CGridParamsDlg* dialog) {
             redraws_at_open = f.view.redraws;
             busy_at_open = dialog->busy() != 0;
@@ -200,14 +179,15 @@ TEST_F(GridDialogTest, WithoutAKeepingProfileItReopensCentred) {
     owner.setGeometry(100, 80, 600, 500);
     owner.show();
     QRect first, second;
-    when_open(
+    when_open<CGridParamsDlg>(
         [&first](CGridParamsDlg* dialog) {
             first = dialog->geometry();
             dialog->move(dialog->pos() + QPoint(40, 40));
         },
         "ok");
     CGridParamsDlg(d.d, &owner).DoModal();
-    when_open([&second](CGridParamsDlg* dialog) { second = dialog->geometry(); }, "cancel");
+    when_open<CGridParamsDlg>([&second](CGridParamsDlg* dialog) { second = dialog->geometry(); },
+                              "cancel");
     CGridParamsDlg(d.d, &owner).DoModal();
     EXPECT_TRUE(first.isValid());
     EXPECT_EQ(second, first);
@@ -216,7 +196,7 @@ TEST_F(GridDialogTest, WithoutAKeepingProfileItReopensCentred) {
 
 TEST_F(GridDialogTest, EqualValuesKeepsYAndZAtXWhileTheUserTypes) {
     for (double& s : d->grid_spacing) s = 10;
-    when_open(
+    when_open<CGridParamsDlg>(
         [this](CGridParamsDlg* dialog) {
             QLineEdit* x = dialog->spacing_edit(0);
             QLineEdit* y = dialog->spacing_edit(1);
@@ -263,9 +243,9 @@ TEST_F(GridDialogTest, EqualValuesKeepsYAndZAtXWhileTheUserTypes) {
 TEST_F(GridDialogTest, OpeningAndOkLeaveSpacingsThatTheFieldsRound) {
     const double third = 1.0 / 3.0;
     for (double& s : d->grid_spacing) s = third;
-    when_open([](CGridParamsDlg*) {}, "ok");
+    when_open<CGridParamsDlg>([](CGridParamsDlg*) {}, "ok");
     CGridParamsDlg(d.d, nullptr).DoModal();
     for (double s : d->grid_spacing) EXPECT_EQ(s, third);  // to the last bit
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -33,7 +33,7 @@
 #include "tests/support/test_document.h"
 #include "views/view_registry.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class HatchDialog : public ::testing::Test {
 protected:
@@ -396,4 +396,4 @@ TEST_F(HatchDialog, LiveModeHatchesTheFacesOncePerChange) {
     EXPECT_EQ(hatch_face_pen(*doc.d, face), 8);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

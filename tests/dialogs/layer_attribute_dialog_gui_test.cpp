@@ -40,7 +40,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 using Act = std::function<void(CLayerAttributeDlg*)>;
 
@@ -162,8 +162,6 @@ protected:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
     std::vector<int> last_chosen_;
 };
-
-}  // namespace
 
 // ---- the list -------------------------------------------------------------------------------
 
@@ -597,3 +595,5 @@ TEST_F(LayerDialog, PenSwatchesShowEachPensColour) {
     EXPECT_EQ(swatch.pixelColor(8, 3), QColor(Qt::white));
     EXPECT_EQ(swatch.pixelColor(8, 12), QColor(Qt::white));
 }
+
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 void touch(const fs::path& p, const std::string& content = "x") {
     fs::create_directories(p.parent_path());
@@ -225,4 +225,4 @@ TEST_F(Libraries, FirstStartCopiesThePreviousVersionsLibraries) {
     EXPECT_EQ(library_exists(kLibraryFolder, "Baths"), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -42,7 +42,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 void flush() {
     for (int k = 0; k < 4; ++k) QApplication::processEvents();
@@ -329,4 +329,4 @@ TEST_F(LibraryPanel, RightDoubleClickOffersThePathToTheWaitingCommandFirst) {
     EXPECT_NE(doc_->file_name, path);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

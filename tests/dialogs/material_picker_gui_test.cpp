@@ -25,7 +25,7 @@
 #include "model/services_used.h"
 #include "platform/message_box.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A source of `n` items named "Item k"; odd items have a picture of one
 // colour, even ones are drawn by the source (and counted).
@@ -225,4 +225,4 @@ TEST(MaterialPicker, BitmapPadsToWholeGroupsOfFourPixels) {
     EXPECT_EQ(as_is.image().constBits(), whole.data());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 using Names = std::vector<std::string>;
 
@@ -157,4 +157,4 @@ TEST_F(NamesDialog, AFileThatCannotBeWrittenKeepsTheChangedFlag) {
     EXPECT_EQ(list_.changed, 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

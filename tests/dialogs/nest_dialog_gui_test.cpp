@@ -15,7 +15,7 @@
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class NestDialog : public ::testing::Test {
 protected:
@@ -137,4 +137,4 @@ TEST_F(NestDialog, TheInchBoxIsOnlyInInchDocuments) {
     EXPECT_EQ(dialog.options().output_inches, 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -18,7 +18,7 @@
 
 #include "dialogs/number_pad.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 void flush() {
     for (int k = 0; k < 3; ++k) QApplication::processEvents();
@@ -188,4 +188,4 @@ TEST_F(NumberPad, ActivatingThePadGivesTheKeyboardBackToTheField) {
     EXPECT_EQ(edit_->text().toStdString(), "9");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

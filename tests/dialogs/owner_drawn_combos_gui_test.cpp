@@ -13,7 +13,7 @@
 #include "plot/services_used.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct LineTypes {
     LineTypes() {
@@ -37,8 +37,6 @@ bool near_black(QRgb c) {
 bool near_white(QRgb c) {
     return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
 }
-
-}  // namespace
 
 TEST(OwnerDrawnCombos, SelectionOutOfRangeFallsBackToTheFirstEntry) {
     LineTypes types;
@@ -215,3 +213,5 @@ TEST(OwnerDrawnCombos, LineTypesAndLayersDrawInTheTextColour) {
     // Drawn in the field, a selected item keeps the window's colours.
     EXPECT_EQ(layers.render_item(0, QSize(120, 16), kOdsSelected | kOdsComboBoxEdit), plain);
 }
+
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A table of 25-byte cells from texts (a text of 25 bytes fills its cell
 // without a NUL).
@@ -137,4 +137,4 @@ TEST_F(ParametricChoice, PlaceholderChoiceOfFileOrNoElement) {
     EXPECT_EQ(projfile_choose_dummy_replacement(path, 4, table.data(), "Fronts", "DOOR"), -1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -26,7 +26,7 @@
 #include "tests/model/relation_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Once the dialog is open: the action on it, then the button named.
 void when_open(std::function<void(CPosnumDialog*)> act, const char* button) {
@@ -43,7 +43,7 @@ void when_open(std::function<void(CPosnumDialog*)> act, const char* button) {
 }
 
 // Replaces a field's text the way a user does: select all, type.
-void retype(QWidget* field, const QString& typed) {
+void type_into(QWidget* field, const QString& typed) {
     field->setFocus();
     if (auto* box = qobject_cast<QAbstractSpinBox*>(field)) box->selectAll();
     if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
@@ -142,7 +142,7 @@ TEST_F(PosnumDialog, TypedNumbersAreCutToIntegers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const PosnumOptions out = run(
-            options(1), [&](CPosnumDialog* d) { retype(d->start_edit(), c.typed); }, "ok");
+            options(1), [&](CPosnumDialog* d) { type_into(d->start_edit(), c.typed); }, "ok");
         EXPECT_EQ(out.start, c.start);
         EXPECT_EQ(out.increment, 5);
     }
@@ -155,10 +155,10 @@ TEST_F(PosnumDialog, TheIncrementIsTypedOrSteppedWithinItsRange) {
         std::function<void(QSpinBox*)> act;
         int32_t increment;
     } cases[] = {
-        {"typed negative", 5, [](QSpinBox* s) { retype(s, "-7"); }, -7},
+        {"typed negative", 5, [](QSpinBox* s) { type_into(s, "-7"); }, -7},
         {"stepped up", 5, [](QSpinBox* s) { QTest::keyClick(s, Qt::Key_Up); }, 6},
         {"stepped past the top", 1000, [](QSpinBox* s) { QTest::keyClick(s, Qt::Key_Up); }, 1000},
-        {"typed below the bottom", 5, [](QSpinBox* s) { retype(s, "-2000"); }, -200},
+        {"typed below the bottom", 5, [](QSpinBox* s) { type_into(s, "-2000"); }, -200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +193,9 @@ TEST_F(PosnumDialog, BaseTextIsCutAtTwentyNineBytesOfWholeCharacters) {
         SCOPED_TRACE(c.typed);
         const PosnumOptions out = run(
             options(1),
-            [&](CPosnumDialog* d) { retype(d->base_text_edit(), QString::fromStdString(c.typed)); },
+            [&](CPosnumDialog* d) {
+                type_into(d->base_text_edit(), QString::fromStdString(c.typed));
+            },
             "ok");
         EXPECT_EQ(std::string(out.prefix), c.stored);
     }
@@ -232,9 +234,9 @@ protected:
 TEST_F(PosnumCommand, OkNumbersThePartsWithTheTypedValues) {
     when_open(
         [](CPosnumDialog* dialog) {
-            retype(dialog->base_text_edit(), "P-");
-            retype(dialog->start_edit(), "12,5");
-            retype(dialog->increment_box(), "-7");
+            type_into(dialog->base_text_edit(), "P-");
+            type_into(dialog->start_edit(), "12,5");
+            type_into(dialog->increment_box(), "-7");
         },
         "ok");
     EXPECT_EQ(doc_position_numbers_dialog(d.d, &parts), 0);
@@ -250,8 +252,8 @@ TEST_F(PosnumCommand, CancelLeavesTheRecordAndThePartsAsTheyWere) {
     const PosnumOptions before = *doc_position_number_options();
     when_open(
         [](CPosnumDialog* dialog) {
-            retype(dialog->base_text_edit(), "Q");
-            retype(dialog->start_edit(), "99");
+            type_into(dialog->base_text_edit(), "Q");
+            type_into(dialog->start_edit(), "99");
             click(dialog->option_box(1));
         },
         "cancel");
@@ -272,4 +274,4 @@ TEST_F(PosnumCommand, ScriptedModeShowsNothingAndAnswersFromTheQueue) {
     EXPECT_EQ(CPosnum_definieren(nullptr, &given).DoModal(), 2);  // nothing queued: Cancel
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "platform/message_box.h"
 #include "started_app.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 void when_open(std::function<void(CProjektkopfanzeige*)> act) {
     QTimer::singleShot(50, [act] {
@@ -67,4 +67,4 @@ TEST_F(SampleHeader, TheHeaderCommandShowsTheTwelveLinesAndCancelClosesIt) {
     platform_message_box_set_scripted(true);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -26,7 +26,7 @@
 #include "platform/registry.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Once the dialog is open: the action on it (which ends it).
 void when_open(std::function<void(CProjektkopfanzeige*)> act) {
@@ -187,4 +187,4 @@ TEST_F(ProjectHeaderDialog, ScriptedModeShowsNothingAndTakesOneAnswer) {
     EXPECT_STREQ(d->project_header.lines[0].label, "");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -29,7 +29,7 @@
 #include "platform/message_box.h"
 #include "tests/support/fake_view.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct TreeEvent {
     int kind;
@@ -485,4 +485,4 @@ TEST_F(ProjectTreeCommands, LabelEditsAreHandedOnAndEndWithTheDocumentsName) {
     EXPECT_EQ(item->text(0).toStdString(), "Side");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

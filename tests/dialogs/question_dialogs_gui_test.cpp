@@ -16,7 +16,7 @@
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/support/keeping_profile.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Questions : public ::testing::Test {
 protected:
@@ -131,4 +131,4 @@ TEST_F(Questions, ThreeWayShowsFiveTextsAndEndsWithItsButtons) {
     EXPECT_EQ(first, string_load_resource(23570, nullptr, 0));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

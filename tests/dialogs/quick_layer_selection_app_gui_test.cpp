@@ -19,7 +19,7 @@
 #include "tests/dialogs/layer_fixture.h"
 #include "view_pixels.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 int differing(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return a.width() * a.height();
@@ -78,4 +78,4 @@ TEST_F(SampleLayers, UntickingTheFrontsHidesTheDoorsUntilCancel) {
               visible_at_start);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -19,7 +19,7 @@
 #include "platform/message_box.h"
 #include "tests/dialogs/layer_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // The caller's side: states by layer, and every set call.
 struct Caller {
@@ -57,8 +57,6 @@ protected:
     }
     LayerDocument d;
 };
-
-}  // namespace
 
 TEST_F(QuickSelection, ListsLayersInUseAndAClickTogglesTheItemsOwnLayer) {
     Caller caller;
@@ -152,3 +150,5 @@ TEST_F(QuickSelection, WidthIsFixedAndHeightStopsAtTheMarker) {
     // Cancel wrote every start state back.
     EXPECT_EQ(caller.sets.size(), 256u);
 }
+
+}  // namespace KV_FILE_ID

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 const std::vector<QString>& tricky_texts() {
     static const std::vector<QString> texts = [] {
@@ -182,4 +182,4 @@ TEST(TextSortKeys, KeysOfUtf8BytesAreTheKeysOfTheTextsTheyMake) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

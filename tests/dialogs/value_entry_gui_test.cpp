@@ -16,7 +16,7 @@
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ValueEntry : public ::testing::Test {
 protected:
@@ -112,4 +112,4 @@ TEST_F(ValueEntry, MouseButtonsEndTheDialog) {
     EXPECT_EQ(dlg_enter_text(text, "", "a"), 2);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

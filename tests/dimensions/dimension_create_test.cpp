@@ -20,7 +20,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class DimensionCreate : public ::testing::Test {
 protected:
@@ -220,4 +220,4 @@ TEST_F(DimensionCreate, TheDuplicateTestIsLenientAtTheFirstPointOnly) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -34,7 +34,7 @@
 #include "test_document.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 constexpr double kPi = 3.14159265358979323846;
@@ -977,4 +977,4 @@ TEST_F(AngleDisplay, AnEdgeWithoutLengthBuildsNothing) {
     EXPECT_EQ(cache(n).drawable, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -19,7 +19,7 @@
 #include "tests/input/pick_fixture.h"
 #include "views/overlay_state.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class DivisionPicks : public PickPane, public ::testing::Test {
 protected:
@@ -160,4 +160,4 @@ TEST_F(DivisionPicks, PickedPositionsDivideTheStretch) {
     array_free(&parts);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

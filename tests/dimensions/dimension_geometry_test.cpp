@@ -17,7 +17,7 @@
 #include "ogl2/view_projection.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Xyz {
     double x, y, z;
@@ -277,4 +277,4 @@ TEST(DimensionTextAngle, TextsReadUpright) {
         EXPECT_NEAR(dim_upright_text_angle(c.angle), c.upright, 1e-9) << c.angle;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

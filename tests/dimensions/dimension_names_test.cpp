@@ -12,7 +12,7 @@
 #include "model/services_used.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Parsed {
     int asks = -1, kind = -1, has_variable = -1, count = -1, value_count = -1;
@@ -139,4 +139,4 @@ TEST_F(DimensionNames, PartsOfTheName) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

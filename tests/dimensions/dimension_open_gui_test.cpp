@@ -22,7 +22,7 @@
 #include "test_document.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // The current-format project: a linear dimension measuring from the
 // centre of a radial one, and a free slot between them.
@@ -145,4 +145,4 @@ TEST_F(OldDimensionsOpen, OldRecordsBecomeDimensionsWithTheirCentre) {
     EXPECT_NEAR(c[1], 0.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

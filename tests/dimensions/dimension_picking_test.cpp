@@ -19,7 +19,7 @@
 #include "model/layers.h"
 #include "tests/input/snap_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class DimensionPicking : public ::testing::Test {
 protected:
@@ -280,4 +280,4 @@ TEST(PickPointInBox, EdgesCountAndXMayComeEitherWay) {
     EXPECT_EQ(pick_point_in_box_2d(-1, 5, 10, 0, 0, 10), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -22,7 +22,7 @@
 #include "ogl2/view_projection.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class DimensionTableOps : public ::testing::Test {
 protected:
@@ -258,4 +258,4 @@ TEST_F(DimensionTableOps, CopiedPartsTakeTheDimensionsThatDependOnlyOnThemAlong)
     EXPECT_EQ(d->dims.records[across].ref2.part, b);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -15,7 +15,7 @@
 #include "plot/plot_sheets.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class DimensionTableTest : public ::testing::Test {
 protected:
@@ -362,4 +362,4 @@ TEST_F(DimensionTableTest, NumbersOutsideTheTableReadNeutralValuesAndWriteNothin
     EXPECT_EQ(dim_count(doc(), -1), b);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -14,7 +14,7 @@
 #include "ogl2/services_used.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Extent {
     double left, right, bottom, top;
@@ -217,4 +217,4 @@ TEST_F(DimensionText, MirroredBoxesAndNoCache) {
               -1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "plot/plot_sheets.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 DimensionRef point_ref(int p) {
     return DimensionRef{1, p, 0, 0, 0};
@@ -270,4 +270,4 @@ TEST_F(DimensionDependencies, TheAskingDimensionMeasuresBetweenTheTwoReferencePo
     EXPECT_EQ(dim_find_asking_dimension(doc(), 2, &found, 1, 1, 2), -1) << "another part";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

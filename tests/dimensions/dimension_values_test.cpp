@@ -27,7 +27,7 @@
 #include "projectfile/undo.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Xyz {
     double x, y, z;
@@ -639,4 +639,4 @@ TEST(StretchSections, ZonesAndPositionsMakeSectionsThatItemsFallInto) {
     EXPECT_DOUBLE_EQ(arcs[1].start, 40);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -29,7 +29,7 @@
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // What the dialog showed and whether it ran inside its own input context.
 struct Seen {
@@ -177,4 +177,4 @@ TEST_F(ParameterValueDialog, AnEmptyValueAsksAgainAndAnOfferedCurrentValueIsPres
     EXPECT_NEAR(far_x(), 150, 1e-9);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -34,7 +34,7 @@
 #include "view_pixels.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ParametricOpen : public ::testing::Test {
 protected:
@@ -114,4 +114,4 @@ TEST_F(ParametricOpen, TheAskedWidthStretchesTheReplacement) {
     EXPECT_TRUE(view_settle(view_));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

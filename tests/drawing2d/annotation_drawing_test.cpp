@@ -24,7 +24,7 @@
 #include "tests/support/recording_sink.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A board with a persistent id of its own (1000 + its number).
 int add_part(Document* doc, double x, double y, double z, double dx, double dy, double dz,
@@ -343,4 +343,4 @@ TEST_F(TextDrawing, LeaderRunsOutFromTheTextAndEndsInAFilledHead) {
     EXPECT_TRUE(rec.lines().empty());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -25,7 +25,7 @@
 #include "recording_sink.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class DimensionDrawing : public ::testing::Test {
 protected:
@@ -336,4 +336,4 @@ TEST_F(DimensionElements, AnArrowheadTakesItsCornersFromTheNextTwoSegments) {
     EXPECT_TRUE(calls(5).empty());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -32,7 +32,7 @@
 #include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kLinePen = 5;
 // The dimension line: from x 0 to 400 at y 150, between the part's corners.
@@ -132,4 +132,4 @@ TEST_F(DimensionPane, TheTopViewShowsTheDimensionLineUntilTheDimensionsAreSwitch
     EXPECT_EQ(pen_columns_along_the_line(), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -11,7 +11,7 @@
 #include "recording_device.h"
 #include "recording_sink.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Lines = std::vector<std::string>;
 
@@ -190,4 +190,4 @@ TEST_F(PlotSink, DropsWhatTheDeviceHasNoSlotFor) {
     EXPECT_EQ(sink_.line_type, 2);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

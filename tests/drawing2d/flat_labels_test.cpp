@@ -21,7 +21,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<const SinkCall*> of_slot(const RecordingSink& rec, int slot) {
     std::vector<const SinkCall*> out;
@@ -166,4 +166,4 @@ TEST_F(FlatLabels, FrontViewDrawsNoneOfThem) {
     EXPECT_FALSE(rec.matching("line ").empty()) << "the banded edge's stroke";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -23,7 +23,7 @@
 #include "ogl2/view_transform.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Flush {
     int mode;
@@ -211,4 +211,4 @@ TEST_F(GlDrawSinkTest, TextsLandOnTheCanvasUnlessTextsAreOff) {
     EXPECT_GT(text_pixels(0), 50);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -32,7 +32,7 @@
 #include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kHatchPen = 6;
 constexpr double kSpacing = 10;
@@ -155,4 +155,4 @@ TEST_F(HatchInTheView, RegularHatchShowsInItsPenInParallelRowsOnlyWithHatchingOn
     EXPECT_TRUE(rows_at(off, 450).empty());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

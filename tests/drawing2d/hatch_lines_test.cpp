@@ -24,7 +24,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Piece {
     double x0, y0, z0, x1, y1, z1;
@@ -397,4 +397,4 @@ TEST_F(HatchPartRange, EachViewGetsTheHatchOfTheFacesItSeesOfVisibleParts) {
     EXPECT_TRUE(range(1, 0, coated_, coated_).empty()) << "a coating text draws no lines";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -22,7 +22,7 @@
 #include "tests/support/test_document.h"
 #include "tests/support/test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Edge {
     int start, end, pen, lineType;
@@ -159,4 +159,4 @@ TEST(HatchPatternFile, PatternStylesOfOneFileShareAStyleWhateverTheSpacing) {
     EXPECT_DOUBLE_EQ(hatch_pattern_tile_width(*d, i), 10);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 HatchDialogValues values(int type, double angle = 45, double spacing = 10, int linetype = 2,
                          int pen = 3, const char* file = "") {
@@ -244,4 +244,4 @@ TEST(HatchStyles, CoatingTextsAreCoatingStylesSharedByText) {
     EXPECT_EQ(hatch_face_hatch_key(*d, 1), 0) << "the hatch stays as it was";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -19,7 +19,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr const char* kFont = "Liberation Sans";
 
@@ -114,4 +114,4 @@ TEST(HatchDrawingTexts, BoxesOfADrawingsTextItemsFollowTheirLayout) {
     hatch_pattern_free(&drawing);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

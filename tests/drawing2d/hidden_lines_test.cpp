@@ -19,7 +19,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // An orthographic standard view (1 top, 2 front) or axonometry (5) over
 // the window -w..w.
@@ -425,4 +425,4 @@ TEST(HiddenLines, ACastRayTellsWhetherAPointIsSeen) {
     hidden_free_stacks(&stacks);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

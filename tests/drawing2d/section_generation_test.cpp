@@ -29,7 +29,7 @@
 #include "tests/model/model_fixture.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Extent {
     double min[3], max[3];
@@ -501,4 +501,4 @@ TEST_F(SectionRegeneration, TextsOnTheDrawingOutliveIt) {
     EXPECT_EQ(section_model_changed(-1), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -36,7 +36,7 @@
 #include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kSectionPen = 6;
 constexpr double kOffsetX = 1000, kOffsetY = 0;
@@ -144,4 +144,4 @@ TEST_F(LiveSectionInTheView, AParametricChangeMakesTheDrawingAgainWhereTheTopVie
     EXPECT_GT(drawn, area.width() + area.height()) << "drawing pixels where the part projects";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

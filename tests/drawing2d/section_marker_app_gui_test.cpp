@@ -32,7 +32,7 @@
 #include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kMarkerPen = 5;
 constexpr double kCut = 200;  // y of the cut through the 600 x 400 board
@@ -145,4 +145,4 @@ TEST_F(SectionMarkerInTheView, MarkerAndTextShowInTheTopViewAndHideWithTheirSwit
     EXPECT_GT(differing(hidden, no_text, text_box), 20) << "the text's pixels";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

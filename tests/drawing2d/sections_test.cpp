@@ -19,7 +19,7 @@
 #include "tests/model/model_fixture.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A board with a persistent id of its own (1000 + its number).
 int add_part(Document* doc, double x, double y, double z, double dx, double dy, double dz,
@@ -339,4 +339,4 @@ TEST_F(SectionMarkers, LabelTextAndBox) {
     EXPECT_DOUBLE_EQ(y1 - y2, 5);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

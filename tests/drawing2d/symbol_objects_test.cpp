@@ -5,7 +5,7 @@
 #include "drawing2d/symbol_objects.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SymbolObjects : public ModelTest {
 protected:
@@ -76,4 +76,4 @@ TEST_F(SymbolObjects, FreeingEmptiesTheObjectsButKeepsTheList) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "ogl2/services_used.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr const char* kLiberation = "Liberation Sans";
 constexpr const char* kUnknown = "No Such Face Anywhere";
@@ -442,4 +442,4 @@ TEST(TextDraw, AnItemIsDrawnInsideItsMeasuredBox) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include "model/layers.h"
 #include "tests/input/snap_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 const LeaderSettings kLeader{3.0, 10.0, 1, 3};
 
@@ -309,4 +309,4 @@ TEST_F(TextPicking, ExtentsTakeLeadersAndSkipHiddenAndFilteredTexts) {
     EXPECT_EQ(lo[2], DBL_MAX);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include "projectfile/section_container.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -212,4 +212,4 @@ TEST(OlderTextLayouts, FixedRecordsGiveTextsAndTheirLeaders) {
     EXPECT_EQ(l.arrowLength[1], 1.25);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -15,7 +15,7 @@
 #include "tests/model/geometry_builder.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 const LeaderSettings kLeader{3.0, 10.0, 1, 3};
 
@@ -295,4 +295,4 @@ TEST_F(Texts, LeaderAnglesTurnWithTheirSide) {
     EXPECT_DOUBLE_EQ(text2d_point_arrow_length(*d, 1), 3.0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 std::time_t local_time(int year, int month, int day) {
     std::tm t{};
@@ -86,4 +86,4 @@ TEST(FormatDateShort, ReadsBackWithDotsAndSlashes) {
     clock_use_system();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(DegreeMathTest, ToleranceIsTwoToMinusTwenty) {
     EXPECT_EQ(geom_tolerance, 9.5367431640625e-07);
@@ -127,4 +127,4 @@ TEST(DegreeMathTest, SwapsAndReader) {
     EXPECT_EQ(math_get_double(&y), 1.5);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/return_codes.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct ValueCase {
     const char* text;
@@ -210,4 +210,4 @@ TEST(ExprSteps, FlatEvaluationWritesTrimmedText) {
     EXPECT_EQ(error, EXPR_SYNTAX);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -23,7 +23,7 @@
 #include "platform/window_message_qt.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A window that records the watch messages it receives.
 class Receiver : public QObject {
@@ -214,4 +214,4 @@ TEST_F(FileWatchTest, AMissingFolderCannotBeWatched) {
     EXPECT_EQ(platform_file_watch_count(), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -11,7 +11,7 @@
 #include <cfloat>
 #include <cmath>
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double tol = geom_tolerance;
 constexpr double kEps = 1e-9;
@@ -369,4 +369,4 @@ TEST(Geometry, AnglesAndExtents) {
     EXPECT_EQ(y1, 4);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

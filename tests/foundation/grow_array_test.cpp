@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 // ---- fixtures -----------------------------------------------------------------------
 
@@ -581,4 +581,4 @@ TEST(GrowArrayTest, ReverseBytes) {
     EXPECT_EQ(b[7], 4);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Pixels {
     uint8_t* p = nullptr;
@@ -51,8 +51,6 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     f.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
-
-}  // namespace
 
 TEST(ImageFile, WriteThenReadEveryFormat) {
     // The file writer stamps PNG files with the clock: two writes straddling a
@@ -218,8 +216,6 @@ TEST(ImageFile, WritersFailOnUnwritablePaths) {
     EXPECT_EQ(img_write_tiff((nowhere + "a.tif").c_str(), info, g.data(), false), -1);
 }
 
-namespace {
-
 // Writes a PNG of the given kind through libpng itself.
 void write_test_png(const std::string& path, int w, int h, int depth, int colour,
                     const std::vector<uint8_t>& rows_data, size_t row_bytes,
@@ -240,8 +236,6 @@ void write_test_png(const std::string& path, int w, int h, int depth, int colour
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
 }
-
-}  // namespace
 
 TEST(ImageFile, PngKindsReadIntoTheSameLayout) {
     const std::string dir = kv_test_fresh_dir("img_pngkinds");
@@ -417,3 +411,5 @@ TEST(ImageFile, BmpKindsReadIntoTheSameLayout) {
     const uint8_t expect2[8] = {1, 2, 3, 255, 4, 5, 6, 255};
     EXPECT_EQ(std::memcmp(px2.p, expect2, 8), 0);
 }
+
+}  // namespace KV_FILE_ID

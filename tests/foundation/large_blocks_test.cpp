@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
+namespace KV_FILE_ID {
 
 unsigned char pattern(std::size_t i) {
     return static_cast<unsigned char>(i * 131 + 7);
@@ -48,4 +48,4 @@ TEST(LargeBlocks, GrowthKeepsTheOldBytesAcrossEverySize) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

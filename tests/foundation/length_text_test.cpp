@@ -14,7 +14,7 @@
 #include "input/input_history.h"
 #include "model/document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A document in the given unit; inch documents get the imperial style and
 // fraction exponent set on the record, as the settings reader would.
@@ -269,4 +269,4 @@ TEST(LengthText, IndependentOfProcessLocale) {
     EXPECT_EQ(expression, 2.5);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

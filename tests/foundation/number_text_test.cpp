@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(NumberText, FormatDoubleTrimmed) {
     const struct {
@@ -89,4 +89,4 @@ TEST(NumberText, ParseFirstPositiveNumber) {
     EXPECT_STREQ(small, "Cabi");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ParseDecimal, Table) {
     struct Case {
@@ -31,4 +31,4 @@ TEST(ParseDecimal, Table) {
     EXPECT_NEAR(parse_decimal("1.1234567891") - parse_decimal("1.123456789"), 1e-10, 1e-15);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

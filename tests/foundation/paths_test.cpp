@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 std::string read_all(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -55,8 +55,6 @@ protected:
     std::string docs() const { return platform_known_folder(KnownFolder::Documents); }
     std::string root_;
 };
-
-}  // namespace
 
 TEST_F(Paths, Home22ReplacesThePerUserFoldersButNotProgramData) {
     const std::string home22 = root_ + "/h22";
@@ -286,3 +284,5 @@ TEST_F(Paths, FileExistsAndCopyFolder) {
     EXPECT_FALSE(fs::exists(root_ + "/dst/sub"));
     EXPECT_EQ(file_copy_folder(root_ + "/missing", root_ + "/dst", false), 0);
 }
+
+}  // namespace KV_FILE_ID

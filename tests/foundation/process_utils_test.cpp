@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace {
+namespace KV_FILE_ID {
 
 std::string write_script(const std::string& dir, const std::string& name, const std::string& body) {
     const std::string path = dir + "/" + name;
@@ -118,4 +118,4 @@ TEST_F(ProcessUtilsTest, MissingProgramRemembersNothing) {
     EXPECT_FALSE(wait_alive(first, false));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 const std::string kStem = "Dovud_2024-05-06_07-08-09";
 const std::string kStars(80, '*');
@@ -295,4 +295,4 @@ TEST_F(ProgramLogTest, ProgramInstancesAreBuiltOnFirstUseAndClosedByCleanup) {
                                         "Dovud_ogl2_2024-05-06_07-08-09_message.log"}));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Rec {
     TreeNode node;  // first: the tree works on the head
@@ -412,4 +412,4 @@ TEST(RbTree, DestroyWithTheReadyMadeFree) {
     EXPECT_EQ(root, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

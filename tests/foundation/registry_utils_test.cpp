@@ -12,7 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 const char* kKey = "SOFTWARE\\Velmora";
 
@@ -140,4 +140,4 @@ TEST_F(RegistryUtilsTest, OpenCommandIsTheDesktopOpener) {
     setenv("PATH", saved.c_str(), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 namespace fs = std::filesystem;
 
@@ -102,4 +102,4 @@ TEST(StringTablesGen, FaultyTablesStopTheBuild) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(StringUtilsTest, WildcardMatchTable) {
     struct Case {
@@ -188,4 +188,4 @@ TEST(StringUtilsTest, StaticResults) {
     EXPECT_STREQ(huge.c_str(), "end");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

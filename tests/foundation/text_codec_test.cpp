@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 std::u16string wide(const char16_t* w) {
     return w ? std::u16string(w) : std::u16string();
@@ -160,4 +160,4 @@ TEST_F(TextCodecTest, Utf8CutAndUtf16Fields) {
     EXPECT_EQ(text_from_utf16le_field(field, 3), "a");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 const UiTextEntry kEnglish[] = {
     {100, 12, "only english"},
@@ -280,4 +280,4 @@ TEST_F(LanguageTest, NumericLocaleIsC) {
     EXPECT_FALSE(Windows_vista());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

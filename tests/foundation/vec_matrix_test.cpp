@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 // A point table in the Document's layout: point k at 3k+1..3k+3.
 std::vector<double> point_table(std::initializer_list<Point3> pts) {
@@ -280,4 +280,4 @@ TEST(VecMatrixTest, SmallVectorHelpers) {
     EXPECT_EQ(id[0] + id[4] + id[8] + id[1], 6.0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

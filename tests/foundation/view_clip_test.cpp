@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -161,4 +161,4 @@ TEST(ViewClip, ConvexHullOfAStarMatchesTheCorners) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

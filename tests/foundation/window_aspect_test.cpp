@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 struct FitCase {
     const char* what;
@@ -37,4 +37,4 @@ TEST(WindowAspect, GrowsReplacesAndWidens) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -9,7 +9,7 @@
 
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // The history lives for the whole run: each test pushes a marker first so
 // that its own entries are told apart from earlier ones.
@@ -80,4 +80,4 @@ TEST(InputHistory, ValuesAreCommittedAsOneLineOfLengths) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -31,7 +31,7 @@
 #include "tests/model/geometry_builder.h"
 #include "views/overlay_state.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Measuring : public ::testing::Test {
 protected:
@@ -288,4 +288,4 @@ TEST_F(Measuring, EdgeCommandsWithoutEdgesSayWhyAndEnd) {
     platform_message_box_set_scripted(false);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

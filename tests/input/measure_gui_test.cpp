@@ -30,7 +30,7 @@
 #include "views/overlay_state.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class MeasureGui : public StartedAppInView {
 protected:
@@ -160,4 +160,4 @@ TEST_F(MeasureGui, DistanceOfTwoClickedPointsInATopView) {
     EXPECT_EQ(std::string(input_prompt_text(1)), "");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -9,7 +9,7 @@
 #include "tests/model/geometry_builder.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<int> values(const IntList* l) {
     if (!l || !l->items) return {};
@@ -111,4 +111,4 @@ TEST_F(Newest, ClearingKeepsTheMemoryAndTheExtraListIsItsOwn) {
     EXPECT_EQ(pick_newest_list(kNewestPoints)->capacity, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -26,7 +26,7 @@
 #include "shell/menu_table.h"
 #include "views/view_commands.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<int> sorted(const IntList& l) {
     std::vector<int> v = list_items(l);
@@ -408,4 +408,4 @@ TEST_F(PickMenu, APartCommandHidesAndAViewItemLeavesThePartsAlone) {
     EXPECT_FALSE(pick_is_selected(2));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

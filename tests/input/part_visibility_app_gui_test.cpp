@@ -32,7 +32,7 @@
 #include "view_pixels.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PartVisibilityGui : public StartedAppInView {
 protected:
@@ -220,4 +220,4 @@ TEST_F(PartVisibilityGui, ANameTypedOverTheViewSelectsThePartsOfThatName) {
     EXPECT_EQ(ui2_current_input_context(), nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

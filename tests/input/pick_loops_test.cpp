@@ -34,7 +34,7 @@
 #include "test_document.h"
 #include "tests/model/mesh_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<int> items(const IntList& l) {
     return list_items(l);
@@ -406,4 +406,4 @@ TEST_F(PickLoops, ThePartUnderThePointer) {
     EXPECT_EQ(pick_part_under_cursor(doc.d, &pick), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "fake_view.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr uint64_t kGroupRef = uint64_t{1} << 32;
 
@@ -283,4 +283,4 @@ TEST(PickState, PointInputOptionsFromBits) {
     EXPECT_EQ(place, 42);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

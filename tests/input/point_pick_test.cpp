@@ -22,7 +22,7 @@
 #include "ogl2/camera_setup.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kCaptionPoint = 19602;  // "Point"
 constexpr int kCaptionGrid = 19600;
@@ -363,4 +363,4 @@ TEST_F(PointLoops, TheLiveLoopShowsFeedbackOnEveryMoveAndTakesTheRelease) {
     EXPECT_EQ(ui2_abort_flag(-1), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "platform/clipboard.h"
 #include "started_app.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SampleStarted : public StartedApp {
 protected:
@@ -85,4 +85,4 @@ TEST_F(StartedApp, CommittedTextsReplaceTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "30,40,10.5");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

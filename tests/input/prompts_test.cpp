@@ -10,7 +10,7 @@
 
 #include "app/message_boxes.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Prompts : public testing::Test {
 protected:
@@ -151,4 +151,4 @@ TEST_F(Prompts, TheEditIsKeptButReadsBackEmpty) {
     EXPECT_EQ(input_shown_text_count(2), 3);  // the three texts given, not the clears
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

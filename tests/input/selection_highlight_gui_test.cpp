@@ -28,7 +28,7 @@
 #include "shell/main_frame.h"
 #include "view_pixels.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kFrontLayer = 3;  // the layer of the sample's doors
 
@@ -128,4 +128,4 @@ TEST_F(SelectionInTheView, ASelectedDoorLightsUpUntilTheSetsAreCleared) {
     EXPECT_EQ(changed, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

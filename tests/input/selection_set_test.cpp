@@ -20,7 +20,7 @@
 #include "views/view_overlays.h"
 #include "views/view_registry.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<int> parts_held() {
     const IntList* s = pick_selection_set();
@@ -379,4 +379,4 @@ TEST(PointMarkers, HoldUserCoordinatesAndDropTheOverlayBuffer) {
     EXPECT_EQ(drops, 4) << "the second and third add, clear, free";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

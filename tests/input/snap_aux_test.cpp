@@ -21,7 +21,7 @@
 #include "views/overlay_state.h"
 #include "snap_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 void add_line(Document* doc, double x, double y, double angle, int pen = 0) {
     const int n = snap_aux_line_count(doc, -1) + 1;
@@ -452,4 +452,4 @@ TEST_F(SnapAux, TransientListsAndMarks) {
     EXPECT_EQ(snap_aux_marked_circle_count(), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

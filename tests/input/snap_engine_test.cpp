@@ -25,7 +25,7 @@
 #include "views/view_params.h"
 #include "snap_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 int add_stick(Document* doc, Point3 a, Point3 b) {
     const int first = doc->points.count + 1;
@@ -481,4 +481,4 @@ TEST(SnapSample, CabinetCornerInAFittedFrontView) {
     EXPECT_NEAR(pane.pick.snapped_ucs.z, p.z, 1e-9);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

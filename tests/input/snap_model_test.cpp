@@ -27,7 +27,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 Point3 operator+(Point3 a, Point3 b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -410,9 +410,9 @@ TEST_F(SnapModel, AnEdgeParallelToTheReferenceAngleIsMarked) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(SnapModel, AnEdgeReachingBehindThePerspectiveEyeIsCutAtTheNearDistance) {
     look(2);
@@ -435,4 +435,4 @@ TEST_F(SnapModel, AnEdgeReachingBehindThePerspectiveEyeIsCutAtTheNearDistance) {
     EXPECT_NEAR(pick.snapped.z, at.z, 1e-9);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

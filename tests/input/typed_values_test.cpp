@@ -14,7 +14,7 @@
 #include "loop_script.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // ---- parsing --------------------------------------------------------------------------------
 
@@ -208,4 +208,4 @@ TEST_F(TypedLines, ReadLine) {
     EXPECT_EQ(ui2_abort_flag(-1), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "model/document.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Turned 90 degrees about z, origin (1, 2, 3).
 Document* quarter_turn(Document* doc) {
@@ -189,4 +189,4 @@ TEST(Ucs, CopyTakesTheStoredSystems) {
     EXPECT_EQ(target->ucs.on, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

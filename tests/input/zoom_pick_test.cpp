@@ -11,7 +11,7 @@
 #include "foundation/pick_records.h"
 #include "input/zoom_pick.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PlotZoomPick : public ::testing::Test {
 protected:
@@ -86,4 +86,4 @@ TEST_F(PlotZoomPick, WithoutAPlotViewItAnswersMinusOneAtOnce) {
     EXPECT_EQ(input_pick_zoom_rectangle(doc.d, &pick, 3, nullptr), -1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

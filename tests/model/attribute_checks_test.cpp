@@ -28,7 +28,7 @@
 #include "test_env.h"
 #include "typed_answers.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Asked = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kCancel = TypedAnswers::kCancel;
@@ -287,4 +287,4 @@ TEST_F(AttributeChecks, FromVariantsStoreIntoEveryPartFromTheFirstGiven) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using AttributeColumnsTest = ModelTest;
 
@@ -328,4 +328,4 @@ TEST(ColumnGrowers, EachPartInfoGrowerMakesAndKeepsItsColumn) {
 
 #undef KV_GROWER
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "mesh_fixture.h"
 #include "model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // ---- the builder, run over its three variants ------------------------------------------
 
@@ -495,4 +495,4 @@ TEST_F(DocBvh, HierarchiesMoveWithTheirSlots) {
     EXPECT_EQ(d->part_bvhs[4].nodes, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -13,7 +13,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/relation_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using CabinetConfigs = ModelTest;
 
@@ -709,4 +709,4 @@ TEST_F(CabinetConfigs, CountNeverPassesTheRecords) {
     EXPECT_EQ(doc_cabinet_config_count(source.doc, -1), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

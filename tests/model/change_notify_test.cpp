@@ -14,7 +14,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Announcements : public ModelTest {
 protected:
@@ -404,4 +404,4 @@ TEST_F(Announcements, APureTranslationMovesBoxesAndTellsNobody) {
     array_free(&parts);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

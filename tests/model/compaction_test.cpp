@@ -20,7 +20,7 @@
 #include "model_fixture.h"
 #include "part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Key = std::tuple<double, double, double>;
 
@@ -447,9 +447,9 @@ TEST_F(Compaction, RepairAndCompactLeaveWhatTheTwoStepsLeave) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 // The table moves against the plain definition: after a move, slot map[i]
 // holds what slot i held, in every column. The maps give new numbers
@@ -585,4 +585,4 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TableMoves, ::testing::ValuesIn(kShapes), [](co
     return s;
 });
 
-}  // namespace
+}  // namespace KV_FILE_ID

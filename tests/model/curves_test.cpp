@@ -12,7 +12,7 @@
 #include "model_fixture.h"
 #include "tests/support/test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A camera looking down the z axis: pane coordinates are world x and y.
 ViewTransform top_camera() {
@@ -288,4 +288,4 @@ TEST_F(CurveTest, FreeAndBezierBlock) {
     doc_curves_in_extents(0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

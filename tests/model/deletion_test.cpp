@@ -16,7 +16,7 @@
 #include "model_fixture.h"
 #include "part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Deletion : public ModelTest {
 protected:
@@ -320,4 +320,4 @@ TEST_F(Deletion, MergingClusteredPointsOfTheLastPart) {
     EXPECT_TRUE(tables_sound(d.doc));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

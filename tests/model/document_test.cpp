@@ -8,7 +8,7 @@
 #include "model/part_table.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using DocumentLife = ModelTest;
 
@@ -389,4 +389,4 @@ TEST_F(DocumentLife, LargeDocumentsFillClearResetAndFreeClean) {
     EXPECT_EQ(doc_is_empty(*d), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include <limits>
 #include <memory>
 
-namespace {
+namespace KV_FILE_ID {
 
 std::unique_ptr<Document> new_document(const char* unit, double scale) {
     auto doc = std::make_unique<Document>();
@@ -152,4 +152,4 @@ TEST(DrawingUnits, DefaultsOfANewDocument) {
     doc_clear(doc.get());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -8,7 +8,7 @@
 #include "mesh_fixture.h"
 #include "model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class EdgeAttributesTest : public ModelTest {
 protected:
@@ -188,4 +188,4 @@ TEST(EdgeAttributeRecords, AllocatedRecordsAreEmpty) {
     EXPECT_EQ(records, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -11,7 +11,7 @@
 #include "mesh_fixture.h"
 #include "model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class EdgeChains : public ModelTest {
 protected:
@@ -185,4 +185,4 @@ TEST_F(EdgeChains, CachesFollowSlotMoves) {
     EXPECT_EQ(d->edge_lengths[a].lengths, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

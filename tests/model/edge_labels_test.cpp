@@ -16,7 +16,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class EdgeLabels : public ModelTest {
 protected:
@@ -210,4 +210,4 @@ TEST_F(EdgeLabels, SharedRules) {
     EXPECT_EQ(doc_part_board_thickness(d.doc, lone_face), 0.0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -22,7 +22,7 @@
 #include "part_fixture.h"
 #include "solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Extrusion : public ModelTest {
 protected:
@@ -508,4 +508,4 @@ TEST_F(Extrusion, CopyAndSelectAndFaceCopyAsPart) {
     EXPECT_TRUE(check_passes());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

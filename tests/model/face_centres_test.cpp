@@ -8,7 +8,7 @@
 #include "mesh_fixture.h"
 #include "model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class FaceCentres : public ModelTest {};
 
@@ -108,4 +108,4 @@ TEST(MinAreaRect, NoLongSideOrNoPointsIsMinusTwo) {
         << "the side runs along the normal only";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -15,7 +15,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class GeneratedParts : public ModelTest {
 protected:
@@ -151,4 +151,4 @@ TEST_F(GeneratedParts, AxisPlanePointsFaceAlongTheirCode) {
     EXPECT_EQ(plane_points_for_view_type(0, 0, p), -2);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -10,7 +10,7 @@
 #include "model/geometry_copies.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using GeometryCopies = ModelTest;
 
@@ -194,4 +194,4 @@ TEST_F(GeometryCopies, PointRunsMoveByTheOffsetOrKeepTheStoredBits) {
     EXPECT_EQ(doc_point_coordinate(*d, 0, last, 3), 3);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include "part_fixture.h"
 #include "solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using GeometryEdits = ModelTest;
 
@@ -284,4 +284,4 @@ TEST_F(GeometryEdits, ReferencePointMovesTransformsAndRotations) {
     array_free(&groups);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

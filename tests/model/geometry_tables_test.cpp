@@ -11,7 +11,7 @@
 #include "model/part_table.h"
 #include "model/pens.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using GeometryTables = ModelTest;
 
@@ -470,9 +470,9 @@ TEST_F(GeometryTables, FreeTablesZeroTheirHeads) {
               0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 // ---- part-relative paths (on a hand-made part table) ------------------------------
 
@@ -550,9 +550,9 @@ TEST_F(GeometryTables, LineType20AnnouncesTheOwningPart) {
     EXPECT_EQ(doc_edge_linetype(*d, 0, e), 20);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(GeometryTables, StoredCountsNearTheIntRangeFailCleanly) {
     struct Case {
@@ -601,4 +601,4 @@ TEST_F(GeometryTables, StoreIndicesFarBeyondTheArrayGrowsToFit) {
     EXPECT_EQ(doc_face_index_entry(*d, 900'001), 8);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

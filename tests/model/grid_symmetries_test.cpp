@@ -8,7 +8,7 @@
 
 #include "model/grid_symmetries.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Grid = std::vector<double>;
 
@@ -93,4 +93,4 @@ TEST(GridSymmetries, BothTablesHoldTheEightInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

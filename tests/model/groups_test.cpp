@@ -10,7 +10,7 @@
 #include "model_fixture.h"
 #include "part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 IntList make_list(std::initializer_list<int> values) {
     IntList l{};
@@ -199,9 +199,9 @@ TEST_F(Groups, DisplayNameDropsMarkerSeparatorAndNoflat) {
     EXPECT_STREQ(doc_group_display_name(*d, 0), "");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(Groups, HandlesKnobsAndNoflatPartsByName) {
     struct Case {
@@ -217,11 +217,11 @@ TEST_F(Groups, HandlesKnobsAndNoflatPartsByName) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
 #include "geometry_builder.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(Groups, BoxCentreOfMembersWithAndWithoutHandles) {
     build_square(d.doc, 0);   // x 0..1
@@ -237,4 +237,4 @@ TEST_F(Groups, BoxCentreOfMembersWithAndWithoutHandles) {
     EXPECT_DOUBLE_EQ(x, 0.5);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -7,7 +7,7 @@
 #include "model/last_part_cleanup.h"
 #include "model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using LastPartCleanup = ModelTest;
 
@@ -30,9 +30,9 @@ TEST_F(LastPartCleanup, RepeatedLoopPointsAreDroppedAndListsPacked) {
     EXPECT_TRUE(tables_sound(d.doc));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 // A last part of 10 points on a line and the given edges (absolute point
 // numbers of the part: 1..10; faces as given, absolute).
@@ -99,9 +99,9 @@ TEST_F(LastPartCleanup, SameFaceTwiceFacelessEdgesAndLoops) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(LastPartCleanup, UnusedPointsGoAndFaceUsedPointsStay) {
     build_square(d.doc, 0);  // points 1..4
@@ -137,4 +137,4 @@ TEST_F(LastPartCleanup, CleanUpMergesCoincidentPoints) {
     EXPECT_TRUE(tables_sound(d.doc));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kEnglish = 1033;
 constexpr int kGerman = 1031;
@@ -350,4 +350,4 @@ TEST_F(LayerFiles, LayerStateRefusalsAndTheEmptyList) {
     EXPECT_FALSE(fs::exists(file("empty.txt")));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

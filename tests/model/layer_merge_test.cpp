@@ -14,7 +14,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class LayerMerge : public ModelTest {
 protected:
@@ -170,4 +170,4 @@ TEST(LayerMergeFlags, UsedFlagsIgnoreFreeDimensionsAndLayersOutOfRange) {
     EXPECT_EQ(free_flags[5], 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

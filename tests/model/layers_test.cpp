@@ -14,7 +14,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Layers : public ModelTest {
 protected:
@@ -374,4 +374,4 @@ TEST_F(Layers, TablesCopyIntoExistingColumnsAndFreeCompletely) {
     EXPECT_EQ(empty.state, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

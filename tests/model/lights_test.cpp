@@ -10,7 +10,7 @@
 #include "model_fixture.h"
 #include "part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A camera looking down the z axis: pane coordinates are world x and y.
 ViewTransform top_camera() {
@@ -157,4 +157,4 @@ TEST_F(Lights, SnapToPositionAndAimPoint) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

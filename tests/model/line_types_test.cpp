@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 class LineTypes : public ::testing::Test {
 protected:
@@ -24,8 +24,6 @@ std::vector<double> raster(int type, int pixels, int minimum) {
     });
     return out;
 }
-
-}  // namespace
 
 TEST_F(LineTypes, BuiltInTableAndOutOfRangeNumbers) {
     EXPECT_EQ(doc_linetype_count(), 10);
@@ -112,3 +110,5 @@ TEST(LineTypeRecords, ClearSixteenBytes) {
     EXPECT_EQ(words[0] + words[1] + words[2] + words[3], 0u);
     EXPECT_EQ(words[4], 5u);
 }
+
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "platform/message_box.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PickerSource : public ::testing::Test {
 protected:
@@ -127,4 +127,4 @@ TEST_F(PickerSource, TheBaseSourceIsEmptyAndCancelStopsItsWork) {
     EXPECT_EQ(base.abort_requested(), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

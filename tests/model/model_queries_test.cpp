@@ -18,7 +18,7 @@
 #include "tests/model/part_fixture.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -352,4 +352,4 @@ TEST_F(QueriesTest, Units250mm) {
     EXPECT_NEAR(doc_units_250mm(*d) * unit_metres_per_unit(*d) * 1000.0, 250.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

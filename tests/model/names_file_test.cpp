@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -171,4 +171,4 @@ TEST_F(NamesFile, AFailedWriteKeepsTheOldFileAndTheChangedFlag) {
     EXPECT_EQ(slurp(english()), "old\r\n");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -11,7 +11,7 @@
 #include "model_fixture.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Normals : public ModelTest {};
 
@@ -181,4 +181,4 @@ TEST_F(Normals, ArrowRunsFromTheFaceBoxCentreAlongTheNormal) {
     view_markers_free();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -33,7 +33,7 @@
 #include "tests/model/solid_fixture.h"
 #include "typed_answers.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Asked = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kCancel = TypedAnswers::kCancel;
@@ -477,4 +477,4 @@ TEST_F(PartAssignments, DisplayNamesDropMarkerWorkshopSuffixAndNoflatTag) {
     EXPECT_STREQ(doc_part_display_name(*doc, 0), "");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -11,7 +11,7 @@
 #include "model_fixture.h"
 #include "ogl2/highlights.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -203,4 +203,4 @@ TEST_F(PartBoxes, HighlightBoxTakesBothEndsOfEverySegment) {
     ogl2_highlight_clear();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

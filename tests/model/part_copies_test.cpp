@@ -23,7 +23,7 @@
 #include "tests/model/solid_fixture.h"
 #include "typed_answers.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<Point3> part_points(const Document& doc, int part) {
     std::vector<Point3> out;
@@ -265,4 +265,4 @@ TEST_F(PartCopies, OtherModesOfferTheXCountAloneAfterAGrid) {
     EXPECT_EQ(TypedAnswers::asked().at(1).second, "2");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-6;
 
@@ -362,4 +362,4 @@ TEST_F(PartFrameTest, SameShapeOfMovedAndRotatedCopies) {
     EXPECT_EQ(doc_parts_same_shape(d.doc, copy, sample, s[0], s[1], s[2], 0.0, 0.01), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

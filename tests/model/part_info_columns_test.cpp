@@ -22,7 +22,7 @@
 #include "tests/model/part_fixture.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using PartInfo = ModelTest;
 
@@ -301,9 +301,9 @@ TEST_F(PartInfo, ColumnUsageFlagsNameTheColumnsWithValues) {
     for (int f : flags) EXPECT_EQ(f, 0) << "a part count of 0";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(PartInfo, APairRecordMovesAndItsPartnerPointsAtTheNewSlot) {
     for (int k = 1; k <= 9; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
@@ -335,9 +335,9 @@ TEST_F(PartInfo, APairRecordMovesAndItsPartnerPointsAtTheNewSlot) {
     EXPECT_EQ(record(6), (std::vector<int>{1, 0, 5, 0}));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(PartInfo, TheHistoryOfTheFirstListedPartIsAsked) {
     for (int k = 1; k <= 2; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
@@ -352,9 +352,9 @@ TEST_F(PartInfo, TheHistoryOfTheFirstListedPartIsAsked) {
     array_free(&parts);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(PartInfo, ABoardIsCoatedWhenBothMainFacesCarryACovering) {
     const int board = add_solid(d.doc, box_spec(600, 400, 19));
@@ -369,4 +369,4 @@ TEST_F(PartInfo, ABoardIsCoatedWhenBothMainFacesCarryACovering) {
     EXPECT_EQ(doc_part_has_face_coating(d.doc, board), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

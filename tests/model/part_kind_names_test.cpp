@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 class PartKindNames : public ModelTest {};
 
@@ -35,4 +35,4 @@ TEST_F(PartKindNames, FromTheGeneratedTables) {
     lang_current_id(kLangEnglish);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

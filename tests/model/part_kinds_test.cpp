@@ -9,7 +9,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/relation_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PartKinds : public ModelTest {
 protected:
@@ -222,9 +222,9 @@ TEST_F(PartKinds, RecordListIsFreed) {
     EXPECT_EQ(list.records, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(PartKinds, ResetSelectsTheConfiguredCamSystem) {
     d->settings.cam_system_global = 5;
@@ -242,4 +242,4 @@ TEST_F(PartKinds, SeparatorIsTheSettingsText) {
     EXPECT_STREQ(doc_workshop_separator(*d), "a long ");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

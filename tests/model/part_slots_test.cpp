@@ -24,7 +24,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 int* tag_block(int tag) {
     int* block = static_cast<int*>(std::malloc(2 * sizeof(int)));
@@ -538,4 +538,4 @@ TEST_F(PartSlots, CopyPartCachesDeepCopiesTrianglesAndNormals) {
     EXPECT_EQ(target.doc->triangles[5].face_triangles, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

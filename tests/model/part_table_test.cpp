@@ -22,7 +22,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using PartTable = ModelTest;
 
@@ -492,4 +492,4 @@ TEST_F(PartTable, LinetypeTwentyAnnouncesTheOwningPart) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -15,7 +15,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -105,4 +105,4 @@ TEST_F(PartThicknessTest, MaskBitOneDropsItAndASlotMoveCarriesIt) {
     EXPECT_EQ(doc_part_thickness_cached(*d, b), 0.0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

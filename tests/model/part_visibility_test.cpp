@@ -12,7 +12,7 @@
 #include "tests/model/part_fixture.h"
 #include "tests/model/relation_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A free text in the top plane owned by the part of that id.
 void add_text(Document* doc, int owner_id) {
@@ -173,4 +173,4 @@ TEST_F(PartVisibility, NoPartsNoChange) {
     EXPECT_EQ(doc_part_id_max(*doc), 8);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

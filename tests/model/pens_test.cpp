@@ -4,7 +4,7 @@
 #include "model/pens.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Pens : public ModelTest {
 protected:
@@ -14,8 +14,6 @@ protected:
         ui2_read_settings(nullptr, d.doc);
     }
 };
-
-}  // namespace
 
 TEST_F(Pens, WidthsReadPenOneOutsideTheTable) {
     EXPECT_EQ(doc_pen_count(), 20);
@@ -147,3 +145,5 @@ TEST_F(Pens, CurrentAndPendingPenAndLineType) {
 TEST_F(Pens, CancelledPenDialogAnswersMinusOne) {
     EXPECT_EQ(doc_pen_dialog(d.doc, 3), -1);
 }
+
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/support/test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using ConsistencyCheck = ModelTest;
 
@@ -204,4 +204,4 @@ TEST_F(PersistentIds, PointsOutsideEveryPartAreNotSearched) {
     EXPECT_EQ(doc_point_by_id(*d, 5), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

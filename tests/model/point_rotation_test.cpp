@@ -3,7 +3,7 @@
 #include "foundation/vec_matrix.h"
 #include "model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PointRotationTest : public ModelTest {};
 
@@ -31,4 +31,4 @@ TEST_F(PointRotationTest, RotatesOnlyTheRangeAboutTheCentre) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -10,7 +10,7 @@
 #include <random>
 #include <array>
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -183,4 +183,4 @@ TEST_F(RayTriangle, AgreesWithABruteForceReference) {
     EXPECT_GT(hit_count, 1000);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -9,7 +9,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using RefPoints = ModelTest;
 
@@ -164,4 +164,4 @@ TEST_F(Ngos, SettersAnnounceTheirBits) {
     ASSERT_EQ(log.calls.size(), 0u);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/relation_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Relations = ModelTest;
 
@@ -350,11 +350,11 @@ TEST_F(Relations, PartNumberFromWorkshopName) {
     EXPECT_STREQ(text, "Back");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
 // ---- purging, with the part deletion ------------------------------------------------
 
-namespace {
+namespace KV_FILE_ID {
 
 using RelationPurge = Relations;
 
@@ -403,4 +403,4 @@ TEST_F(RelationPurge, AllDeletedRecordsEndWithCountZero) {
     EXPECT_EQ(part_ids(*d), (std::vector<int>{1, 2}));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

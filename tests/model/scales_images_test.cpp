@@ -15,7 +15,7 @@
 #include "model_fixture.h"
 #include "tests/support/test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ScaleListTest : public ModelTest {
 protected:
@@ -302,4 +302,4 @@ TEST_F(ModelTest, ReleasingTheSecondPartClearsBothRecords) {
     d->parts.capacity = 0;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 void touch(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
@@ -39,8 +39,6 @@ protected:
     }
     std::string root_;
 };
-
-}  // namespace
 
 TEST_F(TextureSearch, FindsTwoLevelsDeepFromARegistryFolderWithoutSeparator) {
     touch(root_ + "/tex/wood/oak/grain.jpg");
@@ -134,3 +132,5 @@ TEST_F(TextureSearch, ImageReaderSearchesOnlyWhenAsked) {
     EXPECT_EQ(pixels[2], 3);
     img_free_pixels(pixels);
 }
+
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "section_probe.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class UnitChange : public ModelTest {
 protected:
@@ -149,4 +149,4 @@ TEST_F(UnitChange, EmptyDocumentIsNotAskedAndCountsAsNo) {
     EXPECT_FALSE(snapshot_taken());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "model/scales_images.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kSize = 32;
 
@@ -177,4 +177,4 @@ TEST_P(Background, MissingImageLeavesNoTexture) {
     EXPECT_EQ(ogl2_background_texture(), 0u);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

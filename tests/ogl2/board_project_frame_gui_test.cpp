@@ -35,7 +35,7 @@
 #include "views/view_camera.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kRows = 20;  // kRows x kRows boards
 constexpr int kMovedPart = 17;
@@ -170,8 +170,6 @@ protected:
     std::unique_ptr<Ogl2ProjDisplay> view_;
 };
 
-}  // namespace
-
 TEST_F(BoardProject, LooksTheSameFromSharedStoresAsFromBuffersOfTheirOwn) {
     const Case cases[] = {
         {"one pane shaded", 1, kShaded, 0},
@@ -234,3 +232,5 @@ TEST_F(BoardProject, OnePartRebuiltLeavesTheOthersDrawn) {
     ogl2_element_cache_free(&doc_->gpu_caches[kRows + 1]);
     EXPECT_EQ(differing(before, paint()), 0);
 }
+
+}  // namespace KV_FILE_ID

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 GLint level_width(GLuint name, int level) {
     GLint w = 0;
@@ -50,4 +50,4 @@ TEST(BuiltinTextures, MadeWithMipmapsAndDeletedAgain) {
     ogl2_destroy_dummy_context();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(StarSprite, RowsMatchTheTable) {
     struct Row {
@@ -96,4 +96,4 @@ TEST_F(Shadow, LevelsAreBlockAverages) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

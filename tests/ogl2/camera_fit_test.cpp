@@ -8,7 +8,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class CameraFit : public ModelTest {
 protected:
@@ -66,4 +66,4 @@ TEST_F(CameraFit, UserCoordinateSystemOrientsTheView) {
     EXPECT_NEAR(vt.far_depth, -90 + 10.0 / 65535, 1e-9);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -11,7 +11,7 @@
 #include "app/app_settings.h"
 #include "model/document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -295,4 +295,4 @@ TEST(CameraSetup, PaneLayout) {
     EXPECT_EQ(r[2].aspect, 1.0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

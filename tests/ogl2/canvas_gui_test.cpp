@@ -14,7 +14,7 @@
 
 #include "gl_test_window.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(CanvasRects, ClippedToTheCanvasWithRowsFromTheTop) {
     struct Case {
@@ -226,4 +226,4 @@ TEST(CanvasEmpty, ANullSizeMakesNoImageAndDrawsNothing) {
     ogl2_destroy_dummy_context();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -18,7 +18,7 @@
 #include "platform/message_box.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 namespace fs = std::filesystem;
 
@@ -226,4 +226,4 @@ TEST(DriverStartup, GlStringsInTheLog) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

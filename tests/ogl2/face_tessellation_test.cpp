@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 struct P2 {
     double x, y;
@@ -201,4 +201,4 @@ TEST_F(Tessellation, CacheLifeAndFaceLookup) {
     EXPECT_EQ(moved.face_triangles, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -28,7 +28,7 @@
 #include "views/proj_display.h"
 #include "views/view_camera.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Rgb = std::array<int, 3>;
 
@@ -304,4 +304,4 @@ TEST_F(Frames, TheSampleKitchenInItsStartView) {
     EXPECT_GT(magenta, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(Jitter, SampleCountsFollowTheTable) {
     const int expected[] = {0, 1, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 16, 16, 16};
@@ -162,4 +162,4 @@ TEST(GroundColours, ImagesShadowInBlackWindowsInADarkerBackground) {
     EXPECT_FLOAT_EQ(shadow[3], 0.4f);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -33,7 +33,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 GlFeatures features(int gl_2_0) {
     return GlFeatures{gl_2_0, 1, 1, 1, 1};
@@ -98,8 +98,6 @@ std::int32_t i32(const void* data, std::size_t byte) {
     return v;
 }
 
-}  // namespace
-
 // ---- record layouts ------------------------------------------------------------------
 
 TEST(VertexRecords, BytesLieWhereGlReadsThem) {
@@ -120,8 +118,6 @@ TEST(VertexRecords, BytesLieWhereGlReadsThem) {
 }
 
 // ---- edge records --------------------------------------------------------------------
-
-namespace {
 
 // One flat part: two triangles over the unit square and four edges of the
 // kinds that matter: e1 always drawn (one face, line type 3, pen 5), e2
@@ -220,8 +216,6 @@ const std::vector<EdgeCase> kEdgeCases = {
     {"hidden variant of a highlighted edge", {.parts = {1}}, 1, 1, true, 4, 27, 2, 4, 1},
 };
 
-}  // namespace
-
 class EdgeRecords : public Upload, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(EdgeRecords, CarryTheirFlagsPensAndLineTypes) {
@@ -315,8 +309,6 @@ TEST_F(Upload, DashedEdgesCarryTheirChainsRunningLengths) {
 
 // ---- the two edge layouts --------------------------------------------------------------
 
-namespace {
-
 EdgeVertexRecord rec(int flags, float x, int pen, int lt, int own, int wider, float length,
                      float nz = 0) {
     return EdgeVertexRecord{flags, x, 0, 0, pen, own, wider, lt, length, 0, 0, nz};
@@ -364,8 +356,6 @@ std::vector<RunCase> run_cases() {
     }
     return cases;
 }
-
-}  // namespace
 
 TEST(EdgeLayouts, FixedLayoutRunsFollowTheSortOrder) {
     ogl2_buffer_force_missing_entry_points(1);
@@ -802,3 +792,5 @@ TEST_F(Upload, TheSelectionLookupIsBuiltOncePerFrame) {
     ogl2_part_selection_flags_free(&a);
     ogl2_part_selection_flags_free(&b);
 }
+
+}  // namespace KV_FILE_ID

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 class SharedGl : public ::testing::Test {
 protected:
@@ -216,4 +216,4 @@ TEST_F(SharedGl, PaneDividersColourExactlyTheTwoStrips) {
     glDeleteTextures(1, &tex);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -30,7 +30,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kSize = 128;
 // The view window in model units: x and y from -10 to 110.
@@ -298,4 +298,4 @@ TEST_F(Hatching, FaceTrianglesCheckTheFaceBuffer) {
     fb->vertex_count = vertices;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

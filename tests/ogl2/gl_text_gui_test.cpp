@@ -19,7 +19,7 @@
 #include "ogl2/view_transform.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class GlText : public ::testing::Test {
 protected:
@@ -138,4 +138,4 @@ TEST_F(GlText, ExtentScalesByDotsPerMillimetrePerPixel) {
     EXPECT_NE(ogl2_text_style(*doc_, 1), ogl2_text_style(*doc_, 0));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

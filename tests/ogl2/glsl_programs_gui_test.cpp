@@ -16,7 +16,7 @@
 #include "model/document.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Programs : public ::testing::Test {
 protected:
@@ -215,9 +215,9 @@ TEST_F(Programs, MaterialProgramLightsAFaceTurnedToTheEye) {
     EXPECT_EQ(px[3], 255);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 // A plane of 4 x 4 grid cells over 64 x 64 pixels: the checkerboard's
 // fields alternate by cell, and grid lines darken the cell borders only.
@@ -273,4 +273,4 @@ TEST_F(Programs, RasterProgramDrawsCheckerboardAndLines) {
     ogl2_offscreen_free(&buffers);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

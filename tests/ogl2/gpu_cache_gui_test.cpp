@@ -17,7 +17,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class CacheGl : public ModelTest {
 protected:
@@ -41,8 +41,6 @@ protected:
     }
     PartGpuCache* cache(int p) { return &d.doc->gpu_caches[p]; }
 };
-
-}  // namespace
 
 TEST_F(CacheGl, MoveHandsOverTheGlBuffersAndForgetDeletesNothing) {
     ogl2_element_cache_reset(cache(3));
@@ -119,3 +117,5 @@ TEST_F(CacheGl, FetchedBuffersAreUploadedAsStaticDrawAndReleasedFromClientMemory
     ogl2_element_cache_invalidate(d.doc, box, 0x8F, 0, 0, 0, 0);
     EXPECT_EQ(faces->buffer.name, 0u);
 }
+
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct DisplayMaterialTag {};
 DisplayMaterialTag g_material;
@@ -65,8 +65,6 @@ bool is_identity(const Matrix4& m) {
     const Matrix4 id = ogl2_matrix_identity();
     return std::memcmp(&m, &id, sizeof m) == 0;
 }
-
-}  // namespace
 
 TEST_F(PartCaches, ChangeMasksDropWhatTheyMakeStale) {
     struct Row {
@@ -280,3 +278,5 @@ TEST_F(PartCaches, GroupCachesMoveAndDropOnChanges) {
     EXPECT_EQ(g[1].buffer.data, nullptr);
     ogl2_group_caches_free_all(d.doc);
 }
+
+}  // namespace KV_FILE_ID

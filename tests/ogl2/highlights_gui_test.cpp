@@ -20,7 +20,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Highlights : public ::testing::Test {
 protected:
@@ -142,4 +142,4 @@ TEST_F(Highlights, ACircleOutsideTheModelWidensTheDepthRange) {
     EXPECT_NEAR(vt.far_depth, 70, 0.01);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

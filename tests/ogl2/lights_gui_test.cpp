@@ -14,7 +14,7 @@
 
 #include "gl_test_window.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Lights : public ::testing::Test {
 protected:
@@ -163,4 +163,4 @@ TEST_F(Lights, MaterialProgramGetsTheLightsInEyeSpace) {
     ogl2_program_end(&mat);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -30,7 +30,7 @@
 #include "ogl2/view_transform.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kSize = 128;
 constexpr std::uint8_t kBackground[3] = {51, 102, 153};
@@ -504,4 +504,4 @@ TEST_F(LineBatchTest, ABatchThatBuildsTheLineTypeTexturesDrawsInItsWindow) {
     EXPECT_TRUE(drawn(&px[4 * (64 * kSize + 64)]));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

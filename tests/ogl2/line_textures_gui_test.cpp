@@ -20,7 +20,7 @@
 #include "plot/plot_sheets.h"
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class LineTextures : public ModelTest {
 protected:
@@ -56,8 +56,6 @@ protected:
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(LineTextures, AWidthSelectsTheTextureOfItsPixelWidth) {
     ASSERT_TRUE(ogl2_gl_features().multitexture);
@@ -295,3 +293,5 @@ TEST_F(LineTextures, ThePenLineProgramFindsItsTexturesOnUnitsZeroToThree) {
     ogl2_program_end(&in_use);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr unsigned kLibraryNotice = 0x8014;
 
@@ -203,4 +203,4 @@ TEST_F(Materials, ExitReleasesEveryMaterialAndWatch) {
     EXPECT_EQ(watch_file_remove(woods.c_str(), nullptr, kLibraryNotice), -1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 bool same_text(const void* entry, const void* wanted) {
     return std::strcmp(static_cast<const char*>(entry), static_cast<const char*>(wanted)) == 0;
@@ -90,4 +90,4 @@ TEST(NameHashTable, KeyOfANameIsNeverZero) {
     EXPECT_NE(ogl2_name_key(name.c_str(), int(name.size()) + 1), 0u);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

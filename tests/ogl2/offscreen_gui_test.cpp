@@ -12,7 +12,7 @@
 
 #include "gl_test_window.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Rgba = std::array<unsigned char, 4>;
 
@@ -206,4 +206,4 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"window_single", 0, kOffscreenForceNoFramebuffer, kTargetWindow}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(OffscreenRules, TextureSizesRoundUpToPowersOfTwoOnlyWithoutNpot) {
     struct Case {
@@ -24,4 +24,4 @@ TEST(OffscreenRules, MultisampleCountStartsAtFourAtMost) {
     EXPECT_EQ(ogl2_multisample_count(1), 1);  // below 2: no multisample framebuffer
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

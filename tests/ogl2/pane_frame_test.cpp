@@ -14,7 +14,7 @@
 #include "model/document.h"
 #include "model/pens.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -334,4 +334,4 @@ TEST(AxisCross, ColoursAndLineWidth) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(std::memcmp(&c.colours[k], &ucs, 4), 0) << k;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

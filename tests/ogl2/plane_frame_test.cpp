@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -183,11 +183,11 @@ TEST(PlaneFrame, PointsToViewThroughATransform) {
     ogl2_plane_scratch_free();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PlaneFrameOfVertices : public ModelTest {};
 
@@ -237,9 +237,9 @@ TEST_F(PlaneFrameOfVertices, WorldOrUserCoordinates) {
     ogl2_plane_scratch_free();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(PlaneFrame, ViewTypeAxesPermute) {
     struct Case {
@@ -257,11 +257,11 @@ TEST(PlaneFrame, ViewTypeAxesPermute) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
 #include "ogl2/view_projection.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A general frame and an oblique view of it.
 struct AnchorCase {
@@ -458,4 +458,4 @@ TEST_F(ViewTypeProjection, GivenWindowIsKept) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

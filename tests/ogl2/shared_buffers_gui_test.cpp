@@ -15,7 +15,7 @@
 #include "ogl2/gl_buffers.h"
 #include "ogl2/shared_context.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Stores : public ::testing::Test {
 protected:
@@ -36,8 +36,6 @@ protected:
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(Stores, RangesHoldTheirBytesAndGoBackToTheirStore) {
     std::vector<unsigned char> a(96, 7), b(64, 9);
@@ -136,3 +134,5 @@ TEST_F(Stores, RangesOfAGoneContextAreNeverGivenBack) {
     ogl2_buffer_free(&fresh);
     ogl2_buffer_free(&next);
 }
+
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "platform/registry.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 namespace fs = std::filesystem;
 
@@ -150,4 +150,4 @@ TEST(SharedContext, GlStringsGoIntoTheDetailedLog) {
     EXPECT_NE(detailed.find("\tMaximum Renderbuffer size: "), std::string::npos);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kAnyPositive = -1;  // a face that must get some triangles
 
@@ -205,4 +205,4 @@ TEST_F(TessellationCases, Table) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -202,4 +202,4 @@ TEST_F(PartFrames, PartWithoutTrianglesHasAnEmptyBoxAndKindsOutsideTheMappingsMa
     link(points, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

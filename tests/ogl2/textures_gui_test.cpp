@@ -28,7 +28,7 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr unsigned kTextureNotice = 0x8015;
 
@@ -346,4 +346,4 @@ TEST_F(Textures, PartMaterialsReachTheFixedPipeline) {
     EXPECT_EQ(bound(), 0u);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

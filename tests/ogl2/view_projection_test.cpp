@@ -11,7 +11,7 @@
 #include "foundation/view_clip.h"
 #include "ogl2/view_transform.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -80,4 +80,4 @@ TEST(ViewProjection, PerspectiveDividesByTheDepth) {
     EXPECT_NEAR(vy, 2, kEps);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -364,9 +364,9 @@ TEST(ViewTransform, EachOperationClearsItsFlagBits) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ViewTransform, FlatDepthAndOverlayProjections) {
     ViewTransform vt = ogl2_view_transform_default();
@@ -418,11 +418,11 @@ TEST(ViewTransform, AspectFitting) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
 #include "tests/model/model_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Axonometry : public ModelTest {};
 
@@ -446,4 +446,4 @@ TEST_F(Axonometry, FollowsTheUserCoordinateSystem) {
     expect_point(out, 1, 0, 0, "user x is the view's x");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "partslist/attribute_registry.h"
 #include "partslist/column_types.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // theDocument with two parts; the registry empty before and after.
 struct RegistryFixture : ::testing::Test {
@@ -149,4 +149,4 @@ TEST_F(RegistryFixture, ValidationExplainsBadNumbers) {
     EXPECT_FALSE(loose.validate("1", &message));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

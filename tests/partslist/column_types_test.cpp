@@ -17,7 +17,7 @@
 #include "test_document.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // The UI language for one test.
 struct UiLanguage {
@@ -318,4 +318,4 @@ TEST(DataCodes, ObjectsBuiltAtStart) {
     EXPECT_TRUE(defs.definitions().empty());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

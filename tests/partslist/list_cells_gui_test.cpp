@@ -16,7 +16,7 @@
 #include "partslist/list_header.h"
 #include "tests/partslist/list_window_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 const QColor kText(0, 0, 255);
 const QColor kGrey(255, 0, 0);
@@ -253,4 +253,4 @@ TEST_F(ListCellsTest, HeaderItemsArePressedByFlagOrButtonAndHotUnderThePointerBu
     header->setStyle(nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -13,7 +13,7 @@
 #include "plot/plot_sheets.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A Document with one list of `columns` columns.
 struct ListFixture : ::testing::Test {
@@ -636,4 +636,4 @@ TEST(PartTreeIndex, ClearingFreesItsNodes) {
     EXPECT_EQ(index.count, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -26,7 +26,7 @@
 #include "test_document.h"
 #include "tests/model/solid_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Col {
     int type;
@@ -576,4 +576,4 @@ TEST_F(EvalFixture, NumbersFormatIntoGrownBuffersAndTextsStay) {
     EXPECT_STREQ(text.text, "2.13");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

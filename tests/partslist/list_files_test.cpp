@@ -29,7 +29,7 @@
 #include "projectfile/section_catalogue.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -600,4 +600,4 @@ TEST(ListServices, CommandDataAndCurrentListWithoutFrame) {
     EXPECT_EQ(id, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -19,7 +19,7 @@
 #include "platform/popup_menu.h"
 #include "tests/partslist/list_window_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Sent {
     int id = 0;
@@ -283,4 +283,4 @@ TEST_F(ListMouseTest, MiddleClickAcceptsWithModifiersAndMiddleDragPans) {
     ui2_pop_input_context();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -26,7 +26,7 @@
 #include "platform/popup_menu.h"
 #include "started_app.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SampleListView : public StartedApp {
 protected:
@@ -206,4 +206,4 @@ TEST_F(SampleListView, MiddleAndRightButtonsInTheMainWindowStayWithTheList) {
     platform_popup_menus_clear_shown();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

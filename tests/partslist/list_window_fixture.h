@@ -25,8 +25,6 @@
 #include "tests/model/solid_fixture.h"
 #include "views/view_messages.h"
 
-namespace {
-
 struct ListWindowTest : ::testing::Test {
     StartedDocument doc;
     std::unique_ptr<CSl2ListDisplay> window;
@@ -99,5 +97,3 @@ inline bool has_ink(const QImage& image, const QRect& r) {
         }
     return false;
 }
-
-}  // namespace

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QApplication>
+#include <QTest>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -29,7 +30,7 @@
 #include "tests/partslist/list_window_fixture.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST_F(ListWindowTest, RowsShowItemRowsWithRowNumbersAndTheTotalsRowLast) {
     const int g = add_group("Cabinet");
@@ -290,13 +291,17 @@ TEST_F(ListWindowTest, WideningAColumnOfASpanRepaintsTheWholeSpan) {
     header->viewport()->installEventFilter(&recorder);
     recorder.painted = QRegion();
     header->resizeSection(3, 120);  // the middle of the span 2..4
-    QApplication::processEvents();
-    header->viewport()->removeEventFilter(&recorder);
     // The header repaints from the widened column on by itself; the span's
-    // first column, left of it, is painted again for the shared title.
+    // first column, left of it, is painted again for the shared title. The
+    // paints arrive through the event loop: wait for the first column's.
     const QRect first(header->sectionViewportPosition(2), 0, header->sectionSize(2),
                       header->height());
-    EXPECT_TRUE((QRegion(first.adjusted(1, 1, -1, -1)) - recorder.painted).isEmpty());
+    const QRegion wanted(first.adjusted(1, 1, -1, -1));
+    const bool repainted =
+        QTest::qWaitFor([&] { return (wanted - recorder.painted).isEmpty(); }, 30000);
+    QApplication::processEvents();
+    header->viewport()->removeEventFilter(&recorder);
+    EXPECT_TRUE(repainted);
     const QRect outside(header->sectionViewportPosition(1), 0, header->sectionSize(1),
                         header->height());
     EXPECT_FALSE(recorder.painted.intersects(outside.adjusted(1, 1, -1, -1)));
@@ -324,4 +329,4 @@ TEST(ListHeaderFont, TitleFormatsChangeTheFont) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

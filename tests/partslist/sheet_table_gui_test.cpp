@@ -25,7 +25,7 @@
 #include "tests/plot/plot_fixture.h"
 #include "tests/support/recording_device.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kFramePen = 1, kGridPen = 2, kTotalsPen = 3;
 constexpr double kOx = 4000, kOy = 3000;
@@ -287,4 +287,4 @@ TEST_F(SheetTable, LongCellTextsStayWithinTheirBuffer) {
     EXPECT_TRUE(cut);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ClipboardGui, SetsPlainText) {
     ASSERT_EQ(platform_clipboard_set_text("5' 3 1/2 \xC3\xA4"), kClipboardOk);
@@ -40,7 +40,7 @@ public:
     xcb_atom_t atom(const char* name) {
         auto* r = xcb_intern_atom_reply(
             c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r != nullptr ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(r);
         return a;
     }
@@ -104,4 +104,4 @@ TEST(ClipboardGui, TakesTheClipboardBackFromAClientThatTookItLater) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "30,40,10.5");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

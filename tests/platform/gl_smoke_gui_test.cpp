@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 GLuint compile(GLenum kind, const char* src, std::string* log) {
     GLuint s = glCreateShader(kind);
@@ -116,4 +116,4 @@ TEST(GlSmokeTest, GlslProgramDrawsIntoFramebuffer) {
     ctx.doneCurrent();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,4 +104,4 @@ TEST(IniFile, MissingFilesReadEmptyAndFailedSavesKeepTheOldFile) {
     EXPECT_EQ(entries, 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace KV_FILE_ID {
 
 struct EnvGuard {
     std::string name;
@@ -44,4 +44,4 @@ TEST(KnownFoldersTest, TempFolderOrder) {
     EXPECT_FALSE(platform_getenv("TMP").has_value());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(MessageBoxTest, ScriptedAnswersThenDefaults) {
     platform_message_box_set_scripted(true);
@@ -35,4 +35,4 @@ TEST(MessageBoxTest, ScriptedAnswersThenDefaults) {
     EXPECT_EQ(platform_message_box_shown()[2].answer, IDNO);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 
 #include "platform/message_box.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 PopupMenu sample_menu() {
     PopupMenu m;
@@ -66,4 +66,4 @@ TEST(PopupMenu, ShownAtTheClientPointAndChosenByKeyboard) {
     EXPECT_EQ(shown_at, owner.mapToGlobal(QPoint(10, 20)));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(HugeHeap, RestartsOnlyWhereHugePagesComeOnRequestAndNobodySetTunables) {
     struct Case {
@@ -69,4 +69,4 @@ TEST(HugeHeap, TheRestartedProcessCleansItsEnvironment) {
         unsetenv("GLIBC_TUNABLES");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ProfileTest, ReadsAnswerTheDefaultAndWritesAreDropped) {
     platform_profile_bind("Velmora", "KAVRO22.0");
@@ -35,4 +35,4 @@ TEST(ProfileTest, ReadsAnswerTheDefaultAndWritesAreDropped) {
     EXPECT_EQ(out, "untouched");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

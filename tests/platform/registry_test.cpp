@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace KV_FILE_ID {
 
 const char* kKey = "SOFTWARE\\Velmora";
 
@@ -118,4 +118,4 @@ TEST_F(RegistryTest, UnwritableHiveRefusesAndKeepsNothing) {
     EXPECT_FALSE(platform_reg_read_string(RegHive::LocalMachine, kKey, "x"));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

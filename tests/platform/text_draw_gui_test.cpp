@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace {
+namespace KV_FILE_ID {
 
 // Columns and rows of the image that hold dark pixels.
 struct Ink {
@@ -97,4 +97,4 @@ TEST(TextDrawTest, CalcRectMeasuresWithoutDrawing) {
     EXPECT_EQ(string_draw_text(&p, nullptr, 0, &r, 0), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -29,7 +29,7 @@
 #include "tests/plot/plot_fixture.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -1076,4 +1076,4 @@ TEST(ObjectViews, ViewsOfDeletedPartsGoTheOthersStayInOrder) {
     EXPECT_EQ(left, (std::vector<int>{ids[0], ids[2], ids[4]}));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A model box 0..100 on every axis, seen from the top view.
 struct ViewAnnotations : ::testing::Test {
@@ -83,4 +83,4 @@ TEST_F(ViewAnnotations, ASectionMarkerBeyondTheModelWidensTheExtentsWhileSymbols
     EXPECT_GE(out[1], off[1]);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -25,7 +25,7 @@
 #include "tests/support/fake_view.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 void expect_record(const double* got, std::initializer_list<double> want, int n) {
     int i = 0;
@@ -289,11 +289,11 @@ TEST_F(ViewObjects, DimensionsWidenTheExtentsWhileShownAndModeTwoLeavesThemOut) 
     expect_record(out, {0, 1000, 0, 1000, 0, 1000}, 6);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
 #include "ogl2/services_used.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(DrawingExtents, ArcSegmentCountFollowsTheRadiusAgainstTheWindow) {
     EXPECT_EQ(plot_arc_segment_count(nullptr, 5), 36);
@@ -307,4 +307,4 @@ TEST(DrawingExtents, ArcSegmentCountFollowsTheRadiusAgainstTheWindow) {
     for (const auto& [r, count] : cases) EXPECT_EQ(plot_arc_segment_count(&vt, r), count) << r;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include "tests/plot/file_output.h"
 #include "tests/plot/plot_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct HpglFixture : PlotFixture {
     MemoryStream out;
@@ -75,8 +75,6 @@ std::size_t count_prefix(const std::vector<std::string>& cmds, const char* p) {
     for (const auto& c : cmds) n += c.rfind(p, 0) == 0;
     return n;
 }
-
-}  // namespace
 
 TEST(HpglDevice, SheetSetUpPensAndScaling) {
     HpglFixture f;  // 16800 x 11880 plot units: 420 x 297 mm
@@ -255,3 +253,5 @@ TEST(HpglDevice, ExportedSheetParsesAndConvertsWithInk) {
         ink = magic == "P4" ? pbm[i] != 0 : static_cast<unsigned char>(pbm[i]) != 255;
     EXPECT_TRUE(ink);
 }
+
+}  // namespace KV_FILE_ID

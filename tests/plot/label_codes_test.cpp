@@ -30,7 +30,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace KV_FILE_ID {
 
 // A sheet of 12000 x 8000 plot units without margins, a board with every
 // field the default label reads, and a label part "Label1" that names it.
@@ -382,4 +382,4 @@ TEST(DxfSettings, BuiltInValues) {
     EXPECT_EQ(r.append_extension, 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

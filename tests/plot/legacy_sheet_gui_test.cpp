@@ -23,7 +23,7 @@
 #include "views/plot_display.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using namespace legacy_album;
 
@@ -108,4 +108,4 @@ TEST_F(LegacySheetApp, PlotViewShowsTheConvertedSheetWithItsTitleBlock) {
     EXPECT_GT(differing, 20) << "the title block's lines are drawn";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -24,7 +24,7 @@
 #include "tests/support/test_document.h"
 #include "views/view_params.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using namespace legacy_album;
 
@@ -367,4 +367,4 @@ TEST(LegacyCamera, StoredMatrixGivesBackTheEyeAndAPointInFront) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(t[k], e[k] + 2 * distance * dir[k] / len, 1e-6);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

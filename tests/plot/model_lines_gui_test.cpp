@@ -20,7 +20,7 @@
 #include "tests/plot/plot_fixture.h"
 #include "tests/plot/sheet_strokes.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A box 100 x 100 x 20 seen from the top at 1:1 with its origin at
 // (4000, 4000) on the sheet; a dimension of its front side 20 mm below it
@@ -69,8 +69,6 @@ bool has_stroke(const std::vector<Stroke>& ss, double x0, double y0, double x1, 
     return false;
 }
 
-}  // namespace
-
 TEST(ModelLinesAnnotations, AViewportWithoutEdgesStillDrawsItsDimensionsAndTexts) {
     struct Case {
         const char* what;
@@ -110,3 +108,5 @@ TEST(ModelLinesAnnotations, AViewportWithoutEdgesStillDrawsItsDimensionsAndTexts
         EXPECT_TRUE(dimension_line);
     }
 }
+
+}  // namespace KV_FILE_ID

@@ -27,7 +27,7 @@
 #include "tests/plot/sheet_strokes.h"
 #include "tests/support/recording_device.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Stroke = SheetStroke;
 
@@ -104,8 +104,6 @@ struct LinesFixture : PlotFixture {
     }
     PlotDevice* dev() { return rec.dev(); }
 };
-
-}  // namespace
 
 TEST(ModelLines, EdgesFollowTheViewportsSwitchesAndLayers) {
     struct Case {
@@ -258,3 +256,5 @@ TEST(ModelLines, HatchedFacesCarryTheirHatchLinesIntoExportedSheets) {
             EXPECT_NEAR(across[k] - across[k - 1], 400, 0.1) << k;
     }
 }
+
+}  // namespace KV_FILE_ID

@@ -13,7 +13,7 @@
 #include "tests/plot/plot_fixture.h"
 #include "tests/support/recording_device.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(PlotObjectViewText, TheLayoutWidthIsTheMeasuredWidthOfTheNumber) {
     PlotFixture doc;
@@ -36,4 +36,4 @@ TEST(PlotObjectViewText, TheLayoutWidthIsTheMeasuredWidthOfTheNumber) {
     EXPECT_NE(texts[0].find("|W-1024"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -29,7 +29,7 @@
 #include "test_env.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Reader {
     const char* what;
@@ -157,4 +157,4 @@ TEST_F(OutsideFiles, TheHelperSaysWhy) {
     std::fclose(f);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

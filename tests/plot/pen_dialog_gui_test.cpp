@@ -20,7 +20,7 @@
 #include "tests/support/test_document.h"
 #include "views/view_registry.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PenDialog : public ::testing::Test {
 protected:
@@ -150,4 +150,4 @@ TEST_F(PenDialog, OkWithoutAChangeLeavesThePenTablesUntouched) {
     EXPECT_EQ(std::memcmp(&doc->pens, &before, sizeof before), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

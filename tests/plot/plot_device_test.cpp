@@ -20,7 +20,7 @@
 #include "tests/plot/plot_fixture.h"
 #include "tests/support/recording_device.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Lines = std::vector<std::string>;
 
@@ -389,4 +389,4 @@ TEST(PlotSharedSlots, ASheetTextStandsAtTheUpperLeftCornerOfItsWindow) {
     EXPECT_NE(texts[0].find("|Page $NR"), std::string::npos) << "sheet texts keep their fields";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

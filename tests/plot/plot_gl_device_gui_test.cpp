@@ -38,7 +38,7 @@
 #include "views/services_used.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kPaperW = 11880, kPaperH = 8400;  // A4 landscape
 constexpr int kInnerPen = 3, kOuterPen = 4;
@@ -413,4 +413,4 @@ TEST_F(PlotGlView, ThePlaceholdersCrossIsCutAtTheFrame) {
     EXPECT_FALSE(on_diagonal_dark(11480)) << "the cross cut at the inner frame";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

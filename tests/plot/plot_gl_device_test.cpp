@@ -13,7 +13,7 @@
 #include "plot/plot_sheets.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct UiLanguage {
     int before = lang_current_id(-1);
@@ -171,4 +171,4 @@ TEST(PlotGlGeometry, PassFlagsOfAModelViewport) {
         EXPECT_EQ(plot_gl_pass_flags(c.flags, c.clear, c.set, c.lines_off), c.expected) << c.id;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

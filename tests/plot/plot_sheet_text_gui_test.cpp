@@ -9,7 +9,7 @@
 #include "plot/plot_sheets.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(PlotSheetTexts, NewViewportsTakeTheSampleWidthOfTheirFont) {
     TestDocument doc;
@@ -26,4 +26,4 @@ TEST(PlotSheetTexts, NewViewportsTakeTheSampleWidthOfTheirFont) {
     EXPECT_NEAR(plot_viewport_text_layout_width(*doc, 1, 2), 2 * width, 0.05 * width);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -23,7 +23,7 @@
 #include "ogl2/view_transform.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 char* heap_text(const char* text) {
     const std::size_t n = std::strlen(text) + 1;
@@ -668,4 +668,4 @@ TEST(PlotMemory, AFailedGrowthLeavesTheTablesAsTheyWere) {
     EXPECT_EQ(plot_append_viewport(a.d, 2), 2);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -25,7 +25,7 @@
 #include "views/plot_view_state.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kFlags = kTwoViewportFlags;
 constexpr double kScale = kTwoViewportScale;
@@ -74,4 +74,4 @@ TEST_F(PlotViewCommands, SheetsPropertiesAndFit) {
     EXPECT_EQ(ui2_is_plot_mode(), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

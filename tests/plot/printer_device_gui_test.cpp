@@ -41,7 +41,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "views/plot_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // ---- the printer device on an image ------------------------------------------------------
 
@@ -110,8 +110,6 @@ bool is_blue(const QColor& c) {
 bool is_dark(const QColor& c) {
     return c.red() < 160 && c.green() < 160 && c.blue() < 160;
 }
-
-}  // namespace
 
 TEST(PrinterDevice, PenChoices) {
     PlotFixture doc;
@@ -227,8 +225,6 @@ TEST(PrinterDevice, LargePagesGoOutInBands) {
 
 // ---- tiles in a plot view window -----------------------------------------------------------
 
-namespace {
-
 int g_flushes = 0;
 void count_flush(const LineBatch* b) {
     if (b->current != b->start) ++g_flushes;
@@ -299,8 +295,6 @@ protected:
     std::unique_ptr<Ogl2PlotDisplay> view_;
     int sheet_id_ = 0;
 };
-
-}  // namespace
 
 TEST_F(SheetTiles, TilesByTheWindowsSmallerSide) {
     // The tile side is 300: a buffer below it takes one frame (the sheet
@@ -488,3 +482,5 @@ TEST(PrinterLabels, APrintedLabelCarriesAReadableQrCode) {
     while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.pop_back();
     EXPECT_EQ(code, "P700SidewallA-123");
 }
+
+}  // namespace KV_FILE_ID

@@ -15,7 +15,7 @@
 #include "foundation/image_file.h"
 #include "plot/sheet_render.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Bitmap {
     std::uint8_t* pixels = nullptr;
@@ -128,4 +128,4 @@ TEST(PlotQrCode, AReaderDecodesTheBitmap) {
     EXPECT_EQ(out, "hello world\n");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "plot/view_image.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Once the dialog is open: the action on it, then OK or Cancel.
 void when_open(std::function<void(RenderImgDialog*)> act, const char* button) {
@@ -233,4 +233,4 @@ TEST_F(RenderImgDialogTest, BadValuesAreRefusedAtOkAndNothingIsRemembered) {
     platform_message_box_set_scripted(false);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -27,7 +27,7 @@
 #include "view_pixels.h"
 #include "views/plot_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SampleSheet : public StartedApp {
 protected:
@@ -158,4 +158,4 @@ TEST_F(SampleSheet, PlotViewShowsTheKitchenInsideItsViewport) {
     EXPECT_EQ(above, 0) << "paper above the table";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

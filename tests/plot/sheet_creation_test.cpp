@@ -26,7 +26,7 @@
 #include "test_env.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A profile holding numbers and texts of the sheet settings.
 class SheetProfile : public Ui2Profile {
@@ -433,4 +433,4 @@ TEST(PlotContent, LinesAndTextBoxesMakeTheExtents) {
     EXPECT_EQ(c.points, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Hatch lines keep clear of the drawing's texts: a text in the middle of a
 // face hatched with single lines along x cuts them, and the same face
@@ -87,4 +87,4 @@ TEST(DrawingImportTexts, HatchLinesKeepClearOfTheTexts) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -36,7 +36,7 @@
 #include "fake_view.h"
 #undef slots
 
-namespace {
+namespace KV_FILE_ID {
 
 // A part holding the points, with edges around them in order, added to the
 // Document as the program adds one (with its persistent id); its index.
@@ -289,4 +289,4 @@ TEST_F(DrawingImport, TemplateFromAFileIsCentred) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "tests/plot/plot_fixture.h"
 #include "tests/support/recording_device.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Lines = std::vector<std::string>;
 
@@ -344,4 +344,4 @@ TEST(PlotRenderSheet, MissingSlotsAreSkippedAndTheSheetIsRestored) {
     plot_device_free(&bare);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

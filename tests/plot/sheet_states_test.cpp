@@ -10,7 +10,7 @@
 #include "test_document.h"
 #include "views/view_registry.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SheetStates : public ::testing::Test {
 protected:
@@ -81,4 +81,4 @@ TEST_F(SheetStates, ASheetOutsideTheAlbumChangesNothing) {
     EXPECT_EQ(plot_sheet_reset_viewport_states(nullptr, 1, 0), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

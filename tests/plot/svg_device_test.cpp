@@ -21,7 +21,7 @@
 #include "tests/plot/file_output.h"
 #include "tests/plot/plot_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct SvgFixture : PlotFixture {
     MemoryStream out;
@@ -53,8 +53,6 @@ DrawTextSpec plain_text(const char* text) {
     t.text = text;
     return t;
 }
-
-}  // namespace
 
 TEST(SvgDevice, SheetHeaderTitleAndEnd) {
     SvgFixture f;
@@ -317,3 +315,5 @@ TEST(SvgDevice, BlankRunsKeepTheirWidthWhenRendered) {
     // A blank is a quarter of an em or more in the usual faces.
     EXPECT_GE(g6 - g1, 5 * 20) << "one blank: " << g1 << " px, six blanks: " << g6 << " px";
 }
+
+}  // namespace KV_FILE_ID

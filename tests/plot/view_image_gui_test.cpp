@@ -29,7 +29,7 @@
 #include "foundation/command_ids.h"
 #include "views/view_commands.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ViewImageExport : public StartedAppInView {
 protected:
@@ -163,4 +163,4 @@ TEST_F(ViewImageExport, AFailedWriteSaysSoAndNothingElse) {
     EXPECT_STREQ(input_prompt_text(2), "");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

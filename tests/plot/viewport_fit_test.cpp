@@ -19,7 +19,7 @@
 #include "tests/support/fake_view.h"
 #include "tests/support/loop_script.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // An A4 landscape sheet: 11880 x 8400, offsets and frame margins 200, so
 // the inner frame is 11080 x 7600 from (400, 400).
@@ -311,4 +311,4 @@ TEST(ViewportFitSheet, ADetailRectangleCutsOnlyFromAViewOrPictureHoldingOneOfIts
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -24,7 +24,7 @@
 #include "views/plot_view_state.h"
 #include "views/view_registry.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-6;
 
@@ -390,4 +390,4 @@ TEST_F(ViewportPicking, PropertiesAnswerAsTheDialogEnded) {
     platform_message_box_set_scripted(false);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

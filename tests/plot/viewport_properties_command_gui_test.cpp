@@ -30,7 +30,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "two_viewport_sheet.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kShaded = 43184, kShadow = 43187;
 constexpr int kFlags = kTwoViewportFlags;
@@ -99,4 +99,4 @@ TEST_F(ViewportPropertiesCommand, ChangesShowWhileOpenCancelRestoresOkKeeps) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

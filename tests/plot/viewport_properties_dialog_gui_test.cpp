@@ -24,7 +24,7 @@
 #include "plot/plot_sheets.h"
 #include "tests/plot/plot_fixture.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kEdges = 43186, kShaded = 43184, kSolid = 42562, kInvisible = 42576,
               kMaterials = 43185, kShadow = 43187, kAllDetails = 43188, kHatching = 43427,
@@ -77,8 +77,6 @@ protected:
     int a = 0, b = 0;
     IntPairTable pairs{};
 };
-
-}  // namespace
 
 TEST_F(ViewportDialog, EverySwitchReachesTheListedViewportsAtOnce) {
     struct Case {
@@ -263,3 +261,5 @@ TEST_F(ViewportDialog, MiddleButtonIsOkAndRightButtonCancelKeepingChanges) {
         EXPECT_EQ(flags(a), 0x4 | 0x200);
     }
 }
+
+}  // namespace KV_FILE_ID

@@ -32,7 +32,7 @@
 #include "views/view_services.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = TestDocument;
@@ -434,4 +434,4 @@ TEST_F(AssocSymbolSections, LoadBringsThemIntoTheDocument) {
     EXPECT_EQ(doc->edge_router_switch, 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Doc = TestDocument;
 
@@ -113,4 +113,4 @@ TEST(CabinetSections, OpenedProjectBringsItsConfigurations) {
     projfile_modified_flag(0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

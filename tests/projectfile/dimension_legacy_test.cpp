@@ -26,7 +26,7 @@
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using Record = std::array<double, 25>;
@@ -280,4 +280,4 @@ TEST_F(LegacyLoad, TheDropSettingAlsoSkipsTheOldRecords) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

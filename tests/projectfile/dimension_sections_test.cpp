@@ -21,7 +21,7 @@
 #include "test_document.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -348,4 +348,4 @@ TEST_F(DimensionSections, ASaveWhoseDimensionsCannotBeWrittenFailsAndKeepsTheOld
     EXPECT_NE(file_bytes(path), before);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -38,7 +38,7 @@
 #include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PlaceholderOpen : public ::testing::Test {
 protected:
@@ -146,4 +146,4 @@ TEST_F(PlaceholderOpen, BoardTakesThePlaceholdersPlaceAndShows) {
     ui2_execute_command(&theDocument, kCmdObjects, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

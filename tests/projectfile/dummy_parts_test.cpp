@@ -23,7 +23,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "typed_answers.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class DummyParts : public ::testing::Test {
 protected:
@@ -242,4 +242,4 @@ TEST_F(DummyParts, QueryInTheFormulaTextOfALinearDimension) {
             << c.first << ".." << c.last;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -24,7 +24,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = TestDocument;
@@ -238,4 +238,4 @@ TEST_F(EdgeAttributeSections, FullRowsAndADamagedCoatingCount) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

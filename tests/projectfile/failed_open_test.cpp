@@ -34,7 +34,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = StartedDocument;
@@ -327,4 +327,4 @@ TEST_F(FailedOpen, AnEmptyProjectStaysEmptyAndUnnamed) {
     EXPECT_EQ(doc->points.count, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

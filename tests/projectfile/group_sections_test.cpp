@@ -30,7 +30,7 @@
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using TextSetterForTest = int (*)(Document*, int, const char*);
@@ -431,4 +431,4 @@ TEST_F(GroupSections, AnOpenedProjectBringsItsGroups) {
     array_free(&members);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -24,7 +24,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -281,4 +281,4 @@ TEST_F(HatchSections, OldRunsShorterThanTheirCountsFallBackToTheCurrentSections)
     EXPECT_EQ(d->faces.hatch[1].hatchKey, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

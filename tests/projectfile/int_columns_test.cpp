@@ -12,7 +12,7 @@
 #include "projectfile/project_reader.h"
 #include "section_probe.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kPointPid = 251;
 constexpr int kPointAssUint = 252;
@@ -97,4 +97,4 @@ TEST(IntColumns, TwoColumnsIntoPairs) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -20,7 +20,7 @@
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class LoadDimensions : public ::testing::Test {
 protected:
@@ -117,4 +117,4 @@ TEST_F(LoadDimensions, TheDropSettingLoadsNoDimensions) {
     EXPECT_EQ(doc->parts.count, 2);  // the model itself is loaded
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

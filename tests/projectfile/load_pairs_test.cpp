@@ -23,7 +23,7 @@
 #include "views/view_services.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Parts 1 and 2 of n boards are a pair (role, partner, two values).
 void boards_with_a_pair(Document* d, int boards) {
@@ -201,4 +201,4 @@ TEST_F(LoadPairs, BezierStepTakesTheLoadedBlockOnlyIntoADocumentWithout) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -37,7 +37,7 @@
 #include "views/view_services.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -436,4 +436,4 @@ TEST_F(LoadProject, EdgePensAndLineTypesRoundTrip) {
               section_run<int32_t>(b, kTagKanten1, PROJFILE_INT32, 4 * E));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -22,7 +22,7 @@
 #include "views/view_services.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A relation of type `type` that ties parts a and b (persistent ids) under
 // the owner part, with a double and texts of its own.
@@ -193,4 +193,4 @@ TEST_F(LoadRelationsNgos, RelationStepShiftsPartIdsBehindTheDocumentsRecords) {
     EXPECT_EQ(doc->foop_count, 3);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 const LeaderSettings kLeader{2.5, 12.0, 4, 6};
 
@@ -112,4 +112,4 @@ TEST_F(LoadTexts, BrokenDimensionSettingDropsTheTexts) {
     EXPECT_EQ(doc->parts.count, 2);  // the model is loaded
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

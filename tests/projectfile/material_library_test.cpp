@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Mat {
     std::string name;
@@ -171,8 +171,6 @@ protected:
     std::string dir_;
 };
 
-}  // namespace
-
 TEST_F(MaterialLibrary, ReadsEveryTableFromItsEntry) {
     const std::string path = write(
         "a.kvm",
@@ -303,8 +301,6 @@ TEST_F(MaterialLibrary, ThumbnailsAreSwappedAndCounted) {
     EXPECT_EQ(w * h * 3, block);
 }
 
-namespace {
-
 struct MaterialPaths {
     explicit MaterialPaths(int n)
         : paths(static_cast<size_t>(n) + 1), out(static_cast<size_t>(n) + 1) {}
@@ -325,8 +321,6 @@ struct MaterialPaths {
     std::vector<P> paths;
     std::vector<O> out;
 };
-
-}  // namespace
 
 TEST_F(MaterialLibrary, MaterialPathsOfTwoLibrariesBothResolve) {
     const std::string a = write(
@@ -387,3 +381,5 @@ TEST(MaterialLibraryList, FindLibraryIgnoresCase) {
     EXPECT_EQ(matlib_find_library(3, "C:\\lib\\a", list), 0);
     EXPECT_EQ(matlib_find_library(3, "/x/y.kvm", list), 3);
 }
+
+}  // namespace KV_FILE_ID

@@ -28,7 +28,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A Document read from a written file, as the replacement reads it.
 struct Scratch : TestDocument {
@@ -300,4 +300,4 @@ TEST_F(MergeProject, GrowthFailureAddsNothing) {
     EXPECT_EQ(doc_check_consistency(doc.d), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -32,7 +32,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -370,4 +370,4 @@ TEST_F(OpenProject, ImagesAndCoordinateSystemsSurviveAWriteAndALoad) {
         << platform_message_box_shown()[0].text;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -28,7 +28,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = TestDocument;
@@ -321,4 +321,4 @@ TEST_F(PairSections, HandMadeProjectAttributeSections) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

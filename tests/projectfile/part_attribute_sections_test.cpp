@@ -29,7 +29,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -474,4 +474,4 @@ TEST_F(PartAttributeSections, LinksBetweenPartsFollowTheLoadsRenumbering) {
     EXPECT_EQ(doc->part_info.linked_id[2], 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -18,7 +18,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -161,4 +161,4 @@ TEST_F(PerspectiveFile, CameraThatFollowsTheModelIsFittedFirst) {
     EXPECT_EQ(f64(b, 672), doc->camera.eye[0]);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

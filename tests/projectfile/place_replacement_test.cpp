@@ -14,7 +14,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 Point3 ref(Document* d, int part, int n) {
     Point3 p{};
@@ -142,4 +142,4 @@ TEST(PlaceReplacement, ThreePointFramesMapCongruentTriangles) {
     expect_point(corner, turn({100, 50, 20}), 1e-9, "far corner");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

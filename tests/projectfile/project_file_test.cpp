@@ -37,7 +37,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -1015,4 +1015,4 @@ TEST_F(ProjectFile, SampleProjectReadsBackAsTheKitchen) {
     EXPECT_STREQ(back->unit_name, "mm");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

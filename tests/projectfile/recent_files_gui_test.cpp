@@ -14,7 +14,7 @@
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(RecentFiles, OpenFromTheList) {
     platform_message_box_set_scripted(true);
@@ -56,4 +56,4 @@ TEST(RecentFiles, OpenFromTheList) {
     projfile_modified_flag(0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

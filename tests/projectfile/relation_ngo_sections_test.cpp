@@ -28,7 +28,7 @@
 #include "test_env.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = TestDocument;
@@ -513,4 +513,4 @@ TEST_F(RelationNgoSections, DamagedObjectCounts) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -37,7 +37,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -193,4 +193,4 @@ TEST_F(SaveAs, MissingFolderSaysSoAndKeepsTheChangedSample) {
     for (const std::string& recent : app_->recent_files()) EXPECT_NE(recent, bad);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

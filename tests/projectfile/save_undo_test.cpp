@@ -29,7 +29,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 using Doc = StartedDocument;  // defaults, settings, reset: two hint lines, one light
@@ -423,4 +423,4 @@ TEST_F(SaveUndo, EmptyWorkFolderSavesNothing) {
     EXPECT_TRUE(shown().empty());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

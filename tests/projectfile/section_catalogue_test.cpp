@@ -16,7 +16,7 @@
 #include "model/geometry_tables.h"
 #include "projectfile/section_container.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -217,4 +217,4 @@ TEST(SectionCatalogue, CountsComeFromTheDocument) {
     doc_edge_count(&doc, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

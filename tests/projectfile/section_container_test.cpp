@@ -14,7 +14,7 @@
 #include "foundation/return_codes.h"
 #include "projectfile/section_catalogue.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -740,4 +740,4 @@ TEST(SectionContainerWrite, RefusesUnknownMagicAndOversizedCounts) {
     EXPECT_EQ(projfile_declare_section(w.file.get(), 1, PROJFILE_CHAR, 372), -1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "tests/support/rich_project.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -78,4 +78,4 @@ TEST_F(StableSave, OpenAndSaveGiveTheSameBytesFromTheFirstSaveOn) {
                           << " differs";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -22,7 +22,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -244,4 +244,4 @@ TEST_F(TextSections, AppendedTextsGetSerialsAboveTheOpenDocuments) {
               10);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

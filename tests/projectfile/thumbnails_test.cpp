@@ -20,7 +20,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -110,4 +110,4 @@ TEST_F(Thumbnails, WithoutA3DViewEverySlotStaysEmpty) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -30,7 +30,7 @@
 #include "views/proj_display.h"
 #include "views/view_commands.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PaneRayTrace : public StartedAppInView {
 protected:
@@ -136,4 +136,4 @@ TEST_F(PaneRayTrace, TheCommandTracesThePaneAndStopsAgain) {
     EXPECT_GT(changed * 10, all) << changed << " of " << all;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

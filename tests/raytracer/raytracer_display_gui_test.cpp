@@ -37,7 +37,7 @@
 #include "tools/make_sample/kitchen_model.h"
 #include "views/rt2_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 template <class F>
 bool wait_until(F done, int ms = 60000) {
@@ -394,4 +394,4 @@ TEST_F(TraceWindowTest, TheMouseButtonsFinishAndCancel) {
     EXPECT_TRUE(wait_until([&] { return window_.isNull(); }));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 // Settings of a W x H job whose window is 0..W by 0..H (pixels of 1).
 RtSettings settings(int w, int h) {
@@ -417,4 +417,4 @@ TEST(RtCamera, ProjectFindsTheWindowPointOfAModelPoint) {
     EXPECT_EQ(cam.project(&back, window, point, &cam), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

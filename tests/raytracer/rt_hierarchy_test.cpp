@@ -13,7 +13,7 @@
 
 #include "raytracer/rt_scene.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Case {
     const char* name;
@@ -90,4 +90,4 @@ TEST(RtHierarchy, EqualsTheModelBuilderOnAnyNumberOfThreads) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -29,7 +29,7 @@
 #include "tests/support/test_document.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Fails the test program when the case has not finished after 10 s, so a
 // hang shows at once instead of at the CI's limit.
@@ -453,4 +453,4 @@ TEST(RtJobStop, SafeOnAZeroedHandle) {
     EXPECT_EQ(job.port, nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -23,7 +23,7 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -376,4 +376,4 @@ TEST_F(RtLightsBuild, TheEnvironmentLightNeedsAnImageTheSwitchAndStrength) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 // A picture of n pixels, all of one colour.
 std::vector<float> uniform(int n, float r, float g, float b, float a = 1.0f) {
@@ -250,4 +250,4 @@ TEST(RtResolve, StopsAtTheFirstNegativeAnswer) {
     EXPECT_EQ(g_calls, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

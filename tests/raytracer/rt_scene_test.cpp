@@ -24,7 +24,7 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class RtSceneBuild : public ::testing::Test {
 protected:
@@ -361,4 +361,4 @@ TEST_F(RtSceneBuild, AnUnreadableMaterialTextureStillBuilds) {
     EXPECT_EQ(mapped, 12);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -18,7 +18,7 @@
 #include "raytracer/rt_texture.h"
 #include "raytracer/rt_traverse.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
@@ -536,4 +536,4 @@ TEST(RtShade, HighlightCurveAndDisk) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KV_FILE_ID {
 
 RtSettings job(int linear) {
     RtSettings s{};
@@ -476,4 +476,4 @@ TEST(RtDistribution, SingleTexelNeedsNoTree) {
     EXPECT_FLOAT_EQ(t, 0.75f);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -15,7 +15,7 @@
 
 #include "raytracer/rt_scene.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Tri = std::array<std::array<float, 3>, 3>;
 
@@ -473,4 +473,4 @@ TEST(RtTraverse, WeightDerivativesMatchNeighbouringRays) {
     EXPECT_GT(hits, 150);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

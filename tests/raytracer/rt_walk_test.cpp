@@ -15,7 +15,7 @@
 #include "raytracer/rt_scene.h"
 #include "raytracer/rt_traverse.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(RtWalk, HitsAreThoseOfTheTriangleTestInEveryOctant) {
     std::mt19937 rng(99);
@@ -74,4 +74,4 @@ TEST(RtWalk, HitsAreThoseOfTheTriangleTestInEveryOctant) {
     rt_scene_free(&scene);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -28,7 +28,7 @@
 #include "foundation/command_ids.h"
 #include "views/view_commands.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 template <class F>
 bool wait_until(F done, int ms = 60000) {
@@ -98,4 +98,4 @@ TEST_F(TraceWindowApp, TheWindowTracesAndFinishSavesThePicture) {
     img_free_pixels(pixels);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

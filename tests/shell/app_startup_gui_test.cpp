@@ -45,7 +45,7 @@
 #include "views/proj_display.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // An empty project as the writer writes it.
 std::string make_project(const std::string& name) {
@@ -436,4 +436,4 @@ TEST(ViewerProgram, QuitOptionExitsWithZero) {
     EXPECT_EQ(run_viewer({"-PT", "-quit"}), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

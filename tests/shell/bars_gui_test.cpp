@@ -68,7 +68,7 @@
 #include "started_app.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<int> ids_of(const Ui2DialogBar* bar) {
     std::vector<int> ids;
@@ -699,4 +699,4 @@ TEST(BarColours, GreyAndTheTenthOverlayPen) {
     for (int i = 0; i < 3; ++i) rgb[i] = saved[i];
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

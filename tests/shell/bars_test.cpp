@@ -5,7 +5,7 @@
 
 #include "shell/dialog_bars.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 std::vector<int> widths(int n, int cx) {
     std::vector<int> out;
@@ -109,4 +109,4 @@ TEST(FooterBar, LeftHalfTextsAndFiveColumnsOnTheRight) {
     EXPECT_EQ(lefts, (std::vector<int>{12, 14, 16, 19, 21}));
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "views/view_menu_commands.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // The nine commands that show numbers or names.
 constexpr int kShowCommands[] = {40370, 40371, 40372, 40373, 40374, 40375, 40385, 43866, 43916};
@@ -185,4 +185,4 @@ TEST(SelectionSet, DeselectingAListKeepsTheOthersInOrder) {
     pick_selection_free();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -11,7 +11,7 @@
 #include "fake_view.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Records what an update does to one menu item or bar button.
 class RecordingTarget : public Ui2CmdUiTarget {
@@ -179,4 +179,4 @@ TEST(MonitorFit, IntoTheWorkArea) {
     EXPECT_EQ(ui2_fit_rect_to_monitor(&r, nullptr, 0), -1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -26,7 +26,7 @@
 #include "test_env.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -145,4 +145,4 @@ TEST_F(FailedOpenGui, StartedWithADamagedFileTheViewerSaysWhy) {
     EXPECT_EQ(theDocument.points.count, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

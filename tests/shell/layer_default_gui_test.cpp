@@ -13,7 +13,7 @@
 #include "started_app.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class LayerDefaultAtStart : public StartedApp {
 protected:
@@ -59,4 +59,4 @@ TEST_F(NoLayerDefaultAtStart, LayersKeepTheirDefaults) {
     EXPECT_EQ(doc_layer_linetype(theDocument, 3), 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

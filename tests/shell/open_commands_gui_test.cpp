@@ -20,7 +20,7 @@
 
 #include <string>
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr int kOpenDialog = 57601;
 constexpr int kRecentFirst = 57616;
@@ -156,4 +156,4 @@ TEST_F(OpenCommands, GivenPathRunsTheOpenProcedure) {
     EXPECT_EQ(platform_file_dialog_shown_count(), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -25,7 +25,7 @@
 #include "started_app.h"
 #include "test_env.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class Panels : public StartedApp {
 protected:
@@ -117,4 +117,4 @@ TEST_F(LibraryOfExamples, MenuShowsThePanelAndARightDoubleClickOpensTheSample) {
     EXPECT_EQ(std::filesystem::path(theDocument.file_name).filename(), "sample.kvo");
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

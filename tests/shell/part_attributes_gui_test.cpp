@@ -25,7 +25,7 @@
 #include "test_env.h"
 #include "typed_answers.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SampleAttributes : public StartedApp {
 protected:
@@ -124,4 +124,4 @@ TEST_F(SampleAttributes, LookingForEscTakesAtMostFiveKeysOfTheFrame) {
     frame_->removeEventFilter(&spy);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "shell/viewer_menu.h"
 #include "started_app.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SampleTree : public StartedApp {
 protected:
@@ -106,4 +106,4 @@ TEST_F(SampleTree, MenuItemShowsTheKitchenAndTheTreeFollowsTheFrontsLayer) {
     EXPECT_EQ(count_text(tree->project_item(), "Side"), 10);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -22,7 +22,7 @@
 #include "foundation/command_ids.h"
 #include "tests/plot/file_output.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SheetOutput : public StartedApp {
 protected:
@@ -43,8 +43,6 @@ protected:
     }
     TempFolder tmp_;
 };
-
-}  // namespace
 
 TEST_F(SheetOutput, SvgAndHpglFilesOfTheShownSheet) {
     const std::string svg = tmp_.file("sheet.svg");
@@ -121,3 +119,5 @@ TEST(SheetOutputNames, HpglNames) {
         EXPECT_STREQ(path, c.want) << c.in;
     }
 }
+
+}  // namespace KV_FILE_ID

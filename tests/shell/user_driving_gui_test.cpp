@@ -5,7 +5,7 @@
 
 #include "views/plot_view_state.h"
 
-namespace {
+namespace KV_FILE_ID {
 // Measure distance between two snapped corners of a board shows their
 // distance; the second point typed as coordinates gives the same answer.
 TEST_F(UserDriving, MeasuredDistanceOfTwoCornersPickedOrTyped) {
@@ -90,9 +90,9 @@ TEST_F(UserDriving, ZoomRectangleZoomsToTheRectangle) {
     EXPECT_EQ(ui2_current_input_context(), nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 // A view command started while another command waits shows only its own
 // prompts; when it ends, the waiting command's come back, and when that one
 // ends both fields are empty.
@@ -146,9 +146,9 @@ TEST_F(UserDriving, ACommandOverAWaitingOneShowsOnlyItsOwnPrompts) {
     EXPECT_EQ(ended.first.toStdString(), "");
     EXPECT_EQ(ended.second.toStdString(), "");
 }
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 // A drag on a viewport of the sheet makes a detail viewport of the dragged
 // rectangle, which then follows the pointer; Esc during that drag leaves
 // the sheet as it was.
@@ -295,4 +295,4 @@ TEST_F(UserDrivingSheet, AClickSetsTheDetailDownWhereThePointerTookIt) {
     EXPECT_EQ(origins(), before);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
-}  // namespace
+}  // namespace KV_FILE_ID

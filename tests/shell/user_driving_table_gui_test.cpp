@@ -29,7 +29,7 @@
 #include "views/view_commands.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 enum class From { Menu, Toolbar, Bar, ViewMenu, PartMenu };
 
@@ -434,4 +434,4 @@ TEST_F(UserDrivingTable, EveryCommandSurvivesThePointerAndTheKeyboard) {
     reset(false);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

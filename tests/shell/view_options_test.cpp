@@ -29,7 +29,7 @@
 #include "views/display_toggles.h"
 #include "views/view_commands.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using OptionFn = int (*)(int);
 
@@ -561,4 +561,4 @@ TEST(DisplaySwitchCommands, StartViewTypeAfterStartUp) {
     ui2_start_view_type(1, before);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

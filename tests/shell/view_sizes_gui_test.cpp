@@ -28,7 +28,7 @@
 #include "views/proj_display.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ViewSizes : public StartedAppInView {
 protected:
@@ -246,4 +246,4 @@ TEST_F(ViewSizes, PlotViewShownAfterASizeChangeWhileHiddenIsDrawnAtOnce) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

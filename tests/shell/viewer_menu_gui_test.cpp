@@ -36,7 +36,7 @@
 #include "fake_view.h"
 #include "views/view_commands.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 void later(int ms, std::function<void()> f) {
     QTimer::singleShot(ms, std::move(f));
@@ -312,4 +312,4 @@ TEST_F(ViewerFrame, IconIndicesAndAMissingSize) {
     ui2_create_command_images(32, 16);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

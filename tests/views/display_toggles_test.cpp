@@ -16,7 +16,7 @@
 #include "views/display_toggles.h"
 #include "views/view_registry.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 using Toggle = std::function<void(WindowHandle, int)>;
 
@@ -223,4 +223,4 @@ TEST_F(DisplayToggles, DocumentSwitches) {
     view_unregister_window(view());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -30,7 +30,7 @@
 #include "views/overlay_state.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ZoomRectangleGui : public StartedAppInView {
 protected:
@@ -164,4 +164,4 @@ TEST_F(ZoomRectangleGui, TheRubberBandShowsItsFrameUntilReleased) {
     EXPECT_LT(outline_share(view_grab(view_), box, pen), 0.2) << "the outline is gone";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

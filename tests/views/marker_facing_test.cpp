@@ -8,7 +8,7 @@
 #include "views/overlay_state.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(MarkerFacing, TowardsOrAwayFromTheViewer) {
     ViewTransform top = ogl2_view_transform_default();  // looks down -z
@@ -25,4 +25,4 @@ TEST(MarkerFacing, TowardsOrAwayFromTheViewer) {
     view_markers_free();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -36,7 +36,7 @@
 #include "views/proj_display.h"
 #include "view_pixels.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // The fixture files, made before the program starts.
 struct Fixture {
@@ -122,4 +122,4 @@ TEST_F(MaterialInTheView, BoardShowsItsLibraryTextureAndFollowsTheTextureFile) {
     EXPECT_GT(dominated_share(grab(), 1), 0.8) << "the green texture";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include "tests/support/test_document.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 void reset_state() {
     view_markers_free();
@@ -329,4 +329,4 @@ TEST_F(OverlayState, VisiblePartsOfTheLists) {
     EXPECT_EQ(view_element_is_visible_part(*doc, doc->parts.count + 1), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

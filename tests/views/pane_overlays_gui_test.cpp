@@ -42,7 +42,7 @@
 #include "views/view_overlays.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Segment {
     double x0, y0, x1, y1;
@@ -548,4 +548,4 @@ TEST_F(CursorPass, MouseMovesRepaintOnlyWhileSomethingFollowsTheMouse) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -27,7 +27,7 @@
 #include "foundation/command_ids.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SampleOverlays : public StartedAppInView {
 protected:
@@ -109,4 +109,4 @@ TEST_F(SampleOverlays, PointNumbersShowBesideTheCornersUntilTheNextGeneralComman
     EXPECT_EQ(differing(before, after, beside), 0) << "the view is as it was";
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

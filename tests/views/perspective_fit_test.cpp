@@ -25,7 +25,7 @@
 #include "views/view_params.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Share of the window the axonometric view gives the model: a twelfth of
 // its extent as margin on either side.
@@ -220,4 +220,4 @@ TEST_F(PerspectiveFit, NavigationKeepsTheEyeAwayFromTheTarget) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -26,7 +26,7 @@
 #include "views/plot_display.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // An input context bound to the plot view as a loop binds it; binding flag
 // bit 0 allows window changes.
@@ -322,4 +322,4 @@ TEST_F(PlotDisplay, DoubleClickOnNoViewportAndTheWheel) {
     EXPECT_TRUE(view_->pending());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

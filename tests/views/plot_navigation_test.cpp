@@ -17,7 +17,7 @@
 #include "views/view_menu_commands.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-6;
 
@@ -342,4 +342,4 @@ TEST_F(PlotNavigation, DragDispatchByButtonAndModifiers) {
     EXPECT_EQ(plot().history_pushes, 1);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -28,7 +28,7 @@
 #include "views/plot_overlays.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Segment {
     double x0, y0, x1, y1;
@@ -286,4 +286,4 @@ TEST_F(PlotOverlays, MouseMovesRepaintOnlyWithSomethingToFollowOrSelected) {
     EXPECT_EQ(view_overlay_plot(doc_.d, nullptr, nullptr, h(), 0, &rect_, &transform_, &dirty), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -23,7 +23,7 @@
 #include "views/view_messages.h"
 #include "views/view_window.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class PointerMapping : public ::testing::Test {
 protected:
@@ -172,4 +172,4 @@ TEST_F(PointerMapping, PollOfABoundDragReadsThePointerInEachKindOfView) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -38,7 +38,7 @@
 #include "views/view_camera.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr unsigned kAllPaneBits = 0x1E;  // panes 1..4
 
@@ -643,4 +643,4 @@ TEST_F(ProjDisplayPaint, ClosingTheViewWhileATraceRuns) {
     QCoreApplication::sendPostedEvents();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

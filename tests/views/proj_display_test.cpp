@@ -9,7 +9,7 @@
 #include "ogl2/camera_setup.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ProjDisplayPanes, RectanglesAndHitTestOfTheFourPaneLayout) {
     // w 803, h 603, gap 3: a = 400, b = 300.
@@ -108,4 +108,4 @@ TEST(ProjDisplayRayTrace, BackgroundAndBackdrop) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -18,7 +18,7 @@
 #include "ogl2/shared_context.h"
 #include "views/rt2_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // A 400 x 300 image in a 200 x 150 window: fitted at 0.5.
 class Rt2DisplayTest : public ::testing::Test {
@@ -161,4 +161,4 @@ TEST_F(Rt2DisplayTest, ARefusedGateChangesNothing) {
     EXPECT_EQ(view_->OnViewDrag(self, 0, 1, 0, 0.5, 0.5), 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KV_FILE_ID {
 
 Rt2ViewState state(int iw, int ih, int cw, int ch, double zoom, double cx = 0.5, double cy = 0.5) {
     Rt2ViewState s;
@@ -180,4 +180,4 @@ TEST(Rt2ViewMath, ProjectionShowsTheClientAroundTheCentre) {
     EXPECT_DOUBLE_EQ(t, 450);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

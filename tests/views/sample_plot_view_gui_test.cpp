@@ -29,7 +29,7 @@
 #include "started_app.h"
 #include "view_pixels.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SamplePlotView : public StartedApp {
 protected:
@@ -137,4 +137,4 @@ TEST_F(SamplePlotView, PlotViewShowsItsSheetAndFitsItAt100And50Percent) {
     EXPECT_NEAR(state().x1 - state().x0, 4 * w100, 1e-6 * w100);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

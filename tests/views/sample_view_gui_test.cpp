@@ -43,7 +43,7 @@
 #include "views/view_services.h"
 #include "view_pixels.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class SampleInTheView : public ::testing::Test {
 protected:
@@ -446,4 +446,4 @@ TEST_F(SampleInTheView, AHighlightCircleShowsItsPenAlsoBehindTheFirstCabinet) {
     EXPECT_NEAR(pen_pixels(grab()), without, 5);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

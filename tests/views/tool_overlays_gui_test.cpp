@@ -24,7 +24,7 @@
 #include "views/overlay_state.h"
 #include "views/tool_overlays.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 struct Segment {
     double x0, y0, x1, y1;
@@ -363,4 +363,4 @@ TEST_F(ToolOverlays, PointInputDrawsItsRubberLineWhileItRuns) {
     doc_->point_input_state = 0;
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -14,7 +14,7 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ViewCamera, FreshCamerasCarryTheFlagsOfTheirType) {
     struct Case {
@@ -207,4 +207,4 @@ TEST(ViewCamera, OtherTypesAreLeftAsTheyAre) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -21,7 +21,7 @@
 #include "started_app.h"
 #include "views/proj_display.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ViewCommandsGui : public StartedAppInView {
 protected:
@@ -88,4 +88,4 @@ TEST_F(ViewCommandsGui, FourPanesAtOneScaleOncePainted) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -19,7 +19,7 @@
 #include "views/view_camera.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 const Pt kLo{100, 50, 0}, kHi{300, 150, 240};
 
@@ -291,4 +291,4 @@ TEST(ViewHelpers, AxisPens) {
     EXPECT_EQ(pens[2], 27);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -12,7 +12,7 @@
 #include "views/view_history.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class HistoryTest : public ::testing::Test {
 protected:
@@ -153,4 +153,4 @@ TEST_F(HistoryTest, PlotStatesAreCopied) {
     EXPECT_EQ(reinterpret_cast<const int*>(h_.cursor->plot_state.data())[1], 2);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

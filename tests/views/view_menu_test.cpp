@@ -24,7 +24,7 @@
 #include "views/view_commands.h"
 #include "views/view_menu_commands.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class ViewMenuTest : public ::testing::Test {
 protected:
@@ -332,4 +332,4 @@ TEST_F(ViewMenuTest, GridCommandOnAndOff) {
     EXPECT_EQ(d->settings.snap_raster, 0);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -15,7 +15,7 @@
 #include "platform/window_message_qt.h"
 #include "views/view_messages.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Records every private message and answers a fixed result.
 class Recorder : public QObject {
@@ -160,4 +160,4 @@ TEST(ViewMessages, AReceiverMayTakeThePayload) {
     release_payload(taker.taken);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

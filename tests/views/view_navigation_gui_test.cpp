@@ -25,7 +25,7 @@
 #include "views/view_history.h"
 #include "views/view_window.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 class NavigationGui : public StartedAppInView {
 protected:
@@ -148,4 +148,4 @@ TEST_F(NavigationGui, PreviousViewBringsTheAxonometryBack) {
     EXPECT_EQ(camera().type, kCameraAxonometric);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -24,7 +24,7 @@
 #include "views/view_navigation.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 constexpr double kEps = 1e-9;
 
@@ -774,4 +774,4 @@ TEST_F(Navigation, AutomaticRotationSwitchesToOneAxonometricPaneFirst) {
     EXPECT_EQ(ui2_current_input_context(), nullptr);
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

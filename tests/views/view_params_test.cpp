@@ -14,7 +14,7 @@
 #include "views/view_params.h"
 #include "views/view_services.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 bool finite3(const double v[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
@@ -193,4 +193,4 @@ TEST(CameraBlock, CopyTakesOnlyAUsableBlock) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -17,7 +17,7 @@
 #include "views/view_services.h"
 #include "test_document.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Every message goes into one shared log, so that the order across views shows.
 std::vector<std::pair<const void*, uintptr_t>> g_log;
@@ -112,4 +112,4 @@ TEST_F(RegistryTest, BarePointsSwitchThePointsOn) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

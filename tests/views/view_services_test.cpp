@@ -11,7 +11,7 @@
 #include <climits>
 #include <memory>
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ViewMarkers, AddSetAndReadBack) {
     auto doc = std::make_unique<Document>();
@@ -77,9 +77,9 @@ TEST(ViewServices, StandardTypesCameraSwitchAndScale) {
     doc_clear(doc.get());
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
 
-namespace {
+namespace KV_FILE_ID {
 // A new mouse-mark kind redraws the pane that shows it: a pane of the 3D
 // view by its bit, the plot view's index whole.
 TEST(ViewServices, AChangedMarkerRedrawsItsPane) {
@@ -90,4 +90,4 @@ TEST(ViewServices, AChangedMarkerRedrawsItsPane) {
     view_marker_changed(handle, kViewIndexPlot);
     EXPECT_EQ(view.redraw_panes, (std::vector<unsigned>{1u, 1u << 3, kViewAllPanes}));
 }
-}  // namespace
+}  // namespace KV_FILE_ID

@@ -24,7 +24,7 @@
 #include "views/view_messages.h"
 #include "views/view_window.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 // Two panes side by side, 200 x 100 pixels: pane 1 left of x 98, pane 2
 // right of x 102, the strip between them a separator (-1).
@@ -354,4 +354,4 @@ TEST(ViewContext, WhatTheViewDrawsReachesTheScreen) {
     ogl2_destroy_dummy_context();
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID

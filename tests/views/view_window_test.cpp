@@ -6,7 +6,7 @@
 
 #include "views/view_window.h"
 
-namespace {
+namespace KV_FILE_ID {
 
 TEST(ViewWindowMaths, PixelToViewPoint) {
     const ViewRect full{0, 0, 800, 600, 800.0 / 600};
@@ -93,4 +93,4 @@ TEST(ViewWindowFormat, AttemptsAndTheMultisampleBit) {
     }
 }
 
-}  // namespace
+}  // namespace KV_FILE_ID
