@@ -282,13 +282,15 @@ TEST_F(ListWindowTest, WideningAColumnOfASpanRepaintsTheWholeSpan) {
     pl_set_column_flags(doc.d, n, 4, 1);
     window->show_list(pl_list_id(*doc, n));
     for (int c = 1; c <= 5; ++c) window->setColumnWidth(c, 80);
-    window->show();
     QHeaderView* header = window->horizontalHeader();
-    for (int i = 0; i < 20 && !header->viewport()->isVisible(); ++i) QApplication::processEvents();
-    QApplication::processEvents();
-
     PaintRecorder recorder;
     header->viewport()->installEventFilter(&recorder);
+    window->show();
+    // The first paint of the whole header comes through the event loop too:
+    // only the paints after it count.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (QRegion(header->viewport()->rect()) - recorder.painted).isEmpty(); }, 30000));
+    QApplication::processEvents();
     recorder.painted = QRegion();
     header->resizeSection(3, 120);  // the middle of the span 2..4
     // The header repaints from the widened column on by itself; the span's
