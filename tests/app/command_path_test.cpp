@@ -16,6 +16,7 @@
 #include "model/services_used.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Pushes contexts of the given kinds, innermost last; pops them at the end.
 struct ContextStack {

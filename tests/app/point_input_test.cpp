@@ -17,6 +17,7 @@
 #include "model/document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Posts once the wait runs.
 void later(std::function<void()> post) {

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace kvtest {
+
 template <typename Dialog>
 void when_open(std::function<void(Dialog*)> act, const char* button = nullptr) {
     QTimer::singleShot(20, [act, button] {
@@ -51,3 +53,5 @@ inline void press(QWidget* dialog, Qt::MouseButton button) {
 inline void key(QWidget* dialog, Qt::Key k) {
     QTest::keyClick(dialog, k);
 }
+
+}  // namespace kvtest

@@ -24,6 +24,7 @@
 #include "tests/support/test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Guards a test against a read that blocks on a pipe: when the test has not
 // finished after `patience`, it opens the pipes for writing and closes them

@@ -16,6 +16,7 @@
 #include "tests/support/test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Filters = std::vector<std::pair<std::string, std::string>>;
 

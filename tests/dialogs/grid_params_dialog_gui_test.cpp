@@ -24,6 +24,7 @@
 #include "views/view_registry.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr uint32_t kGrid = 0x1000, kCheckerboard = 0x20000;
 

@@ -34,6 +34,7 @@
 #include "views/view_registry.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class HatchDialog : public ::testing::Test {
 protected:

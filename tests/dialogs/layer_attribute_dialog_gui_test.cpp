@@ -41,6 +41,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Act = std::function<void(CLayerAttributeDlg*)>;
 

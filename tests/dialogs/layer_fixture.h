@@ -16,6 +16,8 @@
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
 
+namespace kvtest {
+
 struct LayerDocument : StartedDocument {
     LayerDocument() {
         doc_layers_cleanup();
@@ -50,3 +52,5 @@ void when_shown(std::function<void(T*)> act, int tries = 200) {
         if (tries > 0) when_shown<T>(act, tries - 1);
     });
 }
+
+}  // namespace kvtest

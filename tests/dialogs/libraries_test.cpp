@@ -22,6 +22,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void touch(const fs::path& p, const std::string& content = "x") {
     fs::create_directories(p.parent_path());

@@ -43,6 +43,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void flush() {
     for (int k = 0; k < 4; ++k) QApplication::processEvents();

@@ -22,6 +22,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Names = std::vector<std::string>;
 

@@ -16,6 +16,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class NestDialog : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A table of 25-byte cells from texts (a text of 25 bytes fills its cell
 // without a NUL).

@@ -27,6 +27,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Once the dialog is open: the action on it, then the button named.
 void when_open(std::function<void(CPosnumDialog*)> act, const char* button) {

@@ -21,6 +21,7 @@
 #include "started_app.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void when_open(std::function<void(CProjektkopfanzeige*)> act) {
     QTimer::singleShot(50, [act] {

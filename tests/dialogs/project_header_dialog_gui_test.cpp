@@ -27,6 +27,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Once the dialog is open: the action on it (which ends it).
 void when_open(std::function<void(CProjektkopfanzeige*)> act) {

@@ -30,6 +30,7 @@
 #include "tests/support/fake_view.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct TreeEvent {
     int kind;

@@ -17,6 +17,7 @@
 #include "tests/support/keeping_profile.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Questions : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@
 #include "view_pixels.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 int differing(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return a.width() * a.height();

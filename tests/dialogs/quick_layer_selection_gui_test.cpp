@@ -20,6 +20,7 @@
 #include "tests/dialogs/layer_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // The caller's side: states by layer, and every set call.
 struct Caller {

@@ -17,6 +17,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class ValueEntry : public ::testing::Test {
 protected:

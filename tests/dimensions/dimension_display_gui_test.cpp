@@ -35,6 +35,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kEps = 1e-9;
 constexpr double kPi = 3.14159265358979323846;

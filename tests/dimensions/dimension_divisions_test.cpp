@@ -20,6 +20,7 @@
 #include "views/overlay_state.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class DivisionPicks : public PickPane, public ::testing::Test {
 protected:

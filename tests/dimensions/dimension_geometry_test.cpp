@@ -18,6 +18,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Xyz {
     double x, y, z;

@@ -13,6 +13,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Parsed {
     int asks = -1, kind = -1, has_variable = -1, count = -1, value_count = -1;

@@ -23,6 +23,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // The current-format project: a linear dimension measuring from the
 // centre of a radial one, and a free slot between them.

@@ -20,6 +20,7 @@
 #include "tests/input/snap_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class DimensionPicking : public ::testing::Test {
 protected:

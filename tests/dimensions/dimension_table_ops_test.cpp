@@ -23,6 +23,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class DimensionTableOps : public ::testing::Test {
 protected:

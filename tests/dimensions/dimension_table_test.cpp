@@ -16,6 +16,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class DimensionTableTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 DimensionRef point_ref(int p) {
     return DimensionRef{1, p, 0, 0, 0};

@@ -28,6 +28,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Xyz {
     double x, y, z;

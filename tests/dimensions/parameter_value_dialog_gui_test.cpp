@@ -30,6 +30,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // What the dialog showed and whether it ran inside its own input context.
 struct Seen {

@@ -35,6 +35,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class ParametricOpen : public ::testing::Test {
 protected:

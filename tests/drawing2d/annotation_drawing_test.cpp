@@ -25,6 +25,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A board with a persistent id of its own (1000 + its number).
 int add_part(Document* doc, double x, double y, double z, double dx, double dy, double dz,

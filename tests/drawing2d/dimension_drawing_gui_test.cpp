@@ -26,6 +26,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class DimensionDrawing : public ::testing::Test {
 protected:

@@ -33,6 +33,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kLinePen = 5;
 // The dimension line: from x 0 to 400 at y 150, between the part's corners.

@@ -12,6 +12,7 @@
 #include "recording_sink.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Lines = std::vector<std::string>;
 

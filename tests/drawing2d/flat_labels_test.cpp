@@ -22,6 +22,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::vector<const SinkCall*> of_slot(const RecordingSink& rec, int slot) {
     std::vector<const SinkCall*> out;

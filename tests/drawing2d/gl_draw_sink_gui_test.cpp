@@ -24,6 +24,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Flush {
     int mode;

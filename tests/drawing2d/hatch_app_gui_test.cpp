@@ -33,6 +33,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kHatchPen = 6;
 constexpr double kSpacing = 10;

@@ -25,6 +25,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Piece {
     double x0, y0, z0, x1, y1, z1;

@@ -23,6 +23,7 @@
 #include "tests/support/test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Edge {
     int start, end, pen, lineType;

@@ -18,6 +18,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 HatchDialogValues values(int type, double angle = 45, double spacing = 10, int linetype = 2,
                          int pen = 3, const char* file = "") {

@@ -20,6 +20,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr const char* kFont = "Liberation Sans";
 

@@ -20,6 +20,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // An orthographic standard view (1 top, 2 front) or axonometry (5) over
 // the window -w..w.

@@ -30,6 +30,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Extent {
     double min[3], max[3];

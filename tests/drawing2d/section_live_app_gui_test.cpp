@@ -37,6 +37,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kSectionPen = 6;
 constexpr double kOffsetX = 1000, kOffsetY = 0;

@@ -33,6 +33,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kMarkerPen = 5;
 constexpr double kCut = 200;  // y of the cut through the 600 x 400 board

@@ -6,6 +6,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SymbolObjects : public ModelTest {
 protected:

@@ -21,6 +21,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr const char* kLiberation = "Liberation Sans";
 constexpr const char* kUnknown = "No Such Face Anywhere";

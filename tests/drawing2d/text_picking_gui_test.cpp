@@ -17,6 +17,7 @@
 #include "tests/input/snap_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const LeaderSettings kLeader{3.0, 10.0, 1, 3};
 

@@ -16,6 +16,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const LeaderSettings kLeader{3.0, 10.0, 1, 3};
 

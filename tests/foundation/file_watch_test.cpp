@@ -24,6 +24,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A window that records the watch messages it receives.
 class Receiver : public QObject {

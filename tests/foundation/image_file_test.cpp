@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Pixels {
     uint8_t* p = nullptr;

@@ -18,6 +18,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::string read_all(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

@@ -14,6 +14,7 @@
 #include <thread>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::string write_script(const std::string& dir, const std::string& name, const std::string& body) {
     const std::string path = dir + "/" + name;

@@ -21,6 +21,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const std::string kStem = "Dovud_2024-05-06_07-08-09";
 const std::string kStars(80, '*');

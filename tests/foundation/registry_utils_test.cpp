@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const char* kKey = "SOFTWARE\\Velmora";
 

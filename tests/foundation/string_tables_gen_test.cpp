@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 namespace fs = std::filesystem;
 

@@ -18,6 +18,7 @@
 #include <string>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const UiTextEntry kEnglish[] = {
     {100, 12, "only english"},

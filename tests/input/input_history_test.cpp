@@ -10,6 +10,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // The history lives for the whole run: each test pushes a marker first so
 // that its own entries are told apart from earlier ones.

@@ -32,6 +32,7 @@
 #include "views/overlay_state.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Measuring : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::vector<int> values(const IntList* l) {
     if (!l || !l->items) return {};

@@ -27,6 +27,7 @@
 #include "views/view_commands.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::vector<int> sorted(const IntList& l) {
     std::vector<int> v = list_items(l);

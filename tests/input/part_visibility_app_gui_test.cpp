@@ -33,6 +33,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PartVisibilityGui : public StartedAppInView {
 protected:

@@ -23,6 +23,8 @@
 #include "test_document.h"
 #include "tests/model/mesh_fixture.h"
 
+namespace kvtest {
+
 class PickPane {
 public:
     PickPane() {
@@ -96,3 +98,5 @@ inline std::vector<int> list_items(const IntList& l) {
     if (!l.items) return {};
     return std::vector<int>(l.items + 1, l.items + 1 + l.count);
 }
+
+}  // namespace kvtest

@@ -35,6 +35,7 @@
 #include "tests/model/mesh_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::vector<int> items(const IntList& l) {
     return list_items(l);

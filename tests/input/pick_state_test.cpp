@@ -13,6 +13,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr uint64_t kGroupRef = uint64_t{1} << 32;
 

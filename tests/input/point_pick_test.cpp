@@ -23,6 +23,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kCaptionPoint = 19602;  // "Point"
 constexpr int kCaptionGrid = 19600;

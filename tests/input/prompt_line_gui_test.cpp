@@ -22,6 +22,7 @@
 #include "started_app.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SampleStarted : public StartedApp {
 protected:

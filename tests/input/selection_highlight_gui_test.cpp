@@ -29,6 +29,7 @@
 #include "view_pixels.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kFrontLayer = 3;  // the layer of the sample's doors
 

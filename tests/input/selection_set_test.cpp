@@ -21,6 +21,7 @@
 #include "views/view_registry.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::vector<int> parts_held() {
     const IntList* s = pick_selection_set();

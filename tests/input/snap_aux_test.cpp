@@ -22,6 +22,7 @@
 #include "snap_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void add_line(Document* doc, double x, double y, double angle, int pen = 0) {
     const int n = snap_aux_line_count(doc, -1) + 1;

@@ -26,6 +26,7 @@
 #include "snap_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 int add_stick(Document* doc, Point3 a, Point3 b) {
     const int first = doc->points.count + 1;

@@ -16,6 +16,8 @@
 #include "fake_view.h"
 #include "test_document.h"
 
+namespace kvtest {
+
 struct SnapPane {
     std::unique_ptr<StartedDocument> owned = std::make_unique<StartedDocument>();
     Document* doc = owned->d;
@@ -102,3 +104,5 @@ struct SnapPane {
         return result.kind;
     }
 };
+
+}  // namespace kvtest

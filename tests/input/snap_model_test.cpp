@@ -28,6 +28,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 Point3 operator+(Point3 a, Point3 b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};

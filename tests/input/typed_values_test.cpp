@@ -15,6 +15,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // ---- parsing --------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Turned 90 degrees about z, origin (1, 2, 3).
 Document* quarter_turn(Document* doc) {

@@ -12,6 +12,7 @@
 #include "input/zoom_pick.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PlotZoomPick : public ::testing::Test {
 protected:

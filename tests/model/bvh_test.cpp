@@ -22,6 +22,7 @@
 #include "model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // ---- the builder, run over its three variants ------------------------------------------
 

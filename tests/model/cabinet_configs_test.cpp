@@ -14,6 +14,7 @@
 #include "tests/model/relation_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using CabinetConfigs = ModelTest;
 

@@ -15,6 +15,7 @@
 #include "tests/model/part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Announcements : public ModelTest {
 protected:

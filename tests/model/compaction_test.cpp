@@ -21,6 +21,7 @@
 #include "part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Key = std::tuple<double, double, double>;
 

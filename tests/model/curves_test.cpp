@@ -13,6 +13,7 @@
 #include "tests/support/test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A camera looking down the z axis: pane coordinates are world x and y.
 ViewTransform top_camera() {

@@ -17,6 +17,7 @@
 #include "part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Deletion : public ModelTest {
 protected:

@@ -9,6 +9,7 @@
 #include "model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class EdgeAttributesTest : public ModelTest {
 protected:

@@ -12,6 +12,7 @@
 #include "model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class EdgeChains : public ModelTest {
 protected:

@@ -23,6 +23,7 @@
 #include "solid_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Extrusion : public ModelTest {
 protected:

@@ -16,6 +16,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class GeneratedParts : public ModelTest {
 protected:

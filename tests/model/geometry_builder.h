@@ -11,6 +11,8 @@
 #include "model/part_table.h"
 #include "model/persistent_ids.h"
 
+namespace kvtest {
+
 struct BuiltPart {
     int part;
     int first_point;
@@ -115,3 +117,5 @@ inline std::vector<int> face_entries(const Document& doc, int face) {
     const int* list = doc_face_index_list_and_count(doc, 0, face, &n);
     return list ? std::vector<int>(list, list + n) : std::vector<int>{};
 }
+
+}  // namespace kvtest

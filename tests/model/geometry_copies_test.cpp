@@ -11,6 +11,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using GeometryCopies = ModelTest;
 

@@ -17,6 +17,7 @@
 #include "solid_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using GeometryEdits = ModelTest;
 

@@ -12,6 +12,7 @@
 #include "model/pens.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using GeometryTables = ModelTest;
 

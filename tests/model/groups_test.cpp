@@ -11,6 +11,7 @@
 #include "part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 IntList make_list(std::initializer_list<int> values) {
     IntList l{};

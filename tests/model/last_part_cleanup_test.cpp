@@ -8,6 +8,7 @@
 #include "model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using LastPartCleanup = ModelTest;
 

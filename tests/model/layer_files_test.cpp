@@ -24,6 +24,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kEnglish = 1033;
 constexpr int kGerman = 1031;

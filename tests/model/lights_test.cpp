@@ -11,6 +11,7 @@
 #include "part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A camera looking down the z axis: pane coordinates are world x and y.
 ViewTransform top_camera() {

@@ -13,6 +13,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PickerSource : public ::testing::Test {
 protected:

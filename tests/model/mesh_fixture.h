@@ -14,6 +14,8 @@
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
 
+namespace kvtest {
+
 using Pt = std::array<double, 3>;
 
 // Adds a part; faces list part-relative point numbers (a 0 entry closes the
@@ -80,3 +82,5 @@ inline int add_box_part(Document* doc, Pt lo, Pt hi) {
         doc, p,
         {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}});
 }
+
+}  // namespace kvtest

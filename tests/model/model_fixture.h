@@ -11,6 +11,8 @@
 #include "model/services_used.h"
 #include "platform/message_box.h"
 
+namespace kvtest {
+
 // A heap Document (the record is large), cleared on destruction.
 struct OwnedDocument {
     Document* doc = new Document{};
@@ -48,3 +50,5 @@ protected:
     }
     OwnedDocument d;
 };
+
+}  // namespace kvtest

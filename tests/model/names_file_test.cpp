@@ -22,6 +22,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

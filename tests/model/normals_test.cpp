@@ -12,6 +12,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Normals : public ModelTest {};
 

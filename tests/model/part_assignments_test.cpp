@@ -34,6 +34,7 @@
 #include "typed_answers.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Asked = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kCancel = TypedAnswers::kCancel;

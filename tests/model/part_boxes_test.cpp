@@ -12,6 +12,7 @@
 #include "ogl2/highlights.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -24,6 +24,7 @@
 #include "typed_answers.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::vector<Point3> part_points(const Document& doc, int part) {
     std::vector<Point3> out;

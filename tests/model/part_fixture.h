@@ -11,6 +11,8 @@
 #include "model/document.h"
 #include "model/part_table.h"
 
+namespace kvtest {
+
 // Appends a part with the given type and runs; answers its number.
 inline int add_part(Document* doc, int type, int first_point, int last_point, int first_face,
                     int last_face, int first_edge, int last_edge) {
@@ -55,3 +57,5 @@ struct TheDocumentGuard {
     TheDocumentGuard(const TheDocumentGuard&) = delete;
     TheDocumentGuard& operator=(const TheDocumentGuard&) = delete;
 };
+
+}  // namespace kvtest

@@ -17,6 +17,7 @@
 #include "tests/model/solid_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kEps = 1e-6;
 

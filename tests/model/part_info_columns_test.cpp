@@ -23,6 +23,7 @@
 #include "tests/model/solid_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using PartInfo = ModelTest;
 

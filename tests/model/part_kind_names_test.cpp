@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PartKindNames : public ModelTest {};
 

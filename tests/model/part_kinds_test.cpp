@@ -10,6 +10,7 @@
 #include "tests/model/relation_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PartKinds : public ModelTest {
 protected:

@@ -25,6 +25,7 @@
 #include "tests/model/part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 int* tag_block(int tag) {
     int* block = static_cast<int*>(std::malloc(2 * sizeof(int)));

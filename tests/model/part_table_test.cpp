@@ -23,6 +23,7 @@
 #include "tests/model/part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using PartTable = ModelTest;
 

@@ -13,6 +13,7 @@
 #include "tests/model/relation_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A free text in the top plane owned by the part of that id.
 void add_text(Document* doc, int owner_id) {

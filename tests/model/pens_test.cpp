@@ -5,6 +5,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Pens : public ModelTest {
 protected:

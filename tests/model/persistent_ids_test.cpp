@@ -13,6 +13,7 @@
 #include "tests/support/test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using ConsistencyCheck = ModelTest;
 

@@ -4,6 +4,7 @@
 #include "model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PointRotationTest : public ModelTest {};
 

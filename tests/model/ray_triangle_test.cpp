@@ -11,6 +11,7 @@
 #include <array>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kEps = 1e-9;
 

@@ -10,6 +10,7 @@
 #include "tests/model/part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using RefPoints = ModelTest;
 

@@ -10,6 +10,8 @@
 #include "model/part_table.h"
 #include "model/relations.h"
 
+namespace kvtest {
+
 // Appends a part of the given kind (a negative kind gives a negative type
 // word) with persistent id `id`; answers its number.
 inline int add_kind_part(Document* doc, int kind, int id) {
@@ -50,3 +52,5 @@ inline std::vector<int> block_part_ids(const FoopSetBlock& b) {
     return std::vector<int>(b.v + kFoopBlockPartIds,
                             b.v + kFoopBlockPartIds + b.v[kFoopBlockPartCount]);
 }
+
+}  // namespace kvtest

@@ -13,6 +13,7 @@
 #include "tests/model/relation_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Relations = ModelTest;
 

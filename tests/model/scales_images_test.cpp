@@ -16,6 +16,7 @@
 #include "tests/support/test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class ScaleListTest : public ModelTest {
 protected:

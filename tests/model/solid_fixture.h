@@ -17,6 +17,8 @@
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
 
+namespace kvtest {
+
 struct SolidSpec {
     std::vector<Point3> points;
     std::vector<std::vector<int>> faces;  // 1-based relative point numbers
@@ -112,3 +114,5 @@ inline SolidSpec prism_spec(const std::vector<std::pair<double, double>>& sectio
     s.faces.push_back(far_cap);
     return s;
 }
+
+}  // namespace kvtest

@@ -13,6 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void touch(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());

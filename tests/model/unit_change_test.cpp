@@ -22,6 +22,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class UnitChange : public ModelTest {
 protected:

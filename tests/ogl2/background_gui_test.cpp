@@ -22,6 +22,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kSize = 32;
 

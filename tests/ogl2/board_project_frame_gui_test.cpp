@@ -36,6 +36,7 @@
 #include "views/view_messages.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kRows = 20;  // kRows x kRows boards
 constexpr int kMovedPart = 17;

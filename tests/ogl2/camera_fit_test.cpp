@@ -9,6 +9,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class CameraFit : public ModelTest {
 protected:

@@ -19,6 +19,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 namespace fs = std::filesystem;
 

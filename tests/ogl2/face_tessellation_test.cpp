@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct P2 {
     double x, y;

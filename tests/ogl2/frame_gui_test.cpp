@@ -29,6 +29,7 @@
 #include "views/view_camera.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Rgb = std::array<int, 3>;
 

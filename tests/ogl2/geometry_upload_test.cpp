@@ -34,6 +34,7 @@
 #include "tests/model/solid_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 GlFeatures features(int gl_2_0) {
     return GlFeatures{gl_2_0, 1, 1, 1, 1};

@@ -31,6 +31,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kSize = 128;
 // The view window in model units: x and y from -10 to 110.

@@ -20,6 +20,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class GlText : public ::testing::Test {
 protected:

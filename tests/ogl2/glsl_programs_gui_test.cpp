@@ -17,6 +17,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Programs : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "tests/model/part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class CacheGl : public ModelTest {
 protected:

@@ -17,6 +17,7 @@
 #include "tests/model/part_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct DisplayMaterialTag {};
 DisplayMaterialTag g_material;

@@ -21,6 +21,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Highlights : public ::testing::Test {
 protected:

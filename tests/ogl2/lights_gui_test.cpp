@@ -15,6 +15,7 @@
 #include "gl_test_window.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Lights : public ::testing::Test {
 protected:

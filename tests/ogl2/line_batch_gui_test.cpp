@@ -31,6 +31,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kSize = 128;
 constexpr std::uint8_t kBackground[3] = {51, 102, 153};

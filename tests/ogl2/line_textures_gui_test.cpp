@@ -21,6 +21,7 @@
 #include "tests/model/model_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class LineTextures : public ModelTest {
 protected:

@@ -13,6 +13,7 @@
 #include "gl_test_window.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Rgba = std::array<unsigned char, 4>;
 

@@ -3,6 +3,7 @@
 #include "ogl2/plane_frame.h"
 
 #include "ogl2/view_transform.h"
+#include "tests/model/model_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kEps = 1e-9;
 
@@ -182,12 +184,6 @@ TEST(PlaneFrame, PointsToViewThroughATransform) {
     EXPECT_NEAR(v2[1], 3, kEps);
     ogl2_plane_scratch_free();
 }
-
-}  // namespace KV_FILE_ID
-
-#include "tests/model/model_fixture.h"
-
-namespace KV_FILE_ID {
 
 class PlaneFrameOfVertices : public ModelTest {};
 

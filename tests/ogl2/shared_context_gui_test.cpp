@@ -21,6 +21,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 namespace fs = std::filesystem;
 

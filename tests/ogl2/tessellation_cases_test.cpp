@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kAnyPositive = -1;  // a face that must get some triangles
 

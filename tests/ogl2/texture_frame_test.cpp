@@ -18,6 +18,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kPi = 3.14159265358979323846;
 

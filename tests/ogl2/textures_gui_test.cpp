@@ -29,6 +29,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr unsigned kTextureNotice = 0x8015;
 

@@ -1,6 +1,7 @@
 // View transforms without GL: projection matrices, jitter, model-view set-ups,
 // point projection, eye and axes, pick rays and their hits on axis planes.
 #include "ogl2/view_transform.h"
+#include "tests/model/model_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <limits>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kEps = 1e-9;
 
@@ -417,12 +419,6 @@ TEST(ViewTransform, AspectFitting) {
         EXPECT_NEAR(y1, c.y1, kEps) << c.id;
     }
 }
-
-}  // namespace KV_FILE_ID
-
-#include "tests/model/model_fixture.h"
-
-namespace KV_FILE_ID {
 
 class Axonometry : public ModelTest {};
 

@@ -18,6 +18,7 @@
 #include "tests/model/solid_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // The UI language for one test.
 struct UiLanguage {

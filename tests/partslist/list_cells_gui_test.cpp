@@ -17,6 +17,7 @@
 #include "tests/partslist/list_window_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const QColor kText(0, 0, 255);
 const QColor kGrey(255, 0, 0);

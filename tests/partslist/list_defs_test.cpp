@@ -14,6 +14,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A Document with one list of `columns` columns.
 struct ListFixture : ::testing::Test {

@@ -27,6 +27,7 @@
 #include "tests/model/solid_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Col {
     int type;

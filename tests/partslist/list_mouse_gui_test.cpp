@@ -20,6 +20,7 @@
 #include "tests/partslist/list_window_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Sent {
     int id = 0;

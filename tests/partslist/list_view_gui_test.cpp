@@ -27,6 +27,7 @@
 #include "started_app.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SampleListView : public StartedApp {
 protected:

@@ -25,6 +25,8 @@
 #include "tests/model/solid_fixture.h"
 #include "views/view_messages.h"
 
+namespace kvtest {
+
 struct ListWindowTest : ::testing::Test {
     StartedDocument doc;
     std::unique_ptr<CSl2ListDisplay> window;
@@ -97,3 +99,5 @@ inline bool has_ink(const QImage& image, const QRect& r) {
         }
     return false;
 }
+
+}  // namespace kvtest

@@ -31,6 +31,7 @@
 #include "views/view_messages.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 TEST_F(ListWindowTest, RowsShowItemRowsWithRowNumbersAndTheTotalsRowLast) {
     const int g = add_group("Cabinet");

@@ -26,6 +26,7 @@
 #include "tests/support/recording_device.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kFramePen = 1, kGridPen = 2, kTotalsPen = 3;
 constexpr double kOx = 4000, kOy = 3000;

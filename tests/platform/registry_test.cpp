@@ -9,6 +9,7 @@
 #include <sstream>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const char* kKey = "SOFTWARE\\Velmora";
 

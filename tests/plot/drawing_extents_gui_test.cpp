@@ -17,6 +17,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A model box 0..100 on every axis, seen from the top view.
 struct ViewAnnotations : ::testing::Test {

@@ -26,6 +26,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void expect_record(const double* got, std::initializer_list<double> want, int n) {
     int i = 0;

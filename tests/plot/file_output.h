@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+namespace kvtest {
+
 // A FILE* whose output the test reads back as a string.
 struct MemoryStream {
     char* buffer = nullptr;
@@ -71,3 +73,5 @@ inline std::string read_file(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+}  // namespace kvtest

@@ -18,6 +18,7 @@
 #include "tests/plot/plot_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct HpglFixture : PlotFixture {
     MemoryStream out;

@@ -31,6 +31,7 @@
 namespace fs = std::filesystem;
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A sheet of 12000 x 8000 plot units without margins, a board with every
 // field the default label reads, and a label part "Label1" that names it.

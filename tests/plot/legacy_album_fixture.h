@@ -173,7 +173,7 @@ struct OldFile {
             for (const OldView& v : s.views) append_row(vtchar, v.layers, 256);
         put32(fonts108, 0, font_records);
         put32(lines109, 0, line_records);
-        ContainerBuilder c;
+        kvtest::ContainerBuilder c;
         c.standard_header()
             .section<std::int32_t>(
                 "INFO", 4, {19, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 20, 10, 81, 60, 25, 256})

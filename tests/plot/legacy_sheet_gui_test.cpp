@@ -24,6 +24,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using namespace legacy_album;
 

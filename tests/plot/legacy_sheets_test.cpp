@@ -25,6 +25,7 @@
 #include "views/view_params.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using namespace legacy_album;
 

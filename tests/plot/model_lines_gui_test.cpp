@@ -21,6 +21,7 @@
 #include "tests/plot/sheet_strokes.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A box 100 x 100 x 20 seen from the top at 1:1 with its origin at
 // (4000, 4000) on the sheet; a dimension of its front side 20 mm below it

@@ -28,6 +28,7 @@
 #include "tests/support/recording_device.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Stroke = SheetStroke;
 

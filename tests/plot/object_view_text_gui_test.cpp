@@ -14,6 +14,7 @@
 #include "tests/support/recording_device.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 TEST(PlotObjectViewText, TheLayoutWidthIsTheMeasuredWidthOfTheNumber) {
     PlotFixture doc;

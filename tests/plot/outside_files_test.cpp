@@ -30,6 +30,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Reader {
     const char* what;

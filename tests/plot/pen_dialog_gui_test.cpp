@@ -21,6 +21,7 @@
 #include "views/view_registry.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PenDialog : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "tests/support/recording_device.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Lines = std::vector<std::string>;
 

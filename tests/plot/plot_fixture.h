@@ -13,6 +13,8 @@
 #include "plot/plot_sheets.h"
 #include "tests/support/test_document.h"
 
+namespace kvtest {
+
 struct PlotFixture : StartedDocument {
     explicit PlotFixture(int sheets = 1) {
         linetype_table_free();
@@ -41,3 +43,5 @@ struct PlotFixture : StartedDocument {
         v.content_text = strdup(text);
     }
 };
+
+}  // namespace kvtest

@@ -39,6 +39,7 @@
 #include "views/view_messages.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kPaperW = 11880, kPaperH = 8400;  // A4 landscape
 constexpr int kInnerPen = 3, kOuterPen = 4;

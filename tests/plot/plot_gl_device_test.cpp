@@ -14,6 +14,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct UiLanguage {
     int before = lang_current_id(-1);

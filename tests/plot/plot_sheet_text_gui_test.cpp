@@ -10,6 +10,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 TEST(PlotSheetTexts, NewViewportsTakeTheSampleWidthOfTheirFont) {
     TestDocument doc;

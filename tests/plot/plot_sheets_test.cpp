@@ -24,6 +24,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 char* heap_text(const char* text) {
     const std::size_t n = std::strlen(text) + 1;

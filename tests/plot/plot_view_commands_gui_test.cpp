@@ -26,6 +26,7 @@
 #include "views/view_messages.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kFlags = kTwoViewportFlags;
 constexpr double kScale = kTwoViewportScale;

@@ -42,6 +42,7 @@
 #include "views/plot_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // ---- the printer device on an image ------------------------------------------------------
 

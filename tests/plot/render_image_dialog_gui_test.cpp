@@ -21,6 +21,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Once the dialog is open: the action on it, then OK or Cancel.
 void when_open(std::function<void(RenderImgDialog*)> act, const char* button) {

@@ -28,6 +28,7 @@
 #include "views/plot_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SampleSheet : public StartedApp {
 protected:

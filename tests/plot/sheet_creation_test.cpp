@@ -27,6 +27,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A profile holding numbers and texts of the sheet settings.
 class SheetProfile : public Ui2Profile {

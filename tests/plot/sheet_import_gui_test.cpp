@@ -21,6 +21,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Hatch lines keep clear of the drawing's texts: a text in the middle of a
 // face hatched with single lines along x cuts them, and the same face

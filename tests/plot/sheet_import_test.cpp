@@ -37,6 +37,7 @@
 #undef slots
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A part holding the points, with edges around them in order, added to the
 // Document as the program adds one (with its persistent id); its index.

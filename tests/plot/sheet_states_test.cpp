@@ -11,6 +11,7 @@
 #include "views/view_registry.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SheetStates : public ::testing::Test {
 protected:

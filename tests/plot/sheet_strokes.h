@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kvtest {
+
 struct SheetStroke {
     double x0, y0, x1, y1;
 };
@@ -62,3 +64,5 @@ inline std::vector<SheetStroke> hpgl_sheet_strokes(const std::string& hpgl, int 
     }
     return out;
 }
+
+}  // namespace kvtest

@@ -22,6 +22,7 @@
 #include "tests/plot/plot_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct SvgFixture : PlotFixture {
     MemoryStream out;

@@ -12,6 +12,8 @@
 #include "tests/support/test_env.h"
 #include "tools/make_sample/kitchen_model.h"
 
+namespace kvtest {
+
 inline constexpr int kTwoViewportFlags = 0x104;  // shaded, edges
 inline constexpr double kTwoViewportScale = 20;
 
@@ -44,3 +46,5 @@ struct TwoViewportSheet {
         delete doc;
     }
 };
+
+}  // namespace kvtest

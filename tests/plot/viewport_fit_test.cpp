@@ -20,6 +20,7 @@
 #include "tests/support/loop_script.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // An A4 landscape sheet: 11880 x 8400, offsets and frame margins 200, so
 // the inner frame is 11080 x 7600 from (400, 400).

@@ -31,6 +31,7 @@
 #include "two_viewport_sheet.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kShaded = 43184, kShadow = 43187;
 constexpr int kFlags = kTwoViewportFlags;

@@ -25,6 +25,7 @@
 #include "tests/plot/plot_fixture.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kEdges = 43186, kShaded = 43184, kSolid = 42562, kInvisible = 42576,
               kMaterials = 43185, kShadow = 43187, kAllDetails = 43188, kHatching = 43427,

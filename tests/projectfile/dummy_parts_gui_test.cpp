@@ -39,6 +39,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PlaceholderOpen : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@
 #include "typed_answers.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class DummyParts : public ::testing::Test {
 protected:

@@ -31,6 +31,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Bytes = std::vector<unsigned char>;
 using TextSetterForTest = int (*)(Document*, int, const char*);

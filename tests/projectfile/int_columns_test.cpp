@@ -13,6 +13,7 @@
 #include "section_probe.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kPointPid = 251;
 constexpr int kPointAssUint = 252;

@@ -24,6 +24,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Parts 1 and 2 of n boards are a pair (role, partner, two values).
 void boards_with_a_pair(Document* d, int boards) {

@@ -23,6 +23,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A relation of type `type` that ties parts a and b (persistent ids) under
 // the owner part, with a double and texts of its own.

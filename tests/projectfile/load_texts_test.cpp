@@ -17,6 +17,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const LeaderSettings kLeader{2.5, 12.0, 4, 6};
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Mat {
     std::string name;

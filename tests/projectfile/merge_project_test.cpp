@@ -29,6 +29,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // A Document read from a written file, as the replacement reads it.
 struct Scratch : TestDocument {

@@ -19,6 +19,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Bytes = std::vector<unsigned char>;
 

@@ -15,6 +15,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 Point3 ref(Document* d, int part, int n) {
     Point3 p{};

@@ -15,6 +15,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 TEST(RecentFiles, OpenFromTheList) {
     platform_message_box_set_scripted(true);

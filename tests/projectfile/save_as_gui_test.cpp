@@ -38,6 +38,7 @@
 #include <QTest>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Bytes = std::vector<unsigned char>;
 

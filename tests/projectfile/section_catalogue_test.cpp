@@ -17,6 +17,7 @@
 #include "projectfile/section_container.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Bytes = std::vector<unsigned char>;
 

@@ -15,6 +15,7 @@
 #include "projectfile/section_catalogue.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Bytes = std::vector<unsigned char>;
 

@@ -31,6 +31,7 @@
 #include "views/view_commands.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PaneRayTrace : public StartedAppInView {
 protected:

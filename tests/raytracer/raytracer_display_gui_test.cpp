@@ -38,6 +38,7 @@
 #include "views/rt2_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 template <class F>
 bool wait_until(F done, int ms = 60000) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Settings of a W x H job whose window is 0..W by 0..H (pixels of 1).
 RtSettings settings(int w, int h) {

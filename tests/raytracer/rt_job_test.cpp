@@ -30,6 +30,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Fails the test program when the case has not finished after 10 s, so a
 // hang shows at once instead of at the CI's limit.

@@ -24,6 +24,7 @@
 #include "tools/make_sample/kitchen_model.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr float kPi = 3.14159265358979f;
 

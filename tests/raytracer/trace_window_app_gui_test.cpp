@@ -29,6 +29,7 @@
 #include "views/view_commands.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 template <class F>
 bool wait_until(F done, int ms = 60000) {

@@ -46,6 +46,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // An empty project as the writer writes it.
 std::string make_project(const std::string& name) {

@@ -69,6 +69,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 std::vector<int> ids_of(const Ui2DialogBar* bar) {
     std::vector<int> ids;

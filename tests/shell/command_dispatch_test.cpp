@@ -22,6 +22,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // The nine commands that show numbers or names.
 constexpr int kShowCommands[] = {40370, 40371, 40372, 40373, 40374, 40375, 40385, 43866, 43916};

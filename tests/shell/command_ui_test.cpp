@@ -12,6 +12,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Records what an update does to one menu item or bar button.
 class RecordingTarget : public Ui2CmdUiTarget {

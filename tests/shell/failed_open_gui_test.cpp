@@ -27,6 +27,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Bytes = std::vector<unsigned char>;
 

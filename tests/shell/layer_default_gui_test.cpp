@@ -14,6 +14,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class LayerDefaultAtStart : public StartedApp {
 protected:

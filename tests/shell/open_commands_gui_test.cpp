@@ -21,6 +21,7 @@
 #include <string>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr int kOpenDialog = 57601;
 constexpr int kRecentFirst = 57616;

@@ -26,6 +26,7 @@
 #include "test_env.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class Panels : public StartedApp {
 protected:

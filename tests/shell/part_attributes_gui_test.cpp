@@ -26,6 +26,7 @@
 #include "typed_answers.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SampleAttributes : public StartedApp {
 protected:

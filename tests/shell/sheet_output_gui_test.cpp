@@ -23,6 +23,7 @@
 #include "tests/plot/file_output.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SheetOutput : public StartedApp {
 protected:

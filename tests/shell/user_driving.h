@@ -63,6 +63,8 @@
 #include "views/proj_display.h"
 #include "x_server_input.h"
 
+namespace kvtest {
+
 // What the program's windows received of the pointer and the keyboard: the
 // echo of each event sent through the X server.
 class EventEcho : public QObject {
@@ -583,3 +585,5 @@ inline double distance(const Point3& a, const Point3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                      (a.z - b.z) * (a.z - b.z));
 }
+
+}  // namespace kvtest

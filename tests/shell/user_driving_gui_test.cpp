@@ -6,6 +6,7 @@
 #include "views/plot_view_state.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 // Measure distance between two snapped corners of a board shows their
 // distance; the second point typed as coordinates gives the same answer.
 TEST_F(UserDriving, MeasuredDistanceOfTwoCornersPickedOrTyped) {

@@ -30,6 +30,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 enum class From { Menu, Toolbar, Bar, ViewMenu, PartMenu };
 

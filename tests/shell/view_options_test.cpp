@@ -30,6 +30,7 @@
 #include "views/view_commands.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using OptionFn = int (*)(int);
 

@@ -29,6 +29,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class ViewSizes : public StartedAppInView {
 protected:

@@ -37,6 +37,7 @@
 #include "views/view_commands.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void later(int ms, std::function<void()> f) {
     QTimer::singleShot(ms, std::move(f));

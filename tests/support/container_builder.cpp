@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace kvtest {
+
 namespace {
 
 void put(std::vector<unsigned char>& out, uint64_t v, int size, bool big) {
@@ -164,3 +166,5 @@ void put_file(const std::string& path, const std::vector<unsigned char>& bytes) 
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
+
+}  // namespace kvtest

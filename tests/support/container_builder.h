@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace kvtest {
+
 struct FixtureSection {
     std::string name;                   // directory name (cut or padded to N)
     std::string block_name;             // name at the data block; empty: same as name
@@ -78,3 +80,5 @@ FILE* fixture_open(const std::vector<unsigned char>& bytes);
 // replaced by the given bytes.
 std::vector<unsigned char> file_bytes(const std::string& path);
 void put_file(const std::string& path, const std::vector<unsigned char>& bytes);
+
+}  // namespace kvtest

@@ -17,6 +17,8 @@
 #include "views/plot_view_state.h"
 #include "views/view_messages.h"
 
+namespace kvtest {
+
 class FakeView : public QObject {
 public:
     RenderPassArgs args{0xEF45};
@@ -183,3 +185,5 @@ struct FakeFrame {
     FakeFrame(const FakeFrame&) = delete;
     FakeFrame& operator=(const FakeFrame&) = delete;
 };
+
+}  // namespace kvtest

@@ -13,6 +13,8 @@
 
 #include "ogl2/shared_context.h"
 
+namespace kvtest {
+
 class GlTestWindow {
 public:
     // Creates the window (width x height) and makes its context current;
@@ -52,3 +54,5 @@ private:
     std::unique_ptr<QOpenGLContext> context_;
     bool ok_ = false;
 };
+
+}  // namespace kvtest

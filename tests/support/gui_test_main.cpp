@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     // that did not follow it, taking the test with it. No test needs the bus.
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    kv_test_env_init();
+    kvtest::kv_test_env_init();
     int rc = 0;
     {
         // Listing the tests must not need a display.
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
             rc = RUN_ALL_TESTS();
         }
     }
-    kv_test_env_cleanup();
+    kvtest::kv_test_env_cleanup();
     return rc;
 }
 

@@ -9,6 +9,8 @@
 
 #include "app/app_settings.h"
 
+namespace kvtest {
+
 class KeepingProfile : public Ui2Profile {
 public:
     KeepingProfile() { ui2_set_current_profile(this); }
@@ -39,3 +41,5 @@ public:
 
     std::map<std::string, int> ints;
 };
+
+}  // namespace kvtest

@@ -15,6 +15,8 @@
 
 #include "app/input_context.h"
 
+namespace kvtest {
+
 class LoopScript : public QObject {
 public:
     using Ready = std::function<bool()>;
@@ -49,3 +51,5 @@ private:
     size_t next_ = 0;
     QTimer watchdog_{this};
 };
+
+}  // namespace kvtest

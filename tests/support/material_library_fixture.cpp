@@ -6,6 +6,8 @@
 
 #include "foundation/image_file.h"
 
+namespace kvtest {
+
 namespace {
 
 std::vector<char> fixed_texts(const std::vector<std::string>& texts, size_t width) {
@@ -90,3 +92,5 @@ std::string write_plain_png(const std::string& path, int width, int height, int 
     img_write_png(path.c_str(), info, px.data(), false);
     return path;
 }
+
+}  // namespace kvtest

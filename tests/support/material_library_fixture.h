@@ -10,6 +10,8 @@
 
 #include "container_builder.h"
 
+namespace kvtest {
+
 struct LibraryMaterial {
     std::string name = {};
     double red = 0.5, green = 0.5, blue = 0.5;
@@ -31,3 +33,5 @@ std::string write_material_library(const std::string& path,
 // A PNG of one colour (r, g, b 0..255), width x height, written through the
 // program's own image writer; answers the path.
 std::string write_plain_png(const std::string& path, int width, int height, int r, int g, int b);
+
+}  // namespace kvtest

@@ -13,6 +13,8 @@
 
 #include "container_builder.h"
 
+namespace kvtest {
+
 inline constexpr int kFixtureThumbBytes = 172 * 128 * 3;
 
 inline std::string write_picker_library(const std::string& path,
@@ -51,3 +53,5 @@ inline std::vector<std::string> numbered_materials(int n) {
     for (int i = 1; i <= n; ++i) names.push_back("Mat " + std::to_string(i));
     return names;
 }
+
+}  // namespace kvtest

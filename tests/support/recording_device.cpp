@@ -9,6 +9,8 @@
 #include "foundation/image_file.h"
 #include "ogl2/services_used.h"
 
+namespace kvtest {
+
 static_assert(std::is_standard_layout_v<RecordingDevice>, "the slots cast &base back");
 
 namespace {
@@ -191,3 +193,5 @@ std::vector<std::string> RecordingDevice::matching(std::string_view prefix) cons
         if (std::string_view(c).substr(0, prefix.size()) == prefix) out.push_back(c);
     return out;
 }
+
+}  // namespace kvtest

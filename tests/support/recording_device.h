@@ -12,6 +12,8 @@
 
 #include "plot/plot_device.h"
 
+namespace kvtest {
+
 struct RecordingDevice {
     PlotDevice base;  // first: the device's slots receive &base
     PlotDeviceOps ops;
@@ -30,3 +32,5 @@ struct RecordingDevice {
     // The calls so far whose line starts with the prefix (kept).
     std::vector<std::string> matching(std::string_view prefix) const;
 };
+
+}  // namespace kvtest

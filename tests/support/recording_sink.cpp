@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <type_traits>
 
+namespace kvtest {
+
 static_assert(std::is_standard_layout_v<RecordingSink>, "the slots cast &base back");
 
 namespace {
@@ -119,3 +121,5 @@ std::vector<std::string> RecordingSink::matching(std::string_view prefix) const 
         if (std::string_view(c.line).substr(0, prefix.size()) == prefix) out.push_back(c.line);
     return out;
 }
+
+}  // namespace kvtest

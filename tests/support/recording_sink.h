@@ -19,6 +19,8 @@
 
 #include "drawing2d/draw_sink.h"
 
+namespace kvtest {
+
 struct SinkCall {
     int slot;                  // 0..2 and 5..9
     std::vector<double> args;  // the numeric arguments in order; triangles: the six
@@ -49,3 +51,5 @@ struct RecordingSink {
     // The lines of the calls so far that start with the prefix (kept).
     std::vector<std::string> matching(std::string_view prefix) const;
 };
+
+}  // namespace kvtest

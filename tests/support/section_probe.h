@@ -15,6 +15,8 @@
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"
 
+namespace kvtest {
+
 // A reader state on the heap (it is large), set up for fread and fseeko.
 struct ProbeReader {
     std::unique_ptr<ProjfileReader> r = std::make_unique<ProjfileReader>();
@@ -50,3 +52,5 @@ inline void patch_section_int(std::vector<unsigned char>& bytes, int tag, int k,
     ASSERT_GT(at, 0) << "tag " << tag;
     std::memcpy(&bytes[static_cast<size_t>(at + PROJFILE_NAME_FIELD + 4 * int64_t{k})], &value, 4);
 }
+
+}  // namespace kvtest

@@ -17,6 +17,8 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 
+namespace kvtest {
+
 class StartedApp : public testing::Test {
 protected:
     // The command line after the program's name (a project to open).
@@ -71,3 +73,5 @@ protected:
         StartedAppInView::SetUp();
     }
 };
+
+}  // namespace kvtest

@@ -5,6 +5,8 @@
 #include "app/app_settings.h"
 #include "model/document.h"
 
+namespace kvtest {
+
 struct TestDocument {
     Document* d = new Document{};
     TestDocument() = default;
@@ -26,3 +28,5 @@ struct StartedDocument : TestDocument {
         doc_reset(d);
     }
 };
+
+}  // namespace kvtest

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace kvtest {
+
 namespace {
 std::string g_sandbox;
 
@@ -55,3 +57,5 @@ void kv_test_env_cleanup() {
         std::filesystem::remove_all(g_sandbox, ec);
     }
 }
+
+}  // namespace kvtest

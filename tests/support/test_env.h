@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kvtest {
+
 // The sandbox folder of this test program (created at start, removed at exit).
 const std::string& kv_test_sandbox();
 
@@ -19,3 +21,5 @@ std::string kv_test_fresh_dir(const std::string& name);
 void kv_test_env_init();
 // Remove the sandbox; called by the test mains at exit.
 void kv_test_env_cleanup();
+
+}  // namespace kvtest

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    kv_test_env_init();
+    kvtest::kv_test_env_init();
     int rc = 0;
     {
         QCoreApplication app(argc, argv);
         testing::InitGoogleMock(&argc, argv);
         rc = RUN_ALL_TESTS();
     }
-    kv_test_env_cleanup();
+    kvtest::kv_test_env_cleanup();
     return rc;
 }

@@ -13,6 +13,8 @@
 #include "input/prompts.h"
 #include "loop_script.h"
 
+namespace kvtest {
+
 class TypedAnswers {
 public:
     static constexpr const char* kCancel = "\x1b";
@@ -51,3 +53,5 @@ public:
 private:
     LoopScript script_;
 };
+
+}  // namespace kvtest

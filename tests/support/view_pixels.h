@@ -20,6 +20,8 @@
 #include "ogl2/view_transform.h"
 #include "views/proj_display.h"
 
+namespace kvtest {
+
 // Runs the event loop until the view has painted with nothing left to paint
 // five times in a row; false when that took longer than `limit_ms`.
 inline bool view_settle(Ogl2ProjDisplay* view, int limit_ms = 120000) {
@@ -67,3 +69,5 @@ inline bool view_pixel_of(Ogl2ProjDisplay* view, double x, double y, double z, Q
     *out = QPoint(px, py);
     return px >= r->x + 2 && px < r->x + r->width - 2 && py >= 2 && py < view->client_height() - 2;
 }
+
+}  // namespace kvtest

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace kvtest {
+
 class XServerInput {
 public:
     static XServerInput& get() {
@@ -86,3 +88,5 @@ private:
     int (*button_)(Display*, unsigned, int, unsigned long) = nullptr;
     int (*key_)(Display*, unsigned, int, unsigned long) = nullptr;
 };
+
+}  // namespace kvtest

@@ -17,6 +17,7 @@
 #include "views/view_registry.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 using Toggle = std::function<void(WindowHandle, int)>;
 

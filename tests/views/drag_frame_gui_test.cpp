@@ -31,6 +31,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class ZoomRectangleGui : public StartedAppInView {
 protected:

@@ -37,6 +37,7 @@
 #include "view_pixels.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // The fixture files, made before the program starts.
 struct Fixture {

@@ -18,6 +18,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 void reset_state() {
     view_markers_free();

@@ -43,6 +43,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Segment {
     double x0, y0, x1, y1;

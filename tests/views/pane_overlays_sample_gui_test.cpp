@@ -28,6 +28,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SampleOverlays : public StartedAppInView {
 protected:

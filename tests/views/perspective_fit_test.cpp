@@ -26,6 +26,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Share of the window the axonometric view gives the model: a twelfth of
 // its extent as margin on either side.

@@ -27,6 +27,7 @@
 #include "views/view_messages.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // An input context bound to the plot view as a loop binds it; binding flag
 // bit 0 allows window changes.

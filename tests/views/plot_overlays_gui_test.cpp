@@ -29,6 +29,7 @@
 #include "views/view_messages.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Segment {
     double x0, y0, x1, y1;

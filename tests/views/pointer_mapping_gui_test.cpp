@@ -24,6 +24,7 @@
 #include "views/view_window.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class PointerMapping : public ::testing::Test {
 protected:

@@ -39,6 +39,7 @@
 #include "views/view_messages.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr unsigned kAllPaneBits = 0x1E;  // panes 1..4
 

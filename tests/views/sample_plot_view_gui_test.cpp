@@ -30,6 +30,7 @@
 #include "view_pixels.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SamplePlotView : public StartedApp {
 protected:

@@ -44,6 +44,7 @@
 #include "view_pixels.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class SampleInTheView : public ::testing::Test {
 protected:

@@ -25,6 +25,7 @@
 #include "views/tool_overlays.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 struct Segment {
     double x0, y0, x1, y1;

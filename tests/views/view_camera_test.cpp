@@ -15,6 +15,7 @@
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 TEST(ViewCamera, FreshCamerasCarryTheFlagsOfTheirType) {
     struct Case {

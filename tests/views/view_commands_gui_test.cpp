@@ -22,6 +22,7 @@
 #include "views/proj_display.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class ViewCommandsGui : public StartedAppInView {
 protected:

@@ -20,6 +20,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 const Pt kLo{100, 50, 0}, kHi{300, 150, 240};
 

@@ -25,6 +25,7 @@
 #include "views/view_menu_commands.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class ViewMenuTest : public ::testing::Test {
 protected:

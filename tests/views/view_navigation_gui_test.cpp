@@ -26,6 +26,7 @@
 #include "views/view_window.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 class NavigationGui : public StartedAppInView {
 protected:

@@ -25,6 +25,7 @@
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 constexpr double kEps = 1e-9;
 

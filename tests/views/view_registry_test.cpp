@@ -18,6 +18,7 @@
 #include "test_document.h"
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 // Every message goes into one shared log, so that the order across views shows.
 std::vector<std::pair<const void*, uintptr_t>> g_log;

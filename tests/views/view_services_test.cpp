@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace KV_FILE_ID {
+using namespace kvtest;
 
 TEST(ViewMarkers, AddSetAndReadBack) {
     auto doc = std::make_unique<Document>();
