@@ -229,9 +229,7 @@ void ogl2_linetype_texture_select(int linetype, double scale, float width) {
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glActiveTexture(GL_TEXTURE1);
-    const bool dashed =
-        linetype > 1 && linetype <= doc_linetype_count() && linetype_texture(linetype).built;
-    if (dashed) {
+    if (ogl2_linetype_texture_drawn(linetype) != 1) {
         const LineTypeTexture& entry = linetype_texture(linetype);
         glBindTexture(GL_TEXTURE_1D, entry.textures[ogl2_linetype_width_index(width) - 1]);
         glEnable(GL_TEXTURE_1D);
@@ -244,6 +242,12 @@ void ogl2_linetype_texture_select(int linetype, double scale, float width) {
     }
     glActiveTexture(GL_TEXTURE0);
     glMatrixMode(static_cast<GLenum>(mode));
+}
+
+int ogl2_linetype_texture_drawn(int linetype) {
+    const bool dashed =
+        linetype > 1 && linetype <= doc_linetype_count() && linetype_texture(linetype).built;
+    return dashed ? linetype : 1;
 }
 
 void ogl2_linetype_texture_end() {

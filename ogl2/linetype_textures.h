@@ -55,6 +55,10 @@ int ogl2_texture_alpha_cut_begin();
 // scaled by the line type's scale times `scale`; line type 1 (or one not
 // built) switches dashing off. Back to unit 0.
 void ogl2_linetype_texture_select(int linetype, double scale, float width);
+// The line type whose texture ogl2_linetype_texture_select would use: the
+// line type itself when it is dashed and built, else 1 (no dashing). Two
+// line types with one answer draw alike.
+int ogl2_linetype_texture_drawn(int linetype);
 // Undoes ogl2_linetype_texture_begin; back to unit 0 and GL_MODELVIEW.
 void ogl2_linetype_texture_end();
 // Unbinds and disables 1D texturing on the current unit and pops its

@@ -852,16 +852,30 @@ void program_edges(const Pass& ps, const GlslProgram* program, const double* eye
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+// The GL state a run of the fixed-function edge path is drawn in. Runs are
+// told apart by what they set, not by the values they were made from: pens
+// of one width, and line types drawn without dashes, draw alike.
+struct FixedEdgeState {
+    float width = 0;   // line width in pixels: the own pen's width plus the extra
+    int linetype = 0;  // the line type whose texture is selected, 1 for none
+    int outline = 0;   // 1: outline triangles
+    bool operator==(const FixedEdgeState&) const = default;
+};
+
 // The fixed-function path of the edges pass: runs of the parts in one store
-// that are drawn in the same state (line width, line type, lines or outline
-// triangles) one after another go out with one call.
+// that are drawn in the same state (line width, line-type texture, lines or
+// outline triangles) one after another go out with one call. Parts keep
+// their order and their runs theirs: only the calls between equal states
+// are left out, so the picture is the one of a call per run. A model whose
+// edges change pens and line types from edge to edge (every run its own
+// line type) otherwise pays a texture switch per run and pen.
 void fixed_edges(const Pass& ps, bool hidden, int kinds) {
     const double model_to_mm = ps.args->model_to_mm;
     DrawRun runs(GL_LINES);
     EdgeStencil stencil;
     bool begun = false;
     bool have_state = false;
-    int state[4] = {0, 0, 0, 0};  // pen, wider, line type, outline
+    FixedEdgeState state;
     GLuint bound = 0;
     auto end = [&] {
         runs.flush();
@@ -905,11 +919,12 @@ void fixed_edges(const Pass& ps, bool hidden, int kinds) {
             const EdgeDrawRun& run = eb->runs[i];
             if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
             const int outline = (run.flags & kEdgeOutline) ? 1 : 0;
-            const int key[4] = {run.value1, run.value2, run.value3, outline};
-            if (!have_state || !std::equal(key, key + 4, state)) {
+            const FixedEdgeState key{ogl2_pen_width(run.value1) + float(run.value2),
+                                     ogl2_linetype_texture_drawn(run.value3), outline};
+            if (!have_state || !(key == state)) {
                 runs.flush();
                 const float width = ogl2_pen_line_width(run.value1, float(run.value2));
-                ogl2_linetype_texture_select(run.value3, model_to_mm, width);
+                ogl2_linetype_texture_select(key.linetype, model_to_mm, width);
                 if (outline) {
                     stencil.outline();
                     glEnableClientState(GL_EDGE_FLAG_ARRAY);
@@ -919,7 +934,7 @@ void fixed_edges(const Pass& ps, bool hidden, int kinds) {
                     glDisableClientState(GL_EDGE_FLAG_ARRAY);
                     runs.set_mode(GL_LINES);
                 }
-                std::copy(key, key + 4, state);
+                state = key;
                 have_state = true;
             }
             runs.add(first + run.first, run.count);

@@ -3,7 +3,8 @@
 // parts a call) or in buffer objects of their own (drawn part by part): in
 // one pane and in four, shaded and with edges (on the line path the window
 // chose for the driver, and on the fixed-function one), with one part
-// carrying a matrix of its own and every fifth part on a layer switched off
+// carrying a matrix of its own, a row in four with pens and line types that
+// change from edge to edge, and every fifth part on a layer switched off
 // (so that one call draws ranges with gaps between them). Dropping and rebuilding one part's
 // cache leaves every other part drawn as before. A few hundred boards fill
 // more than one store and keep the sanitized build quick.
@@ -21,12 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "model/geometry_tables.h"
 #include "model/layers.h"
+#include "model/line_types.h"
 #include "model/part_info_columns.h"
+#include "model/part_table.h"
 #include "model/services_used.h"
 #include "platform/window_message.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/gpu_cache.h"
+#include "ogl2/linetype_textures.h"
 #include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "tests/model/mesh_fixture.h"
@@ -63,6 +68,15 @@ void add_boards(Document* doc) {
             doc, p,
             {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}},
             true, i % 50 == 49 ? 2 : 1, 1 + (i / 7) % 3);
+        // Every fourth row as drawn by hand: pens and line types change from
+        // edge to edge, so that runs of one line type and pens of one width
+        // follow runs that differ in either.
+        if ((i / kRows) % 4 == 3) {
+            const int first = doc_part_first_edge(*doc, doc->parts.count);
+            for (int e = 0; e < 12; ++e)
+                doc_edge_set_linetype_pen(doc, doc->parts.count, first + e, 1 + (i + 3 * e) % 10,
+                                          1 + (12 * i + e) % 20);
+        }
         if (i % 5 == 2) doc_part_set_layer(doc, doc->parts.count, kSparseLayer);
     }
 }
@@ -81,6 +95,10 @@ class BoardProject : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_GE(CreateDummyContext(), 0);
+        // The dashed line types, so that the dashes are drawn.
+        linetype_table_free();
+        linetype_set_scale(1.0);
+        linetype_table_init();
         add_boards(doc_.d);
         ASSERT_EQ(doc_->parts.count, kRows * kRows);
         view_ = std::make_unique<Ogl2ProjDisplay>(doc_.d);
@@ -95,6 +113,8 @@ protected:
         ogl2_shared_buffers_use(1);
         view_.reset();
         QCoreApplication::sendPostedEvents();
+        ogl2_linetype_textures_cleanup();
+        linetype_table_free();
         ogl2_destroy_dummy_context();
     }
     WindowHandle h() { return view_->msg_handle(); }
