@@ -55,8 +55,13 @@ void rt2_clamp_centre(Rt2ViewState* s) {
 }
 
 void rt2_resize(Rt2ViewState* s, int client_width, int client_height) {
+    // An image shown whole stays whole when the view shrinks: the clamp
+    // alone would keep its zoom, and the image would then overflow the view
+    // that it filled (a window that settles smaller after it was sized).
+    const bool whole = s->zoom <= rt2_fit_zoom(*s);
     s->client_width = client_width;
     s->client_height = client_height;
+    if (whole) s->zoom = rt2_fit_zoom(*s);
     rt2_clamp_zoom(s);
     rt2_clamp_centre(s);
 }

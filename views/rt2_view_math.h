@@ -40,7 +40,8 @@ void rt2_clamp_zoom(Rt2ViewState* s);
 // Per axis: centre 0.5 while the image fits the client; else kept within
 // the half-window margin s = client / (image x zoom x 2) of both edges.
 void rt2_clamp_centre(Rt2ViewState* s);
-// A new client size: zoom and centre clamped again.
+// A new client size: zoom and centre clamped again; an image shown whole
+// (zoom at or below the fit) is fitted to the new size.
 void rt2_resize(Rt2ViewState* s, int client_width, int client_height);
 // The double-click action at the 0..1 point (u, v): at 1:1 back to the fit
 // about the middle; otherwise 1:1 about the clicked point.

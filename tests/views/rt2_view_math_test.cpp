@@ -170,6 +170,26 @@ TEST(Rt2ViewMath, ResizeClampsZoomAndCentreAgain) {
     EXPECT_DOUBLE_EQ(s.centre_y, 0.5);
 }
 
+TEST(Rt2ViewMath, AnImageShownWholeStaysWholeWhenTheViewShrinks) {
+    struct Case {
+        double zoom;  // before: at 800 x 600 the fit is 0.5
+        int cw, ch;
+        double expected;
+    };
+    const Case cases[] = {
+        {0.5, 400, 300, 0.25},   // fitted: follows the view down
+        {0.5, 400, 600, 0.25},   // the tighter axis decides
+        {0.5, 1600, 1200, 1.0},  // and up, never above one
+        {2.0, 400, 300, 2.0},    // zoomed in by the user: kept
+        {0.75, 400, 300, 0.75},
+    };
+    for (const Case& c : cases) {
+        Rt2ViewState s = state(1600, 1200, 800, 600, c.zoom);
+        rt2_resize(&s, c.cw, c.ch);
+        EXPECT_DOUBLE_EQ(s.zoom, c.expected) << c.zoom << " at " << c.cw << " x " << c.ch;
+    }
+}
+
 TEST(Rt2ViewMath, ProjectionShowsTheClientAroundTheCentre) {
     const Rt2ViewState s = state(1600, 1200, 800, 600, 2, 0.5, 0.25);
     double l, r, b, t;
