@@ -1,13 +1,86 @@
 // The stack of input contexts: an interactive operation pushes a context,
 // says which events it accepts, waits for them in a nested event loop and
-// pops it again. The records and the functions the lower layers call are
-// declared in foundation/services_used.h; prefix ui2_.
+// pops it again; prefix ui2_.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
-#include "foundation/services_used.h"
+#include "platform/wait_timer.h"
+
+// A handle an input context can wait on beside its events: a descriptor that
+// becomes readable when signalled (platform/wait_timer.h).
+using WaitHandle = int;
+
+// Event kinds the waiting caller tells apart (only the low 32 bits are used).
+inline constexpr int64_t kInputEventAccept = 1;
+inline constexpr int64_t kInputEventCancel = 2;
+inline constexpr int64_t kInputEventTypedText = 8;
+inline constexpr int64_t kInputEventAccelerator = 16;
+inline constexpr int64_t kInputEventOption = 32;
+inline constexpr int64_t kInputEventMouseMove = 64;
+inline constexpr int64_t kInputEventPlotMouseMove = 0x100000;
+inline constexpr int64_t kInputEventWaitHandle = 0x80000;
+inline constexpr int64_t kInputEventText = 0x10000000;
+inline constexpr int64_t kInputEventTreeKind4 = 0x20000000;
+inline constexpr int64_t kInputEventTreeKind6 = 0x40000000;
+inline constexpr int64_t kInputEventListCell = 0x80000000LL;
+
+// The record a waiting caller provides and reads after the wait.
+struct InputEvent {
+    int64_t kind = 0;        // 0: nothing arrived
+    int code = 0;            // accept or cancel code
+    int modifiers = 0;       // bit 0 Ctrl, bit 1 Shift, bit 2 Alt
+    int handle_index = 0;    // index of the signalled wait handle
+    void* window = nullptr;  // view window of a mouse event
+    int pane = -2;
+    double x = 0, y = 0;  // position as fractions of the pane
+    int buttons = 0;      // buttons, or the drag kind of a drag event
+    unsigned time = 0;    // millisecond ticks of a mouse event
+    int command = 0;      // accelerator command, or option index
+    std::string typed_text;
+    std::string text;
+    int item_value = 0;
+    std::vector<int> item_list;  // project-tree item ids
+    int cell[3] = {0, 0, 0};     // parts-list cell values
+};
+
+// One key of an input context's accelerator table.
+inline constexpr int kAccelVirtKey = 1;
+inline constexpr int kAccelShift = 4;
+inline constexpr int kAccelControl = 8;
+inline constexpr int kAccelAlt = 16;
+
+struct InputAccelerator {
+    int flags = 0;  // kAccel* bits
+    int key = 0;    // character, or the key code of a virtual-key entry
+    int command = 0;
+};
+
+// An entry of the stack of input contexts, owned by the caller that pushes it.
+struct InputContext {
+    int kind = 0;
+    int pending = 0;                  // an event arrived since the last look
+    int nesting = 0;                  // non-zero: waits take only what is queued
+    uint64_t accept_mask = 0;         // which events the context takes
+    std::vector<WaitHandle> handles;  // own copies, waited on beside the events
+    int value = 0;                    // code of the last accept or cancel
+    InputEvent* waiting = nullptr;    // the caller's record while it waits
+    InputEvent pending_event;         // an accept or cancel that came while nobody waited
+    void* window = nullptr;           // the context's own window (a QWidget)
+    std::vector<InputAccelerator> accelerators;
+    int drag_kind = 0;  // 0: no view bound
+    void* bound_view = nullptr;
+    int bound_pane = -2;
+    int binding_flags = 0;  // bit 0 zoom/pan allowed, bit 1 turning allowed
+    int cursor_override = -1;
+    int marker_override = -1;
+    int cursor_kind = 1;
+    int marker_kind = 0;
+    InputContext* previous = nullptr;
+};
 
 // Acceptance mask bits (buttons: 1 left, 2 right, 4 middle).
 inline constexpr uint64_t kAcceptTypedInput = 0x400;
@@ -22,8 +95,14 @@ inline constexpr uint64_t kAcceptTreeKind6 = 0x4000000;
 inline constexpr uint64_t kAcceptListCell = 0x80000000ULL;
 
 // ---- stack -------------------------------------------------------------------
-// (ui2_push_input_context, ui2_pop_input_context, ui2_current_input_context:
-// foundation/services_used.h)
+int ui2_push_input_context(int kind, InputContext* context);
+void ui2_pop_input_context();
+InputContext* ui2_current_input_context();
+int ui2_input_wait_handles(const WaitHandle* handles, int count);
+int ui2_wait_input_event(InputEvent* event);
+void ui2_free_input_event(InputEvent* event);
+int ui2_post_accept_event(int code, int modifiers);
+int ui2_post_cancel_event(int code, int modifiers);
 
 // ---- acceptance (current context) -----------------------------------------------
 void ui2_accept_button_up(int buttons);

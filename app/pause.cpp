@@ -2,7 +2,6 @@
 #include "app/pause.h"
 
 #include "app/input_context.h"
-#include "foundation/services_used.h"
 #include "platform/wait_timer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 #include "model/services_used.h"
 #include "app/services_used.h"
 

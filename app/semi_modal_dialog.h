@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 #include "model/settings_records.h"
 
 class QLineEdit;

@@ -3,12 +3,12 @@
 // (line types 1..3 and pens 1 and 2), triangulated and with vertex normals.
 #pragma once
 
-#include "foundation/services_used.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/normals.h"
 #include "model/part_table.h"
 #include "ogl2/face_tessellation.h"
+#include "ogl2/view_transform.h"
 
 namespace grid_model {
 

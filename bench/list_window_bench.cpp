@@ -19,6 +19,7 @@
 #include "model/document.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
+#include "partslist/list_defs.h"
 #include "partslist/list_display.h"
 #include "partslist/list_eval.h"
 #include "partslist/list_sections.h"

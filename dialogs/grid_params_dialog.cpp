@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/services_used.h"
+#include "dialogs/services_used.h"
 #include "model/drawing_units.h"
 #include "foundation/degree_math.h"
 #include "foundation/number_text.h"

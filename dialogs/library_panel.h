@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "dialogs/project_previews.h"
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 
 struct Document;
 class CTransparentStatic;

@@ -5,6 +5,7 @@
 // field. The command square is a push button painted by the style at the
 // start of every list item; the list's mouse events decide whether it is
 // hot and pushed.
+#include "dialogs/owner_drawn_combos.h"
 #include "plot/services_used.h"
 
 #include <QAbstractItemView>

@@ -16,3 +16,4 @@ const std::vector<QPixmap>& ui2_command_image_list();
 // The colour of the panel captions' text: the screen colour of the current
 // overlay pen, as 0x00BBGGRR.
 uint32_t ui2_current_pen_colour();
+int ui2_view_checkerboard_grid(int value, int redraw);

@@ -2,6 +2,8 @@
 // the import variable it is bound to ("$W$"), the value it asks for ("?",
 // "??", "/n"), a name shown with the value ("!") or in its place, a list of
 // values in brackets, and the fixed and arc markers ("FIX...", "ARC...").
+#include "dimensions/dimension_names.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>

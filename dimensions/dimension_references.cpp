@@ -9,6 +9,7 @@
 
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_geometry.h"
+#include "dimensions/dimension_names.h"
 #include "dimensions/dimension_table.h"
 #include "dimensions/services_used.h"
 #include "foundation/grow_array.h"

@@ -7,6 +7,7 @@
 
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_geometry.h"
+#include "dimensions/dimension_names.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/services_used.h"
+#include "drawing2d/services_used.h"
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_display.h"
 #include "dimensions/dimension_references.h"

@@ -17,13 +17,13 @@
 #include "drawing2d/texts.h"
 #include "foundation/degree_math.h"
 #include "foundation/renderer_records.h"
-#include "foundation/services_used.h"
 #include "ogl2/view_projection.h"
 #include "input/ucs.h"
 #include "model/document.h"
 #include "model/hatch_records.h"
 #include "model/layers.h"
 #include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/services_used.h"
+#include "input/services_used.h"
 #include "app/input_context.h"
 #include "app/message_boxes.h"
 #include "app/pause.h"

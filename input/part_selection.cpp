@@ -39,6 +39,7 @@
 #include "model/part_table.h"
 #include "model/part_thickness.h"
 #include "model/services_used.h"
+#include "ogl2/view_transform.h"
 #include "views/view_services.h"
 
 namespace {

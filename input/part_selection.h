@@ -8,7 +8,7 @@
 
 #include "foundation/grow_array.h"
 #include "foundation/pick_records.h"
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 
 struct Document;
 

@@ -12,7 +12,6 @@
 #include "foundation/command_ids.h"
 #include "foundation/grow_array.h"
 #include "foundation/number_text.h"
-#include "foundation/services_used.h"
 #include "foundation/ui_texts.h"
 #include "input/pick_state.h"
 #include "input/point_pick.h"
@@ -28,6 +27,7 @@
 #include "model/model_queries.h"
 #include "model/part_table.h"
 #include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
 #include "views/overlay_state.h"
 #include "views/view_services.h"
 

@@ -4,6 +4,7 @@
 #include "input/pick_state.h"
 
 #include "app/services_used.h"
+#include "input/services_used.h"
 #include "foundation/geometry.h"
 #include "foundation/vec_matrix.h"
 

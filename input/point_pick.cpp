@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/services_used.h"
+#include "input/services_used.h"
 #include "app/input_context.h"
 #include "app/cursors.h"
 #include "app/point_input.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/pick_records.h"
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 
 struct Document;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/services_used.h"
+#include "input/services_used.h"
 #include "foundation/ui_texts.h"
 #include "platform/window_text.h"
 #include "projectfile/services_used.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/services_used.h"
+#include "input/services_used.h"
 #include "app/selection_state.h"
 #include "input/ucs.h"
 #include "model/change_notify.h"

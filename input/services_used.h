@@ -1,19 +1,24 @@
 // What the interactive input uses from the subsystems above it: the ray cast
 // of the hidden-line extraction, which tells the model snaps whether a point
-// is seen from the eye. Each function is defined by the subsystem that owns
-// it (2D drawing); the final link resolves them. The traversal stacks are
+// is seen from the eye, and the main frame's 3D view, display switches and
+// questions. Each function is defined by the subsystem that owns it (2D
+// drawing, the shell); the final link resolves them. The traversal stacks are
 // declared here because the snaps own one per test call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/vec_matrix.h"
+#include "platform/window_message.h"
 
 struct Document;
+struct InputEvent;
 struct IntList;
 struct OccluderIndex;
 struct PickContext;
 struct PickState;
+struct PointInputSettings;
 struct SnapResult;
 struct ViewTransform;
 
@@ -56,7 +61,6 @@ int dim_used_count(Document* doc);
 // The first used dimension on a changeable layer, 0 when none.
 int dim_first_pickable(Document* doc);
 void dim_set_highlight(Document* doc, int index, int on);
-void dim_clear_highlight_all(Document* doc);
 // Selects and highlights the dimensions a window takes (any: one end suffices).
 int dim_window_select(Document* doc, const PickContext* context, IntList* list, double x1,
                       double y1, double x2, double y2, int any);
@@ -117,3 +121,30 @@ void ui2_set_menu_item_count(int menu, int count);
 // Menus:
 // Makes the menu current as a command does (nothing when it already is).
 void ui2_switch_menu(Document* doc, int menu);
+// The frame's prompt line (a read-only label that shows the prompt texts);
+// null without a frame.
+WindowHandle ui2_prompt_window();
+// Runs the command-UI pass when a frame exists.
+void ui2_refresh_main_frame_command_ui();
+WindowHandle ui2_active_view_window();
+int ui2_view_is_four_pane();
+int ui2_pane_camera_type(const InputEvent* event);
+// op -1 copies the text into text (size bytes, cut at a whole character);
+// op 0 clears it; op 1 switches the feedback on and stores text; any other
+// positive op only redraws. 0, or -1 for a null text where one is needed.
+int ui2_cursor_feedback_text(int op, char* text, size_t size);
+// The pick record of a view point; the settings (may be null) give the
+// working depth.
+void ui2_pick_from_view_point(Document* doc, WindowHandle view, int pane, int camera_type, double x,
+                              double y, PickContext* pick, const PointInputSettings* settings);
+// 1..3 for X, Y, Z; 0 for cancel. A default above 3 asks with X.
+int ui2_ask_axis(const char* title, int default_axis);
+int ui2_view_objects(int value, int redraw);
+int ui2_view_selection_highlight(int value, int redraw);
+int ui2_view_solid(int value, int redraw);
+int ui2_view_grid(int value, int redraw);
+void ui2_reset_interaction_state(Document* doc);
+// Part visibility commands on a list of parts: 45039 shows all parts, 45040
+// isolates the listed ones, 45041 hides them, 45069 isolates them too; then
+// the selection is cleared and the views redrawn. The two values are unused.
+void ui2_part_visibility_command(Document* doc, IntList* parts, int a, int b, int id);

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/services_used.h"
+#include "input/services_used.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "input/selection_set.h"

@@ -230,11 +230,6 @@ int matlib_alloc_thumbnails(int n, int* bytes_per_thumbnail, int16_t** sizes, ui
 // Project files: whether an active dimension in first..last has a name
 // with a value to ask ("?").
 int projfile_dimension_name_has_query(Document* doc, int first, int last);
-// What the unit change uses from the subsystems above the model (project
-// files, dimensions, 2D drawing, 3D views). Each function is defined by the
-// subsystem that owns it; the final link resolves them.
-// Project files: takes an undo snapshot of the document as it stands.
-void projfile_undo_checkpoint(Document* doc);
 // Project files: get/set (-1 only reads) whether undo snapshots are armed.
 int projfile_undo_snapshots_armed(int value);
 
@@ -365,8 +360,6 @@ double view_drawing_scale(const Document& doc, int sheet, int viewport);
 void view_select_by_type(Document* doc, int type);
 // The 3D view's current view applied again after the document changed.
 void view_refresh_cameras(Document* doc);
-// Redraws every registered view window.
-intptr_t view_redraw_all(Document* doc);
 // Overlay markers:
 // Appends a marker (end-symbol flag, pen, width, line type, arrow half-angle);
 // the new count or -1.
@@ -548,19 +541,6 @@ int dim_set_value(Document* doc, int mode, int dimension, int first_new, const c
 int projfile_parse_dimension_name(Document* doc, int dimension, double factor, int* asks, int* kind,
                                   int* has_variable, char* name_out, char* variable_out, int* count,
                                   int* value_count, char (*values)[25], char* expression);
-// Dimensions: the text after the first "$" up to the next one; the 1-based
-// position of that "$" when the text is not empty, else 0 (out empty).
-int projfile_dimension_name_variable(Document* doc, int dimension, char* out);
-// Dimensions: 1 with the text after a "?", 2 with the text after a second
-// "?", 0 with the whole name when nothing follows (or for an empty name).
-int projfile_dimension_name_query(Document* doc, int dimension, char* out);
-// Dimensions: 1 with the name without its leading "!", else 0 with the name.
-int projfile_dimension_name_bang(Document* doc, int dimension, char* out);
-// Dimensions: the name begins with "ARC" / "FIX" in any case.
-int projfile_dimension_name_is_arc(Document* doc, int dimension);
-int projfile_dimension_name_is_fixed(Document* doc, int dimension);
-// Dimensions: whether the name asks for a value.
-int projfile_dimension_name_asks_value(Document* doc, int dimension);
 // Dimensions: scales every dimension by the factor; `inch_changed` when the
 // unit went between inch and metric.
 void dim_rescale(Document* doc, double factor, int inch_changed);
@@ -575,7 +555,6 @@ UnitChangeCalls& unit_change_calls();
 void text2d_update_boxes(Document* doc);
 // Covering id of a face's hatch record; 0 for none or a bad face number.
 int hatch_face_covering_id(const Document& doc, int face);
-void hatch_set_face_covering_id(Document* doc, int face, int id);
 // Layer of 2D text `index` with layer -1; otherwise stores it and answers it.
 int text2d_layer(Document* doc, int layer, int index);
 // Get/set (-1 only reads) of the model-changed flag of the section regeneration.

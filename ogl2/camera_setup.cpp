@@ -8,6 +8,7 @@
 #include "model/services_used.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
 
 #include <algorithm>
 #include <cmath>

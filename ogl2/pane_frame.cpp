@@ -7,7 +7,7 @@
 #include "model/pens.h"
 #include "model/services_used.h"
 #include "ogl2/services_used.h"
-#include "foundation/services_used.h"
+#include "ogl2/view_transform.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
 #include "ogl2/view_projection.h"
+#include "ogl2/view_transform.h"
 #include "foundation/vec_matrix.h"
 #include "model/geometry_tables.h"
 #include "model/services_used.h"

@@ -272,3 +272,4 @@ double plot_remember_render_scale(double value);
 // ---- the program's shell (shell/) -------------------------------------------------------
 // The main frame window, which file watches of the renderer notify.
 void* ui2_main_frame_window();
+int ui2_view_selection_highlight(int value, int redraw);

@@ -7,6 +7,7 @@
 #include "model/services_used.h"
 #include "ogl2/camera_setup.h"
 #include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
 
 int ogl2_view_point_to_model_on_plane(const Document& doc, const ViewTransform* vt, double vx,
                                       double vy, const Point3* point, const Point3* normal,

@@ -66,11 +66,17 @@ void ogl2_camera_flatten_depth(ViewTransform* vt);
 void ogl2_camera_overlay_projection(ViewTransform* vt);
 // Builds the projection unless it is current. Result 0.
 int ogl2_camera_update_matrices(ViewTransform* vt);
-// (ogl2_camera_combined_matrix: see foundation/services_used.h)
+// Makes the combined matrix current.
+void ogl2_camera_combined_matrix(ViewTransform* vt);
 
 // ---- queries ----------------------------------------------------------------------------
 
-// (ogl2_camera_project_point, ogl2_camera_pick_ray: see foundation/services_used.h)
+// Eye x, y (divided by the depth for perspective kinds when it exceeds the
+// tolerance) and the depth of p.
+void ogl2_camera_project_point(const ViewTransform* vt, Point3* out, const Point3* p);
+// The pick ray through the window point (x, y): origin and unit direction.
+void ogl2_camera_pick_ray(const ViewTransform* vt, Point3* origin, Point3* direction, double x,
+                          double y);
 void ogl2_camera_normalised_point(const ViewTransform* vt, double* u, double* v, double x,
                                   double y);
 void ogl2_camera_window_point(const ViewTransform* vt, double u, double v, double* x, double* y);

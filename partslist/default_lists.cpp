@@ -11,6 +11,7 @@
 
 #include "app/command_exec.h"
 #include "app/services_used.h"
+#include "partslist/services_used.h"
 #include "foundation/paths.h"
 #include "foundation/return_codes.h"
 #include "foundation/text_codec.h"

@@ -9,6 +9,7 @@
 #include <QStyleOptionHeader>
 
 #include "app/command_exec.h"
+#include "app/input_context.h"
 #include "partslist/list_defs.h"
 
 CSl2ListHeader::CSl2ListHeader(Document* doc, QWidget* parent)

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 
 struct Document;
 

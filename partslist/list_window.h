@@ -18,6 +18,8 @@ int pl_list_window_shown_id(QWidget* window);
 // lists, then the main window shows the remembered list. The menu-restore
 // setting, set to 0.
 int pl_show_parts_list_view(Document* doc);
+// Shows the list of that id in the parts-list window.
+int pl_show_list(QWidget* window, int list_id);
 
 // The index of the list the parts-list window shows: -1 without a main
 // frame or window, -2 when its id is not in the Document. *id (may be null)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/services_used.h"
+#include "plot/services_used.h"
 #include "dimensions/dimension_table_ops.h"
 #include "drawing2d/section_markers.h"
 #include "drawing2d/text_picking.h"

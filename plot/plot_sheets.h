@@ -516,6 +516,12 @@ void plot_viewport_perspective_camera(const Document& doc, int row, int col, dou
 // Shows the plot view on sheet `sheet` (1..count) or else on the current
 // sheet.
 void plot_open_sheet_view(Document* doc, int show, int sheet);
+// Whether a command number is one of the plot view's commands.
+int plot_is_plot_command(int number);
+// The row of the sheet the main frame's plot view shows; 0 when none.
+int plot_sheet_of_active_view(Document* doc);
+// Shows sheet n (1..count) in the plot view; 0 out of range.
+int plot_show_sheet(Document* doc, int n);
 
 // The state flags of a sheet, and of each of its viewports, back to 0; the
 // views are redrawn. The plot header bar calls both before it changes the

@@ -7,13 +7,17 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/window_message.h"
 
 struct Document;
 struct IntPairTable;
 struct PlotDevice;
 class QAbstractItemView;
 class QPainter;
+struct ViewCamera;
 
 //
 // Drop-down lists that draw their own items: layer names, line types as
@@ -179,11 +183,6 @@ double plot_partslist_table_height_measured(Document* doc, int row, int col);
 
 // ---- dialogs (dialogs/) -----------------------------------------------------------------
 
-// The owner-drawn layer, line-type and pen combo boxes:
-// The Windows colour value 0x00BBGGRR of red, green and blue in 0..1, each
-// times 255, rounded (values outside 0..1 are clamped).
-uint32_t dlg_colorref_from_rgb(double red, double green, double blue);
-
 // The file dialog:
 // The save dialog for a file type (28: the image files) starting in
 // remembered folder `slot`, proposing `initial_name`: the number of files
@@ -201,3 +200,18 @@ void dlg_file_choice_failed();
 // flags and kind. 1 OK, 2 Cancel. Changes reach the viewports while it runs.
 int dlg_plot_section_prop(Document* doc, const IntPairTable* viewports, int scale_is_factor,
                           double scale, int flags, int kind);
+
+// ---- the program's shell (shell/) -------------------------------------------------------
+int ui2_is_plot_mode();
+// The main frame's plot view window (the target of its private messages), or null.
+WindowHandle ui2_plot_view_window();
+WindowHandle ui2_active_view_window();
+uint32_t* ui2_view_display_flags();
+int ui2_view_is_four_pane();
+ViewCamera* ui2_view_camera();
+ViewCamera* ui2_view_pane_camera(int pane);
+void ui2_view_camera_type(int* type, int* four);
+// op -1 copies the text into text (size bytes, cut at a whole character);
+// op 0 clears it; op 1 switches the feedback on and stores text; any other
+// positive op only redraws. 0, or -1 for a null text where one is needed.
+int ui2_cursor_feedback_text(int op, char* text, size_t size);

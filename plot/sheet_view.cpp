@@ -4,6 +4,7 @@
 #include "app/message_boxes.h"
 #include "app/command_exec.h"
 #include "app/services_used.h"
+#include "plot/services_used.h"
 #include "dimensions/dimension_display.h"
 #include "drawing2d/hatch_styles.h"
 #include "drawing2d/texts.h"

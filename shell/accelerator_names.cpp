@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/input_context.h"
 #include "foundation/command_ids.h"
 #include "shell/cmd_ui_updater.h"
 #include "shell/command_images.h"

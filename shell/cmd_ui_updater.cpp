@@ -15,6 +15,7 @@
 
 #include "app/command_exec.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "foundation/command_ids.h"
 #include "shell/dialog_bars.h"
 #include "shell/main_frame.h"

@@ -9,6 +9,7 @@
 #include "app/cursors.h"
 #include "shell/display_switch_commands.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "shell/main_frame.h"
 #include "app/point_input.h"
 #include "app/selection_state.h"

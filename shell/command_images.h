@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 
 class QMenu;
 class QMenuBar;

@@ -21,6 +21,7 @@
 #include "app/command_exec.h"
 #include "app/platform_helpers.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "dialogs/logo.h"
 #include "foundation/command_ids.h"
 #include "foundation/degree_math.h"

@@ -5,6 +5,8 @@
 #include "shell/menu_table.h"
 #include "app/semi_modal_dialog.h"
 #include "app/services_used.h"
+#include "dialogs/about_dialog.h"
+#include "shell/frame_access.h"
 #include "model/document.h"
 #include "model/services_used.h"
 #include "projectfile/undo.h"

@@ -30,6 +30,7 @@
 #include "shell/command_images.h"
 #include "shell/dialog_bars.h"
 #include "shell/drop_target.h"
+#include "shell/frame_access.h"
 #include "shell/toolbars.h"
 #include "shell/viewer_menu.h"
 #include "shell/dovud_app.h"

@@ -7,6 +7,8 @@
 #include "shell/main_frame.h"
 #include "app/message_boxes.h"
 #include "app/services_used.h"
+#include "plot/plot_sheets.h"
+#include "shell/frame_access.h"
 #include "model/document.h"
 #include "model/services_used.h"
 

@@ -3,6 +3,7 @@
 
 #include "app/app_settings.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "foundation/command_ids.h"
 #include "model/document.h"
 #include "model/services_used.h"

@@ -16,6 +16,7 @@
 #include "shell/dovud_app.h"
 #include "shell/sheet_output_commands.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "foundation/ui_texts.h"
 #include "platform/data_text.h"
 

@@ -10,6 +10,7 @@
 #include "ogl2/gl_text.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
 #include "views/view_overlays.h"
 
 Point3 overlay_project(const ViewTransform* view, const Point3& p) {

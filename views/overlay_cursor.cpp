@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/services_used.h"
+#include "views/services_used.h"
 #include "app/input_context.h"
 #include "model/document.h"
 #include "model/pens.h"

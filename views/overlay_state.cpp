@@ -10,7 +10,7 @@
 #include "app/message_boxes.h"
 #include "model/pens.h"
 #include "foundation/degree_math.h"
-#include "foundation/services_used.h"
+#include "ogl2/view_transform.h"
 #include "foundation/vec_matrix.h"
 #include "ogl2/view_projection.h"
 #include "views/view_messages.h"

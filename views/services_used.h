@@ -3,6 +3,7 @@
 // section regeneration and the ray tracer. They resolve at the final link.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/window_message.h"
@@ -18,6 +19,7 @@ struct PopupMenu;
 struct RtImage;
 struct RtJobHandle;
 struct RtSettings;
+struct Ui2ViewPane;
 
 // ---- interactive input (input/) ---------------------------------------------------------
 void input_refresh_command_ui();
@@ -33,7 +35,6 @@ void pick_clear_selection_sets(Document* doc);
 int input_pick_zoom_rectangle(Document* doc, PickContext* pick, int view_kind, int* pane);
 // Prompt text 1: the text of a string-table id; empty.
 void input_prompt1_set_id(int id);
-void input_prompt1_clear();
 // Prompt text 1 of the prompt line, and the text of its edit window.
 void input_prompt1_set(const char* text);
 void input_prompt1_clear();
@@ -97,8 +98,6 @@ double plot_viewport_scale(const Document& doc, int row, int col);
 // First sheet 1..count with that id; 0 when none. The sheet's size in plot units.
 int plot_sheet_index_by_id(const Document& doc, int id);
 void plot_sheet_size(const Document& doc, int row, double* width, double* height);
-// The row of the sheet the main frame's plot view shows; 0 when none.
-int plot_sheet_of_active_view(Document* doc);
 // What the plot view's overlays read of a sheet: its drawing rectangle (x0,
 // x1, y0, y1) and frame selection; of a viewport its kind (2D content
 // kinds by plot_is_2d_kind), selection (the frame state) and candidate
@@ -161,3 +160,22 @@ int ui2_view_points(int value, int redraw);
 // The view commands of the 3D view: one pane of a view type, four panes.
 int ui2_set_view_type(Document* doc, int type, int flag);
 int ui2_view_four_pane_layout(Document* doc);
+// The main frame's plot view window (the target of its private messages), or null.
+WindowHandle ui2_plot_view_window();
+int ui2_view_is_four_pane();
+int ui2_four_view_uses_opposite_side();
+int ui2_bind_active_view(Ui2ViewPane* record);
+// op -1 copies the text into text (size bytes, cut at a whole character);
+// op 0 clears it; op 1 switches the feedback on and stores text; any other
+// positive op only redraws. 0, or -1 for a null text where one is needed.
+int ui2_cursor_feedback_text(int op, char* text, size_t size);
+// The stored text (the views draw it).
+const char* ui2_cursor_feedback_current();
+// 0x1 (objects) plus the bit of every start option that is on.
+uint32_t ui2_view_start_flags();
+int ui2_view_antialiasing(int value, int redraw);
+int ui2_view_grid(int value, int redraw);
+int ui2_view_checkerboard_grid(int value, int redraw);
+int ui2_view_set_four_pane_window(int pane, const double window[4]);
+int ui2_view_set_single_pane_window(int pane, const double window[4]);
+void ui2_toggle_grid();

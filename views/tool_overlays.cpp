@@ -15,6 +15,7 @@
 #include "ogl2/line_batch.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
 #include "views/overlay_state.h"
 #include "views/services_used.h"
 #include "views/view_commands.h"

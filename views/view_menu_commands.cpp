@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/services_used.h"
+#include "views/services_used.h"
 #include "app/input_context.h"
 #include "foundation/command_ids.h"
 #include "model/document.h"

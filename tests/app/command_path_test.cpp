@@ -9,6 +9,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
+#include "shell/frame_access.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
 #include "fake_view.h"

@@ -18,6 +18,7 @@
 
 #include "app/semi_modal_dialog.h"
 #include "app/services_used.h"
+#include "dialogs/about_dialog.h"
 #include "dialogs/logo.h"
 #include "platform/message_box.h"
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dialogs/owner_drawn_combos.h"
 #include "model/line_types.h"
 #include "model/pens.h"
 #include "plot/services_used.h"

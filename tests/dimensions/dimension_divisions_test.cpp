@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/input_context.h"
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_stretch.h"
 #include "dimensions/dimension_table.h"

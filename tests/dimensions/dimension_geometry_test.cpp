@@ -15,6 +15,7 @@
 #include "model/services_used.h"
 #include "ogl2/plane_frame.h"
 #include "ogl2/view_projection.h"
+#include "ogl2/view_transform.h"
 #include "test_document.h"
 
 namespace KV_FILE_ID {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dimensions/dimension_names.h"
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/number_text.h"

@@ -18,7 +18,7 @@
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/grow_array.h"
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 #include "model/drawing_units.h"
 #include "model/geometry_edits.h"
 #include "model/geometry_tables.h"

@@ -22,7 +22,7 @@
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
 #include "ogl2/pen_textures.h"
-#include "foundation/services_used.h"
+#include "ogl2/view_transform.h"
 #include "projectfile/project_writer.h"
 #include "shell/main_frame.h"
 #include "started_app.h"

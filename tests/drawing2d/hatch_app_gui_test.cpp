@@ -18,6 +18,7 @@
 
 #include "app/command_exec.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "drawing2d/hatch_styles.h"
 #include "model/document.h"
 #include "model/drawing_units.h"

@@ -2,6 +2,7 @@
 // and the group-level keys, the option bar, the filters), the part-tool
 // front end with its repeat loop, and the part items of the pick context
 // menu. Loops are fed by scripted events on flat parts in a top view.
+#include "app/input_context.h"
 #include "app/services_used.h"
 #include "foundation/command_ids.h"
 #include "input/part_selection.h"

@@ -17,7 +17,6 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "foundation/services_used.h"
 #include "input/pick_loops.h"
 #include "loop_script.h"
 #include "model/document.h"
@@ -26,6 +25,7 @@
 #include "model/part_assignments.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
+#include "ogl2/view_transform.h"
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"
 #include "started_app.h"

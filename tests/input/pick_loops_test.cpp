@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "app/input_context.h"
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_table.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "app/input_context.h"
 #include "fake_view.h"
 #include "foundation/geometry.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
+#include "app/input_context.h"
 #include "app/message_boxes.h"
 #include "input/input_history.h"
 #include "input/prompts.h"
@@ -20,6 +21,7 @@
 #include "model/document.h"
 #include "platform/clipboard.h"
 #include "started_app.h"
+#include "shell/frame_access.h"
 
 namespace KV_FILE_ID {
 using namespace kvtest;

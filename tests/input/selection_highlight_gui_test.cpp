@@ -20,7 +20,7 @@
 #include "model/document.h"
 #include "model/part_boxes.h"
 #include "model/part_info_columns.h"
-#include "foundation/services_used.h"
+#include "ogl2/view_transform.h"
 #include "ogl2/render_pass_args.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"

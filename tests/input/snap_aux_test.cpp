@@ -18,6 +18,7 @@
 #include "model/part_table.h"
 #include "model/services_used.h"
 #include "ogl2/services_used.h"
+#include "ogl2/view_transform.h"
 #include "views/overlay_state.h"
 #include "snap_fixture.h"
 

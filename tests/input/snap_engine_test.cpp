@@ -20,6 +20,7 @@
 #include "model/layers.h"
 #include "model/ref_points.h"
 #include "model/services_used.h"
+#include "ogl2/view_transform.h"
 #include "projectfile/load_project.h"
 #include "tests/model/mesh_fixture.h"
 #include "views/view_params.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_context.h"
 #include "app/services_used.h"
 #include "input/input_history.h"
 #include "loop_script.h"

@@ -11,6 +11,7 @@
 
 #include "allocation_counter.h"
 #include "foundation/grow_array.h"
+#include "model/geometry_tables.h"
 #include "model/ray_triangle.h"
 #include "model/bvh.h"
 #include "model/change_notify.h"

@@ -15,6 +15,7 @@
 #include "dimensions/dimension_accessors.h"
 #include "geometry_builder.h"
 #include "model/compaction.h"
+#include "model/geometry_tables.h"
 #include "model/part_boxes.h"
 #include "model/services_used.h"
 #include "model_fixture.h"

@@ -9,6 +9,7 @@
 #include "geometry_builder.h"
 #include "input/prompts.h"
 #include "model/deletion.h"
+#include "model/geometry_tables.h"
 #include "model/groups.h"
 #include "model/point_clusters.h"
 #include "model/point_merge.h"

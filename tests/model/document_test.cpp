@@ -5,6 +5,7 @@
 
 #include "app/app_settings.h"
 #include "input/snap_aux.h"
+#include "model/geometry_tables.h"
 #include "model/part_table.h"
 #include "tests/model/model_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "input/selection_set.h"
 #include "ogl2/services_used.h"
 #include "model/geometry_edits.h"
+#include "model/geometry_tables.h"
 #include "model/model_queries.h"
 #include "model/part_frame.h"
 #include "projectfile/undo.h"

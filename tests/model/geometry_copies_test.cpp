@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/edge_attributes.h"
+#include "model/geometry_tables.h"
 #include "model/services_used.h"
 #include "model/geometry_copies.h"
 #include "tests/model/model_fixture.h"

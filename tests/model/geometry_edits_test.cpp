@@ -8,6 +8,7 @@
 #include "geometry_builder.h"
 #include "model/attribute_columns.h"
 #include "model/geometry_edits.h"
+#include "model/geometry_tables.h"
 #include "model/groups.h"
 #include "model/part_frame.h"
 #include "model/pens.h"

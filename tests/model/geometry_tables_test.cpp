@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "drawing2d/hatch_styles.h"
 #include "foundation/grow_array.h"
 #include "model/edge_attributes.h"
 #include "tests/model/model_fixture.h"
+#include "model/geometry_tables.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry_builder.h"
+#include "model/geometry_tables.h"
 #include "model/last_part_cleanup.h"
 #include "model_fixture.h"
 

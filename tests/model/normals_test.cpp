@@ -9,6 +9,7 @@
 #include "model/services_used.h"
 #include "mesh_fixture.h"
 #include "model_fixture.h"
+#include "views/overlay_state.h"
 #include "views/view_services.h"
 
 namespace KV_FILE_ID {

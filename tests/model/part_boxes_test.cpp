@@ -4,6 +4,7 @@
 
 #include "foundation/grow_array.h"
 #include "model/change_notify.h"
+#include "model/geometry_tables.h"
 #include "model/part_boxes.h"
 #include "model/ref_points.h"
 #include "model/drawing_units.h"

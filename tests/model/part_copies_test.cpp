@@ -13,6 +13,7 @@
 #include "foundation/vec_matrix.h"
 #include "model/attribute_columns.h"
 #include "model/edge_attributes.h"
+#include "model/geometry_tables.h"
 #include "model/part_copies.h"
 #include "model/part_info_columns.h"
 #include "model/persistent_ids.h"

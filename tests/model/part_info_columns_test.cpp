@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "drawing2d/hatch_styles.h"
 #include "foundation/grow_array.h"
 #include "model/attribute_columns.h"
 #include "model/deletion.h"

@@ -1,6 +1,7 @@
 // Rotating a range of the Document's point table about a centre with the
 // foundation's point-table transform.
 #include "foundation/vec_matrix.h"
+#include "model/geometry_tables.h"
 #include "model_fixture.h"
 
 namespace KV_FILE_ID {

@@ -1,5 +1,6 @@
 // The watertight ray-triangle test and the back-face test on triangles of
 // the Document, whose points are made through the model's API.
+#include "model/geometry_tables.h"
 #include "model/ray_triangle.h"
 
 #include "tests/model/model_fixture.h"

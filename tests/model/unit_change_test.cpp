@@ -12,6 +12,7 @@
 #include "model/drawing_units.h"
 #include "geometry_builder.h"
 #include "model/cabinet_configs.h"
+#include "model/geometry_tables.h"
 #include "model/ref_points.h"
 #include "model/unit_change.h"
 #include "model/services_used.h"

@@ -2,6 +2,7 @@
 // fitted to a model box, the perspective window from the view angle, record
 // comparison, pixel alignment and the pane rectangles of a 3D view.
 #include "ogl2/camera_setup.h"
+#include "ogl2/view_transform.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // that cannot be cut, and the cache's life (invalidate, face lookup, copy).
 #include "ogl2/face_tessellation.h"
 
+#include "model/geometry_tables.h"
 #include "model/part_table.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"

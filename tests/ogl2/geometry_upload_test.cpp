@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "input/selection_set.h"
 #include "model/edge_chains.h"
 #include "model/geometry_tables.h"

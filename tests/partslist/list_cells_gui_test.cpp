@@ -12,7 +12,8 @@
 
 #include <map>
 
-#include "foundation/services_used.h"
+#include "app/input_context.h"
+#include "partslist/list_defs.h"
 #include "partslist/list_header.h"
 #include "tests/partslist/list_window_fixture.h"
 

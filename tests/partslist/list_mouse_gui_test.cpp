@@ -13,7 +13,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
-#include "foundation/services_used.h"
+#include "partslist/list_defs.h"
 #include "partslist/list_window.h"
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"

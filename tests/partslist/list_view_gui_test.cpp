@@ -18,6 +18,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "model/document.h"
 #include "partslist/list_defs.h"
 #include "partslist/list_eval.h"

@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 #include "model/attribute_columns.h"
 #include "model/groups.h"
 #include "model/part_info_columns.h"
+#include "partslist/list_defs.h"
 #include "partslist/list_eval.h"
 #include "partslist/list_header.h"
 #include "partslist/list_display.h"

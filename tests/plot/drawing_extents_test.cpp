@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/degree_math.h"
 #include "input/snap_aux.h"

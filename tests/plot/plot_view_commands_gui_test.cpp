@@ -13,6 +13,7 @@
 
 #include "app/command_exec.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
 #include "plot/plot_sheets.h"

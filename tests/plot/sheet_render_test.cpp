@@ -2,6 +2,7 @@
 // frame by frame mode and device, the folding marks of the DIN formats, the
 // text line and the date and path label, and what the call leaves as it
 // found it.
+#include "plot/plot_sheets.h"
 #include "plot/sheet_render.h"
 
 #include <gtest/gtest.h>

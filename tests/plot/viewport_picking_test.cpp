@@ -12,6 +12,7 @@
 
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "fake_view.h"
 #include "loop_script.h"
 #include "model/document.h"

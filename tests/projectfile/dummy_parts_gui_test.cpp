@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/command_exec.h"
-#include "foundation/services_used.h"
+#include "ogl2/view_transform.h"
 #include "model/attribute_columns.h"
 #include "model/document.h"
 #include "model/part_boxes.h"

@@ -31,11 +31,12 @@
 
 #include "shell/dialog_bars.h"
 #include "shell/dovud_app.h"
+#include "shell/frame_access.h"
 #include "shell/main_frame.h"
 #include "shell/toolbars.h"
 #include "app/message_boxes.h"
 #include "app/script_program.h"
-#include "foundation/services_used.h"
+#include "app/input_context.h"
 #include "model/change_notify.h"
 #include "model/document.h"
 #include "partslist/attribute_registry.h"

@@ -9,6 +9,7 @@
 
 #include "app/command_exec.h"
 #include "app/input_context.h"
+#include "shell/frame_access.h"
 #include "shell/main_frame.h"
 #include "app/selection_state.h"
 #include "input/prompts.h"

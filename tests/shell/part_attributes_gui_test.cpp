@@ -21,6 +21,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "started_app.h"
 #include "test_env.h"
 #include "typed_answers.h"

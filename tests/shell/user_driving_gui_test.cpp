@@ -3,7 +3,9 @@
 // with the second point picked and typed, and the zoom rectangle.
 #include "user_driving.h"
 
+#include "app/input_context.h"
 #include "views/plot_view_state.h"
+#include "plot/plot_sheets.h"
 
 namespace KV_FILE_ID {
 using namespace kvtest;

@@ -13,6 +13,7 @@
 #include "app/command_exec.h"
 #include "shell/display_switch_commands.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "shell/menu_table.h"
 #include "app/message_boxes.h"
 #include "fake_view.h"

@@ -10,6 +10,7 @@
 
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "ogl2/camera_setup.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/render_pass_args.h"

@@ -22,7 +22,7 @@
 
 #include "app/command_exec.h"
 #include "shell/main_frame.h"
-#include "foundation/services_used.h"
+#include "ogl2/view_transform.h"
 #include "model/document.h"
 #include "model/part_info_columns.h"
 #include "model/pens.h"

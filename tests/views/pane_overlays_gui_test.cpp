@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "app/input_context.h"
 #include "gl_test_window.h"
 #include "input/selection_set.h"

@@ -21,6 +21,7 @@
 #include "model/document.h"
 #include "model/part_boxes.h"
 #include "ogl2/camera_setup.h"
+#include "ogl2/view_transform.h"
 #include "shell/main_frame.h"
 #include "started_app.h"
 #include "view_pixels.h"

@@ -17,6 +17,7 @@
 #include "model/part_boxes.h"
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
+#include "ogl2/view_transform.h"
 #include "tools/make_sample/kitchen_model.h"
 #include "views/view_camera.h"
 #include "views/view_commands.h"

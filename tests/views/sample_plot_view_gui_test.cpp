@@ -19,6 +19,7 @@
 #include "app/command_exec.h"
 #include "app/input_context.h"
 #include "app/services_used.h"
+#include "shell/frame_access.h"
 #include "foundation/command_ids.h"
 #include "model/document.h"
 #include "plot/plot_sheets.h"

@@ -13,6 +13,8 @@
 #include "test_document.h"
 #include "app/command_exec.h"
 #include "app/services_used.h"
+#include "ogl2/view_transform.h"
+#include "shell/frame_access.h"
 #include "app/input_context.h"
 #include "foundation/degree_math.h"
 #include "foundation/view_clip.h"

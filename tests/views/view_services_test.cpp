@@ -3,6 +3,7 @@
 #include "model/document.h"
 #include "model/scales_images.h"
 #include "plot/plot_sheets.h"
+#include "views/overlay_state.h"
 #include "views/view_services.h"
 #include "tests/support/fake_view.h"
 
