@@ -144,14 +144,7 @@ void dim_rescale(Document* doc, double factor, int convert_text) {
     dim_invalidate_display_all(doc);
 }
 
-void unit_convert_dimension_style(Document*, CabinetConfig*, double) {
-    ++unit_change_calls().style_conversions;
-}
-
-UnitChangeCalls& unit_change_calls() {
-    static UnitChangeCalls calls;
-    return calls;
-}
+void unit_convert_dimension_style(Document*, CabinetConfig*, double) {}
 
 // ---- copies ------------------------------------------------------------------------------
 

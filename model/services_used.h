@@ -189,11 +189,6 @@ private:
 // formatted in the document unit. Always 1.
 inline constexpr int kDimNameSize = 60;
 
-struct UnitChangeCalls {
-    int style_conversions = 0;
-    int view_refreshes = 0;
-};
-
 // ---- project files (projectfile/) -------------------------------------------------------
 
 // Get/set (-1 only reads) of the flag that a fresh empty document needs no
@@ -546,8 +541,6 @@ int projfile_parse_dimension_name(Document* doc, int dimension, double factor, i
 void dim_rescale(Document* doc, double factor, int inch_changed);
 // Dimensions: converts a cabinet configuration's dimension style record.
 void unit_convert_dimension_style(Document* doc, CabinetConfig* config, double factor);
-// What the stand-ins were asked (tests):
-UnitChangeCalls& unit_change_calls();
 
 // ---- 2D drawing (drawing2d/) ------------------------------------------------------------
 

@@ -88,7 +88,6 @@ void view_refresh_cameras(Document* doc) {
 }
 
 int view_refresh_after_change(Document* doc, int flag) {
-    ++unit_change_calls().view_refreshes;
     pick_clear_selection_sets(doc);
     if (doc) doc->abort_flag = 0;
     ui2_abort_flag(0);

@@ -30,7 +30,6 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         unit_set_drawing_unit(d.doc, "mm", 1);
-        unit_change_calls() = UnitChangeCalls{};
         platform_message_box_clear_shown();
         // Snapshots into a work folder of the test's own.
         work_ = kv_test_fresh_dir("unit_change") + "/";
@@ -77,6 +76,8 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     LeaderSettings leader{3.0, 10.0, 1, 3};
     for (int j = 1; j <= 3; ++j)
         text2d_point_add(d.doc, text2d_serial(*d, 2), 0, 0, 10.0 * j, 20, 1, &leader);
+    // The refresh after the change clears the document's abort flag.
+    d->abort_flag = 1;
     platform_message_box_queue_answer(IDYES);
     doc_change_unit(d.doc, "mm", "cm");
     ASSERT_EQ(platform_message_box_shown().size(), 1u);
@@ -90,7 +91,6 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     ASSERT_EQ(doc_part_ref_point(*d, 1, 1, &x, &y, &z), 0);
     EXPECT_DOUBLE_EQ(x, 10);
     EXPECT_DOUBLE_EQ(y, 20);
-    const UnitChangeCalls& c = unit_change_calls();
     ASSERT_TRUE(snapshot_taken());
     EXPECT_EQ(snapshot_unit(), "mm");
     EXPECT_EQ(access((work_ + "undo2.kvo").c_str(), F_OK), -1) << "one checkpoint";
@@ -108,7 +108,7 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     // height stays in millimetres.
     EXPECT_DOUBLE_EQ(d->dims.records[1].line_distance, 3.0);
     EXPECT_DOUBLE_EQ(d->dims.records[1].text_height, 3.0);
-    EXPECT_EQ(c.view_refreshes, 1);
+    EXPECT_EQ(d->abort_flag, 0) << "the views were refreshed after the change";
 }
 
 TEST_F(UnitChange, NoGivesTheCabinetConfigurationsTheNewUnit) {
