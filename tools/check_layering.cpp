@@ -21,6 +21,10 @@
 // declarations are found by a light scan of the sources (comments, strings and the preprocessor set
 // aside; only namespace scope is read; static functions and those of unnamed namespaces are no
 // definitions for other files).
+//
+// And it fails when a folder's services_used.h declares a function that no other file of that
+// folder names, or declares one function twice: the header lists what the folder calls, nothing
+// more.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -193,6 +197,27 @@ bool macro_arguments(const std::string& statement, std::vector<std::string>* arg
         word.clear();
     }
     return true;
+}
+
+// Every identifier the code of a file names (comments, strings and the
+// preprocessor set aside).
+std::set<std::string> identifiers(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string code = code_only(buffer.str());
+    std::set<std::string> out;
+    std::string word;
+    for (char c : code) {
+        if (is_ident(c)) {
+            word += c;
+            continue;
+        }
+        if (!word.empty() && !std::isdigit(static_cast<unsigned char>(word[0]))) out.insert(word);
+        word.clear();
+    }
+    if (!word.empty()) out.insert(word);
+    return out;
 }
 
 // The functions a source file declares or defines at namespace scope.
@@ -393,16 +418,45 @@ int main(int argc, char** argv) {
     }
     violations += upward_declarations;
 
+    // A services_used.h declares only what its folder calls, and each once.
+    int unused_declarations = 0;
+    for (const FileFunctions& f : scanned) {
+        if (f.file.filename() != "services_used.h") continue;
+        std::set<std::string> named;
+        for (const FileFunctions& g : scanned)
+            if (g.folder == f.folder && g.file != f.file) {
+                const std::set<std::string> ids = identifiers(g.file);
+                named.insert(ids.begin(), ids.end());
+            }
+        std::set<std::string> seen;
+        for (const FunctionAt& fn : f.functions) {
+            if (fn.defined || fn.local) continue;
+            const char* fault = nullptr;
+            if (!seen.insert(fn.name).second)
+                fault = "declared a second time";
+            else if (!named.count(fn.name))
+                fault =
+                    "which no other file of the folder calls; declare only what the folder uses";
+            if (!fault) continue;
+            ++unused_declarations;
+            std::printf("%s:%d: %s, %s\n", fs::relative(f.file, root).string().c_str(), fn.line,
+                        fn.name.c_str(), fault);
+        }
+    }
+    violations += unused_declarations;
+
     if (files == 0) {
         std::printf("no source files found under %s\n", root.string().c_str());
         return 1;
     }
     if (violations > 0) {
         std::printf(
-            "%d include(s) point up or sideways, %d function declaration(s) out of place; "
-            "includes must point down and a call up the floors is declared in the lower "
-            "folder's services_used.h, grouped by the floor that defines it\n",
-            violations - upward_declarations, upward_declarations);
+            "%d include(s) point up or sideways, %d function declaration(s) out of place, %d "
+            "declared but not called; includes must point down and a call up the floors is "
+            "declared in the lower folder's services_used.h, grouped by the floor that defines "
+            "it, once, and only when the folder calls it\n",
+            violations - upward_declarations - unused_declarations, upward_declarations,
+            unused_declarations);
         return 1;
     }
     std::printf(
