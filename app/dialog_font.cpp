@@ -1,10 +1,6 @@
 // The dialog font rule of small dialogs and small monitors (see
 // semi_modal_dialog.h). Qt fonts are values: each dialog gets its own copy.
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "app/semi_modal_dialog.h"
-#include "model/document.h"
 
 // ---- dialog font -------------------------------------------------------------------------
 
@@ -15,18 +11,6 @@ Ui2DialogFont ui2_dialog_font_rule(const Ui2DialogFont& font, bool on) {
 
 bool ui2_dialog_font_rule_on(int small_dialogs, int monitor_height) {
     return small_dialogs != 0 || (monitor_height > 0 && monitor_height < 1024);
-}
-
-void ui2_apply_dialog_font(QWidget* dialog) {
-    if (!dialog) return;
-    QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-    const int height = screen ? screen->geometry().height() : 0;
-    if (!ui2_dialog_font_rule_on(theDocument.settings.kleine_dialoge, height)) return;
-    QFont f = dialog->font();
-    const Ui2DialogFont out = ui2_dialog_font_rule({f.family().toStdString(), f.pointSize()}, true);
-    f.setFamily(QString::fromStdString(out.family));
-    if (out.point_size > 0) f.setPointSize(out.point_size);
-    dialog->setFont(f);
 }
 
 // ---- the frame's manager ---------------------------------------------------------------

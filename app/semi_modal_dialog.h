@@ -152,8 +152,6 @@ struct Ui2DialogFont {
 Ui2DialogFont ui2_dialog_font_rule(const Ui2DialogFont& font, bool on);
 // Whether the rule is on: small dialogs, or a monitor lower than 1024 pixels.
 bool ui2_dialog_font_rule_on(int small_dialogs, int monitor_height);
-// Applies the rule to a widget's font when it is on for its monitor.
-void ui2_apply_dialog_font(QWidget* dialog);
 
 // The rule as the main frame installs it for every dialog: the frame turns
 // it on while it is created, with small dialogs or on a monitor lower than

@@ -138,9 +138,6 @@ double doc_linetype_pattern_length(int type) {
 void linetype_set_scale(double scale) {
     g_scale = scale;
 }
-double linetype_scale() {
-    return g_scale;
-}
 
 void linetype_rasterize(int type, int pixels, void* target, int minimum_dash_pixels,
                         LineTypeCoverageFn callback) {

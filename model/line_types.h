@@ -51,7 +51,6 @@ inline double doc_linetype_dash_value(int type, int k) {
     return linetype_dash_length(type, k);
 }
 void linetype_set_scale(double scale);
-double linetype_scale();
 
 using LineTypeCoverageFn = void (*)(void* target, int pixel, double coverage);
 // Spreads one period over `pixels` pixels, handing each pixel's coverage

@@ -348,10 +348,6 @@ void platform_reg_set_file(RegHive hive, std::string_view path) {
     h.keys.clear();
 }
 
-std::string platform_reg_file(RegHive hive) {
-    return file_of(hive);
-}
-
 void platform_reg_reload() {
     for (Hive& h : g_hives) {
         h.loaded = false;

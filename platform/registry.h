@@ -55,6 +55,5 @@ std::vector<std::string> platform_reg_value_names(RegHive hive, std::string_view
 // Point a hive at another file (tests); an empty path restores the default.
 // The hive is read again from the new file on next use.
 void platform_reg_set_file(RegHive hive, std::string_view path);
-std::string platform_reg_file(RegHive hive);
 // Forget what was read, so the next access reads the files again.
 void platform_reg_reload();

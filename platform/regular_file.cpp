@@ -48,21 +48,3 @@ FILE* platform_open_regular(std::string_view path, const char* mode, RegularFile
     if (fault) *fault = why;
     return f;
 }
-
-const char* platform_regular_file_fault_text(RegularFileFault fault) {
-    switch (fault) {
-        case RegularFileFault::none:
-            return "no fault";
-        case RegularFileFault::missing:
-            return "the file does not exist";
-        case RegularFileFault::no_permission:
-            return "no permission to read the file";
-        case RegularFileFault::folder:
-            return "the path is a folder";
-        case RegularFileFault::not_regular:
-            return "the path is not a regular file";
-        case RegularFileFault::unreadable:
-            return "the file cannot be read";
-    }
-    return "unknown fault";
-}

@@ -24,6 +24,3 @@ enum class RegularFileFault {
 // pipe, device or socket). Never blocks on a pipe or a device.
 FILE* platform_open_regular(std::string_view path, const char* mode = "rb",
                             RegularFileFault* fault = nullptr);
-
-// A short English text for a fault, for logs.
-const char* platform_regular_file_fault_text(RegularFileFault fault);

@@ -453,11 +453,6 @@ int plot_viewport_change_flags(Document* doc, int row, int col, int set, int cle
     return v ? change_flags(v, set, clear) : 0;
 }
 
-int plot_viewport_change_flags_raw(PlotSheet* sheets, int row, int col, int set, int clear) {
-    if (!sheets || !sheets[row].viewports) return 0;
-    return change_flags(&sheets[row].viewports[col], set, clear);
-}
-
 void plot_viewport_set_angles(Document* doc, int row, int col, double alpha, double beta) {
     PlotViewport* v = vp_at(doc, row, col);
     if (!v) return;
@@ -662,10 +657,6 @@ int plot_sheet_frame_selection(const Document& doc, int row) {
 
 const char* plot_sheet_printer_name(const Document& doc, int row) {
     return sheet_or_cleared(doc, row).printer_name;
-}
-
-const char* plot_sheet_paper_name(const Document& doc, int row) {
-    return sheet_or_cleared(doc, row).paper_name;
 }
 
 const unsigned char* plot_sheet_devmode(const Document& doc, int row) {

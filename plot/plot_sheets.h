@@ -379,8 +379,6 @@ void plot_viewport_set_flags(Document* doc, int row, int col, int flags);
 // flags := set | (flags & ~clear), refused for a section view when set is
 // exactly 64. The flags before; 0 out of range.
 int plot_viewport_change_flags(Document* doc, int row, int col, int set, int clear);
-// The same on a bare sheet array, without range checks.
-int plot_viewport_change_flags_raw(PlotSheet* sheets, int row, int col, int set, int clear);
 void plot_viewport_set_angles(Document* doc, int row, int col, double alpha, double beta);
 void plot_viewport_set_eye(Document* doc, int row, int col, const double eye[3]);
 void plot_viewport_set_target(Document* doc, int row, int col, const double target[3]);
@@ -439,7 +437,6 @@ double plot_sheet_text_line_width_ratio(const Document& doc, int row);
 double plot_sheet_text_line_height(const Document& doc, int row);
 int plot_sheet_frame_selection(const Document& doc, int row);
 const char* plot_sheet_printer_name(const Document& doc, int row);
-const char* plot_sheet_paper_name(const Document& doc, int row);
 const unsigned char* plot_sheet_devmode(const Document& doc, int row);
 // Pen n outside 1..20 is pen 1; (0.5, 0.5, 0.5) without a colour array.
 int plot_sheet_pen_colour(const Document& doc, int row, int pen, double* r, double* g, double* b);

@@ -33,9 +33,6 @@ constexpr int kCurrentFormat = 256;
 
 // The last blocks read, for the getters.
 int32_t last_info[PROJFILE_INFO_BLOCK];
-double last_plotdata[2];
-int last_info4_sheets;
-double last_doubinfos[PROJFILE_BLOCK_WORDS];
 
 ProjfileReader* state(ProjfileReader* reader) {
     return reader ? reader : projfile_shared_state();
@@ -320,8 +317,6 @@ int projfile_read_plotdata(FILE* stream, double block[2], ProjfileReader* reader
     const int rc =
         projfile_read_section(stream, block, 0, 1, PROJFILE_DOUBLE, kTagPlotdata, state(reader));
     if (rc != 0) block[0] = block[1] = 0.0;
-    last_plotdata[0] = block[0];
-    last_plotdata[1] = block[1];
     return rc;
 }
 
@@ -342,7 +337,6 @@ int projfile_read_doubinfos(FILE* stream, double block[PROJFILE_BLOCK_WORDS],
     const int rc = projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1,
                                          PROJFILE_DOUBLE, kTagDoubinfos, state(reader));
     if (rc != 0) std::fill(block, block + PROJFILE_BLOCK_WORDS, 0.0);
-    std::copy(block, block + PROJFILE_BLOCK_WORDS, last_doubinfos);
     return rc != 0 ? KV_FAIL : KV_OK;
 }
 
@@ -351,8 +345,7 @@ int projfile_read_info4_sheets(FILE* stream, ProjfileReader* reader) {
     if (projfile_read_section(stream, block, 0, PROJFILE_BLOCK_WORDS - 1, PROJFILE_INT16, kTagInfo4,
                               state(reader)) != 0)
         std::fill(block, block + PROJFILE_BLOCK_WORDS, int16_t{0});
-    last_info4_sheets = block[7];
-    return last_info4_sheets;
+    return block[7];
 }
 
 double projfile_read_program_version(FILE* stream, ProjfileReader* reader) {
@@ -373,53 +366,14 @@ double projfile_read_program_version(FILE* stream, ProjfileReader* reader) {
     return std::atof(number);
 }
 
-int projfile_info_point_count() {
-    return last_info[1];
-}
 int projfile_info_edge_count() {
     return last_info[2];
-}
-int projfile_info_face_count() {
-    return last_info[3];
-}
-int projfile_info_face_index_count() {
-    return last_info[4];
-}
-int projfile_info_part_count() {
-    return last_info[5];
-}
-int projfile_info_word6() {
-    return last_info[6];
-}
-int projfile_info_dimension_count() {
-    return last_info[7];
-}
-int projfile_info_word8() {
-    return last_info[8];
-}
-int projfile_info_group_count() {
-    return last_info[9];
 }
 int projfile_info_symbol_count() {
     return last_info[10];
 }
-int projfile_info_word12_less_1() {
-    return last_info[12] - 1;
-}
-int projfile_info_format_version() {
-    return last_info[18];
-}
 int projfile_info_is_current_format() {
     return last_info[18] >= kCurrentFormat ? 1 : 0;
-}
-double projfile_plotdata_scale() {
-    return last_plotdata[1];
-}
-int projfile_info4_sheet_count() {
-    return last_info4_sheets;
-}
-double projfile_doubinfos_word(int k) {
-    return k >= 0 && k < PROJFILE_BLOCK_WORDS ? last_doubinfos[k] : 0.0;
 }
 
 int projfile_collect_part_ref_points(const Document& doc, unsigned char** buffer) {

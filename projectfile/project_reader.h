@@ -56,23 +56,10 @@ int projfile_read_info4_sheets(FILE* stream, ProjfileReader* reader);
 // other text, or a missing section, gives 0.
 double projfile_read_program_version(FILE* stream, ProjfileReader* reader);
 
-// ---- getters of the last INFO, PLOTDATA, INFO4 and DOUBINFOS read ------------
-int projfile_info_point_count();        // word 1
+// ---- getters of the last INFO read --------------------------------------------
 int projfile_info_edge_count();         // word 2
-int projfile_info_face_count();         // word 3
-int projfile_info_face_index_count();   // word 4
-int projfile_info_part_count();         // word 5
-int projfile_info_word6();              // word 6
-int projfile_info_dimension_count();    // word 7
-int projfile_info_word8();              // word 8
-int projfile_info_group_count();        // word 9 as stored
 int projfile_info_symbol_count();       // word 10
-int projfile_info_word12_less_1();      // word 12 - 1
-int projfile_info_format_version();     // word 18
 int projfile_info_is_current_format();  // word 18 >= 256
-double projfile_plotdata_scale();       // PLOTDATA word 1
-int projfile_info4_sheet_count();       // INFO4 word 7
-double projfile_doubinfos_word(int k);  // DOUBINFOS word k (0 outside 0..19)
 
 // The buffer of the parts' first four reference points for the old
 // dimension import and the writer's REF_PUNKTE2: (M + 3) x 96 bytes, cleared;
