@@ -13,6 +13,7 @@
 
 #include "dimensions/dimension_legacy.h"
 #include "dimensions/dimension_display.h"
+#include "dimensions/dimension_sections.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/degree_math.h"
 #include "foundation/geometry.h"
@@ -20,7 +21,6 @@
 #include "foundation/string_utils.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
-#include "projectfile/dimension_sections.h"
 #include "projectfile/services_used.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // in the file: pens outside 1..20 are written as 1, an invalid layer as the
 // current layer. Columns over all slots 1..N, free slots included, so slot
 // numbers and the references between dimensions survive a save and load.
-// The reader of these sections is projectfile/dimension_sections.cpp.
+// The reader of these sections is dimension_sections.cpp beside it.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -20,13 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "dimensions/dimension_sections.h"
 #include "drawing2d/hatch_tables.h"
 #include "foundation/program_log.h"
 #include "foundation/return_codes.h"
 #include "foundation/string_utils.h"
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"
-#include "projectfile/dimension_sections.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_catalogue.h"
 #include "projectfile/services_used.h"

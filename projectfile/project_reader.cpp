@@ -14,7 +14,6 @@
 #include "model/pens.h"
 #include "model/scales_images.h"
 #include "projectfile/assoc_section_sections.h"
-#include "projectfile/dimension_sections.h"
 #include "projectfile/edge_attribute_sections.h"
 #include "projectfile/geometry_sections.h"
 #include "projectfile/group_sections.h"
@@ -33,6 +32,7 @@ constexpr int kCurrentFormat = 256;
 
 // The last blocks read, for the getters.
 int32_t last_info[PROJFILE_INFO_BLOCK];
+char unit_name[7];
 
 ProjfileReader* state(ProjfileReader* reader) {
     return reader ? reader : projfile_shared_state();
@@ -393,6 +393,14 @@ int projfile_collect_part_ref_points(const Document& doc, unsigned char** buffer
     }
     *buffer = b;
     return KV_OK;
+}
+
+const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader) {
+    std::memset(unit_name, 0, sizeof unit_name);
+    char row[6] = {};
+    if (projfile_read_section(stream, row, 0, 5, PROJFILE_CHAR, kTagBemassung4, reader) == 0)
+        std::memcpy(unit_name, row, sizeof row);
+    return unit_name;
 }
 
 // =============================================================================

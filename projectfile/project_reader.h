@@ -55,6 +55,9 @@ int projfile_read_info4_sheets(FILE* stream, ProjfileReader* reader);
 // the length n of the text that follows, then "01 22.0 ..." gives 22.0. Any
 // other text, or a missing section, gives 0.
 double projfile_read_program_version(FILE* stream, ProjfileReader* reader);
+// The unit name of BEMASSUNG4 (at most 6 characters) in a buffer of this
+// module, overwritten by the next call; "" when the section is missing.
+const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader);
 
 // ---- getters of the last INFO read --------------------------------------------
 int projfile_info_edge_count();         // word 2

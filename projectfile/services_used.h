@@ -15,6 +15,7 @@
 struct BitmapRenderOptions;
 struct BitmapSize;
 struct CommandArgs;
+struct Dimension;
 struct DimensionRef;
 struct Document;
 struct Drawing2D;
@@ -164,6 +165,11 @@ void dim_get_ref3(Document* doc, int dimension, DimensionRef* third, DimensionRe
 // Dimensions: writes the current-format dimension runs; 0, or -1 at the
 // first failed write; nothing below one slot.
 int dim_write_sections(Document* doc, FILE* stream);
+// Dimensions: reads the current-format dimension runs into dims[1..N]; 0,
+// or -1 when a required section is missing or short (the old-format path
+// is then taken). N below 1 reads nothing.
+int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* dims,
+                                 ProjfileReader* reader);
 // Dimensions: reads the old-format dimension records into the module's work
 // arrays; *count becomes 0 on failure. 1 when the conversion may run.
 int dim_legacy_read(FILE* stream, Document* doc, const int info[22], int* count,

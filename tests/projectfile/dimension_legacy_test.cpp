@@ -13,11 +13,11 @@
 
 #include "container_builder.h"
 #include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_sections.h"
 #include "dimensions/dimension_table.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "platform/message_box.h"
-#include "projectfile/dimension_sections.h"
 #include "projectfile/open_project.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"

@@ -12,9 +12,9 @@
 
 #include "container_builder.h"
 #include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_sections.h"
 #include "dimensions/dimension_table.h"
 #include "model/document.h"
-#include "projectfile/dimension_sections.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/project_writer.h"
 #include "projectfile/section_container.h"

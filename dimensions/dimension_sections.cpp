@@ -1,10 +1,11 @@
-// Dimension sections: the unit name, the object-units default, the
-// compatibility pairs and the current-format dimension runs. The runs are
+// Dimension sections read: the object-units default, the compatibility
+// pairs, the current-format dimension runs (written by
+// dimension_section_writer.cpp beside this file) and the old-format records. The runs are
 // columns over all dimension slots 1..N (free slots included), one section
 // holding several columns back to back; every array is located by reading
 // the columns in order from the section's start, never by the directory
 // count, which differs from the data for two of these sections.
-#include "projectfile/dimension_sections.h"
+#include "dimensions/dimension_sections.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,8 +24,6 @@ constexpr int kFontBlock = 100;
 constexpr int kTextBlock = 128;
 constexpr int kNameBlock = 60;
 constexpr int kTextBytes = kFontBlock + 4 * kTextBlock + kNameBlock;  // 672
-
-char unit_name[7];
 
 // Whether `count` elements of a section stand in the file and, unless the
 // section is one whose directory count differs from its data, in the
@@ -85,14 +84,6 @@ void text_from_block(char* field, int field_size, const char* block, int block_w
 }
 
 }  // namespace
-
-const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader) {
-    std::memset(unit_name, 0, sizeof unit_name);
-    char row[6] = {};
-    if (projfile_read_section(stream, row, 0, 5, PROJFILE_CHAR, kTagBemassung4, reader) == 0)
-        std::memcpy(unit_name, row, sizeof row);
-    return unit_name;
-}
 
 int projfile_read_object_unit(FILE* stream, int* value, ProjfileReader* reader) {
     *value = 0;

@@ -1,8 +1,9 @@
-// Dimension sections of a project file: the unit name, the current-format
-// dimension runs and the old-format dimension records, read. Their writer
-// is dimensions/dimension_section_writer.cpp (dim_write_sections): it
-// writes through the dimension accessors, whose rules must hold in the file,
-// and so stands on the dimensions' floor. Prefix projfile_.
+// Dimension sections of a project file read: the current-format dimension
+// runs and the old-format dimension records. They stand beside their writer
+// (dimension_section_writer.cpp, dim_write_sections), which writes through
+// the dimension accessors, whose rules must hold in the file; the project
+// reader reaches the current-format runs through
+// projectfile/services_used.h. Prefix projfile_.
 #pragma once
 
 #include <cstdio>
@@ -10,9 +11,6 @@
 #include "model/document.h"
 #include "projectfile/section_container.h"
 
-// The unit name of BEMASSUNG4 (at most 6 characters) in a buffer of this
-// module, overwritten by the next call; "" when the section is missing.
-const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader);
 // The object-units switch of files that predate the per-dimension switches
 // (OBJECT_UNIT_INT): *value is 0, or the stored value when the section is
 // there. The container's result.
