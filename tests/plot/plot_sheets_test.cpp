@@ -69,6 +69,11 @@ TEST(PlotViewportAccess, DefaultsOutOfRange) {
         EXPECT_EQ(plot_viewport_kind(doc, c.row, c.col), 0);
         EXPECT_EQ(plot_viewport_id(doc, c.row, c.col), 0);
         EXPECT_EQ(plot_viewport_layer_visible(doc, c.row, c.col, 5), -1);
+        EXPECT_EQ(plot_viewport_layer_char(doc, c.row, c.col, 5), 0);
+        EXPECT_EQ(plot_viewport_hatching(doc, c.row, c.col), 0);
+        EXPECT_EQ(plot_viewport_hatching_islands(doc, c.row, c.col), 0);
+        EXPECT_EQ(plot_viewport_outline_valid(doc, c.row, c.col), 0);
+        EXPECT_EQ(plot_viewport_scale_unit(doc, c.row, c.col), 1.0);
         EXPECT_EQ(std::string(plot_viewport_layer_string(doc, c.row, c.col) + 1),
                   std::string(256, '0'));
         const Drawing2D* content = plot_viewport_content(doc, c.row, c.col);
@@ -667,6 +672,57 @@ TEST(PlotMemory, AFailedGrowthLeavesTheTablesAsTheyWere) {
     EXPECT_NE(a->plot_sheets[1].pen_colours, nullptr) << "the old pens stay";
     plot_fail_allocation_after(0);
     EXPECT_EQ(plot_append_viewport(a.d, 2), 2);
+}
+
+TEST(PlotViewportAccess, HatchingBitsLayerCharactersOutlineAndScaleUnit) {
+    Album a(1, 1);
+    // Each hatching getter reads its own bit of the flags, and only it.
+    const struct {
+        int (*get)(const Document&, int, int);
+        int bit;
+    } bits[] = {{plot_viewport_hatching, kPlotFlagHatching},
+                {plot_viewport_hatching_islands, kPlotFlagHatchingIslands}};
+    for (const auto& b : bits) {
+        SCOPED_TRACE(b.bit);
+        a.vp(1, 1).flags = b.bit;
+        EXPECT_EQ(b.get(*a.d, 1, 1), 1);
+        a.vp(1, 1).flags = ~b.bit;
+        EXPECT_EQ(b.get(*a.d, 1, 1), 0);
+    }
+    // A layer's character is stored and read back; layers outside 1..256 are
+    // neither written nor read.
+    plot_viewport_set_layer_char(a.d, 1, 1, 7, '0');
+    EXPECT_EQ(plot_viewport_layer_char(*a.d, 1, 1, 7), '0');
+    EXPECT_EQ(plot_viewport_layer_visible(*a.d, 1, 1, 7), 0);
+    plot_viewport_set_layer_char(a.d, 1, 1, 7, '1');
+    EXPECT_EQ(plot_viewport_layer_char(*a.d, 1, 1, 7), '1');
+    EXPECT_EQ(plot_viewport_layer_visible(*a.d, 1, 1, 7), 1);
+    const std::string before(a.vp(1, 1).layers, kPlotLayerCount + 2);
+    for (int layer : {0, kPlotLayerCount + 1}) {
+        plot_viewport_set_layer_char(a.d, 1, 1, layer, 'x');
+        EXPECT_EQ(plot_viewport_layer_char(*a.d, 1, 1, layer), 0) << layer;
+    }
+    EXPECT_EQ(std::string(a.vp(1, 1).layers, kPlotLayerCount + 2), before);
+    plot_viewport_set_outline_valid(a.d, 1, 1, 1);
+    EXPECT_EQ(plot_viewport_outline_valid(*a.d, 1, 1), 1);
+    plot_viewport_set_outline_valid(a.d, 1, 1, 0);
+    EXPECT_EQ(plot_viewport_outline_valid(*a.d, 1, 1), 0);
+    a.vp(1, 1).scale = 20;
+    EXPECT_EQ(plot_viewport_scale_unit(*a.d, 1, 1), 1.0) << "whatever the scale";
+}
+
+TEST(PlotSheetAccess, TheNameIsCopiedIntoTheCallersBufferCutToItsLength) {
+    Album a(1);
+    char name[16] = "unchanged";
+    plot_sheet_name(*a.d, 1, name, sizeof name);
+    EXPECT_STREQ(name, "Sheet");
+    plot_sheet_name(*a.d, 1, name, 4);
+    EXPECT_STREQ(name, "She");
+    plot_sheet_name(*a.d, 2, name, sizeof name);
+    EXPECT_STREQ(name, "") << "a sheet out of range has no name";
+    std::strcpy(name, "kept");
+    plot_sheet_name(*a.d, 1, name, 0);
+    EXPECT_STREQ(name, "kept") << "no room: nothing written";
 }
 
 }  // namespace KV_FILE_ID

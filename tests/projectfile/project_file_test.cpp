@@ -310,6 +310,9 @@ TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
         Reader r;
         EXPECT_EQ(read_bytes(file_bytes(p), back.d, r), 0);
         expect_same_tables(source.d, back.d);
+        // The counts the reader keeps of the last INFO block are the file's.
+        EXPECT_EQ(projfile_info_edge_count(), source->edges.count);
+        EXPECT_EQ(projfile_info_symbol_count(), source->symbol_count);
     }
 }
 
