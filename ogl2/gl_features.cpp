@@ -7,6 +7,9 @@ namespace {
 
 bool g_overridden = false;
 GlFeatures g_override{};
+// Read from the shared context once GLEW started (see ogl2_gl_features_read).
+int g_geometry_shader4 = 0;
+int g_geometry_shader_150 = 0;
 
 }  // namespace
 
@@ -18,7 +21,23 @@ GlFeatures ogl2_gl_features() {
     f.texture_env_combine = GLEW_ARB_texture_env_combine ? 1 : 0;
     f.texture_array = GLEW_EXT_texture_array ? 1 : 0;
     f.texture_float = GLEW_ARB_texture_float ? 1 : 0;
+    f.geometry_shader4 = g_geometry_shader4;
+    f.geometry_shader_150 = g_geometry_shader_150;
     return f;
+}
+
+void ogl2_gl_features_read() {
+    // GLEW's flag for the extension is set wherever its entry points
+    // resolve, and Mesa resolves every name: the driver's list decides.
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    g_geometry_shader4 =
+        context != nullptr && context->hasExtension("GL_EXT_geometry_shader4") ? 1 : 0;
+    g_geometry_shader_150 = 0;
+    if (context != nullptr && GLEW_VERSION_3_2) {
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        g_geometry_shader_150 = (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0 ? 1 : 0;
+    }
 }
 
 void ogl2_gl_features_override(const GlFeatures* features) {

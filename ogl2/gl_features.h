@@ -10,10 +10,19 @@ struct GlFeatures {
     int texture_env_combine;  // GL_ARB_texture_env_combine
     int texture_array;        // GL_EXT_texture_array: the line-type array texture
     int texture_float;        // GL_ARB_texture_float: scale and pen width textures
+    // The pen-line program's geometry stage, in GLSL 1.20 with
+    // GL_EXT_geometry_shader4 or else in GLSL 1.50 with GL 3.2's geometry
+    // shaders in a compatibility context.
+    int geometry_shader4;
+    int geometry_shader_150;
 };
 
-// GLEW's flags for the current context (all 0 before GLEW started), or the
-// features set by ogl2_gl_features_override.
+// GLEW's flags for the current context (all 0 before GLEW started) with the
+// geometry shaders ogl2_gl_features_read found, or the features set by
+// ogl2_gl_features_override.
 GlFeatures ogl2_gl_features();
+// Reads the features GLEW's flags do not tell reliably from the current
+// context; the shared context calls it once GLEW started.
+void ogl2_gl_features_read();
 // Tests: answer `features` from now on; null reads GLEW's flags again.
 void ogl2_gl_features_override(const GlFeatures* features);

@@ -8,6 +8,7 @@
 
 #include "foundation/program_log.h"
 #include "model/document.h"
+#include "ogl2/gl_features.h"
 #include "ogl2/shader_sources.h"
 #include "ogl2/shared_context.h"
 
@@ -99,8 +100,16 @@ void make_material(GlslProgram* r) {
 }
 
 void make_line(GlslProgram* r) {
-    const GLhandleARB p =
-        build("pen_line.vert.glsl", "pen_line.geom.glsl", "pen_line.frag.glsl", line_link_callback);
+    // The extension's stages where the driver has them, else the same
+    // stages in GLSL 1.50, whose geometry shader declares its primitives.
+    const GlFeatures f = ogl2_gl_features();
+    GLhandleARB p = 0;
+    if (f.geometry_shader4)
+        p = build("pen_line.vert.glsl", "pen_line.geom.glsl", "pen_line.frag.glsl",
+                  line_link_callback);
+    if (p == 0 && f.geometry_shader_150)
+        p = build("pen_line150.vert.glsl", "pen_line150.geom.glsl", "pen_line150.frag.glsl",
+                  nullptr);
     if (p == 0) return;
     r->handle = static_cast<std::int32_t>(p);
     r->StiftIndizes = attribute(p, "StiftIndizes");
@@ -177,7 +186,8 @@ unsigned ogl2_create_program(const char* const* vertex, const char* const* geome
     vs = ogl2_create_shaders(GL_VERTEX_SHADER_ARB, vertex);
     if (vs == 0) return fail();
     if (geometry != nullptr) {
-        if (!GLEW_EXT_geometry_shader4) return fail();
+        const GlFeatures f = ogl2_gl_features();
+        if (f.geometry_shader4 == 0 && f.geometry_shader_150 == 0) return fail();
         gs = ogl2_create_shaders(GL_GEOMETRY_SHADER_EXT, geometry);
         if (gs == 0) return fail();
     }

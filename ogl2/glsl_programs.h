@@ -1,6 +1,8 @@
 // The renderer's four GLSL programs (GLSL 1.20 through the ARB shader-object
 // entry points): background gradient, material shading, wide pen lines
-// (needs a geometry shader) and the grid / checkerboard raster. Each is
+// (needs a geometry shader: GL_EXT_geometry_shader4, else GL 3.2's in a
+// compatibility context with the program's GLSL 1.50 sources) and the grid /
+// checkerboard raster. Each is
 // created on first use in the shared context and kept in one static record;
 // callers get a copy and take their fixed-function path when a getter
 // answers -1. Sources: ogl2/shaders/*.glsl. Prefix ogl2_.
@@ -65,7 +67,8 @@ inline constexpr int kLinePathUndecided = 0;
 inline constexpr int kLinePathFixed = 1;    // fixed-function edges
 inline constexpr int kLinePathProgram = 2;  // the pen-line program
 
-// Compiles a shader (GL_VERTEX_SHADER_ARB, GL_GEOMETRY_SHADER_EXT or
+// Compiles a shader (GL_VERTEX_SHADER_ARB, GL_GEOMETRY_SHADER_EXT (the same
+// value as GL 3.2's GL_GEOMETRY_SHADER) or
 // GL_FRAGMENT_SHADER_ARB) from the null-terminated list of sources; the
 // shader object, or 0 with the reason in the renderer's log.
 unsigned ogl2_create_shaders(unsigned type, const char* const* sources);

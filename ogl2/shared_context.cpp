@@ -14,6 +14,7 @@
 #include "foundation/program_log.h"
 #include "foundation/ui_texts.h"
 #include "ogl2/background.h"
+#include "ogl2/gl_features.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/linetype_textures.h"
 #include "ogl2/pen_textures.h"
@@ -95,6 +96,7 @@ int Ogl2DummyContext::create() {
     // list them; features GLEW did not find read as missing later.
     glewExperimental = GL_TRUE;
     (void)glewInit();
+    ogl2_gl_features_read();
     while (glGetError() != GL_NO_ERROR) {
     }
 

@@ -6,7 +6,9 @@
 // carrying a matrix of its own, a row in four with pens and line types that
 // change from edge to edge, and every fifth part on a layer switched off
 // (so that one call draws ranges with gaps between them). Dropping and rebuilding one part's
-// cache leaves every other part drawn as before. A few hundred boards fill
+// cache leaves every other part drawn as before. The pen-line program, which
+// the window takes wherever the driver has geometry shaders, draws the edges
+// the fixed-function path draws. A few hundred boards fill
 // more than one store and keep the sanitized build quick.
 #include "platform/gl_headers.h"
 
@@ -29,6 +31,7 @@
 #include "model/part_table.h"
 #include "model/services_used.h"
 #include "platform/window_message.h"
+#include "ogl2/gl_features.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/gpu_cache.h"
 #include "ogl2/linetype_textures.h"
@@ -95,6 +98,7 @@ class BoardProject : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_GE(CreateDummyContext(), 0);
+        theDocument.settings.line_program = kLinePathUndecided;
         // The dashed line types, so that the dashes are drawn.
         linetype_table_free();
         linetype_set_scale(1.0);
@@ -106,6 +110,9 @@ protected:
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         ASSERT_EQ(view_->Setup(), 0);
+        // The path the window chose for the driver, for the application's
+        // document.
+        chosen_ = theDocument.settings.line_program;
     }
     void TearDown() override {
         ogl2_make_shared_context_current();
@@ -187,8 +194,57 @@ protected:
         return n;
     }
 
+    // Fails where the fixed path's picture and the program's differ in more
+    // than the corners where edges of two pens meet.
+    void compare_paths(const std::vector<std::uint8_t>& fixed,
+                       const std::vector<std::uint8_t>& program) {
+        const int w = view_->client_width(), hgt = view_->client_height();
+        const auto at = [&](const std::vector<std::uint8_t>& a, int x, int y) {
+            return &a[4 * (std::size_t(y) * w + x)];
+        };
+        const auto alike = [](const std::uint8_t* p, const std::uint8_t* q) {
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(p[k]) - int(q[k])) > 2) return false;
+            return true;
+        };
+        // Pixels of one picture with no pixel of their colour within one
+        // pixel in the other; the pixels drawn (unlike the lower left one).
+        const auto unmatched = [&](const std::vector<std::uint8_t>& a,
+                                   const std::vector<std::uint8_t>& b, int* drawn_pixels) {
+            int n = 0;
+            *drawn_pixels = 0;
+            for (int y = 0; y < hgt; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* p = at(a, x, y);
+                    if (alike(p, a.data())) continue;
+                    ++*drawn_pixels;
+                    bool found = false;
+                    for (int dy = -1; dy <= 1 && !found; ++dy)
+                        for (int dx = -1; dx <= 1 && !found; ++dx)
+                            found = x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < hgt &&
+                                    alike(p, at(b, x + dx, y + dy));
+                    n += found ? 0 : 1;
+                }
+            return n;
+        };
+        int drawn_fixed = 0, drawn_program = 0;
+        const int missing = unmatched(fixed, program, &drawn_fixed);
+        const int extra = unmatched(program, fixed, &drawn_program);
+        EXPECT_GT(drawn_fixed, w * hgt / 50) << "the boards are drawn";
+        // The pixels drawn agree in number: a line drawn wider or a dash
+        // filled in on one path adds pixels of its own.
+        EXPECT_NEAR(drawn_program, drawn_fixed, drawn_fixed / 100);
+        // Only where edges of two pens meet may the corner pixel take the
+        // other pen: the program's caps reach over the end point, so the
+        // edge drawn first holds it. A whole edge in another pen, a dash
+        // or gap that moved, or a line gone missing leaves many more.
+        EXPECT_LT(missing, drawn_fixed / 500);
+        EXPECT_LT(extra, drawn_fixed / 500);
+    }
+
     StartedDocument doc_;
     std::unique_ptr<Ogl2ProjDisplay> view_;
+    int chosen_ = kLinePathUndecided;
 };
 
 TEST_F(BoardProject, LooksTheSameFromSharedStoresAsFromBuffersOfTheirOwn) {
@@ -201,35 +257,86 @@ TEST_F(BoardProject, LooksTheSameFromSharedStoresAsFromBuffersOfTheirOwn) {
         {"four panes with fixed-function edges", 2, kWithEdges, kLinePathFixed},
     };
     const int size = view_->client_width() * view_->client_height();
-    const int chosen = doc_->settings.line_program;
-    // Each set of caches is built once (with edges, so that every buffer a
-    // case draws from exists) and every case painted from it.
+    const int chosen = chosen_;
+    // Each set of caches is built with edges (so that every buffer a case
+    // draws from exists) and the cases painted from it; edge buffers are
+    // laid out for one line path, so a case on another path builds them
+    // again.
     std::vector<std::uint8_t> own[std::size(cases)], shared[std::size(cases)];
+    const auto paint_cases = [&](std::vector<std::uint8_t>* out) {
+        int built = -1;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const int path = cases[i].line_path != 0 ? cases[i].line_path : chosen;
+            if (path != built) {
+                set_case(cases[1], path);
+                build_from_scratch();
+                built = path;
+            }
+            set_case(cases[i], chosen);
+            out[i] = paint();
+        }
+    };
 
     ogl2_shared_buffers_use(0);
-    set_case(cases[1], chosen);
-    build_from_scratch();
+    paint_cases(own);
     EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 0);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        set_case(cases[i], chosen);
-        own[i] = paint();
-    }
 
     ogl2_shared_buffers_use(1);
-    set_case(cases[1], chosen);
-    build_from_scratch();
+    paint_cases(shared);
     EXPECT_GT(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used,
               std::int64_t(kRows) * kRows * 36 * 32 - 1)
         << "every board's triangles are in a shared store";
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        set_case(cases[i], chosen);
-        shared[i] = paint();
-    }
 
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_GT(drawn(own[i]), size / 10) << "the boards fill a good part of the window";
         EXPECT_EQ(differing(own[i], shared[i]), 0);
+    }
+}
+
+// The window takes the pen-line program wherever the driver offers
+// geometry shaders (under Mesa GL 3.2's, in a compatibility context), and
+// the program draws the edges the fixed-function path draws: every pixel
+// of a pen's colour on one path has one of that colour within a pixel on
+// the other (the program's wide lines are quads with round caps, the fixed
+// path's are GL lines), so pens, widths and dashes agree.
+TEST_F(BoardProject, ThePenLineProgramDrawsTheEdgesOfTheFixedPath) {
+    const GlFeatures features = ogl2_gl_features();
+    if (features.geometry_shader4 != 0 || features.geometry_shader_150 != 0) {
+        EXPECT_EQ(chosen_, kLinePathProgram);
+    }
+    if (chosen_ != kLinePathProgram) GTEST_SKIP() << "no pen-line program on this driver";
+    // Large enough for the dashes of single boards to show.
+    view_->resize(640, 480);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->client_width() == 640; }, 60000));
+    const struct {
+        const char* name;
+        int camera;
+        std::uint32_t flags;
+    } cases[] = {
+        {"edges alone from the top", kCameraTop, kRenderObjects | kRenderEdges},
+        // Faces in front hide edges, which the hidden-edge pass draws in
+        // their hidden pen behind the faces' depth: the program's edges keep
+        // the depth and the order of the fixed ones.
+        {"solid faces with hidden edges", kCameraAxonometric,
+         kWithEdges | kRenderSolid | kRenderHiddenEdges},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewCamera camera{};
+        view_camera_init(&camera, c.camera, -360, -360, nullptr);
+        view_camera_complete(doc_.d, &camera, 0);
+        std::vector<std::uint8_t> px[2];
+        for (const int path : {kLinePathFixed, kLinePathProgram}) {
+            ASSERT_EQ(platform_send_message(h(), kViewMsgSetLayout, 1,
+                                            reinterpret_cast<intptr_t>(&camera)),
+                      1);
+            view_->pass_args()->flags = c.flags;
+            doc_->settings.line_program = path;
+            build_from_scratch();
+            px[path == kLinePathProgram ? 1 : 0] = paint();
+        }
+        compare_paths(px[0], px[1]);
     }
 }
 

@@ -38,7 +38,7 @@ namespace KV_FILE_ID {
 using namespace kvtest;
 
 GlFeatures features(int gl_2_0) {
-    return GlFeatures{gl_2_0, 1, 1, 1, 1};
+    return GlFeatures{gl_2_0, 1, 1, 1, 1, 0, 0};
 }
 
 class Upload : public ModelTest {

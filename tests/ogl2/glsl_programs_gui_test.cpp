@@ -4,6 +4,7 @@
 #include "platform/gl_headers.h"
 
 #include "ogl2/glsl_programs.h"
+#include "ogl2/gl_features.h"
 #include "ogl2/offscreen.h"
 #include "ogl2/shader_sources.h"
 #include "ogl2/shared_context.h"
@@ -27,6 +28,7 @@ protected:
         ogl2_delete_programs();
     }
     void TearDown() override {
+        ogl2_gl_features_override(nullptr);
         ogl2_delete_programs();
         ogl2_destroy_dummy_context();
     }
@@ -73,8 +75,9 @@ TEST_F(Programs, BackgroundMaterialAndRasterLinkWithTheirLocations) {
 TEST_F(Programs, LinePathFollowsThePenLineProgram) {
     GlslProgram line{};
     const int rc = ogl2_line_program(&line);
-    if (!GLEW_EXT_geometry_shader4) {
-        EXPECT_EQ(rc, -1);  // Mesa: no geometry shaders of this kind
+    const GlFeatures features = ogl2_gl_features();
+    if (features.geometry_shader4 == 0 && features.geometry_shader_150 == 0) {
+        EXPECT_EQ(rc, -1);
         EXPECT_EQ(line.handle, 0);
     }
     TestDocument doc;
@@ -91,6 +94,49 @@ TEST_F(Programs, LinePathFollowsThePenLineProgram) {
     EXPECT_EQ(ogl2_background_program(nullptr), 0);
     EXPECT_EQ(ogl2_material_program(nullptr), 0);
     EXPECT_EQ(ogl2_raster_program(nullptr), 0);
+}
+
+// The pen-line program from the extension's stages where the driver lists
+// GL_EXT_geometry_shader4, else from the GLSL 1.50 ones where it offers
+// GL 3.2's geometry shaders in a compatibility context (Mesa: only these,
+// so a driver that claims the extension falls back to them), else none.
+TEST_F(Programs, PenLineProgramTakesTheGeometryShadersTheDriverHas) {
+    const GlFeatures real = ogl2_gl_features();
+    if (real.geometry_shader4 != 0 || real.geometry_shader_150 == 0)
+        GTEST_SKIP() << "for drivers with GL 3.2's geometry shaders only";
+    struct Case {
+        const char* name;
+        int geometry_shader4;
+        int geometry_shader_150;
+        int rc;
+    };
+    const Case cases[] = {
+        {"GL 3.2's geometry shaders", 0, 1, 0},
+        {"the extension claimed but not compiled", 1, 1, 0},
+        {"no geometry shaders", 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlFeatures f = real;
+        f.geometry_shader4 = c.geometry_shader4;
+        f.geometry_shader_150 = c.geometry_shader_150;
+        ogl2_gl_features_override(&f);
+        ogl2_delete_programs();
+        GlslProgram line{};
+        EXPECT_EQ(ogl2_line_program(&line), c.rc);
+        TestDocument doc;
+        doc->settings.line_program = kLinePathUndecided;
+        ogl2_select_line_path(doc.d);
+        EXPECT_EQ(doc->settings.line_program, c.rc == 0 ? kLinePathProgram : kLinePathFixed);
+        if (c.rc != 0) continue;
+        EXPECT_TRUE(glIsProgram(static_cast<GLuint>(line.handle)));
+        for (int loc :
+             {line.StiftIndizes, line.FaceNormal, line.PatternU, line.StiftColor, line.StiftWidthPx,
+              line.ViewportSizePx, line.LinetypeArray, line.LinetypeFactorMm2Tex, line.FactorOu2Mm,
+              line.TransformedEye, line.AlphaOffset})
+            EXPECT_GE(loc, 0);
+    }
+    ogl2_gl_features_override(nullptr);
 }
 
 TEST_F(Programs, PenLineVertexAndFragmentStagesCompile) {

@@ -159,7 +159,7 @@ TEST_F(LineTextures, TheArrayGrowsWithTheEighthLineTypeAndEveryTypeIsRebuilt) {
 }
 
 TEST_F(LineTextures, WithoutArrayTexturesOnlyThePerWidthTexturesExist) {
-    const GlFeatures none{1, 1, 1, 0, 0};
+    const GlFeatures none{1, 1, 1, 0, 0, 0, 0};
     ogl2_gl_features_override(&none);
     ogl2_linetype_textures_update();
     EXPECT_EQ(ogl2_linetype_array_capacity(), 0);
