@@ -15,6 +15,7 @@
 #include "dimensions/display_builders.h"
 #include "foundation/geometry.h"
 #include "foundation/grow_array.h"
+#include "model/cabinet_configs.h"
 #include "model/dimension_key.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
@@ -144,7 +145,12 @@ void dim_rescale(Document* doc, double factor, int convert_text) {
     dim_invalidate_display_all(doc);
 }
 
-void unit_convert_dimension_style(Document*, CabinetConfig*, double) {}
+void unit_convert_dimension_style(Document* doc, CabinetConfig* config, double factor) {
+    if (!doc || !config) return;
+    doc_cabinet_config_scale_lengths(config, factor);
+    // The lengths are now in the new drawing unit, and the record says so.
+    doc_cabinet_config_set_unit(doc, config);
+}
 
 // ---- copies ------------------------------------------------------------------------------
 

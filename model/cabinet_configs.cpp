@@ -13,6 +13,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/text_codec.h"
 #include "foundation/ui_texts.h"
+#include "model/drawing_units.h"
 #include "model/part_visibility.h"
 #include "model/services_used.h"
 
@@ -148,10 +149,13 @@ std::string_view trim(std::string_view s) {
 
 // Reads or writes the entries of a block in their order. Reading, has(v)
 // tells whether the block's version holds an entry; writing, every entry is
-// written in the current version.
+// written in the current version. A third kind of walk writes nothing and
+// multiplies every length by a factor: the walk is the one list of the
+// record's fields, and len() marks those that hold lengths.
 class BlockIo {
 public:
     explicit BlockIo(std::string* out) : out_(out) {}
+    explicit BlockIo(double factor) : factor_(factor), scaling_(true) {}
     explicit BlockIo(CabTextCursor* cursor) : cursor_(cursor) {
         for (std::size_t i = cursor->pos; i < cursor->size; ++i)
             lines_left_ += cursor->data[i] == '\n';
@@ -189,6 +193,7 @@ public:
     }
 
     void put_line(std::string_view text) {
+        if (scaling_) return;
         out_->append(text);
         out_->append("\r\n");
     }
@@ -225,6 +230,7 @@ public:
     }
 
     void put_value(std::string_view key, std::string_view v) {
+        if (scaling_) return;
         out_->append(key);
         out_->append(" , ");
         out_->append(v);
@@ -261,6 +267,13 @@ public:
         return value(&s) && parse_double(s, &v);
     }
 
+    // A length in drawing units: read and written as a decimal.
+    bool len(std::string_view key, double& v) {
+        if (!scaling_) return dbl(key, v);
+        v *= factor_;
+        return true;
+    }
+
     // A whole number written as `written` and discarded when read.
     bool discard(std::string_view key, int32_t written) {
         int32_t v = written;
@@ -270,6 +283,7 @@ public:
     // The name: a line of its own, blanks and tabs trimmed, at most 199
     // characters, in the code page of the UI language.
     bool name_line(char* field) {
+        if (scaling_) return true;
         if (!reading()) {
             char cp[kCabTextWidth];
             const int n = text_to_codepage_field(field, codepage(), cp, sizeof cp);
@@ -292,6 +306,7 @@ public:
 
     // The number prefix: one word, "---No-Prefix---" for none.
     bool prefix(std::string_view key, char* field) {
+        if (scaling_) return true;
         if (!reading()) {
             if (field[0] == '\0') {
                 put_value(key, kNoPrefix);
@@ -320,6 +335,8 @@ private:
     CabTextCursor* cursor_ = nullptr;
     int version_ = kWrittenVersion;
     int64_t lines_left_ = 0;
+    double factor_ = 1.0;
+    bool scaling_ = false;
 };
 
 // An id entry of a list: the stored id when writing (0 past the list's end).
@@ -340,19 +357,19 @@ bool size_list(BlockIo& io, CabIdList& l, int64_t n) {
 bool handle_entries(BlockIo& io, const CabinetConfig& c, int32_t& griff_pos, double& griff_dx,
                     double griff_dz[3]) {
     if (io.has(7)) {
-        if (!io.i32("griff_pos", griff_pos) || !io.dbl("griff_dx", griff_dx)) return false;
+        if (!io.i32("griff_pos", griff_pos) || !io.len("griff_dx", griff_dx)) return false;
     } else {
         griff_pos = 0;
         griff_dx = c.is_inch ? 2.0 : 50.0;
     }
     if (io.has(9)) {
-        return io.dbl("griff_dz[0]", griff_dz[0]) && io.dbl("griff_dz[1]", griff_dz[1]) &&
-               io.dbl("griff_dz[2]", griff_dz[2]);
+        return io.len("griff_dz[0]", griff_dz[0]) && io.len("griff_dz[1]", griff_dz[1]) &&
+               io.len("griff_dz[2]", griff_dz[2]);
     }
     if (io.has(7)) {
         // One offset, at the handle's position.
         if (griff_pos < 0 || griff_pos > 2) return false;
-        return io.dbl("griff_dz", griff_dz[griff_pos]);
+        return io.len("griff_dz", griff_dz[griff_pos]);
     }
     griff_dz[0] = c.is_inch ? 4.0 : 100.0;
     return true;
@@ -390,15 +407,15 @@ bool front_id_entries(BlockIo& io, bool with_ids, int32_t front_art, int32_t fro
 }
 
 bool compartment_entries(BlockIo& io, bool with_ids, CabinetConfig& c, CabCompartment& f) {
-    if (!io.dbl("hoehe_dez)", f.hoehe_dez) || !io.dbl("hoehe_proz", f.hoehe_proz) ||
+    if (!io.len("hoehe_dez)", f.hoehe_dez) || !io.dbl("hoehe_proz", f.hoehe_proz) ||
         !io.byte("hoehe_wie", f.hoehe_wie))
         return false;
-    if (io.reading() && io.version() <= 11 && !io.dbl("front_d", c.front_d)) return false;
-    if (!io.dbl("front_ruecksprung", f.front_ruecksprung) ||
+    if (io.reading() && io.version() <= 11 && !io.len("front_d", c.front_d)) return false;
+    if (!io.len("front_ruecksprung", f.front_ruecksprung) ||
         !io.i32("front_schubzahl", f.front_schubzahl) ||
-        !io.dbl("front_tuerspalt", f.front_tuerspalt) || !io.dbl("front_h", f.front_h) ||
-        !io.dbl("front_v", f.front_v) || !io.dbl("front_l", f.front_l) ||
-        !io.dbl("front_r", f.front_r) || !io.byte("front_fach", f.front_fach) ||
+        !io.len("front_tuerspalt", f.front_tuerspalt) || !io.len("front_h", f.front_h) ||
+        !io.len("front_v", f.front_v) || !io.len("front_l", f.front_l) ||
+        !io.len("front_r", f.front_r) || !io.byte("front_fach", f.front_fach) ||
         !io.byte("front_aufschlagend", f.front_aufschlagend) ||
         !io.byte("front_gleich", f.front_gleich) || !io.i32("front_art", f.front_art))
         return false;
@@ -408,16 +425,16 @@ bool compartment_entries(BlockIo& io, bool with_ids, CabinetConfig& c, CabCompar
 }
 
 bool column_entries(BlockIo& io, bool with_ids, CabinetConfig& c, CabColumn& col) {
-    if (!io.dbl("breite_dez", col.breite_dez) || !io.dbl("breite_proz", col.breite_proz) ||
+    if (!io.len("breite_dez", col.breite_dez) || !io.dbl("breite_proz", col.breite_proz) ||
         !io.byte("breite_wie", col.breite_wie) || !io.i32("faecherzahl", col.faecherzahl) ||
         !io.discard("max_faecherzahl", col.faecherzahl))
         return false;
-    if (io.reading() && io.version() <= 11 && !io.dbl("front_d", c.front_d)) return false;
-    if (!io.dbl("front_ruecksprung", col.front_ruecksprung) ||
+    if (io.reading() && io.version() <= 11 && !io.len("front_d", c.front_d)) return false;
+    if (!io.len("front_ruecksprung", col.front_ruecksprung) ||
         !io.i32("front_schubzahl", col.front_schubzahl) ||
-        !io.dbl("front_tuerspalt", col.front_tuerspalt) || !io.dbl("front_h", col.front_h) ||
-        !io.dbl("front_v", col.front_v) || !io.dbl("front_l", col.front_l) ||
-        !io.dbl("front_r", col.front_r) || !io.byte("front_spalte", col.front_spalte) ||
+        !io.len("front_tuerspalt", col.front_tuerspalt) || !io.len("front_h", col.front_h) ||
+        !io.len("front_v", col.front_v) || !io.len("front_l", col.front_l) ||
+        !io.len("front_r", col.front_r) || !io.byte("front_spalte", col.front_spalte) ||
         !io.byte("front_aufschlagend", col.front_aufschlagend) ||
         !io.byte("front_gleich", col.front_gleich) || !io.i32("front_art", col.front_art))
         return false;
@@ -459,72 +476,72 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
     } else {
         c.is_inch = 0;
     }
-    if (!io.dbl("X", c.X) || !io.dbl("Y", c.Y) || !io.dbl("Z", c.Z)) return false;
+    if (!io.len("X", c.X) || !io.len("Y", c.Y) || !io.len("Z", c.Z)) return false;
     if (io.has(8) && !io.dbl("winkel", c.winkel)) return false;
-    if (!io.dbl("breite", c.breite) || !io.dbl("hoehe", c.hoehe) || !io.dbl("tiefe", c.tiefe) ||
-        !io.dbl("seiten_d_l", c.seiten_d_l))
+    if (!io.len("breite", c.breite) || !io.len("hoehe", c.hoehe) || !io.len("tiefe", c.tiefe) ||
+        !io.len("seiten_d_l", c.seiten_d_l))
         return false;
     if (io.has(16)) {
-        if (!io.dbl("seiten_d_r", c.seiten_d_r)) return false;
+        if (!io.len("seiten_d_r", c.seiten_d_r)) return false;
     } else {
         c.seiten_d_r = c.seiten_d_l;
     }
-    if (!io.dbl("boden_d", c.boden_d) || !io.dbl("oberboden_d", c.oberboden_d) ||
-        !io.byte("traverse", c.traverse) || !io.dbl("tiefe_tr", c.tiefe_tr) ||
+    if (!io.len("boden_d", c.boden_d) || !io.len("oberboden_d", c.oberboden_d) ||
+        !io.byte("traverse", c.traverse) || !io.len("tiefe_tr", c.tiefe_tr) ||
         !io.byte("art", c.art) || !io.i32("sockel_ja_nein", c.sockel_ja_nein) ||
-        !io.byte("sockeltyp", c.sockeltyp) || !io.dbl("sockel_hoehe", c.sockel_hoehe) ||
-        !io.dbl("sockel_dicke_v", c.sockel_dicke_v))
+        !io.byte("sockeltyp", c.sockeltyp) || !io.len("sockel_hoehe", c.sockel_hoehe) ||
+        !io.len("sockel_dicke_v", c.sockel_dicke_v))
         return false;
     if (io.has(15)) {
-        if (!io.dbl("sockel_dicke_h", c.sockel_dicke_h) ||
-            !io.dbl("sockel_dicke_l", c.sockel_dicke_l) ||
-            !io.dbl("sockel_dicke_r", c.sockel_dicke_r) ||
+        if (!io.len("sockel_dicke_h", c.sockel_dicke_h) ||
+            !io.len("sockel_dicke_l", c.sockel_dicke_l) ||
+            !io.len("sockel_dicke_r", c.sockel_dicke_r) ||
             !io.byte("sockel_dicke_gleich", c.sockel_dicke_gleich))
             return false;
     } else {
         c.sockel_dicke_h = c.sockel_dicke_l = c.sockel_dicke_r = c.sockel_dicke_v;
         c.sockel_dicke_gleich = 1;
     }
-    if (!io.dbl("sockel_v", c.sockel_v) || !io.dbl("sockel_h", c.sockel_h) ||
-        !io.dbl("sockel_l", c.sockel_l) || !io.dbl("sockel_r", c.sockel_r) ||
+    if (!io.len("sockel_v", c.sockel_v) || !io.len("sockel_h", c.sockel_h) ||
+        !io.len("sockel_l", c.sockel_l) || !io.len("sockel_r", c.sockel_r) ||
         !io.byte("sockel_gleich", c.sockel_gleich) || !io.i32("back_ja_nein", c.back_ja_nein) ||
-        !io.byte("back_durch", c.back_durch) || !io.dbl("back_d", c.back_d) ||
-        !io.dbl("back_nut_d", c.back_nut_d) || !io.byte("back_gleich", c.back_gleich) ||
-        !io.dbl("back_o", c.back_o) || !io.dbl("back_u", c.back_u) || !io.dbl("back_l", c.back_l) ||
-        !io.dbl("back_r", c.back_r) || !io.i32("back_div_art", c.back_div_art) ||
-        !io.dbl("back_div_d", c.back_div_d) || !io.i32("current_spalte", c.current_spalte) ||
-        !io.i32("current_fach", c.current_fach) || !io.dbl("konstr_d", c.konstr_d) ||
-        !io.dbl("rueck_div", c.rueck_div) || !io.dbl("rueck_fach", c.rueck_fach) ||
-        !io.dbl("rueck_konstr", c.rueck_konstr) || !io.dbl("pm_fach", c.pm_fach) ||
-        !io.dbl("pm_konstr", c.pm_konstr) || !io.i32("divisions", c.divisions))
+        !io.byte("back_durch", c.back_durch) || !io.len("back_d", c.back_d) ||
+        !io.len("back_nut_d", c.back_nut_d) || !io.byte("back_gleich", c.back_gleich) ||
+        !io.len("back_o", c.back_o) || !io.len("back_u", c.back_u) || !io.len("back_l", c.back_l) ||
+        !io.len("back_r", c.back_r) || !io.i32("back_div_art", c.back_div_art) ||
+        !io.len("back_div_d", c.back_div_d) || !io.i32("current_spalte", c.current_spalte) ||
+        !io.i32("current_fach", c.current_fach) || !io.len("konstr_d", c.konstr_d) ||
+        !io.len("rueck_div", c.rueck_div) || !io.len("rueck_fach", c.rueck_fach) ||
+        !io.len("rueck_konstr", c.rueck_konstr) || !io.len("pm_fach", c.pm_fach) ||
+        !io.len("pm_konstr", c.pm_konstr) || !io.i32("divisions", c.divisions))
         return false;
     // Nothing is allocated from a column count the block could not hold.
     const int32_t divisions = io.reading() ? c.divisions : std::max(c.divisions, 0);
     // A column takes at least seventeen lines.
     if (io.reading() && !io.count_fits(int64_t{divisions} + 1, 17)) return false;
     const int64_t columns = int64_t{divisions} + 1;
-    if (!io.dbl("div_d", c.div_d) || !io.i32("fachboeden", c.fachboeden) ||
-        !io.dbl("fach_d", c.fach_d) || !io.byte("durch_top", c.durch_top) ||
+    if (!io.len("div_d", c.div_d) || !io.i32("fachboeden", c.fachboeden) ||
+        !io.len("fach_d", c.fach_d) || !io.byte("durch_top", c.durch_top) ||
         !io.byte("durch_bottom", c.durch_bottom) || !io.byte("durch_sockel", c.durch_sockel) ||
         !io.byte("spalten_gleich", c.spalten_gleich) || !io.i32("griff", c.griff))
         return false;
     if (io.has(4) && !io.byte("lichte", c.lichte)) return false;
     if (io.has(5) &&
         (!io.byte("blende_l", c.blende_l) || !io.byte("blende_r", c.blende_r) ||
-         !io.dbl("blende_l_d", c.blende_l_d) || !io.dbl("blende_r_d", c.blende_r_d) ||
-         !io.dbl("blende_l_vor", c.blende_l_vor) || !io.dbl("blende_r_vor", c.blende_r_vor)))
+         !io.len("blende_l_d", c.blende_l_d) || !io.len("blende_r_d", c.blende_r_d) ||
+         !io.len("blende_l_vor", c.blende_l_vor) || !io.len("blende_r_vor", c.blende_r_vor)))
         return false;
-    if (io.has(6) && (!io.dbl("seite_h", c.seite_h) || !io.dbl("seite_v", c.seite_v) ||
-                      !io.dbl("seite_l", c.seite_l) || !io.dbl("seite_r", c.seite_r) ||
+    if (io.has(6) && (!io.len("seite_h", c.seite_h) || !io.len("seite_v", c.seite_v) ||
+                      !io.len("seite_l", c.seite_l) || !io.len("seite_r", c.seite_r) ||
                       !io.byte("seite_gleich", c.seite_gleich)))
         return false;
     if (io.has(10) && !io.i32("front_style", c.front_style)) return false;
     if (io.has(11) &&
-        (!io.dbl("rahmen_lr", c.rahmen_lr) || !io.dbl("rahmen_ou", c.rahmen_ou) ||
-         !io.dbl("rahmen_vertiefung", c.rahmen_vertiefung) || !io.dbl("rahmen_nut", c.rahmen_nut) ||
-         !io.dbl("rahmen_ueberstand", c.rahmen_ueberstand)))
+        (!io.len("rahmen_lr", c.rahmen_lr) || !io.len("rahmen_ou", c.rahmen_ou) ||
+         !io.len("rahmen_vertiefung", c.rahmen_vertiefung) || !io.len("rahmen_nut", c.rahmen_nut) ||
+         !io.len("rahmen_ueberstand", c.rahmen_ueberstand)))
         return false;
-    if (io.has(12) && !io.dbl("front_d", c.front_d)) return false;
+    if (io.has(12) && !io.len("front_d", c.front_d)) return false;
     if (io.has(22) && !io.i32("fp_vorne", c.fp_vorne)) return false;
 
     // Materials, pens and component ids: 28 entries, 21 in older blocks.
@@ -618,9 +635,9 @@ bool block_entries(BlockIo& io, bool with_ids, CabinetConfig& c) {
     for (int64_t i = 0; i < 6 * n_top; ++i)
         if (!list_id(io, "dach_per_id", c.dach_per_id, i)) return false;
     return io.i32("dach_l", c.dach_l) && io.i32("dach_r", c.dach_r) &&
-           io.i32("dach_art", c.dach_art) && io.dbl("dach_dicke_l", c.dach_dicke_l) &&
-           io.dbl("dach_dicke_r", c.dach_dicke_r) && io.dbl("dach_knie_l", c.dach_knie_l) &&
-           io.dbl("dach_knie_r", c.dach_knie_r) && io.dbl("dach_winkel_l", c.dach_winkel_l) &&
+           io.i32("dach_art", c.dach_art) && io.len("dach_dicke_l", c.dach_dicke_l) &&
+           io.len("dach_dicke_r", c.dach_dicke_r) && io.len("dach_knie_l", c.dach_knie_l) &&
+           io.len("dach_knie_r", c.dach_knie_r) && io.dbl("dach_winkel_l", c.dach_winkel_l) &&
            io.dbl("dach_winkel_r", c.dach_winkel_r) && io.dbl("front_dist_u", c.front_dist_u) &&
            io.dbl("front_dist_s", c.front_dist_s) && io.dbl("front_dist_u_2", c.front_dist_u_2) &&
            io.dbl("front_dist_h", c.front_dist_h);
@@ -778,6 +795,18 @@ void doc_cabinet_config_free(CabinetConfig* record) {
     std::free(record->spalten);
     record->spalten = nullptr;
     record->column_count = 0;
+}
+
+void doc_cabinet_config_scale_lengths(CabinetConfig* record, double factor) {
+    if (record == nullptr) return;
+    BlockIo io(factor);
+    block_entries(io, false, *record);
+}
+
+void doc_cabinet_config_set_unit(Document* doc, CabinetConfig* record) {
+    if (doc == nullptr || record == nullptr) return;
+    record->is_inch = unit_inch_mode(doc, -1);
+    record->faktor = (record->is_inch ? 0.0254 : unit_metres_per_unit(*doc)) * 1000.0;
 }
 
 void doc_cabinet_configs_free(Document* doc) {

@@ -2,11 +2,11 @@
 // generator built (position, size, carcass, plinth, back, columns and
 // compartments with fronts, drawers and handles, roof, materials, pens and
 // the persistent ids of the cabinet's parts). The Document holds a 0-based
-// table of exactly count records. Stored, copied, offset, renumbered and
-// freed here, and moved through the project file as text blocks (section
-// 174), which this module writes and reads from memory. Callers: project
-// reader and writer, the merge, the part-id renumbering. Prefix
-// doc_cabinet_. UI thread only.
+// table of exactly count records. Stored, copied, offset, renumbered,
+// scaled to a new drawing unit and freed here, and moved through the project
+// file as text blocks (section 174), which this module writes and reads from
+// memory. Callers: project reader and writer, the merge, the part-id
+// renumbering, the unit change. Prefix doc_cabinet_. UI thread only.
 //
 // The text block, one configuration (lines end in CR LF; the reader accepts
 // LF as well; numbers in the "C" format, doubles with six decimals; the name
@@ -186,6 +186,14 @@ void doc_cabinet_config_offset_ids(CabinetConfig* record, int offset);
 void doc_cabinet_configs_renumber_ids(Document* doc, const PartIdRenumbering& table);
 // Frees every list of the record and clears the pointers and counts.
 void doc_cabinet_config_free(CabinetConfig* record);
+// Multiplies every length of the record, its columns' and their
+// compartments' by the factor (a drawing-unit change that keeps the model's
+// size); counts, flags, choices, ids, per cents, angles, materials, pens,
+// texts and the unit fields stay as they are.
+void doc_cabinet_config_scale_lengths(CabinetConfig* record, double factor);
+// Gives the record the Document's unit: the inch flag and the millimetres
+// per drawing unit (25.4 in inch).
+void doc_cabinet_config_set_unit(Document* doc, CabinetConfig* record);
 // Frees every record and the table; count 0.
 void doc_cabinet_configs_free(Document* doc);
 

@@ -39,11 +39,8 @@ int doc_change_unit(Document* doc, const char* old_name, const char* new_name) {
         for (int i = 0; doc->cabinet_configs && i < doc->cabinet_config_count; ++i)
             unit_convert_dimension_style(doc, &doc->cabinet_configs[i], f);
     } else {
-        const double factor = (inch_after ? 0.0254 : unit_metres_per_unit(*doc)) * 1000.0;
-        for (int i = 0; doc->cabinet_configs && i < doc->cabinet_config_count; ++i) {
-            doc->cabinet_configs[i].is_inch = inch_after;
-            doc->cabinet_configs[i].faktor = factor;
-        }
+        for (int i = 0; doc->cabinet_configs && i < doc->cabinet_config_count; ++i)
+            doc_cabinet_config_set_unit(doc, &doc->cabinet_configs[i]);
     }
     if (inch_changed) {
         ui2_read_dimension_styles(nullptr, doc, "Dimension_data", &doc->dim_model,

@@ -2,7 +2,9 @@
 // defaults, lists by their flags, hostile blocks), copies, id offsets and
 // the renumbering of their part ids.
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -697,6 +699,68 @@ TEST_F(CabinetConfigs, CopyAppendOffsetAndRenumber) {
     EXPECT_EQ(d->cabinet_configs[0].per_id[2], 0u);
     EXPECT_EQ(d->cabinet_configs[0].per_id[3], 0u);
     EXPECT_EQ(d->cabinet_configs[0].spalten[0].ids.tuer_r_per_id[2], 0u);
+}
+
+// The keys of the block lines that hold lengths in drawing units, in the
+// configuration, its columns and their compartments.
+const std::set<std::string> kLengthKeys = {
+    "X", "Y", "Z", "breite", "hoehe", "tiefe", "seiten_d_l", "seiten_d_r", "boden_d", "oberboden_d",
+    "tiefe_tr", "sockel_hoehe", "sockel_dicke_v", "sockel_dicke_h", "sockel_dicke_l",
+    "sockel_dicke_r", "sockel_v", "sockel_h", "sockel_l", "sockel_r", "back_d", "back_nut_d",
+    "back_o", "back_u", "back_l", "back_r", "back_div_d", "konstr_d", "rueck_div", "rueck_fach",
+    "rueck_konstr", "pm_fach", "pm_konstr", "div_d", "fach_d", "blende_l_d", "blende_r_d",
+    "blende_l_vor", "blende_r_vor", "seite_h", "seite_v", "seite_l", "seite_r", "rahmen_lr",
+    "rahmen_ou", "rahmen_vertiefung", "rahmen_nut", "rahmen_ueberstand", "front_d", "dach_dicke_l",
+    "dach_dicke_r", "dach_knie_l", "dach_knie_r",
+    // columns and compartments
+    "breite_dez", "hoehe_dez)", "front_ruecksprung", "front_tuerspalt", "front_h", "front_v",
+    "front_l", "front_r", "griff_dx", "griff_dz[0]", "griff_dz[1]", "griff_dz[2]"};
+
+double value_of(const std::string& line, std::size_t comma) {
+    double v = 0;
+    const char* start = line.data() + comma + 3;
+    std::from_chars(start, line.data() + line.size(), v);
+    return v;
+}
+
+TEST_F(CabinetConfigs, ScalingMultipliesEveryLengthAndNothingElse) {
+    OwnedConfig a, b;
+    fill(&a.c, 1, true, 1000);
+    a.c.extra_a = 5;
+    a.c.extra_b = 6;
+    ASSERT_EQ(doc_cabinet_config_copy(&b.c, &a.c, 1), 0);
+    constexpr double f = 0.1;
+    doc_cabinet_config_scale_lengths(&b.c, f);
+
+    // The block with ids holds every field but the two carried values: line
+    // by line, a length is the old one times the factor, any other line
+    // (counts, flags, ids, per cents, angles, materials, pens, texts, the
+    // unit fields) is as it was.
+    const std::vector<std::string> before = lines_of(block_text(a.c, 1));
+    const std::vector<std::string> after = lines_of(block_text(b.c, 1));
+    ASSERT_EQ(after.size(), before.size());
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::size_t comma = before[i].find(" , ");
+        const std::string key = comma == std::string::npos ? "" : before[i].substr(0, comma);
+        if (kLengthKeys.count(key) == 0) {
+            EXPECT_EQ(after[i], before[i]) << "line " << i;
+            continue;
+        }
+        seen.insert(key);
+        EXPECT_NEAR(value_of(after[i], comma), f * value_of(before[i], comma), 1e-6)
+            << key << " on line " << i;
+    }
+    EXPECT_EQ(seen, kLengthKeys) << "every length has a line of its own";
+    EXPECT_EQ(b.c.extra_a, 5);
+    EXPECT_EQ(b.c.extra_b, 6);
+    // The second column and the compartments of the first are reached.
+    EXPECT_DOUBLE_EQ(b.c.spalten[1].breite_dez, 30.1);
+    EXPECT_DOUBLE_EQ(b.c.spalten[0].faecher[1].hoehe_dez, 20.1);
+    EXPECT_DOUBLE_EQ(b.c.spalten[0].faecher[1].griff_dz[2], 0.3);
+    EXPECT_DOUBLE_EQ(b.c.spalten[0].faecher[1].hoehe_proz, 33.333333);
+    EXPECT_EQ(b.c.spalten[0].faecher[1].ids.schublade_per_id.ids[17],
+              a.c.spalten[0].faecher[1].ids.schublade_per_id.ids[17]);
 }
 
 TEST_F(CabinetConfigs, CountNeverPassesTheRecords) {

@@ -111,6 +111,46 @@ TEST_F(UnitChange, YesScalesTheModelAndTakesTheCheckpointInTheOldUnit) {
     EXPECT_EQ(d->abort_flag, 0) << "the views were refreshed after the change";
 }
 
+TEST_F(UnitChange, YesConvertsTheCabinetConfigurationsToTheNewUnit) {
+    add_model();
+    add_configs(1);
+    CabinetConfig& c = d->cabinet_configs[0];
+    c.faktor = 1.0;
+    c.X = 254.0;
+    c.breite = 609.6;
+    c.winkel = 90.0;
+    c.dach_winkel_l = 45.0;
+    c.divisions = 0;
+    c.werkstoff[0] = 7;
+    c.column_count = 1;
+    c.spalten = static_cast<CabColumn*>(std::calloc(1, sizeof(CabColumn)));
+    CabColumn& col = c.spalten[0];
+    col.breite_dez = 609.6;
+    col.breite_proz = 100.0;
+    col.faecherzahl = col.fach_count = 1;
+    col.faecher = static_cast<CabCompartment*>(std::calloc(1, sizeof(CabCompartment)));
+    col.faecher[0].hoehe_dez = 127.0;
+    col.faecher[0].hoehe_proz = 50.0;
+    col.faecher[0].griff_dz[2] = 25.4;
+    platform_message_box_queue_answer(IDYES);
+    doc_change_unit(d.doc, "mm", "inch");
+    // The lengths keep the cabinet's size in the new unit, and the record
+    // is in that unit now.
+    EXPECT_NEAR(c.X, 10.0, 1e-12);
+    EXPECT_NEAR(c.breite, 24.0, 1e-12);
+    EXPECT_NEAR(col.breite_dez, 24.0, 1e-12);
+    EXPECT_NEAR(col.faecher[0].hoehe_dez, 5.0, 1e-12);
+    EXPECT_NEAR(col.faecher[0].griff_dz[2], 1.0, 1e-12);
+    EXPECT_EQ(c.is_inch, 1);
+    EXPECT_DOUBLE_EQ(c.faktor, 25.4);
+    // Angles, per cents and materials are no lengths.
+    EXPECT_EQ(c.winkel, 90.0);
+    EXPECT_EQ(c.dach_winkel_l, 45.0);
+    EXPECT_EQ(col.breite_proz, 100.0);
+    EXPECT_EQ(col.faecher[0].hoehe_proz, 50.0);
+    EXPECT_EQ(c.werkstoff[0], 7);
+}
+
 TEST_F(UnitChange, NoGivesTheCabinetConfigurationsTheNewUnit) {
     add_model();
     add_configs(2);
