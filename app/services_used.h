@@ -25,15 +25,14 @@ class Ui2SemiModalDialog;
 struct ViewCamera;
 struct ViewTransform;
 
-// A stand-in for the main frame (tests): while one is installed
-// (ui2_set_frame_link) the frame access functions take its windows and mode
-// in place of the main frame's, and a mode switch is recorded in it.
+// The windows and mode that the frame access functions work on in place of
+// the main frame's while a link is installed (ui2_set_frame_link): the seam
+// through which views, commands and their tests run without a main window.
 struct Ui2FrameLink {
     WindowHandle proj_view = nullptr;
     WindowHandle plot_view = nullptr;
     WindowHandle list_window = nullptr;
     int mode = 1;
-    int show_calls = 0;  // ShowMainView calls that changed the mode
 };
 
 // A view and pane pair as the views bind them.

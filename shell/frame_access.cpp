@@ -60,7 +60,6 @@ int frame_mode() {
 
 void show_main_view(int mode) {
     if (g_link) {
-        if (g_link->mode != mode) ++g_link->show_calls;
         g_link->mode = mode;
         return;
     }

@@ -244,7 +244,7 @@ TEST(FrameAccess, SwitchMainView) {
         FakeFrame f(2);
         ui2_switch_main_view(doc.d, 2, 4);
         EXPECT_TRUE(dimension_built()) << "the mode it has: nothing happens";
-        EXPECT_EQ(f.link.show_calls, 0);
+        EXPECT_EQ(f.link.mode, 2);
     }
     {
         // The parts-list mode brings the parts-list menu; the window and the
