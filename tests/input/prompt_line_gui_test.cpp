@@ -70,7 +70,11 @@ TEST_F(SampleStarted, ThePromptLineShowsWhatTheZoomRectangleWaitsFor) {
     EXPECT_EQ(line->text(), "");
 }
 
-TEST_F(StartedApp, CommittedTextsReplaceTheClipboard) {
+// Reads the system clipboard, which every program on the display shares:
+// the suite runs alone (tests/CMakeLists.txt).
+class PromptLineClipboard : public StartedApp {};
+
+TEST_F(PromptLineClipboard, CommittedTextsReplaceTheClipboard) {
     ASSERT_NE(frame_, nullptr);
     EXPECT_EQ(ui2_copy_text_to_clipboard(""), -4);
     input_history_push("marker");

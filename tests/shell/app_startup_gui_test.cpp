@@ -297,7 +297,11 @@ TEST_F(Startup, FileWatchNoticesReloadOnlyOnChange) {
     EXPECT_EQ(platform_message_live_texts(), live);
 }
 
-TEST_F(Startup, ClipboardTakesTextButNoEmptyText) {
+// Reads the system clipboard, which every program on the display shares:
+// the suite runs alone (tests/CMakeLists.txt).
+class StartupClipboard : public Startup {};
+
+TEST_F(StartupClipboard, TakesTextButNoEmptyText) {
     start({});
     QGuiApplication::clipboard()->setText("before");
     EXPECT_EQ(ui2_copy_text_to_clipboard(""), -4);
