@@ -25,6 +25,8 @@
 
 namespace {
 
+using namespace kvtest;
+
 constexpr int kBoards = 250;  // eight dimensions each
 
 struct CountingSink {

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace kvtest;
+
 struct Fixture {
     Document* doc = new Document{};
     int board = 0, bar = 0, disc = 0;

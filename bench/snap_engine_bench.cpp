@@ -26,6 +26,8 @@
 
 namespace {
 
+using namespace kvtest;
+
 struct Scene {
     int argc = 1;
     char name[8] = "bench";
