@@ -83,7 +83,7 @@ RULES = {
     "part_table_bench": [
         ("owner lookup vs plain read", "cpu", ("BM_PartOfFaceAscending", "BM_ReadRunsFromEntries"), "<=", 3)],
     "parts_list_bench": [
-        ("full evaluation vs SQLite", "counter", ("BM_Ratios", "full_over_sqlite"), "<=", 1),
+        ("full evaluation vs SQLite", "counter", ("BM_Ratios", "full_over_sqlite"), "<=", 0.5),
         ("full evaluation vs update", "counter", ("BM_Ratios", "full_over_update"), ">=", 100),
     ],
     "plot_dash_bench": [("dashed vs solid", "cpu", ("BM_DashedSegments", "BM_SolidSegments"), "<=", 4)],
@@ -99,7 +99,11 @@ RULES = {
         ("read vs fread", "counter", ("BM_ProjectWriteRead", "read_vs_fread"), "<=", 3),
         ("write vs fread", "counter", ("BM_ProjectWriteRead", "write_vs_fread"), "<=", 4),
     ],
-    "project_load_bench": [("load vs read, cold", "counter", ("BM_ProjectLoad/cold:1", "load_vs_read"), "<=", 2)],
+    "project_load_bench": [
+        ("load vs read, cold", "counter", ("BM_ProjectLoad/cold:1", "load_vs_read"), "<=", 2),
+        ("load vs fread, processor", "counter", ("BM_ProjectLoad/cold:1", "load_vs_fread_cpu"), "<=", 1.25),
+        ("load vs fread, wall", "counter", ("BM_ProjectLoad/cold:1", "load_vs_fread"), "<=", 1.25),
+    ],
     "project_tree_bench": [
         ("rebuild vs items", "counter", ("BM_Ratios", "rebuild_over_items"), "<=", 2),
         ("selection vs rebuild", "counter", ("BM_Ratios", "selection_over_rebuild"), "<=", 0.2),
@@ -107,9 +111,9 @@ RULES = {
     "renumber_bench": [("renumber vs sort", "cpu", ("BM_RenumberPartIds", "BM_SortIds"), "<=", 30)],
     "rt_progressive_bench": [("first pass vs POV-Ray", "counter", ("BM_FirstPassVsPovray", "vs_povray"), "<=", 1)],
     "rt_traversal_bench": [
-        ("rays/s vs Embree, 1 thread", "wall", ("BM_EmbreeClosest/1", "BM_RtClosest/1"), ">=", 0.5),
-        ("rays/s vs Embree, all threads", "wall", ("BM_EmbreeClosest/0", "BM_RtClosest/0"), ">=", 0.5),
-        ("build vs Embree", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommit"), "<=", 2),
+        ("rays/s vs Embree, 1 thread", "wall", ("BM_EmbreeClosest/1", "BM_RtClosest/1"), ">=", 1.0),
+        ("rays/s vs Embree, all threads", "wall", ("BM_EmbreeClosest/0", "BM_RtClosest/0"), ">=", 1.0),
+        ("build vs Embree", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommit"), "<=", 1.3),
     ],
     "section_container_bench": [],
     "section_regeneration_bench": [
