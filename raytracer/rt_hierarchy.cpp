@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -491,6 +492,98 @@ int rt_hierarchy_build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
     } catch (const std::bad_alloc&) {
         *counter = 0;
         *depth = 0;
+        return -1;
+    }
+}
+
+namespace {
+
+float child_area(const BvhNodeFloat& n, int side) {
+    float d[3];
+    for (int a = 0; a < 3; ++a) d[a] = std::max(0.0f, n.box[a][2 + side] - n.box[a][side]);
+    return (d[1] + d[2]) * d[0] + d[1] * d[2];
+}
+
+struct WideSlot {
+    int32_t link;
+    const BvhNodeFloat* parent;  // holds the link's box
+    int side;
+};
+
+}  // namespace
+
+int rt_wide_build(RtScene* scene) {
+    scene->wide = nullptr;
+    const BvhNodeFloat* nodes = scene->nodes;
+    if (!nodes || scene->triangle_count <= 0) return 0;
+    try {
+        std::vector<RtWideNode> wide(1);  // node 0 is never used
+        struct Pending {
+            int32_t binary;  // a binary node whose children become one wide node
+            int32_t parent;  // wide node to link it from (0: the root)
+            int slot;
+            int depth;
+        };
+        std::vector<Pending> stack = {{1, 0, 0, 1}};
+        while (!stack.empty()) {
+            const Pending p = stack.back();
+            stack.pop_back();
+            if (p.depth > kRtWideDepth) return 0;  // the binary walk serves
+            const BvhNodeFloat& b = nodes[p.binary];
+            WideSlot slots[4];
+            int count = 0;
+            if (b.left != 0) slots[count++] = {b.left, &b, 0};
+            if (b.right != 0) slots[count++] = {b.right, &b, 1};
+            while (count < 4) {
+                int open = -1;
+                float largest = -1.0f;
+                for (int k = 0; k < count; ++k) {
+                    if (slots[k].link <= 0) continue;
+                    const float area = child_area(*slots[k].parent, slots[k].side);
+                    if (area > largest) {
+                        largest = area;
+                        open = k;
+                    }
+                }
+                if (open < 0) break;
+                const BvhNodeFloat& inner = nodes[slots[open].link];
+                // The left child takes the opened slot, the right one the
+                // end, so that no link is lost for a null right child.
+                WideSlot left{inner.left, &inner, 0}, right{inner.right, &inner, 1};
+                if (left.link == 0) std::swap(left, right);
+                slots[open] = left;
+                if (right.link != 0) slots[count++] = right;
+            }
+            const int32_t number = static_cast<int32_t>(wide.size());
+            RtWideNode w{};
+            for (int a = 0; a < 3; ++a)
+                for (int k = 0; k < 4; ++k) {
+                    w.lo[a][k] = INFINITY;
+                    w.hi[a][k] = -INFINITY;
+                }
+            for (int k = 0; k < count; ++k) {
+                const BvhNodeFloat& parent = *slots[k].parent;
+                for (int a = 0; a < 3; ++a) {
+                    w.lo[a][k] = parent.box[a][slots[k].side];
+                    w.hi[a][k] = parent.box[a][2 + slots[k].side];
+                }
+                w.child[k] = slots[k].link;
+            }
+            w.count = count;
+            wide.push_back(w);
+            if (p.parent != 0) wide[static_cast<size_t>(p.parent)].child[p.slot] = number;
+            // The first child is taken up next, so that it follows its
+            // parent in memory.
+            for (int k = count - 1; k >= 0; --k)
+                if (slots[k].link > 0) stack.push_back({slots[k].link, number, k, p.depth + 1});
+        }
+        const int64_t bytes = static_cast<int64_t>(wide.size() * sizeof(RtWideNode));
+        auto* out = static_cast<RtWideNode*>(rt_alloc_aligned(bytes));
+        if (!out) return -1;
+        std::memcpy(static_cast<void*>(out), wide.data(), static_cast<size_t>(bytes));
+        scene->wide = out;
+        return 0;
+    } catch (const std::bad_alloc&) {
         return -1;
     }
 }

@@ -335,6 +335,8 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     scene->triangles = triangles;
     scene->infos = infos;
     scene->plane_normal[2] = 1.0f;
+    // Without memory for the wide nodes the walk takes the binary ones.
+    rt_wide_build(scene);
     return 0;
 }
 
@@ -480,6 +482,7 @@ void rt_scene_free(RtScene* scene) {
     img_free_pixels(scene->nodes);
     img_free_pixels(scene->triangles);
     img_free_pixels(scene->infos);
+    img_free_pixels(scene->wide);
     *scene = RtScene{};
 }
 

@@ -47,6 +47,21 @@ inline bool rt_triangle_ends_leaf(const RtTriangle& t) {
     return std::signbit(t.x[3]);
 }
 
+// The closest-hit walk's own copy of the hierarchy: the binary nodes
+// collapsed into nodes of up to four children, whose boxes are tested in
+// one pass; the leaves are those of the binary nodes. Per axis the minima
+// and the maxima of the four child boxes; children are filled from slot 0
+// on, an unused slot has an empty box and link 0. Links as in the binary
+// nodes. One node fills two cache lines.
+struct alignas(64) RtWideNode {
+    float lo[3][4];
+    float hi[3][4];
+    int32_t child[4];
+    int32_t count;  // children in use
+};
+// Deeper wide trees are not made: the walk keeps its stack on its own.
+inline constexpr int kRtWideDepth = 100;
+
 struct RtScene {
     BvhNodeFloat* nodes;  // node 1 the root
     int32_t node_count;   // the builder's node counter: stacks take node_count + 1 entries
@@ -57,6 +72,7 @@ struct RtScene {
     int32_t plane_slot;     // 0 without a ground plane, else triangle_count + 1
     float plane_offset;     // the plane holds the points p with normal . p + offset = 0
     float plane_normal[3];
+    RtWideNode* wide;  // node 1 the root; null: closest hits walk the binary nodes
 };
 
 // ---- shading data -----------------------------------------------------------------------

@@ -111,6 +111,160 @@ bool is_plane(const RtScene* scene, int primitive) {
     return scene->plane_slot != 0 && primitive == scene->plane_slot;
 }
 
+// The ray frame as offsets of the permuted rows inside a triangle record.
+struct RowFrame {
+    int rx, ry, rz;  // 4 × kx, 4 × ky, 4 × kz
+    float ox, oy, oz;
+    float sx, sy, sz;
+};
+
+RowFrame row_frame(const RtRayFrame* f) {
+    return RowFrame{
+        4 * f->kx, 4 * f->ky, 4 * f->kz, f->origin[f->kx], f->origin[f->ky], f->origin[f->kz],
+        f->sx,     f->sy,     f->sz};
+}
+
+// The watertight test: every walk and every single test goes through here,
+// so that all of them give the same numbers for the same triangle.
+inline int triangle_test(float* t, float weights[3], const RtTriangle* tri, const RowFrame& f) {
+    const float* rx = tri->x + f.rx;
+    const float* ry = tri->x + f.ry;
+    const float* rz = tri->x + f.rz;
+    const float az = rz[0] - f.oz, bz = rz[1] - f.oz, cz = rz[2] - f.oz;
+    const float ax = (rx[0] - f.ox) + f.sx * az, ay = (ry[0] - f.oy) + f.sy * az;
+    const float bx = (rx[1] - f.ox) + f.sx * bz, by = (ry[1] - f.oy) + f.sy * bz;
+    const float cx = (rx[2] - f.ox) + f.sx * cz, cy = (ry[2] - f.oy) + f.sy * cz;
+    const float u = cx * by - cy * bx;
+    const float v = ax * cy - ay * cx;
+    const float w = bx * ay - by * ax;
+    if ((u < 0.0f || v < 0.0f || w < 0.0f) && (u > 0.0f || v > 0.0f || w > 0.0f)) return 0;
+    const float det = u + v + w;
+    if (det == 0.0f) return 0;
+    const float T = (u * az + v * bz + w * cz) * f.sz;
+    if (!(T * det >= 0.0f)) return 0;
+    const float inv = 1.0f / det;
+    *t = T * inv;
+    weights[0] = u * inv;
+    weights[1] = v * inv;
+    weights[2] = w * inv;
+    return 1;
+}
+
+#if defined(__SSE2__)
+
+// The ray prepared for the four-box test of a wide node: per axis the
+// origin, the near inverse and the negated far inverse in every lane, and
+// where the near and far planes of that axis lie in the node (the minima,
+// or the maxima for a negative direction).
+struct WideRay {
+    __m128 origin[3];
+    __m128 near_scale[3];
+    __m128 far_scale[3];
+    int near_row[3];  // floats from lo[0][0]
+    int far_row[3];
+};
+
+void wide_ray_setup(WideRay* wr, const BoxRay& br) {
+    for (int a = 0; a < 3; ++a) {
+        wr->origin[a] = _mm_set1_ps(br.origin[a]);
+        wr->near_scale[a] = _mm_set1_ps(br.scale[a][0]);
+        wr->far_scale[a] = _mm_set1_ps(br.scale[a][2]);
+        wr->near_row[a] = br.swap[a] ? 12 + 4 * a : 4 * a;
+        wr->far_row[a] = br.swap[a] ? 4 * a : 12 + 4 * a;
+    }
+}
+
+// The entry distances of the four children and the mask of those entered:
+// the same numbers, lane by lane, as the two-box test gives for the same
+// boxes.
+inline int wide_box_test(const RtWideNode& n, const WideRay& wr, __m128 neg_best, __m128* entry) {
+    const float* base = &n.lo[0][0];
+    __m128 en = _mm_setzero_ps();
+    __m128 ex = neg_best;
+    for (int a = 0; a < 3; ++a) {
+        const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(base + wr.near_row[a]), wr.origin[a]),
+                                     wr.near_scale[a]);
+        en = _mm_max_ps(tn, en);  // the second operand wins over a NaN
+        const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(base + wr.far_row[a]), wr.origin[a]),
+                                     wr.far_scale[a]);
+        ex = _mm_max_ps(tf, ex);
+    }
+    *entry = en;
+    return _mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(en, ex), _mm_setzero_ps()));
+}
+
+// The closest hit through the wide nodes for a ray without an ignore rule:
+// children nearest first, entries behind the closest hit so far dropped.
+// Of hits at the same distance the lowest hierarchy position wins, so the
+// answer does not depend on the order of the walk.
+int wide_closest(float* best_io, float weights[3], const RtScene* scene, const RowFrame& frame,
+                 const BoxRay& br) {
+    // At most three entries wait for each wide node on the way down.
+    RtStackEntry stack[3 * kRtWideDepth + 2];
+    WideRay wr;
+    wide_ray_setup(&wr, br);
+    float best = *best_io;
+    int primitive = 0;
+    const RtWideNode* wide = scene->wide;
+    const RtTriangle* tris = scene->triangles;
+    int sp = 0;
+    stack[sp++] = RtStackEntry{-FLT_MAX, 0};
+    int32_t ref = 1;
+    for (;;) {
+        if (ref > 0) {
+            const RtWideNode& n = wide[ref];
+            __m128 en;
+            const int mask = wide_box_test(n, wr, _mm_set1_ps(-best), &en) & ((1 << n.count) - 1);
+            if (mask != 0) {
+                if ((mask & (mask - 1)) == 0) {
+                    ref = n.child[__builtin_ctz(static_cast<unsigned>(mask))];
+                    continue;
+                }
+                alignas(16) float e[4];
+                _mm_store_ps(e, en);
+                int order[4];
+                int c = 0;
+                for (int k = 0; k < 4; ++k) {
+                    if (!(mask & (1 << k))) continue;
+                    // Insertion by entry; equal entries keep slot order.
+                    int j = c++;
+                    while (j > 0 && e[order[j - 1]] > e[k]) {
+                        order[j] = order[j - 1];
+                        --j;
+                    }
+                    order[j] = k;
+                }
+                for (int j = c - 1; j > 0; --j)
+                    stack[sp++] = RtStackEntry{e[order[j]], n.child[order[j]]};
+                ref = n.child[order[0]];
+                continue;
+            }
+        } else {
+            for (int k = -ref;; ++k) {
+                float t, w[3];
+                if (triangle_test(&t, w, &tris[k], frame) &&
+                    (t < best || (t == best && k < primitive))) {
+                    best = t;
+                    primitive = k;
+                    weights[0] = w[0];
+                    weights[1] = w[1];
+                    weights[2] = w[2];
+                }
+                if (std::signbit(tris[k].x[3])) break;
+            }
+        }
+        RtStackEntry e;
+        do e = stack[--sp];
+        while (e.entry > best);
+        if (e.node == 0) break;
+        ref = e.node;
+    }
+    *best_io = best;
+    return primitive;
+}
+
+#endif
+
 }  // namespace
 
 void rt_ray_frame(RtRayFrame* frame, const RtRay* ray) {
@@ -136,29 +290,7 @@ void rt_ray_frame(RtRayFrame* frame, const RtRay* ray) {
 }
 
 int rt_triangle_test(float* t, float weights[3], const RtTriangle* tri, const RtRayFrame* f) {
-    const float* rows[3] = {tri->x, tri->y, tri->z};
-    const float* rx = rows[f->kx];
-    const float* ry = rows[f->ky];
-    const float* rz = rows[f->kz];
-    const float ox = f->origin[f->kx], oy = f->origin[f->ky], oz = f->origin[f->kz];
-    const float az = rz[0] - oz, bz = rz[1] - oz, cz = rz[2] - oz;
-    const float ax = (rx[0] - ox) + f->sx * az, ay = (ry[0] - oy) + f->sy * az;
-    const float bx = (rx[1] - ox) + f->sx * bz, by = (ry[1] - oy) + f->sy * bz;
-    const float cx = (rx[2] - ox) + f->sx * cz, cy = (ry[2] - oy) + f->sy * cz;
-    const float u = cx * by - cy * bx;
-    const float v = ax * cy - ay * cx;
-    const float w = bx * ay - by * ax;
-    if ((u < 0.0f || v < 0.0f || w < 0.0f) && (u > 0.0f || v > 0.0f || w > 0.0f)) return 0;
-    const float det = u + v + w;
-    if (det == 0.0f) return 0;
-    const float T = (u * az + v * bz + w * cz) * f->sz;
-    if (!(T * det >= 0.0f)) return 0;
-    const float inv = 1.0f / det;
-    *t = T * inv;
-    weights[0] = u * inv;
-    weights[1] = v * inv;
-    weights[2] = w * inv;
-    return 1;
+    return triangle_test(t, weights, tri, row_frame(f));
 }
 
 int rt_intersect_ground(const RtRay* ray, RtHit* hit, float max_distance, const RtScene* scene) {
@@ -187,70 +319,92 @@ int rt_intersect_ground(const RtRay* ray, RtHit* hit, float max_distance, const 
     return scene->plane_slot;
 }
 
+namespace {
+
+// The closest hit through the binary nodes, in the order that defines the
+// ignore rule: the nearer child first, ties to the first child.
+int binary_closest(float* best_io, float weights[3], const RtRay* ray, RtStackEntry* stack,
+                   const RtScene* scene, const RowFrame& frame, const BoxRay& br) {
+    float best = *best_io;
+    int primitive = 0;
+    bool ignore = ray->ignore_part != 0;
+    const BvhNodeFloat* nodes = scene->nodes;
+    const RtTriangle* tris = scene->triangles;
+    int sp = 0;
+    stack[sp++] = RtStackEntry{-FLT_MAX, 0};
+    int32_t ref = 1;
+    for (;;) {
+        if (ref > 0) {
+            const BvhNodeFloat& n = nodes[ref];
+            // Both children are fetched while their boxes are tested: the
+            // walk goes on into one of them at once and may pop the other.
+            prefetch_child(n.left, nodes, tris);
+            prefetch_child(n.right, nodes, tris);
+            float el, er;
+            bool hl, hr;
+            box_test(n, br, best, &el, &er, &hl, &hr);
+            hl = hl && n.left != 0;
+            hr = hr && n.right != 0;
+            if (hl && hr) {
+                // The nearer first; ties to the left child.
+                if (er < el) {
+                    stack[sp++] = RtStackEntry{el, n.left};
+                    ref = n.right;
+                } else {
+                    stack[sp++] = RtStackEntry{er, n.right};
+                    ref = n.left;
+                }
+                continue;
+            }
+            if (hl || hr) {
+                ref = hl ? n.left : n.right;
+                continue;
+            }
+        } else {
+            for (int k = -ref;; ++k) {
+                float t, w[3];
+                if (triangle_test(&t, w, &tris[k], frame) && t < best &&
+                    !ignored(&ignore, ray, scene->infos[k])) {
+                    best = t;
+                    primitive = k;
+                    weights[0] = w[0];
+                    weights[1] = w[1];
+                    weights[2] = w[2];
+                }
+                if (std::signbit(tris[k].x[3])) break;
+            }
+        }
+        // Pop, dropping entries behind the closest hit so far.
+        RtStackEntry e;
+        do e = stack[--sp];
+        while (e.entry > best);
+        if (e.node == 0) break;
+        ref = e.node;
+    }
+    *best_io = best;
+    return primitive;
+}
+
+}  // namespace
+
 int rt_intersect_closest(RtHit* hit, const RtRay* ray, RtStackEntry* stack, const RtScene* scene) {
     float best = ray->max_distance;
     int primitive = 0;
     float weights[3] = {0.0f, 0.0f, 0.0f};
     if (scene->triangle_count > 0 && scene->nodes) {
-        RtRayFrame frame;
-        rt_ray_frame(&frame, ray);
+        RtRayFrame rframe;
+        rt_ray_frame(&rframe, ray);
+        const RowFrame frame = row_frame(&rframe);
         BoxRay br;
         box_ray_setup(&br, ray);
-        bool ignore = ray->ignore_part != 0;
-        const BvhNodeFloat* nodes = scene->nodes;
-        const RtTriangle* tris = scene->triangles;
-        int sp = 0;
-        stack[sp++] = RtStackEntry{-FLT_MAX, 0};
-        int32_t ref = 1;
-        for (;;) {
-            if (ref > 0) {
-                const BvhNodeFloat& n = nodes[ref];
-                // Both children are fetched while their boxes are tested:
-                // the walk goes on into one of them at once and may pop
-                // the other.
-                prefetch_child(n.left, nodes, tris);
-                prefetch_child(n.right, nodes, tris);
-                float el, er;
-                bool hl, hr;
-                box_test(n, br, best, &el, &er, &hl, &hr);
-                hl = hl && n.left != 0;
-                hr = hr && n.right != 0;
-                if (hl && hr) {
-                    // The nearer first; ties to the left child.
-                    if (er < el) {
-                        stack[sp++] = RtStackEntry{el, n.left};
-                        ref = n.right;
-                    } else {
-                        stack[sp++] = RtStackEntry{er, n.right};
-                        ref = n.left;
-                    }
-                    continue;
-                }
-                if (hl || hr) {
-                    ref = hl ? n.left : n.right;
-                    continue;
-                }
-            } else {
-                for (int k = -ref;; ++k) {
-                    float t, w[3];
-                    if (rt_triangle_test(&t, w, &tris[k], &frame) && t < best &&
-                        !ignored(&ignore, ray, scene->infos[k])) {
-                        best = t;
-                        primitive = k;
-                        weights[0] = w[0];
-                        weights[1] = w[1];
-                        weights[2] = w[2];
-                    }
-                    if (std::signbit(tris[k].x[3])) break;
-                }
-            }
-            // Pop, dropping entries behind the closest hit so far.
-            RtStackEntry e;
-            do e = stack[--sp];
-            while (e.entry > best);
-            if (e.node == 0) break;
-            ref = e.node;
-        }
+#if defined(__SSE2__)
+        // The ignore rule skips the first triangle met: those rays keep the
+        // binary walk, whose order defines the rule.
+        if (scene->wide && ray->ignore_part == 0)
+            primitive = wide_closest(&best, weights, scene, frame, br);
+        else
+#endif
+            primitive = binary_closest(&best, weights, ray, stack, scene, frame, br);
     }
     if (scene->plane_slot != 0) {
         RtHit plane;
@@ -273,8 +427,9 @@ int rt_intersect_any(const RtRay* ray, RtStackEntry* stack, const RtScene* scene
                      RtOcclusionFilter filter, void* filter_data) {
     const float max_distance = ray->max_distance;
     if (scene->triangle_count > 0 && scene->nodes) {
-        RtRayFrame frame;
-        rt_ray_frame(&frame, ray);
+        RtRayFrame rframe;
+        rt_ray_frame(&rframe, ray);
+        const RowFrame frame = row_frame(&rframe);
         BoxRay br;
         box_ray_setup(&br, ray);
         bool ignore = ray->ignore_part != 0;
@@ -303,7 +458,7 @@ int rt_intersect_any(const RtRay* ray, RtStackEntry* stack, const RtScene* scene
             } else {
                 for (int k = -ref;; ++k) {
                     float t, w[3];
-                    if (rt_triangle_test(&t, w, &tris[k], &frame) && t < max_distance &&
+                    if (triangle_test(&t, w, &tris[k], frame) && t < max_distance &&
                         !ignored(&ignore, ray, scene->infos[k])) {
                         if (!filter || filter(k, filter_data) < 1) return k;
                     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -87,6 +88,80 @@ TEST(RtHierarchy, EqualsTheModelBuilderOnAnyNumberOfThreads) {
                 ASSERT_EQ(std::memcmp(got.box, ref.box, sizeof ref.box), 0) << "node " << k;
             }
         }
+    }
+}
+
+}  // namespace KV_FILE_ID
+
+namespace KV_FILE_ID {
+
+// The wide nodes hold every leaf of the binary nodes exactly once, with
+// the box its binary parent gives it, and every wide node once.
+TEST(RtHierarchy, WideNodesHoldEveryBinaryLeafOnce) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-100.0f, 100.0f), small(-3.0f, 3.0f);
+    for (int n : {1, 2, 5, 900, 20000}) {
+        SCOPED_TRACE(n);
+        std::vector<float> soup(9 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const float c[3] = {u(rng), u(rng), u(rng)};
+            for (int k = 0; k < 9; ++k)
+                soup[9 * static_cast<size_t>(i) + k] = c[k % 3] + small(rng);
+        }
+        RtScene scene{};
+        ASSERT_EQ(
+            rt_scene_build_hierarchy(&scene, n, reinterpret_cast<const float(*)[3][3]>(soup.data()),
+                                     nullptr, 1, nullptr, nullptr),
+            0);
+        ASSERT_NE(scene.wide, nullptr);
+        // Leaf start -> its box from the binary parent.
+        std::vector<std::array<float, 6>> want(static_cast<size_t>(n) + 1);
+        std::vector<int> binary_leaves(static_cast<size_t>(n) + 1, 0);
+        std::vector<int> todo = {1};
+        while (!todo.empty()) {
+            const BvhNodeFloat& b = scene.nodes[todo.back()];
+            todo.pop_back();
+            for (int side = 0; side < 2; ++side) {
+                const int32_t link = side ? b.right : b.left;
+                if (link > 0) todo.push_back(link);
+                if (link >= 0) continue;
+                ++binary_leaves[static_cast<size_t>(-link)];
+                for (int a = 0; a < 3; ++a) {
+                    want[static_cast<size_t>(-link)][a] = b.box[a][side];
+                    want[static_cast<size_t>(-link)][3 + a] = b.box[a][2 + side];
+                }
+            }
+        }
+        std::vector<int> wide_leaves(static_cast<size_t>(n) + 1, 0);
+        todo = {1};
+        int wide_nodes = 0;
+        while (!todo.empty()) {
+            const RtWideNode& w = scene.wide[todo.back()];
+            todo.pop_back();
+            ++wide_nodes;
+            ASSERT_GE(w.count, 1);
+            ASSERT_LE(w.count, 4);
+            for (int k = 0; k < 4; ++k) {
+                if (k >= w.count) {
+                    EXPECT_EQ(w.child[k], 0);
+                    EXPECT_GT(w.lo[0][k], w.hi[0][k]);  // empty: never entered
+                    continue;
+                }
+                if (w.child[k] > 0) {
+                    todo.push_back(w.child[k]);
+                    continue;
+                }
+                const size_t first = static_cast<size_t>(-w.child[k]);
+                ++wide_leaves[first];
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_EQ(w.lo[a][k], want[first][a]);
+                    EXPECT_EQ(w.hi[a][k], want[first][3 + a]);
+                }
+            }
+        }
+        EXPECT_EQ(wide_leaves, binary_leaves);
+        EXPECT_LE(wide_nodes, scene.node_count);
+        rt_scene_free(&scene);
     }
 }
 
