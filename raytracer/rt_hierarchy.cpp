@@ -530,11 +530,11 @@ int rt_wide_build(RtScene* scene) {
             stack.pop_back();
             if (p.depth > kRtWideDepth) return 0;  // the binary walk serves
             const BvhNodeFloat& b = nodes[p.binary];
-            WideSlot slots[4];
+            WideSlot slots[kRtWideWidth];
             int count = 0;
             if (b.left != 0) slots[count++] = {b.left, &b, 0};
             if (b.right != 0) slots[count++] = {b.right, &b, 1};
-            while (count < 4) {
+            while (count < kRtWideWidth) {
                 int open = -1;
                 float largest = -1.0f;
                 for (int k = 0; k < count; ++k) {
@@ -557,7 +557,7 @@ int rt_wide_build(RtScene* scene) {
             const int32_t number = static_cast<int32_t>(wide.size());
             RtWideNode w{};
             for (int a = 0; a < 3; ++a)
-                for (int k = 0; k < 4; ++k) {
+                for (int k = 0; k < kRtWideWidth; ++k) {
                     w.lo[a][k] = INFINITY;
                     w.hi[a][k] = -INFINITY;
                 }

@@ -20,9 +20,9 @@ int rt_hierarchy_build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
                        const BvhPrimitiveFloat* primitives, int* index, float a, float b, int c,
                        int threads);
 
-// The four-wide copy of the scene's binary nodes for the closest-hit walk:
+// The wide copy of the scene's binary nodes for the closest-hit walk:
 // each wide node takes a binary node's two children and opens the larger
-// (by box surface) of its inner children until it holds four. Sets
+// (by box surface) of its inner children until it holds kRtWideWidth. Sets
 // scene->wide (freed with the scene); 0, or -1 when memory runs out (wide
 // stays null and the walk uses the binary nodes).
 int rt_wide_build(RtScene* scene);

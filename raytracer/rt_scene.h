@@ -48,15 +48,16 @@ inline bool rt_triangle_ends_leaf(const RtTriangle& t) {
 }
 
 // The closest-hit walk's own copy of the hierarchy: the binary nodes
-// collapsed into nodes of up to four children, whose boxes are tested in
-// one pass; the leaves are those of the binary nodes. Per axis the minima
-// and the maxima of the four child boxes; children are filled from slot 0
-// on, an unused slot has an empty box and link 0. Links as in the binary
-// nodes. One node fills two cache lines.
+// collapsed into nodes of up to kRtWideWidth children, whose boxes are
+// tested together; the leaves are those of the binary nodes. Per axis the
+// minima and the maxima of the child boxes; children are filled from slot
+// 0 on, an unused slot has an empty box and link 0. Links as in the binary
+// nodes.
+inline constexpr int kRtWideWidth = 8;
 struct alignas(64) RtWideNode {
-    float lo[3][4];
-    float hi[3][4];
-    int32_t child[4];
+    float lo[3][kRtWideWidth];
+    float hi[3][kRtWideWidth];
+    int32_t child[kRtWideWidth];
     int32_t count;  // children in use
 };
 // Deeper wide trees are not made: the walk keeps its stack on its own.

@@ -152,7 +152,7 @@ inline int triangle_test(float* t, float weights[3], const RtTriangle* tri, cons
 
 #if defined(__SSE2__)
 
-// The ray prepared for the four-box test of a wide node: per axis the
+// The ray prepared for the box test of a wide node: per axis the
 // origin, the near inverse and the negated far inverse in every lane, and
 // where the near and far planes of that axis lie in the node (the minima,
 // or the maxima for a negative direction).
@@ -169,28 +169,32 @@ void wide_ray_setup(WideRay* wr, const BoxRay& br) {
         wr->origin[a] = _mm_set1_ps(br.origin[a]);
         wr->near_scale[a] = _mm_set1_ps(br.scale[a][0]);
         wr->far_scale[a] = _mm_set1_ps(br.scale[a][2]);
-        wr->near_row[a] = br.swap[a] ? 12 + 4 * a : 4 * a;
-        wr->far_row[a] = br.swap[a] ? 4 * a : 12 + 4 * a;
+        constexpr int W = kRtWideWidth;
+        wr->near_row[a] = br.swap[a] ? 3 * W + W * a : W * a;
+        wr->far_row[a] = br.swap[a] ? W * a : 3 * W + W * a;
     }
 }
 
-// The entry distances of the four children and the mask of those entered:
-// the same numbers, lane by lane, as the two-box test gives for the same
-// boxes.
-inline int wide_box_test(const RtWideNode& n, const WideRay& wr, __m128 neg_best, __m128* entry) {
-    const float* base = &n.lo[0][0];
-    __m128 en = _mm_setzero_ps();
-    __m128 ex = neg_best;
-    for (int a = 0; a < 3; ++a) {
-        const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(base + wr.near_row[a]), wr.origin[a]),
-                                     wr.near_scale[a]);
-        en = _mm_max_ps(tn, en);  // the second operand wins over a NaN
-        const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(base + wr.far_row[a]), wr.origin[a]),
-                                     wr.far_scale[a]);
-        ex = _mm_max_ps(tf, ex);
+// The entry distances of the children and the mask of those entered: the
+// same numbers, lane by lane, as the two-box test gives for the same boxes.
+inline int wide_box_test(const RtWideNode& n, const WideRay& wr, __m128 neg_best, float* entry) {
+    int mask = 0;
+    for (int h = 0; h < kRtWideWidth; h += 4) {
+        const float* base = &n.lo[0][0] + h;
+        __m128 en = _mm_setzero_ps();
+        __m128 ex = neg_best;
+        for (int a = 0; a < 3; ++a) {
+            const __m128 tn = _mm_mul_ps(
+                _mm_sub_ps(_mm_load_ps(base + wr.near_row[a]), wr.origin[a]), wr.near_scale[a]);
+            en = _mm_max_ps(tn, en);  // the second operand wins over a NaN
+            const __m128 tf = _mm_mul_ps(
+                _mm_sub_ps(_mm_load_ps(base + wr.far_row[a]), wr.origin[a]), wr.far_scale[a]);
+            ex = _mm_max_ps(tf, ex);
+        }
+        _mm_store_ps(entry + h, en);
+        mask |= _mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(en, ex), _mm_setzero_ps())) << h;
     }
-    *entry = en;
-    return _mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(en, ex), _mm_setzero_ps()));
+    return mask;
 }
 
 // The closest hit through the wide nodes for a ray without an ignore rule:
@@ -199,8 +203,8 @@ inline int wide_box_test(const RtWideNode& n, const WideRay& wr, __m128 neg_best
 // answer does not depend on the order of the walk.
 int wide_closest(float* best_io, float weights[3], const RtScene* scene, const RowFrame& frame,
                  const BoxRay& br) {
-    // At most three entries wait for each wide node on the way down.
-    RtStackEntry stack[3 * kRtWideDepth + 2];
+    // At most all but one child of each wide node on the way down wait.
+    RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 2];
     WideRay wr;
     wide_ray_setup(&wr, br);
     float best = *best_io;
@@ -213,18 +217,16 @@ int wide_closest(float* best_io, float weights[3], const RtScene* scene, const R
     for (;;) {
         if (ref > 0) {
             const RtWideNode& n = wide[ref];
-            __m128 en;
-            const int mask = wide_box_test(n, wr, _mm_set1_ps(-best), &en) & ((1 << n.count) - 1);
+            alignas(16) float e[kRtWideWidth];
+            const int mask = wide_box_test(n, wr, _mm_set1_ps(-best), e) & ((1 << n.count) - 1);
             if (mask != 0) {
                 if ((mask & (mask - 1)) == 0) {
                     ref = n.child[__builtin_ctz(static_cast<unsigned>(mask))];
                     continue;
                 }
-                alignas(16) float e[4];
-                _mm_store_ps(e, en);
-                int order[4];
+                int order[kRtWideWidth];
                 int c = 0;
-                for (int k = 0; k < 4; ++k) {
+                for (int k = 0; k < kRtWideWidth; ++k) {
                     if (!(mask & (1 << k))) continue;
                     // Insertion by entry; equal entries keep slot order.
                     int j = c++;

@@ -140,8 +140,8 @@ TEST(RtHierarchy, WideNodesHoldEveryBinaryLeafOnce) {
             todo.pop_back();
             ++wide_nodes;
             ASSERT_GE(w.count, 1);
-            ASSERT_LE(w.count, 4);
-            for (int k = 0; k < 4; ++k) {
+            ASSERT_LE(w.count, kRtWideWidth);
+            for (int k = 0; k < kRtWideWidth; ++k) {
                 if (k >= w.count) {
                     EXPECT_EQ(w.child[k], 0);
                     EXPECT_GT(w.lo[0][k], w.hi[0][k]);  // empty: never entered

@@ -478,7 +478,7 @@ TEST(RtTraverse, WeightDerivativesMatchNeighbouringRays) {
 
 namespace KV_FILE_ID {
 
-// The four-wide walk against brute force and against the binary walk on the
+// The wide walk against brute force and against the binary walk on the
 // same scene: the same t bit for bit, the primitive of brute force (of hits
 // at one distance the lowest position), and the binary walk's primitive
 // unless another lies at exactly its distance. Scenes with exact ties
