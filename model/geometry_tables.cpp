@@ -42,15 +42,17 @@ constexpr const char* kFacePairErrorText =
     "die Entwickler sind Ihnen sehr dankbar";
 
 // Makes `column` hold at least `bytes`. The tables grow their capacity by
-// fixed steps; the block underneath grows by half its size at least, so that
-// a long run of appends does not copy the whole column at every step. The
+// fixed steps; the block underneath at least doubles, as a standard vector
+// does, so that a long run of appends copies each byte about once in all
+// and takes about twice the column's size of fresh memory (growing by half
+// copied each byte twice and took three times its size). The
 // block's real size is asked of the allocator, so a column that someone else
 // reallocated to an exact size is still judged correctly. On failure the
 // old block stays and false is returned.
 bool reserve_block(void*& column, size_t bytes) {
     const size_t have = column ? malloc_usable_size(column) : 0;
     if (have >= bytes) return true;
-    const size_t roomy = have + have / 2;
+    const size_t roomy = 2 * have;
     void* p = roomy > bytes ? block_realloc(column, roomy) : nullptr;
     if (!p) p = block_realloc(column, bytes);
     if (!p) return false;
@@ -202,8 +204,22 @@ int doc_points_alloc_ids(Document* doc) {
 }
 
 int doc_add_point(Document* doc, int /*ignored*/, double x, double y, double z, int ucs_flag) {
-    if (doc_points_need_growth(*doc, 1) && doc_grow_points(doc, kGrowStep) < 0) return KV_FAIL;
     PointTable& t = doc->points;
+    // The common case, as a reader or a modeller adds point after point:
+    // world coordinates into room that is already there. The same steps as
+    // the general case below, without its calls.
+    if (ucs_flag == 0 && t.coords && t.capacity >= t.count + 6) [[likely]] {
+        const int n = ++t.count;
+        double* c = t.coords + 3 * n + 1;
+        c[0] = x;
+        c[1] = y;
+        c[2] = z;
+        if (t.ids) t.ids[n] = 0;
+        if (t.assoc) t.assoc[n] = AssocRecord{0, 0};
+        mark_geometry_changed();
+        return n;
+    }
+    if (doc_points_need_growth(*doc, 1) && doc_grow_points(doc, kGrowStep) < 0) return KV_FAIL;
     const int n = ++t.count;
     doc_set_point(doc, 0, n, x, y, z, ucs_flag);  // marks the geometry changed
     if (t.ids) t.ids[n] = 0;
