@@ -59,6 +59,31 @@ DimensionDisplayCache* cache_of(Document* doc, int index, int owner) {
     return dim_display_cache(doc, owner, index);
 }
 
+// A terminator dot is a disc of this many pieces.
+constexpr int kTerminatorDiscPieces = 24;
+
+// Cosine and sine of the rim angles of a disc of kTerminatorDiscPieces
+// pieces, stepped from 0 as annot_draw_dim_disc steps them.
+struct UnitCircle {
+    double cos[kTerminatorDiscPieces + 1];
+    double sin[kTerminatorDiscPieces + 1];
+};
+
+const UnitCircle& terminator_disc() {
+    static const UnitCircle circle = [] {
+        UnitCircle u{};
+        const double step = 360.0 / kTerminatorDiscPieces;
+        double angle = 0.0;
+        for (int k = 0; k <= kTerminatorDiscPieces; ++k) {
+            u.cos[k] = math_cos_deg(angle);
+            u.sin[k] = math_sin_deg(angle);
+            angle += step;
+        }
+        return u;
+    }();
+    return circle;
+}
+
 }  // namespace
 
 // ---- elements ----------------------------------------------------------------------------
@@ -122,11 +147,15 @@ void annot_draw_dim_disc(Document* doc, int index, int /*plane*/, int pen, const
     TriangleFill fill{};
     fill.pen = pen;
     fill.outline_edges = 0x2;  // only the rim: second to third corner
+    // Terminator dots, the common case, read their rim directions from a
+    // table made once: the same angles and functions, so the same values.
+    const UnitCircle* table = count == kTerminatorDiscPieces ? &terminator_disc() : nullptr;
     double angle = 0.0;
     for (int k = 0; k <= count; ++k) {
+        const double cos_a = table ? table->cos[k] : math_cos_deg(angle);
+        const double sin_a = table ? table->sin[k] : math_sin_deg(angle);
         double next[2];
-        to_view(*c, view, centre[0] + radius * math_cos_deg(angle), 0.0,
-                centre[2] + radius * math_sin_deg(angle), next);
+        to_view(*c, view, centre[0] + radius * cos_a, 0.0, centre[2] + radius * sin_a, next);
         sink->ops->triangle(sink, mid[0], mid[1], previous[0], previous[1], next[0], next[1],
                             &fill);
         previous[0] = next[0];
@@ -211,8 +240,8 @@ void annot_draw_dim_terminators(Document* doc, int index, DrawSink* sink, const 
                 annot_draw_dim_segment(doc, index, plane, s.p1, s.p2, sink, view, owner);
                 break;
             case 2:
-                annot_draw_dim_disc(doc, index, plane, pen, s.p1, s.size * 0.5, 24, sink, view,
-                                    owner);
+                annot_draw_dim_disc(doc, index, plane, pen, s.p1, s.size * 0.5,
+                                    kTerminatorDiscPieces, sink, view, owner);
                 break;
             case 4:
                 // The two corners after the first are the next two segments'
