@@ -681,6 +681,52 @@ int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
     return 0;
 }
 
+int ogl2_hidden_edge_run_pens(Document* doc, int part, int pens[4]) {
+    PartSelectionFlags sel{};
+    if (ogl2_part_edge_face_flags(doc, part, &sel) < 0) return -1;
+    if (doc_part_has_no_edges(*doc, part) || sel.edge_count < 1) {
+        ogl2_part_selection_flags_free(&sel);
+        return -1;
+    }
+    const bool shader = doc->settings.line_program == 2;
+    // The pen-line layout has one run per highlight and no-faces bit, in
+    // that key order, and keeps the edges' order inside a run: its widest pen
+    // is the first edge's, replaced only by a strictly wider one. Every
+    // hidden record of the fixed-function layout has the same own pen.
+    int pen[4] = {};
+    double width[4] = {};
+    bool seen[4] = {};
+    for (int edge = sel.first_edge; edge < sel.first_edge + sel.edge_count; ++edge) {
+        int hl = 0, cls = 0, dp = 1, lt = 1, own = 1, wider = 0;
+        ogl2_edge_display_attributes(doc, part, edge, 1, &sel, &hl, &cls, &dp, &lt, &own, &wider);
+        if (cls == 0) continue;
+        if (!shader) {
+            seen[0] = true;
+            pen[0] = own;
+            continue;
+        }
+        int f1 = 0, f2 = 0;
+        doc_edge_faces(*doc, 0, edge, &f1, &f2);
+        const int key = (hl ? 2 : 0) + (f1 == 0 && f2 == 0 ? 1 : 0);
+        if (!seen[key]) {
+            seen[key] = true;
+            pen[key] = dp;
+            width[key] = doc_pen_width(*doc, dp);
+        } else if (dp != pen[key]) {
+            const double w = doc_pen_width(*doc, dp);
+            if (w > width[key]) {
+                pen[key] = dp;
+                width[key] = w;
+            }
+        }
+    }
+    ogl2_part_selection_flags_free(&sel);
+    int n = 0;
+    for (int k = 0; k < 4; ++k)
+        if (seen[k]) pens[n++] = pen[k];
+    return n;
+}
+
 int ogl2_edge_record_compare(const EdgeVertexRecord* a, const EdgeVertexRecord* b) {
     if (int c = cmp(a->flags & kEdgeOutline, b->flags & kEdgeOutline)) return c;
     if (int c = cmp(a->linetype, b->linetype)) return c;

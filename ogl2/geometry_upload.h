@@ -88,6 +88,12 @@ void ogl2_edge_display_attributes(Document* doc, int part, int edge, int hidden,
                                   const PartSelectionFlags* flags, int* highlighted,
                                   int* draw_class, int* display_pen, int* linetype, int* own_pen,
                                   int* wider);
+// The pens the draw runs of the part's hidden-edge buffer would carry if it
+// were built now (the widest display pen of each run of the pen-line layout,
+// the own pen of the fixed-function one), each once, into `pens` (room for
+// four), without building records or buffer. Their number (0 when no edge is
+// drawn), or -1 when the part has no edges (its build would fail).
+int ogl2_hidden_edge_run_pens(Document* doc, int part, int pens[4]);
 // Sort the records (pairs stay together), cut them into runs and upload in
 // the fixed-function (planar, 24 bytes a vertex) or the pen-line layout (44
 // bytes a record). 0 or -1. The records are reordered in place.

@@ -238,6 +238,14 @@ EdgeVertexBuffer* ogl2_element_edge_buffer(Document* doc, int part, int hidden) 
     return b;
 }
 
+const EdgeVertexBuffer* ogl2_element_built_edge_buffer(Document* doc, int part, int hidden) {
+    if (part < 1 || part > doc->parts.count) return nullptr;
+    const PartGpuCache* c = part_cache(doc, part);
+    if (c == nullptr) return nullptr;
+    const EdgeVertexBuffer* b = hidden ? &c->hidden_edges : &c->edges;
+    return b->valid ? b : nullptr;
+}
+
 FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part) {
     PartGpuCache* c = part_cache_to_build(doc, part);
     if (c == nullptr) return nullptr;

@@ -28,6 +28,8 @@ void ogl2_face_buffer_forget(FaceVertexBuffer* b);
 GpuVertexBuffer* ogl2_element_point_buffer(Document* doc, int part);
 // hidden non-zero: the hidden-edge variant.
 EdgeVertexBuffer* ogl2_element_edge_buffer(Document* doc, int part, int hidden);
+// The cached edge buffer when it is valid, else null; never builds.
+const EdgeVertexBuffer* ogl2_element_built_edge_buffer(Document* doc, int part, int hidden);
 FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part);
 GpuVertexBuffer* ogl2_group_cache_fetch(Document* doc, int group);
 

@@ -613,13 +613,23 @@ void shaded_faces(const Pass& ps) {
     glColor4f(1, 1, 1, 1);
 }
 
-// The widest whole-pixel width of the pens of a part's hidden edges.
+// The widest whole-pixel width of the pens of a part's hidden edges. A
+// hidden-edge buffer that is not built is not built for this: only the
+// hidden-edges pass draws it, and without that pass (the start) a large
+// project would build and hold a second edge buffer per part just for a
+// width. The pens come from the edges' attributes then, as its runs would
+// carry them.
 double hidden_edge_width(Document* doc, int part) {
     double widest = ogl2_pen_width(1);
-    const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(doc, part, 1);
-    if (!eb) return widest;
-    for (int i = 0; i < eb->run_count; ++i)
-        widest = std::max(widest, std::floor(double(ogl2_pen_width(eb->runs[i].value1))));
+    if (const EdgeVertexBuffer* eb = ogl2_element_built_edge_buffer(doc, part, 1)) {
+        for (int i = 0; i < eb->run_count; ++i)
+            widest = std::max(widest, std::floor(double(ogl2_pen_width(eb->runs[i].value1))));
+        return widest;
+    }
+    int pens[4];
+    const int n = ogl2_hidden_edge_run_pens(doc, part, pens);
+    for (int i = 0; i < n; ++i)
+        widest = std::max(widest, std::floor(double(ogl2_pen_width(pens[i]))));
     return widest;
 }
 

@@ -795,4 +795,60 @@ TEST_F(Upload, TheSelectionLookupIsBuiltOncePerFrame) {
     ogl2_part_selection_flags_free(&b);
 }
 
+// The solid depth pass takes the pens of the hidden-edge runs without
+// building the buffer: they must be the pens the built buffer's runs carry,
+// in both layouts, with and without highlighted edges of either state.
+TEST_F(Upload, HiddenEdgeRunPensAreThoseOfTheBuiltBuffer) {
+    doc_set_pen_width(d.doc, 2, 0.5);   // UkpenSolid
+    doc_set_pen_width(d.doc, 25, 0.9);  // second state
+    doc_set_pen_width(d.doc, 27, 0.3);  // selected
+    struct Case {
+        const char* name;
+        int line_program;
+        std::vector<int> edges;  // signed part-relative edge numbers
+    };
+    const Case cases[] = {
+        {"fixed, nothing selected", 1, {}},
+        {"fixed, edges of both states", 1, {1, -4}},
+        {"program, nothing selected", 2, {}},
+        {"program, a selected edge", 2, {1}},
+        {"program, both states in one run", 2, {1, -2}},
+        {"program, both states and a faceless edge", 2, {-1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d->settings.line_program = c.line_program;
+        const EdgePart ep = add_edge_part(d.doc);
+        std::vector<int> items;
+        for (int e : c.edges)
+            items.push_back(e < 0 ? -(-e + ep.first_edge - 1) : e + ep.first_edge - 1);
+        pick_element_selection_free();
+        if (!items.empty())
+            select_elements(kSelectionEdges, items, std::vector<int>(items.size(), ep.part));
+        ogl2_selection_maps_free();
+        int pens[4] = {};
+        const int n = ogl2_hidden_edge_run_pens(d.doc, ep.part, pens);
+        ASSERT_GE(n, 1);
+        const EdgeVertexBuffer* b = ogl2_element_edge_buffer(d.doc, ep.part, 1);
+        ASSERT_NE(b, nullptr);
+        std::vector<int> built, found(pens, pens + n);
+        for (int i = 0; i < b->run_count; ++i) built.push_back(b->runs[i].value1);
+        std::sort(built.begin(), built.end());
+        built.erase(std::unique(built.begin(), built.end()), built.end());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        EXPECT_EQ(found, built);
+        ogl2_selection_maps_free();
+    }
+}
+
+TEST_F(Upload, HiddenEdgeRunPensOfPartsWithoutDrawnEdges) {
+    int pens[4] = {};
+    const int none = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{1, 2, 3}}, {});
+    EXPECT_EQ(ogl2_hidden_edge_run_pens(d.doc, none, pens), -1) << "no edges: the build fails";
+    const int class0 = build_part(d.doc, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{1, 2, 3}},
+                                  {{-1, -2, 1, 0}, {-2, -3, 1, 0}});
+    EXPECT_EQ(ogl2_hidden_edge_run_pens(d.doc, class0, pens), 0) << "no runs";
+}
+
 }  // namespace KV_FILE_ID
