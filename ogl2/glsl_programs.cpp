@@ -68,6 +68,46 @@ unsigned build(const char* vertex_file, const char* geometry_file, const char* f
     return ogl2_create_program(vertex, geometry_file ? geometry : nullptr, fragment, callback);
 }
 
+// The preambles of the pen-line stages: the version and extensions of a
+// GLSL generation, and the names its one body (ogl2/shaders/pen_line.*)
+// uses where the generations differ.
+constexpr const char* kPenLine120 =
+    "#version 120\n"
+    "#extension GL_EXT_gpu_shader4 : require\n";
+constexpr const char* kPenLine120Names =
+    "#define VERTEX_IN attribute\n"
+    "#define VERTEX_OUT varying\n"
+    "#define GEOMETRY_IN varying in\n"
+    "#define GEOMETRY_OUT varying out\n"
+    "#define FRAGMENT_IN varying\n"
+    "#define TEXEL_FETCH_1D texelFetch1D\n"
+    "#define TEXTURE_1D_ARRAY texture1DArray\n"
+    "#define POSITION_IN(i) gl_PositionIn[i]\n";
+constexpr const char* kPenLine150 = "#version 150 compatibility\n";
+constexpr const char* kPenLine150Names =
+    "#define VERTEX_IN in\n"
+    "#define VERTEX_OUT out\n"
+    "#define GEOMETRY_IN in\n"
+    "#define GEOMETRY_OUT out\n"
+    "#define FRAGMENT_IN in\n"
+    "#define TEXEL_FETCH_1D texelFetch\n"
+    "#define TEXTURE_1D_ARRAY texture\n"
+    "#define POSITION_IN(i) gl_in[i].gl_Position\n";
+
+// Builds the pen-line program of one GLSL generation.
+unsigned build_pen_line(int glsl150) {
+    const char* vertex[5];
+    const char* geometry[5];
+    const char* fragment[5];
+    if (ogl2_pen_line_sources(GL_VERTEX_SHADER_ARB, glsl150, vertex) != 0 ||
+        ogl2_pen_line_sources(GL_GEOMETRY_SHADER_EXT, glsl150, geometry) != 0 ||
+        ogl2_pen_line_sources(GL_FRAGMENT_SHADER_ARB, glsl150, fragment) != 0)
+        return 0;
+    // The extension takes the primitives as program parameters; GLSL 1.50
+    // declares them in the geometry stage.
+    return ogl2_create_program(vertex, geometry, fragment, glsl150 ? nullptr : line_link_callback);
+}
+
 void make_background(GlslProgram* r) {
     const GLhandleARB p = build("background.vert.glsl", nullptr, "background.frag.glsl", nullptr);
     if (p == 0) return;
@@ -104,12 +144,8 @@ void make_line(GlslProgram* r) {
     // stages in GLSL 1.50, whose geometry shader declares its primitives.
     const GlFeatures f = ogl2_gl_features();
     GLhandleARB p = 0;
-    if (f.geometry_shader4)
-        p = build("pen_line.vert.glsl", "pen_line.geom.glsl", "pen_line.frag.glsl",
-                  line_link_callback);
-    if (p == 0 && f.geometry_shader_150)
-        p = build("pen_line150.vert.glsl", "pen_line150.geom.glsl", "pen_line150.frag.glsl",
-                  nullptr);
+    if (f.geometry_shader4) p = build_pen_line(0);
+    if (p == 0 && f.geometry_shader_150) p = build_pen_line(1);
     if (p == 0) return;
     r->handle = static_cast<std::int32_t>(p);
     r->StiftIndizes = attribute(p, "StiftIndizes");
@@ -151,6 +187,37 @@ void delete_program(GlslProgram* record) {
 }
 
 }  // namespace
+
+int ogl2_pen_line_sources(unsigned stage, int glsl150, const char* out[5]) {
+    const char* body = nullptr;
+    const char* stage_lines = "";
+    switch (stage) {
+        case GL_VERTEX_SHADER_ARB:
+            body = ogl2_shader_source("pen_line.vert.glsl");
+            break;
+        case GL_GEOMETRY_SHADER_EXT:
+            body = ogl2_shader_source("pen_line.geom.glsl");
+            stage_lines = glsl150 ? "layout(lines) in;\n"
+                                    "layout(triangle_strip, max_vertices = 4) out;\n"
+                                  : "#extension GL_EXT_geometry_shader4 : require\n";
+            break;
+        case GL_FRAGMENT_SHADER_ARB:
+            body = ogl2_shader_source("pen_line.frag.glsl");
+            if (!glsl150) stage_lines = "#extension GL_EXT_texture_array : require\n";
+            break;
+        default:
+            break;
+    }
+    for (int i = 0; i < 5; ++i) out[i] = nullptr;
+    if (body == nullptr) return -1;
+    // The version line first, the extensions before anything else, the
+    // primitive layout of 1.50 before the body's input arrays.
+    out[0] = glsl150 ? kPenLine150 : kPenLine120;
+    out[1] = glsl150 ? kPenLine150Names : stage_lines;
+    out[2] = glsl150 ? stage_lines : kPenLine120Names;
+    out[3] = body;
+    return 0;
+}
 
 unsigned ogl2_create_shaders(unsigned type, const char* const* sources) {
     CLoggen& log = program_log_ogl2();

@@ -1,7 +1,7 @@
 // The renderer's four GLSL programs (GLSL 1.20 through the ARB shader-object
 // entry points): background gradient, material shading, wide pen lines
 // (needs a geometry shader: GL_EXT_geometry_shader4, else GL 3.2's in a
-// compatibility context with the program's GLSL 1.50 sources) and the grid /
+// compatibility context, its one body built as GLSL 1.50) and the grid /
 // checkerboard raster. Each is
 // created on first use in the shared context and kept in one static record;
 // callers get a copy and take their fixed-function path when a getter
@@ -77,6 +77,13 @@ unsigned ogl2_create_shaders(unsigned type, const char* const* sources);
 // with every object made on the way deleted again.
 unsigned ogl2_create_program(const char* const* vertex, const char* const* geometry,
                              const char* const* fragment, int (*link_callback)(unsigned program));
+
+// The null-terminated source list of one stage of the pen-line program (a
+// stage type as above) in one GLSL generation: glsl150 0 for GLSL 1.20 with
+// GL_EXT_gpu_shader4 (and the geometry and texture-array extensions), 1 for
+// GLSL 1.50 in a compatibility context. The generation's preamble, then the
+// stage's one body. 0, or -1 (all null) for an unknown stage or source.
+int ogl2_pen_line_sources(unsigned stage, int glsl150, const char* out[5]);
 
 // Uses the record's program when it has one, or when another record is
 // given whose program differs (switching from that one to none).

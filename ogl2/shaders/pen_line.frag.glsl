@@ -1,8 +1,7 @@
 // Wide pen lines: the line-type pattern from a texture array layer chosen
 // by line type and width, and round caps by distance from the end points.
-#version 120
-#extension GL_EXT_gpu_shader4 : require
-#extension GL_EXT_texture_array : require
+// The preamble of the GLSL generation comes in front (see
+// pen_line.vert.glsl).
 
 const int OGL2_LINETYPE_MAX_WIDTH = 16;
 
@@ -11,14 +10,14 @@ uniform sampler1DArray LinetypeArray;    // one layer per line type and width
 uniform float FactorOu2Mm;               // millimetres per model unit
 uniform float AlphaOffset;
 
-varying vec4 g_colour;
-flat varying int g_linetype;
-flat varying float g_width;
-varying float g_pattern;
-noperspective varying vec3 g_line;
+FRAGMENT_IN vec4 g_colour;
+flat FRAGMENT_IN int g_linetype;
+flat FRAGMENT_IN float g_width;
+FRAGMENT_IN float g_pattern;
+noperspective FRAGMENT_IN vec3 g_line;
 
 void main() {
-    float f = texelFetch1D(LinetypeFactorMm2Tex, g_linetype, 0).a;
+    float f = TEXEL_FETCH_1D(LinetypeFactorMm2Tex, g_linetype, 0).a;
     float s = g_pattern * FactorOu2Mm * f;
     int width = min(int(g_width), OGL2_LINETYPE_MAX_WIDTH);
     float layer = float(g_linetype * OGL2_LINETYPE_MAX_WIDTH + width - 1);
@@ -28,6 +27,6 @@ void main() {
         float dist = length(vec3(min(100000.0, g_line.x), min(0.0, g_line.y), min(0.0, g_line.z)));
         rounding = 1.0 - smoothstep(g_width - 1.0, g_width + 1.0, dist);
     }
-    gl_FragColor = g_colour * texture1DArray(LinetypeArray, vec2(s, layer)) *
+    gl_FragColor = g_colour * TEXTURE_1D_ARRAY(LinetypeArray, vec2(s, layer)) *
                    vec4(1.0, 1.0, 1.0, rounding) + vec4(0.0, 0.0, 0.0, AlphaOffset);
 }

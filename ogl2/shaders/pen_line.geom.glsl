@@ -1,25 +1,29 @@
 // Wide pen lines: one segment becomes a quad W pixels wide that reaches W/2
 // pixels beyond each end (room for the round caps). Silhouette culling and
-// near-plane clipping happen here too.
-#version 120
-#extension GL_EXT_gpu_shader4 : require
-#extension GL_EXT_geometry_shader4 : require
+// near-plane clipping happen here too. The preamble of the GLSL generation
+// comes in front (see pen_line.vert.glsl); for 1.50 it declares the
+// primitives (lines in, a strip of four vertices out), which the program
+// sets as parameters for the extension.
 
 uniform sampler1D StiftColor;      // pen colours, texel n = pen n
 uniform sampler1D StiftWidthPx;    // pen widths in pixels in alpha
 uniform vec2 ViewportSizePx;
 
-flat varying in ivec4 v_pen[];
-varying in float v_pattern[];
-varying in float v_facing[];
+flat GEOMETRY_IN ivec4 v_pen[];
+GEOMETRY_IN float v_pattern[];
+GEOMETRY_IN float v_facing[];
 
-varying out vec4 g_colour;
-flat varying out int g_linetype;
-flat varying out float g_width;
-varying out float g_pattern;
-noperspective varying out vec3 g_line;   // coordinates across, along and back along the line
+GEOMETRY_OUT vec4 g_colour;
+flat GEOMETRY_OUT int g_linetype;
+flat GEOMETRY_OUT float g_width;
+GEOMETRY_OUT float g_pattern;
+noperspective GEOMETRY_OUT vec3 g_line;   // coordinates across, along and back along the line
 
-void emit(vec4 position, float pattern, vec3 line) {
+// Outputs are undefined after EmitVertex: every vertex sets all of them.
+void emit(vec4 position, float pattern, vec3 line, vec4 colour, int linetype, float width) {
+    g_colour = colour;
+    g_linetype = linetype;
+    g_width = width;
     g_pattern = pattern;
     g_line = line;
     gl_Position = position;
@@ -30,8 +34,8 @@ void main() {
     // Both faces towards the eye or both away: no silhouette.
     if (v_facing[0] * v_facing[1] > 0.0) return;
 
-    vec4 p0 = gl_PositionIn[0];
-    vec4 p1 = gl_PositionIn[1];
+    vec4 p0 = POSITION_IN(0);
+    vec4 p1 = POSITION_IN(1);
     float u0 = v_pattern[0];
     float u1 = v_pattern[1];
 
@@ -53,8 +57,8 @@ void main() {
     }
 
     ivec4 pen = v_pen[0];
-    vec4 colour = texelFetch1D(StiftColor, pen.x, 0);
-    float w = texelFetch1D(StiftWidthPx, pen.z, 0).a + float(pen.w);
+    vec4 colour = TEXEL_FETCH_1D(StiftColor, pen.x, 0);
+    float w = TEXEL_FETCH_1D(StiftWidthPx, pen.z, 0).a + float(pen.w);
 
     vec3 n0 = p0.xyz / p0.w;
     vec3 n1 = p1.xyz / p1.w;
@@ -71,16 +75,13 @@ void main() {
     vec2 new_w = 1.0 / mm.yw;
     vec2 new_u = mm.xz * new_w;
 
-    g_colour = colour;
-    g_linetype = pen.y;
-    g_width = w;
     emit(vec4(n0.xy - across - along.xy, n0.z - along.z, 1.0) * new_w.x, new_u.x,
-         vec3(-w, -w, w + len));
+         vec3(-w, -w, w + len), colour, pen.y, w);
     emit(vec4(n0.xy + across - along.xy, n0.z - along.z, 1.0) * new_w.x, new_u.x,
-         vec3(w, -w, w + len));
+         vec3(w, -w, w + len), colour, pen.y, w);
     emit(vec4(n1.xy - across + along.xy, n1.z + along.z, 1.0) * new_w.y, new_u.y,
-         vec3(-w, w + len, -w));
+         vec3(-w, w + len, -w), colour, pen.y, w);
     emit(vec4(n1.xy + across + along.xy, n1.z + along.z, 1.0) * new_w.y, new_u.y,
-         vec3(w, w + len, -w));
+         vec3(w, w + len, -w), colour, pen.y, w);
     EndPrimitive();
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
 #include "gl_test_window.h"
 #include "model/document.h"
@@ -139,17 +140,40 @@ TEST_F(Programs, PenLineProgramTakesTheGeometryShadersTheDriverHas) {
     ogl2_gl_features_override(nullptr);
 }
 
-TEST_F(Programs, PenLineVertexAndFragmentStagesCompile) {
-    if (!GLEW_EXT_gpu_shader4) GTEST_SKIP() << "driver without GL_EXT_gpu_shader4";
-    for (const auto& [type, file] : {std::pair{GL_VERTEX_SHADER_ARB, "pen_line.vert.glsl"},
-                                     std::pair{GL_FRAGMENT_SHADER_ARB, "pen_line.frag.glsl"}}) {
-        const char* sources[] = {ogl2_shader_source(file), nullptr};
-        ASSERT_NE(sources[0], nullptr) << file;
-        const unsigned shader = ogl2_create_shaders(type, sources);
-        EXPECT_NE(shader, 0u) << file;
-        if (shader != 0) glDeleteObjectARB(shader);
+// Each stage of the pen-line program compiles from its one body in every
+// GLSL generation the driver has.
+TEST_F(Programs, PenLineStagesCompileInEachGeneration) {
+    const GlFeatures f = ogl2_gl_features();
+    struct Generation {
+        int glsl150;
+        bool have;           // vertex and fragment stages
+        bool have_geometry;  // the geometry stage
+    };
+    const Generation generations[] = {
+        {0, GLEW_EXT_gpu_shader4 && GLEW_EXT_texture_array, f.geometry_shader4 != 0},
+        {1, f.geometry_shader_150 != 0, f.geometry_shader_150 != 0},
+    };
+    int compiled = 0;
+    for (const Generation& g : generations) {
+        for (const unsigned type :
+             {unsigned(GL_VERTEX_SHADER_ARB), unsigned(GL_GEOMETRY_SHADER_EXT),
+              unsigned(GL_FRAGMENT_SHADER_ARB)}) {
+            SCOPED_TRACE(testing::Message() << "glsl150 " << g.glsl150 << ", stage " << type);
+            const char* sources[5];
+            ASSERT_EQ(ogl2_pen_line_sources(type, g.glsl150, sources), 0);
+            ASSERT_NE(sources[3], nullptr);
+            EXPECT_EQ(std::strncmp(sources[0], "#version", 8), 0) << "the version comes first";
+            if (!(type == GL_GEOMETRY_SHADER_EXT ? g.have_geometry : g.have)) continue;
+            const unsigned shader = ogl2_create_shaders(type, sources);
+            EXPECT_NE(shader, 0u);
+            if (shader != 0) glDeleteObjectARB(shader);
+            ++compiled;
+        }
     }
-    ASSERT_NE(ogl2_shader_source("pen_line.geom.glsl"), nullptr);
+    EXPECT_GT(compiled, 0) << "the driver offers no generation at all";
+    const char* sources[5];
+    EXPECT_EQ(ogl2_pen_line_sources(0x1234, 0, sources), -1);
+    EXPECT_EQ(sources[0], nullptr);
 }
 
 TEST_F(Programs, DeletingFreesAllAndTheNextUseCreatesThemAgain) {
