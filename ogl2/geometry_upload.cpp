@@ -337,22 +337,29 @@ private:
 
 constexpr int kFixedWidths[4] = {12, 4, 4, 4};      // position, pen, length, edge flag
 constexpr int kProgramWidths[4] = {12, 12, 4, 16};  // position, normal, length, 4 ints
+// In a shared store the four attributes of the pen-line layout are a byte
+// each (GL reads them into the same integer attribute): 32 bytes a vertex
+// instead of 44, for the parts whose attributes all lie in 0..255.
+constexpr int kProgramStoreWidths[4] = {12, 12, 4, 4};
+static_assert(12 + 12 + 4 + 4 == kEdgeShaderStoreVertexBytes);
 
 // Writes an edge layout into scratch and hands it on: to a range of a shared
-// store (interleaved) when `shared` and the stores take it, else planar into
-// a buffer of the record's own or client memory. The run array is taken over
-// by the record (freed on failure). 0 or -1.
+// store (interleaved, store_vertex_bytes a vertex) when `shared` and the
+// stores take it, else planar (vertex_bytes a vertex) into a buffer of the
+// record's own or client memory. The run array is taken over by the record
+// (freed on failure). 0 or -1.
 template <class Write>
 int finish_edge_buffer(SharedBufferKind kind, EdgeVertexBuffer* buffer, EdgeDrawRun* runs,
-                       int run_count, int kinds, int vertices, int vertex_bytes, bool shared,
-                       Write write) {
+                       int run_count, int kinds, int vertices, int vertex_bytes,
+                       int store_vertex_bytes, bool shared, Write write) {
     const int bytes = vertices * vertex_bytes;
-    unsigned char* data = scratch(static_cast<size_t>(std::max(bytes, 1)));
+    const int store_bytes = vertices * store_vertex_bytes;
+    unsigned char* data = scratch(static_cast<size_t>(std::max({bytes, store_bytes, 1})));
     bool placed = false;
     if (data != nullptr && shared && ogl2_shared_buffers_in_use() &&
         ogl2_buffer_entry_points_present()) {
         write(data, std::true_type{});
-        placed = ogl2_shared_buffer_upload(kind, &buffer->buffer, data, bytes) == 0;
+        placed = ogl2_shared_buffer_upload(kind, &buffer->buffer, data, store_bytes) == 0;
     }
     if (!placed) {
         if (data != nullptr) write(data, std::false_type{});
@@ -818,7 +825,8 @@ int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* re
         }
     };
     return finish_edge_buffer(SharedBufferKind::FixedEdges, buffer, runs, run_count, kinds,
-                              vertices, kEdgeFixedVertexBytes, shared, write);
+                              vertices, kEdgeFixedVertexBytes, kEdgeFixedVertexBytes, shared,
+                              write);
 }
 
 // The pen-line program's layout of records sorted into s.order and s.runs.
@@ -855,23 +863,43 @@ int shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
         }
         kinds |= run.flags & 7;
     }
+    // The byte-wide attributes of a store hold every part of pens 1..39 and
+    // the line types the line-type textures can have; any other value keeps
+    // the part in a buffer of its own.
+    const auto byte = [](int v) { return v >= 0 && v <= 255; };
+    bool bytes_fit = true;
+    for (std::size_t k = 0; k < n && bytes_fit; ++k) {
+        const EdgeVertexRecord& rec = records[k];
+        bytes_fit =
+            byte(rec.display_pen) && byte(rec.linetype) && byte(rec.own_pen) && byte(rec.wider);
+    }
     auto write = [&](unsigned char* data, auto interleaved) {
-        FieldWriter<decltype(interleaved)::value> out(data, n, kProgramWidths);
+        constexpr bool in_store = decltype(interleaved)::value;
+        FieldWriter<in_store> out(data, n, in_store ? kProgramStoreWidths : kProgramWidths);
         for (std::size_t k = 0; k < n; ++k) {
             const EdgeVertexRecord& rec = sorted[k];
             const float position[3] = {rec.x, rec.y, rec.z};
             const float normal[3] = {rec.nx, rec.ny, rec.nz};
             const float length[1] = {rec.running_length};
-            const std::int32_t attributes[4] = {rec.display_pen, rec.linetype, rec.own_pen,
-                                                rec.wider};
             out.put(0, k, position);
             out.put(1, k, normal);
             out.put(2, k, length);
-            out.put(3, k, attributes);
+            if constexpr (in_store) {
+                const std::uint8_t attributes[4] = {static_cast<std::uint8_t>(rec.display_pen),
+                                                    static_cast<std::uint8_t>(rec.linetype),
+                                                    static_cast<std::uint8_t>(rec.own_pen),
+                                                    static_cast<std::uint8_t>(rec.wider)};
+                out.put(3, k, attributes);
+            } else {
+                const std::int32_t attributes[4] = {rec.display_pen, rec.linetype, rec.own_pen,
+                                                    rec.wider};
+                out.put(3, k, attributes);
+            }
         }
     };
     return finish_edge_buffer(SharedBufferKind::ProgramEdges, buffer, runs, run_count, kinds, count,
-                              kEdgeShaderVertexBytes, shared, write);
+                              kEdgeShaderVertexBytes, kEdgeShaderStoreVertexBytes,
+                              shared && bytes_fit, write);
 }
 
 }  // namespace

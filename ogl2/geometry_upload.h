@@ -47,6 +47,9 @@ struct EdgeVertexRecord {
 // Bytes per vertex of the two edge layouts.
 inline constexpr int kEdgeFixedVertexBytes = 24;   // position, pen, length, edge flag
 inline constexpr int kEdgeShaderVertexBytes = 44;  // position, normal, length, 4 ints
+// A pen-line vertex in a shared store: position, normal, length, and the
+// four attributes as unsigned bytes.
+inline constexpr int kEdgeShaderStoreVertexBytes = 32;
 
 // The selection of one part for its edges and faces. Arrays are indexed by
 // element number minus the first; null when nothing of that kind is

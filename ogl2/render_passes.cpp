@@ -752,8 +752,22 @@ EdgeArrays edge_arrays(const GlBufferObject& b, int vertex_bytes, const int (&wi
     return a;
 }
 
-constexpr int kFixedWidths[4] = {12, 4, 4, 4};      // position, pen, length, edge flag
-constexpr int kProgramWidths[4] = {12, 12, 4, 16};  // position, normal, length, 4 ints
+constexpr int kFixedWidths[4] = {12, 4, 4, 4};          // position, pen, length, edge flag
+constexpr int kProgramWidths[4] = {12, 12, 4, 16};      // position, normal, length, 4 ints
+constexpr int kProgramStoreWidths[4] = {12, 12, 4, 4};  // the 4 attributes a byte each
+
+// The pen-line layout's arrays and the type of its integer attributes: four
+// ints a vertex, planar, in a buffer of its own or client memory; four bytes,
+// interleaved, in a shared store.
+struct ProgramArrays {
+    EdgeArrays at;
+    GLenum attribute_type;
+};
+ProgramArrays program_arrays(const GlBufferObject& b) {
+    if (ogl2_shared_buffer_is_range(b))
+        return {edge_arrays(b, kEdgeShaderStoreVertexBytes, kProgramStoreWidths), GL_UNSIGNED_BYTE};
+    return {edge_arrays(b, kEdgeShaderVertexBytes, kProgramWidths), GL_INT};
+}
 
 // Points the fixed-function edge arrays at a buffer whose first byte is base.
 void fixed_edge_pointers(const GLvoid* base, const EdgeArrays& a) {
@@ -787,11 +801,13 @@ void fixed_edge_arrays(bool on) {
 
 // Points the pen-line program's edge arrays at a buffer whose first byte is
 // base and enables them (the vertex array is on for the whole pass).
-void program_edge_pointers(const GlslProgram* program, const GLvoid* base, const EdgeArrays& a) {
+void program_edge_pointers(const GlslProgram* program, const GLvoid* base,
+                           const ProgramArrays& arrays) {
+    const EdgeArrays& a = arrays.at;
     glVertexPointer(3, GL_FLOAT, a.stride, offset(base, a.at[0]));
     if (program->StiftIndizes >= 0) {
         glEnableVertexAttribArrayARB(program->StiftIndizes);
-        glVertexAttribIPointerEXT(program->StiftIndizes, 4, GL_INT, a.stride,
+        glVertexAttribIPointerEXT(program->StiftIndizes, 4, arrays.attribute_type, a.stride,
                                   offset(base, a.at[3]));
     }
     if (program->FaceNormal >= 0) {
@@ -847,11 +863,10 @@ void program_edges(const Pass& ps, const GlslProgram* program, const double* eye
         if (bound != eb->buffer.name) {
             flush();
             glBindBuffer(GL_ARRAY_BUFFER, eb->buffer.name);
-            program_edge_pointers(program, nullptr,
-                                  edge_arrays(eb->buffer, kEdgeShaderVertexBytes, kProgramWidths));
+            program_edge_pointers(program, nullptr, program_arrays(eb->buffer));
             bound = eb->buffer.name;
         }
-        const GLint first = ogl2_shared_buffer_offset(eb->buffer) / kEdgeShaderVertexBytes;
+        const GLint first = ogl2_shared_buffer_offset(eb->buffer) / kEdgeShaderStoreVertexBytes;
         for (int i = 0; i < eb->run_count; ++i) {
             const EdgeDrawRun& run = eb->runs[i];
             if (ogl2_edge_run_requested(run.flags, kinds)) lines.add(first + run.first, run.count);
@@ -1163,8 +1178,7 @@ int ogl2_draw_edge_buffer_program(const GlslProgram* program, const double* eye,
     glPushMatrix();
     multiply_matrix(buffer->apply_matrix, buffer->matrix);
     const GLvoid* base = buffer_base(buffer->buffer);
-    program_edge_pointers(program, base,
-                          edge_arrays(buffer->buffer, kEdgeShaderVertexBytes, kProgramWidths));
+    program_edge_pointers(program, base, program_arrays(buffer->buffer));
     for (int i = 0; i < buffer->run_count; ++i) {
         const EdgeDrawRun& run = buffer->runs[i];
         if (!ogl2_edge_run_requested(run.flags, kinds)) continue;

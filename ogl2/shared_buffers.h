@@ -24,7 +24,7 @@ enum class SharedBufferKind : int {
     Faces = 0,         // FaceVertex, 32 bytes
     Points = 1,        // PointVertex, 16 bytes
     FixedEdges = 2,    // fixed-function edge vertex: position, pen, length, edge flag; 24 bytes
-    ProgramEdges = 3,  // pen-line edge vertex: position, normal, length, 4 ints; 44 bytes
+    ProgramEdges = 3,  // pen-line edge vertex: position, normal, length, 4 bytes; 32 bytes
 };
 inline constexpr int kSharedBufferKinds = 4;
 

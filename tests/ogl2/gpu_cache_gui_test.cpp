@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "model/geometry_tables.h"
 #include "model/part_slots.h"
+#include "model/part_table.h"
 #include "model/services_used.h"
 #include "ogl2/geometry_upload.h"
+#include "ogl2/glsl_programs.h"
 #include "ogl2/shared_buffers.h"
 #include "tests/model/solid_fixture.h"
 #include "tests/model/model_fixture.h"
@@ -117,6 +122,80 @@ TEST_F(CacheGl, FetchedBuffersAreUploadedAsStaticDrawAndReleasedFromClientMemory
     }
     ogl2_element_cache_invalidate(d.doc, box, 0x8F, 0, 0, 0, 0);
     EXPECT_EQ(faces->buffer.name, 0u);
+}
+
+// On the pen-line path a part's edges lie in a shared store as 32-byte
+// vertices whose four attributes are bytes (display pen, line type, own pen,
+// wider), and read back as the planar layout of a buffer of their own holds
+// them with four ints; a part with a value a byte cannot hold keeps a buffer
+// of its own.
+TEST_F(CacheGl, PenLineEdgesTakeByteAttributesInAStore) {
+    d->settings.line_program = kLinePathProgram;
+    const int box = add_solid(d.doc, box_spec(1, 2, 3));
+    const int first = doc_part_first_edge(*d.doc, box);
+    doc_edge_set_linetype_pen(d.doc, box, first, 3, 7);
+    const auto read = [](const GlBufferObject& b) {
+        std::vector<unsigned char> out(std::size_t(b.size));
+        glBindBuffer(GL_ARRAY_BUFFER, b.name);
+        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(b), b.size, out.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return out;
+    };
+    const auto i32 = [](const std::vector<unsigned char>& v, std::size_t at) {
+        std::int32_t x;
+        std::memcpy(&x, v.data() + at, sizeof x);
+        return x;
+    };
+    const auto f32 = [](const std::vector<unsigned char>& v, std::size_t at) {
+        float x;
+        std::memcpy(&x, v.data() + at, sizeof x);
+        return x;
+    };
+
+    ogl2_shared_buffers_use(0);
+    const EdgeVertexBuffer* own = ogl2_element_edge_buffer(d.doc, box, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_FALSE(ogl2_shared_buffer_is_range(own->buffer));
+    const std::size_t n = std::size_t(own->buffer.size) / kEdgeShaderVertexBytes;
+    ASSERT_GT(n, 0u);
+    const std::vector<unsigned char> planar = read(own->buffer);
+    ogl2_element_cache_invalidate(d.doc, box, 0x08, 0, 0, 0, 0);
+
+    ogl2_shared_buffers_use(1);
+    const EdgeVertexBuffer* stored = ogl2_element_edge_buffer(d.doc, box, 0);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(ogl2_shared_buffer_is_range(stored->buffer));
+    EXPECT_EQ(stored->buffer.size, int(n) * kEdgeShaderStoreVertexBytes);
+    EXPECT_EQ(ogl2_shared_buffer_offset(stored->buffer) % kEdgeShaderStoreVertexBytes, 0)
+        << "ranges start at whole vertices";
+    const std::vector<unsigned char> interleaved = read(stored->buffer);
+    bool dashed = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const std::size_t v = k * kEdgeShaderStoreVertexBytes;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(f32(interleaved, v + 4 * c), f32(planar, 12 * k + 4 * c)) << "position";
+            EXPECT_EQ(f32(interleaved, v + 12 + 4 * c), f32(planar, 12 * n + 12 * k + 4 * c))
+                << "normal";
+        }
+        EXPECT_EQ(f32(interleaved, v + 24), f32(planar, 24 * n + 4 * k)) << "running length";
+        for (int a = 0; a < 4; ++a)
+            EXPECT_EQ(int(interleaved[v + 28 + a]), i32(planar, 28 * n + 16 * k + 4 * a))
+                << "attribute " << a;
+        dashed = dashed || interleaved[v + 29] == 3;
+    }
+    EXPECT_TRUE(dashed) << "the dashed edge's line type is there";
+
+    // A pen beyond a byte (the hidden edges' pen is a setting): the part's
+    // hidden edges keep a buffer of their own with ints.
+    d->settings.UkpenSolid = 300;
+    const EdgeVertexBuffer* wide = ogl2_element_edge_buffer(d.doc, box, 1);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_FALSE(ogl2_shared_buffer_is_range(wide->buffer));
+    const std::vector<unsigned char> ints = read(wide->buffer);
+    const std::size_t m = ints.size() / kEdgeShaderVertexBytes;
+    ASSERT_GT(m, 0u);
+    for (std::size_t k = 0; k < m; ++k) EXPECT_EQ(i32(ints, 28 * m + 16 * k), 300) << k;
 }
 
 }  // namespace KV_FILE_ID
