@@ -117,27 +117,43 @@ const void* pl_interned_sort_key(const char* text) {
 
 namespace {
 
-std::size_t slot_of(uint32_t hash, int shift) {
-    return static_cast<std::size_t>((uint64_t{hash} * 0x9e3779b97f4a7c15ull) >> shift);
+// A hash of a short text read eight bytes at a time.
+uint64_t memo_hash(const char* text, std::size_t length) {
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, text + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, text + i, length - i);
+    h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 29);
+}
+
+std::size_t slot_of(uint64_t hash, int shift) {
+    return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ull) >> shift);
 }
 
 }  // namespace
 
 PLInternMemo::~PLInternMemo() {
-    for (PLInternedText* entry : slots_) {
-        if (entry) pl_release_interned(table_, text_of(entry));
+    for (const Slot& slot : slots_) {
+        if (slot.entry) pl_release_interned(table_, text_of(slot.entry));
     }
 }
 
 const char* PLInternMemo::intern(const char* text) {
     if (!text) return nullptr;
     const std::size_t length = std::strlen(text);
-    const uint32_t hash = hash_super_fast(text, static_cast<int>(length + 1));
+    const uint64_t hash = memo_hash(text, length);
     if (!slots_.empty()) {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t s = slot_of(hash, shift_); slots_[s]; s = (s + 1) & mask) {
-            PLInternedText* entry = slots_[s];
-            if (entry->hash == hash && static_cast<std::size_t>(entry->length) == length &&
+        for (std::size_t s = slot_of(hash, shift_); slots_[s].entry; s = (s + 1) & mask) {
+            PLInternedText* entry = slots_[s].entry;
+            if (slots_[s].hash == hash && static_cast<std::size_t>(entry->length) == length &&
                 std::memcmp(text_of(entry), text, length) == 0) {
                 ++entry->uses;
                 return text_of(entry);
@@ -147,21 +163,21 @@ const char* PLInternMemo::intern(const char* text) {
     const char* shared = pl_intern_text(table_, text);
     if (!shared) return nullptr;
     if (2 * (used_ + 1) > slots_.size()) {
-        std::vector<PLInternedText*> old(std::max<std::size_t>(64, 2 * slots_.size()), nullptr);
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()), Slot{0, nullptr});
         old.swap(slots_);
         shift_ = 64 - std::countr_zero(slots_.size());
-        for (PLInternedText* entry : old) {
-            if (!entry) continue;
-            std::size_t s = slot_of(entry->hash, shift_);
-            while (slots_[s]) s = (s + 1) & (slots_.size() - 1);
-            slots_[s] = entry;
+        for (const Slot& slot : old) {
+            if (!slot.entry) continue;
+            std::size_t s = slot_of(slot.hash, shift_);
+            while (slots_[s].entry) s = (s + 1) & (slots_.size() - 1);
+            slots_[s] = slot;
         }
     }
     PLInternedText* entry = entry_of_text(shared);
     ++entry->uses;  // the memo's own
     std::size_t s = slot_of(hash, shift_);
-    while (slots_[s]) s = (s + 1) & (slots_.size() - 1);
-    slots_[s] = entry;
+    while (slots_[s].entry) s = (s + 1) & (slots_.size() - 1);
+    slots_[s] = Slot{hash, entry};
     ++used_;
     return shared;
 }

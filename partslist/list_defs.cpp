@@ -14,6 +14,7 @@
 #include "model/ngo_table.h"
 #include "model/services_used.h"
 #include "partslist/column_types.h"
+#include "partslist/list_internal.h"
 #include "plot/plot_sheets.h"
 
 namespace {
@@ -182,6 +183,7 @@ void free_list(PLList* l) {
     std::free(l->foot_text);
     std::free(l->layer_string);
     pl_free_interned_table(&l->interned);
+    pl_free_item_pool(l);
     *l = PLList{};
 }
 
@@ -199,21 +201,43 @@ int resize_cells(PLCellValue** cells, int old_capacity, int capacity, TreeNode**
     return 0;
 }
 
+// Resizes cells that lie in their item's pool slot of `slot_cells` cells:
+// in place while they fit, else into an array of their own.
+int resize_slot_cells(PLCellValue** cells, int old_capacity, int capacity, int slot_cells,
+                      TreeNode** interned) {
+    if (capacity + 1 <= slot_cells) {
+        for (int c = capacity + 1; c <= old_capacity; ++c) pl_clear_cell(&(*cells)[c], interned);
+        for (int c = old_capacity + 1; c <= capacity; ++c) (*cells)[c] = PLCellValue{};
+        return 0;
+    }
+    void* grown = reallocate(nullptr, static_cast<std::size_t>(capacity + 1) * sizeof(PLCellValue));
+    if (!grown) return -1;
+    auto* cells_now = static_cast<PLCellValue*>(grown);
+    for (int c = 0; c <= capacity; ++c)
+        cells_now[c] = c <= old_capacity ? (*cells)[c] : PLCellValue{};
+    *cells = cells_now;
+    return 0;
+}
+
 PLItemNode* item_of(TreeNode* node) {
     // index_link is the first member: the node's address is the item's.
     return reinterpret_cast<PLItemNode*>(node);
 }
 
+// Frees an item that is not the pool's (the pool's went at once).
 int free_item(TreeNode* node, void* user) {
     auto* list = static_cast<PLList*>(user);
     PLItemNode* item = item_of(node);
+    if (pl_pool_holds(list, item)) return 0;
     if (item->cells) {
+        // The cells go with the item: only their texts need handing back.
         for (int c = 0; c <= list->column_capacity; ++c) {
-            pl_clear_cell(&item->cells[c], &list->interned);
+            PLCellValue& cell = item->cells[c];
+            if (cell.text && (cell.flags & (kPLCellOwned | kPLCellInterned)))
+                pl_clear_cell_text(&cell, &list->interned);
         }
-        std::free(item->cells);
     }
-    std::free(item);
+    pl_pool_free_item(list, item);
     return 0;
 }
 
@@ -343,6 +367,9 @@ int pl_resize_item_values(PLList* list, int capacity) {
                 std::free(item->cells);
                 item->cells = nullptr;
             }
+        } else if (const int in_slot = pl_pool_slot_cells(list, item); in_slot > 0) {
+            if (resize_slot_cells(&item->cells, item_old, capacity, in_slot, &list->interned) < 0)
+                rc = KV_FAIL;
         } else if (resize_cells(&item->cells, item_old, capacity, &list->interned) < 0) {
             rc = KV_FAIL;
         }
@@ -880,6 +907,7 @@ void pl_move_column(Document* doc, int n, int from, int to) {
 // =============================================================================
 
 void pl_drop_items(PLList* list) {
+    pl_pool_drop_all(list);
     tree_destroy(&list->item_index, free_item, list);
     list->changed_ring = nullptr;
     PLItemNode& root = list->root;

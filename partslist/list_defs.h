@@ -49,8 +49,12 @@ inline constexpr int kPLKindExtra = 18;  // has a value slot, never an item
 
 // An item of an evaluated list: one element (part, group or non-geometric
 // object), or the list's root item, whose row is the totals row. Items are
-// single allocations kept in the list's item index through `index_link`;
-// their cells are a separate array of (column capacity + 1) cells.
+// kept in the list's item index through `index_link`; their memory comes
+// from the list's item pool, or is a single allocation of its own; their
+// cells are an array of (column capacity + 1) cells, in the item's pool slot
+// or allocated apart.
+struct PLItemPool;
+
 struct PLItemNode {
     TreeNode index_link;       // the list's item index, by kind, then key
     TreeNode child_link;       // the parent's child order
@@ -133,6 +137,7 @@ struct PLList {
     int32_t items_built;
     PLItemNode* changed_ring;  // last member of the ring of changed items
     TreeNode* interned;        // the list's interned texts
+    PLItemPool* item_pool;     // the memory of the items, kept across evaluations
 };
 
 // ---- element lookups by item kind -------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -53,8 +54,12 @@ public:
     const char* intern(const char* text);
 
 private:
+    struct Slot {
+        uint64_t hash;  // the memo's own hash of the text, quicker than the table's
+        PLInternedText* entry;
+    };
     TreeNode** table_;
-    std::vector<PLInternedText*> slots_;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
     int shift_ = 64;
 };
@@ -75,3 +80,25 @@ void pl_cache_aggregate_cells(Document* doc, PLList* list, PLItemNode* item,
 // are dropped, to be built anew at the next evaluation (-1).
 int pl_update_item(Document* doc, PLList* list, int kind, int index, int key, uint32_t m1,
                    uint32_t m2, uint32_t m3, uint32_t m4, uint32_t m5);
+
+// ---- the item pool -----------------------------------------------------------------
+
+// A zeroed item from the list's pool, with zeroed cells for the list's
+// column capacity (none when the list has no columns); null when memory is
+// exhausted.
+PLItemNode* pl_pool_new_item(PLList* list);
+// Makes room for `count` more items in as few blocks as possible.
+void pl_pool_reserve(PLList* list, std::size_t count);
+// Frees the item and its cell array, whose texts must be released already.
+// An item or a cell array that is not the pool's is freed with std::free.
+void pl_pool_free_item(PLList* list, PLItemNode* item);
+// Frees every item of the pool at once, with the texts of their cells;
+// the items stay linked wherever they were (the caller forgets them).
+void pl_pool_drop_all(PLList* list);
+// True when the item's memory is the pool's.
+bool pl_pool_holds(const PLList* list, const PLItemNode* item);
+// The cells that the item's pool slot holds when its cells lie there (they
+// are then not reallocated), else 0.
+int pl_pool_slot_cells(const PLList* list, const PLItemNode* item);
+// Frees the pool's memory; the list must hold no item.
+void pl_free_item_pool(PLList* list);

@@ -288,8 +288,7 @@ void detach(PLList* list, PLItemNode* item) {
 
 void free_item(PLList* list, PLItemNode* item) {
     clear_cells(list, item);
-    std::free(item->cells);
-    std::free(item);
+    pl_pool_free_item(list, item);
 }
 
 // Takes the item out of every tree and the ring and frees it; its children
@@ -841,8 +840,14 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
     std::vector<PLItemNode*>& items = *batch;
     items.clear();
     items.reserve(level.size());
+    Scratch<PLItemNode*> linked_already;
+    std::vector<PLItemNode*>& placed_before = *linked_already;
+    placed_before.clear();
     for (PLItemNode* item : level) {
-        if (linked(item->child_link)) continue;
+        if (linked(item->child_link)) {
+            placed_before.push_back(item);
+            continue;
+        }
         // The tie-breaks of items never merged are no ordering of keys.
         if ((item->flags & 2) || item->parent->child_order || item->parent->row_order) return false;
         items.push_back(item);
@@ -893,8 +898,14 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
         PLItemNode* head = items[classes.first[k]];
         run_of[k] = ++ctx.list->run_id_counter;
         head->run_count = static_cast<int32_t>(classes.size[k]);
-        ctx.pending->push_back(head);
     }
+    // Rows go to the items of the level that were placed before (they may
+    // have lost theirs) and to the first item of every class: the run heads
+    // and the items in no run. The other items of the batch need none.
+    std::vector<PLItemNode*>& pending = *ctx.pending;
+    pending.clear();
+    pending.assign(placed_before.begin(), placed_before.end());
+    for (uint32_t r = 0; r < count; ++r) pending.push_back(items[classes.first[order[r]]]);
     for (std::size_t i = 0; i < n; ++i) {
         const int32_t run = run_of[class_of[i]];
         if (run == 0) continue;
@@ -970,16 +981,8 @@ Made new_item(Document* doc, PLList* list, int kind, int index, PLItemNode** out
     }
     const int key = pl_element_id(*doc, kind, index);
     if (key == 0) return Made::kRefused;
-    auto* item = static_cast<PLItemNode*>(std::calloc(1, sizeof(PLItemNode)));
+    PLItemNode* item = pl_pool_new_item(list);
     if (!item) return Made::kNoMemory;
-    if (list->columns) {
-        item->cells = static_cast<PLCellValue*>(
-            std::calloc(static_cast<std::size_t>(list->column_capacity) + 1, sizeof(PLCellValue)));
-        if (!item->cells) {
-            std::free(item);
-            return Made::kNoMemory;
-        }
-    }
     item->element_kind = kind;
     item->element_key = key;
     item->element_index = index;
@@ -1004,13 +1007,20 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
 }
 
 // One item per shown part, per non-geometric object and, in a tree list,
-// per group, in the ring in that order; of elements sharing a key only the
-// first. The index is linked at once from the items sorted by kind and key.
-// 0, or -1 when memory ran out.
-int build_list_items(Document* doc, PLList* list) {
+// per group, into `items` in that order (not yet in the ring); of elements
+// sharing a key only the first. The index is linked at once from the items
+// sorted by kind and key. 0, or -1 when memory ran out.
+int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& items) {
+    items.clear();
     Scratch<PLItemNode*> all;
     std::vector<PLItemNode*>& made = *all;
     made.clear();
+    const int parts = doc_part_count(*doc);
+    const int objects = doc_ngo_count(doc, -1);
+    const int groups = list->flags & 1 ? doc_group_count(doc, -1) : 0;
+    pl_pool_reserve(list, static_cast<std::size_t>(std::max(parts, 0)) +
+                              static_cast<std::size_t>(std::max(objects, 0)) +
+                              static_cast<std::size_t>(std::max(groups, 0)));
     auto make_all = [&](int kind, int count) {
         for (int i = 1; i <= count; ++i) {
             PLItemNode* item = nullptr;
@@ -1020,9 +1030,8 @@ int build_list_items(Document* doc, PLList* list) {
         }
         return true;
     };
-    bool ok = make_all(kPLKindPart, doc_part_count(*doc)) &&
-              make_all(kPLKindObject, doc_ngo_count(doc, -1));
-    if (ok && (list->flags & 1)) ok = make_all(kPLKindGroup, doc_group_count(doc, -1));
+    bool ok = make_all(kPLKindPart, parts) && make_all(kPLKindObject, objects);
+    if (ok && (list->flags & 1)) ok = make_all(kPLKindGroup, groups);
     if (!ok) {
         for (PLItemNode* item : made) free_item(list, item);
         return KV_FAIL;
@@ -1052,7 +1061,7 @@ int build_list_items(Document* doc, PLList* list) {
         if (item->flags & kDuplicate)
             free_item(list, item);
         else
-            ring_append(list, item);
+            items.push_back(item);
     }
     return 0;
 }
@@ -1087,7 +1096,9 @@ int pl_evaluate_list(Document* doc, int n) {
     bool fresh = false;
     if (!list->items_built) {
         pl_drop_items(list);
-        const int rc = build_list_items(doc, list);
+        Scratch<PLItemNode*> built;
+        std::vector<PLItemNode*>& items = *built;
+        const int rc = build_list_items(doc, list, items);
         if (rc < 0) {
             pl_drop_items(list);
             return rc;
@@ -1095,6 +1106,19 @@ int pl_evaluate_list(Document* doc, int n) {
         list->root.flags = 1;
         list->items_built = 1;
         fresh = true;
+        if (!(list->flags & 1)) {
+            // A flat list built anew: every item goes under the root, which
+            // comes last as their only ancestor. The walks of the changed
+            // ring below would find just that.
+            if (items.empty()) return 0;
+            EvalContext ctx(doc, list);
+            for (PLItemNode* item : items) item->parent = &list->root;
+            items.push_back(&list->root);
+            if (pl_list_has_aggregates(*doc, n) == 1) clear_aggregate_cells(list, &list->root);
+            place_items(ctx, items);
+            return 0;
+        }
+        for (PLItemNode* item : items) ring_append(list, item);
     }
     if (!list->changed_ring) return 0;
     EvalContext ctx(doc, list);

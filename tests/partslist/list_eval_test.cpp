@@ -336,6 +336,43 @@ TEST_F(EvalFixture, AListBuiltAtOnceMatchesOneFilledPartByPart) {
     }
 }
 
+// Columns added to an evaluated list widen the cells of items that live
+// while they come (past the room the items were made with), and a moved
+// column takes its cells along: the list then placed again shows what a
+// list made with those columns shows, also after a deletion and when it is
+// built anew over the widened items.
+TEST_F(EvalFixture, ColumnsAddedToAnEvaluatedListWidenTheLivingItems) {
+    std::vector<int> parts;
+    for (int i = 0; i < 3; ++i) parts.push_back(add_part("Side", "Oak", 7, 0, "10"));
+    parts.push_back(add_part("Top", "Pine", 3, 0, "5"));
+    parts.push_back(add_part("Back", "Beech", 2, 0, "abc"));
+    const int n = add_list({{1, 0}, {3, 1}}, 0);
+    ASSERT_EQ(rows(n), (std::vector<std::string>{"1|Back", "3|Side", "1|Top", "5|"}));
+
+    const std::vector<Col> added = {{9, 2}, {35, 0, 1}, {11, 0, 1}, {3, 0},
+                                    {9, 0}, {35, 0, 3}, {11, 0, 4}};
+    for (const Col& col : added) {
+        const int c = pl_add_column(doc.d, n);
+        ASSERT_GT(c, 0);
+        pl_set_column_type(doc.d, n, c, col.type, 1);
+        pl_set_column_sort_order(doc.d, n, c, col.sort_order);
+        if (col.aggregate >= 0) pl_set_column_aggregate(doc.d, n, c, col.aggregate);
+    }
+    pl_move_column(doc.d, n, 1, pl_list_column_count(*doc, n));
+    for (int p : parts) part_changed(p);
+    const int m = add_list(
+        {{3, 1}, {9, 2}, {35, 0, 1}, {11, 0, 1}, {3, 0}, {9, 0}, {35, 0, 3}, {11, 0, 4}, {1, 0}},
+        0);
+    const std::vector<std::string> widened = rows(n);
+    EXPECT_EQ(widened, fresh_rows(m));
+    ASSERT_EQ(widened.size(), 4u);
+    EXPECT_EQ(widened[1], "Side|Oak|21.00|30.00|Side|Oak|7.00|10.00|3");
+
+    doc_part_delete(doc.d, parts[0], 0);
+    EXPECT_EQ(rows(n), fresh_rows(m));
+    EXPECT_EQ(fresh_rows(n), fresh_rows(m));
+}
+
 // ---- values and runs ---------------------------------------------------------------
 
 TEST_F(EvalFixture, EqualPartsShareARowWithTheirCountAndSums) {

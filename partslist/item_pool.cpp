@@ -1,0 +1,210 @@
+// The memory of a list's items. A full evaluation makes one item per shown
+// part and drops them all again at the next one: allocating and freeing
+// each item and its cells apart costs more than the evaluation's own work
+// on a long list, scatters the items over the heap and leaves the heap in
+// a different state for every evaluation. The pool keeps large blocks of
+// slots, an item with its cells in each, for the list's lifetime: the items
+// of a build lie together in the order they were made, and once every item
+// is gone the slots are handed out again from the first.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/large_blocks.h"
+#include "partslist/list_internal.h"
+
+struct PLItemPool {
+    struct Block {
+        char* data;
+        std::size_t slots;
+        std::size_t used;
+    };
+    std::size_t cells = 0;       // cells in a slot
+    std::size_t slot_bytes = 0;  // the item and its cells
+    std::vector<Block> blocks;
+    std::size_t current = 0;  // the first block with unused slots
+    std::vector<PLItemNode*> free_slots;
+    std::size_t live = 0;
+};
+
+namespace {
+
+static_assert(sizeof(PLItemNode) % alignof(PLCellValue) == 0);
+
+constexpr std::size_t kMinBlockSlots = 64;
+
+std::size_t wanted_cells(const PLList* list) {
+    return list->columns ? static_cast<std::size_t>(list->column_capacity) + 1 : 0;
+}
+
+PLCellValue* slot_cells(PLItemNode* item) {
+    return reinterpret_cast<PLCellValue*>(reinterpret_cast<char*>(item) + sizeof(PLItemNode));
+}
+
+bool owned(const PLItemPool* pool, const PLItemNode* item) {
+    if (!pool) return false;
+    const auto* p = reinterpret_cast<const char*>(item);
+    for (const PLItemPool::Block& b : pool->blocks) {
+        if (p >= b.data && p < b.data + b.slots * pool->slot_bytes) return true;
+    }
+    return false;
+}
+
+void free_blocks(PLItemPool* pool) {
+    for (PLItemPool::Block& b : pool->blocks) std::free(b.data);
+    pool->blocks.clear();
+    pool->current = 0;
+    pool->free_slots.clear();
+}
+
+// With no item left, the slots are handed out again from the first; slots
+// too small for the list's cells now are given up.
+void restart(PLItemPool* pool, std::size_t cells) {
+    pool->free_slots.clear();
+    pool->current = 0;
+    for (PLItemPool::Block& b : pool->blocks) b.used = 0;
+    if (pool->cells < cells || pool->blocks.empty()) {
+        free_blocks(pool);
+        pool->cells = cells;
+        pool->slot_bytes = sizeof(PLItemNode) + cells * sizeof(PLCellValue);
+    }
+}
+
+PLItemPool* pool_of(PLList* list) {
+    if (!list->item_pool) {
+        list->item_pool = new (std::nothrow) PLItemPool{};
+        if (list->item_pool) restart(list->item_pool, wanted_cells(list));
+    }
+    return list->item_pool;
+}
+
+std::size_t room(const PLItemPool* pool) {
+    std::size_t n = pool->free_slots.size();
+    for (std::size_t b = pool->current; b < pool->blocks.size(); ++b)
+        n += pool->blocks[b].slots - pool->blocks[b].used;
+    return n;
+}
+
+bool add_block(PLItemPool* pool, std::size_t slots) {
+    std::size_t total = 0;
+    for (const PLItemPool::Block& b : pool->blocks) total += b.slots;
+    slots = std::max({slots, total, kMinBlockSlots});
+    // A large block lies in huge pages: a long list's first build then
+    // faults in a few pages instead of one per 4 kB of items.
+    auto* data = static_cast<char*>(block_realloc(nullptr, slots * pool->slot_bytes));
+    if (!data) return false;
+    pool->blocks.push_back(PLItemPool::Block{data, slots, 0});
+    return true;
+}
+
+PLItemNode* take_slot(PLItemPool* pool) {
+    if (!pool->free_slots.empty()) {
+        PLItemNode* item = pool->free_slots.back();
+        pool->free_slots.pop_back();
+        return item;
+    }
+    for (; pool->current < pool->blocks.size(); ++pool->current) {
+        PLItemPool::Block& b = pool->blocks[pool->current];
+        if (b.used < b.slots)
+            return reinterpret_cast<PLItemNode*>(b.data + b.used++ * pool->slot_bytes);
+    }
+    if (!add_block(pool, 0)) return nullptr;
+    PLItemPool::Block& b = pool->blocks.back();
+    return reinterpret_cast<PLItemNode*>(b.data + b.used++ * pool->slot_bytes);
+}
+
+}  // namespace
+
+void pl_pool_reserve(PLList* list, std::size_t count) {
+    PLItemPool* pool = pool_of(list);
+    if (!pool) return;
+    if (pool->live == 0) restart(pool, wanted_cells(list));
+    const std::size_t have = room(pool);
+    if (have < count) add_block(pool, count - have);
+}
+
+PLItemNode* pl_pool_new_item(PLList* list) {
+    PLItemPool* pool = pool_of(list);
+    if (!pool) return nullptr;
+    const std::size_t cells = wanted_cells(list);
+    if (pool->live == 0) restart(pool, cells);
+    PLItemNode* item = take_slot(pool);
+    if (!item) return nullptr;
+    std::memset(static_cast<void*>(item), 0, sizeof(PLItemNode));
+    if (cells > 0) {
+        if (cells <= pool->cells) {
+            item->cells = slot_cells(item);
+            std::memset(static_cast<void*>(item->cells), 0, cells * sizeof(PLCellValue));
+        } else {
+            // Columns were added while items of the old width live.
+            item->cells = static_cast<PLCellValue*>(std::calloc(cells, sizeof(PLCellValue)));
+            if (!item->cells) {
+                pool->free_slots.push_back(item);
+                return nullptr;
+            }
+        }
+    }
+    ++pool->live;
+    return item;
+}
+
+void pl_pool_free_item(PLList* list, PLItemNode* item) {
+    if (!item) return;
+    PLItemPool* pool = list->item_pool;
+    if (!owned(pool, item)) {
+        std::free(item->cells);
+        std::free(item);
+        return;
+    }
+    if (item->cells != slot_cells(item)) std::free(item->cells);
+    item->cells = nullptr;
+    item->element_kind = kPLKindRoot;  // marks a free slot for pl_pool_drop_all
+    if (--pool->live == 0)
+        restart(pool, pool->cells);
+    else
+        pool->free_slots.push_back(item);
+}
+
+void pl_pool_drop_all(PLList* list) {
+    PLItemPool* pool = list->item_pool;
+    if (!pool || pool->live == 0) return;
+    const int capacity = list->column_capacity;
+    // Slot by slot, in memory order.
+    for (PLItemPool::Block& b : pool->blocks) {
+        for (std::size_t i = 0; i < b.used; ++i) {
+            auto* item = reinterpret_cast<PLItemNode*>(b.data + i * pool->slot_bytes);
+            if (item->element_kind == kPLKindRoot) continue;  // a free slot
+            if (PLCellValue* cells = item->cells) {
+                for (int c = 0; c <= capacity; ++c) {
+                    PLCellValue& cell = cells[c];
+                    if (cell.text && (cell.flags & (kPLCellOwned | kPLCellInterned)))
+                        pl_clear_cell_text(&cell, &list->interned);
+                }
+                if (cells != slot_cells(item)) std::free(cells);
+            }
+        }
+    }
+    pool->live = 0;
+    restart(pool, pool->cells);
+}
+
+bool pl_pool_holds(const PLList* list, const PLItemNode* item) {
+    return owned(list->item_pool, item);
+}
+
+int pl_pool_slot_cells(const PLList* list, const PLItemNode* item) {
+    const PLItemPool* pool = list->item_pool;
+    if (!item->cells || !owned(pool, item) ||
+        item->cells != slot_cells(const_cast<PLItemNode*>(item)))
+        return 0;
+    return static_cast<int>(pool->cells);
+}
+
+void pl_free_item_pool(PLList* list) {
+    if (!list->item_pool) return;
+    free_blocks(list->item_pool);
+    delete list->item_pool;
+    list->item_pool = nullptr;
+}
