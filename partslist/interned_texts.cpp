@@ -127,8 +127,11 @@ uint64_t memo_hash(const char* text, std::size_t length) {
         h = (h ^ w) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
+    // The last bytes one by one: a short copy into a word would be read
+    // back before the copy's stores could be forwarded.
     uint64_t w = 0;
-    std::memcpy(&w, text + i, length - i);
+    for (std::size_t k = 0; i + k < length; ++k)
+        w |= uint64_t{static_cast<unsigned char>(text[i + k])} << (8 * k);
     h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
     return h ^ (h >> 29);
 }

@@ -3,9 +3,11 @@
 // each item and its cells apart costs more than the evaluation's own work
 // on a long list, scatters the items over the heap and leaves the heap in
 // a different state for every evaluation. The pool keeps large blocks of
-// slots, an item with its cells in each, for the list's lifetime: the items
-// of a build lie together in the order they were made, and once every item
-// is gone the slots are handed out again from the first.
+// slots for the list's lifetime: the items of a build lie together in the
+// order they were made, and once every item is gone the slots are handed
+// out again from the first. A block holds its items side by side and their
+// cells after them, so that the walks over the items' links read dense
+// memory.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +23,7 @@ struct PLItemPool {
         std::size_t slots;
         std::size_t used;
     };
-    std::size_t cells = 0;       // cells in a slot
-    std::size_t slot_bytes = 0;  // the item and its cells
+    std::size_t cells = 0;  // cells of a slot
     std::vector<Block> blocks;
     std::size_t current = 0;  // the first block with unused slots
     std::vector<PLItemNode*> free_slots;
@@ -32,6 +33,7 @@ struct PLItemPool {
 namespace {
 
 static_assert(sizeof(PLItemNode) % alignof(PLCellValue) == 0);
+static_assert(sizeof(PLItemNode) % alignof(PLItemNode) == 0);
 
 constexpr std::size_t kMinBlockSlots = 64;
 
@@ -39,17 +41,34 @@ std::size_t wanted_cells(const PLList* list) {
     return list->columns ? static_cast<std::size_t>(list->column_capacity) + 1 : 0;
 }
 
-PLCellValue* slot_cells(PLItemNode* item) {
-    return reinterpret_cast<PLCellValue*>(reinterpret_cast<char*>(item) + sizeof(PLItemNode));
+const PLItemPool::Block* block_of(const PLItemPool* pool, const PLItemNode* item) {
+    if (!pool) return nullptr;
+    const auto* p = reinterpret_cast<const char*>(item);
+    for (const PLItemPool::Block& b : pool->blocks) {
+        if (p >= b.data && p < b.data + b.slots * sizeof(PLItemNode)) return &b;
+    }
+    return nullptr;
 }
 
 bool owned(const PLItemPool* pool, const PLItemNode* item) {
-    if (!pool) return false;
-    const auto* p = reinterpret_cast<const char*>(item);
-    for (const PLItemPool::Block& b : pool->blocks) {
-        if (p >= b.data && p < b.data + b.slots * pool->slot_bytes) return true;
-    }
-    return false;
+    return block_of(pool, item) != nullptr;
+}
+
+PLItemNode* item_at(const PLItemPool::Block& b, std::size_t i) {
+    return reinterpret_cast<PLItemNode*>(b.data + i * sizeof(PLItemNode));
+}
+
+// The cells of slot i of a block.
+PLCellValue* cells_at(const PLItemPool* pool, const PLItemPool::Block& b, std::size_t i) {
+    return reinterpret_cast<PLCellValue*>(b.data + b.slots * sizeof(PLItemNode)) + i * pool->cells;
+}
+
+// The cells of a pooled item's slot.
+PLCellValue* slot_cells(const PLItemPool* pool, const PLItemPool::Block& b,
+                        const PLItemNode* item) {
+    const auto i =
+        static_cast<std::size_t>(reinterpret_cast<const char*>(item) - b.data) / sizeof(PLItemNode);
+    return cells_at(pool, b, i);
 }
 
 void free_blocks(PLItemPool* pool) {
@@ -68,7 +87,6 @@ void restart(PLItemPool* pool, std::size_t cells) {
     if (pool->cells < cells || pool->blocks.empty()) {
         free_blocks(pool);
         pool->cells = cells;
-        pool->slot_bytes = sizeof(PLItemNode) + cells * sizeof(PLCellValue);
     }
 }
 
@@ -93,26 +111,32 @@ bool add_block(PLItemPool* pool, std::size_t slots) {
     slots = std::max({slots, total, kMinBlockSlots});
     // A large block lies in huge pages: a long list's first build then
     // faults in a few pages instead of one per 4 kB of items.
-    auto* data = static_cast<char*>(block_realloc(nullptr, slots * pool->slot_bytes));
+    auto* data = static_cast<char*>(
+        block_realloc(nullptr, slots * (sizeof(PLItemNode) + pool->cells * sizeof(PLCellValue))));
     if (!data) return false;
     pool->blocks.push_back(PLItemPool::Block{data, slots, 0});
     return true;
 }
 
-PLItemNode* take_slot(PLItemPool* pool) {
+// A free slot: its item, and its block in *block.
+PLItemNode* take_slot(PLItemPool* pool, const PLItemPool::Block** block) {
     if (!pool->free_slots.empty()) {
         PLItemNode* item = pool->free_slots.back();
         pool->free_slots.pop_back();
+        *block = block_of(pool, item);
         return item;
     }
     for (; pool->current < pool->blocks.size(); ++pool->current) {
         PLItemPool::Block& b = pool->blocks[pool->current];
-        if (b.used < b.slots)
-            return reinterpret_cast<PLItemNode*>(b.data + b.used++ * pool->slot_bytes);
+        if (b.used < b.slots) {
+            *block = &b;
+            return item_at(b, b.used++);
+        }
     }
     if (!add_block(pool, 0)) return nullptr;
     PLItemPool::Block& b = pool->blocks.back();
-    return reinterpret_cast<PLItemNode*>(b.data + b.used++ * pool->slot_bytes);
+    *block = &b;
+    return item_at(b, b.used++);
 }
 
 }  // namespace
@@ -130,12 +154,13 @@ PLItemNode* pl_pool_new_item(PLList* list) {
     if (!pool) return nullptr;
     const std::size_t cells = wanted_cells(list);
     if (pool->live == 0) restart(pool, cells);
-    PLItemNode* item = take_slot(pool);
+    const PLItemPool::Block* block = nullptr;
+    PLItemNode* item = take_slot(pool, &block);
     if (!item) return nullptr;
     std::memset(static_cast<void*>(item), 0, sizeof(PLItemNode));
     if (cells > 0) {
         if (cells <= pool->cells) {
-            item->cells = slot_cells(item);
+            item->cells = slot_cells(pool, *block, item);
             std::memset(static_cast<void*>(item->cells), 0, cells * sizeof(PLCellValue));
         } else {
             // Columns were added while items of the old width live.
@@ -153,12 +178,13 @@ PLItemNode* pl_pool_new_item(PLList* list) {
 void pl_pool_free_item(PLList* list, PLItemNode* item) {
     if (!item) return;
     PLItemPool* pool = list->item_pool;
-    if (!owned(pool, item)) {
+    const PLItemPool::Block* block = block_of(pool, item);
+    if (!block) {
         std::free(item->cells);
         std::free(item);
         return;
     }
-    if (item->cells != slot_cells(item)) std::free(item->cells);
+    if (item->cells != slot_cells(pool, *block, item)) std::free(item->cells);
     item->cells = nullptr;
     item->element_kind = kPLKindRoot;  // marks a free slot for pl_pool_drop_all
     if (--pool->live == 0)
@@ -174,7 +200,7 @@ void pl_pool_drop_all(PLList* list) {
     // Slot by slot, in memory order.
     for (PLItemPool::Block& b : pool->blocks) {
         for (std::size_t i = 0; i < b.used; ++i) {
-            auto* item = reinterpret_cast<PLItemNode*>(b.data + i * pool->slot_bytes);
+            PLItemNode* item = item_at(b, i);
             if (item->element_kind == kPLKindRoot) continue;  // a free slot
             if (PLCellValue* cells = item->cells) {
                 for (int c = 0; c <= capacity; ++c) {
@@ -182,7 +208,7 @@ void pl_pool_drop_all(PLList* list) {
                     if (cell.text && (cell.flags & (kPLCellOwned | kPLCellInterned)))
                         pl_clear_cell_text(&cell, &list->interned);
                 }
-                if (cells != slot_cells(item)) std::free(cells);
+                if (cells != cells_at(pool, b, i)) std::free(cells);
             }
         }
     }
@@ -196,9 +222,8 @@ bool pl_pool_holds(const PLList* list, const PLItemNode* item) {
 
 int pl_pool_slot_cells(const PLList* list, const PLItemNode* item) {
     const PLItemPool* pool = list->item_pool;
-    if (!item->cells || !owned(pool, item) ||
-        item->cells != slot_cells(const_cast<PLItemNode*>(item)))
-        return 0;
+    const PLItemPool::Block* block = block_of(pool, item);
+    if (!item->cells || !block || item->cells != slot_cells(pool, *block, item)) return 0;
     return static_cast<int>(pool->cells);
 }
 
