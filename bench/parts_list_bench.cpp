@@ -3,7 +3,7 @@
 // material, dimension text and a summed price, sorted by name, material and
 // dimension text; SQLite answers the matching GROUP BY ... ORDER BY ...
 // COLLATE NOCASE. Targets: a full evaluation (items dropped, evaluated,
-// every row's cells read as text) within 1x of the SQLite query; an update
+// every row's cells read as text) within 0.5x of the SQLite query; an update
 // after one renamed part (broadcast, evaluation, the changed row's cells)
 // at least 100x faster than a full evaluation. BM_Ratios reports both
 // ratios as counters, measured in the same run.
@@ -39,7 +39,10 @@ PartRow row_of(int i) {
     const int k = i % 200;
     r.masse = std::to_string(300 + 10 * k) + " x " + std::to_string(200 + 5 * (k % 40)) + " x " +
               std::to_string(16 + (k % 3));
-    r.price = std::to_string(1 + (i % 1000) % 97) + ".50";  // one price per group
+    // One price per group (name, material and dimension text repeat every
+    // 500 parts): the list, which merges parts equal in every column,
+    // forms the same groups as SQLite's GROUP BY over the three texts.
+    r.price = std::to_string(1 + (i % 500) % 97) + ".50";
     return r;
 }
 
@@ -194,8 +197,10 @@ void BM_Ratios(benchmark::State& state) {
         const double sqlite = median_seconds(5, [&](int) { return sqlite_query(m); });
         const double full = median_seconds(5, [&](int) { return full_evaluation(m); });
         const double update = median_seconds(201, [&](int i) { return incremental_update(m, i); });
-        // Below 1: faster than SQLite. Above 100: the update target holds.
+        // At most 0.5: twice as fast as SQLite. Above 100: the update target holds.
         state.counters["full_over_sqlite"] = full / sqlite;
+        state.counters["full_ms"] = 1e3 * full;
+        state.counters["sqlite_ms"] = 1e3 * sqlite;
         state.counters["full_over_update"] = full / update;
     }
 }
