@@ -39,10 +39,11 @@ PartRow row_of(int i) {
     const int k = i % 200;
     r.masse = std::to_string(300 + 10 * k) + " x " + std::to_string(200 + 5 * (k % 40)) + " x " +
               std::to_string(16 + (k % 3));
-    // One price per group (name, material and dimension text repeat every
-    // 500 parts): the list, which merges parts equal in every column,
-    // forms the same groups as SQLite's GROUP BY over the three texts.
-    r.price = std::to_string(1 + (i % 500) % 97) + ".50";
+    // One price per group: name, material and dimension text repeat every
+    // 1000 parts, and so does the price, so the list (which merges parts
+    // equal in every column) forms the same 1000 groups as SQLite's GROUP BY
+    // over the three texts.
+    r.price = std::to_string(1 + (i % 1000) % 97) + ".50";
     return r;
 }
 
