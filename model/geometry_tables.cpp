@@ -78,6 +78,15 @@ T* zeroed_column(size_t slots) {
     return static_cast<T*>(std::calloc(slots, sizeof(T)));
 }
 
+// A column of `slots` elements whose contents the caller writes: in
+// large-block memory (huge pages where the system gives them) and not
+// cleared, since clearing would write every page once more before the read
+// does.
+template <class T>
+T* unwritten_column(size_t slots) {
+    return static_cast<T*>(block_realloc(nullptr, slots * sizeof(T)));
+}
+
 template <class T>
 void free_column(T*& column) {
     std::free(static_cast<void*>(column));
@@ -184,6 +193,21 @@ int doc_alloc_points(Document* doc) {
     if (!room_ok(t.capacity, 5)) return KV_FAIL;
     double* p = zeroed_column<double>(coord_slots(t.capacity + 5));
     if (!p) return KV_FAIL;
+    std::free(t.coords);
+    t.coords = p;
+    return KV_OK;
+}
+
+int doc_alloc_points_for_reading(Document* doc) {
+    PointTable& t = doc->points;
+    if (t.capacity == 0) t.capacity = t.count;
+    if (t.count < 0 || t.count > t.capacity || !room_ok(t.capacity, 5)) return KV_FAIL;
+    const size_t slots = coord_slots(t.capacity + 5);
+    double* p = unwritten_column<double>(slots);
+    if (!p) return KV_FAIL;
+    // Point 0 and the coordinates after the last point read.
+    std::fill_n(p, 4, 0.0);
+    std::fill(p + coord_slots(t.count), p + slots, 0.0);
     std::free(t.coords);
     t.coords = p;
     return KV_OK;
@@ -437,6 +461,30 @@ int doc_alloc_edges(Document* doc) {
         if (!p) return KV_FAIL;
         std::free(*c);
         *c = p;
+    }
+    return KV_OK;
+}
+
+int doc_alloc_edges_for_reading(Document* doc) {
+    EdgeTable& t = doc->edges;
+    if (t.capacity == 0) t.capacity = t.count;
+    if (t.count < 0 || t.count > t.capacity || !room_ok(t.capacity, 2)) return KV_FAIL;
+    const size_t slots = static_cast<size_t>(t.capacity) + 2;
+    int* made[6] = {};
+    for (int*& c : made) {
+        c = unwritten_column<int>(slots);
+        if (!c) {
+            for (int* m : made) std::free(m);
+            return KV_FAIL;
+        }
+        // Entry 0 and the room after the last edge read.
+        c[0] = 0;
+        std::fill(c + t.count + 1, c + slots, 0);
+    }
+    int** main_columns[] = {&t.start, &t.end, &t.face1, &t.face2, &t.pen, &t.linetype};
+    for (int k = 0; k < 6; ++k) {
+        std::free(*main_columns[k]);
+        *main_columns[k] = made[k];
     }
     return KV_OK;
 }

@@ -28,6 +28,11 @@ int doc_point_count(Document* doc, int value);
 int doc_points_need_growth(const Document& doc, int n);
 int doc_grow_points(Document* doc, int n);
 int doc_alloc_points(Document* doc);
+// For a reader that writes the coordinates of points 1..count itself: the
+// same room as doc_alloc_points, with point 0 and the room beyond the count
+// zeroed and the rest left unwritten, so that each page of a large table is
+// written once, by the read. 0 or -1.
+int doc_alloc_points_for_reading(Document* doc);
 int doc_points_alloc_values(Document* doc);
 int doc_points_alloc_ids(Document* doc);
 // Appends a point (user coordinates with the flag); its number or -1.
@@ -61,6 +66,10 @@ int doc_edge_count(Document* doc, int value);
 int doc_edge_capacity(Document* doc, int value);
 int doc_grow_edges(Document* doc, int n);
 int doc_alloc_edges(Document* doc);
+// The edge columns of doc_alloc_edges for a reader that writes edges
+// 1..count itself: entry 0 and the room beyond the count zeroed, the rest
+// left unwritten. 0 or -1.
+int doc_alloc_edges_for_reading(Document* doc);
 int doc_edges_alloc_values(Document* doc);
 int doc_edges_alloc_attributes(Document* doc);
 int doc_edges_alloc_ids(Document* doc);

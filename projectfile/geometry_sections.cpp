@@ -2,11 +2,14 @@
 // tables, reference points, own coordinate systems and persistent ids.
 #include "projectfile/geometry_sections.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "foundation/large_blocks.h"
 #include "foundation/return_codes.h"
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
@@ -36,6 +39,47 @@ int detail(ProjfileReader* r, int code, ProjfileFailure what, int tag, int64_t i
 template <class T>
 T* fresh(size_t n) {
     return static_cast<T*>(std::calloc(n, sizeof(T)));
+}
+
+// A column of n elements that a read fills: not cleared (clearing would
+// write every page of a large table once more before the read does), in
+// large-block memory. The caller zeroes the entries the read leaves out.
+template <class T>
+T* unwritten(size_t n) {
+    return static_cast<T*>(block_realloc(nullptr, n * sizeof(T)));
+}
+
+// Elements a column read in runs takes at a time: a small buffer on the
+// stack that stays in the cache, in place of a copy of the whole column.
+constexpr int64_t kRunElements = 4096;
+
+// Reads the n elements of section `tag` run by run and hands each run to
+// take(index of its first element, values, length): for a column that the
+// table keeps in another layout. A section that is missing, of another type
+// or too short for n elements fails as one read of the whole column would
+// (same code and detail record), before anything is handed on.
+template <class T, class Take>
+int read_in_runs(FILE* stream, int64_t n, int type, int tag, ProjfileReader* r, Take&& take) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    T run[kRunElements];
+    if (n < 1) return projfile_seek_section(stream, tag, r);
+    if (!projfile_elements_fit(r, tag, type, n)) {
+        const int rc = projfile_seek_section(stream, tag, r);
+        if (rc != 0) return rc;
+        if (r->slots[tag].type != type)
+            return projfile_fail(r, KV_FAIL, ProjfileFailure::type_mismatch, tag, -1);
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag,
+                             r->slots[tag].offset + r->name_len);
+    }
+    for (int64_t done = 0; done < n;) {
+        const int64_t k = std::min(kRunElements, n - done);
+        const int rc = done == 0 ? projfile_read_section(stream, run, 0, k - 1, type, tag, r)
+                                 : projfile_read_elements(stream, run, 0, k - 1, type, tag, r);
+        if (rc != 0) return rc;
+        take(done, static_cast<const T*>(run), k);
+        done += k;
+    }
+    return KV_OK;
 }
 
 // Base-36 digit of a line type or pen; values outside 0..35 are cut to it.
@@ -163,32 +207,37 @@ int projfile_read_edge_pens(FILE* stream, int E, int* linetypes, int* pens,
 
 int projfile_read_faces(FILE* stream, int F, int FI, int** point_list, FaceRecord** records,
                         ProjfileReader* reader) {
+    static_assert(sizeof(FaceRecord) == 2 * sizeof(int32_t) && offsetof(FaceRecord, count) == 0);
     ProjfileReader* r = state(reader);
     if (F < 0 || FI < 0) return KV_FAIL;
     std::free(*point_list);
     std::free(*records);
-    *point_list = fresh<int>(static_cast<size_t>(FI) + 1);
-    *records = fresh<FaceRecord>(static_cast<size_t>(F) + 3);
+    *point_list = unwritten<int>(static_cast<size_t>(FI) + 1);
+    *records = unwritten<FaceRecord>(static_cast<size_t>(F) + 3);
     if (!*point_list || !*records)
         return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kTagFlaechen, -1);
+    // Entry 0 and the spare records stay zero; the read fills the rest.
+    (*point_list)[0] = 0;
+    (*records)[0] = (*records)[F + 1] = (*records)[F + 2] = FaceRecord{0, 0};
     if (F == 0) return KV_OK;
     if (projfile_seek_section(stream, kTagFlaechen, r) != 0) return KV_FAIL;
     if (FI > 0 &&
         projfile_read_elements(stream, *point_list, 1, FI, PROJFILE_INT32, kTagFlaechen, r) != 0)
         return KV_FAIL;
-    // The file holds {first index, count} per face; the record is {count, start}.
-    std::vector<int32_t> pairs(2 * static_cast<size_t>(F));
-    if (projfile_read_elements(stream, pairs.data(), 0, 2LL * F - 1, PROJFILE_INT32, kTagFlaechen,
-                               r) != 0)
+    // The file holds {first index, count} per face, the record {count, start}:
+    // the pairs are read into the records' own place and turned round there.
+    if (projfile_read_elements(stream, *records, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r) !=
+        0)
         return KV_FAIL;
     for (int f = 1; f <= F; ++f) {
-        const int32_t start = pairs[2 * (f - 1)], count = pairs[2 * (f - 1) + 1];
+        FaceRecord& rec = (*records)[f];
+        const int32_t start = rec.count, count = rec.start;
         // A run that leaves the point list would send every face walk outside it.
         if (start < 0 || count < 0 || static_cast<int64_t>(start) + count - 1 > FI) {
             const int64_t at = int64_t{FI} + 2LL * (f - 1) + (start < 0 ? 0 : 1);
             return detail(r, -5, ProjfileFailure::bad_reference, kTagFlaechen, at, 4);
         }
-        (*records)[f] = FaceRecord{count, start};
+        rec = FaceRecord{count, start};
     }
     return KV_OK;
 }
@@ -196,8 +245,11 @@ int projfile_read_faces(FILE* stream, int F, int FI, int** point_list, FaceRecor
 int projfile_read_macros(FILE* stream, int M, PartEntry** parts, ProjfileReader* reader) {
     if (M < 0) return KV_FAIL;
     std::free(*parts);
-    *parts = fresh<PartEntry>(static_cast<size_t>(M) + 2);
+    *parts = unwritten<PartEntry>(static_cast<size_t>(M) + 2);
     if (!*parts) return projfile_fail(reader, KV_FAIL, ProjfileFailure::no_memory, kTagMakros, -1);
+    // Entries 0 and M + 1 stay zero; the read fills 1..M.
+    std::memset(static_cast<void*>(*parts), 0, sizeof(PartEntry));
+    std::memset(static_cast<void*>(*parts + M + 1), 0, sizeof(PartEntry));
     if (M == 0) return KV_OK;
     // The entries are seven packed int32 words, read as one run from entry 1.
     return projfile_read_section(stream, reinterpret_cast<int32_t*>(*parts) + 7, 0, 7LL * M - 1,
@@ -246,52 +298,73 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     if (RP == 0) return KV_OK;
 
     if (current) {
-        std::vector<double> koos;
-        std::vector<int32_t> types, ids;
-        try {
-            koos.resize(3 * static_cast<size_t>(RP));
-            types.resize(static_cast<size_t>(RP));
-            ids.resize(static_cast<size_t>(RP));
-        } catch (const std::bad_alloc&) {
-            return projfile_fail(r, -4, ProjfileFailure::no_memory, kTagPartRefpunkteKoos, -1);
-        }
-        if (projfile_read_section(stream, koos.data(), 0, 3 * RP - 1, PROJFILE_DOUBLE,
-                                  kTagPartRefpunkteKoos, r) != 0)
-            return KV_FAIL;
-        const bool have_types = projfile_read_section(stream, types.data(), 0, RP - 1,
-                                                      PROJFILE_INT32, kTagPartRefpunkteTyp, r) == 0;
-        const bool have_ids = projfile_read_section(stream, ids.data(), 0, RP - 1, PROJFILE_INT32,
-                                                    kTagPartRefpunktePid, r) == 0;
-        size_t k = 0;
-        for (int p = 1; p <= M; ++p) {
-            for (int j = 1; j <= t.counts[p]; ++j, ++k) {
-                std::memcpy(t.coords[p] + 3 * j + 1, &koos[3 * k], 3 * sizeof(double));
-                if (have_types) t.types[p][j] = types[k];
-                if (have_ids) t.ids[p][j] = ids[k];
+        // The three columns run over the points of parts 1..M in order; each
+        // is spread into the parts' own blocks as it is read.
+        struct Cursor {
+            const int* counts;
+            int64_t left;  // points from this one to the last
+            int p, j;
+            // Steps to the next point: the next of this part, else the first of
+            // the next part that has any. Never past the last point: the
+            // columns hold exactly RP values per coordinate.
+            void next() {
+                if (--left < 1) return;
+                if (++j <= counts[p]) return;
+                j = 1;
+                while (counts[++p] < 1) {
+                }
             }
+        };
+        auto first_point = [&] {
+            Cursor c{t.counts, RP, 1, 1};
+            while (t.counts[c.p] < 1) ++c.p;
+            return c;
+        };
+        Cursor at = first_point();
+        int component = 0;
+        if (read_in_runs<double>(stream, 3 * RP, PROJFILE_DOUBLE, kTagPartRefpunkteKoos, r,
+                                 [&](int64_t, const double* v, int64_t k) {
+                                     for (int64_t i = 0; i < k; ++i) {
+                                         t.coords[at.p][3 * at.j + 1 + component] = v[i];
+                                         if (++component == 3) {
+                                             component = 0;
+                                             at.next();
+                                         }
+                                     }
+                                 }) != 0)
+            return KV_FAIL;
+        for (const int tag : {kTagPartRefpunkteTyp, kTagPartRefpunktePid}) {
+            int** column = tag == kTagPartRefpunkteTyp ? t.types : t.ids;
+            at = first_point();
+            // Either column may be missing: its values stay 0.
+            read_in_runs<int32_t>(stream, RP, PROJFILE_INT32, tag, r,
+                                  [&](int64_t, const int32_t* v, int64_t k) {
+                                      for (int64_t i = 0; i < k; ++i) {
+                                          column[at.p][at.j] = v[i];
+                                          at.next();
+                                      }
+                                  });
         }
         r->error = ProjfileError{};
         return KV_OK;
     }
 
-    // Old form: each part's block of four points; ids numbered over all parts.
-    std::vector<double> blocks;
-    try {
-        blocks.resize(12 * static_cast<size_t>(M));
-    } catch (const std::bad_alloc&) {
-        return -4;
-    }
-    const int rc = projfile_read_section(stream, blocks.data(), 0, 12LL * M - 1, PROJFILE_DOUBLE,
-                                         kTagRefPunkte2, r);
+    // Old form: each part's block of four points (twelve doubles); ids
+    // numbered over all parts.
+    const int rc = read_in_runs<double>(stream, 12LL * M, PROJFILE_DOUBLE, kTagRefPunkte2, r,
+                                        [&](int64_t first, const double* v, int64_t k) {
+                                            for (int64_t i = 0; i < k; ++i) {
+                                                const int64_t at = first + i;
+                                                const int p = static_cast<int>(at / 12) + 1;
+                                                const int j = static_cast<int>(at % 12) / 3 + 1;
+                                                if (j <= t.counts[p])
+                                                    t.coords[p][3 * j + 1 + at % 3] = v[i];
+                                            }
+                                        });
     if (rc != 0) return rc;
     int id = 0;
-    for (int p = 1; p <= M; ++p) {
-        for (int j = 1; j <= t.counts[p]; ++j) {
-            std::memcpy(t.coords[p] + 3 * j + 1,
-                        &blocks[12 * static_cast<size_t>(p - 1) + 3 * (j - 1)], 3 * sizeof(double));
-            t.ids[p][j] = ++id;
-        }
-    }
+    for (int p = 1; p <= M; ++p)
+        for (int j = 1; j <= t.counts[p]; ++j) t.ids[p][j] = ++id;
     return KV_OK;
 }
 
@@ -352,7 +425,7 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
               M = doc->parts.count;
 
     if (P > 0) {
-        if (doc_alloc_points(doc) != 0) return out_of_memory(r, kTagPunkte);
+        if (doc_alloc_points_for_reading(doc) != 0) return out_of_memory(r, kTagPunkte);
         if (projfile_read_points(stream, P, doc->points.coords, r) != 0) return false;
         projfile_read_int_column(stream, P, &doc->points.ids, kTagPointPid, r);
         projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kTagPointAssPidUint,
@@ -360,7 +433,7 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
     }
     if (E > 0) {
         EdgeTable& e = doc->edges;
-        if (doc_alloc_edges(doc) != 0) return out_of_memory(r, kTagKanten1);
+        if (doc_alloc_edges_for_reading(doc) != 0) return out_of_memory(r, kTagKanten1);
         if (projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
             projfile_read_edge_pens(stream, E, e.linetype, e.pen, r) != 0)
             return false;

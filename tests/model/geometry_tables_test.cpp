@@ -167,6 +167,40 @@ TEST_F(GeometryTables, AllocPointsForAStoredCount) {
     EXPECT_EQ(d->edges.capacity, 10004);
 }
 
+TEST_F(GeometryTables, TablesForAReaderHaveZeroWhereTheReadDoesNotWrite) {
+    // A reader writes points and edges 1..count; entry 0 and the room beyond
+    // the count read as zero, as in a table made by doc_alloc_points.
+    for (const int count : {0, 1, 7, 300000}) {
+        SCOPED_TRACE(count);
+        Document doc{};
+        doc.points.count = count;
+        ASSERT_EQ(doc_alloc_points_for_reading(&doc), 0);
+        EXPECT_EQ(doc.points.capacity, count);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(doc.points.coords[i], 0.0);
+        for (int i = 3 * count + 4; i < 3 * (count + 6) + 1; ++i)
+            ASSERT_EQ(doc.points.coords[i], 0.0) << i;
+        for (int i = 4; i < 3 * count + 4; ++i) doc.points.coords[i] = 1.0;
+        doc.edges.count = count;
+        ASSERT_EQ(doc_alloc_edges_for_reading(&doc), 0);
+        EXPECT_EQ(doc.edges.capacity, count);
+        for (int* column : {doc.edges.start, doc.edges.end, doc.edges.face1, doc.edges.face2,
+                            doc.edges.pen, doc.edges.linetype}) {
+            EXPECT_EQ(column[0], 0);
+            EXPECT_EQ(column[count + 1], 0);
+            for (int e = 1; e <= count; ++e) column[e] = e;
+        }
+        doc_free_points(&doc.points);
+        doc_free_edges(&doc.edges);
+    }
+    Document doc{};
+    doc.points.count = 2'100'000'000;
+    EXPECT_EQ(doc_alloc_points_for_reading(&doc), -1);
+    EXPECT_EQ(doc.points.coords, nullptr);
+    doc.edges.count = -1;
+    EXPECT_EQ(doc_alloc_edges_for_reading(&doc), -1);
+    EXPECT_EQ(doc.edges.start, nullptr);
+}
+
 // ---- edges -------------------------------------------------------------------------
 
 TEST_F(GeometryTables, HalfSetFacePairShowsTheInternalErrorBoxOnce) {

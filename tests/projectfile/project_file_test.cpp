@@ -232,6 +232,22 @@ void own_coordinate_systems(Document* d) {
     for (int k = 0; k < 12; ++k) d->own_coos[6 + k] = 0.5 * k - 1.25;
 }
 
+// Columns longer than the reader's runs (it spreads the reference points
+// and the faces' hatch keys through a buffer of 4096 values): 1,500 boards
+// with 0, 3 or 6 reference points in turn, and a hatch key on every face.
+void many_boards_with_reference_points(Document* d) {
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_GT(kitchen::add_board(d, 40.0 * i, 0, 0, 10, 20, 30, 1 + i % 20, 3 * (i % 3)), 0);
+    for (int p = 1; p <= d->parts.count; ++p)
+        for (int j = 1; j <= doc_part_ref_point_count(*d, p); ++j)
+            d->part_refpts.types[p][j] = (p + j) % 5;
+    ASSERT_EQ(doc_faces_alloc_hatch(d), 0);
+    for (int f = 1; f <= d->faces.count; ++f) {
+        d->faces.hatch[f].hatchKey = f % 7;
+        d->faces.hatch[f].coveringId = f % 11;
+    }
+}
+
 struct RoundTripCase {
     const char* name;
     void (*build)(Document*);
@@ -245,6 +261,7 @@ const RoundTripCase kRoundTrips[] = {
     {"parts with 0, 3 and 6 reference points", parts_with_reference_points},
     {"persistent ids with their pairs", persistent_ids},
     {"own coordinate systems", own_coordinate_systems},
+    {"1,500 boards: columns longer than a read run", many_boards_with_reference_points},
 };
 
 // =============================================================================
@@ -310,6 +327,13 @@ TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
         Reader r;
         EXPECT_EQ(read_bytes(file_bytes(p), back.d, r), 0);
         expect_same_tables(source.d, back.d);
+        if (source->faces.hatch) {
+            ASSERT_NE(back->faces.hatch, nullptr);
+            for (int f = 1; f <= source->faces.count; ++f) {
+                EXPECT_EQ(back->faces.hatch[f].hatchKey, source->faces.hatch[f].hatchKey) << f;
+                EXPECT_EQ(back->faces.hatch[f].coveringId, source->faces.hatch[f].coveringId) << f;
+            }
+        }
         // The counts the reader keeps of the last INFO block are the file's.
         EXPECT_EQ(projfile_info_edge_count(), source->edges.count);
         EXPECT_EQ(projfile_info_symbol_count(), source->symbol_count);
