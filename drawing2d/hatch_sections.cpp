@@ -171,13 +171,23 @@ int hatch_write_patterns(Document* doc, FILE* stream) {
 int hatch_read_face_entries(FILE* stream, int face_count, FaceHatchEntry* entries,
                             ProjfileReader* r) {
     if (face_count < 1) return 1;
-    std::vector<int32_t> keys(static_cast<std::size_t>(face_count) + 1, 0);
+    // Read in runs through a small buffer and spread into the entries, in
+    // place of a copy of each whole column.
+    constexpr int kRun = 4096;
+    int32_t run[kRun];
     for (int tag : {kTagFschraffurInts, kTagFbelagidInts}) {
-        if (!projfile_count_fits(r, tag, PROJFILE_INT32, face_count) ||
-            projfile_read_section(stream, keys.data(), 1, face_count, PROJFILE_INT32, tag, r) != 0)
-            return 0;
-        for (int f = 1; f <= face_count; ++f)
-            (tag == kTagFschraffurInts ? entries[f].hatchKey : entries[f].coveringId) = keys[f];
+        if (!projfile_count_fits(r, tag, PROJFILE_INT32, face_count)) return 0;
+        for (int done = 0; done < face_count;) {
+            const int k = std::min(kRun, face_count - done);
+            const int rc =
+                done == 0 ? projfile_read_section(stream, run, 0, k - 1, PROJFILE_INT32, tag, r)
+                          : projfile_read_elements(stream, run, 0, k - 1, PROJFILE_INT32, tag, r);
+            if (rc != 0) return 0;
+            for (int i = 0; i < k; ++i)
+                (tag == kTagFschraffurInts ? entries[done + 1 + i].hatchKey
+                                           : entries[done + 1 + i].coveringId) = run[i];
+            done += k;
+        }
     }
     return 1;
 }
