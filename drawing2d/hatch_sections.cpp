@@ -14,6 +14,7 @@
 #include "drawing2d/hatch_styles.h"
 #include "drawing2d/hatch_tables.h"
 #include "foundation/degree_math.h"
+#include "foundation/large_blocks.h"
 #include "foundation/program_log.h"
 #include "model/document.h"
 #include "projectfile/section_catalogue.h"
@@ -546,7 +547,7 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
     hatch_free_tables(&doc->hatch_style_count, &doc->hatch_styles, &doc->hatch_pattern_count,
                       &doc->hatch_patterns);
     // A zeroed entry per face, replacing what the Document had.
-    auto* entries = static_cast<FaceHatchEntry*>(std::calloc(
+    auto* entries = static_cast<FaceHatchEntry*>(block_zeroed(
         static_cast<std::size_t>(std::max(F, doc->faces.capacity)) + 2, sizeof(FaceHatchEntry)));
     if (!entries) return 0;
     std::free(doc->faces.hatch);

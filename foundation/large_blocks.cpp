@@ -16,6 +16,14 @@ namespace {
 // rounding.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// The sanitizers bring allocators of their own: their blocks are cleared
+// as calloc clears them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 }  // namespace
 
 void* block_realloc(void* block, std::size_t bytes) {
@@ -30,4 +38,20 @@ void* block_realloc(void* block, std::size_t bytes) {
         std::free(block);
     }
     return grown;
+}
+
+void* block_zeroed(std::size_t count, std::size_t size) {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
+    if (kSanitized || bytes < kBlockLargeFrom || bytes > SIZE_MAX - kHugePage)
+        return std::calloc(count, size);
+    const std::size_t room = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, room);
+    if (block == nullptr) return std::calloc(count, size);
+    // The block starts on a page boundary and spans whole pages, all inside
+    // the block: giving them back touches none of the heap's own records.
+    // Where the system refuses, the block is cleared by hand.
+    if (madvise(block, room, MADV_DONTNEED) != 0) std::memset(block, 0, room);
+    madvise(block, room, MADV_HUGEPAGE);
+    return block;
 }

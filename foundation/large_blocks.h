@@ -19,3 +19,13 @@ inline constexpr std::size_t kBlockLargeFrom = std::size_t{3} << 19;  // 1.5 MiB
 // kBlockLargeFrom bytes or more is made anew on huge-page boundaries and
 // marked as worth huge pages, then the old bytes are copied over.
 void* block_realloc(void* block, std::size_t bytes);
+
+// std::calloc's contract for `count` elements of `size` bytes: a zeroed
+// block, null when memory cannot be obtained. A block of kBlockLargeFrom
+// bytes or more is placed like block_realloc's, and its zeros cost nothing
+// until a page is first written: the heap may hand out memory that a
+// previous table used, which calloc would clear page by page, while the
+// pages of this block are given back to the system and come back zeroed
+// when they are touched. For large tables of which much stays zero (the
+// per-part caches, built on first use).
+void* block_zeroed(std::size_t count, std::size_t size);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/large_blocks.h"
 #include "model/attribute_columns.h"
 #include "model/bvh.h"
 #include "model/change_notify.h"
@@ -53,7 +54,9 @@ bool all_zero(const T& entry) {
 // hold nothing. Raises `highest` to the highest slot copied.
 template <typename T>
 bool grow_cache_array(T*& array, int entries, int keep, int& highest) {
-    T* grown = static_cast<T*>(std::calloc(static_cast<size_t>(entries), sizeof(T)));
+    // Zeros that cost nothing until a cache is built: most stay zero until
+    // the part is first drawn, picked or measured.
+    T* grown = static_cast<T*>(block_zeroed(static_cast<size_t>(entries), sizeof(T)));
     if (grown == nullptr) return false;
     if (array != nullptr) {
         for (int p = 0; p <= std::min(keep, entries - 1); ++p) {

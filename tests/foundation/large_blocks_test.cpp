@@ -48,4 +48,33 @@ TEST(LargeBlocks, GrowthKeepsTheOldBytesAcrossEverySize) {
     }
 }
 
+TEST(LargeBlocks, ZeroedBlocksAreZeroEvenWhereTheHeapHeldOldBytes) {
+    const std::size_t large = kBlockLargeFrom;
+    struct Case {
+        const char* id;
+        std::size_t count, size;
+    } cases[] = {
+        {"small", 100, 8},
+        {"just below large", 1, large - 1},
+        {"large", large / 24 + 1, 24},
+        {"several huge pages", 3 * large, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::size_t bytes = c.count * c.size;
+        // Memory the heap hands out again after it held other bytes.
+        for (int round = 0; round < 2; ++round) {
+            auto* block = static_cast<unsigned char*>(block_zeroed(c.count, c.size));
+            ASSERT_NE(block, nullptr);
+            EXPECT_GE(malloc_usable_size(block), bytes);
+            std::size_t nonzero = 0;
+            for (std::size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
+            EXPECT_EQ(nonzero, 0u);
+            for (std::size_t i = 0; i < bytes; ++i) block[i] = pattern(i) | 1;
+            std::free(block);
+        }
+    }
+    EXPECT_EQ(block_zeroed(SIZE_MAX / 2, 4), nullptr);
+}
+
 }  // namespace KV_FILE_ID
