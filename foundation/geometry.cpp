@@ -432,20 +432,25 @@ void geom_bbox_reset(double* min_x, double* min_y, double* min_z, double* max_x,
 
 void geom_points_min_max(int n, const double* points, double* min_x, double* max_x, double* min_y,
                          double* max_y, double* min_z, double* max_z) {
-    double* lo[3] = {min_x, min_y, min_z};
-    double* hi[3] = {max_x, max_y, max_z};
-    for (int a = 0; a < 3; ++a) {
-        *lo[a] = DBL_MAX;
-        *hi[a] = -DBL_MAX;
-    }
+    // In locals, not through the output pointers (which might alias the
+    // points and would be read and written at every point), and without
+    // branches; a value that is not finite is left out.
+    double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
     for (int k = 1; k <= n; ++k) {
         for (int a = 0; a < 3; ++a) {
             const double v = points[3 * k + 1 + a];
-            if (!std::isfinite(v)) continue;
-            if (v < *lo[a]) *lo[a] = v;
-            if (v > *hi[a]) *hi[a] = v;
+            const bool finite = std::isfinite(v);
+            lo[a] = finite && v < lo[a] ? v : lo[a];
+            hi[a] = finite && v > hi[a] ? v : hi[a];
         }
     }
+    *min_x = lo[0];
+    *min_y = lo[1];
+    *min_z = lo[2];
+    *max_x = hi[0];
+    *max_y = hi[1];
+    *max_z = hi[2];
 }
 
 void geom_quad_extent_2d(const double* points, double* min_x, double* max_x, double* min_y,
