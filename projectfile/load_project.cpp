@@ -545,20 +545,12 @@ int projfile_check_readable(const char* path) {
     return 0;
 }
 
-namespace {
-// The file whose memory was readied ahead of its load, until that load.
-std::string g_readied_path;
-}  // namespace
-
 void projfile_warm_heap_for(const char* path) {
     // A model in memory, with what the display builds of it, takes several
     // times the bytes of its file.
     struct stat st {};
-    if (path == nullptr || g_readied_path == path || stat(path, &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size <= 0)
-        return;
+    if (path == nullptr || stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
     block_warm_heap(5 * static_cast<std::size_t>(st.st_size));
-    g_readied_path = path;
 }
 
 int projfile_load_project(Document* doc, const char* path, int keep_view) {
@@ -569,8 +561,6 @@ int projfile_load_project(Document* doc, const char* path, int keep_view) {
     }
     FILE* f = open_for_reading(path);
     if (!f) return -1;
-    projfile_warm_heap_for(path);
-    g_readied_path.clear();  // a later load of the same file readies it again
     int rc = -1;
     {
         Scratch scratch;
