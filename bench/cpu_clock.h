@@ -11,3 +11,12 @@ inline double bench_cpu_seconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+
+// The processor time of the whole process, every thread's: for work that
+// hands part of itself to threads of its own (a heap readied on a thread
+// while a project is read), which the calling thread's clock does not see.
+inline double bench_process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}

@@ -7,13 +7,24 @@
 // in place. load_vs_fread and load_vs_fread_cpu set the load beside one
 // fread of the file's bytes into a fresh block (target: within 1.25x, wall
 // and processor time).
+//
+// Like with like: processor time is the whole process's, taken once every
+// thread a call started has ended, so that a load that hands work to a
+// thread of its own pays for it as the fread pays for all of its work. The
+// process sets up its heap as the viewer does at its start (huge pages where
+// the system gives them on request, freed memory kept): in 4 kB pages every
+// fresh page of the fread's block and of the tables is a fault of its own
+// (tens of microseconds on a virtual machine), and the ratio would compare
+// page faults rather than reads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <malloc.h>
 #include <time.h>
@@ -21,6 +32,7 @@
 
 #include "bench/board_project.h"
 #include "model/document.h"
+#include "platform/process_heap.h"
 #include "projectfile/load_project.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"
@@ -35,6 +47,27 @@ double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// Threads of the process, from /proc/self/status; 0 when it cannot be read.
+int thread_count() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    int n = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "Threads:", 8) == 0) n = std::atoi(line + 8);
+    std::fclose(f);
+    return n;
+}
+
+// The processor time since `cpu0` (bench_process_cpu_seconds) once the
+// threads a call started have ended (at most a few seconds' wait, outside
+// the wall time), so that their work counts with the call's.
+double process_cpu_after(double cpu0, int threads_before) {
+    for (int i = 0; i < 2000 && thread_count() > threads_before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return bench_process_cpu_seconds() - cpu0;
+}
+
 const std::string& project_path() {
     return bench_board_project(kBoards, 1000);
 }
@@ -42,23 +75,25 @@ const std::string& project_path() {
 // Reads the project into a scratch Document and gives it back; the time
 // and processor time of the read alone.
 void read_once(const std::string& path, ProjfileReader* reader, double* wall, double* cpu) {
+    const int threads = thread_count();
     const auto t0 = Clock::now();
-    const double c0 = bench_cpu_seconds();
+    const double c0 = bench_process_cpu_seconds();
     FILE* f = std::fopen(path.c_str(), "rb");
     projfile_reader_init(reader);
     auto scratch = std::make_unique<Document>();
     if (projfile_read_object_file(f, scratch.get(), 0, nullptr, reader) != 0) std::abort();
     std::fclose(f);
     if (wall) *wall = seconds_since(t0);
-    if (cpu) *cpu = bench_cpu_seconds() - c0;
+    if (cpu) *cpu = process_cpu_after(c0, threads);
     doc_clear(scratch.get());
 }
 
 // The file's bytes read with one fread into a block fresh from the
 // allocator: the floor of any open of the file.
 void fread_once(const std::string& path, double* wall, double* cpu) {
+    const int threads = thread_count();
     const auto t0 = Clock::now();
-    const double c0 = bench_cpu_seconds();
+    const double c0 = bench_process_cpu_seconds();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) std::abort();
     std::fseek(f, 0, SEEK_END);
@@ -71,7 +106,7 @@ void fread_once(const std::string& path, double* wall, double* cpu) {
     std::fclose(f);
     benchmark::DoNotOptimize(bytes.get());
     *wall = seconds_since(t0);
-    *cpu = bench_cpu_seconds() - c0;
+    *cpu = process_cpu_after(c0, threads);
 }
 
 // One iteration measures the read alone and then the load, and both start
@@ -108,11 +143,12 @@ void BM_ProjectLoad(benchmark::State& state) {
         fread_cpu += cpu;
         if (cold) malloc_trim(0);
 
+        const int threads = thread_count();
         const auto t0 = Clock::now();
-        const double c0 = bench_cpu_seconds();
+        const double c0 = bench_process_cpu_seconds();
         if (projfile_load_project(doc.get(), path.c_str(), 0) != 0) std::abort();
         load_s += seconds_since(t0);
-        load_cpu += bench_cpu_seconds() - c0;
+        load_cpu += process_cpu_after(c0, threads);
         faces = doc->faces.count;
     }
     state.counters["load_vs_read"] = load_s / read_s;
@@ -134,3 +170,13 @@ BENCHMARK(BM_ProjectLoad)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    block_heap_in_huge_pages(argv);
+    block_keep_freed_memory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
