@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/degree_math.h"
+#include "foundation/image_file.h"
 
 namespace {
 
@@ -510,80 +511,131 @@ struct WideSlot {
     int side;
 };
 
-}  // namespace
+// A binary node whose children become one wide node, that node's number
+// and its depth in the wide tree.
+struct WideItem {
+    int32_t binary;
+    int32_t number;
+    int depth;
+};
 
-int rt_wide_build(RtScene* scene) {
-    scene->wide = nullptr;
-    const BvhNodeFloat* nodes = scene->nodes;
-    if (!nodes || scene->triangle_count <= 0) return 0;
-    try {
-        std::vector<RtWideNode> wide(1);  // node 0 is never used
-        struct Pending {
-            int32_t binary;  // a binary node whose children become one wide node
-            int32_t parent;  // wide node to link it from (0: the root)
-            int slot;
-            int depth;
-        };
-        std::vector<Pending> stack = {{1, 0, 0, 1}};
-        while (!stack.empty()) {
-            const Pending p = stack.back();
-            stack.pop_back();
-            if (p.depth > kRtWideDepth) return 0;  // the binary walk serves
-            const BvhNodeFloat& b = nodes[p.binary];
-            WideSlot slots[kRtWideWidth];
-            int count = 0;
-            if (b.left != 0) slots[count++] = {b.left, &b, 0};
-            if (b.right != 0) slots[count++] = {b.right, &b, 1};
-            while (count < kRtWideWidth) {
-                int open = -1;
-                float largest = -1.0f;
-                for (int k = 0; k < count; ++k) {
-                    if (slots[k].link <= 0) continue;
-                    const float area = child_area(*slots[k].parent, slots[k].side);
-                    if (area > largest) {
-                        largest = area;
-                        open = k;
-                    }
+// Makes the wide nodes of the subtree at `start`, numbering the inner
+// children of each node together from *used on, so that siblings lie side
+// by side. Writes them unless `wide` is null (then it only counts). With
+// `deferred`, items deeper than stop_depth are handed back there instead.
+// false when the tree is deeper than the walk allows.
+bool collapse(const BvhNodeFloat* nodes, RtWideNode* wide, WideItem start, int32_t* used,
+              int stop_depth, std::vector<WideItem>* deferred) {
+    std::vector<WideItem> stack = {start};
+    while (!stack.empty()) {
+        const WideItem p = stack.back();
+        stack.pop_back();
+        if (p.depth > kRtWideDepth) return false;
+        if (deferred && p.depth > stop_depth) {
+            deferred->push_back(p);
+            continue;
+        }
+        const BvhNodeFloat& b = nodes[p.binary];
+        WideSlot slots[kRtWideWidth];
+        int count = 0;
+        if (b.left != 0) slots[count++] = {b.left, &b, 0};
+        if (b.right != 0) slots[count++] = {b.right, &b, 1};
+        while (count < kRtWideWidth) {
+            int open = -1;
+            float largest = -1.0f;
+            for (int k = 0; k < count; ++k) {
+                if (slots[k].link <= 0) continue;
+                const float area = child_area(*slots[k].parent, slots[k].side);
+                if (area > largest) {
+                    largest = area;
+                    open = k;
                 }
-                if (open < 0) break;
-                const BvhNodeFloat& inner = nodes[slots[open].link];
-                // The left child takes the opened slot, the right one the
-                // end, so that no link is lost for a null right child.
-                WideSlot left{inner.left, &inner, 0}, right{inner.right, &inner, 1};
-                if (left.link == 0) std::swap(left, right);
-                slots[open] = left;
-                if (right.link != 0) slots[count++] = right;
             }
-            const int32_t number = static_cast<int32_t>(wide.size());
-            RtWideNode w{};
+            if (open < 0) break;
+            const BvhNodeFloat& inner = nodes[slots[open].link];
+            // The left child takes the opened slot, the right one the end,
+            // so that no link is lost for a null right child.
+            WideSlot left{inner.left, &inner, 0}, right{inner.right, &inner, 1};
+            if (left.link == 0) std::swap(left, right);
+            slots[open] = left;
+            if (right.link != 0) slots[count++] = right;
+        }
+        int32_t child[kRtWideWidth];
+        int32_t next = *used;
+        for (int k = 0; k < count; ++k) child[k] = slots[k].link > 0 ? next++ : slots[k].link;
+        *used = next;
+        if (wide) {
+            RtWideNode& w = wide[p.number];
             for (int a = 0; a < 3; ++a)
                 for (int k = 0; k < kRtWideWidth; ++k) {
-                    w.lo[a][k] = INFINITY;
-                    w.hi[a][k] = -INFINITY;
+                    w.lo[a][k] = k < count ? slots[k].parent->box[a][slots[k].side] : INFINITY;
+                    w.hi[a][k] = k < count ? slots[k].parent->box[a][2 + slots[k].side] : -INFINITY;
                 }
-            for (int k = 0; k < count; ++k) {
-                const BvhNodeFloat& parent = *slots[k].parent;
-                for (int a = 0; a < 3; ++a) {
-                    w.lo[a][k] = parent.box[a][slots[k].side];
-                    w.hi[a][k] = parent.box[a][2 + slots[k].side];
-                }
-                w.child[k] = slots[k].link;
-            }
+            for (int k = 0; k < kRtWideWidth; ++k) w.child[k] = k < count ? child[k] : 0;
             w.count = count;
-            wide.push_back(w);
-            if (p.parent != 0) wide[static_cast<size_t>(p.parent)].child[p.slot] = number;
-            // The first child is taken up next, so that it follows its
-            // parent in memory.
-            for (int k = count - 1; k >= 0; --k)
-                if (slots[k].link > 0) stack.push_back({slots[k].link, number, k, p.depth + 1});
         }
-        const int64_t bytes = static_cast<int64_t>(wide.size() * sizeof(RtWideNode));
-        auto* out = static_cast<RtWideNode*>(rt_alloc_aligned(bytes));
-        if (!out) return -1;
-        std::memcpy(static_cast<void*>(out), wide.data(), static_cast<size_t>(bytes));
-        scene->wide = out;
+        // The first child is taken up next.
+        for (int k = count - 1; k >= 0; --k)
+            if (slots[k].link > 0) stack.push_back({slots[k].link, child[k], p.depth + 1});
+    }
+    return true;
+}
+
+}  // namespace
+
+int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, int threads) {
+    *out = nullptr;
+    if (!nodes || node_count <= 0) return 0;
+    // Node 0 is never used. Every wide node takes up at least one binary
+    // node: the block for that many is only touched as far as it is filled.
+    const int64_t room = static_cast<int64_t>(node_count) + 2;
+    auto* wide =
+        static_cast<RtWideNode*>(rt_alloc_aligned(room * static_cast<int64_t>(sizeof(RtWideNode))));
+    if (!wide) return -1;
+    wide[0] = RtWideNode{};
+    try {
+        // The top on the caller's thread; the subtrees below it are counted,
+        // given their ranges of numbers and made on all cores.
+        std::vector<WideItem> jobs;
+        int32_t used = 2;
+        bool deep = !collapse(nodes, wide, WideItem{1, 1, 1}, &used, 3, &jobs);
+        std::vector<int32_t> first(jobs.size() + 1, 0);
+        std::atomic<size_t> next_job{0};
+        std::atomic<bool> failed{false}, too_deep{false};
+        auto run = [&](bool fill) {
+            next_job = 0;
+            run_jobs(std::min<int>(std::max(threads, 1), static_cast<int>(jobs.size())), [&](int) {
+                try {
+                    for (size_t j; (j = next_job.fetch_add(1)) < jobs.size();) {
+                        int32_t at = fill ? first[j] : 0;
+                        if (!collapse(nodes, fill ? wide : nullptr, jobs[j], &at, 0, nullptr))
+                            too_deep = true;
+                        if (!fill) first[j + 1] = at;  // the count, summed below
+                    }
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                    next_job = jobs.size();
+                }
+            });
+        };
+        if (!deep) {
+            run(false);
+            first[0] = used;
+            for (size_t j = 0; j < jobs.size(); ++j) first[j + 1] += first[j];
+            if (!failed && !too_deep) run(true);
+        }
+        if (failed) {
+            img_free_pixels(wide);
+            return -1;
+        }
+        if (deep || too_deep) {
+            img_free_pixels(wide);  // the binary walk serves
+            return 0;
+        }
+        *out = wide;
         return 0;
     } catch (const std::bad_alloc&) {
+        img_free_pixels(wide);
         return -1;
     }
 }

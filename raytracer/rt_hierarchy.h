@@ -20,12 +20,14 @@ int rt_hierarchy_build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
                        const BvhPrimitiveFloat* primitives, int* index, float a, float b, int c,
                        int threads);
 
-// The wide copy of the scene's binary nodes for the closest-hit walk:
-// each wide node takes a binary node's two children and opens the larger
-// (by box surface) of its inner children until it holds kRtWideWidth. Sets
-// scene->wide (freed with the scene); 0, or -1 when memory runs out (wide
-// stays null and the walk uses the binary nodes).
-int rt_wide_build(RtScene* scene);
+// The wide copy of a scene's binary nodes (root 1, node_count the
+// builder's counter) for the closest-hit walk: each wide node takes a
+// binary node's two children and opens the larger (by box surface) of its
+// inner children until it holds kRtWideWidth. *out receives the block
+// (freed with img_free_pixels), or null when the tree is too deep for the
+// wide walk; 0, or -1 when memory runs out (*out null). The subtrees below
+// the top are made on `threads` threads.
+int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, int threads);
 
 // The threads a scene build uses: one per processor.
 int rt_build_threads();

@@ -336,7 +336,7 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     scene->infos = infos;
     scene->plane_normal[2] = 1.0f;
     // Without memory for the wide nodes the walk takes the binary ones.
-    rt_wide_build(scene);
+    rt_wide_build(&scene->wide, nodes, counter, threads);
     return 0;
 }
 

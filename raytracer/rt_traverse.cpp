@@ -218,17 +218,30 @@ int wide_closest(float* best_io, float weights[3], const RtScene* scene, const R
         if (ref > 0) {
             const RtWideNode& n = wide[ref];
             alignas(16) float e[kRtWideWidth];
-            const int mask = wide_box_test(n, wr, _mm_set1_ps(-best), e) & ((1 << n.count) - 1);
+            // An unused slot's empty box is never entered.
+            const unsigned mask =
+                static_cast<unsigned>(wide_box_test(n, wr, _mm_set1_ps(-best), e));
             if (mask != 0) {
-                if ((mask & (mask - 1)) == 0) {
-                    ref = n.child[__builtin_ctz(static_cast<unsigned>(mask))];
+                const int k0 = __builtin_ctz(mask);
+                const unsigned rest = mask & (mask - 1);
+                if (rest == 0) {
+                    ref = n.child[k0];
                     continue;
                 }
+                const int k1 = __builtin_ctz(rest);
+                if ((rest & (rest - 1)) == 0) {
+                    // Two: the nearer first, equal entries in slot order.
+                    const bool swap = e[k1] < e[k0];
+                    const int near = swap ? k1 : k0, far = swap ? k0 : k1;
+                    stack[sp++] = RtStackEntry{e[far], n.child[far]};
+                    ref = n.child[near];
+                    continue;
+                }
+                // More: insertion by entry, equal entries in slot order.
                 int order[kRtWideWidth];
                 int c = 0;
-                for (int k = 0; k < kRtWideWidth; ++k) {
-                    if (!(mask & (1 << k))) continue;
-                    // Insertion by entry; equal entries keep slot order.
+                for (unsigned m = mask; m != 0; m &= m - 1) {
+                    const int k = __builtin_ctz(m);
                     int j = c++;
                     while (j > 0 && e[order[j - 1]] > e[k]) {
                         order[j] = order[j - 1];
