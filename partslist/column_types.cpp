@@ -373,10 +373,9 @@ int pl_column_value_lent(Document* doc, int kind, int index, int type, PLCellVal
     return rc;
 }
 
-int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue* out) {
-    if (!doc || !out || index <= 0) return KV_BAD_ARG;
-    const PLValueSlot* s = pl_column_type_callback(pl_column_type_row(type), kind);
-    if (!s) return KV_BAD_ARG;
+namespace {
+
+int slot_value(Document* doc, const PLValueSlot* s, int index, PLCellValue* out) {
     if (!s->callback) return KV_NO_CALLBACK;
     const int rc = s->callback(doc, index, out);
     if ((out->flags & kPLCellText) && out->text && out->text[0] == '\0') {
@@ -384,6 +383,23 @@ int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue
         out->text = nullptr;
         out->flags &= ~(kPLCellText | kPLCellOwned);
     }
+    return rc;
+}
+
+}  // namespace
+
+int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue* out) {
+    if (!doc || !out || index <= 0) return KV_BAD_ARG;
+    const PLValueSlot* s = pl_column_type_callback(pl_column_type_row(type), kind);
+    if (!s) return KV_BAD_ARG;
+    return slot_value(doc, s, index, out);
+}
+
+int pl_slot_value_lent(Document* doc, const PLValueSlot* slot, int index, PLCellValue* out) {
+    if (!doc || !out || !slot || index <= 0) return KV_BAD_ARG;
+    g_lend = true;
+    const int rc = slot_value(doc, slot, index, out);
+    g_lend = false;
     return rc;
 }
 

@@ -62,6 +62,9 @@ int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue
 // Document or a getter's buffer: valid until the next value is asked for or
 // the Document changes. For callers that copy or intern it at once.
 int pl_column_value_lent(Document* doc, int kind, int index, int type, PLCellValue* out);
+// pl_column_value_lent with the value slot of the type and kind found
+// already (a batch of elements asks for one column many times).
+int pl_slot_value_lent(Document* doc, const PLValueSlot* slot, int index, PLCellValue* out);
 // The caption in the current language; null when the table has no row.
 const char* pl_column_type_caption(int type);
 // The row's defaults; -1 when the table has no row.

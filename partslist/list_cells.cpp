@@ -251,7 +251,8 @@ namespace {
 
 int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
                int with_runs, int plain_name, int cached_only,
-               std::span<PLItemNode* const> const* heads, PLInternMemo* memo) {
+               std::span<PLItemNode* const> const* heads, PLInternMemo* memo,
+               const PLColumnPlan* plan = nullptr, int part_index = 0) {
     if (!out) return KV_BAD_ARG;
     pl_clear_cell(out, nullptr);
     if (!list || c < 1 || c > list->column_count || !item || !item->cells) return KV_BAD_ARG;
@@ -261,7 +262,11 @@ int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode*
         *out = cell;
         out->flags &= ~(kPLCellCached | kPLCellInterned | kPLCellOwned);
     } else if (!cached_only) {
-        int rc = raw_value(doc, list, c, item, with_runs, plain_name, out);
+        // With a plan, a part's value comes straight from its slot (the
+        // way raw_value goes for a column of the column-type table).
+        int rc = plan && plan->part_slot && item->element_kind == kPLKindPart && part_index > 0
+                     ? pl_slot_value_lent(doc, plan->part_slot, part_index, out)
+                     : raw_value(doc, list, c, item, with_runs, plain_name, out);
         // A type without a row or a callback leaves the cell empty.
         if (rc < 0 && rc != KV_BAD_ARG && rc != KV_NO_CALLBACK) {
             pl_clear_cell(out, nullptr);
@@ -275,7 +280,7 @@ int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode*
             pl_cell_text_to_number(doc, out) == 0) {
             pl_clear_cell_text(out, nullptr);
         }
-        const int mode = pl_column_cache_mode(list, c);
+        const int mode = plan ? plan->cache_mode : pl_column_cache_mode(list, c);
         if (mode != 0 && (col.value_kind == 0 || has_number(*out) || mode != 1) &&
             copy_cell(&cell, out, &list->interned, memo) == 0) {
             cell.flags |= kPLCellCached;
@@ -311,8 +316,20 @@ int pl_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNo
 }
 
 int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
-                       int with_runs, int plain_name, PLInternMemo* memo) {
-    return cell_value(doc, out, list, c, item, with_runs, plain_name, 0, nullptr, memo);
+                       int with_runs, int plain_name, PLInternMemo* memo, const PLColumnPlan* plan,
+                       int part_index) {
+    return cell_value(doc, out, list, c, item, with_runs, plain_name, 0, nullptr, memo, plan,
+                      part_index);
+}
+
+PLColumnPlan pl_column_plan(const PLList* list, int c) {
+    PLColumnPlan plan;
+    plan.cache_mode = pl_column_cache_mode(list, c);
+    const int type = list->columns[c].column_type;
+    // The types that raw_value computes itself have no slot to go to.
+    if (type >= 1 && type != kPLTypeCount && type != kPLTypeTreeName && type != kPLTypeRowNumber)
+        plan.part_slot = pl_column_type_callback(pl_column_type_row(type), kPLKindPart);
+    return plan;
 }
 
 void pl_cache_aggregate_cells(Document* doc, PLList* list, PLItemNode* item,

@@ -11,6 +11,8 @@
 
 #include "partslist/list_eval.h"
 
+struct PLValueSlot;
+
 // Column types with a fixed meaning in the evaluation.
 inline constexpr int kPLTypeCount = 1;
 inline constexpr int kPLTypeName = 3;
@@ -64,9 +66,21 @@ private:
     int shift_ = 64;
 };
 
-// pl_cell_value (not cached only), interning a cached text through the memo.
+// What the cells of one column share while many items are evaluated at
+// once: the column's cache mode and, for a column of the column-type table,
+// the value slot of parts.
+struct PLColumnPlan {
+    int cache_mode = 0;
+    const PLValueSlot* part_slot = nullptr;
+};
+PLColumnPlan pl_column_plan(const PLList* list, int c);
+
+// pl_cell_value (not cached only), interning a cached text through the memo;
+// with the column's plan and, for a part, its element index when known
+// (pl_item_element_index; 0 otherwise).
 int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
-                       int with_runs, int plain_name, PLInternMemo* memo);
+                       int with_runs, int plain_name, PLInternMemo* memo,
+                       const PLColumnPlan* plan = nullptr, int part_index = 0);
 
 // Computes and caches the item's aggregate cells that are kept, over its
 // children `heads`: the first of each run and every child in none, in child

@@ -375,12 +375,13 @@ int compare_kind_key(const PLItemNode* a, const PLItemNode* b) {
 // runs, names plain): the cached cell itself when there is one (a number
 // rounded into `scratch`), else computed into `scratch`, which the caller
 // clears. Null on an evaluation error.
-const PLCellValue* compare_value(EvalContext& ctx, PLItemNode* item, int c, PLCellValue* scratch) {
+const PLCellValue* compare_value(EvalContext& ctx, PLItemNode* item, int c, PLCellValue* scratch,
+                                 const PLColumnPlan* plan = nullptr, int part_index = 0) {
     const PLCellValue& cell = item->cells[c];
     if (!(cell.flags & kPLCellCached)) {
-        const int rc = ctx.memo
-                           ? pl_cell_value_memo(ctx.doc, scratch, ctx.list, c, item, 0, 1, ctx.memo)
-                           : pl_cell_value(ctx.doc, scratch, ctx.list, c, item, 0, 1, 0);
+        const int rc = ctx.memo ? pl_cell_value_memo(ctx.doc, scratch, ctx.list, c, item, 0, 1,
+                                                     ctx.memo, plan, part_index)
+                                : pl_cell_value(ctx.doc, scratch, ctx.list, c, item, 0, 1, 0);
         if (rc < 0) return nullptr;
         return scratch;
     }
@@ -794,12 +795,17 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
         EvalContext& ctx;
         ~Forget() { ctx.memo = nullptr; }
     } forget{ctx};
+    std::vector<PLColumnPlan> plans(width);
+    for (std::size_t k = 0; k < width; ++k) plans[k] = pl_column_plan(ctx.list, ctx.compared[k]);
     for (std::size_t i = 0; i < items.size(); ++i) {
         PLItemNode* item = items[i];
+        // The element's index, found once for all columns.
+        const int part_index =
+            item->element_kind == kPLKindPart ? pl_item_element_index(*ctx.doc, item) : 0;
         for (std::size_t k = 0; k < width; ++k) {
             const int c = ctx.compared[k];
             PLCellValue scratch{};
-            const PLCellValue* v = compare_value(ctx, item, c, &scratch);
+            const PLCellValue* v = compare_value(ctx, item, c, &scratch, &plans[k], part_index);
             if (!v) return false;
             if (v->flags & kPLCellNumber) {
                 if (std::isnan(v->number)) {
