@@ -67,16 +67,18 @@ void move_column(T* column, int to, int from, int len, int width = 1) {
                  static_cast<std::size_t>(len) * width * sizeof(T));
 }
 
-// The same move in one pass over the new numbers 1..k, which must follow
-// each other without holes. An element whose new number is not above its
-// old one still lies in its slot when its new slot is written (only the
-// slots before it have been), so it moves in place, and a run of such
-// elements with consecutive old numbers moves with one memmove per column
-// (move_run(to, from, len)). The few elements that move up are copied
-// aside first. Reads and writes run in order and nothing is written twice;
+// The same move without the cycles, for new numbers 1..k that follow each
+// other without holes. The few elements that move up are copied aside
+// first. Then, in the order of the old numbers, every element that moves
+// down finds its new slot free: that slot's old element has a lower number,
+// so it has already moved down, been copied aside or been dropped, and no
+// write so far reached the element's own slot (each went below its
+// source). A run of such elements with consecutive numbers moves with one
+// memmove per column (move_run(to, from, len)); the elements copied aside
+// go to their slots last. No work array as large as the table is needed;
 // a compacted table is mostly such runs. Falls back to the cycles when the
-// work arrays cannot be had or the new numbers leave a hole. The map is
-// left as it was unless the fallback ran.
+// copies cannot be had or the new numbers leave a hole. The map is left as
+// it was unless the fallback ran.
 template <class Element, class Get, class Put, class MoveRun>
 void permute_runs(int count, int* map, Get get, Put put, MoveRun move_run) {
     int top = 0, kept = 0;
@@ -89,39 +91,28 @@ void permute_runs(int count, int* map, Get get, Put put, MoveRun move_run) {
         if (to > i) ++up;
     }
     if (top == 0) return;
-    // Left uninitialised: with no holes every slot 1..top is written before
-    // it is read.
-    std::unique_ptr<int[]> source(new (std::nothrow) int[static_cast<std::size_t>(top) + 1]);
     std::unique_ptr<Element[]> saved(up > 0 ? new (std::nothrow) Element[up] : nullptr);
-    if (kept != top || !source || (up > 0 && !saved)) {
+    if (kept != top || (up > 0 && !saved)) {
         permute(count, map, get, put);
         return;
     }
-    // source[j]: the old number of the element that gets number j, or minus
-    // one more than its place among the saved elements.
     std::size_t s = 0;
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count; ++i)
+        if (map[i] > i) saved[s++] = get(i);
+    for (int i = 1; i <= count;) {
         const int to = map[i];
-        if (to < 1) continue;
-        if (to > i) {
-            saved[s] = get(i);
-            source[static_cast<std::size_t>(to)] = -static_cast<int>(++s);
-        } else {
-            source[static_cast<std::size_t>(to)] = i;
-        }
-    }
-    for (int j = 1; j <= top;) {
-        const int from = source[static_cast<std::size_t>(j)];
-        if (from < 0) {
-            put(j, saved[static_cast<std::size_t>(-from - 1)]);
-            ++j;
+        if (to < 1 || to >= i) {
+            ++i;
             continue;
         }
         int len = 1;
-        while (j + len <= top && source[static_cast<std::size_t>(j + len)] == from + len) ++len;
-        if (from != j) move_run(j, from, len);
-        j += len;
+        while (i + len <= count && map[i + len] == to + len) ++len;
+        move_run(to, i, len);
+        i += len;
     }
+    s = 0;
+    for (int i = 1; i <= count; ++i)
+        if (map[i] > i) put(map[i], saved[s++]);
 }
 
 // The loops of a face's run: a positive entry after a negative one (or at
