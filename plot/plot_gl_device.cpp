@@ -167,6 +167,53 @@ void fill_rect(double x0, double y0, double x1, double y1) {
     glEnd();
 }
 
+// Nothing but the colour decides what a fill writes: no blending, test,
+// texture, program or clip plane that would treat a pixel filled before
+// differently.
+bool plain_fill_state() {
+    const GLenum caps[] = {
+        GL_BLEND,       GL_STENCIL_TEST,    GL_ALPHA_TEST,     GL_DEPTH_TEST,  GL_COLOR_LOGIC_OP,
+        GL_FOG,         GL_POLYGON_STIPPLE, GL_POLYGON_SMOOTH, GL_LIGHTING,    GL_TEXTURE_1D,
+        GL_TEXTURE_2D,  GL_TEXTURE_3D,      GL_SCISSOR_TEST,   GL_CLIP_PLANE0, GL_CLIP_PLANE1,
+        GL_CLIP_PLANE2, GL_CLIP_PLANE3,     GL_COLOR_SUM};
+    for (GLenum cap : caps)
+        if (glIsEnabled(cap)) return false;
+    GLint program = 0, active = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    return program == 0 && active == GL_TEXTURE0;
+}
+
+// The paper (0, 0)-(w, H) in the current colour. Pixels that the view
+// cleared to the paper colour already (`inside`) are left out: on a
+// software rasteriser a quad over most of the window costs a good part of
+// a model viewport's frame, a whole-target clear next to nothing. The quad
+// is drawn scissored to the bands round them, so the paper's edge pixels
+// are exactly those of the whole quad.
+void fill_paper(double w, double H, const ViewPaneRect& inside) {
+    if (inside.width < 1 || inside.height < 1 || !plain_fill_state()) {
+        fill_rect(0, 0, w, H);
+        return;
+    }
+    GLint vp[4] = {};
+    GLint kept_box[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_SCISSOR_BOX, kept_box);
+    const int right = inside.x + inside.width, top = inside.y + inside.height;
+    const int bands[4][4] = {{vp[0], vp[1], vp[2], inside.y - vp[1]},
+                             {vp[0], top, vp[2], vp[1] + vp[3] - top},
+                             {vp[0], inside.y, inside.x - vp[0], inside.height},
+                             {right, inside.y, vp[0] + vp[2] - right, inside.height}};
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& b : bands) {
+        if (b[2] <= 0 || b[3] <= 0) continue;
+        glScissor(b[0], b[1], b[2], b[3]);
+        fill_rect(0, 0, w, H);
+    }
+    glScissor(kept_box[0], kept_box[1], kept_box[2], kept_box[3]);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 // The band between the paper edge and the printable rectangle: paper
 // corners paired with printable corners, closed, 10 vertices.
 void draw_band(const Document& doc, int row, double w, double H) {
@@ -277,6 +324,7 @@ PlotDevice* plot_gl_device_for_view(Document* doc, const PlotRenderTargets* targ
         device->buffers = targets->buffers;
         device->frame_copy = targets->frame_copy;
         device->keep_contents = targets->keep_contents;
+        if (targets->keep_contents) device->paper_inside = targets->paper_inside;
         device->frames[0] = targets->frames[0];
         device->frames[1] = targets->frames[1];
         device->canvas = targets->canvas;
@@ -360,7 +408,7 @@ void plot_gl_begin_sheet(PlotDevice* dev, int row) {
     plot_sheet_size(*doc, row, &w, &H);
     if (d->capability == 0) draw_shadow(w, H);
     glColor4d(d->paper[0], d->paper[1], d->paper[2], d->paper[3]);
-    fill_rect(0, 0, w, H);
+    fill_paper(w, H, d->paper_inside);
 }
 
 void plot_gl_end_sheet(PlotDevice* dev, int row) {

@@ -46,6 +46,7 @@ struct GlPlotDevice {
     OffscreenBuffers* buffers;
     FrameTexture* frame_copy;       // the sheet is drawn into it
     int keep_contents;              // frame_copy holds what the sheet lies on: no clear
+    ViewPaneRect paper_inside;      // with keep_contents: pixels in the paper colour already
     FrameTexture* frames[2];        // a model viewport's frame and sub-frame
     GlCanvas* canvas;               // texts and the model viewports' 2D texts
     QRegion* saved_clip;            // the canvas clip at the start of the sheet (owned)

@@ -75,6 +75,19 @@ ViewRect paper_pixels(const ViewRect& vp, const ViewTransform& window, double w,
                     static_cast<int>(y1 - y0), double(x1 - x0) / double(y1 - y0)};
 }
 
+// The whole render target in one colour (red, green, blue, alpha); the
+// clear colour is left as it was.
+void fill_target(const double colour[4]) {
+    GLfloat kept[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(GLfloat(colour[0]), GLfloat(colour[1]), GLfloat(colour[2]), GLfloat(colour[3]));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(kept[0], kept[1], kept[2], kept[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
 // The background everywhere but in `hole`, which the opaque paper covers
 // anyway: up to four bands round it.
 void draw_background_around(Document* doc, ViewTransform* transform, const ViewRect& vp,
@@ -337,25 +350,31 @@ void Ogl2PlotDisplay::OnPaint() {
     // paper, which is drawn opaque, no background is needed.
     bool rendered = false;
     if (pending_ && row > 0) {
+        PlotRenderTargets targets{};
+        GetRenderTargets(&targets);
+        doc_pen_colour(*doc_, doc_overlay_pen(*doc_, kPaperPen), 1, &targets.paper[0],
+                       &targets.paper[1], &targets.paper[2]);
+        targets.paper[3] = 1.0;
         {
             double paper_w = 0, paper_h = 0;
             plot_sheet_size(*doc_, row, &paper_w, &paper_h);
+            const ViewRect inside = paper_pixels(rect_, transform_, paper_w, paper_h);
             RenderTargetSave save{};
             ogl2_render_target_push(render_target_state(), &buffers_, &frame_copy_, &rect_, 0, 0,
                                     &save);
-            draw_background_around(doc_, &transform_, rect_,
-                                   paper_pixels(rect_, transform_, paper_w, paper_h));
+            if (inside.width > 0 && inside.height > 0) {
+                // The paper's inside at once: a clear of the whole target is
+                // far cheaper than the paper's quad over it.
+                fill_target(targets.paper);
+                targets.paper_inside = inside;
+            }
+            draw_background_around(doc_, &transform_, rect_, inside);
             ogl2_render_target_pop(render_target_state(), &save);
             image_opaque_ = true;
         }
         ogl2_canvas_set_origin_clip(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
-        PlotRenderTargets targets{};
-        GetRenderTargets(&targets);
         targets.keep_contents = 1;
         targets.camera = &transform_;
-        doc_pen_colour(*doc_, doc_overlay_pen(*doc_, kPaperPen), 1, &targets.paper[0],
-                       &targets.paper[1], &targets.paper[2]);
-        targets.paper[3] = 1.0;
         targets.scale = 1.0;
         targets.clear_mask = kPlotViewClearMask;
         if (PlotDevice* device = plot_gl_device_for_view(doc_, &targets)) {

@@ -44,7 +44,9 @@ inline constexpr std::int32_t kPlotViewClearMask = 0x9400;
 // the masks applied to each model viewport's display flags. With
 // keep_contents set the frame-copy texture already holds what the sheet
 // lies on (the window's background), and the sheet is drawn onto it rather
-// than into a cleared, transparent image.
+// than into a cleared, transparent image; paper_inside then names the
+// pixels of it that hold the paper colour already, wholly inside the
+// paper (width 0: none), which the paper's fill may leave as they are.
 struct PlotRenderTargets {
     RenderTargetState* state;
     OffscreenBuffers* buffers;
@@ -58,4 +60,5 @@ struct PlotRenderTargets {
     std::int32_t clear_mask;
     std::int32_t set_mask;
     std::int32_t keep_contents;
+    ViewPaneRect paper_inside;
 };

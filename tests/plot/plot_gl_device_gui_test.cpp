@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/image_file.h"
@@ -242,6 +243,33 @@ TEST_F(PlotGlView, PaperShadowBandAndFrame) {
     plot_sheet_set_frame_mode(doc_.d, 1, 0);
     const QImage flat = repaint();
     EXPECT_TRUE(near(pixel(flat, px(70), mid_y), paper)) << "no band";
+}
+
+// The paper is one colour up to its very edge pixels, in a colour that is
+// no whole step of 1/255 (where a fill and a clear of it could round
+// apart), and it covers nothing beyond its edge.
+TEST_F(PlotGlView, ThePaperIsOneColourToItsEdges) {
+    doc_set_pen_colour(doc_.d, doc_overlay_pen(*doc_, 21), 1, 0.3013, 0.5517, 0.8009);
+    plot_sheet_set_offsets(doc_.d, 1, 0, 0, 0, 0);
+    plot_sheet_set_frame_mode(doc_.d, 1, 0);
+    const QImage img = repaint();
+    const Rgb paper = paper_colour();
+    const int mid_x = px(kPaperW / 2), mid_y = py(kPaperH / 2);
+    const Rgb middle = pixel(img, mid_x, mid_y);
+    EXPECT_TRUE(near(middle, paper, 1));
+    const auto same = [&](Rgb c) { return c.r == middle.r && c.g == middle.g && c.b == middle.b; };
+    // Along the middle row and column: the paper's pixels from edge to edge
+    // equal, the pixels two beyond its edges not the paper.
+    const int left = px(0), right = px(kPaperW), top = py(kPaperH), bottom = py(0);
+    for (int x = left + 1; x <= right - 1; ++x)
+        ASSERT_TRUE(same(pixel(img, x, mid_y)))
+            << "row pixel " << x << " of " << left << ".." << right;
+    for (int y = top + 1; y <= bottom - 1; ++y)
+        ASSERT_TRUE(same(pixel(img, mid_x, y)))
+            << "column pixel " << y << " of " << top << ".." << bottom;
+    for (const auto& [x, y] :
+         {std::pair{left - 2, mid_y}, {right + 2, mid_y}, {mid_x, top - 2}, {mid_x, bottom + 2}})
+        EXPECT_FALSE(near(pixel(img, x, y), paper, 6)) << x << ", " << y;
 }
 
 TEST_F(PlotGlView, ModelViewportDrawsTheBoardInItsRectangle) {
