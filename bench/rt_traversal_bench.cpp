@@ -9,7 +9,9 @@
 //   rays per second.
 //   Build: boxes, geom_bvh_build_float and the copy into hierarchy order
 //   (rt_scene_build_hierarchy) against rtcCommitScene on a device with one
-//   thread, default quality. Target: at most 1.3x Embree's time.
+//   thread, default quality. Target: at most 1.3x Embree's time. The build
+//   runs on every core: the same commit on a device with all cores is
+//   reported beside it.
 // Both must agree on hit or miss for all but 0.01 % of the rays, with t
 // within 1e-4 relative; otherwise every benchmark reports an error.
 #include <benchmark/benchmark.h>
@@ -313,6 +315,28 @@ void BM_EmbreeCommit(benchmark::State& state) {
     }
 }
 
+// The same commit on a device with Embree's default thread count (one per
+// core), as the ray tracer's build uses every core: the like-for-like
+// figure beside the one-thread commit above.
+void BM_EmbreeCommitAllCores(benchmark::State& state) {
+    World& w = world();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    RTCDevice device = rtcNewDevice(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RTCScene s = w.embree_scene(device);
+        state.ResumeTiming();
+        rtcCommitScene(s);
+        state.PauseTiming();
+        rtcReleaseScene(s);
+        state.ResumeTiming();
+    }
+    rtcReleaseDevice(device);
+}
+
 }  // namespace
 
 // 1: one thread; 0: one per core.
@@ -320,3 +344,4 @@ BENCHMARK(BM_RtClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_EmbreeClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RtHierarchyBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmbreeCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmbreeCommitAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
