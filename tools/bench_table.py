@@ -113,7 +113,9 @@ RULES = {
     "rt_traversal_bench": [
         ("rays/s vs Embree, 1 thread", "wall", ("BM_EmbreeClosest/1", "BM_RtClosest/1"), ">=", 1.0),
         ("rays/s vs Embree, all threads", "wall", ("BM_EmbreeClosest/0", "BM_RtClosest/0"), ">=", 1.0),
-        ("build vs Embree", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommit"), "<=", 1.3),
+        ("build vs Embree, 1 thread", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommit"), None, None),
+        # The hierarchy builds on every core: like with like is Embree's commit on every core.
+        ("build vs Embree, all cores", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommitAllCores"), "<=", 1.3),
     ],
     "section_container_bench": [],
     "section_regeneration_bench": [
