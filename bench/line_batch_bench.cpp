@@ -65,9 +65,9 @@ void BM_SegmentsThroughTheBatch(benchmark::State& state) {
 BENCHMARK(BM_SegmentsThroughTheBatch)->Unit(benchmark::kMillisecond);
 
 // The same through the batch's fallback for drivers without buffer
-// objects: every flush draws from the client buffer. A software renderer
-// finishes the queued draw before a buffer it reads can be written again,
-// so there the stream buffer costs one stall per flush and this path none.
+// objects: every flush draws from the client buffer. The stream buffer
+// should cost no more: a flush writes only a slot whose draws completed, so
+// it neither waits for a queued draw nor takes a fresh store.
 void BM_SegmentsThroughTheBatchFromClientMemory(benchmark::State& state) {
     if (!g_have_gl) {
         state.SkipWithError("no GL context");

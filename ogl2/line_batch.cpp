@@ -7,6 +7,7 @@
 #include "ogl2/line_batch.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "ogl2/render_pass_args.h"
 #include "ogl2/render_passes.h"
 #include "ogl2/services_used.h"
+#include "ogl2/shared_context.h"
 #include "ogl2/texture_cache.h"
 #include "ogl2/texture_upload.h"
 #include "ogl2/view_transform.h"
@@ -31,6 +33,116 @@ void (*g_flush_observer)(const LineBatch*) = nullptr;
 constexpr double kFixedScale = 0.025;
 constexpr float kPointSizeUnit = 7.0f;
 constexpr int kTextureLimit = 1024;
+
+// The stream every batch draws from: one GL buffer of the shared context,
+// cut into slots of a client buffer's size and written in turn. A slot is
+// written again only once the fence placed after its draw has signalled, so
+// a flush never writes a store that a queued draw still reads, and it takes
+// no fresh store from the driver either (orphaning does, once a flush: a
+// software renderer then allocates and faults in a store per flush). A
+// fence covers every slot written since the one before it; one is placed
+// at the end of every batch that drew from the ring (a batch draws in one
+// context, and a fence covers that context's draws only) and after every
+// kFenceEvery slots of a long batch. Fences are few because a software
+// renderer starts rasterizing at each one.
+constexpr int kStreamSlots = 256;  // 4 MB
+constexpr int kFenceEvery = 64;    // below kStreamSlots: a lap always finds its slot fenced
+struct StreamFence {
+    GLsync sync;
+    std::uint64_t from;  // the first write it covers
+};
+struct StreamRing {
+    GLuint name = 0;
+    std::uint64_t written = 0;              // slots written so far
+    std::uint64_t unfenced_from = 0;        // the first write no fence covers yet
+    StreamFence fences[kStreamSlots] = {};  // a queue, oldest first
+    int head = 0, count = 0;
+};
+StreamRing g_ring;
+// How long a flush waits for a slot's draws to complete before it draws from
+// client memory instead (the fence of a lost context never signals).
+constexpr GLuint64 kSlotWaitNs = 5'000'000'000;
+
+bool ring_available() {
+    return ogl2_buffer_entry_points_present() && (GLEW_VERSION_3_2 || GLEW_ARB_sync) &&
+           (GLEW_VERSION_3_0 || GLEW_ARB_map_buffer_range) && glFenceSync != nullptr &&
+           glClientWaitSync != nullptr && glDeleteSync != nullptr && glMapBufferRange != nullptr &&
+           glUnmapBuffer != nullptr;
+}
+
+// Waits for the oldest fence and drops it: false when it did not signal.
+bool ring_wait_oldest() {
+    StreamFence& f = g_ring.fences[g_ring.head];
+    const GLenum waited = glClientWaitSync(f.sync, GL_SYNC_FLUSH_COMMANDS_BIT, kSlotWaitNs);
+    if (waited != GL_ALREADY_SIGNALED && waited != GL_CONDITION_SATISFIED) return false;
+    glDeleteSync(f.sync);
+    f = StreamFence{};
+    g_ring.head = (g_ring.head + 1) % kStreamSlots;
+    --g_ring.count;
+    return true;
+}
+
+// A fence after the draws of the slots written since the last one.
+void ring_fence_pending() {
+    if (g_ring.unfenced_from == g_ring.written) return;
+    if (g_ring.count == kStreamSlots && !ring_wait_oldest()) return;
+    GLsync sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (sync == nullptr) return;  // the next lap waits for an older fence or finds none
+    g_ring.fences[(g_ring.head + g_ring.count) % kStreamSlots] = {sync, g_ring.unfenced_from};
+    ++g_ring.count;
+    g_ring.unfenced_from = g_ring.written;
+}
+
+// Copies `bytes` into the next slot of the ring, left bound: the slot's
+// byte offset, or -1 when there is no ring (the caller streams otherwise).
+long ring_write(const void* data, int bytes) {
+    if (!ring_available()) return -1;
+    if (g_ring.name == 0) {
+        for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        glGenBuffers(1, &g_ring.name);
+        glBindBuffer(GL_ARRAY_BUFFER, g_ring.name);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr{kStreamSlots} * kBatchBufferBytes, nullptr,
+                     GL_STREAM_DRAW);
+        if (glGetError() != GL_NO_ERROR) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glDeleteBuffers(1, &g_ring.name);
+            g_ring.name = 0;
+            return -1;
+        }
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, g_ring.name);
+    }
+    // The slot's last write, a lap ago, and every one before it complete.
+    const std::uint64_t w = g_ring.written;
+    while (w >= kStreamSlots && g_ring.count > 0 &&
+           g_ring.fences[g_ring.head].from <= w - kStreamSlots)
+        if (!ring_wait_oldest()) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            return -1;
+        }
+    // A slot that no fence covers yet (its fence could not be made) is not
+    // written again: such flushes stream the other way.
+    if (w >= kStreamSlots && w - kStreamSlots >= g_ring.unfenced_from) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return -1;
+    }
+    const GLintptr offset = static_cast<GLintptr>(w % kStreamSlots) * kBatchBufferBytes;
+    void* store = glMapBufferRange(
+        GL_ARRAY_BUFFER, offset, bytes,
+        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (store == nullptr) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return -1;
+    }
+    std::memcpy(store, data, static_cast<std::size_t>(bytes));
+    if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {  // the store was lost meanwhile
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return -1;
+    }
+    ++g_ring.written;
+    return static_cast<long>(offset);
+}
 
 }  // namespace
 
@@ -239,12 +351,6 @@ int ogl2_batch_init(LineBatch* b, double scale, const ViewTransform* transform) 
     b->line_width = 1.0f;
     b->point_size = kPointSizeUnit;
     *b->current = LineBatchVertex{0, 0, 0, 1, 1, 0, 0, 0};
-    // The GL buffer is made once at full size; every flush orphans its store
-    // and writes a fresh one.
-    b->stream.size = kBatchBufferBytes;
-    b->stream.data = nullptr;
-    ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, kBufferUnbind);
-    b->stream.size = 0;
     ogl2_linetype_textures_update();
     b->transform = *transform;
     b->caller_transform = *transform;
@@ -294,6 +400,7 @@ void ogl2_batch_set_frame(LineBatch* b, const Point3* origin, const Point3* u, c
 void ogl2_batch_end(LineBatch* b) {
     if (b->start) {
         ogl2_batch_flush(b);
+        if (g_ring.name != 0) ring_fence_pending();
         drop_own_texture(b);
         b->stream.data = nullptr;  // the client buffer is freed below
         ogl2_buffer_free(&b->stream);
@@ -455,24 +562,45 @@ void ogl2_batch_flush(LineBatch* b) {
     const bool full = b->current >= b->end;
     const auto bytes =
         static_cast<int>(reinterpret_cast<char*>(b->current) - reinterpret_cast<char*>(b->start));
-    // Into a fresh store of the stream buffer, never into the one the
-    // previous flush's draw may still read; when that fails the draw reads
-    // the client memory, which the data pointer still holds.
-    b->stream.data = b->start;
-    b->stream.size = bytes;
-    ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, kBufferOrphan);
-    const char* base = static_cast<const char*>(b->stream.data);
-    b->stream.data = nullptr;
+    const char* base = nullptr;
+    const long slot = ring_write(b->start, bytes);
+    if (slot >= 0) {
+        base = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot));
+    } else {
+        // Without the ring: into a fresh store of the batch's own stream
+        // buffer (made once at full size), never into the one the previous
+        // flush's draw may still read; when that fails the draw reads the
+        // client memory, which the data pointer still holds.
+        if (b->stream.name == 0) {
+            b->stream.size = kBatchBufferBytes;
+            ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, kBufferUnbind);
+        }
+        b->stream.data = b->start;
+        b->stream.size = bytes;
+        ogl2_buffer_upload(&b->stream, GL_STREAM_DRAW, kBufferOrphan);
+        base = static_cast<const char*>(b->stream.data);
+        b->stream.data = nullptr;
+    }
     ogl2_camera_load_gl(&b->transform);
     if (b->mode >= kBatchLines && b->mode <= kBatchTriangles)
         kDrawTable[b->mode](b, base, bytes / static_cast<int>(sizeof(LineBatchVertex)));
     ogl2_camera_load_gl(&b->caller_transform);
-    if (b->stream.name) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (slot >= 0 && g_ring.written - g_ring.unfenced_from >= kFenceEvery) ring_fence_pending();
+    if (slot >= 0 || b->stream.name) glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++b->flushes;
     // An open polyline runs on from the current point; after a full buffer
     // the operation that filled it writes that point itself.
     if (!full) *b->start = *b->current;
     b->current = b->start;
+}
+
+void ogl2_batch_stream_free() {
+    if (g_ring.name != 0 && ogl2_ensure_gl_context() == 0) {
+        for (const StreamFence& fence : g_ring.fences)
+            if (fence.sync != nullptr) glDeleteSync(fence.sync);
+        glDeleteBuffers(1, &g_ring.name);
+    }
+    g_ring = StreamRing{};
 }
 
 void ogl2_batch_set_flush_observer(void (*observer)(const LineBatch* batch)) {

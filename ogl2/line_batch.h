@@ -1,9 +1,10 @@
 // The renderer's line batch: everything drawn as lines, points or small
 // textured triangles over the shaded model (overlays, the screen sink of 2D
 // content, the GL plot device) is collected in a 16 KB client buffer and
-// drawn with one glDrawArrays per flush from a GL stream buffer. Pens and
-// dash patterns are texture coordinates, resolved on the GPU. A batch lives
-// on the caller's stack from a start to ogl2_batch_end. Prefix ogl2_batch_.
+// drawn with one glDrawArrays per flush from a slot of a GL stream buffer
+// that no queued draw reads any more. Pens and dash patterns are texture
+// coordinates, resolved on the GPU. A batch lives on the caller's stack from
+// a start to ogl2_batch_end. Prefix ogl2_batch_.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +55,7 @@ struct LineBatch {
     std::uint32_t triangle_texture;  // of the triangles being collected; 0: pen colour
     std::uint32_t own_texture;       // uploaded by the batch itself; deleted at the end
     const void* own_texture_source;  // the image memory it was made from
-    GlBufferObject stream;           // 16 KB, GL_STREAM_DRAW
+    GlBufferObject stream;           // 16 KB, GL_STREAM_DRAW, where sync objects are missing
     ViewTransform transform;         // the transform the batch draws with
     ViewTransform caller_transform;  // loaded back into GL after every flush
     std::int32_t flushes;            // draw calls so far (tests read it)
@@ -75,7 +76,7 @@ struct BatchTriangle {
 // ---- starting and ending -----------------------------------------------------------
 
 // Allocates the client buffer (-1 when that fails; nothing else set), the
-// defaults, the stream buffer and the line-type textures; the batch's own
+// defaults and the line-type textures; the batch's own
 // transform is the caller's with the overlay projection. 0.
 int ogl2_batch_init(LineBatch* batch, double scale, const ViewTransform* transform);
 // World coordinates, the pass's line-type scale.
@@ -145,3 +146,7 @@ void ogl2_batch_draw_triangles(const LineBatch* batch, const char* base, int cou
 // Test hook: called at the start of every flush that draws, with the batch
 // as it stands.
 void ogl2_batch_set_flush_observer(void (*observer)(const LineBatch* batch));
+// Deletes the stream buffer that every batch draws from (a ring of slots in
+// the shared context, fenced per draw) with its fences, and forgets it: the
+// shared context's end calls it.
+void ogl2_batch_stream_free();

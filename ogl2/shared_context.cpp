@@ -16,6 +16,7 @@
 #include "ogl2/background.h"
 #include "ogl2/gl_features.h"
 #include "ogl2/glsl_programs.h"
+#include "ogl2/line_batch.h"
 #include "ogl2/linetype_textures.h"
 #include "ogl2/pen_textures.h"
 #include "ogl2/shared_buffers.h"
@@ -161,6 +162,7 @@ void ogl2_destroy_dummy_context() {
         ogl2_linetype_textures_cleanup();
         ogl2_delete_hard_coded_textures();
         ogl2_free_shared_buffer();
+        ogl2_batch_stream_free();
         ogl2_texture_cache_free();
         ogl2_background_image_unload();
         // The shared vertex stores go with the context too.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QOpenGLContext>
@@ -302,6 +303,38 @@ TEST_F(LineBatchTest, ALineShowsItsPenColour) {
     EXPECT_NEAR(p[1], rgba[1], 2);
     EXPECT_NEAR(p[2], rgba[0], 2);
     EXPECT_FALSE(drawn(&px[4 * (20 * kSize + 64)]));
+}
+
+// Flush k draws only its own cell, each of two batches through more than a
+// lap of the stream's slots: a flush that drew another slot's vertices, or
+// a slot written again before its draw, leaves a cell empty or draws one
+// that no flush asked for.
+TEST_F(LineBatchTest, EveryFlushDrawsItsOwnCellAcrossLapsOfTheStream) {
+    constexpr int kFlushes = 600, kPerRow = 64;
+    const auto cell = [](int k) { return std::pair{2 * (k % kPerRow), 8 + 2 * (k / kPerRow)}; };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        int flushes = 0;
+        const std::vector<std::uint8_t> px = render([&](LineBatch* b) {
+            for (int k = 0; k < kFlushes; ++k) {
+                const auto [x, y] = cell(k);
+                // A full buffer: its 256 segments lie on the one cell.
+                for (int i = 0; i < 256; ++i) ogl2_batch_line(b, x, y + 0.5, x + 2, y + 0.5);
+            }
+            flushes = b->flushes;
+        });
+        EXPECT_GE(flushes, kFlushes - 1);
+        int missing = 0, extra = 0;
+        for (int k = 0; k < kFlushes + kPerRow; ++k) {
+            const auto [x, y] = cell(k);
+            const bool on = drawn(&px[4 * (y * kSize + x)]);
+            if (k < kFlushes && !on) ++missing;
+            if (k >= kFlushes && on) ++extra;
+            if (drawn(&px[4 * ((y + 1) * kSize + x)])) ++extra;
+        }
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(extra, 0);
+    }
 }
 
 TEST_F(LineBatchTest, ADashedLineShowsGaps) {
