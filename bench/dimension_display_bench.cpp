@@ -23,6 +23,7 @@
 #include "model/part_table.h"
 #include "model/services_used.h"
 #include "ogl2/view_projection.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ BENCHMARK(BM_GeometryAndTextLayout)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     startup_text_bounding_box_calculation();

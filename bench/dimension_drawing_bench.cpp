@@ -22,6 +22,7 @@
 #include "ogl2/camera_setup.h"
 #include "ogl2/view_projection.h"
 #include "tests/support/fake_view.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ BENCHMARK(BM_DrawInvalidCaches)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     startup_text_bounding_box_calculation();

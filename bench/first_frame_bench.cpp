@@ -35,6 +35,7 @@
 #include "model/document.h"
 #include "projectfile/project_writer.h"
 #include "tools/make_sample/kitchen_model.h"
+#include "platform/process_heap.h"
 
 extern char** environ;
 
@@ -298,6 +299,7 @@ BENCHMARK(BM_OutsideBoards)
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     if (std::getenv("DISPLAY") == nullptr) return 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

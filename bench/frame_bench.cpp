@@ -30,6 +30,7 @@
 #include "ogl2/viewport.h"
 #include "views/proj_display.h"
 #include "views/view_camera.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ BENCHMARK(BM_OneDrawOfTheSameTriangles)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
     if (std::getenv("DISPLAY") == nullptr) return 0;
     QGuiApplication app(argc, argv);

@@ -28,6 +28,7 @@
 #include "ogl2/gl_buffers.h"
 #include "ogl2/gpu_cache.h"
 #include "ogl2/shared_context.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ BENCHMARK(BM_OneUploadOfTheSameBytes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
     const bool display = std::getenv("DISPLAY") != nullptr;
     if (!display) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -20,6 +20,7 @@
 #include "ogl2/linetype_textures.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ BENCHMARK(BM_OneUntexturedDraw)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
     const bool display = std::getenv("DISPLAY") != nullptr;
     if (!display) setenv("QT_QPA_PLATFORM", "offscreen", 1);

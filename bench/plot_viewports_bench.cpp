@@ -32,6 +32,7 @@
 #include "views/plot_display.h"
 #include "views/plot_view_state.h"
 #include "views/view_messages.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ std::string sample_path() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
     if (std::getenv("DISPLAY") == nullptr) return 0;
     QGuiApplication app(argc, argv);

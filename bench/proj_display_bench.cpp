@@ -24,6 +24,7 @@
 #include "views/proj_display.h"
 #include "views/view_commands.h"
 #include "views/view_messages.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ std::string sample_path() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
     if (std::getenv("DISPLAY") == nullptr) return 0;
     QGuiApplication app(argc, argv);

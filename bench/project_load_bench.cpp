@@ -11,8 +11,8 @@
 // Like with like: processor time is the whole process's, taken once every
 // thread a call started has ended, so that a load that hands work to a
 // thread of its own pays for it as the fread pays for all of its work. The
-// process sets up its heap as the viewer does at its start (huge pages where
-// the system gives them on request, freed memory kept): in 4 kB pages every
+// process sets up its heap as the viewer does at its start (mimalloc's
+// memory in huge pages where the system gives them): in 4 kB pages every
 // fresh page of the fread's block and of the tables is a fault of its own
 // (tens of microseconds on a virtual machine), and the ratio would compare
 // page faults rather than reads.
@@ -172,8 +172,7 @@ BENCHMARK(BM_ProjectLoad)
 }  // namespace
 
 int main(int argc, char** argv) {
-    block_heap_in_huge_pages(argv);
-    block_keep_freed_memory();
+    block_heap_setup();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -37,6 +37,7 @@
 #include "model/groups.h"
 #include "model/part_table.h"
 #include "platform/message_box.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
     platform_message_box_set_scripted(true);

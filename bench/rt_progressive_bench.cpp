@@ -49,6 +49,7 @@
 #include "shell/dovud_app.h"
 #include "shell/main_frame.h"
 #include "views/proj_display.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -288,6 +289,7 @@ std::string sample_path() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
     if (std::getenv("DISPLAY") == nullptr) return 0;
     const std::string sample = sample_path();

@@ -13,7 +13,6 @@
 #include "drawing2d/section_generation.h"
 #include "drawing2d/sections.h"
 #include "foundation/geometry.h"
-#include "platform/process_heap.h"
 #include "model/bvh.h"
 #include "model/change_notify.h"
 #include "model/document.h"
@@ -37,7 +36,6 @@ struct Scene {
     double alpha = 0, beta = 0;
 
     Scene() {
-        block_keep_freed_memory();  // as the program does at its start
         doc = new Document{};
         doc_set_defaults(doc);
         doc_reset(doc);

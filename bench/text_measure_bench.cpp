@@ -14,6 +14,7 @@
 #include "drawing2d/text_fonts.h"
 #include "drawing2d/text_measure.h"
 #include "drawing2d/text_services.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ BENCHMARK(BM_QFontMetricsBoundingRect)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    block_heap_setup();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     startup_text_bounding_box_calculation();

@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "model/drawing_units.h"
-#include "platform/process_heap.h"
 #include "foundation/program_log.h"
 #include "model/attribute_columns.h"
 #include "model/cabinet_configs.h"
@@ -543,14 +542,6 @@ int projfile_check_readable(const char* path) {
     if (!f) return -1;
     std::fclose(f);
     return 0;
-}
-
-void projfile_warm_heap_for(const char* path) {
-    // A model in memory, with what the display builds of it, takes several
-    // times the bytes of its file.
-    struct stat st {};
-    if (path == nullptr || stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
-    block_warm_heap(5 * static_cast<std::size_t>(st.st_size));
 }
 
 int projfile_load_project(Document* doc, const char* path, int keep_view) {

@@ -39,17 +39,6 @@ struct ProjfileLoadError {
 // a new empty project). projfile_last_load_error says which.
 int projfile_load_project(Document* doc, const char* path, int keep_view);
 
-// Readies heap memory for a project file about to be loaded, on a thread of
-// its own (block_warm_heap), sized from the file for the model and what the
-// display builds of it. The program start calls it for the project named on
-// its command line, so that the memory is ready by the time the window is
-// up and the file is read. A load does not call it: while the file is read
-// there is nothing to overlap the readying with, and the thread's work (five
-// times the file's bytes mapped in) costs more processor time than the load
-// saves, and on a busy machine more time too. Nothing for a path that is
-// not a regular file.
-void projfile_warm_heap_for(const char* path);
-
 // The failure of the last projfile_load_project or projfile_check_readable
 // (fault none after a success).
 const ProjfileLoadError& projfile_last_load_error();

@@ -321,10 +321,6 @@ void kavro_initialisierungen_mit_window(Document* doc) {
 }
 
 bool CDovudApp::InitInstance() {
-    // The project named on the command line is read once the window is up:
-    // its memory is readied meanwhile.
-    if (std::string name; !args_.empty() && !is_option(args_[0], &name))
-        projfile_warm_heap_for(args_[0].c_str());
     ui2_install_invalid_parameter_handler();
     Setze_Sprache("DOVUD");
     platform_profile_bind("Velmora", "KAVRO22.0");

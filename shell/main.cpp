@@ -10,8 +10,7 @@
 #include "shell/dovud_app.h"
 
 int main(int argc, char** argv) {
-    block_heap_in_huge_pages(argv);
-    block_keep_freed_memory();
+    block_heap_setup();
     // Debian's GLEW is a GLX build: Qt must create GLX contexts for it.
     if (!std::getenv("QT_XCB_GL_INTEGRATION")) setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
 
