@@ -116,12 +116,60 @@ bool face_buffer_drawable(const FaceVertexBuffer* fb) {
     return fb && fb->vertex_count > 0 && (fb->buffer.name != 0 || fb->buffer.data != nullptr);
 }
 
+// A bound on the drawing a frame queues ahead of the driver. A software
+// renderer (Mesa's llvmpipe) bins every queued triangle into memory of its
+// own until its threads have drawn it, and the model passes of a large
+// project queue millions of triangles in a few calls: a third of the
+// program's memory at its first frame. So the runs of many parts go out in
+// calls of at most kCallVertices vertices (whole lines and triangles), and
+// after every kCallVertices vertices a fence goes in; before the next one
+// the drawing two fences back is waited for. The driver keeps drawing
+// while the next calls are made, with a few calls' worth of memory instead
+// of the whole frame's.
+constexpr GLsizei kCallVertices = 6 * 5461;  // 32766, whole lines and triangles
+constexpr std::size_t kFencesAhead = 2;
+GLsizei g_call_vertices = kCallVertices;  // the test hook's
+
+class QueuedDrawing {
+public:
+    static QueuedDrawing& get() {
+        static QueuedDrawing q;
+        return q;
+    }
+    void after_draw(GLsizei vertices) {
+        if (glFenceSync == nullptr || glClientWaitSync == nullptr || glDeleteSync == nullptr)
+            return;
+        since_fence_ += vertices;
+        if (since_fence_ < g_call_vertices) return;
+        since_fence_ = 0;
+        while (fences_.size() >= kFencesAhead) {
+            glClientWaitSync(fences_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
+            glDeleteSync(fences_.front());
+            fences_.erase(fences_.begin());
+        }
+        if (GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) fences_.push_back(f);
+    }
+    // The frame's passes are done: the fences go without a wait.
+    void end_frame() {
+        for (GLsync f : fences_) glDeleteSync(f);
+        fences_.clear();
+        since_fence_ = 0;
+    }
+
+private:
+    static constexpr GLuint64 kWaitNs = 10'000'000'000;  // a driver that hangs does not hang us
+    std::vector<GLsync> fences_;
+    GLsizei since_fence_ = 0;
+};
+
 // The lists of a DrawRun, kept from one pass to the next: the passes draw
 // one run at a time on the UI thread, so a frame of a large model reuses
 // the room the previous frame grew instead of growing it anew.
 struct DrawRunLists {
     std::vector<GLint> firsts;
     std::vector<GLsizei> counts;
+    std::vector<GLint> call_firsts;  // the part of the lists one call draws
+    std::vector<GLsizei> call_counts;
     bool in_use = false;
 };
 
@@ -163,22 +211,51 @@ public:
         firsts.push_back(first);
         counts.push_back(count);
     }
+    // Draws the ranges in calls of at most kCallVertices vertices. A range
+    // starts at a whole primitive and the call size is a whole number of
+    // lines and of triangles, so a range cut between calls is cut between
+    // primitives.
     void flush() {
         std::vector<GLint>& firsts = lists_->firsts;
         std::vector<GLsizei>& counts = lists_->counts;
-        if (firsts.size() == 1) {
-            glDrawArrays(mode_, firsts[0], counts[0]);
-        } else if (!firsts.empty() && glMultiDrawArrays != nullptr) {
-            glMultiDrawArrays(mode_, firsts.data(), counts.data(), GLsizei(firsts.size()));
-        } else {
-            for (std::size_t i = 0; i < firsts.size(); ++i)
-                glDrawArrays(mode_, firsts[i], counts[i]);
+        std::vector<GLint>& call_firsts = lists_->call_firsts;
+        std::vector<GLsizei>& call_counts = lists_->call_counts;
+        std::size_t i = 0;
+        GLsizei done = 0;  // vertices of range i drawn by earlier calls
+        while (i < firsts.size()) {
+            call_firsts.clear();
+            call_counts.clear();
+            GLsizei room = g_call_vertices;
+            while (i < firsts.size() && room > 0) {
+                const GLsizei take = std::min(counts[i] - done, room);
+                call_firsts.push_back(firsts[i] + done);
+                call_counts.push_back(take);
+                room -= take;
+                done += take;
+                if (done == counts[i]) {
+                    ++i;
+                    done = 0;
+                }
+            }
+            draw(call_firsts, call_counts);
+            QueuedDrawing::get().after_draw(g_call_vertices - room);
         }
         firsts.clear();
         counts.clear();
     }
 
 private:
+    void draw(const std::vector<GLint>& firsts, const std::vector<GLsizei>& counts) const {
+        if (firsts.size() == 1) {
+            glDrawArrays(mode_, firsts[0], counts[0]);
+        } else if (!firsts.empty() && glMultiDrawArrays != nullptr) {
+            glMultiDrawArrays(mode_, firsts.data(), counts.data(), GLsizei(firsts.size()));
+        } else {
+            for (std::size_t k = 0; k < firsts.size(); ++k)
+                glDrawArrays(mode_, firsts[k], counts[k]);
+        }
+    }
+
     GLenum mode_;
     DrawRunLists own_;  // when another run holds the kept lists
     DrawRunLists* lists_ = &own_;
@@ -1255,6 +1332,11 @@ void ogl2_draw_point_buffer(const GpuVertexBuffer* buffer, int kinds) {
     glPopMatrix();
 }
 
+void ogl2_draw_call_vertices(int vertices) {
+    g_call_vertices = vertices > 0 ? GLsizei(vertices) / 6 * 6 : kCallVertices;
+    if (g_call_vertices <= 0) g_call_vertices = 6;
+}
+
 int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, ViewCamera* camera,
                        const ViewPaneRect* rect, ViewTransform* view, ViewPaneFrame* frame,
                        PaneAxisLines* axes, int viewport_row, int viewport_col) {
@@ -1349,6 +1431,7 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
     // 20, 21: overlays in interactive windows.
     if (args->overlay_mode == kOverlayWindow) overlays(ps, text);
 
+    QueuedDrawing::get().end_frame();
     load_view(view);
     return 0;
 }

@@ -45,6 +45,11 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
                        const ViewPaneRect* rect, ViewTransform* view, ViewPaneFrame* frame,
                        PaneAxisLines* axes, int viewport_row, int viewport_col);
 
+// Test hook: the most vertices one call of a run of parts draws, and after
+// how many a fence bounds the drawing queued ahead (a multiple of 6, so that
+// calls end between whole lines and triangles); 0 restores the default.
+void ogl2_draw_call_vertices(int vertices);
+
 // Whether a run of these kind bits is drawn for the request (outline-only
 // is a flag, not a kind: it never keeps a run out).
 int ogl2_edge_run_requested(int run_flags, int request);

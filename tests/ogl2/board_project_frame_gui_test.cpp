@@ -5,7 +5,8 @@
 // chose for the driver, and on the fixed-function one), with one part
 // carrying a matrix of its own, a row in four with pens and line types that
 // change from edge to edge, and every fifth part on a layer switched off
-// (so that one call draws ranges with gaps between them). Dropping and rebuilding one part's
+// (so that one call draws ranges with gaps between them), also when runs
+// are cut into calls of a few primitives. Dropping and rebuilding one part's
 // cache leaves every other part drawn as before. The pen-line program, which
 // the window takes wherever the driver has geometry shaders, draws the edges
 // the fixed-function path draws. A few hundred boards fill
@@ -35,6 +36,7 @@
 #include "ogl2/glsl_programs.h"
 #include "ogl2/gpu_cache.h"
 #include "ogl2/linetype_textures.h"
+#include "ogl2/render_passes.h"
 #include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "tests/model/mesh_fixture.h"
@@ -262,7 +264,8 @@ TEST_F(BoardProject, LooksTheSameFromSharedStoresAsFromBuffersOfTheirOwn) {
     // draws from exists) and the cases painted from it; edge buffers are
     // laid out for one line path, so a case on another path builds them
     // again.
-    std::vector<std::uint8_t> own[std::size(cases)], shared[std::size(cases)];
+    std::vector<std::uint8_t> own[std::size(cases)], shared[std::size(cases)],
+        small_calls[std::size(cases)];
     const auto paint_cases = [&](std::vector<std::uint8_t>* out) {
         int built = -1;
         for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -286,11 +289,17 @@ TEST_F(BoardProject, LooksTheSameFromSharedStoresAsFromBuffersOfTheirOwn) {
     EXPECT_GT(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used,
               std::int64_t(kRows) * kRows * 36 * 32 - 1)
         << "every board's triangles are in a shared store";
+    // Runs cut into calls of a few lines and triangles, each call followed
+    // by the fence that bounds the drawing queued ahead, draw the same.
+    ogl2_draw_call_vertices(66);
+    paint_cases(small_calls);
+    ogl2_draw_call_vertices(0);
 
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_GT(drawn(own[i]), size / 10) << "the boards fill a good part of the window";
         EXPECT_EQ(differing(own[i], shared[i]), 0);
+        EXPECT_EQ(differing(own[i], small_calls[i]), 0) << "in small calls";
     }
 }
 
