@@ -8,6 +8,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -152,61 +155,109 @@ inline int triangle_test(float* t, float weights[3], const RtTriangle* tri, cons
 
 #if defined(__SSE2__)
 
-// The ray prepared for the box test of a wide node: per axis the
-// origin, the near inverse and the negated far inverse in every lane, and
-// where the near and far planes of that axis lie in the node (the minima,
-// or the maxima for a negative direction).
-struct WideRay {
+// The ray prepared for the box test of a wide node, four lanes at a time:
+// per axis the origin, the near inverse and the negated far inverse in
+// every lane, and where the near and far planes of that axis lie in the
+// node (the minima, or the maxima for a negative direction).
+struct WideRay4 {
     __m128 origin[3];
     __m128 near_scale[3];
     __m128 far_scale[3];
     int near_row[3];  // floats from lo[0][0]
     int far_row[3];
+
+    void setup(const BoxRay& br) {
+        for (int a = 0; a < 3; ++a) {
+            origin[a] = _mm_set1_ps(br.origin[a]);
+            near_scale[a] = _mm_set1_ps(br.scale[a][0]);
+            far_scale[a] = _mm_set1_ps(br.scale[a][2]);
+            constexpr int W = kRtWideWidth;
+            near_row[a] = br.swap[a] ? 3 * W + W * a : W * a;
+            far_row[a] = br.swap[a] ? W * a : 3 * W + W * a;
+        }
+    }
+
+    // The entry distances of the children and the mask of those entered:
+    // the same numbers, lane by lane, as the two-box test gives for the
+    // same boxes.
+    int test(const RtWideNode& n, float best, float* entry) const {
+        const __m128 neg_best = _mm_set1_ps(-best);
+        int mask = 0;
+        for (int h = 0; h < kRtWideWidth; h += 4) {
+            const float* base = &n.lo[0][0] + h;
+            __m128 en = _mm_setzero_ps();
+            __m128 ex = neg_best;
+            for (int a = 0; a < 3; ++a) {
+                const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(base + near_row[a]), origin[a]),
+                                             near_scale[a]);
+                en = _mm_max_ps(tn, en);  // the second operand wins over a NaN
+                const __m128 tf =
+                    _mm_mul_ps(_mm_sub_ps(_mm_load_ps(base + far_row[a]), origin[a]), far_scale[a]);
+                ex = _mm_max_ps(tf, ex);
+            }
+            _mm_store_ps(entry + h, en);
+            mask |= _mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(en, ex), _mm_setzero_ps())) << h;
+        }
+        return mask;
+    }
 };
 
-void wide_ray_setup(WideRay* wr, const BoxRay& br) {
-    for (int a = 0; a < 3; ++a) {
-        wr->origin[a] = _mm_set1_ps(br.origin[a]);
-        wr->near_scale[a] = _mm_set1_ps(br.scale[a][0]);
-        wr->far_scale[a] = _mm_set1_ps(br.scale[a][2]);
-        constexpr int W = kRtWideWidth;
-        wr->near_row[a] = br.swap[a] ? 3 * W + W * a : W * a;
-        wr->far_row[a] = br.swap[a] ? W * a : 3 * W + W * a;
-    }
-}
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RT_WIDE_AVX2 1
 
-// The entry distances of the children and the mask of those entered: the
-// same numbers, lane by lane, as the two-box test gives for the same boxes.
-inline int wide_box_test(const RtWideNode& n, const WideRay& wr, __m128 neg_best, float* entry) {
-    int mask = 0;
-    for (int h = 0; h < kRtWideWidth; h += 4) {
-        const float* base = &n.lo[0][0] + h;
-        __m128 en = _mm_setzero_ps();
-        __m128 ex = neg_best;
+// The same test over all eight lanes at once, for processors with AVX2.
+// The operations and their order are those of the four-lane test (AVX2
+// alone brings no fused multiply-add), so every lane gives the same bits.
+struct WideRay8 {
+    __m256 origin[3];
+    __m256 near_scale[3];
+    __m256 far_scale[3];
+    int near_row[3];
+    int far_row[3];
+
+    [[gnu::target("avx2")]] void setup(const BoxRay& br) {
         for (int a = 0; a < 3; ++a) {
-            const __m128 tn = _mm_mul_ps(
-                _mm_sub_ps(_mm_load_ps(base + wr.near_row[a]), wr.origin[a]), wr.near_scale[a]);
-            en = _mm_max_ps(tn, en);  // the second operand wins over a NaN
-            const __m128 tf = _mm_mul_ps(
-                _mm_sub_ps(_mm_load_ps(base + wr.far_row[a]), wr.origin[a]), wr.far_scale[a]);
-            ex = _mm_max_ps(tf, ex);
+            origin[a] = _mm256_set1_ps(br.origin[a]);
+            near_scale[a] = _mm256_set1_ps(br.scale[a][0]);
+            far_scale[a] = _mm256_set1_ps(br.scale[a][2]);
+            constexpr int W = kRtWideWidth;
+            near_row[a] = br.swap[a] ? 3 * W + W * a : W * a;
+            far_row[a] = br.swap[a] ? W * a : 3 * W + W * a;
         }
-        _mm_store_ps(entry + h, en);
-        mask |= _mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(en, ex), _mm_setzero_ps())) << h;
     }
-    return mask;
-}
+
+    [[gnu::target("avx2")]] int test(const RtWideNode& n, float best, float* entry) const {
+        static_assert(kRtWideWidth == 8);
+        const float* base = &n.lo[0][0];
+        __m256 en = _mm256_setzero_ps();
+        __m256 ex = _mm256_set1_ps(-best);
+        for (int a = 0; a < 3; ++a) {
+            const __m256 tn = _mm256_mul_ps(
+                _mm256_sub_ps(_mm256_load_ps(base + near_row[a]), origin[a]), near_scale[a]);
+            en = _mm256_max_ps(tn, en);  // the second operand wins over a NaN
+            const __m256 tf = _mm256_mul_ps(
+                _mm256_sub_ps(_mm256_load_ps(base + far_row[a]), origin[a]), far_scale[a]);
+            ex = _mm256_max_ps(tf, ex);
+        }
+        _mm256_store_ps(entry, en);
+        return _mm256_movemask_ps(
+            _mm256_cmp_ps(_mm256_add_ps(en, ex), _mm256_setzero_ps(), _CMP_LE_OS));
+    }
+};
+#endif
 
 // The closest hit through the wide nodes for a ray without an ignore rule:
 // children nearest first, entries behind the closest hit so far dropped.
 // Of hits at the same distance the lowest hierarchy position wins, so the
 // answer does not depend on the order of the walk.
-int wide_closest(float* best_io, float weights[3], const RtScene* scene, const RowFrame& frame,
-                 const BoxRay& br) {
+// A template over the lane width, inlined into each processor's entry.
+template <typename WideRay>
+[[gnu::always_inline]] inline int wide_walk(float* best_io, float weights[3], const RtScene* scene,
+                                            const RowFrame& frame, const BoxRay& br) {
     // At most all but one child of each wide node on the way down wait.
     RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 2];
     WideRay wr;
-    wide_ray_setup(&wr, br);
+    wr.setup(br);
     float best = *best_io;
     int primitive = 0;
     const RtWideNode* wide = scene->wide;
@@ -217,10 +268,9 @@ int wide_closest(float* best_io, float weights[3], const RtScene* scene, const R
     for (;;) {
         if (ref > 0) {
             const RtWideNode& n = wide[ref];
-            alignas(16) float e[kRtWideWidth];
+            alignas(32) float e[kRtWideWidth];
             // An unused slot's empty box is never entered.
-            const unsigned mask =
-                static_cast<unsigned>(wide_box_test(n, wr, _mm_set1_ps(-best), e));
+            const unsigned mask = static_cast<unsigned>(wr.test(n, best, e));
             if (mask != 0) {
                 const int k0 = __builtin_ctz(mask);
                 const unsigned rest = mask & (mask - 1);
@@ -276,6 +326,27 @@ int wide_closest(float* best_io, float weights[3], const RtScene* scene, const R
     }
     *best_io = best;
     return primitive;
+}
+
+int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const RowFrame& frame,
+                     const BoxRay& br) {
+    return wide_walk<WideRay4>(best, weights, scene, frame, br);
+}
+
+#if defined(RT_WIDE_AVX2)
+[[gnu::target("avx2")]] int wide_closest_avx2(float* best, float weights[3], const RtScene* scene,
+                                              const RowFrame& frame, const BoxRay& br) {
+    return wide_walk<WideRay8>(best, weights, scene, frame, br);
+}
+#endif
+
+int wide_closest(float* best, float weights[3], const RtScene* scene, const RowFrame& frame,
+                 const BoxRay& br) {
+#if defined(RT_WIDE_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return wide_closest_avx2(best, weights, scene, frame, br);
+#endif
+    return wide_closest_sse(best, weights, scene, frame, br);
 }
 
 #endif
