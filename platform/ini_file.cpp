@@ -165,7 +165,13 @@ void platform_ini_set_string(IniFile* ini, std::string_view section, std::string
                              std::string_view value) {
     const auto header = find_section(*ini, section);
     if (!header) {
-        ini->lines.push_back("[" + std::string(trim(section)) + "]");
+        // Built by appends: GCC 12 at -O3 warns falsely (-Wrestrict) on
+        // "[" + std::string(...).
+        std::string line;
+        const std::string_view name = trim(section);
+        line.reserve(name.size() + 2);
+        line.append("[").append(name).append("]");
+        ini->lines.push_back(std::move(line));
         index_header(ini, ini->lines.size() - 1);
         ini->lines.push_back(setting_line(key, value));
         return;
