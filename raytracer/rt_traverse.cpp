@@ -200,6 +200,26 @@ struct WideRay4 {
         }
         return mask;
     }
+
+    // Writes the c entered children (mask) to out[0 .. c - 1] by falling
+    // entry, equal entries in falling slot order: popped from the end, the
+    // nearest comes first, and of equal ones the first slot.
+    static void order(RtStackEntry* out, const float* entry, unsigned mask, int c,
+                      const int32_t* child) {
+        int sorted[kRtWideWidth];
+        int n = 0;
+        for (unsigned m = mask; m != 0; m &= m - 1) {
+            const int k = __builtin_ctz(m);
+            int j = n++;
+            while (j > 0 && entry[sorted[j - 1]] > entry[k]) {
+                sorted[j] = sorted[j - 1];
+                --j;
+            }
+            sorted[j] = k;
+        }
+        for (int j = 0; j < c; ++j)
+            out[c - 1 - j] = RtStackEntry{entry[sorted[j]], child[sorted[j]]};
+    }
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -243,6 +263,24 @@ struct WideRay8 {
         return _mm256_movemask_ps(
             _mm256_cmp_ps(_mm256_add_ps(en, ex), _mm256_setzero_ps(), _CMP_LE_OS));
     }
+
+    // The same order without a search: each child's rank is the number of
+    // entered children nearer than it, or as near in an earlier slot.
+    [[gnu::target("avx2,popcnt")]] static void order(RtStackEntry* out, const float* entry,
+                                                     unsigned mask, int c, const int32_t* child) {
+        const __m256 all = _mm256_load_ps(entry);
+        for (unsigned m = mask; m != 0; m &= m - 1) {
+            const int k = __builtin_ctz(m);
+            const __m256 ek = _mm256_broadcast_ss(entry + k);
+            const unsigned nearer =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(all, ek, _CMP_LT_OQ)));
+            const unsigned equal =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(all, ek, _CMP_EQ_OQ)));
+            const int rank = __builtin_popcount(nearer & mask) +
+                             __builtin_popcount(equal & mask & ((1u << k) - 1u));
+            out[c - 1 - rank] = RtStackEntry{entry[k], child[k]};
+        }
+    }
 };
 #endif
 
@@ -255,7 +293,8 @@ template <typename WideRay>
 [[gnu::always_inline]] inline int wide_walk(float* best_io, float weights[3], const RtScene* scene,
                                             const RowFrame& frame, const BoxRay& br) {
     // At most all but one child of each wide node on the way down wait.
-    RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 2];
+    // One more for the nearest child, written there before it is taken up.
+    RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 3];
     WideRay wr;
     wr.setup(br);
     float best = *best_io;
@@ -287,21 +326,11 @@ template <typename WideRay>
                     ref = n.child[near];
                     continue;
                 }
-                // More: insertion by entry, equal entries in slot order.
-                int order[kRtWideWidth];
-                int c = 0;
-                for (unsigned m = mask; m != 0; m &= m - 1) {
-                    const int k = __builtin_ctz(m);
-                    int j = c++;
-                    while (j > 0 && e[order[j - 1]] > e[k]) {
-                        order[j] = order[j - 1];
-                        --j;
-                    }
-                    order[j] = k;
-                }
-                for (int j = c - 1; j > 0; --j)
-                    stack[sp++] = RtStackEntry{e[order[j]], n.child[order[j]]};
-                ref = n.child[order[0]];
+                // More: all of them nearest last, the nearest taken up.
+                const int c = __builtin_popcount(mask);
+                wr.order(stack + sp, e, mask, c, n.child);
+                sp += c - 1;
+                ref = stack[sp].node;
                 continue;
             }
         } else {
@@ -334,8 +363,9 @@ int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const 
 }
 
 #if defined(RT_WIDE_AVX2)
-[[gnu::target("avx2")]] int wide_closest_avx2(float* best, float weights[3], const RtScene* scene,
-                                              const RowFrame& frame, const BoxRay& br) {
+[[gnu::target("avx2,popcnt")]] int wide_closest_avx2(float* best, float weights[3],
+                                                     const RtScene* scene, const RowFrame& frame,
+                                                     const BoxRay& br) {
     return wide_walk<WideRay8>(best, weights, scene, frame, br);
 }
 #endif
@@ -343,7 +373,7 @@ int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const 
 int wide_closest(float* best, float weights[3], const RtScene* scene, const RowFrame& frame,
                  const BoxRay& br) {
 #if defined(RT_WIDE_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     if (avx2) return wide_closest_avx2(best, weights, scene, frame, br);
 #endif
     return wide_closest_sse(best, weights, scene, frame, br);
