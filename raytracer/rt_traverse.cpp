@@ -35,6 +35,45 @@ float dot3(const float a[3], const float b[3]) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+#if defined(__SSE2__)
+// The same numbers as the scalar set-up below, three axes in one pass:
+// 1 / d is the signed infinity for a zero component, as there.
+void box_ray_setup(BoxRay* br, const RtRay* ray) {
+    const float* d = ray->direction;
+    int dom = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::fabs(d[a]) > std::fabs(d[dom])) dom = a;
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 widen = _mm_set1_ps(kWiden);
+    const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 dv = _mm_setr_ps(d[0], d[1], d[2], 1.0f);
+    const __m128 dd = _mm_set1_ps(d[dom]);
+    const __m128 inv = _mm_div_ps(one, dv);
+    const __m128 a_near = _mm_and_ps(_mm_mul_ps(inv, dd), abs_mask);
+    // max(0, x) as std::max(0, x): zero for a NaN.
+    const __m128 near_inv = _mm_mul_ps(
+        inv,
+        _mm_max_ps(_mm_sub_ps(one, _mm_mul_ps(_mm_add_ps(a_near, one), widen)), _mm_setzero_ps()));
+    const __m128 a_far = _mm_and_ps(_mm_mul_ps(near_inv, dd), abs_mask);
+    const __m128 far_inv =
+        _mm_mul_ps(inv, _mm_add_ps(one, _mm_mul_ps(_mm_add_ps(a_far, one), widen)));
+    // Only the finite inverses of the other axes are widened.
+    alignas(16) static const int32_t kDomLane[3][4] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}};
+    const __m128 keep = _mm_or_ps(_mm_load_ps(reinterpret_cast<const float*>(kDomLane[dom])),
+                                  _mm_cmpnlt_ps(_mm_and_ps(inv, abs_mask), _mm_set1_ps(INFINITY)));
+    alignas(16) float n[4], f[4], v[4];
+    _mm_store_ps(n, _mm_or_ps(_mm_and_ps(keep, inv), _mm_andnot_ps(keep, near_inv)));
+    _mm_store_ps(f, _mm_or_ps(_mm_and_ps(keep, inv), _mm_andnot_ps(keep, far_inv)));
+    _mm_store_ps(v, inv);
+    const int sign = _mm_movemask_ps(inv);
+    for (int a = 0; a < 3; ++a) {
+        br->origin[a] = ray->origin[a];
+        br->swap[a] = (sign >> a) & 1;
+        br->scale[a][0] = br->scale[a][1] = n[a];
+        br->scale[a][2] = br->scale[a][3] = -f[a];
+    }
+}
+#else
 void box_ray_setup(BoxRay* br, const RtRay* ray) {
     const float* d = ray->direction;
     float inv[3], near_inv[3], far_inv[3];
@@ -60,6 +99,7 @@ void box_ray_setup(BoxRay* br, const RtRay* ray) {
         br->scale[a][2] = br->scale[a][3] = -far_inv[a];
     }
 }
+#endif
 
 // Entry distances of both children; a child is entered when its entry is
 // at most its exit. A NaN (a plane through the origin of an axis-parallel
@@ -125,6 +165,33 @@ RowFrame row_frame(const RtRayFrame* f) {
     return RowFrame{
         4 * f->kx, 4 * f->ky, 4 * f->kz, f->origin[f->kx], f->origin[f->ky], f->origin[f->kz],
         f->sx,     f->sy,     f->sz};
+}
+
+// The row frame of a ray straight from it: the numbers of rt_ray_frame,
+// with its three divisions in one.
+RowFrame ray_row_frame(const RtRay* ray) {
+#if defined(__SSE2__)
+    const float* d = ray->direction;
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    int kx = 0, ky = 1, kz = 2;
+    if (ax >= ay && ax >= az) {
+        kx = 1;
+        ky = 2;
+        kz = 0;
+    } else if (ay > ax && ay >= az) {
+        kx = 2;
+        ky = 0;
+        kz = 1;
+    }
+    alignas(16) float q[4];
+    _mm_store_ps(q, _mm_div_ps(_mm_setr_ps(-d[kx], -d[ky], 1.0f, 1.0f), _mm_set1_ps(d[kz])));
+    const float* o = ray->origin;
+    return RowFrame{4 * kx, 4 * ky, 4 * kz, o[kx], o[ky], o[kz], q[0], q[1], q[2]};
+#else
+    RtRayFrame frame;
+    rt_ray_frame(&frame, ray);
+    return row_frame(&frame);
+#endif
 }
 
 // The watertight test: every walk and every single test goes through here,
@@ -508,9 +575,7 @@ int rt_intersect_closest(RtHit* hit, const RtRay* ray, RtStackEntry* stack, cons
     int primitive = 0;
     float weights[3] = {0.0f, 0.0f, 0.0f};
     if (scene->triangle_count > 0 && scene->nodes) {
-        RtRayFrame rframe;
-        rt_ray_frame(&rframe, ray);
-        const RowFrame frame = row_frame(&rframe);
+        const RowFrame frame = ray_row_frame(ray);
         BoxRay br;
         box_ray_setup(&br, ray);
 #if defined(__SSE2__)
@@ -543,9 +608,7 @@ int rt_intersect_any(const RtRay* ray, RtStackEntry* stack, const RtScene* scene
                      RtOcclusionFilter filter, void* filter_data) {
     const float max_distance = ray->max_distance;
     if (scene->triangle_count > 0 && scene->nodes) {
-        RtRayFrame rframe;
-        rt_ray_frame(&rframe, ray);
-        const RowFrame frame = row_frame(&rframe);
+        const RowFrame frame = ray_row_frame(ray);
         BoxRay br;
         box_ray_setup(&br, ray);
         bool ignore = ray->ignore_part != 0;
