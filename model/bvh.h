@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/vec_matrix.h"
 #include "model/document.h"
 
@@ -128,7 +132,31 @@ int geom_ray_setup(BvhRay* ray, const Point3* origin, const Point3* direction, d
                    int robust);
 // Tests the ray against both child boxes of a node. Inline: every step of
 // a walk makes one, and a call per step costs a query a quarter of its time.
+// Both children go through the same lanes of one vector per value: the
+// record holds (left, right) pairs, so each axis is two loads, and the
+// operations are those of the scalar form, in its order, bit for bit.
 inline void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const BvhRay* ray) {
+#if defined(__SSE2__)
+    __m128d entry = _mm_setzero_pd();
+    __m128d neg_exit = _mm_set1_pd(-ray->max_distance);
+    for (int a = 0; a < 3; ++a) {
+        const BvhRayAxis& ax = ray->axis[a];
+        // A set sign mask makes the maxima (positions 2, 3) the near planes.
+        const int near = ax.sign & 2;
+        const __m128d o = _mm_set1_pd(ax.neg_origin);
+        const __m128d tn =
+            _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(&box[a][near]), o), _mm_set1_pd(ax.inv));
+        const __m128d tf =
+            _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(&box[a][2 - near]), o), _mm_set1_pd(ax.neg_inv));
+        entry = _mm_max_pd(tn, entry);  // the second operand wins over a NaN and on ties
+        neg_exit = _mm_max_pd(tf, neg_exit);
+    }
+    _mm_storel_pd(&out->left_entry, entry);
+    _mm_storeh_pd(&out->right_entry, entry);
+    const int hit = _mm_movemask_pd(_mm_cmple_pd(_mm_add_pd(entry, neg_exit), _mm_setzero_pd()));
+    out->left_hit = -(hit & 1);
+    out->right_hit = -((hit >> 1) & 1);
+#else
     double entry[2] = {0.0, 0.0};
     double neg_exit[2] = {-ray->max_distance, -ray->max_distance};
     for (int a = 0; a < 3; ++a) {
@@ -146,6 +174,29 @@ inline void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const Bvh
     out->right_entry = entry[1];
     out->left_hit = (entry[0] + neg_exit[0] <= 0.0) ? -1 : 0;
     out->right_hit = (entry[1] + neg_exit[1] <= 0.0) ? -1 : 0;
+#endif
+}
+
+// Asks for a node record's cache lines ahead of its use (a 104-byte record
+// spans at most three): the walk knows both children while it still tests
+// their parent's boxes, and a walk over a large model waits mostly on these
+// loads.
+inline void bvh_prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+inline void bvh_prefetch_node(const BvhNode* node) {
+#if defined(__GNUC__)
+    const char* p = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + sizeof(BvhNode) - 1);
+#else
+    (void)node;
+#endif
 }
 
 // Walks a hierarchy front to back along the ray up to ray->max_distance,
@@ -154,6 +205,9 @@ inline void geom_ray_box_test(BvhPairHit* out, const double (*box)[4], const Bvh
 // {distance, node} record; the stack needs the hierarchy's depth + 1
 // entries (every entry above the bottom one lies a level deeper than the
 // one below it), which the node count + 1 always covers.
+// Of two children the nearer one comes first (the left one on equal
+// distances): a leaf's run is visited at once, a node is walked next, and
+// when both are nodes the farther one waits on the stack.
 // Answers true when visit ended the walk.
 template <typename Entry, typename Visit>
 bool bvh_walk_front_to_back(const BvhNode* nodes, const int* index, Entry* stack, const BvhRay* ray,
@@ -167,37 +221,41 @@ bool bvh_walk_front_to_back(const BvhNode* nodes, const int* index, Entry* stack
         int node = top.node;
         while (node != 0) {
             const BvhNode& n = nodes[node];
+            const int32_t left = n.left;
+            const int32_t right = n.right;
+            // A leaf's run is read at once, a node's record one step later.
+            if (left > 0)
+                bvh_prefetch_node(&nodes[left]);
+            else
+                bvh_prefetch(&index[-left]);
+            if (right > 0)
+                bvh_prefetch_node(&nodes[right]);
+            else
+                bvh_prefetch(&index[-right]);
             BvhPairHit hit;
             geom_ray_box_test(&hit, n.box, ray);
-            const int links[2] = {n.left, n.right};
-            const double entries[2] = {hit.left_entry, hit.right_entry};
-            const bool hits[2] = {hit.left_hit != 0 && n.left != 0,
-                                  hit.right_hit != 0 && n.right != 0};
-            const int first = entries[1] < entries[0] ? 1 : 0;
-            int inner[2];
-            double inner_entry[2];
-            int inner_count = 0;
-            for (int s : {first, 1 - first}) {
-                if (!hits[s] || entries[s] > ray->max_distance) continue;
+            const bool right_first = hit.right_entry < hit.left_entry;
+            const int32_t links[2] = {right_first ? right : left, right_first ? left : right};
+            const double entries[2] = {right_first ? hit.right_entry : hit.left_entry,
+                                       right_first ? hit.left_entry : hit.right_entry};
+            const bool hits[2] = {(right_first ? hit.right_hit : hit.left_hit) != 0,
+                                  (right_first ? hit.left_hit : hit.right_hit) != 0};
+            node = 0;
+            for (int s = 0; s < 2; ++s) {
+                // The limit is read again: the first child's run may have
+                // shortened it.
+                if (!hits[s] || links[s] == 0 || entries[s] > ray->max_distance) continue;
                 if (links[s] < 0) {
                     for (int pos = -links[s];; ++pos) {
                         const int v = index[pos];
                         if (visit(v < 0 ? -v : v)) return true;
                         if (v < 0) break;
                     }
+                } else if (node == 0) {
+                    node = links[s];
                 } else {
-                    inner[inner_count] = links[s];
-                    inner_entry[inner_count] = entries[s];
-                    ++inner_count;
+                    stack[++sp] = {entries[s], links[s]};
                 }
-            }
-            node = 0;
-            if (inner_count == 2) {
-                const int nearer = inner_entry[1] < inner_entry[0] ? 1 : 0;
-                stack[++sp] = {inner_entry[1 - nearer], inner[1 - nearer]};
-                node = inner[nearer];
-            } else if (inner_count == 1) {
-                node = inner[0];
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 #include <type_traits>
@@ -369,6 +370,124 @@ TEST_F(DocBvh, ClosestHitMatchesBruteForce) {
         EXPECT_EQ(doc_part_of_face(*d.doc, bface), bpart);
     }
     EXPECT_GT(hits, 100) << "the rays must mostly hit for the test to mean anything";
+}
+
+// Parts of loose random triangles (each its own face), some large, some
+// tiny, overlapping in space: every ray meets several part boxes, and no two
+// triangles share an edge, so the closest hit is one triangle.
+void build_triangle_soup(Document* doc, std::mt19937& rng) {
+    std::uniform_real_distribution<double> u(0, 1);
+    std::uniform_int_distribution<int> count(1, 24);
+    for (int p = 0; p < 40; ++p) {
+        const double centre[3] = {10 * u(rng), 10 * u(rng), 10 * u(rng)};
+        const double size = p % 5 == 0 ? 0.2 : 3.0;
+        std::vector<Pt> points;
+        std::vector<std::vector<int>> faces;
+        for (int k = count(rng); k > 0; --k) {
+            for (int c = 0; c < 3; ++c) {
+                points.push_back(Pt{centre[0] + size * (u(rng) - 0.5),
+                                    centre[1] + size * (u(rng) - 0.5),
+                                    centre[2] + size * (u(rng) - 0.5)});
+            }
+            const int n = static_cast<int>(points.size());
+            faces.push_back({n - 2, n - 1, n});
+        }
+        add_mesh_part(doc, points, faces, false);
+    }
+}
+
+struct SoupHit {
+    int result = 0, part = 0, triangle = 0, face = 0;
+    double t = 0;
+};
+
+// The nearest triangle within max_distance over every triangle of every part.
+SoupHit soup_brute_force(Document* doc, const double* o, const double* dir, double max_distance) {
+    SoupHit best;
+    for (int p = 1; p <= doc->parts.count; ++p) {
+        int count = 0;
+        const int* corners = nullptr;
+        if (ogl2_part_triangles_ensure(doc, p) < 0 ||
+            ogl2_part_triangles_get(*doc, p, &count, &corners) != 0)
+            continue;
+        const int offset = doc_part_first_point(*doc, p) - 1;
+        for (int k = 1; k <= count; ++k) {
+            const int tri[3] = {corners[3 * k] + offset, corners[3 * k + 1] + offset,
+                                corners[3 * k + 2] + offset};
+            double tt, w1, w2;
+            if (geom_ray_hits_triangle(*doc, 0, tri, o, dir, &tt, &w1, &w2) && tt <= max_distance &&
+                (best.result == 0 || tt < best.t)) {
+                best = SoupHit{1, p, k, ogl2_face_of_triangle(*doc, p, k), tt};
+            }
+        }
+    }
+    return best;
+}
+
+TEST_F(DocBvh, ClosestHitNamesTheSameTriangleAsBruteForce) {
+    std::mt19937 rng(31);
+    build_triangle_soup(d.doc, rng);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto inside = [&] { return Pt{10 * u(rng), 10 * u(rng), 10 * u(rng)}; };
+    auto far_out = [&] { return Pt{60 * u(rng) - 25, 60 * u(rng) - 25, 60 * u(rng) - 25}; };
+    struct Case {
+        const char* name;
+        std::function<Pt()> origin;
+        // The direction from the origin; the ray's limit.
+        std::function<Pt(const Pt&)> direction;
+        double max_distance;
+    };
+    const double unlimited = std::numeric_limits<double>::max();
+    auto towards_inside = [&](const Pt& o) {
+        const Pt t = inside();
+        return Pt{t[0] - o[0], t[1] - o[1], t[2] - o[2]};
+    };
+    const Case cases[] = {
+        {"from outside", far_out, towards_inside, unlimited},
+        {"from inside", inside, towards_inside, unlimited},
+        {"short rays", far_out, towards_inside, 1.0},  // the direction's length is the unit
+        {"along -z",
+         [&] {
+             return Pt{10 * u(rng), 10 * u(rng), 20};
+         },
+         [](const Pt&) {
+             return Pt{0, 0, -1};
+         },
+         unlimited},
+        {"along +x",
+         [&] {
+             return Pt{-5, 10 * u(rng), 10 * u(rng)};
+         },
+         [](const Pt&) {
+             return Pt{2, 0, 0};
+         },
+         unlimited},
+        {"in the yz plane", far_out,
+         [&](const Pt& o) {
+             return Pt{0, 10 * u(rng) - o[1], 10 * u(rng) - o[2]};
+         },
+         unlimited},
+    };
+    for (const Case& c : cases) {
+        int hits = 0, misses = 0;
+        for (int i = 0; i < 300; ++i) {
+            const Pt o = c.origin();
+            const Pt dir = c.direction(o);
+            const SoupHit expect = soup_brute_force(d.doc, o.data(), dir.data(), c.max_distance);
+            SoupHit got;
+            const Point3 po{o[0], o[1], o[2]}, pd{dir[0], dir[1], dir[2]};
+            got.result = doc_ray_closest_hit(d.doc, &po, &pd, c.max_distance, &got.part,
+                                             &got.triangle, &got.face, &got.t);
+            ASSERT_EQ(got.result, expect.result) << c.name << ", ray " << i;
+            EXPECT_EQ(got.part, expect.part) << c.name << ", ray " << i;
+            EXPECT_EQ(got.triangle, expect.triangle) << c.name << ", ray " << i;
+            EXPECT_EQ(got.face, expect.face) << c.name << ", ray " << i;
+            EXPECT_EQ(got.t, expect.t) << c.name << ", ray " << i;  // the same test, bit for bit
+            (expect.result ? hits : misses) += 1;
+        }
+        EXPECT_GT(hits, 30) << c.name << ": too few hits to mean anything";
+        EXPECT_GT(misses, 0) << c.name << ": a miss must also be seen";
+    }
 }
 
 TEST_F(DocBvh, ClosestHitQueriesAllocateNothingOnceTheHierarchiesExist) {
