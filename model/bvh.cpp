@@ -620,12 +620,19 @@ int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direc
         if (doc_part_bvh(doc, p, &pc, &pn, &pi) != 0) return;
         BvhWalkEntry* part_stack = doc_part_bvh_walk_stack(doc, doc_part_bvh_depth(doc, p));
         if (part_stack == nullptr) return;
+        // The triangle list and the part's point range are read when the
+        // walk first reaches a leaf: many walks through a part's box meet
+        // none of its triangles' boxes.
         const int* corners = nullptr;
-        int tcount = 0;
-        ogl2_part_triangles_get(*doc, p, &tcount, &corners);
-        const int offset = doc_part_first_point(*doc, p) - 1;
-        const int points = doc_part_point_count(*doc, p);
+        int offset = 0, points = 0;
         walk(pn, pi, part_stack, &ray, [&](int k) {
+            if (corners == nullptr) {
+                int tcount = 0;
+                ogl2_part_triangles_get(*doc, p, &tcount, &corners);
+                offset = doc_part_first_point(*doc, p) - 1;
+                points = doc_part_point_count(*doc, p);
+                if (corners == nullptr) return;  // no valid triangle list: nothing to test
+            }
             const int* c = &corners[3 * k];
             if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points) return;
             const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
