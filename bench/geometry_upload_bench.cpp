@@ -64,8 +64,9 @@ void BM_BuildFaceAndEdgeBuffers(benchmark::State& state) {
         triangles += count;
     }
     // Two untimed rounds first: the first lays out the heap and the GL
-    // stores, the second meets stores emptied by a drop (only the newest of
-    // each layout is kept); from the third on every round builds into memory
+    // stores, the second meets the stores emptied by a drop, which stay until
+    // a frame ends (no frame ends here, as none does between a change and the
+    // next frame's builds); from the third on every round builds into memory
     // that is already there, as the baseline's repeated upload does.
     for (int round = 0; round < 2; ++round) {
         drop_all(doc);

@@ -20,6 +20,7 @@
 #include "projectfile/services_used.h"
 #include "ogl2/render_passes.h"
 #include "ogl2/services_used.h"
+#include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/viewport.h"
 
@@ -112,6 +113,8 @@ int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* st
         ogl2_render_target_pop(state, &save);
     }
     ogl2_selection_maps_free();
+    // Stores that the frame's builds did not fill again give their memory back.
+    ogl2_shared_buffers_trim();
     return 0;
 }
 

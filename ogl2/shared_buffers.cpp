@@ -176,6 +176,13 @@ Store* place(int kind, std::int64_t bytes, std::int64_t* offset) {
     return &stores.back();
 }
 
+void delete_store(int kind, Store* store) {
+    std::vector<Store>& stores = g_stores.of_kind[kind];
+    const GLuint name = store->name;
+    if (!ogl2_buffers_going_with_context() && glDeleteBuffers != nullptr) glDeleteBuffers(1, &name);
+    stores.erase(stores.begin() + (store - stores.data()));
+}
+
 }  // namespace
 
 void ogl2_shared_buffers_use(int on) {
@@ -208,6 +215,43 @@ int ogl2_shared_buffer_upload(SharedBufferKind kind, GlBufferObject* buffer, con
     return 0;
 }
 
+void* ogl2_shared_buffer_map(SharedBufferKind kind, GlBufferObject* buffer, int bytes) {
+    if (!g_stores.in_use || bytes <= 0 || !ogl2_buffer_entry_points_present() ||
+        !(GLEW_VERSION_3_0 || GLEW_ARB_map_buffer_range) || glMapBufferRange == nullptr ||
+        glUnmapBuffer == nullptr)
+        return nullptr;
+    const int k = static_cast<int>(kind);
+    std::int64_t offset = -1;
+    Store* store = place(k, bytes, &offset);
+    if (store == nullptr || offset < 0) return nullptr;
+    drain_gl_errors();
+    glBindBuffer(GL_ARRAY_BUFFER, store->name);
+    // Invalidating the range, as glBufferSubData would overwrite it: the
+    // driver waits for queued draws that read the store, as it does there.
+    void* at = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), bytes,
+                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (at == nullptr || drain_gl_errors() > 0) {
+        if (at != nullptr) glUnmapBuffer(GL_ARRAY_BUFFER);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        store->spans.release(offset, bytes);
+        return nullptr;
+    }
+    buffer->name = store->name;
+    buffer->size = bytes;
+    buffer->capacity = range_mark(offset);
+    buffer->data = nullptr;
+    return at;
+}
+
+int ogl2_shared_buffer_unmap(GlBufferObject* buffer, int keep) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
+    const bool kept = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (kept && drain_gl_errors() == 0 && keep) return 0;
+    ogl2_shared_buffer_release(buffer);
+    return keep ? 2 : 0;
+}
+
 int ogl2_shared_buffer_offset(const GlBufferObject& buffer) {
     return ogl2_shared_buffer_is_range(buffer) ? range_offset(buffer) : 0;
 }
@@ -222,18 +266,26 @@ void ogl2_shared_buffer_release(GlBufferObject* buffer) {
     Store* store = current_epoch(*buffer) ? find_store(buffer->name, &kind) : nullptr;
     if (store != nullptr) {
         store->spans.release(range_offset(*buffer), buffer->size);
-        std::vector<Store>& stores = g_stores.of_kind[kind];
-        // An empty store gives its memory back, except the newest, which
-        // takes the next parts (unless it was made for one large range).
-        if (store->spans.empty() &&
-            (store != &stores.back() || store->spans.capacity() > kLargestStoreBytes)) {
-            const GLuint name = store->name;
-            if (!ogl2_buffers_going_with_context() && glDeleteBuffers != nullptr)
-                glDeleteBuffers(1, &name);
-            stores.erase(stores.begin() + (store - stores.data()));
-        }
+        // A store made for one large range takes no other: empty, it gives
+        // its memory back at once. Any other empty store waits for the end of
+        // the frame (ogl2_shared_buffers_trim): a change drops the caches of
+        // many parts, and the frame after it builds them again into the same
+        // stores, where a new store would be cleared and faulted in by the
+        // driver.
+        if (store->spans.empty() && store->spans.capacity() > kLargestStoreBytes)
+            delete_store(kind, store);
     }
     *buffer = GlBufferObject{};
+}
+
+void ogl2_shared_buffers_trim() {
+    for (int k = 0; k < kSharedBufferKinds; ++k) {
+        std::vector<Store>& stores = g_stores.of_kind[k];
+        // The newest store stays even when empty: it takes the next parts.
+        for (std::size_t i = stores.size(); i-- > 0;) {
+            if (i + 1 < stores.size() && stores[i].spans.empty()) delete_store(k, &stores[i]);
+        }
+    }
 }
 
 void ogl2_shared_buffers_forget() {

@@ -72,6 +72,18 @@ int ogl2_shared_buffers_in_use();
 // non-zero answer the record is untouched.
 int ogl2_shared_buffer_upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data,
                               int bytes);
+// A range of `bytes` bytes in a store of `kind`, mapped for writing: the
+// caller writes the range's bytes straight where GL keeps them (no copy of
+// its own) and then calls ogl2_shared_buffer_unmap. The record describes the
+// range as after ogl2_shared_buffer_upload. Null (the record untouched)
+// where ogl2_shared_buffer_upload answers non-zero, or when the GL cannot
+// map a range of a buffer: the caller then uploads from its own memory.
+void* ogl2_shared_buffer_map(SharedBufferKind kind, GlBufferObject* buffer, int bytes);
+// Ends the writing of a mapped range. keep 1: 0 when the range holds what was
+// written; 2 when the store lost it (the range is given back and the record
+// emptied: the caller uploads otherwise). keep 0 (the writing failed): the
+// range is given back and the record emptied; 0.
+int ogl2_shared_buffer_unmap(GlBufferObject* buffer, int keep);
 // Whether the record describes a range of a shared store.
 bool ogl2_shared_buffer_is_range(const GlBufferObject& buffer);
 // The first byte of the record's data in its GL buffer: the range's offset
@@ -79,9 +91,12 @@ bool ogl2_shared_buffer_is_range(const GlBufferObject& buffer);
 int ogl2_shared_buffer_offset(const GlBufferObject& buffer);
 // Gives the record's range back to its store and empties the record; a range
 // of a store that has gone with its context is only forgotten. No GL call
-// unless a store becomes empty (it is then deleted, unless it is the newest of
-// its layout).
+// unless a store made for one large range becomes empty (it is deleted); other
+// empty stores stay for the builds that follow, until the next trim.
 void ogl2_shared_buffer_release(GlBufferObject* buffer);
+// Deletes the empty stores, except the newest of each layout. The frame calls
+// it when it ends.
+void ogl2_shared_buffers_trim();
 // The shared context has gone (or is going): the stores are forgotten; the
 // ranges still recorded anywhere become stale and are never given back.
 void ogl2_shared_buffers_forget();

@@ -1,8 +1,9 @@
 // The shared vertex stores in a GL context: ranges hold the bytes given,
 // stores are opened at twice the size of the one before when full, a
 // range given back is reused, an emptied store other than the newest is
-// deleted, and ranges of stores that went with their context are never
-// given back into the stores of a new one.
+// filled again before a new one is made and deleted by a trim, a range
+// mapped for writing holds what was written into it, and ranges of stores that went with their
+// context are never given back into the stores of a new one.
 #include "platform/gl_headers.h"
 
 #include "ogl2/shared_buffers.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ogl2/gl_buffers.h"
@@ -81,12 +83,28 @@ TEST_F(Stores, FullStoresAreFollowedByOnesTwiceAsLarge) {
     EXPECT_EQ(s.stores, 3);
     EXPECT_EQ(s.capacity, (256 + 512 + 1024) * 1024);
     EXPECT_EQ(read_back(ranges[15]), chunk);
-    // The first store emptied: it is deleted; the newest stays even when empty.
+    // The first store emptied: it stays for the builds that follow, and is
+    // filled again before a new store is made; a trim deletes it.
     const GLuint first = ranges[0].name;
     for (int i = 0; i < 4; ++i) ogl2_buffer_free(&ranges[std::size_t(i)]);
+    EXPECT_TRUE(glIsBuffer(first));
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Points).stores, 3);
+    // 12 chunks fill the newest store; the 13th goes to the emptied one.
+    std::vector<GlBufferObject> again(13);
+    for (GlBufferObject& r : again)
+        ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Points, &r, chunk.data(),
+                                            int(chunk.size())),
+                  0);
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Points).stores, 3) << "no new store";
+    EXPECT_EQ(again.back().name, first) << "the emptied store takes the range";
+    EXPECT_EQ(read_back(again.back()), chunk);
+    for (GlBufferObject& r : again) ogl2_buffer_free(&r);
+    ogl2_shared_buffers_trim();
     EXPECT_FALSE(glIsBuffer(first));
     EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Points).stores, 2);
+    // The newest stays even when empty.
     for (int i = 4; i < 16; ++i) ogl2_buffer_free(&ranges[std::size_t(i)]);
+    ogl2_shared_buffers_trim();
     s = ogl2_shared_buffer_stats(SharedBufferKind::Points);
     EXPECT_EQ(s.stores, 1);
     EXPECT_EQ(s.used, 0);
@@ -97,6 +115,39 @@ TEST_F(Stores, FullStoresAreFollowedByOnesTwiceAsLarge) {
               0);
     EXPECT_EQ(read_back(r), big);
     ogl2_buffer_free(&r);
+}
+
+TEST_F(Stores, AMappedRangeHoldsWhatWasWrittenOrGoesBackWhenTheWritingFailed) {
+    std::vector<unsigned char> a(96, 7), b(64, 9);
+    GlBufferObject ra{}, rb{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &ra, a.data(), 96), 0);
+    void* at = ogl2_shared_buffer_map(SharedBufferKind::Faces, &rb, 64);
+    ASSERT_NE(at, nullptr);
+    std::memcpy(at, b.data(), b.size());
+    EXPECT_EQ(ogl2_shared_buffer_unmap(&rb, 1), 0);
+    EXPECT_TRUE(ogl2_shared_buffer_is_range(rb));
+    EXPECT_EQ(rb.name, ra.name);
+    EXPECT_EQ(ogl2_shared_buffer_offset(rb), 96);
+    EXPECT_EQ(read_back(rb), b);
+    EXPECT_EQ(read_back(ra), a) << "the range before is untouched";
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+
+    GlBufferObject failed{};
+    ASSERT_NE(ogl2_shared_buffer_map(SharedBufferKind::Faces, &failed, 32), nullptr);
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 96 + 64 + 32);
+    EXPECT_EQ(ogl2_shared_buffer_unmap(&failed, 0), 0);
+    EXPECT_EQ(failed.name, 0u) << "the record is emptied";
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 96 + 64);
+
+    ogl2_shared_buffers_use(0);
+    GlBufferObject off{};
+    EXPECT_EQ(ogl2_shared_buffer_map(SharedBufferKind::Faces, &off, 32), nullptr);
+    EXPECT_EQ(off.name, 0u);
+    ogl2_shared_buffers_use(1);
+    ogl2_buffer_free(&ra);
+    ogl2_buffer_free(&rb);
 }
 
 TEST_F(Stores, NothingIsPlacedWithoutBufferObjectsOrWhenSwitchedOff) {
