@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/services_used.h"
 #include "model/edge_chains.h"
 #include "model/geometry_tables.h"
@@ -122,6 +126,28 @@ unsigned char* scratch(std::size_t bytes, int which = 0) {
     return block.bytes.get();
 }
 
+// Copies a part's vertices, built in scratch (which stays in the cache from
+// part to part), into the range of a store mapped for them. The stores are
+// far larger than the cache: plain stores would first read every line they
+// write; streaming stores write the lines whole, as a large memcpy does.
+void copy_to_store(void* to, const void* from, std::size_t bytes) {
+#if defined(__SSE2__)
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    const std::size_t head =
+        std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(d) & 15)) & 15);
+    std::memcpy(d, s, head);
+    d += head, s += head, bytes -= head;
+    for (; bytes >= 16; d += 16, s += 16, bytes -= 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    std::memcpy(d, s, bytes);
+    _mm_sfence();  // the streamed lines reach memory before GL reads them
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
 // The built vertices into GL: a range of a shared store of the layout's kind
 // when that works, else a buffer object of the record's own; without buffer
 // objects (or after a GL error) they stay in client memory, in a copy the
@@ -139,44 +165,17 @@ bool upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data, int
     return true;
 }
 
-// The points of the part being built, read once: its faces' corners and its
-// edges' ends share them. A point outside the part is read from the table.
-class PartPoints {
-public:
-    bool load(const Document& doc, int part) {
-        first_ = doc_part_first_point(doc, part);
-        count_ = std::max(doc_part_point_count(doc, part), 0);
-        try {
-            xyz_.resize(3 * static_cast<std::size_t>(count_));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        for (int i = 0; i < count_; ++i) {
-            double* p = &xyz_[3 * static_cast<std::size_t>(i)];
-            doc_point(doc, 0, first_ + i, &p[0], &p[1], &p[2]);
-        }
-        return true;
+// Point n's coordinates straight from the Document's table (as doc_point
+// reads them: zeros for a number outside it). The builders read every corner
+// and edge end this way, without a call or a copy of the part's points.
+inline void point_at(const Document& doc, int n, double out[3]) {
+    const PointTable& t = doc.points;
+    if (n < 1 || n > t.capacity || t.coords == nullptr) {
+        out[0] = out[1] = out[2] = 0.0;
+        return;
     }
-    // The absolute point n.
-    void get(const Document& doc, int n, double out[3]) const {
-        const int i = n - first_;
-        if (i >= 0 && i < count_) {
-            const double* p = &xyz_[3 * static_cast<std::size_t>(i)];
-            out[0] = p[0], out[1] = p[1], out[2] = p[2];
-        } else {
-            doc_point(doc, 0, n, &out[0], &out[1], &out[2]);
-        }
-    }
-    int first() const { return first_; }
-
-private:
-    int first_ = 0;
-    int count_ = 0;
-    std::vector<double> xyz_;
-};
-PartPoints& part_points() {
-    static PartPoints points;
-    return points;
+    const double* c = t.coords + 3 * static_cast<std::size_t>(n) + 1;
+    out[0] = c[0], out[1] = c[1], out[2] = c[2];
 }
 
 // ---- sorting edge records -------------------------------------------------------------
@@ -354,12 +353,20 @@ int finish_edge_buffer(SharedBufferKind kind, EdgeVertexBuffer* buffer, EdgeDraw
                        int store_vertex_bytes, bool shared, Write write) {
     const int bytes = vertices * vertex_bytes;
     const int store_bytes = vertices * store_vertex_bytes;
-    unsigned char* data = scratch(static_cast<size_t>(std::max({bytes, store_bytes, 1})));
     bool placed = false;
-    if (data != nullptr && shared && ogl2_shared_buffers_in_use() &&
-        ogl2_buffer_entry_points_present()) {
+    const bool to_store =
+        shared && ogl2_shared_buffers_in_use() && ogl2_buffer_entry_points_present();
+    // Built in scratch, then copied into a store range mapped for it (or
+    // uploaded from there).
+    unsigned char* data = scratch(static_cast<size_t>(std::max({bytes, store_bytes, 1})));
+    if (data != nullptr && to_store) {
         write(data, std::true_type{});
-        placed = ogl2_shared_buffer_upload(kind, &buffer->buffer, data, store_bytes) == 0;
+        if (void* at = ogl2_shared_buffer_map(kind, &buffer->buffer, store_bytes)) {
+            copy_to_store(at, data, static_cast<std::size_t>(store_bytes));
+            placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
+        }
+        if (!placed)
+            placed = ogl2_shared_buffer_upload(kind, &buffer->buffer, data, store_bytes) == 0;
     }
     if (!placed) {
         if (data != nullptr) write(data, std::false_type{});
@@ -565,12 +572,15 @@ int ogl2_build_group_buffer(Document* doc, int group, GpuVertexBuffer* buffer) {
 
 // ---- edges ------------------------------------------------------------------------------
 
-void ogl2_edge_display_attributes(Document* doc, int /*part*/, int edge, int hidden,
-                                  const PartSelectionFlags* flags, int* highlighted,
-                                  int* draw_class, int* display_pen, int* linetype, int* own_pen,
-                                  int* wider) {
+namespace {
+
+// The per-edge decisions of ogl2_edge_display_attributes, inlined into the
+// record builder's loop; gl_2_0 as ogl2_gl_features() tells.
+inline void display_attributes(Document* doc, int edge, int hidden, const PartSelectionFlags* flags,
+                               bool gl_2_0, int* highlighted, int* draw_class, int* display_pen,
+                               int* linetype, int* own_pen, int* wider) {
     int cls = doc_edge_draw_class(*doc, 0, edge);
-    if (cls == 1 && !ogl2_gl_features().gl_2_0) cls = 2;
+    if (cls == 1 && !gl_2_0) cls = 2;
     // The model answers the line type it draws with (a special pen number
     // when the edge-attribute display replaces it), the pen, the line type
     // before any replacement and whether one happened: the replacement is
@@ -597,6 +607,16 @@ void ogl2_edge_display_attributes(Document* doc, int /*part*/, int edge, int hid
     *draw_class = cls;
 }
 
+}  // namespace
+
+void ogl2_edge_display_attributes(Document* doc, int /*part*/, int edge, int hidden,
+                                  const PartSelectionFlags* flags, int* highlighted,
+                                  int* draw_class, int* display_pen, int* linetype, int* own_pen,
+                                  int* wider) {
+    display_attributes(doc, edge, hidden, flags, ogl2_gl_features().gl_2_0, highlighted, draw_class,
+                       display_pen, linetype, own_pen, wider);
+}
+
 namespace {
 
 // The records of the part's drawn edges into `out` (two per edge); -1 when
@@ -615,29 +635,39 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
         ogl2_part_selection_flags_free(&sel);
         return -1;
     }
-    PartPoints& points = part_points();
-    if (!points.load(*doc, part)) {
-        ogl2_part_selection_flags_free(&sel);
-        return -1;
-    }
     bool lengths = false, normals = false;
+    // The part's running lengths, two an edge from its first, once built.
+    const double* chain = nullptr;
+    int chain_count = 0;
+    const bool gl_2_0 = ogl2_gl_features().gl_2_0;
     EdgeVertexRecord* const dst = out.data();
     std::size_t n = 0;
     for (int edge = sel.first_edge; edge < sel.first_edge + sel.edge_count; ++edge) {
         int hl = 0, cls = 0, dp = 1, lt = 1, own = 1, wider = 0;
-        ogl2_edge_display_attributes(doc, part, edge, hidden, &sel, &hl, &cls, &dp, &lt, &own,
-                                     &wider);
+        display_attributes(doc, edge, hidden, &sel, gl_2_0, &hl, &cls, &dp, &lt, &own, &wider);
         if (cls == 0) continue;
         int a = 0, b = 0, f1 = 0, f2 = 0;
         doc_edge_points(*doc, 0, edge, &a, &b);
         doc_edge_faces(*doc, 0, edge, &f1, &f2);
         double pa[3] = {}, pb[3] = {};
-        points.get(*doc, a, pa);
-        points.get(*doc, b, pb);
+        point_at(*doc, a, pa);
+        point_at(*doc, b, pb);
         double la = 0, lb = 0;
         if (lt > 1) {
-            if (!lengths) lengths = doc_part_edge_lengths_ensure(doc, part) >= 0;
-            if (lengths && doc_part_edge_length_entry(doc, part, edge, &la, &lb) < 0) la = lb = 0;
+            if (!lengths) {
+                lengths = doc_part_edge_lengths_ensure(doc, part) >= 0;
+                if (lengths) {
+                    const EdgeLengthCache& cache = doc->edge_lengths[part];
+                    chain = cache.lengths;
+                    chain_count = cache.count;
+                }
+            }
+            // As doc_part_edge_length_entry reads it: zeros outside the chain.
+            const int i = edge - sel.first_edge;
+            if (chain != nullptr && i >= 0 && i < chain_count) {
+                la = chain[2 * static_cast<std::size_t>(i)];
+                lb = chain[2 * static_cast<std::size_t>(i) + 1];
+            }
         }
         double na[3] = {}, nb[3] = {};
         if (cls == 1) {
@@ -952,49 +982,62 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
     int normal_count = 0;
     const double* normals = doc_part_corner_normals(doc, part, &normal_count);
     if (normals == nullptr) return -1;
+    const int* runs = ogl2_part_face_runs(*doc, part);
+    if (runs == nullptr) return -1;
+    const int first_point = doc_part_first_point(*doc, part);
+    const int faces = std::max(doc_part_face_count(*doc, part), 0);
+    // The part's vertices: three for each triangle of its faces, in order, as
+    // long as the tessellation's count allows.
+    long listed = 0;
+    for (int f = 1; f <= faces; ++f) listed += std::max(runs[2 * f + 1], 0);
+    const int n = 3 * static_cast<int>(std::min<long>(listed, std::max(triangles, 0)));
+    // Writes the n vertices; false on a negative corner index.
+    auto write = [&](FaceVertex* v) {
+        int written = 0;
+        for (int f = 1; f <= faces; ++f) {
+            const int first_triangle = runs[2 * f];
+            const int count = runs[2 * f + 1];
+            for (int k = 1; k <= count && written + 3 <= n; ++k) {
+                const int t = first_triangle + k - 1;
+                double p[3][3];
+                // A triangle without corner normals gets zero vectors.
+                static constexpr double kNone[9] = {};
+                const double* nrm =
+                    t >= 1 && t <= normal_count ? &normals[9 * static_cast<size_t>(t)] : kNone;
+                FaceVertex* out = v + written;
+                for (int c = 0; c < 3; ++c) {
+                    const int index = all[3 * t + c];
+                    if (index < 0) return false;
+                    point_at(*doc, first_point - 1 + index, p[c]);
+                }
+                float uv[3][2];
+                ogl2_face_texture_coords(&frame, p[0], p[1], p[2], uv[0], uv[1], uv[2]);
+                for (int c = 0; c < 3; ++c) {
+                    out[c] = FaceVertex{uv[c][0],
+                                        uv[c][1],
+                                        static_cast<float>(nrm[3 * c]),
+                                        static_cast<float>(nrm[3 * c + 1]),
+                                        static_cast<float>(nrm[3 * c + 2]),
+                                        static_cast<float>(p[c][0]),
+                                        static_cast<float>(p[c][1]),
+                                        static_cast<float>(p[c][2])};
+                }
+                written += 3;
+            }
+        }
+        return true;
+    };
+    const int bytes = n * static_cast<int>(sizeof(FaceVertex));
     auto* v = reinterpret_cast<FaceVertex*>(
         scratch((3 * static_cast<size_t>(triangles) + 24) * sizeof(FaceVertex)));
-    if (v == nullptr) return -1;
-    const int* runs = ogl2_part_face_runs(*doc, part);
-    PartPoints& points = part_points();
-    if (runs == nullptr || !points.load(*doc, part)) return -1;
-    const int first_point = points.first();
-    const int faces = std::max(doc_part_face_count(*doc, part), 0);
-    int n = 0;
-    for (int f = 1; f <= faces; ++f) {
-        const int first_triangle = runs[2 * f];
-        const int count = runs[2 * f + 1];
-        for (int k = 1; k <= count && n + 3 <= 3 * triangles; ++k) {
-            const int t = first_triangle + k - 1;
-            double p[3][3];
-            // A triangle without corner normals gets zero vectors.
-            static constexpr double kNone[9] = {};
-            const double* nrm =
-                t >= 1 && t <= normal_count ? &normals[9 * static_cast<size_t>(t)] : kNone;
-            for (int c = 0; c < 3; ++c) {
-                const int index = all[3 * t + c];
-                if (index < 0) return -1;
-                points.get(*doc, first_point - 1 + index, p[c]);
-                FaceVertex& out = v[n + c];
-                out.nx = static_cast<float>(nrm[3 * c]);
-                out.ny = static_cast<float>(nrm[3 * c + 1]);
-                out.nz = static_cast<float>(nrm[3 * c + 2]);
-                out.x = static_cast<float>(p[c][0]);
-                out.y = static_cast<float>(p[c][1]);
-                out.z = static_cast<float>(p[c][2]);
-            }
-            float uv[3][2];
-            ogl2_face_texture_coords(&frame, p[0], p[1], p[2], uv[0], uv[1], uv[2]);
-            for (int c = 0; c < 3; ++c) {
-                v[n + c].s = uv[c][0];
-                v[n + c].t = uv[c][1];
-            }
-            n += 3;
-        }
+    if (v == nullptr || !write(v)) return -1;
+    // Into a store mapped for them where that works, else uploaded.
+    bool placed = false;
+    if (void* at = ogl2_shared_buffer_map(SharedBufferKind::Faces, &buffer->buffer, bytes)) {
+        copy_to_store(at, v, static_cast<std::size_t>(bytes));
+        placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
     }
-    if (!upload(SharedBufferKind::Faces, &buffer->buffer, v,
-                n * static_cast<int>(sizeof(FaceVertex))))
-        return -1;
+    if (!placed && !upload(SharedBufferKind::Faces, &buffer->buffer, v, bytes)) return -1;
     buffer->vertex_count = n;
     buffer->mapping_kind = frame.kind;
     buffer->valid = 1;
