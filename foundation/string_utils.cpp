@@ -200,6 +200,14 @@ int string_match_wildcard(const char* pattern, const char* name) {
     return rest.substr(rest.size() - tail.size()) == tail ? 0 : 1;
 }
 
+const char* path_last_component_in(const char* path) {
+    if (!path || !*path) return nullptr;
+    for (std::size_t i = std::strlen(path); i-- > 1;) {
+        if (is_separator(path[i])) return path + i + 1;
+    }
+    return nullptr;
+}
+
 int path_last_components(const char* path, char* buffer, int count, int buffer_size) {
     if (!buffer || buffer_size <= 0) return -1;
     buffer[0] = '\0';

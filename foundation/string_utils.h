@@ -58,3 +58,7 @@ int string_match_wildcard(const char* pattern, const char* name);
 // too few separators or count is neither 0 nor 1. An empty path gives an
 // empty buffer and 0.
 int path_last_components(const char* path, char* buffer, int count, int buffer_size);
+// The text that path_last_components with count 1 copies, inside the path
+// itself: after its last '/' or '\' (not seen in the first character).
+// Null for a null or empty path and for one without such a separator.
+const char* path_last_component_in(const char* path);

@@ -80,6 +80,13 @@ int put_text(PLCellValue* out, const char* text, std::size_t limit = static_cast
     return 0;
 }
 
+// Lends a non-empty text that ends inside its column (while lending).
+int lend_text(PLCellValue* out, const char* text) {
+    out->text = const_cast<char*>(text);
+    out->flags |= kPLCellText;
+    return 0;
+}
+
 int put_number(PLCellValue* out, double value) {
     out->number = value;
     out->flags |= kPLCellNumber;
@@ -128,7 +135,20 @@ KV_TEXT_VALUES(construction_type)
 KV_TEXT_VALUES(position_number)
 #undef KV_TEXT_VALUES
 
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// While lending, a name without blanks at either end (what the getter's
+// trimming leaves unchanged) is lent from the Document's column, without
+// the getter's copy into its shared buffer.
 int part_name(Document* doc, int i, PLCellValue* out) {
+    const auto* names = doc->part_attributes.name;
+    if (g_lend && names && i >= 1 && i <= doc->parts.count) {
+        const char* name = names[i];
+        const std::size_t n = std::strlen(name);
+        if (n > 0 && !is_blank(name[0]) && !is_blank(name[n - 1])) return lend_text(out, name);
+    }
     return put_text(out, doc_part_name(*doc, i));
 }
 int group_name(Document* doc, int i, PLCellValue* out) {
@@ -155,7 +175,16 @@ int object_weight(Document* doc, int i, PLCellValue* out) {
 int part_persistent_number(Document* doc, int i, PLCellValue* out) {
     return put_number(out, doc_part_persistent_number(*doc, i));
 }
+// While lending, the name is lent from the material path that it ends when
+// it fits the getter's buffer whole (the getter copies just that).
+constexpr std::size_t kMaterialNameBuffer = 256;  // doc_part_material_name's
 int part_material_name(Document* doc, int i, PLCellValue* out) {
+    if (g_lend) {
+        const char* name = path_last_component_in(doc_part_material(*doc, i));
+        if (name && *name && strnlen(name, kMaterialNameBuffer) < kMaterialNameBuffer)
+            return lend_text(out, name);
+        if (name && !*name) return 0;  // the getter's empty text
+    }
     return put_text(out, doc_part_material_name(*doc, i));
 }
 int part_smoothing_angle(Document* doc, int i, PLCellValue* out) {
@@ -393,6 +422,51 @@ int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue
     const PLValueSlot* s = pl_column_type_callback(pl_column_type_row(type), kind);
     if (!s) return KV_BAD_ARG;
     return slot_value(doc, s, index, out);
+}
+
+namespace {
+
+const char* part_name_at(const Document& doc, int i) {
+    const auto* names = doc.part_attributes.name;
+    return names && i >= 1 && i <= doc.parts.count ? names[i] : nullptr;
+}
+
+// The texts that the part callbacks read (the getters of the raw columns).
+struct PartTextSource {
+    PLValueFn callback;
+    PLPartTextAt text_at;
+};
+
+#define KV_SOURCE(field) \
+    { part_##field, doc_part_##field }
+constexpr PartTextSource kPartTextSources[] = {
+    {part_name, part_name_at},
+    {part_material_name, doc_part_material},
+    {part_material_path, doc_part_material},
+    {part_core_material, doc_part_core_material},
+    KV_SOURCE(article_number),
+    KV_SOURCE(designation),
+    KV_SOURCE(dimension_text),
+    KV_SOURCE(price_text),
+    KV_SOURCE(custom_text1),
+    KV_SOURCE(custom_text2),
+    KV_SOURCE(custom_text3),
+    KV_SOURCE(custom_text4),
+    KV_SOURCE(custom_text5),
+    KV_SOURCE(custom_text6),
+    KV_SOURCE(construction_type),
+    KV_SOURCE(position_number),
+};
+#undef KV_SOURCE
+
+}  // namespace
+
+PLPartTextAt pl_part_text_at(const PLValueSlot* slot) {
+    if (!slot || !slot->callback) return nullptr;
+    for (const PartTextSource& s : kPartTextSources) {
+        if (s.callback == slot->callback) return s.text_at;
+    }
+    return nullptr;
 }
 
 int pl_slot_value_lent(Document* doc, const PLValueSlot* slot, int index, PLCellValue* out) {

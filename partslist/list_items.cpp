@@ -780,6 +780,9 @@ struct Classes {
     }
 };
 
+// Parts ahead whose texts are asked for in advance.
+constexpr std::size_t kReadAhead = 8;
+
 // The class of every item of the batch; false when a value cannot be
 // evaluated or is no number, where only the one-by-one comparison decides.
 bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& classes,
@@ -797,8 +800,26 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
     } forget{ctx};
     std::vector<PLColumnPlan> plans(width);
     for (std::size_t k = 0; k < width; ++k) plans[k] = pl_column_plan(ctx.list, ctx.compared[k]);
+    std::vector<PLPartTextAt> sources;
+    for (const PLColumnPlan& plan : plans) {
+        if (plan.part_text_at) sources.push_back(plan.part_text_at);
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         PLItemNode* item = items[i];
+        // The Document keeps each text in a fixed-width column, and on a
+        // long list those columns lie far apart and beyond the caches: the
+        // texts of a part a few items ahead are asked for now, so that they
+        // arrive while this one is evaluated. Its index is the item's hint,
+        // a guess that costs nothing when wrong.
+        if (i + kReadAhead < items.size() && !sources.empty()) {
+            const PLItemNode* ahead = items[i + kReadAhead];
+            if (ahead->element_kind == kPLKindPart) {
+                for (PLPartTextAt text_at : sources) {
+                    if (const char* text = text_at(*ctx.doc, ahead->element_index))
+                        __builtin_prefetch(text);
+                }
+            }
+        }
         // The element's index, found once for all columns.
         const int part_index =
             item->element_kind == kPLKindPart ? pl_item_element_index(*ctx.doc, item) : 0;

@@ -66,7 +66,18 @@ TEST(StringUtilsTest, PathLastComponentsTable) {
         char buf[64] = "junk";
         EXPECT_EQ(path_last_components(c.path, buf, c.count, sizeof buf), c.want_rc) << c.path;
         EXPECT_STREQ(buf, c.want) << c.path << " count " << c.count;
+        if (c.count != 1) continue;
+        // The same text inside the path, null where none is copied.
+        const char* in = path_last_component_in(c.path);
+        if (c.want_rc == 0 && *c.path) {
+            ASSERT_NE(in, nullptr) << c.path;
+            EXPECT_STREQ(in, c.want) << c.path;
+            EXPECT_TRUE(in > c.path && in <= c.path + std::strlen(c.path)) << c.path;
+        } else {
+            EXPECT_EQ(in, nullptr) << c.path;
+        }
     }
+    EXPECT_EQ(path_last_component_in(nullptr), nullptr);
     // A small buffer receives whole characters only.
     char small[6];
     EXPECT_EQ(path_last_components("x/äää", small, 1, sizeof small), 0);

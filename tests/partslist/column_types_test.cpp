@@ -224,6 +224,44 @@ TEST_F(ValueFixture, EveryTypeGivesItsValueByElementKind) {
     }
 }
 
+// A lent name or material name is the getter's text, byte for byte: names
+// with blanks at an end are trimmed, material paths without a separator (or
+// with one only in front) give no name, and a name too long for the
+// getter's buffer is cut as the getter cuts it.
+TEST_F(ValueFixture, LentNamesAreTheGettersTexts) {
+    const std::string long_name(300, 'x');
+    const std::string long_path = "C:\\" + long_name;
+    const struct {
+        const char* name;
+        const char* material;
+    } cases[] = {
+        {"Side", "C:\\Lib\\Oak"},
+        {"  Side  ", "/lib/oak/"},
+        {"Side\t", "Oak"},
+        {"\nSide", "\\Oak"},
+        {" ", ""},
+        {"A b", "a/b\\c d"},
+        {long_name.c_str(), long_path.c_str()},
+    };
+    for (const auto& c : cases) {
+        doc_part_set_name(doc.d, part, c.name);
+        doc_part_set_material(doc.d, part, c.material, 0);
+        for (const int type : {3, 9}) {
+            PLCellValue copied{}, lent{};
+            const int rc_copied = pl_column_value_at(doc.d, kPLKindPart, part, type, &copied);
+            const int rc_lent = pl_column_value_lent(doc.d, kPLKindPart, part, type, &lent);
+            EXPECT_EQ(rc_lent, rc_copied);
+            EXPECT_EQ(lent.flags & kPLCellText, copied.flags & kPLCellText)
+                << c.name << " / " << c.material << " type " << type;
+            if ((lent.flags & kPLCellText) && (copied.flags & kPLCellText)) {
+                EXPECT_STREQ(lent.text, copied.text) << "type " << type;
+            }
+            pl_clear_cell(&copied, nullptr);
+            pl_clear_cell(&lent, nullptr);
+        }
+    }
+}
+
 TEST_F(ValueFixture, ElementsThatDoNotExistGiveNoValue) {
     EXPECT_EQ(value(5, kPartId, 2), "|-2");             // no such element kind
     EXPECT_EQ(value(kPLKindExtra, kPartId, 2), "|-2");  // kind 18 is never an element
