@@ -1,6 +1,7 @@
 #include "raytracer/rt_traverse.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -13,6 +14,9 @@
 #endif
 
 namespace {
+
+// 4: the wide walk takes its four-lane form even where AVX2 is there.
+std::atomic<int> g_wide_lanes_forced{0};
 
 // 2^-21: the relative widening of the box slabs, and 2^-23 for offsets.
 constexpr float kWiden = 0x1p-21f;
@@ -441,7 +445,8 @@ int wide_closest(float* best, float weights[3], const RtScene* scene, const RowF
                  const BoxRay& br) {
 #if defined(RT_WIDE_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) return wide_closest_avx2(best, weights, scene, frame, br);
+    if (avx2 && g_wide_lanes_forced.load(std::memory_order_relaxed) != 4)
+        return wide_closest_avx2(best, weights, scene, frame, br);
 #endif
     return wide_closest_sse(best, weights, scene, frame, br);
 }
@@ -449,6 +454,10 @@ int wide_closest(float* best, float weights[3], const RtScene* scene, const RowF
 #endif
 
 }  // namespace
+
+int rt_wide_walk_lanes(int lanes) {
+    return g_wide_lanes_forced.exchange(lanes == 4 ? 4 : 0, std::memory_order_relaxed);
+}
 
 void rt_ray_frame(RtRayFrame* frame, const RtRay* ray) {
     const float* d = ray->direction;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raytracer/rt_scene.h"
@@ -494,80 +495,89 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
         {"spread", 3000, 0},          {"every triangle twice", 2000, 1},
         {"lattice corners", 3000, 2}, {"one triangle many times: one big leaf", 300, 3},
     };
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> u(-60.0f, 60.0f), small(-4.0f, 4.0f), unit(-1.0f, 1.0f);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<Tri> tris(static_cast<size_t>(c.count));
-        for (int i = 0; i < c.count; ++i) {
-            Tri& t = tris[static_cast<size_t>(i)];
-            if ((c.kind == 1 && i % 2) || (c.kind == 3 && i > 0)) {
-                t = tris[static_cast<size_t>(c.kind == 1 ? i - 1 : 0)];
-                continue;
+    // Each case with the processor's widest walk, then with the four-lane one.
+    struct Lanes {
+        explicit Lanes(int lanes) : before(rt_wide_walk_lanes(lanes)) {}
+        ~Lanes() { rt_wide_walk_lanes(before); }
+        int before;
+    };
+    for (const int lanes : {0, 4})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lanes == 4 ? ", four lanes" : ", widest lanes"));
+            const Lanes chosen(lanes);
+            std::mt19937 rng(7);
+            std::uniform_real_distribution<float> u(-60.0f, 60.0f), small(-4.0f, 4.0f),
+                unit(-1.0f, 1.0f);
+            std::vector<Tri> tris(static_cast<size_t>(c.count));
+            for (int i = 0; i < c.count; ++i) {
+                Tri& t = tris[static_cast<size_t>(i)];
+                if ((c.kind == 1 && i % 2) || (c.kind == 3 && i > 0)) {
+                    t = tris[static_cast<size_t>(c.kind == 1 ? i - 1 : 0)];
+                    continue;
+                }
+                const float centre[3] = {u(rng), u(rng), u(rng)};
+                for (auto& corner : t)
+                    for (int k = 0; k < 3; ++k)
+                        corner[k] = c.kind == 2 ? std::round(centre[k] / 8.0f) * 8.0f +
+                                                      std::round(small(rng))
+                                                : centre[k] + small(rng);
             }
-            const float centre[3] = {u(rng), u(rng), u(rng)};
-            for (auto& corner : t)
-                for (int k = 0; k < 3; ++k)
-                    corner[k] = c.kind == 2
-                                    ? std::round(centre[k] / 8.0f) * 8.0f + std::round(small(rng))
-                                    : centre[k] + small(rng);
-        }
-        Soup soup(tris);
-        ASSERT_NE(soup.scene.wide, nullptr);
-        RtScene binary = soup.scene;
-        binary.wide = nullptr;
-        int hits = 0, ties = 0;
-        for (int r = 0; r < 3000; ++r) {
-            const double o[3] = {u(rng) * 1.5, u(rng) * 1.5, u(rng) * 1.5};
-            RtRay ray;
-            if (r % 2) {
-                const Tri& t = tris[rng() % tris.size()];
-                const double at[3] = {(t[0][0] + t[1][0] + t[2][0]) / 3.0,
-                                      (t[0][1] + t[1][1] + t[2][1]) / 3.0,
-                                      (t[0][2] + t[1][2] + t[2][2]) / 3.0};
-                ray = ray_towards(o, at, r % 3 ? FLT_MAX : 70.0f);
-            } else {
-                double d[3] = {unit(rng), unit(rng), unit(rng)};
-                if (r % 10 == 0) d[r % 3] = 0.0;  // an infinite inverse
-                ray = make_ray(o, d);
-            }
-            RtHit wide{}, bin{};
-            const int got = rt_intersect_closest(&wide, &ray, soup.stack.data(), &soup.scene);
-            const int before = rt_intersect_closest(&bin, &ray, soup.stack.data(), &binary);
-            float t_ref;
-            const int want = brute_force(soup.scene, ray, &t_ref);
-            ASSERT_EQ(got, want) << "ray " << r;
-            ASSERT_EQ(before != 0, want != 0) << "ray " << r;
-            if (!want) continue;
-            ++hits;
-            EXPECT_EQ(std::memcmp(&wide.t, &t_ref, sizeof t_ref), 0) << "ray " << r;
-            EXPECT_EQ(std::memcmp(&wide.t, &bin.t, sizeof bin.t), 0) << "ray " << r;
-            if (c.kind == 1 || c.kind == 3) {
-                RtRayFrame f;
-                rt_ray_frame(&f, &ray);
-                for (int k = want + 1; k <= soup.scene.triangle_count; ++k) {
-                    float t, w[3];
-                    if (rt_triangle_test(&t, w, &soup.scene.triangles[k], &f) && t == t_ref) {
-                        ++ties;
-                        break;
+            Soup soup(tris);
+            ASSERT_NE(soup.scene.wide, nullptr);
+            RtScene binary = soup.scene;
+            binary.wide = nullptr;
+            int hits = 0, ties = 0;
+            for (int r = 0; r < 3000; ++r) {
+                const double o[3] = {u(rng) * 1.5, u(rng) * 1.5, u(rng) * 1.5};
+                RtRay ray;
+                if (r % 2) {
+                    const Tri& t = tris[rng() % tris.size()];
+                    const double at[3] = {(t[0][0] + t[1][0] + t[2][0]) / 3.0,
+                                          (t[0][1] + t[1][1] + t[2][1]) / 3.0,
+                                          (t[0][2] + t[1][2] + t[2][2]) / 3.0};
+                    ray = ray_towards(o, at, r % 3 ? FLT_MAX : 70.0f);
+                } else {
+                    double d[3] = {unit(rng), unit(rng), unit(rng)};
+                    if (r % 10 == 0) d[r % 3] = 0.0;  // an infinite inverse
+                    ray = make_ray(o, d);
+                }
+                RtHit wide{}, bin{};
+                const int got = rt_intersect_closest(&wide, &ray, soup.stack.data(), &soup.scene);
+                const int before = rt_intersect_closest(&bin, &ray, soup.stack.data(), &binary);
+                float t_ref;
+                const int want = brute_force(soup.scene, ray, &t_ref);
+                ASSERT_EQ(got, want) << "ray " << r;
+                ASSERT_EQ(before != 0, want != 0) << "ray " << r;
+                if (!want) continue;
+                ++hits;
+                EXPECT_EQ(std::memcmp(&wide.t, &t_ref, sizeof t_ref), 0) << "ray " << r;
+                EXPECT_EQ(std::memcmp(&wide.t, &bin.t, sizeof bin.t), 0) << "ray " << r;
+                if (c.kind == 1 || c.kind == 3) {
+                    RtRayFrame f;
+                    rt_ray_frame(&f, &ray);
+                    for (int k = want + 1; k <= soup.scene.triangle_count; ++k) {
+                        float t, w[3];
+                        if (rt_triangle_test(&t, w, &soup.scene.triangles[k], &f) && t == t_ref) {
+                            ++ties;
+                            break;
+                        }
                     }
                 }
+                if (before == got) {
+                    EXPECT_EQ(std::memcmp(wide.weights, bin.weights, sizeof bin.weights), 0);
+                } else {
+                    float t_before, w[3];
+                    RtRayFrame f;
+                    rt_ray_frame(&f, &ray);
+                    ASSERT_TRUE(rt_triangle_test(&t_before, w, &soup.scene.triangles[before], &f));
+                    EXPECT_EQ(t_before, t_ref) << "ray " << r;
+                }
             }
-            if (before == got) {
-                EXPECT_EQ(std::memcmp(wide.weights, bin.weights, sizeof bin.weights), 0);
-            } else {
-                float t_before, w[3];
-                RtRayFrame f;
-                rt_ray_frame(&f, &ray);
-                ASSERT_TRUE(rt_triangle_test(&t_before, w, &soup.scene.triangles[before], &f));
-                EXPECT_EQ(t_before, t_ref) << "ray " << r;
+            EXPECT_GT(hits, 300);
+            if (c.kind == 1 || c.kind == 3) {
+                EXPECT_GT(ties, 100);  // the tie rule was exercised
             }
         }
-        EXPECT_GT(hits, 300);
-        if (c.kind == 1 || c.kind == 3) {
-            EXPECT_GT(ties, 100);  // the tie rule was exercised
-        }
-    }
 }
 
 }  // namespace KV_FILE_ID
