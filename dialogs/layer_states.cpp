@@ -48,7 +48,9 @@ std::string CLayerAttributeDlg::unique_state_name(const char* text) const {
     if (taken(name)) {
         for (int n = 1;; ++n) {
             // The number stays whole: the text gives way when the name is long.
-            const std::string suffix = ";" + std::to_string(n);
+            // Appended, not ";" + ...: GCC 12 at -O3 warns falsely
+            // (-Wrestrict) on a literal added to a temporary string.
+            const std::string suffix = std::string(";").append(std::to_string(n));
             std::string base = name;
             while (base.size() + suffix.size() > kLayerNameLength - 1) {
                 base.pop_back();

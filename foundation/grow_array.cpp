@@ -125,7 +125,7 @@ std::uint32_t le16(const unsigned char* p) {
 
 // ---- appends ----------------------------------------------------------------------------
 
-int array_int_append(int value, IntList* list) {
+int array_int_append_growing(int value, IntList* list) {
     if (!int_list_make_room(list, true)) return -1;
     list->items[++list->count] = value;
     return list->count;

@@ -92,7 +92,9 @@ using AdjacentKeep = int (*)(const void* element, const void* predecessor);
 // ten-free. Stores value at count + 1; answers the new count, or -1 with the
 // list unchanged when memory cannot be obtained. New slots are zero-filled,
 // slot 0 too on the first growth.
-int array_int_append(int value, IntList* list);
+inline int array_int_append(int value, IntList* list);
+// array_int_append's growth: the list has no room for one more element.
+int array_int_append_growing(int value, IntList* list);
 // ten-free, no zero-fill. Answers the value; when memory cannot be obtained
 // nothing is appended.
 int array_int_push(int value, IntList* list);
@@ -219,3 +221,13 @@ int array_unique_adjacent(void* base, int count, std::size_t elem_size, Adjacent
 std::uint32_t hash_super_fast(const void* bytes, int length);
 // Reverses n bytes in place (byte-order swap); nothing for n < 2.
 void file_reverse_bytes(void* buffer, int n);
+
+// The common case, room for the element, stays in the caller: appends run in
+// the model's inner loops.
+inline int array_int_append(int value, IntList* list) {
+    if (list->items && list->count + 10LL <= list->capacity) {
+        list->items[++list->count] = value;
+        return list->count;
+    }
+    return array_int_append_growing(value, list);
+}

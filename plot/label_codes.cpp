@@ -130,7 +130,9 @@ int plot_label_field_text(Document* doc, int part, int extra, int type, int leng
             text = doc_part_custom_text4(*doc, q);
             break;
         case 22:
-            if (extra != 0) text = "_" + std::to_string(extra);
+            // Appended, not "_" + ...: GCC 12 at -O3 warns falsely (-Wrestrict)
+            // on a literal added to a temporary string.
+            if (extra != 0) text = std::string("_").append(std::to_string(extra));
             break;
         case 23:
             text = std::to_string(q);
