@@ -32,7 +32,6 @@
 
 #include "bench/board_project.h"
 #include "model/document.h"
-#include "platform/process_heap.h"
 #include "projectfile/load_project.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"
@@ -170,12 +169,3 @@ BENCHMARK(BM_ProjectLoad)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    block_heap_setup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
