@@ -5,20 +5,31 @@
 // Bin boxes are maxima and bin counts sums, so binning a range in pieces
 // and merging the pieces gives the same bins in any order; a split's
 // children depend only on which primitives fall left of the plane, not on
-// their order. The large ranges near the root are split on the calling
-// thread with their binning spread over the cores; the ranges below are
-// built as independent subtrees on all cores, each numbered from 1; the
-// pieces are then numbered and linked in the builder's order.
+// their order. The tree's top is split level by level: a range holding a
+// large share of a level is binned and partitioned on all cores, the
+// smaller ones are split side by side, one to a core. Ranges below a
+// subtree's size are built whole, one to a core, each numbered from 1 in a
+// private stretch of one scratch block; the pieces are then numbered and
+// linked in the builder's order and copied into place on all cores.
 #include "raytracer/rt_hierarchy.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/degree_math.h"
 #include "foundation/image_file.h"
@@ -28,8 +39,10 @@ namespace {
 constexpr int kBins = 8;
 constexpr float kLowest = -3.4028234663852886e38f;
 constexpr float kShrink = 0.9999f;
-// Ranges at least this large are binned on all cores.
+// Ranges at least this large may be binned and partitioned on all cores.
 constexpr int kParallelBinning = 1 << 16;
+// Positions per piece of a range split on all cores.
+constexpr int kPiece = 1 << 13;
 // Ranges at most this large (or a share of the whole) become subtrees.
 constexpr int kSmallestSubtree = 1 << 12;
 
@@ -52,6 +65,92 @@ void run_jobs(int jobs, const Job& job) {
     for (std::thread& t : pool) t.join();
 }
 
+// The threads of one build, started once: run() hands out jobs to them and
+// to the caller and returns when all are done. Jobs must not throw.
+class Pool {
+public:
+    explicit Pool(int threads) {
+        for (int w = 1; w < threads; ++w) {
+            try {
+                workers_.emplace_back([this] { serve(); });
+            } catch (...) {
+                break;  // fewer threads: the caller takes their share
+            }
+        }
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    int size() const { return static_cast<int>(workers_.size()) + 1; }
+
+    // Calls job(j) for j = 0 .. jobs - 1, in no fixed order.
+    template <typename Job>
+    void run(int jobs, const Job& job) {
+        if (jobs <= 0) return;
+        if (jobs == 1 || workers_.empty()) {
+            for (int j = 0; j < jobs; ++j) job(j);
+            return;
+        }
+        dispatch(
+            jobs, [](const void* c, int j) { (*static_cast<const Job*>(c))(j); }, &job);
+    }
+
+private:
+    using Call = void (*)(const void*, int);
+
+    void dispatch(int jobs, Call call, const void* context) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            call_ = call;
+            context_ = context;
+            jobs_ = jobs;
+            next_.store(0, std::memory_order_relaxed);
+            pending_ = static_cast<int>(workers_.size());
+            ++generation_;
+        }
+        wake_.notify_all();
+        take_jobs();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+    }
+    void take_jobs() {
+        for (int j; (j = next_.fetch_add(1, std::memory_order_relaxed)) < jobs_;)
+            call_(context_, j);
+    }
+    void serve() {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            lock.unlock();
+            take_jobs();
+            lock.lock();
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    uint64_t generation_ = 0;
+    int pending_ = 0;
+    bool stop_ = false;
+    Call call_ = nullptr;
+    const void* context_ = nullptr;
+    int jobs_ = 0;
+    std::atomic<int> next_{0};
+};
+
 // Per axis -min, max: unions are maxima.
 struct NegBox {
     float v[3][2];
@@ -64,41 +163,58 @@ struct NegBox {
             v[a][1] = std::max(v[a][1], o.v[a][1]);
         }
     }
-    void take_box(const BvhPrimitiveFloat& p) {
-        for (int a = 0; a < 3; ++a) {
-            v[a][0] = std::max(v[a][0], p.v[a][0]);
-            v[a][1] = std::max(v[a][1], p.v[a][1]);
-        }
-    }
-    void take_centre(const BvhPrimitiveFloat& p) {
-        for (int a = 0; a < 3; ++a) {
-            v[a][0] = std::max(v[a][0], p.v[a][2]);
-            v[a][1] = std::max(v[a][1], p.v[a][3]);
-        }
-    }
 };
 
-struct Bin {
-    NegBox box;
-    NegBox centres;
+// A bin in the primitive's own layout: per axis -min, max of the boxes and
+// -min, max of the centres, so that taking a primitive is three vector
+// maxima. std::max(v, p) keeps v unless v < p: the vector form takes its
+// operands in the order that keeps the same value, also for signed zeros
+// and NaN.
+struct alignas(16) Bin {
+    float v[3][4];
     int count;
+    void reset() {
+        for (auto& a : v) a[0] = a[1] = a[2] = a[3] = kLowest;
+        count = 0;
+    }
+    void take(const float (*p)[4]) {
+#if defined(__SSE2__)
+        for (int a = 0; a < 3; ++a)
+            _mm_store_ps(v[a], _mm_max_ps(_mm_loadu_ps(p[a]), _mm_load_ps(v[a])));
+#else
+        for (int a = 0; a < 3; ++a)
+            for (int k = 0; k < 4; ++k) v[a][k] = std::max(v[a][k], p[a][k]);
+#endif
+    }
+    void take(const Bin& o) {
+        take(o.v);
+        count += o.count;
+    }
+    NegBox box() const {
+        NegBox b;
+        for (int a = 0; a < 3; ++a) {
+            b.v[a][0] = v[a][0];
+            b.v[a][1] = v[a][1];
+        }
+        return b;
+    }
+    NegBox centres() const {
+        NegBox b;
+        for (int a = 0; a < 3; ++a) {
+            b.v[a][0] = v[a][2];
+            b.v[a][1] = v[a][3];
+        }
+        return b;
+    }
 };
 
 struct Bins {
     Bin bin[kBins];
     void reset() {
-        for (Bin& b : bin) {
-            b.box.reset();
-            b.centres.reset();
-            b.count = 0;
-        }
+        for (Bin& b : bin) b.reset();
     }
     void take(const Bins& o) {
-        for (int k = 0; k < kBins; ++k) {
-            bin[k].box.take(o.bin[k].box);
-            bin[k].centres.take(o.bin[k].centres);
-            bin[k].count += o.bin[k].count;
-        }
+        for (int k = 0; k < kBins; ++k) bin[k].take(o.bin[k]);
     }
 };
 
@@ -120,6 +236,7 @@ struct Range {
     float neg_cmin;
     float scale;
     float cost_area;
+    int size() const { return last - first + 1; }
 };
 
 void choose_axis(Range* r, const NegBox& centres) {
@@ -146,18 +263,6 @@ inline int bin_of(const BvhPrimitiveFloat& p, const Range& r) {
     return std::clamp(k, 0, kBins - 1);
 }
 
-void bin_range(Bins* bins, const BvhPrimitiveFloat* prims, const int* index, int first, int last,
-               const Range& r) {
-    bins->reset();
-    for (int i = first; i <= last; ++i) {
-        const BvhPrimitiveFloat& p = prims[index[i]];
-        Bin& b = bins->bin[bin_of(p, r)];
-        b.box.take_box(p);
-        b.centres.take_centre(p);
-        ++b.count;
-    }
-}
-
 void write_child(BvhNodeFloat* node, int side, const NegBox& b) {
     for (int a = 0; a < 3; ++a) {
         node->box[a][side] = -b.v[a][0];
@@ -176,45 +281,35 @@ struct Decision {
 struct Builder {
     const BvhPrimitiveFloat* prims;
     int* index;
+    int* spare;       // positions 1..count: the other side of a partition on all cores
+    uint8_t* bin_at;  // positions 1..count: the bin of the entry there at its last binning
     float a;
     float root_extra;
     int c;
 
-    // Binned SAH on a range, its bins taken on `workers` threads.
-    void decide(Decision* d, const Range& r, int workers) const {
-        Bins bins;
-        const int size = r.last - r.first + 1;
-        if (workers <= 1 || size < kParallelBinning) {
-            bin_range(&bins, prims, index, r.first, r.last, r);
-        } else {
-            std::vector<Bins> part(static_cast<size_t>(workers));
-            const int chunk = (size + workers - 1) / workers;
-            run_jobs(workers, [&](int w) {
-                const int first = r.first + w * chunk;
-                const int last = std::min(r.last, first + chunk - 1);
-                if (first <= last) {
-                    bin_range(&part[w], prims, index, first, last, r);
-                } else {
-                    part[w].reset();
-                }
-            });
-            bins = part[0];
-            for (int w = 1; w < workers; ++w) bins.take(part[w]);
+    // Bins index positions first..last and notes each entry's bin.
+    void bin_range(Bins* bins, int first, int last, const Range& r) const {
+        bins->reset();
+        for (int i = first; i <= last; ++i) {
+            const BvhPrimitiveFloat& p = prims[index[i]];
+            const int k = bin_of(p, r);
+            bin_at[i] = static_cast<uint8_t>(k);
+            bins->bin[k].take(p.v);
+            ++bins->bin[k].count;
         }
+    }
+
+    // The builder's choice from a range's bins: *plane 0 for a leaf, else
+    // the children's boxes and ranges (the partition is the caller's).
+    void choose(Decision* d, Bins* bins, const Range& r) const {
         Bin suffix[kBins];
-        Bin* prefix = bins.bin;
+        Bin* prefix = bins->bin;
         suffix[kBins - 1] = prefix[kBins - 1];
         for (int k = kBins - 2; k >= 0; --k) {
             suffix[k] = prefix[k];
-            suffix[k].box.take(suffix[k + 1].box);
-            suffix[k].centres.take(suffix[k + 1].centres);
-            suffix[k].count += suffix[k + 1].count;
+            suffix[k].take(suffix[k + 1]);
         }
-        for (int k = 1; k < kBins; ++k) {
-            prefix[k].box.take(prefix[k - 1].box);
-            prefix[k].centres.take(prefix[k - 1].centres);
-            prefix[k].count += prefix[k - 1].count;
-        }
+        for (int k = 1; k < kBins; ++k) prefix[k].take(prefix[k - 1]);
         const int total = suffix[0].count;
         int plane = 0;
         if (total >= c) {
@@ -223,8 +318,8 @@ struct Builder {
             for (int j = 1; j < kBins; ++j) {
                 const int nl = prefix[j - 1].count;
                 const int nr = suffix[j].count;
-                const float al = nl > 0 ? area_of(prefix[j - 1].box) + root_extra : 0.0f;
-                const float ar = nr > 0 ? area_of(suffix[j].box) + root_extra : 0.0f;
+                const float al = nl > 0 ? area_of(prefix[j - 1].box()) + root_extra : 0.0f;
+                const float ar = nr > 0 ? area_of(suffix[j].box()) + root_extra : 0.0f;
                 const float cost =
                     1.0f +
                     a * (static_cast<float>(nl) * al + static_cast<float>(nr) * ar) / range_area;
@@ -236,16 +331,8 @@ struct Builder {
         }
         d->plane = plane;
         if (plane == 0) return;
-        // Entries with a bin below the plane go first.
-        int lo = r.first, hi = r.last;
-        while (true) {
-            while (lo <= hi && bin_of(prims[index[lo]], r) < plane) ++lo;
-            while (lo <= hi && bin_of(prims[index[hi]], r) >= plane) --hi;
-            if (lo >= hi) break;
-            std::swap(index[lo], index[hi]);
-        }
-        d->left_box = prefix[plane - 1].box;
-        d->right_box = suffix[plane].box;
+        d->left_box = prefix[plane - 1].box();
+        d->right_box = suffix[plane].box();
         const int right_count = suffix[plane].count;
         d->left = Range{r.first,
                         r.last - right_count,
@@ -253,16 +340,76 @@ struct Builder {
                         0,
                         0.0f,
                         0.0f,
-                        area_of(prefix[plane - 1].box) + root_extra};
-        choose_axis(&d->left, prefix[plane - 1].centres);
-        d->right = Range{r.last - right_count + 1,
-                         r.last,
-                         r.depth + 1,
-                         0,
-                         0.0f,
-                         0.0f,
-                         area_of(suffix[plane].box) + root_extra};
-        choose_axis(&d->right, suffix[plane].centres);
+                        area_of(d->left_box) + root_extra};
+        choose_axis(&d->left, prefix[plane - 1].centres());
+        d->right = Range{r.last - right_count + 1,          r.last, r.depth + 1, 0, 0.0f, 0.0f,
+                         area_of(d->right_box) + root_extra};
+        choose_axis(&d->right, suffix[plane].centres());
+    }
+
+    // Entries with a bin below the plane go first.
+    void partition(const Range& r, int plane) const {
+        int lo = r.first, hi = r.last;
+        while (true) {
+            while (lo <= hi && bin_at[lo] < plane) ++lo;
+            while (lo <= hi && bin_at[hi] >= plane) --hi;
+            if (lo >= hi) break;
+            std::swap(index[lo], index[hi]);
+            ++lo;
+            --hi;
+        }
+    }
+
+    // A range split on one thread; a leaf's run is made at once.
+    void decide(Decision* d, const Range& r) const {
+        Bins bins;
+        bin_range(&bins, r.first, r.last, r);
+        choose(d, &bins, r);
+        if (d->plane != 0) partition(r, d->plane);
+    }
+
+    // A range split on all the pool's threads: binned in pieces, each
+    // piece's entries then written to their side in `spare` and copied
+    // back. `pieces` is the caller's scratch.
+    void decide_on_all(Decision* d, const Range& r, Pool* pool, std::vector<Bins>* pieces) const {
+        const int size = r.size();
+        const int count = std::max(1, std::min(4 * pool->size(), size / kPiece));
+        const int chunk = (size + count - 1) / count;
+        pieces->resize(static_cast<size_t>(count));
+        Bins* piece = pieces->data();
+        auto from = [&](int w) { return r.first + w * chunk; };
+        auto to = [&](int w) { return std::min(r.last, r.first + (w + 1) * chunk - 1); };
+        pool->run(count, [&](int w) { bin_range(&piece[w], from(w), to(w), r); });
+        Bins bins = piece[0];
+        for (int w = 1; w < count; ++w) bins.take(piece[w]);
+        choose(d, &bins, r);
+        if (d->plane == 0) return;
+        const int plane = d->plane;
+        // Where each piece's left and right entries go.
+        std::vector<int> left_at(static_cast<size_t>(count)), right_at(static_cast<size_t>(count));
+        int left = r.first, right = d->right.first;
+        for (int w = 0; w < count; ++w) {
+            int nl = 0;
+            for (int k = 0; k < plane; ++k) nl += piece[w].bin[k].count;
+            left_at[static_cast<size_t>(w)] = left;
+            right_at[static_cast<size_t>(w)] = right;
+            left += nl;
+            right += (to(w) - from(w) + 1) - nl;
+        }
+        pool->run(count, [&](int w) {
+            int l = left_at[static_cast<size_t>(w)], rr = right_at[static_cast<size_t>(w)];
+            for (int i = from(w); i <= to(w); ++i) {
+                if (bin_at[i] < plane) {
+                    spare[l++] = index[i];
+                } else {
+                    spare[rr++] = index[i];
+                }
+            }
+        });
+        pool->run(count, [&](int w) {
+            std::memcpy(index + from(w), spare + from(w),
+                        sizeof(int) * static_cast<size_t>(to(w) - from(w) + 1));
+        });
     }
 
     // A leaf's run: sorted, its last entry negated; the link to it.
@@ -274,58 +421,73 @@ struct Builder {
 };
 
 // A subtree built on one thread: its nodes numbered from 1 in the builder's
-// order, or a leaf.
+// order at out[1..], or a leaf.
 struct Subtree {
     Range range{};
-    int32_t link = 0;                 // the root's link: -first for a leaf, else 1
-    std::vector<BvhNodeFloat> nodes;  // 1-based
+    BvhNodeFloat* out = nullptr;  // local node k at out[k]
+    int32_t link = 0;             // the root's link: -first for a leaf, else 1
+    int count = 0;                // nodes made
     int depth = 0;
+    int base = 0;  // the number its node 1 gets
 };
 
-// The builder's loop over one range and everything below it.
-void build_subtree(const Builder& b, Subtree* s) {
-    struct Pending {
-        Range range;
-        int parent;  // -n left child of local node n, +n right child, 0 the subtree root
-    };
-    std::vector<Pending> stack;
-    s->nodes.reserve(static_cast<size_t>(s->range.last - s->range.first + 1));
-    s->nodes.assign(1, BvhNodeFloat{});
+struct Pending {
+    Range range;
+    int parent;  // -n left child of local node n, +n right child, 0 the subtree root
+};
+
+// The builder's loop over one range and everything below it. `stack` is
+// the thread's work stack; false when it cannot grow.
+bool build_subtree(const Builder& b, Subtree* s, std::vector<Pending>* stack) {
+    try {
+        stack->clear();
+        stack->push_back({s->range, 0});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     s->depth = s->range.depth;
     s->link = 0;
-    stack.push_back({s->range, 0});
-    while (!stack.empty()) {
-        const Pending p = stack.back();
-        stack.pop_back();
+    int n = 0;
+    BvhNodeFloat* out = s->out;
+    while (!stack->empty()) {
+        const Pending p = stack->back();
+        stack->pop_back();
         Decision d;
-        b.decide(&d, p.range, 1);
+        b.decide(&d, p.range);
         int32_t link;
         if (d.plane == 0) {
             link = b.leaf(p.range);
         } else {
-            link = static_cast<int32_t>(s->nodes.size());
-            BvhNodeFloat node{};
+            link = ++n;
+            BvhNodeFloat& node = out[n];
             write_child(&node, 0, d.left_box);
             write_child(&node, 1, d.right_box);
-            s->nodes.push_back(node);
+            node.left = 0;
+            node.right = 0;
             s->depth = std::max(s->depth, d.right.depth);
             // The left child waits below the right one, as in the builder.
-            stack.push_back({d.left, -link});
-            stack.push_back({d.right, link});
+            try {
+                stack->push_back({d.left, -link});
+                stack->push_back({d.right, link});
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
         }
         if (p.parent < 0) {
-            s->nodes[-p.parent].left = link;
+            out[-p.parent].left = link;
         } else if (p.parent > 0) {
-            s->nodes[p.parent].right = link;
+            out[p.parent].right = link;
         } else {
             s->link = link;
         }
     }
+    s->count = n;
+    return true;
 }
 
-// A node of the top of the tree, split on the calling thread. A child is a
-// top node (positive: its number in `top`), a subtree (its number in
-// `subtrees`, stored as kSubtree + k), or a leaf link (negative).
+// A node of the top of the tree. A child is a top node (positive: its
+// number in `top`), a subtree (its number in `subtrees`, stored as
+// kSubtree + k), or a leaf link (negative).
 constexpr int32_t kSubtree = 1 << 30;
 struct TopNode {
     BvhNodeFloat boxes;
@@ -333,45 +495,34 @@ struct TopNode {
     int32_t right;
 };
 
-struct Assembly {
-    const std::vector<TopNode>& top;
-    const std::vector<Subtree>& subtrees;
-    BvhNodeFloat* out;
+// Numbers the top nodes and gives every subtree its base, in the builder's
+// order: a node, then its right subtree, then its left one.
+struct Numbering {
+    std::vector<TopNode>& top;
+    std::vector<Subtree>& subtrees;
+    std::vector<int32_t>& number;  // of each top node
     int next;
 
-    int32_t place_child(int32_t child) {
-        if (child < 0) return child;
-        if (child >= kSubtree) {
-            const Subtree& s = subtrees[static_cast<size_t>(child - kSubtree)];
+    int32_t child(int32_t c) {
+        if (c < 0) return c;
+        if (c >= kSubtree) {
+            Subtree& s = subtrees[static_cast<size_t>(c - kSubtree)];
             if (s.link < 0) return s.link;
-            const int base = next - 1;
-            const int count = static_cast<int>(s.nodes.size()) - 1;
-            for (int k = 1; k <= count; ++k) {
-                BvhNodeFloat n = s.nodes[static_cast<size_t>(k)];
-                if (n.left > 0) n.left += base;
-                if (n.right > 0) n.right += base;
-                out[base + k] = n;
-            }
-            next += count;
-            return base + 1;
+            s.base = next;
+            next += s.count;
+            return s.base;
         }
-        return place(child);
+        return place(c);
     }
-    // Numbers a top node, then its right subtree, then its left one.
     int32_t place(int32_t t) {
-        const int number = next++;
-        const TopNode& n = top[static_cast<size_t>(t)];
-        BvhNodeFloat node = n.boxes;
-        node.right = place_child(n.right);
-        node.left = place_child(n.left);
-        out[number] = node;
-        return number;
+        const int own = next++;
+        number[static_cast<size_t>(t)] = own;
+        TopNode& n = top[static_cast<size_t>(t)];
+        n.boxes.right = child(n.right);
+        n.boxes.left = child(n.left);
+        return own;
     }
 };
-
-}  // namespace
-
-namespace {
 
 int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
           const BvhPrimitiveFloat* primitives, int* index, float a, float b, int c, int threads) {
@@ -380,103 +531,160 @@ int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
     nodes[0] = BvhNodeFloat{};
     nodes[1] = BvhNodeFloat{};
     if (threads < 1) threads = 1;
-    NegBox root_box, root_centres;
-    root_box.reset();
-    root_centres.reset();
-    for (int i = 1; i <= count; ++i) {
-        const BvhPrimitiveFloat& p = primitives[std::abs(index[i])];
-        root_box.take_box(p);
-        root_centres.take_centre(p);
-    }
-    Builder builder{primitives, index, a, b * area_of(root_box), c};
-    Range root{1, count, 1, 0, 0.0f, 0.0f, area_of(root_box) + builder.root_extra};
-    choose_axis(&root, root_centres);
+    if (count < 1) return 0;
+    const int subtree_size =
+        threads == 1 ? count : std::max(kSmallestSubtree, count / (8 * threads));
+    Pool pool(count > subtree_size ? threads : 1);
 
-    // The top: ranges larger than a subtree's share, split here.
-    const int subtree_size = std::max(kSmallestSubtree, count / (8 * threads));
+    // The root box over the listed primitives, in pieces.
+    Bins root_pieces;
+    {
+        const int pieces = std::max(1, std::min(kBins, count / kPiece));
+        const int chunk = (count + pieces - 1) / pieces;
+        root_pieces.reset();
+        pool.run(pieces, [&](int w) {
+            Bin& piece = root_pieces.bin[w];
+            const int last = std::min(count, (w + 1) * chunk);
+            for (int i = 1 + w * chunk; i <= last; ++i)
+                piece.take(primitives[std::abs(index[i])].v);
+        });
+    }
+    Bin root_bin = root_pieces.bin[0];
+    for (int k = 1; k < kBins; ++k) root_bin.take(root_pieces.bin[k]);
+    const NegBox root_box = root_bin.box();
+    const float root_extra = b * area_of(root_box);
+    Range root{1, count, 1, 0, 0.0f, 0.0f, area_of(root_box) + root_extra};
+    choose_axis(&root, root_bin.centres());
+
+    const bool split_top = count > subtree_size;
+    std::unique_ptr<int[]> spare(split_top ? new int[static_cast<size_t>(count) + 1] : nullptr);
+    std::unique_ptr<uint8_t[]> bin_at(new uint8_t[static_cast<size_t>(count) + 1]);
+    // Subtree nodes below the top: a range of m entries makes at most
+    // m - 1 nodes, so each subtree has its own stretch of one block.
+    std::unique_ptr<BvhNodeFloat[]> scratch(
+        split_top ? new BvhNodeFloat[static_cast<size_t>(count) + 1] : nullptr);
+    Builder builder{primitives, index, spare.get(), bin_at.get(), a, root_extra, c};
+
+    // The top, level by level. A child's parent: -(t + 1) left child of top
+    // node t, t + 1 right child, 0 the root.
+    struct Open {
+        Range range;
+        int32_t parent;
+    };
     std::vector<TopNode> top;
     std::vector<Subtree> subtrees;
-    struct Pending {
-        Range range;
-        int parent;  // -t left child of top node t, +t right child, 0 the root
-    };
-    std::vector<Pending> stack = {{root, 0}};
+    std::vector<Open> level = {{root, 0}}, next;
+    std::vector<Decision> decisions;
+    std::vector<int> big, narrow;
+    std::vector<Bins> pieces;
     int greatest = 1;
     int32_t root_link = 0;
-    while (!stack.empty()) {
-        const Pending p = stack.back();
-        stack.pop_back();
-        int32_t link;
-        if (threads == 1 || p.range.last - p.range.first + 1 <= subtree_size) {
-            link = kSubtree + static_cast<int32_t>(subtrees.size());
-            Subtree s;
-            s.range = p.range;
-            subtrees.push_back(std::move(s));
-        } else {
-            Decision d;
-            builder.decide(&d, p.range, threads);
-            if (d.plane == 0) {
-                link = builder.leaf(p.range);
-            } else {
-                link = static_cast<int32_t>(top.size());
-                TopNode t{};
-                write_child(&t.boxes, 0, d.left_box);
-                write_child(&t.boxes, 1, d.right_box);
-                top.push_back(t);
-                greatest = std::max(greatest, d.right.depth);
-                stack.push_back({d.left, -link - 1});
-                stack.push_back({d.right, link + 1});
-            }
-        }
-        if (p.parent < 0) {
-            top[static_cast<size_t>(-p.parent - 1)].left = link;
-        } else if (p.parent > 0) {
-            top[static_cast<size_t>(p.parent - 1)].right = link;
+    auto set_link = [&](int32_t parent, int32_t link) {
+        if (parent < 0) {
+            top[static_cast<size_t>(-parent - 1)].left = link;
+        } else if (parent > 0) {
+            top[static_cast<size_t>(parent - 1)].right = link;
         } else {
             root_link = link;
         }
+    };
+    while (!level.empty()) {
+        decisions.assign(level.size(), Decision{});
+        big.clear();
+        narrow.clear();
+        int64_t open = 0;
+        for (const Open& o : level)
+            if (o.range.size() > subtree_size) open += o.range.size();
+        const int64_t share = std::max<int64_t>(kParallelBinning, open / threads);
+        for (size_t k = 0; k < level.size(); ++k) {
+            const Range& r = level[k].range;
+            if (r.size() <= subtree_size) {
+                Subtree s;
+                s.range = r;
+                s.out = r.first == 1 && r.last == count ? nodes : scratch.get() + r.first - 1;
+                set_link(level[k].parent, kSubtree + static_cast<int32_t>(subtrees.size()));
+                subtrees.push_back(s);
+            } else if (r.size() >= share) {
+                big.push_back(static_cast<int>(k));
+            } else {
+                narrow.push_back(static_cast<int>(k));
+            }
+        }
+        for (int k : big)
+            builder.decide_on_all(&decisions[static_cast<size_t>(k)],
+                                  level[static_cast<size_t>(k)].range, &pool, &pieces);
+        std::sort(narrow.begin(), narrow.end(), [&](int x, int y) {
+            return level[static_cast<size_t>(x)].range.size() >
+                   level[static_cast<size_t>(y)].range.size();
+        });
+        pool.run(static_cast<int>(narrow.size()), [&](int j) {
+            const int k = narrow[static_cast<size_t>(j)];
+            builder.decide(&decisions[static_cast<size_t>(k)], level[static_cast<size_t>(k)].range);
+        });
+        next.clear();
+        for (size_t k = 0; k < level.size(); ++k) {
+            const Range& r = level[k].range;
+            if (r.size() <= subtree_size) continue;
+            const Decision& d = decisions[k];
+            if (d.plane == 0) {
+                set_link(level[k].parent, builder.leaf(r));
+                continue;
+            }
+            const int32_t t = static_cast<int32_t>(top.size());
+            TopNode node{};
+            write_child(&node.boxes, 0, d.left_box);
+            write_child(&node.boxes, 1, d.right_box);
+            top.push_back(node);
+            set_link(level[k].parent, t);
+            greatest = std::max(greatest, d.right.depth);
+            next.push_back({d.left, -t - 1});
+            next.push_back({d.right, t + 1});
+        }
+        std::swap(level, next);
     }
 
     // The subtrees on all cores, largest first.
     std::vector<int> order(subtrees.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
     std::sort(order.begin(), order.end(), [&](int x, int y) {
-        const Range& rx = subtrees[static_cast<size_t>(x)].range;
-        const Range& ry = subtrees[static_cast<size_t>(y)].range;
-        return rx.last - rx.first > ry.last - ry.first;
+        return subtrees[static_cast<size_t>(x)].range.size() >
+               subtrees[static_cast<size_t>(y)].range.size();
     });
-    std::atomic<size_t> next_task{0};
+    std::vector<std::vector<Pending>> stacks(order.size());
     std::atomic<bool> failed{false};
-    auto work = [&] {
-        try {
-            for (size_t k; (k = next_task.fetch_add(1)) < order.size();)
-                build_subtree(builder, &subtrees[static_cast<size_t>(order[k])]);
-        } catch (const std::bad_alloc&) {
+    pool.run(static_cast<int>(order.size()), [&](int j) {
+        if (!build_subtree(builder, &subtrees[static_cast<size_t>(order[static_cast<size_t>(j)])],
+                           &stacks[static_cast<size_t>(j)]))
             failed = true;
-            next_task = order.size();
-        }
-    };
-    run_jobs(std::min<int>(threads, static_cast<int>(subtrees.size())), [&](int) { work(); });
+    });
     if (failed) return -1;
     for (const Subtree& s : subtrees) greatest = std::max(greatest, s.depth);
 
-    // Number everything in the builder's order.
-    Assembly assembly{top, subtrees, nodes, 1};
-    int32_t link = root_link;
-    if (link >= 0 && link < kSubtree) {
-        assembly.place(link);
-    } else {
-        link = assembly.place_child(link);
-        if (link < 0) {
-            // The root is a leaf: node 1 holds it with the whole box twice.
-            nodes[1] = BvhNodeFloat{};
-            nodes[1].left = link;
-            nodes[1].right = 0;
-            write_child(&nodes[1], 0, root_box);
-            write_child(&nodes[1], 1, root_box);
-        }
+    // Number everything in the builder's order, then copy into place.
+    std::vector<int32_t> number(top.size());
+    Numbering numbering{top, subtrees, number, 1};
+    const int32_t link = numbering.child(root_link);
+    if (link < 0) {
+        // The root is a leaf: node 1 holds it with the whole box twice.
+        nodes[1] = BvhNodeFloat{};
+        nodes[1].left = link;
+        nodes[1].right = 0;
+        write_child(&nodes[1], 0, root_box);
+        write_child(&nodes[1], 1, root_box);
     }
-    *counter = assembly.next;
+    for (size_t t = 0; t < top.size(); ++t) nodes[number[t]] = top[t].boxes;
+    pool.run(static_cast<int>(subtrees.size()), [&](int j) {
+        const Subtree& s = subtrees[static_cast<size_t>(j)];
+        if (s.count == 0 || s.out == nodes) return;
+        const int shift = s.base - 1;
+        for (int k = 1; k <= s.count; ++k) {
+            BvhNodeFloat n = s.out[k];
+            if (n.left > 0) n.left += shift;
+            if (n.right > 0) n.right += shift;
+            nodes[shift + k] = n;
+        }
+    });
+    *counter = numbering.next;
     *depth = greatest;
     return 0;
 }
@@ -642,4 +850,106 @@ int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, i
 
 int rt_build_threads() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3][3], int threads) {
+    if (count <= 0) return 0;
+    try {
+        const int64_t n = count;
+        std::unique_ptr<uint32_t[]> codes(new uint32_t[static_cast<size_t>(2 * n)]);
+        std::unique_ptr<int32_t[]> other(new int32_t[static_cast<size_t>(n)]);
+        constexpr int kRadix = 1024;
+        const int slices =
+            static_cast<int>(std::clamp<int64_t>(n / (4 * kPiece), 1, 4 * std::max(threads, 1)));
+        const int64_t size = (n + slices - 1) / slices;
+        auto from = [&](int s) { return s * size; };
+        auto to = [&](int s) { return std::min(n, (s + 1) * size); };  // exclusive
+        Pool pool(slices > 1 ? threads : 1);
+        auto centre = [&](int64_t i, int a) {
+            const float* c[3] = {corners[i][0], corners[i][1], corners[i][2]};
+            return 0.5f * (std::min(c[0][a], std::min(c[1][a], c[2][a])) +
+                           std::max(c[0][a], std::max(c[1][a], c[2][a])));
+        };
+        // The centres' bounds, in slices.
+        std::vector<std::array<float, 6>> bounds(static_cast<size_t>(slices));
+        pool.run(slices, [&](int s) {
+            float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+            for (int64_t i = from(s); i < to(s); ++i)
+                for (int a = 0; a < 3; ++a) {
+                    const float c = centre(i, a);
+                    lo[a] = std::min(lo[a], c);
+                    hi[a] = std::max(hi[a], c);
+                }
+            for (int a = 0; a < 3; ++a) {
+                bounds[static_cast<size_t>(s)][static_cast<size_t>(a)] = lo[a];
+                bounds[static_cast<size_t>(s)][static_cast<size_t>(3 + a)] = hi[a];
+            }
+        });
+        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (const auto& b : bounds)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], b[static_cast<size_t>(a)]);
+                hi[a] = std::max(hi[a], b[static_cast<size_t>(3 + a)]);
+            }
+        // Spreads 10 bits to every third bit.
+        auto spread = [](uint32_t v) {
+            v = (v | (v << 16)) & 0x030000FFu;
+            v = (v | (v << 8)) & 0x0300F00Fu;
+            v = (v | (v << 4)) & 0x030C30C3u;
+            v = (v | (v << 2)) & 0x09249249u;
+            return v;
+        };
+        uint32_t* key = codes.get();
+        uint32_t* key_out = codes.get() + n;
+        int32_t* order = sorted;
+        int32_t* order_out = other.get();
+        pool.run(slices, [&](int s) {
+            for (int64_t i = from(s); i < to(s); ++i) {
+                uint32_t code = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const float extent = hi[a] - lo[a];
+                    float q = extent > 0.0f ? (centre(i, a) - lo[a]) / extent * 1023.0f : 0.0f;
+                    if (!(q >= 0.0f)) q = 0.0f;  // also NaN
+                    q = std::min(q, 1023.0f);
+                    code |= spread(static_cast<uint32_t>(q)) << a;
+                }
+                key[i] = code;
+                order[i] = static_cast<int32_t>(i);
+            }
+        });
+        // Stable passes of ten bits: each slice counts its digits, takes its
+        // places after the earlier digits and the earlier slices' entries of
+        // its own digit, and moves its entries there in order.
+        std::vector<int64_t> start(static_cast<size_t>(slices) * kRadix);
+        for (int shift = 0; shift < 30; shift += 10) {
+            pool.run(slices, [&](int s) {
+                int64_t* count_of = &start[static_cast<size_t>(s) * kRadix];
+                std::fill(count_of, count_of + kRadix, 0);
+                for (int64_t i = from(s); i < to(s); ++i) ++count_of[(key[i] >> shift) & 1023u];
+            });
+            int64_t at = 0;
+            for (int d = 0; d < kRadix; ++d)
+                for (int s = 0; s < slices; ++s) {
+                    int64_t& c = start[static_cast<size_t>(s) * kRadix + static_cast<size_t>(d)];
+                    const int64_t here = c;
+                    c = at;
+                    at += here;
+                }
+            pool.run(slices, [&](int s) {
+                int64_t* place = &start[static_cast<size_t>(s) * kRadix];
+                for (int64_t i = from(s); i < to(s); ++i) {
+                    const int64_t p = place[(key[i] >> shift) & 1023u]++;
+                    key_out[p] = key[i];
+                    order_out[p] = order[i];
+                }
+            });
+            std::swap(key, key_out);
+            std::swap(order, order_out);
+        }
+        // Three passes: the result is in `other`.
+        std::memcpy(sorted, order, sizeof(int32_t) * static_cast<size_t>(n));
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }

@@ -1,7 +1,6 @@
 #include "raytracer/rt_scene.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -85,73 +84,6 @@ const RtMaterial* shared_material(RtMaterial* candidate, RtShadeContext* context
 void to_float(float out[3][3], const double in[3][3]) {
     for (int c = 0; c < 3; ++c)
         for (int k = 0; k < 3; ++k) out[c][k] = static_cast<float>(in[c][k]);
-}
-
-// The triangles (0-based) in the order of a Morton curve through their
-// box centres: a 30-bit code per triangle, sorted stably by three passes of
-// ten bits. 0, or -1 out of memory.
-int space_filling_order(int32_t* sorted, int count, const float (*corners)[3][3]) {
-    const int64_t n = count;
-    auto* codes = alloc_array<uint32_t>(2 * n);
-    auto* other = alloc_array<int32_t>(n);
-    if (!codes || !other) {
-        img_free_pixels(codes);
-        img_free_pixels(other);
-        return KV_FAIL;
-    }
-    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    auto centre = [&](int64_t i, int a) {
-        const float* c[3] = {corners[i][0], corners[i][1], corners[i][2]};
-        return 0.5f * (std::min(c[0][a], std::min(c[1][a], c[2][a])) +
-                       std::max(c[0][a], std::max(c[1][a], c[2][a])));
-    };
-    for (int64_t i = 0; i < n; ++i)
-        for (int a = 0; a < 3; ++a) {
-            const float c = centre(i, a);
-            lo[a] = std::min(lo[a], c);
-            hi[a] = std::max(hi[a], c);
-        }
-    // Spreads 10 bits to every third bit.
-    auto spread = [](uint32_t v) {
-        v = (v | (v << 16)) & 0x030000FFu;
-        v = (v | (v << 8)) & 0x0300F00Fu;
-        v = (v | (v << 4)) & 0x030C30C3u;
-        v = (v | (v << 2)) & 0x09249249u;
-        return v;
-    };
-    for (int64_t i = 0; i < n; ++i) {
-        uint32_t code = 0;
-        for (int a = 0; a < 3; ++a) {
-            const float extent = hi[a] - lo[a];
-            float q = extent > 0.0f ? (centre(i, a) - lo[a]) / extent * 1023.0f : 0.0f;
-            if (!(q >= 0.0f)) q = 0.0f;  // also NaN
-            q = std::min(q, 1023.0f);
-            code |= spread(static_cast<uint32_t>(q)) << a;
-        }
-        codes[i] = code;
-        sorted[i] = static_cast<int32_t>(i);
-    }
-    uint32_t* key = codes;
-    uint32_t* key_out = codes + n;
-    int32_t* from = sorted;
-    int32_t* to = other;
-    for (int shift = 0; shift < 30; shift += 10) {
-        int64_t start[1025] = {};
-        for (int64_t i = 0; i < n; ++i) ++start[((key[i] >> shift) & 1023u) + 1];
-        for (int b = 0; b < 1024; ++b) start[b + 1] += start[b];
-        for (int64_t i = 0; i < n; ++i) {
-            const int64_t at = start[(key[i] >> shift) & 1023u]++;
-            key_out[at] = key[i];
-            to[at] = from[i];
-        }
-        std::swap(key, key_out);
-        std::swap(from, to);
-    }
-    // Three passes: the result is in `other`.
-    std::memcpy(sorted, from, sizeof(int32_t) * static_cast<size_t>(n));
-    img_free_pixels(codes);
-    img_free_pixels(other);
-    return 0;
 }
 
 }  // namespace
@@ -295,8 +227,8 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     // order of a space-filling curve the primitives of a range lie close
     // together in memory, which makes large builds several times faster.
     // The hierarchy itself does not depend on this order.
-    if (space_filling_order(sorted, count, corners) < 0) return fail(KV_FAIL);
     const int threads = rt_build_threads();
+    if (rt_space_filling_order(sorted, count, corners, threads) < 0) return fail(KV_FAIL);
     std::memset(static_cast<void*>(&boxes[0]), 0, sizeof(BvhPrimitiveFloat));
     index[0] = 0;
     rt_parallel_for(n, threads, [&](int64_t first, int64_t last) {

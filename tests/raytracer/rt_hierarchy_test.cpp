@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -54,8 +55,10 @@ TEST(RtHierarchy, EqualsTheModelBuilderOnAnyNumberOfThreads) {
         {"two", 2, 0, false},
         {"small soup", 300, 0, false},
         {"all on one centre: one leaf", 40, 0, true},
+        {"all on one centre, too many for one subtree: still one leaf", 30000, 0, true},
         {"clustered, above the subtree size", 30000, 12, false},
         {"large enough to bin on all cores", 70000, 0, false},
+        {"several levels split on all cores, then side by side", 150000, 40, false},
     };
     std::mt19937 rng(1234);
     for (const Case& c : cases) {
@@ -162,6 +165,41 @@ TEST(RtHierarchy, WideNodesHoldEveryBinaryLeafOnce) {
         EXPECT_EQ(wide_leaves, binary_leaves);
         EXPECT_LE(wide_nodes, scene.node_count);
         rt_scene_free(&scene);
+    }
+}
+
+}  // namespace KV_FILE_ID
+
+namespace KV_FILE_ID {
+
+// The curve order is a stable sort: the same permutation on any number of
+// threads, and the input order among triangles of one centre.
+TEST(RtHierarchy, SpaceFillingOrderIsTheSameOnAnyNumberOfThreads) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> u(-100.0f, 100.0f), small(-2.0f, 2.0f);
+    for (bool one_centre : {false, true}) {
+        SCOPED_TRACE(one_centre);
+        const int n = 200000;
+        std::vector<float> soup(9 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const float c[3] = {u(rng), u(rng), u(rng)};
+            for (int k = 0; k < 9; ++k)
+                soup[9 * static_cast<size_t>(i) + k] = one_centre ? 1.0f : c[k % 3] + small(rng);
+        }
+        const auto* corners = reinterpret_cast<const float(*)[3][3]>(soup.data());
+        std::vector<int32_t> want(static_cast<size_t>(n));
+        ASSERT_EQ(rt_space_filling_order(want.data(), n, corners, 1), 0);
+        std::vector<int32_t> seen(want);
+        std::sort(seen.begin(), seen.end());
+        for (int i = 0; i < n; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
+        if (one_centre) {
+            for (int i = 0; i < n; ++i) ASSERT_EQ(want[static_cast<size_t>(i)], i);
+        }
+        for (int threads : {3, 8}) {
+            std::vector<int32_t> got(static_cast<size_t>(n));
+            ASSERT_EQ(rt_space_filling_order(got.data(), n, corners, threads), 0);
+            EXPECT_EQ(got, want) << threads << " threads";
+        }
     }
 }
 
