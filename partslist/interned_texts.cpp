@@ -148,17 +148,20 @@ PLInternMemo::~PLInternMemo() {
     }
 }
 
-const char* PLInternMemo::intern(const char* text) {
+const char* PLInternMemo::intern(const char* text, uint32_t* id) {
     if (!text) return nullptr;
     const std::size_t length = std::strlen(text);
     const uint64_t hash = memo_hash(text, length);
+    // One probe finds the text or the free slot where it goes.
+    std::size_t s = 0;
     if (!slots_.empty()) {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t s = slot_of(hash, shift_); slots_[s].entry; s = (s + 1) & mask) {
+        for (s = slot_of(hash, shift_); slots_[s].entry; s = (s + 1) & mask) {
             PLInternedText* entry = slots_[s].entry;
             if (slots_[s].hash == hash && static_cast<std::size_t>(entry->length) == length &&
                 std::memcmp(text_of(entry), text, length) == 0) {
                 ++entry->uses;
+                if (id) *id = slots_[s].id;
                 return text_of(entry);
             }
         }
@@ -166,21 +169,22 @@ const char* PLInternMemo::intern(const char* text) {
     const char* shared = pl_intern_text(table_, text);
     if (!shared) return nullptr;
     if (2 * (used_ + 1) > slots_.size()) {
-        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()), Slot{0, nullptr});
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()), Slot{0, nullptr, 0});
         old.swap(slots_);
         shift_ = 64 - std::countr_zero(slots_.size());
         for (const Slot& slot : old) {
             if (!slot.entry) continue;
-            std::size_t s = slot_of(slot.hash, shift_);
-            while (slots_[s].entry) s = (s + 1) & (slots_.size() - 1);
-            slots_[s] = slot;
+            std::size_t t = slot_of(slot.hash, shift_);
+            while (slots_[t].entry) t = (t + 1) & (slots_.size() - 1);
+            slots_[t] = slot;
         }
+        s = slot_of(hash, shift_);
+        while (slots_[s].entry) s = (s + 1) & (slots_.size() - 1);
     }
     PLInternedText* entry = entry_of_text(shared);
     ++entry->uses;  // the memo's own
-    std::size_t s = slot_of(hash, shift_);
-    while (slots_[s].entry) s = (s + 1) & (slots_.size() - 1);
-    slots_[s] = Slot{hash, entry};
-    ++used_;
+    const auto number = static_cast<uint32_t>(used_++);
+    slots_[s] = Slot{hash, entry, number};
+    if (id) *id = number;
     return shared;
 }

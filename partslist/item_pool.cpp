@@ -28,6 +28,8 @@ struct PLItemPool {
     std::size_t current = 0;  // the first block with unused slots
     std::vector<PLItemNode*> free_slots;
     std::size_t live = 0;
+    // Items of the pool that the evaluation linked into the list's index.
+    std::size_t indexed = 0;
 };
 
 namespace {
@@ -82,6 +84,7 @@ void free_blocks(PLItemPool* pool) {
 // too small for the list's cells now are given up.
 void restart(PLItemPool* pool, std::size_t cells) {
     pool->free_slots.clear();
+    pool->indexed = 0;
     pool->current = 0;
     for (PLItemPool::Block& b : pool->blocks) b.used = 0;
     if (pool->cells < cells || pool->blocks.empty()) {
@@ -214,6 +217,15 @@ void pl_pool_drop_all(PLList* list) {
     }
     pool->live = 0;
     restart(pool, pool->cells);
+}
+
+void pl_pool_count_indexed(PLList* list, std::ptrdiff_t delta) {
+    if (PLItemPool* pool = list->item_pool) pool->indexed += static_cast<std::size_t>(delta);
+}
+
+bool pl_pool_holds_index(const PLList* list) {
+    const PLItemPool* pool = list->item_pool;
+    return pool && pool->live > 0 && pool->indexed == pool->live;
 }
 
 bool pl_pool_holds(const PLList* list, const PLItemNode* item) {

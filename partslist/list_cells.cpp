@@ -322,6 +322,61 @@ int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLI
                       part_index);
 }
 
+int pl_fresh_part_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
+                        const PLColumnPlan& plan, int part_index, PLInternMemo* memo,
+                        uint32_t* text_id) {
+    *text_id = UINT32_MAX;
+    if (!plan.part_slot || item->element_kind != kPLKindPart || part_index <= 0 ||
+        item->child_order || !item->cells || c < 1 || c > list->column_count ||
+        (item->cells[c].flags & kPLCellCached))
+        return pl_cell_value_memo(doc, out, list, c, item, 0, 1, memo, &plan, part_index);
+    // cell_value's steps for this case, without the calls that do nothing here.
+    *out = PLCellValue{};
+    const PLColumn& col = list->columns[c];
+    PLCellValue& cell = item->cells[c];
+    const int rc = pl_slot_value_lent(doc, plan.part_slot, part_index, out);
+    if (rc < 0 && rc != KV_BAD_ARG && rc != KV_NO_CALLBACK) {
+        pl_clear_cell(out, nullptr);
+        return rc;
+    }
+    // Without children no aggregate fills an empty cell.
+    if (col.value_kind != 0 && has_text(*out) && !has_number(*out) &&
+        pl_cell_text_to_number(doc, out) == 0) {
+        pl_clear_cell_text(out, nullptr);
+    }
+    const int mode = plan.cache_mode;
+    bool cached = false;
+    if (mode != 0 && (col.value_kind == 0 || has_number(*out) || mode != 1)) {
+        // The text interned through the memo, the cell's old text let go.
+        const char* shared = has_text(*out) ? memo->intern(out->text, text_id) : nullptr;
+        if (shared || !has_text(*out)) {
+            pl_clear_cell_text(&cell, &list->interned);
+            pl_clear_cell_text(out, nullptr);
+            cell.number = out->number;
+            cell.text = const_cast<char*>(shared);
+            cell.flags = out->flags | kPLCellCached | (shared ? kPLCellText | kPLCellInterned : 0);
+            // Lend the cached text rather than keep a second copy.
+            out->text = cell.text;
+            out->flags = cell.flags & ~(kPLCellCached | kPLCellInterned | kPLCellOwned);
+            cached = true;
+        } else {
+            *text_id = UINT32_MAX;
+        }
+    }
+    if (!cached && has_text(*out) && !(out->flags & kPLCellOwned)) {
+        // The column value lent its text only until the next one is asked for.
+        char* own = strdup(out->text);
+        if (!own) {
+            pl_clear_cell(out, nullptr);
+            return KV_FAIL;
+        }
+        out->text = own;
+        out->flags |= kPLCellOwned;
+    }
+    if (col.value_kind != 0 && has_number(*out)) pl_round_cell(out, col.decimals);
+    return 0;
+}
+
 PLColumnPlan pl_column_plan(const PLList* list, int c) {
     PLColumnPlan plan;
     plan.cache_mode = pl_column_cache_mode(list, c);

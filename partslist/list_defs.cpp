@@ -907,8 +907,14 @@ void pl_move_column(Document* doc, int n, int from, int to) {
 // =============================================================================
 
 void pl_drop_items(PLList* list) {
+    // Items that the pool did not make are freed through a walk of the
+    // index; the pool's go with it at once.
+    const bool pooled = pl_pool_holds_index(list);
     pl_pool_drop_all(list);
-    tree_destroy(&list->item_index, free_item, list);
+    if (pooled)
+        list->item_index = nullptr;
+    else
+        tree_destroy(&list->item_index, free_item, list);
     list->changed_ring = nullptr;
     PLItemNode& root = list->root;
     root.child_order = nullptr;

@@ -52,13 +52,15 @@ public:
     ~PLInternMemo();
     PLInternMemo(const PLInternMemo&) = delete;
     PLInternMemo& operator=(const PLInternMemo&) = delete;
-    // pl_intern_text into the table.
-    const char* intern(const char* text);
+    // pl_intern_text into the table; *id (when given) the memo's number of
+    // the text: 0, 1, 2 ... in the order the memo first met each text.
+    const char* intern(const char* text, uint32_t* id = nullptr);
 
 private:
     struct Slot {
         uint64_t hash;  // the memo's own hash of the text, quicker than the table's
         PLInternedText* entry;
+        uint32_t id;
     };
     TreeNode** table_;
     std::vector<Slot> slots_;
@@ -83,6 +85,14 @@ PLColumnPlan pl_column_plan(const PLList* list, int c);
 int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
                        int with_runs, int plain_name, PLInternMemo* memo,
                        const PLColumnPlan* plan = nullptr, int part_index = 0);
+
+// pl_cell_value_memo without runs and with plain names, quicker for a part
+// item without children whose cell c is not cached yet (any other item
+// goes the general way); *text_id the memo's number of the value's text
+// when the text is the cached interned one, else UINT32_MAX.
+int pl_fresh_part_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
+                        const PLColumnPlan& plan, int part_index, PLInternMemo* memo,
+                        uint32_t* text_id);
 
 // Computes and caches the item's aggregate cells that are kept, over its
 // children `heads`: the first of each run and every child in none, in child
@@ -111,6 +121,12 @@ void pl_pool_free_item(PLList* list, PLItemNode* item);
 // Frees every item of the pool at once, with the texts of their cells;
 // the items stay linked wherever they were (the caller forgets them).
 void pl_pool_drop_all(PLList* list);
+// The evaluation counts the pool's items that it links into the list's
+// index (delta +n) or takes out of it (-n).
+void pl_pool_count_indexed(PLList* list, std::ptrdiff_t delta);
+// True when every item of the list's index is the pool's, counted so: the
+// index then goes with the pool's items, without a walk over its nodes.
+bool pl_pool_holds_index(const PLList* list);
 // True when the item's memory is the pool's.
 bool pl_pool_holds(const PLList* list, const PLItemNode* item);
 // The cells that the item's pool slot holds when its cells lie there (they

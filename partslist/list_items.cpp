@@ -316,6 +316,7 @@ void remove_item(PLList* list, PLItemNode* item) {
     }
     ring_remove(list, item);
     tree_remove(&list->item_index, &item->index_link, nullptr);
+    if (pl_pool_holds(list, item)) pl_pool_count_indexed(list, -1);
     free_item(list, item);
 }
 
@@ -334,7 +335,6 @@ struct EvalContext {
     std::vector<int> compared;                    // every column but counts and row numbers
     std::vector<SortColumn> sorted;               // every column but row numbers, by priority
     std::vector<PLItemNode*>* pending = nullptr;  // run heads to be given rows
-    PLInternMemo* memo = nullptr;                 // while many items are placed at once
 
     EvalContext(Document* d, PLList* l) : doc(d), list(l) {
         for (int c = 1; c <= l->column_count; ++c) {
@@ -375,14 +375,10 @@ int compare_kind_key(const PLItemNode* a, const PLItemNode* b) {
 // runs, names plain): the cached cell itself when there is one (a number
 // rounded into `scratch`), else computed into `scratch`, which the caller
 // clears. Null on an evaluation error.
-const PLCellValue* compare_value(EvalContext& ctx, PLItemNode* item, int c, PLCellValue* scratch,
-                                 const PLColumnPlan* plan = nullptr, int part_index = 0) {
+const PLCellValue* compare_value(EvalContext& ctx, PLItemNode* item, int c, PLCellValue* scratch) {
     const PLCellValue& cell = item->cells[c];
     if (!(cell.flags & kPLCellCached)) {
-        const int rc = ctx.memo ? pl_cell_value_memo(ctx.doc, scratch, ctx.list, c, item, 0, 1,
-                                                     ctx.memo, plan, part_index)
-                                : pl_cell_value(ctx.doc, scratch, ctx.list, c, item, 0, 1, 0);
-        if (rc < 0) return nullptr;
+        if (pl_cell_value(ctx.doc, scratch, ctx.list, c, item, 0, 1, 0) < 0) return nullptr;
         return scratch;
     }
     const PLColumn& col = ctx.list->columns[c];
@@ -645,6 +641,15 @@ public:
         }
     }
 
+    // The id of a text that the memo numbered `number` (its interned copy).
+    uint32_t memo_text(uint32_t number, const char* text) {
+        if (number >= by_number_.size())
+            by_number_.resize(std::max<std::size_t>(2 * by_number_.size(), number + 1), UINT32_MAX);
+        uint32_t& id = by_number_[number];
+        if (id == UINT32_MAX) id = by_content(text, true);
+        return id;
+    }
+
     // Rank of every id in byte-wise order (as strcmp orders).
     std::vector<uint32_t> ranks() const {
         std::vector<uint32_t> order(texts_.size());
@@ -683,6 +688,7 @@ private:
     }
 
     std::vector<std::pair<const char*, uint32_t>> slots_;
+    std::vector<uint32_t> by_number_;  // by the memo's numbers of texts
     int shift_ = 64;
     std::size_t used_ = 0;
     std::unordered_map<std::string_view, uint32_t> content_;
@@ -790,67 +796,73 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
     const std::size_t width = ctx.compared.size();
     classes.width = width;
     class_of.resize(items.size());
-    std::vector<CellKey> key(width);
     TextIds texts;
     PLInternMemo memo(&ctx.list->interned);
-    ctx.memo = &memo;
-    struct Forget {
-        EvalContext& ctx;
-        ~Forget() { ctx.memo = nullptr; }
-    } forget{ctx};
     std::vector<PLColumnPlan> plans(width);
     for (std::size_t k = 0; k < width; ++k) plans[k] = pl_column_plan(ctx.list, ctx.compared[k]);
-    std::vector<PLPartTextAt> sources;
-    for (const PLColumnPlan& plan : plans) {
-        if (plan.part_text_at) sources.push_back(plan.part_text_at);
-    }
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    // The element's index of every item, found once for all columns.
+    const std::size_t n = items.size();
+    Scratch<int> indices;
+    std::vector<int>& part_index = *indices;
+    part_index.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
         PLItemNode* item = items[i];
-        // The Document keeps each text in a fixed-width column, and on a
-        // long list those columns lie far apart and beyond the caches: the
-        // texts of a part a few items ahead are asked for now, so that they
-        // arrive while this one is evaluated. Its index is the item's hint,
-        // a guess that costs nothing when wrong.
-        if (i + kReadAhead < items.size() && !sources.empty()) {
-            const PLItemNode* ahead = items[i + kReadAhead];
-            if (ahead->element_kind == kPLKindPart) {
-                for (PLPartTextAt text_at : sources) {
-                    if (const char* text = text_at(*ctx.doc, ahead->element_index))
-                        __builtin_prefetch(text);
-                }
-            }
-        }
-        // The element's index, found once for all columns.
-        const int part_index =
+        part_index[i] =
             item->element_kind == kPLKindPart ? pl_item_element_index(*ctx.doc, item) : 0;
-        for (std::size_t k = 0; k < width; ++k) {
-            const int c = ctx.compared[k];
-            PLCellValue scratch{};
-            const PLCellValue* v = compare_value(ctx, item, c, &scratch, &plans[k], part_index);
-            if (!v) return false;
-            if (v->flags & kPLCellNumber) {
-                if (std::isnan(v->number)) {
-                    pl_clear_cell(&scratch, nullptr);
+    }
+    // Column by column: the Document keeps each text in a fixed-width
+    // column, and on a long list those columns lie far apart and beyond the
+    // caches. One column at a time is read as one stream, and the text of a
+    // part a few items ahead is asked for now, so that it arrives while
+    // this one is evaluated.
+    Scratch<CellKey> all_keys;
+    std::vector<CellKey>& keys = *all_keys;
+    keys.resize(n * width);
+    for (std::size_t k = 0; k < width; ++k) {
+        const int c = ctx.compared[k];
+        const PLColumnPlan& plan = plans[k];
+        for (std::size_t i = 0; i < n; ++i) {
+            if (plan.part_text_at && i + kReadAhead < n && part_index[i + kReadAhead] > 0) {
+                if (const char* text = plan.part_text_at(*ctx.doc, part_index[i + kReadAhead]))
+                    __builtin_prefetch(text);
+            }
+            PLItemNode* item = items[i];
+            PLCellValue value{};
+            uint32_t number = UINT32_MAX;
+            if (pl_fresh_part_value(ctx.doc, &value, ctx.list, c, item, plan, part_index[i], &memo,
+                                    &number) < 0)
+                return false;
+            CellKey& key = keys[i * width + k];
+            if (value.flags & kPLCellNumber) {
+                key = CellKey{kKeyNumber, 0, value.number};
+                if (std::isnan(value.number)) {
+                    pl_clear_cell(&value, nullptr);
                     return false;
                 }
-                key[k] = CellKey{kKeyNumber, 0, v->number};
-            } else if ((v->flags & kPLCellText) && v->text) {
-                // A cached text is interned (also when lent to the scratch value).
-                const PLCellValue& cell = item->cells[c];
-                const bool interned = (cell.flags & kPLCellInterned) && cell.text == v->text;
-                key[k] = CellKey{kKeyText, texts.id(v->text, interned), 0.0};
+            } else if ((value.flags & kPLCellText) && value.text) {
+                // A cached text is interned (also when lent to the value).
+                if (number != UINT32_MAX) {
+                    key = CellKey{kKeyText, texts.memo_text(number, value.text), 0.0};
+                } else {
+                    const PLCellValue& cell = item->cells[c];
+                    const bool interned = (cell.flags & kPLCellInterned) && cell.text == value.text;
+                    key = CellKey{kKeyText, texts.id(value.text, interned), 0.0};
+                }
             } else {
-                key[k] = CellKey{kKeyEmpty, 0, 0.0};
+                key = CellKey{kKeyEmpty, 0, 0.0};
             }
-            pl_clear_cell(&scratch, nullptr);
+            if (value.flags & kPLCellOwned) pl_clear_cell(&value, nullptr);
         }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        PLItemNode* item = items[i];
         const bool group = item->element_kind == kPLKindGroup;
         const bool open = expanded(item);
         uint64_t tie = (uint64_t{!group} << 63) | (uint64_t{!open} << 62);
         if (open)
             tie |= (uint64_t{static_cast<uint32_t>(item->element_kind)} << 32) |
                    key_bits(item->element_key);
-        class_of[i] = classes.add(static_cast<uint32_t>(i), item->parent, tie, key.data());
+        class_of[i] = classes.add(static_cast<uint32_t>(i), item->parent, tie, &keys[i * width]);
     }
     const std::vector<uint32_t> rank = texts.ranks();
     for (CellKey& k : classes.keys) {
@@ -1028,6 +1040,7 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
         return Made::kRefused;
     }
     tree_insert(&list->item_index, &item->index_link, compare_index, nullptr, nullptr);
+    pl_pool_count_indexed(list, 1);
     ring_append(list, item);
     *out = item;
     return Made::kItem;
@@ -1084,6 +1097,7 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
         index.push_back(&by_key[i]->index_link);
     }
     tree_build_sorted(&list->item_index, index.data(), index.size(), nullptr);
+    pl_pool_count_indexed(list, static_cast<std::ptrdiff_t>(index.size()));
     for (PLItemNode* item : made) {
         if (item->flags & kDuplicate)
             free_item(list, item);
