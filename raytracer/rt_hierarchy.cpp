@@ -286,6 +286,12 @@ struct Builder {
     float a;
     float root_extra;
     int c;
+    // While a is well inside float precision, a plane that leaves one side
+    // empty costs 1 + a n (the range's own area over itself), more than a
+    // leaf's a n, and never wins. So one primitive is a leaf, and two are
+    // split between their bins exactly when that cost beats the leaf: both
+    // decided without the bins.
+    bool small_rules;
 
     // Bins index positions first..last and notes each entry's bin.
     void bin_range(Bins* bins, int first, int last, const Range& r) const {
@@ -297,6 +303,58 @@ struct Builder {
             bins->bin[k].take(p.v);
             ++bins->bin[k].count;
         }
+    }
+
+    // cost[j - 1] for the planes j = 1 .. kBins - 1 of the builder's rule:
+    // 1 + a (nl al + nr ar) / range area, the areas of empty sides 0.
+    void plane_costs(float* cost, const Bin* prefix, const Bin* suffix, float range_area) const {
+        alignas(16) float al[kBins], ar[kBins], nl[kBins], nr[kBins];
+        for (int j = 1; j < kBins; ++j) {
+            nl[j - 1] = static_cast<float>(prefix[j - 1].count);
+            nr[j - 1] = static_cast<float>(suffix[j].count);
+        }
+        nl[kBins - 1] = nr[kBins - 1] = 0.0f;
+#if defined(__SSE2__)
+        // Surface areas of four bins' boxes at once.
+        auto areas = [](float* out, const Bin* b0, const Bin* b1, const Bin* b2, const Bin* b3) {
+            auto extents = [](const Bin* b) {
+                const __m128 x = _mm_load_ps(b->v[0]), y = _mm_load_ps(b->v[1]),
+                             z = _mm_load_ps(b->v[2]);
+                const __m128 xy = _mm_unpacklo_ps(x, y), zz = _mm_unpacklo_ps(z, z);
+                // -min + max per axis, as max + -min
+                const __m128 e = _mm_add_ps(_mm_movehl_ps(zz, xy), _mm_movelh_ps(xy, zz));
+                return _mm_and_ps(e, _mm_cmpgt_ps(e, _mm_setzero_ps()));
+            };
+            __m128 d0 = extents(b0), d1 = extents(b1), d2 = extents(b2), d3 = extents(b3);
+            _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
+            const __m128 area =
+                _mm_mul_ps(_mm_set1_ps(2.0f),
+                           _mm_add_ps(_mm_mul_ps(_mm_add_ps(d1, d2), d0), _mm_mul_ps(d1, d2)));
+            _mm_store_ps(out, area);
+        };
+        areas(al, &prefix[0], &prefix[1], &prefix[2], &prefix[3]);
+        areas(al + 4, &prefix[4], &prefix[5], &prefix[6], &prefix[6]);
+        areas(ar, &suffix[1], &suffix[2], &suffix[3], &suffix[4]);
+        areas(ar + 4, &suffix[5], &suffix[6], &suffix[7], &suffix[7]);
+        const __m128 zero = _mm_setzero_ps(), extra = _mm_set1_ps(root_extra);
+        for (int q = 0; q < kBins; q += 4) {
+            const __m128 nlq = _mm_load_ps(nl + q), nrq = _mm_load_ps(nr + q);
+            const __m128 alq =
+                _mm_and_ps(_mm_add_ps(_mm_load_ps(al + q), extra), _mm_cmpgt_ps(nlq, zero));
+            const __m128 arq =
+                _mm_and_ps(_mm_add_ps(_mm_load_ps(ar + q), extra), _mm_cmpgt_ps(nrq, zero));
+            const __m128 sum = _mm_add_ps(_mm_mul_ps(nlq, alq), _mm_mul_ps(nrq, arq));
+            _mm_store_ps(cost + q,
+                         _mm_add_ps(_mm_set1_ps(1.0f), _mm_div_ps(_mm_mul_ps(_mm_set1_ps(a), sum),
+                                                                  _mm_set1_ps(range_area))));
+        }
+#else
+        for (int j = 1; j < kBins; ++j) {
+            al[j - 1] = nl[j - 1] > 0.0f ? area_of(prefix[j - 1].box()) + root_extra : 0.0f;
+            ar[j - 1] = nr[j - 1] > 0.0f ? area_of(suffix[j].box()) + root_extra : 0.0f;
+            cost[j - 1] = 1.0f + a * (nl[j - 1] * al[j - 1] + nr[j - 1] * ar[j - 1]) / range_area;
+        }
+#endif
     }
 
     // The builder's choice from a range's bins: *plane 0 for a leaf, else
@@ -313,18 +371,14 @@ struct Builder {
         const int total = suffix[0].count;
         int plane = 0;
         if (total >= c) {
+            // The costs of the seven planes side by side: the same operations
+            // in the same order as one plane at a time, so the same values.
+            alignas(16) float cost[kBins];
+            plane_costs(cost, prefix, suffix, r.cost_area);
             float best = a * static_cast<float>(total);
-            const float range_area = r.cost_area;
             for (int j = 1; j < kBins; ++j) {
-                const int nl = prefix[j - 1].count;
-                const int nr = suffix[j].count;
-                const float al = nl > 0 ? area_of(prefix[j - 1].box()) + root_extra : 0.0f;
-                const float ar = nr > 0 ? area_of(suffix[j].box()) + root_extra : 0.0f;
-                const float cost =
-                    1.0f +
-                    a * (static_cast<float>(nl) * al + static_cast<float>(nr) * ar) / range_area;
-                if (cost < best) {
-                    best = cost;
+                if (cost[j - 1] < best) {
+                    best = cost[j - 1];
                     plane = j;
                 }
             }
@@ -358,6 +412,35 @@ struct Builder {
             ++lo;
             --hi;
         }
+    }
+
+    // Two entries, as the bins would decide them (see small_rules): a
+    // split at the plane above the lower one's bin when it pays.
+    void decide_two(Decision* d, const Range& r) const {
+        d->plane = 0;
+        int lo_bin = bin_of(prims[index[r.first]], r);
+        int hi_bin = bin_of(prims[index[r.last]], r);
+        if (lo_bin == hi_bin || c > 2) return;
+        if (lo_bin > hi_bin) {
+            std::swap(index[r.first], index[r.last]);
+            std::swap(lo_bin, hi_bin);
+        }
+        Bin lo, hi;
+        lo.reset();
+        hi.reset();
+        lo.take(prims[index[r.first]].v);
+        hi.take(prims[index[r.last]].v);
+        const NegBox lo_box = lo.box(), hi_box = hi.box();
+        const float al = area_of(lo_box) + root_extra, ar = area_of(hi_box) + root_extra;
+        const float cost = 1.0f + a * (1.0f * al + 1.0f * ar) / r.cost_area;
+        if (!(cost < a * 2.0f)) return;
+        d->plane = lo_bin + 1;
+        d->left_box = lo_box;
+        d->right_box = hi_box;
+        d->left = Range{r.first, r.first, r.depth + 1, 0, 0.0f, 0.0f, al};
+        choose_axis(&d->left, lo.centres());
+        d->right = Range{r.last, r.last, r.depth + 1, 0, 0.0f, 0.0f, ar};
+        choose_axis(&d->right, hi.centres());
     }
 
     // A range split on one thread; a leaf's run is made at once.
@@ -453,7 +536,13 @@ bool build_subtree(const Builder& b, Subtree* s, std::vector<Pending>* stack) {
         const Pending p = stack->back();
         stack->pop_back();
         Decision d;
-        b.decide(&d, p.range);
+        if (p.range.first == p.range.last && b.small_rules) {
+            d.plane = 0;
+        } else if (p.range.first + 1 == p.range.last && b.small_rules) {
+            b.decide_two(&d, p.range);
+        } else {
+            b.decide(&d, p.range);
+        }
         int32_t link;
         if (d.plane == 0) {
             link = b.leaf(p.range);
@@ -563,7 +652,8 @@ int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
     // m - 1 nodes, so each subtree has its own stretch of one block.
     std::unique_ptr<BvhNodeFloat[]> scratch(
         split_top ? new BvhNodeFloat[static_cast<size_t>(count) + 1] : nullptr);
-    Builder builder{primitives, index, spare.get(), bin_at.get(), a, root_extra, c};
+    Builder builder{primitives, index, spare.get(), bin_at.get(), a, root_extra, c, false};
+    builder.small_rules = std::fabs(a) < 1048576.0f;
 
     // The top, level by level. A child's parent: -(t + 1) left child of top
     // node t, t + 1 right child, 0 the root.

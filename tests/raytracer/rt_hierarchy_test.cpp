@@ -22,6 +22,7 @@ struct Case {
     int count;
     int clusters;  // 0: spread evenly; else centres drawn around this many points
     bool same_centre;
+    bool pairs = false;  // every second box a copy of the one before, as a quad's two triangles
 };
 
 std::vector<BvhPrimitiveFloat> boxes(const Case& c, std::mt19937& rng) {
@@ -45,6 +46,7 @@ std::vector<BvhPrimitiveFloat> boxes(const Case& c, std::mt19937& rng) {
             p[i].v[a][2] = -mid;
             p[i].v[a][3] = mid;
         }
+        if (c.pairs && i % 2 == 0) p[i] = p[i - 1];
     }
     return p;
 }
@@ -59,6 +61,7 @@ TEST(RtHierarchy, EqualsTheModelBuilderOnAnyNumberOfThreads) {
         {"clustered, above the subtree size", 30000, 12, false},
         {"large enough to bin on all cores", 70000, 0, false},
         {"several levels split on all cores, then side by side", 150000, 40, false},
+        {"pairs of equal boxes", 20001, 0, false, true},
     };
     std::mt19937 rng(1234);
     for (const Case& c : cases) {
