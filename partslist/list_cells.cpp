@@ -322,18 +322,22 @@ int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLI
                       part_index);
 }
 
-int pl_fresh_part_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
-                        const PLColumnPlan& plan, int part_index, PLInternMemo* memo,
-                        uint32_t* text_id) {
+int pl_part_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLCellValue* cells,
+                       const PLColumnPlan& plan, int part_index, PLInternMemo* memo,
+                       uint32_t* text_id) {
     *text_id = UINT32_MAX;
-    if (!plan.part_slot || item->element_kind != kPLKindPart || part_index <= 0 ||
-        item->child_order || !item->cells || c < 1 || c > list->column_count ||
-        (item->cells[c].flags & kPLCellCached))
-        return pl_cell_value_memo(doc, out, list, c, item, 0, 1, memo, &plan, part_index);
-    // cell_value's steps for this case, without the calls that do nothing here.
     *out = PLCellValue{};
+    if (c < 1 || c > list->column_count) return KV_BAD_ARG;
+    if (cells[c].flags & kPLCellCached) {
+        const PLColumn& col = list->columns[c];
+        *out = cells[c];
+        out->flags &= ~(kPLCellCached | kPLCellInterned | kPLCellOwned);
+        if (col.value_kind != 0 && has_number(*out)) pl_round_cell(out, col.decimals);
+        return 0;
+    }
+    // cell_value's steps for this case, without the calls that do nothing here.
     const PLColumn& col = list->columns[c];
-    PLCellValue& cell = item->cells[c];
+    PLCellValue& cell = cells[c];
     const int rc = pl_slot_value_lent(doc, plan.part_slot, part_index, out);
     if (rc < 0 && rc != KV_BAD_ARG && rc != KV_NO_CALLBACK) {
         pl_clear_cell(out, nullptr);

@@ -86,13 +86,14 @@ int pl_cell_value_memo(Document* doc, PLCellValue* out, PLList* list, int c, PLI
                        int with_runs, int plain_name, PLInternMemo* memo,
                        const PLColumnPlan* plan = nullptr, int part_index = 0);
 
-// pl_cell_value_memo without runs and with plain names, quicker for a part
-// item without children whose cell c is not cached yet (any other item
-// goes the general way); *text_id the memo's number of the value's text
-// when the text is the cached interned one, else UINT32_MAX.
-int pl_fresh_part_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode* item,
-                        const PLColumnPlan& plan, int part_index, PLInternMemo* memo,
-                        uint32_t* text_id);
+// pl_cell_value_memo without runs and with plain names for a part item
+// without children, whose element index is `part_index` and whose cells are
+// `cells`, in a column whose plan has a value slot for parts: quicker, with
+// fewer calls. *text_id the memo's number of the value's text when the
+// value was cached just now, else UINT32_MAX.
+int pl_part_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLCellValue* cells,
+                       const PLColumnPlan& plan, int part_index, PLInternMemo* memo,
+                       uint32_t* text_id);
 
 // Computes and caches the item's aggregate cells that are kept, over its
 // children `heads`: the first of each run and every child in none, in child

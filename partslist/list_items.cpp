@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -791,24 +792,46 @@ constexpr std::size_t kReadAhead = 8;
 
 // The class of every item of the batch; false when a value cannot be
 // evaluated or is no number, where only the one-by-one comparison decides.
-bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& classes,
+bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& classes,
               std::vector<uint32_t>& class_of) {
     const std::size_t width = ctx.compared.size();
+    const std::size_t n = items.size();
     classes.width = width;
-    class_of.resize(items.size());
+    class_of.resize(n);
     TextIds texts;
     PLInternMemo memo(&ctx.list->interned);
     std::vector<PLColumnPlan> plans(width);
     for (std::size_t k = 0; k < width; ++k) plans[k] = pl_column_plan(ctx.list, ctx.compared[k]);
-    // The element's index of every item, found once for all columns.
-    const std::size_t n = items.size();
+    // What the columns and the classes need of each item, read in one pass
+    // over the items: the element's index, the cells of a part that its
+    // value slots fill (null for any other item), its parent and what
+    // decides between equal cells (groups first, expanded groups first and
+    // by kind and key; other items tie).
     Scratch<int> indices;
     std::vector<int>& part_index = *indices;
     part_index.resize(n);
+    Scratch<PLCellValue*> part_cells_of;
+    std::vector<PLCellValue*>& part_cells = *part_cells_of;
+    part_cells.resize(n);
+    Scratch<PLItemNode*> parents_of;
+    std::vector<PLItemNode*>& parents = *parents_of;
+    parents.resize(n);
+    Scratch<uint64_t> ties_of;
+    std::vector<uint64_t>& ties = *ties_of;
+    ties.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         PLItemNode* item = items[i];
-        part_index[i] =
-            item->element_kind == kPLKindPart ? pl_item_element_index(*ctx.doc, item) : 0;
+        const bool part = item->element_kind == kPLKindPart;
+        part_index[i] = part ? pl_item_element_index(*ctx.doc, item) : 0;
+        part_cells[i] = part && part_index[i] > 0 && !item->child_order ? item->cells : nullptr;
+        parents[i] = item->parent;
+        const bool group = item->element_kind == kPLKindGroup;
+        const bool open = expanded(item);
+        uint64_t tie = (uint64_t{!group} << 63) | (uint64_t{!open} << 62);
+        if (open)
+            tie |= (uint64_t{static_cast<uint32_t>(item->element_kind)} << 32) |
+                   key_bits(item->element_key);
+        ties[i] = tie;
     }
     // Column by column: the Document keeps each text in a fixed-width
     // column, and on a long list those columns lie far apart and beyond the
@@ -826,12 +849,15 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
                 if (const char* text = plan.part_text_at(*ctx.doc, part_index[i + kReadAhead]))
                     __builtin_prefetch(text);
             }
-            PLItemNode* item = items[i];
+            PLCellValue* cells = part_cells[i];
             PLCellValue value{};
             uint32_t number = UINT32_MAX;
-            if (pl_fresh_part_value(ctx.doc, &value, ctx.list, c, item, plan, part_index[i], &memo,
-                                    &number) < 0)
-                return false;
+            const int rc = cells && plan.part_slot
+                               ? pl_part_cell_value(ctx.doc, &value, ctx.list, c, cells, plan,
+                                                    part_index[i], &memo, &number)
+                               : pl_cell_value_memo(ctx.doc, &value, ctx.list, c, items[i], 0, 1,
+                                                    &memo, &plan, part_index[i]);
+            if (rc < 0) return false;
             CellKey& key = keys[i * width + k];
             if (value.flags & kPLCellNumber) {
                 key = CellKey{kKeyNumber, 0, value.number};
@@ -844,7 +870,7 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
                 if (number != UINT32_MAX) {
                     key = CellKey{kKeyText, texts.memo_text(number, value.text), 0.0};
                 } else {
-                    const PLCellValue& cell = item->cells[c];
+                    const PLCellValue& cell = cells ? cells[c] : items[i]->cells[c];
                     const bool interned = (cell.flags & kPLCellInterned) && cell.text == value.text;
                     key = CellKey{kKeyText, texts.id(value.text, interned), 0.0};
                 }
@@ -854,16 +880,8 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
             if (value.flags & kPLCellOwned) pl_clear_cell(&value, nullptr);
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        PLItemNode* item = items[i];
-        const bool group = item->element_kind == kPLKindGroup;
-        const bool open = expanded(item);
-        uint64_t tie = (uint64_t{!group} << 63) | (uint64_t{!open} << 62);
-        if (open)
-            tie |= (uint64_t{static_cast<uint32_t>(item->element_kind)} << 32) |
-                   key_bits(item->element_key);
-        class_of[i] = classes.add(static_cast<uint32_t>(i), item->parent, tie, &keys[i * width]);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        class_of[i] = classes.add(static_cast<uint32_t>(i), parents[i], ties[i], &keys[i * width]);
     const std::vector<uint32_t> rank = texts.ranks();
     for (CellKey& k : classes.keys) {
         if (k.klass == kKeyText) k.text = rank[k.text];
@@ -874,22 +892,27 @@ bool classify(EvalContext& ctx, const std::vector<PLItemNode*>& items, Classes& 
 // Places the level's items into the child orders of their parents at once
 // when every one of those parents has none yet; false when it does not
 // apply, and nothing was placed.
-bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& level) {
+bool place_children_at_once(EvalContext& ctx, std::span<PLItemNode* const> level, bool fresh) {
     Scratch<PLItemNode*> batch;
-    std::vector<PLItemNode*>& items = *batch;
-    items.clear();
-    items.reserve(level.size());
+    std::vector<PLItemNode*>& batch_items = *batch;
     Scratch<PLItemNode*> linked_already;
     std::vector<PLItemNode*>& placed_before = *linked_already;
     placed_before.clear();
-    for (PLItemNode* item : level) {
-        if (linked(item->child_link)) {
-            placed_before.push_back(item);
-            continue;
+    std::span<PLItemNode* const> items = level;
+    if (!fresh) {
+        batch_items.clear();
+        batch_items.reserve(level.size());
+        for (PLItemNode* item : level) {
+            if (linked(item->child_link)) {
+                placed_before.push_back(item);
+                continue;
+            }
+            // The tie-breaks of items never merged are no ordering of keys.
+            if ((item->flags & 2) || item->parent->child_order || item->parent->row_order)
+                return false;
+            batch_items.push_back(item);
         }
-        // The tie-breaks of items never merged are no ordering of keys.
-        if ((item->flags & 2) || item->parent->child_order || item->parent->row_order) return false;
-        items.push_back(item);
+        items = batch_items;
     }
     const std::size_t n = items.size();
     Classes classes;
@@ -902,7 +925,19 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
     std::sort(order.begin(), order.end(),
               [&](uint32_t a, uint32_t b) { return classes.less(a, b); });
 
-    // Items in child order: the classes sorted, each in ring order.
+    // Runs, numbered in the order their second items come.
+    std::vector<uint32_t> runs;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (classes.size[k] > 1 && !expanded(items[classes.first[k]])) runs.push_back(k);
+    }
+    std::sort(runs.begin(), runs.end(),
+              [&](uint32_t a, uint32_t b) { return classes.second[a] < classes.second[b]; });
+    std::vector<int32_t> run_of(count, 0);
+    for (uint32_t k : runs) run_of[k] = ++ctx.list->run_id_counter;
+
+    // Items in child order: the classes sorted, each in ring order. Each
+    // item takes its run on the way (the head its count; the other members
+    // add no rows).
     std::vector<uint32_t> start(count);
     for (uint32_t at = 0, r = 0; r < count; ++r) {
         start[order[r]] = at;
@@ -913,31 +948,24 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
     sorted.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         PLItemNode* item = items[i];
-        item->run_id = 0;
-        item->run_count = 0;
-        sorted[start[class_of[i]]++] = &item->child_link;
+        const uint32_t k = class_of[i];
+        const int32_t run = run_of[k];
+        const bool head = i == classes.first[k];
+        item->run_id = run;
+        item->run_count = run != 0 && head ? static_cast<int32_t>(classes.size[k]) : 0;
+        if (run != 0 && !head) item->own_rows = 0;
+        sorted[start[k]++] = &item->child_link;
     }
-    for (std::size_t b = 0; b < n;) {
-        PLItemNode* parent = pl_item_from_child_link(sorted[b])->parent;
-        std::size_t e = b + 1;
-        while (e < n && pl_item_from_child_link(sorted[e])->parent == parent) ++e;
+    // The classes are sorted by parent first: each parent's children lie
+    // together.
+    for (uint32_t r = 0, b = 0; r < count;) {
+        PLItemNode* parent = classes.parents[order[r]];
+        uint32_t e = b;
+        for (; r < count && classes.parents[order[r]] == parent; ++r) e += classes.size[order[r]];
         tree_build_sorted(&parent->child_order, sorted.data() + b, e - b, nullptr);
         b = e;
     }
 
-    // Runs, numbered in the order their second items come.
-    std::vector<uint32_t> runs;
-    for (uint32_t k = 0; k < count; ++k) {
-        if (classes.size[k] > 1 && !expanded(items[classes.first[k]])) runs.push_back(k);
-    }
-    std::sort(runs.begin(), runs.end(),
-              [&](uint32_t a, uint32_t b) { return classes.second[a] < classes.second[b]; });
-    std::vector<int32_t> run_of(count, 0);
-    for (uint32_t k : runs) {
-        PLItemNode* head = items[classes.first[k]];
-        run_of[k] = ++ctx.list->run_id_counter;
-        head->run_count = static_cast<int32_t>(classes.size[k]);
-    }
     // Rows go to the items of the level that were placed before (they may
     // have lost theirs) and to the first item of every class: the run heads
     // and the items in no run. The other items of the batch need none.
@@ -945,13 +973,6 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
     pending.clear();
     pending.assign(placed_before.begin(), placed_before.end());
     for (uint32_t r = 0; r < count; ++r) pending.push_back(items[classes.first[order[r]]]);
-    for (std::size_t i = 0; i < n; ++i) {
-        const int32_t run = run_of[class_of[i]];
-        if (run == 0) continue;
-        PLItemNode* item = items[i];
-        item->run_id = run;
-        if (i != classes.first[class_of[i]]) item->own_rows = 0;
-    }
 
     // The parents' kept aggregates, over the run heads while they are at hand
     // in child order: a walk of the child order would meet every item.
@@ -964,6 +985,26 @@ bool place_children_at_once(EvalContext& ctx, const std::vector<PLItemNode*>& le
         pl_cache_aggregate_cells(ctx.doc, ctx.list, parent, heads);
     }
     return true;
+}
+
+// Places the items of one level (children of parents at one depth) into
+// their child orders, then the run heads and the single items into the
+// row orders. `fresh`: the items are new, none is placed or never merged,
+// and their parents have no children placed yet.
+void place_level(EvalContext& ctx, std::span<PLItemNode* const> level, bool fresh) {
+    Scratch<PLItemNode*> heads;
+    std::vector<PLItemNode*>& pending = *heads;
+    ctx.pending = &pending;
+    if (!place_children_at_once(ctx, level, fresh)) {
+        pending.assign(level.begin(), level.end());
+        for (PLItemNode* item : level) {
+            if (!linked(item->child_link)) insert_child(ctx, item);
+        }
+    }
+    for (PLItemNode* item : pending) {
+        if (is_head_or_single(item) && !linked(item->row_link)) insert_row(ctx, item);
+    }
+    ctx.pending = nullptr;
 }
 
 // Places the items level by level, the deepest first, so that every parent
@@ -984,21 +1025,8 @@ void place_items(EvalContext& ctx, const std::vector<PLItemNode*>& items) {
         if (static_cast<int>(levels.size()) <= depth) levels.resize(depth + 1);
         levels[depth].push_back(item);
     }
-    Scratch<PLItemNode*> heads;
-    std::vector<PLItemNode*>& pending = *heads;
-    ctx.pending = &pending;
-    for (int d = static_cast<int>(levels.size()) - 1; d >= 1; --d) {
-        pending = levels[d];
-        if (!place_children_at_once(ctx, levels[d])) {
-            for (PLItemNode* item : levels[d]) {
-                if (!linked(item->child_link)) insert_child(ctx, item);
-            }
-        }
-        for (PLItemNode* item : pending) {
-            if (is_head_or_single(item) && !linked(item->row_link)) insert_row(ctx, item);
-        }
-    }
-    ctx.pending = nullptr;
+    for (int d = static_cast<int>(levels.size()) - 1; d >= 1; --d)
+        place_level(ctx, levels[d], false);
 }
 
 enum class Made { kItem, kRefused, kNoMemory };
@@ -1061,12 +1089,23 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
     pl_pool_reserve(list, static_cast<std::size_t>(std::max(parts, 0)) +
                               static_cast<std::size_t>(std::max(objects, 0)) +
                               static_cast<std::size_t>(std::max(groups, 0)));
+    // Whether the items come in index order (by kind, then key, no key
+    // twice), as a project's parts usually do: the index is then linked
+    // from them as they are, without sorting or looking for repeated keys.
+    bool in_order = true;
+    int last_kind = 0, last_key = 0;
     auto make_all = [&](int kind, int count) {
         for (int i = 1; i <= count; ++i) {
             PLItemNode* item = nullptr;
             const Made m = new_item(doc, list, kind, i, &item);
             if (m == Made::kNoMemory) return false;
-            if (item) made.push_back(item);
+            if (!item) continue;
+            if (!made.empty() &&
+                compare_elements(last_kind, last_key, kind, item->element_key) >= 0)
+                in_order = false;
+            last_kind = kind;
+            last_key = item->element_key;
+            made.push_back(item);
         }
         return true;
     };
@@ -1075,6 +1114,17 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
     if (!ok) {
         for (PLItemNode* item : made) free_item(list, item);
         return KV_FAIL;
+    }
+    Scratch<TreeNode*> links;
+    std::vector<TreeNode*>& index = *links;
+    index.clear();
+    if (in_order) {
+        index.reserve(made.size());
+        for (PLItemNode* item : made) index.push_back(&item->index_link);
+        tree_build_sorted(&list->item_index, index.data(), index.size(), nullptr);
+        pl_pool_count_indexed(list, static_cast<std::ptrdiff_t>(index.size()));
+        items.assign(made.begin(), made.end());
+        return 0;
     }
     auto before = [](const PLItemNode* a, const PLItemNode* b) {
         return compare_elements(a->element_kind, a->element_key, b->element_kind, b->element_key) <
@@ -1085,9 +1135,6 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
     by_key = made;
     if (!std::is_sorted(by_key.begin(), by_key.end(), before))
         std::stable_sort(by_key.begin(), by_key.end(), before);
-    Scratch<TreeNode*> links;
-    std::vector<TreeNode*>& index = *links;
-    index.clear();
     index.reserve(by_key.size());
     for (std::size_t i = 0; i < by_key.size(); ++i) {
         if (i > 0 && !before(by_key[i - 1], by_key[i])) {
@@ -1154,9 +1201,8 @@ int pl_evaluate_list(Document* doc, int n) {
             if (items.empty()) return 0;
             EvalContext ctx(doc, list);
             for (PLItemNode* item : items) item->parent = &list->root;
-            items.push_back(&list->root);
             if (pl_list_has_aggregates(*doc, n) == 1) clear_aggregate_cells(list, &list->root);
-            place_items(ctx, items);
+            place_level(ctx, items, true);
             return 0;
         }
         for (PLItemNode* item : items) ring_append(list, item);

@@ -336,6 +336,24 @@ TEST_F(EvalFixture, AListBuiltAtOnceMatchesOneFilledPartByPart) {
     }
 }
 
+// A column without a type cannot be evaluated: comparing two items stops at
+// it, and the tie-breaks decide. A list built at once then places its items
+// as the same list filled part by part does (the two parts of one name form
+// a run), without its quicker placing of many items.
+TEST_F(EvalFixture, AColumnWithoutTypeLeavesTheRestToTheTieBreaks) {
+    const std::vector<Col> columns = {{1, 0}, {3, 1}, {0, 0}};
+    const int filled = add_list(columns, 0);
+    ASSERT_EQ(pl_evaluate_list(doc.d, filled), 0);
+    for (const char* name : {"Side", "Shelf", "Side", "Back"}) {
+        part_changed(add_part(name, "Oak", 1), 0x1);
+        ASSERT_EQ(pl_evaluate_list(doc.d, filled), 0);
+    }
+    const int built = add_list(columns, 0);
+    ASSERT_EQ(pl_evaluate_list(doc.d, built), 0);
+    EXPECT_EQ(pl_visible_row_count(*doc, built), 3);
+    EXPECT_EQ(child_orders(doc.d, built), child_orders(doc.d, filled));
+}
+
 // Columns added to an evaluated list widen the cells of items that live
 // while they come (past the room the items were made with), and a moved
 // column takes its cells along: the list then placed again shows what a
