@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -34,27 +35,32 @@ int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, i
 // stably by three passes of ten bits. 0, or -1 out of memory.
 int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3][3], int threads);
 
-// The threads a scene build uses: one per processor.
+// The threads a scene build uses: one per processor the process may run on.
 int rt_build_threads();
 
-// Calls body(first, last) on `threads` threads over slices of 0 .. count - 1
-// (last exclusive); a slice whose thread cannot be started runs on the
-// caller's thread.
+// Calls body(first, last) over slices of 0 .. count - 1 (last exclusive),
+// handed out one by one to `threads` threads, so that a thread held up by
+// other work on the machine leaves its share to the others; a thread that
+// cannot be started leaves its share to the caller's.
 template <typename Body>
 void rt_parallel_for(int64_t count, int threads, const Body& body) {
     if (count <= 0) return;
-    const int64_t slices = std::max<int64_t>(1, std::min<int64_t>(threads, count / 4096));
+    const int64_t slices =
+        std::max<int64_t>(1, std::min<int64_t>(4 * int64_t{threads}, count / 4096));
     const int64_t size = (count + slices - 1) / slices;
+    std::atomic<int64_t> next{0};
+    auto work = [&] {
+        for (int64_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < slices;)
+            body(s * size, std::min(count, (s + 1) * size));
+    };
     std::vector<std::thread> pool;
-    int64_t inline_from = slices - 1;
-    for (int64_t s = 0; s + 1 < slices; ++s) {
+    for (int64_t w = 1; w < std::min<int64_t>(threads, slices); ++w) {
         try {
-            pool.emplace_back(body, s * size, std::min(count, (s + 1) * size));
+            pool.emplace_back(work);
         } catch (...) {
-            inline_from = s;
             break;
         }
     }
-    for (int64_t s = inline_from; s < slices; ++s) body(s * size, std::min(count, (s + 1) * size));
+    work();
     for (std::thread& t : pool) t.join();
 }
