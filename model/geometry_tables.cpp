@@ -41,7 +41,23 @@ constexpr const char* kFacePairErrorText =
     "support@kavro-viewer.invalid\n"
     "die Entwickler sind Ihnen sehr dankbar";
 
-// Makes `column` hold at least `bytes`. The tables grow their capacity by
+// A block of `bytes` holding the first `keep` bytes of `block`, which is
+// freed; null with the old block unchanged when memory cannot be obtained.
+// A large block is made anew and only the bytes in use are copied: a
+// reallocation would copy the whole old block, whose huge-page rounding and
+// alignment can make it half as large again as the room in use, into fresh
+// pages that each fault on their first write.
+void* move_block(void* block, size_t keep, size_t bytes) {
+    if (!block || bytes < kBlockLargeFrom) return block_realloc(block, bytes);
+    void* p = block_realloc(nullptr, bytes);
+    if (!p) return nullptr;
+    std::memcpy(p, block, std::min({keep, bytes, malloc_usable_size(block)}));
+    std::free(block);
+    return p;
+}
+
+// Makes `column` hold at least `bytes`, of which the first `keep` (the old
+// room) are kept. The tables grow their capacity by
 // fixed steps; the block underneath at least doubles, as a standard vector
 // does, so that a long run of appends copies each byte about once in all
 // and takes about twice the column's size of fresh memory (growing by half
@@ -49,23 +65,24 @@ constexpr const char* kFacePairErrorText =
 // block's real size is asked of the allocator, so a column that someone else
 // reallocated to an exact size is still judged correctly. On failure the
 // old block stays and false is returned.
-bool reserve_block(void*& column, size_t bytes) {
+bool reserve_block(void*& column, size_t keep, size_t bytes) {
     const size_t have = column ? malloc_usable_size(column) : 0;
     if (have >= bytes) return true;
     const size_t roomy = 2 * have;
-    void* p = roomy > bytes ? block_realloc(column, roomy) : nullptr;
-    if (!p) p = block_realloc(column, bytes);
+    void* p = roomy > bytes ? move_block(column, keep, roomy) : nullptr;
+    if (!p) p = move_block(column, keep, bytes);
     if (!p) return false;
     column = p;
     return true;
 }
 
-// Grows `column` to `new_slots` elements, zeroing the slots from
-// `old_slots` on (when `zero`). On failure the old block stays.
+// Grows `column` from `old_slots` to `new_slots` elements, keeping the old
+// ones and zeroing the new ones (when `zero`). On failure the old block
+// stays.
 template <class T>
 bool grow_column(T*& column, size_t old_slots, size_t new_slots, bool zero = true) {
     void* p = column;
-    if (!reserve_block(p, new_slots * sizeof(T))) return false;
+    if (!reserve_block(p, old_slots * sizeof(T), new_slots * sizeof(T))) return false;
     column = static_cast<T*>(p);
     if (zero && new_slots > old_slots)
         std::memset(static_cast<void*>(column + old_slots), 0, (new_slots - old_slots) * sizeof(T));
@@ -178,8 +195,11 @@ int doc_grow_points(Document* doc, int n) {
     const int new_cap = old_cap + n;
     // Coordinates are written when a point takes its number; the new room is
     // not cleared, which would touch every page twice. Point 0 reads as zero.
+    // The room kept is that of doc_alloc_points, five numbers past the
+    // capacity, which a table made for a reader holds zeroed.
     const bool first = !t.coords;
-    if (!grow_column(t.coords, 0, coord_slots(new_cap), false)) return KV_FAIL;
+    if (!grow_column(t.coords, first ? 0 : coord_slots(old_cap + 5), coord_slots(new_cap), false))
+        return KV_FAIL;
     if (first) std::fill_n(t.coords, 4, 0.0);
     if (t.ids && !grow_column(t.ids, old_cap + 1, new_cap + 1)) return KV_FAIL;
     if (t.assoc && !grow_column(t.assoc, old_cap + 1, new_cap + 1)) return KV_FAIL;
@@ -805,7 +825,7 @@ int doc_grow_faces(Document* doc, int /*ignored*/, int n) {
     // Face records are written when a face takes its slot; the hatch entries,
     // once made, and the optional columns start zeroed.
     const bool first = !t.records;
-    if (!grow_column(t.records, 0, new_slots, false)) return KV_FAIL;
+    if (!grow_column(t.records, first ? 0 : old_slots, new_slots, false)) return KV_FAIL;
     if (first) t.records[0] = FaceRecord{0, 0};
     if (t.hatch && !grow_column(t.hatch, old_slots, new_slots)) return KV_FAIL;
     // Optional columns made by the alloc functions hold capacity + 1 entries.
@@ -824,7 +844,8 @@ int doc_grow_face_indices(Document* doc, int n) {
     // The array grows by large steps and each entry is written before a face
     // owns it: the new room is not cleared, which would touch every page of it.
     const size_t bytes = (static_cast<size_t>(new_cap) + 1) * sizeof(int);
-    void* p = block_realloc(static_cast<void*>(t.indices), bytes);
+    const size_t keep = t.indices ? (static_cast<size_t>(t.index_capacity) + 1) * sizeof(int) : 0;
+    void* p = move_block(static_cast<void*>(t.indices), keep, bytes);
     if (!p) return KV_FAIL;
     t.indices = static_cast<int*>(p);
     if (t.index_capacity == 0) t.indices[0] = 0;
@@ -868,11 +889,7 @@ int doc_new_face_slot(Document* doc, int n) {
     return KV_OK;
 }
 
-namespace {
-
-// Every case of doc_add_face but the common one: growth, hatch entries,
-// numbers relative to a part, and the failures.
-[[gnu::noinline]] int add_face_slow(Document* doc, int part, int n, const int* list) {
+int doc_add_face_general(Document* doc, int part, int n, const int* list) {
     FaceTable& t = doc->faces;
     if (n < 0) return KV_BAD_ARG;
     const int used = t.index_used;
@@ -891,26 +908,6 @@ namespace {
     }
     t.index_used = used + n;
     return part > 0 ? f - doc_part_first_face(*doc, part) + 1 : f;
-}
-
-}  // namespace
-
-int doc_add_face(Document* doc, int part, int n, const int* list) {
-    FaceTable& t = doc->faces;
-    // The common case, as a reader or a modeller adds face after face:
-    // absolute numbers into room that is already there, no hatch entries to
-    // clear. The same steps as the general case, without its calls.
-    const int used = t.index_used;
-    if (part == 0 && n >= 0 && t.count + 6 < t.capacity && !t.hatch &&
-        static_cast<long long>(used) + n + 6 < t.index_capacity) [[likely]] {
-        const int f = ++t.count;
-        t.records[f] = FaceRecord{n, used + 1};
-        int* dst = t.indices + used + 1;
-        for (int i = 0; i < n; ++i) dst[i] = list[i + 1];
-        t.index_used = used + n;
-        return f;
-    }
-    return add_face_slow(doc, part, n, list);
 }
 
 int doc_append_face_copies(Document* doc, int from, int to, int point_delta) {

@@ -121,7 +121,10 @@ int doc_face_index_capacity(Document* doc, int value);
 // Appends a face of n points list[1..n] (relative to the part when one is
 // given); the face number (relative to the part's first face with a part)
 // or -1.
-int doc_add_face(Document* doc, int part, int n, const int* list);
+inline int doc_add_face(Document* doc, int part, int n, const int* list);
+// doc_add_face's every other case: growth, hatch entries, numbers relative
+// to a part, and the failures.
+int doc_add_face_general(Document* doc, int part, int n, const int* list);
 int doc_new_face_slot(Document* doc, int n);
 int doc_grow_faces(Document* doc, int ignored, int n);
 int doc_grow_face_indices(Document* doc, int n);
@@ -158,3 +161,23 @@ void doc_geometry_cleanup();
 // Every edge without a line type or pen (0) gets the current one; a pen or
 // line type outside 1..20 becomes 1.
 void doc_edges_fill_default_pen_linetype(Document* doc);
+
+// The common case of adding a face stays in the caller, as a reader or a
+// modeller adds face after face: absolute numbers into room that is already
+// there, no hatch entries to clear. A negative n fails the room test (as
+// unsigned it is above any room) and goes the general way.
+inline int doc_add_face(Document* doc, int part, int n, const int* list) {
+    FaceTable& t = doc->faces;
+    const int used = t.index_used;
+    const int f = t.count + 1;
+    if (part == 0 && f + 5 < t.capacity && !t.hatch &&
+        static_cast<long long>(used) + static_cast<unsigned>(n) + 6 < t.index_capacity) [[likely]] {
+        t.count = f;
+        t.records[f] = FaceRecord{n, used + 1};
+        int* dst = t.indices + used + 1;
+        for (int i = 0; i < n; ++i) dst[i] = list[i + 1];
+        t.index_used = used + n;
+        return f;
+    }
+    return doc_add_face_general(doc, part, n, list);
+}

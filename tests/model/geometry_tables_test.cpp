@@ -1,6 +1,7 @@
 // Geometry tables: growth of points, edges and faces, coordinates through
 // the user coordinate system, edge columns and their read rules, face index
 // runs and buffers.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -380,6 +381,33 @@ TEST_F(GeometryTables, AddFaceGrowsFullTablesFirst) {
     EXPECT_EQ(doc_face_index_count(*d, 0, 96), 4);
     EXPECT_EQ(doc_face_index_start(*d, 0, 96), 80000 - 4 + 1);
     EXPECT_EQ(doc_face_index_used(d.doc, -1), 80000);
+}
+
+TEST_F(GeometryTables, LongRunsOfAddsKeepEveryElementAcrossLargeGrowths) {
+    // Enough faces and points that the tables move to fresh large blocks
+    // several times (the index array past 720000 entries): every face and
+    // point added before a move reads back unchanged after it.
+    constexpr int kFaces = 200000;
+    for (int f = 1; f <= kFaces; ++f) {
+        const int n = f % 5 == 0 ? 3 : 4;
+        const int list[5] = {0, f, -f, 2 * f, 7};
+        ASSERT_EQ(doc_add_face(d.doc, 0, n, list), f);
+        ASSERT_EQ(doc_add_point_xyz(d.doc, 0, f, -f, 0.5 * f), f);
+    }
+    EXPECT_EQ(d->faces.index_capacity, 80000 + 8 * 80000 + 8 * 720000);
+    int at = 1;
+    for (int f = 1; f <= kFaces; ++f) {
+        const int n = f % 5 == 0 ? 3 : 4;
+        ASSERT_EQ(doc_face_index_count(*d, 0, f), n) << f;
+        ASSERT_EQ(doc_face_index_start(*d, 0, f), at) << f;
+        const int* run = doc_face_index_list(*d, 0, f);
+        const int want[4] = {f, -f, 2 * f, 7};
+        ASSERT_TRUE(std::equal(run, run + n, want)) << f;
+        at += n;
+        Point3 p{};
+        doc_point_xyz(*d, 0, f, &p);
+        ASSERT_TRUE(p.x == f && p.y == -f && p.z == 0.5 * f) << f;
+    }
 }
 
 TEST_F(GeometryTables, FaceRunsAndNewFacesClearTheirHatchEntry) {
