@@ -961,7 +961,7 @@ int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3]
         std::unique_ptr<int32_t[]> other(new int32_t[static_cast<size_t>(n)]);
         constexpr int kRadix = 1024;
         const int slices =
-            static_cast<int>(std::clamp<int64_t>(n / (4 * kPiece), 1, 4 * std::max(threads, 1)));
+            static_cast<int>(std::clamp<int64_t>(n / (4 * kPiece), 1, std::max(threads, 1)));
         const int64_t size = (n + slices - 1) / slices;
         auto from = [&](int s) { return s * size; };
         auto to = [&](int s) { return std::min(n, (s + 1) * size); };  // exclusive

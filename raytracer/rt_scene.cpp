@@ -207,6 +207,10 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     auto* boxes = alloc_array<BvhPrimitiveFloat>(n + 1);
     auto* index = alloc_array<int>(n + 1);
     auto* sorted = alloc_array<int32_t>(n);
+    // The corners in curve order: the copy into hierarchy order then reads
+    // them nearly in order instead of from all over the input.
+    using Corners = float[3][3];
+    auto* curve = alloc_array<Corners>(n);
     auto* nodes = alloc_array<BvhNodeFloat>(n + 1);
     auto* triangles = alloc_array<RtTriangle>(slots);
     auto* infos = alloc_array<RtTriangleInfo>(slots);
@@ -214,6 +218,7 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
         img_free_pixels(boxes);
         img_free_pixels(index);
         img_free_pixels(sorted);
+        img_free_pixels(curve);
     };
     auto fail = [&](int rc) {
         release_input();
@@ -222,7 +227,8 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
         img_free_pixels(infos);
         return rc;
     };
-    if (!boxes || !index || !sorted || !nodes || !triangles || !infos) return fail(KV_FAIL);
+    if (!boxes || !index || !sorted || !curve || !nodes || !triangles || !infos)
+        return fail(KV_FAIL);
     // The builder visits the primitives of each range many times: in the
     // order of a space-filling curve the primitives of a range lie close
     // together in memory, which makes large builds several times faster.
@@ -233,7 +239,8 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     index[0] = 0;
     rt_parallel_for(n, threads, [&](int64_t first, int64_t last) {
         for (int64_t j = first + 1; j <= last; ++j) {
-            rt_triangle_bounds(&boxes[j], corners[sorted[j - 1]]);
+            std::memcpy(curve[j - 1], corners[sorted[j - 1]], sizeof(Corners));
+            rt_triangle_bounds(&boxes[j], curve[j - 1]);
             index[j] = static_cast<int>(j);
         }
     });
@@ -251,7 +258,7 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
         for (int64_t k = first + 1; k <= last; ++k) {
             const int src = index[k] < 0 ? -index[k] : index[k];
             const int32_t input = sorted[src - 1];
-            rt_triangle_coords(&triangles[k], &infos[k], parts ? parts[input] : 0, corners[input]);
+            rt_triangle_coords(&triangles[k], &infos[k], parts ? parts[input] : 0, curve[src - 1]);
             if (index[k] < 0) triangles[k].x[3] = -0.0f;
             if (order) order[k] = input + 1;
             if (inverse) inverse[input + 1] = static_cast<int32_t>(k);
