@@ -107,55 +107,108 @@ int plot_import_sheets_from_file(FILE* stream, Document* doc, int copy_printer) 
 
 namespace {
 
-// The drawing as it is built: 1-based points and segments, grown as hatch
-// lines arrive.
-struct FlatDrawing {
-    std::vector<std::array<double, 2>> points = std::vector<std::array<double, 2>>(1);
-    std::vector<std::int32_t> start = std::vector<std::int32_t>(1), end = start, line_type = start,
-                              pen = start;
+// The hatch lines as they are made: points numbered on from the file's
+// points, segments on from its edges.
+struct HatchLines {
+    int first_point = 1;
+    std::vector<std::array<double, 2>> points;
+    std::vector<std::array<std::int32_t, 4>> segments;  // start, end, line type, pen
     int add_point(double u, double v) {
         points.push_back({u, v});
-        return static_cast<int>(points.size()) - 1;
+        return first_point + static_cast<int>(points.size()) - 1;
     }
-    void add_segment(int a, int b, int lt, int p) {
-        start.push_back(a);
-        end.push_back(b);
-        line_type.push_back(lt);
-        pen.push_back(p);
-    }
-    int segment_count() const { return static_cast<int>(start.size()) - 1; }
-    void reserve(int point_count, int segment_count) {
-        points.reserve(static_cast<std::size_t>(point_count) + 1);
-        for (auto* v : {&start, &end, &line_type, &pen})
-            v->reserve(static_cast<std::size_t>(segment_count) + 1);
-    }
+    void add_segment(int a, int b, int lt, int p) { segments.push_back({a, b, lt, p}); }
 };
+
+// The drawing's points and segments, written once into arrays made at their
+// final size: the file's points on the plane's axes `a` and `b`, its edges
+// (one that names a point the file does not have is left out), then the
+// hatch lines. The arrays are allocated as hatch_pattern_alloc leaves them
+// (slot 0 and the room beyond the counts zero), without clearing what is
+// written at once.
+int fill_lines(Drawing2D* d, const Document& s, const double* coords, int a, int b,
+               const HatchLines& hatch) {
+    const int P = s.points.count;
+    const int E = s.edges.count;
+    const int HP = static_cast<int>(hatch.points.size());
+    const int HS = static_cast<int>(hatch.segments.size());
+    // The small arrays (file entries, items) as the allocation makes them.
+    if (hatch_pattern_alloc(0, 0, 0, 0, d) != 0) return -1;
+    const std::size_t points = static_cast<std::size_t>(P + HP) + 4;
+    const std::size_t segments = static_cast<std::size_t>(E + HS) + 1;
+    auto* xy = static_cast<double(*)[2]>(std::malloc(points * sizeof(double[2])));
+    std::int32_t* lists[4] = {};
+    for (auto*& l : lists)
+        l = static_cast<std::int32_t*>(std::malloc(segments * sizeof(std::int32_t)));
+    if (!xy || !lists[0] || !lists[1] || !lists[2] || !lists[3]) {
+        std::free(xy);
+        for (auto* l : lists) std::free(l);
+        return -1;
+    }
+    std::free(d->points);
+    std::free(d->segmentStart);
+    std::free(d->segmentEnd);
+    std::free(d->segmentLineType);
+    std::free(d->segmentPen);
+    d->points = xy;
+    d->segmentStart = lists[0];
+    d->segmentEnd = lists[1];
+    d->segmentLineType = lists[2];
+    d->segmentPen = lists[3];
+
+    xy[0][0] = xy[0][1] = 0.0;
+    for (int k = 1; k <= P; ++k) {
+        xy[k][0] = coords[3 * k + a];
+        xy[k][1] = coords[3 * k + b];
+    }
+    for (int k = 0; k < HP; ++k) {
+        xy[P + 1 + k][0] = hatch.points[k][0];
+        xy[P + 1 + k][1] = hatch.points[k][1];
+    }
+    for (std::size_t k = static_cast<std::size_t>(P + HP) + 1; k < points; ++k)
+        xy[k][0] = xy[k][1] = 0.0;
+    d->pointCount = P + HP;
+
+    std::int32_t *start = lists[0], *end = lists[1], *line_type = lists[2], *pen = lists[3];
+    start[0] = end[0] = line_type[0] = pen[0] = 0;
+    const std::int32_t* from = s.edges.start;
+    const std::int32_t* to = s.edges.end;
+    const std::int32_t* types = s.edges.linetype;
+    const std::int32_t* pens = s.edges.pen;
+    int n = 0;
+    for (int e = 1; e <= E; ++e) {
+        const int p = std::abs(from[e]), q = std::abs(to[e]);
+        if (p < 1 || p > P || q < 1 || q > P) continue;
+        ++n;
+        start[n] = p;
+        end[n] = q;
+        line_type[n] = types ? types[e] : 1;
+        pen[n] = pens ? pens[e] : 1;
+    }
+    for (const auto& h : hatch.segments) {
+        ++n;
+        start[n] = h[0];
+        end[n] = h[1];
+        line_type[n] = h[2];
+        pen[n] = h[3];
+    }
+    for (std::size_t k = static_cast<std::size_t>(n) + 1; k < segments; ++k)
+        start[k] = end[k] = line_type[k] = pen[k] = 0;
+    d->segmentCount = n;
+    return 0;
+}
 
 // The built drawing into the record: points, segments, texts and the
 // pictures of the parts whose material has one.
-int fill_drawing(Drawing2D* d, const FlatDrawing& out, const std::vector<Drawing2DItem>& items,
-                 const Document& s, const std::vector<double>& coords, int a, int b) {
+int fill_drawing(Drawing2D* d, const HatchLines& hatch, const std::vector<Drawing2DItem>& items,
+                 const Document& s, const double* coords, int a, int b) {
     hatch_pattern_free(d);
-    const int P = static_cast<int>(out.points.size()) - 1;
-    const int S = out.segment_count();
     const int M = s.parts.count;
-    if (hatch_pattern_alloc(P, S, 0, 0, d) != 0) {
+    if (fill_lines(d, s, coords, a, b, hatch) != 0) {
         hatch_pattern_free(d);
         return -1;
     }
     d->value = 0.0;
-    for (int k = 1; k <= P; ++k) {
-        d->points[k][0] = out.points[k][0];
-        d->points[k][1] = out.points[k][1];
-    }
-    d->pointCount = P;
-    for (int k = 1; k <= S; ++k) {
-        d->segmentStart[k] = out.start[k];
-        d->segmentEnd[k] = out.end[k];
-        d->segmentLineType[k] = out.line_type[k];
-        d->segmentPen[k] = out.pen[k];
-    }
-    d->segmentCount = S;
     for (const Drawing2DItem& it : items)
         if (hatch_pattern_add_item(d, it.pen, it.x, it.y, it.text, it.code, it.width, it.height,
                                    it.widthRatio, it.angle, it.font, it.bold, it.italic) < 0) {
@@ -248,7 +301,7 @@ std::vector<ClearanceBox> text_boxes_in_view(const Document& doc,
 // as points and segments of the drawing, kept clear of the drawing's texts.
 // The faces' hatch keys name the Document's styles (merged before). Stops
 // after the face at which the abort flag is found set.
-int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& source,
+int plot_import_view_geometry(Document* doc, HatchLines* out, const Document& source,
                               const std::vector<Point3>& points, int plane,
                               const std::vector<Drawing2DItem>& items, double alpha, double beta) {
     int a = 1, b = 2, normal = 3;
@@ -344,6 +397,17 @@ int plot_import_view_geometry(Document* doc, FlatDrawing* out, const Document& s
     return 0;
 }
 
+// 1 when the file, open in `reader`, holds texts in a layout older than the
+// current one (their count is read through `s`, whose own count stays).
+bool holds_old_texts(FILE* f, Document* s, ProjfileReader* reader) {
+    int text_version = 190;
+    projfile_read_text_version(f, &text_version, reader);
+    const int kept = s->text_count;
+    const int texts = text2d_read_count(f, s, reader);
+    s->text_count = kept;
+    return texts > 0 && text_version < 200;
+}
+
 }  // namespace
 
 int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const char* path,
@@ -352,51 +416,41 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
     FILE* f = platform_open_regular(path ? path : "");
     if (!f) return -1;
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
-    int text_version = 190;
     double plotdata[2] = {0.0, 0.0};
     ScratchDocument scratch;
     Document& s = *scratch.d;
     {
+        // One read of the whole file; the text version and the drawing
+        // scale come from the same directory afterwards. Texts written
+        // before the current text layout are not taken: the user is told,
+        // also when the rest of the file could not be read.
         auto reader = std::make_unique<ProjfileReader>();
         projfile_reader_init(reader.get());
-        if (projfile_read_header(f, reader.get()) != 0) return -1;
-        projfile_read_text_version(f, &text_version, reader.get());
-        projfile_read_plotdata(f, plotdata, reader.get());
-        // Texts written before the current text layout are not taken.
-        if (text2d_read_count(f, &s, reader.get()) >= 0 && s.text_count > 0 && text_version < 200) {
+        if (projfile_read_object_file(f, &s, 0, nullptr, reader.get()) != 0) {
+            projfile_reader_init(reader.get());
+            if (std::fseek(f, 0, SEEK_SET) == 0 && projfile_read_header(f, reader.get()) == 0 &&
+                holds_old_texts(f, &s, reader.get()))
+                ui2_message_box_id(17909);
+            return -1;
+        }
+        if (holds_old_texts(f, &s, reader.get())) {
             ui2_message_box_id(17909);
             return -1;
         }
-        s.text_count = 0;
-    }
-    {
-        auto reader = std::make_unique<ProjfileReader>();
-        projfile_reader_init(reader.get());
-        if (std::fseek(f, 0, SEEK_SET) != 0 ||
-            projfile_read_object_file(f, &s, 0, nullptr, reader.get()) != 0)
-            return -1;
+        projfile_read_plotdata(f, plotdata, reader.get());
     }
     file.reset();
     const double g = unit_inch_mode(doc, -1) != 0 ? unit_to_mm(*doc, 1.0)
                      : plotdata[0] > 0.0          ? plotdata[0] / 0.001
                                                   : 1.0;
+    // The points in millimetres, scaled in the scratch copy itself.
     const int P = s.points.count;
-    std::vector<double> coords(3 * static_cast<std::size_t>(P) + 4, 0.0);
-    for (int k = 1; k <= P; ++k)
-        for (int c = 0; c < 3; ++c) coords[3 * k + 1 + c] = s.points.coords[3 * k + 1 + c] * g;
-    const int plane = P > 0 ? plot_point_set_plane(P, coords.data()) : 0;
+    double* coords = s.points.coords;
+    if (g != 1.0)
+        for (std::size_t k = 4; k < 3 * static_cast<std::size_t>(P) + 4; ++k) coords[k] *= g;
+    const int plane = P > 0 ? plot_point_set_plane(P, coords) : 0;
     int a = 1, b = 2, normal = 3;
     geom_plane_axes(plane, &a, &b, &normal);
-    FlatDrawing out;
-    out.reserve(P, s.edges.count);
-    for (int k = 1; k <= P; ++k) out.add_point(coords[3 * k + a], coords[3 * k + b]);
-    // Edges; one that names a point the file does not have is left out.
-    for (int e = 1; e <= s.edges.count; ++e) {
-        const int p = std::abs(s.edges.start[e]), q = std::abs(s.edges.end[e]);
-        if (p < 1 || p > P || q < 1 || q > P) continue;
-        out.add_segment(p, q, s.edges.linetype ? s.edges.linetype[e] : 1,
-                        s.edges.pen ? s.edges.pen[e] : 1);
-    }
     // Texts, moved by their part's first point when attached to a part.
     std::vector<Drawing2DItem> items;
     const TextColumns* tc = s.text_columns;
@@ -428,6 +482,8 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
     }
     // Hatching of the faces, with the file's styles merged into the
     // Document's.
+    HatchLines hatch;
+    hatch.first_point = P + 1;
     if (s.hatch_style_count > 0 && s.faces.hatch) {
         projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count,
                                 s.hatch_patterns);
@@ -436,7 +492,7 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
         std::vector<Point3> points(static_cast<std::size_t>(P) + 1, Point3{0, 0, 0});
         for (int k = 1; k <= P; ++k)
             points[k] = {coords[3 * k + 1], coords[3 * k + 2], coords[3 * k + 3]};
-        plot_import_view_geometry(doc, &out, s, points, plane, items, alpha, beta);
+        plot_import_view_geometry(doc, &hatch, s, points, plane, items, alpha, beta);
     }
-    return fill_drawing(drawing, out, items, s, coords, a, b);
+    return fill_drawing(drawing, hatch, items, s, coords, a, b);
 }
