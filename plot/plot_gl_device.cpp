@@ -357,13 +357,13 @@ void plot_gl_begin_sheet(PlotDevice* dev, int row) {
     ogl2_pen_colours_for_plot(doc, row);
     ogl2_pen_widths_for_plot(doc, pixels_per_mm, row);
 
-    // 2. Into the sheet's image, cleared to transparent unless it already
-    // holds what the sheet lies on.
+    // 2. Into the sheet's image (without one, the target bound now),
+    // cleared to transparent unless it already holds what the sheet lies on.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
                  GL_TEXTURE_BIT | GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_TRANSFORM_BIT |
                  GL_LINE_BIT);
     ogl2_set_viewport(&d->viewport);
-    if (d->state != nullptr && d->buffers != nullptr)
+    if (d->state != nullptr && d->buffers != nullptr && d->frame_copy != nullptr)
         ogl2_render_target_push(d->state, d->buffers, d->frame_copy, &d->viewport, 0,
                                 d->keep_contents, &d->saved_target);
     glDisable(GL_DEPTH_TEST);
@@ -438,7 +438,7 @@ void plot_gl_end_sheet(PlotDevice* dev, int row) {
 
     // 3. Every line of the sheet, then back to the window's target.
     ogl2_batch_end(&d->batch);
-    if (d->state != nullptr && d->buffers != nullptr)
+    if (d->state != nullptr && d->buffers != nullptr && d->frame_copy != nullptr)
         ogl2_render_target_pop(d->state, &d->saved_target);
     d->saved_target = RenderTargetSave{};
     clip_planes_off();

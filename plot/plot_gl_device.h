@@ -44,7 +44,7 @@ struct GlPlotDevice {
     int lines_off;             // the line and fill slots draw nothing
     RenderTargetState* state;  // the view's render targets (not owned)
     OffscreenBuffers* buffers;
-    FrameTexture* frame_copy;       // the sheet is drawn into it
+    FrameTexture* frame_copy;       // the sheet is drawn into it; null: into the bound target
     int keep_contents;              // frame_copy holds what the sheet lies on: no clear
     ViewPaneRect paper_inside;      // with keep_contents: pixels in the paper colour already
     FrameTexture* frames[2];        // a model viewport's frame and sub-frame

@@ -326,6 +326,20 @@ intptr_t Ogl2PlotDisplay::OnViewMessage(unsigned message, uintptr_t wparam, intp
 // Paint
 // =============================================================================
 
+// The back buffer's picture goes through memory: a copy between the window
+// and a texture is drawn as a quad over the whole window by a software
+// rasteriser (the window's rows run the other way), a read and an upload of
+// the same pixel layout are two copies of memory.
+void Ogl2PlotDisplay::keep_sheet_image(int w, int h) {
+    sheet_pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, sheet_pixels_.data());
+    glBindTexture(GL_TEXTURE_2D, frame_copy_.name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    sheet_pixels_.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void Ogl2PlotDisplay::OnPaint() {
     // A hidden view (the frame shows another main view) paints when it is
     // shown again: a swap would fail and ask for the next paint at once.
@@ -342,14 +356,21 @@ void Ogl2PlotDisplay::OnPaint() {
     // 2. The sheet window as the view's transform.
     view_plot_camera_setup(&transform_, &state_, rect_.aspect);
 
-    // 3. The sheet into the off-screen objects, when asked for. Its image
-    // gets the background first and the sheet drawn onto it, so that every
-    // later paint lays one opaque image instead of blending it over a
-    // background drawn anew: on a software rasteriser each whole-window pass
-    // costs about a third of the four model views of a full sheet. Under the
-    // paper, which is drawn opaque, no background is needed.
-    bool rendered = false;
+    // 3. The sheet, when asked for. Its image gets the background first and
+    // the sheet drawn onto it, so that every later paint lays one opaque
+    // image instead of blending it over a background drawn anew. Under the
+    // paper, which is drawn opaque, no background is needed. Where the
+    // window has its off-screen framebuffer and no samples of its own, the
+    // sheet is drawn straight into the back buffer and the image is taken
+    // from there: on a software rasteriser laying the image over the
+    // window costs a third of the four model views of a full sheet, the
+    // read back a tenth of that.
+    bool rendered = false, laid = false;
     if (pending_ && row > 0) {
+        GLint sample_buffers = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+        const bool direct = (buffers_.flags & kOffscreenSingle) != 0 && sample_buffers == 0 &&
+                            render_target_state()->bound_kind == kTargetWindow;
         PlotRenderTargets targets{};
         GetRenderTargets(&targets);
         doc_pen_colour(*doc_, doc_overlay_pen(*doc_, kPaperPen), 1, &targets.paper[0],
@@ -360,8 +381,9 @@ void Ogl2PlotDisplay::OnPaint() {
             plot_sheet_size(*doc_, row, &paper_w, &paper_h);
             const ViewRect inside = paper_pixels(rect_, transform_, paper_w, paper_h);
             RenderTargetSave save{};
-            ogl2_render_target_push(render_target_state(), &buffers_, &frame_copy_, &rect_, 0, 0,
-                                    &save);
+            if (!direct)
+                ogl2_render_target_push(render_target_state(), &buffers_, &frame_copy_, &rect_, 0,
+                                        0, &save);
             if (inside.width > 0 && inside.height > 0) {
                 // The paper's inside at once: a clear of the whole target is
                 // far cheaper than the paper's quad over it.
@@ -369,10 +391,11 @@ void Ogl2PlotDisplay::OnPaint() {
                 targets.paper_inside = inside;
             }
             draw_background_around(doc_, &transform_, rect_, inside);
-            ogl2_render_target_pop(render_target_state(), &save);
+            if (!direct) ogl2_render_target_pop(render_target_state(), &save);
             image_opaque_ = true;
         }
         ogl2_canvas_set_origin_clip(&model_canvas_, rect_.x, rect_.y, rect_.width, rect_.height);
+        if (direct) targets.frame_copy = nullptr;
         targets.keep_contents = 1;
         targets.camera = &transform_;
         targets.scale = 1.0;
@@ -383,17 +406,21 @@ void Ogl2PlotDisplay::OnPaint() {
         }
         MakeCurrent();
         ogl2_set_viewport(&rect_);
+        if (direct) keep_sheet_image(w, h);
         canvas_parts_ = ogl2_canvas_content(&model_canvas_, kCanvasBandRows);
         for (const CanvasRect& r : canvas_parts_)
             ogl2_canvas_upload_rect(&model_canvas_, r.x, r.y, r.width, r.height);
         rendered = true;
         ++sheet_renders_;
+        laid = direct;
     }
 
     // 4. Background, the sheet's image and its canvas. A view without a
     // sheet shows no old image. An image that holds the background is laid
-    // as it is.
-    if (state_.sheet_id != 0 && image_opaque_) {
+    // as it is (unless the sheet was drawn in the window just now).
+    if (laid) {
+        // The window holds the image already.
+    } else if (state_.sheet_id != 0 && image_opaque_) {
         ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendReplace);
     } else {
         ogl2_draw_background(doc_, nullptr, &transform_, nullptr);

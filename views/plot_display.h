@@ -88,6 +88,8 @@ protected:
 private:
     void free_gl_objects();
     void resize_targets();
+    // The w x h pixels of the back buffer into the sheet's image.
+    void keep_sheet_image(int w, int h);
     // Swaps the background alone onto the window at its size while a sheet
     // is to be rendered; false when nothing was shown.
     bool show_background();
@@ -98,6 +100,8 @@ private:
     PlotViewState state_ = kPlotViewInitialState;
     OffscreenBuffers buffers_{};
     FrameTexture frame_copy_{};
+    // The sheet's pixels on their way from the back buffer to its image.
+    std::vector<std::uint32_t> sheet_pixels_;
     GlCanvas model_canvas_{};
     // The parts of the model canvas that the last sheet drew on: only they
     // are uploaded and blended.

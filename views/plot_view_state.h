@@ -41,12 +41,14 @@ inline constexpr std::int32_t kPlotViewClearMask = 0x9400;
 // window's off-screen objects and canvas (filled by the window's
 // GetRenderTargets), the view's rectangle, the plot camera whose window is
 // shown there, the paper colour (red, green, blue, alpha), the scale and
-// the masks applied to each model viewport's display flags. With
-// keep_contents set the frame-copy texture already holds what the sheet
-// lies on (the window's background), and the sheet is drawn onto it rather
-// than into a cleared, transparent image; paper_inside then names the
-// pixels of it that hold the paper colour already, wholly inside the
-// paper (width 0: none), which the paper's fill may leave as they are.
+// the masks applied to each model viewport's display flags. The sheet is
+// drawn into the frame-copy texture, or with none (null) into the target
+// bound when it begins (the plot view's own back buffer). With
+// keep_contents set that image already holds what the sheet lies on (the
+// window's background), and the sheet is drawn onto it rather than into a
+// cleared, transparent image; paper_inside then names the pixels of it
+// that hold the paper colour already, wholly inside the paper (width 0:
+// none), which the paper's fill may leave as they are.
 struct PlotRenderTargets {
     RenderTargetState* state;
     OffscreenBuffers* buffers;
