@@ -43,7 +43,8 @@ void list_clear(IntList* list) {
 }
 
 // The scratch of doc_points_normal: the points (point k at 3k+1..3k+3) and
-// the signed index list, grown to the largest count seen.
+// the signed index list, grown to the largest count seen. One a thread: the
+// face normals of many parts are made on several threads at once.
 struct NormalBuffers {
     std::vector<double> points;
     std::vector<int> numbers;
@@ -59,7 +60,7 @@ struct NormalBuffers {
         std::vector<int>().swap(numbers);
     }
 };
-NormalBuffers g_normal;
+thread_local NormalBuffers g_normal;
 
 // The 2D scratch of the view polygon test (vertex k at 2k+1, 2k+2).
 std::vector<double> g_view_polygon;

@@ -1,8 +1,14 @@
 // Display caches of parts and groups (see gpu_cache.h).
 #include "ogl2/gpu_cache.h"
 
-#include <cstdlib>
+#include <sched.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "model/normals.h"
 #include "model/part_slots.h"
 #include "model/services_used.h"
 #include "ogl2/geometry_upload.h"
@@ -251,6 +257,59 @@ FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part) {
     if (c == nullptr) return nullptr;
     if (c->faces.valid == 0 && ogl2_build_face_buffer(doc, part, &c->faces) < 0) return nullptr;
     return &c->faces;
+}
+
+const FaceVertexBuffer* ogl2_element_built_face_buffer(Document* doc, int part) {
+    if (part < 1 || part > doc->parts.count) return nullptr;
+    const PartGpuCache* c = part_cache(doc, part);
+    return c != nullptr && c->faces.valid ? &c->faces : nullptr;
+}
+
+namespace {
+
+// Below this many parts the threads cost more than they save.
+constexpr std::size_t kPrepareParallelParts = 2048;
+// Parts a thread takes at a time.
+constexpr int kPrepareChunk = 256;
+
+// The processors this process may run on, at most eight.
+int prepare_threads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = sched_getaffinity(0, sizeof set, &set) == 0
+                      ? CPU_COUNT(&set)
+                      : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, 8);
+}
+
+}  // namespace
+
+void ogl2_face_models_prepare(Document* doc, const std::vector<int>& parts) {
+    if (parts.size() < kPrepareParallelParts || input_ucs_enabled(doc, -1) != 0) return;
+    const int count = static_cast<int>(parts.size());
+    const int threads = std::min(prepare_threads(), (count + kPrepareChunk - 1) / kPrepareChunk);
+    if (threads < 2) return;
+    std::atomic<int> next{0};
+    // As the face-buffer build asks for them: triangles, then the normals.
+    auto work = [doc, &parts, &next, count] {
+        for (int from; (from = next.fetch_add(kPrepareChunk)) < count;) {
+            const int to = std::min(count, from + kPrepareChunk);
+            for (int i = from; i < to; ++i) {
+                const int p = parts[static_cast<std::size_t>(i)];
+                if (ogl2_part_triangles_ensure(doc, p) >= 0) doc_part_vertex_normals_ensure(doc, p);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (...) {
+            break;  // the threads started, and this one, do the rest
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
 }
 
 void ogl2_element_cache_transform(PartGpuCache* cache, const Matrix4* t) {

@@ -6,6 +6,8 @@
 // hooks of model/services_used.h directly. Prefix ogl2_.
 #pragma once
 
+#include <vector>
+
 #include "foundation/renderer_records.h"
 
 struct Document;
@@ -31,6 +33,14 @@ EdgeVertexBuffer* ogl2_element_edge_buffer(Document* doc, int part, int hidden);
 // The cached edge buffer when it is valid, else null; never builds.
 const EdgeVertexBuffer* ogl2_element_built_edge_buffer(Document* doc, int part, int hidden);
 FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part);
+// The cached face buffer when it is valid, else null; never builds.
+const FaceVertexBuffer* ogl2_element_built_face_buffer(Document* doc, int part);
+// Makes the triangles and corner normals of the listed parts, the model work
+// of their face-buffer builds, on all processors (the parts are independent
+// and the work needs no GL); the builds then find them made. Does nothing for
+// a few parts or while the UCS is on (the face normals switch it off and on),
+// where the builds make them one by one.
+void ogl2_face_models_prepare(Document* doc, const std::vector<int>& parts);
 GpuVertexBuffer* ogl2_group_cache_fetch(Document* doc, int group);
 
 // Makes the shared context current, then drops the group's buffer when the

@@ -261,6 +261,12 @@ private:
     DrawRunLists* lists_ = &own_;
 };
 
+// The parts whose face buffers a pass builds, kept from one pass to the next.
+std::vector<int>& unbuilt_parts() {
+    static std::vector<int> parts;
+    return parts;
+}
+
 // Draws the face triangles of the drawn parts. state(p) names the state a
 // part is drawn in (parts with equal names share it) and apply(p) sets it up;
 // arrays(base) points the vertex arrays at a buffer whose first byte is base.
@@ -270,8 +276,16 @@ template <class State, class Apply, class Arrays>
 void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
     // Every buffer the pass draws is built and uploaded before its first
     // draw: an upload between draws makes the driver copy or wait for the
-    // store that a queued draw reads.
-    ps.each_part([&](int p) { ogl2_element_face_buffer(ps.doc, p); });
+    // store that a queued draw reads. The model work of the builds goes
+    // first, on all processors.
+    std::vector<int>& unbuilt = unbuilt_parts();
+    unbuilt.clear();
+    ps.each_part([&](int p) {
+        if (!ogl2_element_built_face_buffer(ps.doc, p)) unbuilt.push_back(p);
+    });
+    ogl2_face_models_prepare(ps.doc, unbuilt);
+    for (const int p : unbuilt) ogl2_element_face_buffer(ps.doc, p);
+    unbuilt.clear();
     DrawRun run(GL_TRIANGLES);
     bool have_state = false;
     std::uintptr_t current = 0;

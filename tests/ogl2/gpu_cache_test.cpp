@@ -7,14 +7,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 #include "model/groups.h"
+#include "model/normals.h"
 #include "model/part_slots.h"
 #include "model/services_used.h"
 #include "ogl2/view_transform.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
+#include "tests/model/solid_fixture.h"
 
 namespace KV_FILE_ID {
 using namespace kvtest;
@@ -278,6 +282,77 @@ TEST_F(PartCaches, GroupCachesMoveAndDropOnChanges) {
     }
     EXPECT_EQ(g[1].buffer.data, nullptr);
     ogl2_group_caches_free_all(d.doc);
+}
+
+// Parts enough for the threads, in turns: boxes of varied sizes (their faces
+// split as quadrilaterals), prisms over an L section (their caps go through
+// GLU's tessellator) and prisms over a triangle.
+void add_mixed_parts(Document* doc, int count) {
+    const std::vector<std::pair<double, double>> l_section = {{0, 0}, {4, 0}, {4, 1},
+                                                              {1, 1}, {1, 3}, {0, 3}};
+    const std::vector<std::pair<double, double>> triangle = {{0, 0}, {2, 0}, {0, 1}};
+    for (int i = 0; i < count; ++i) {
+        const double at = 10.0 * i;
+        SolidSpec spec = i % 3 == 0   ? box_spec(1 + i % 7, 2, 3 + i % 5, at)
+                         : i % 3 == 1 ? prism_spec(l_section, 2 + i % 4)
+                                      : prism_spec(triangle, 5);
+        for (Point3& p : spec.points) p.z += at;
+        add_solid(doc, spec);
+    }
+}
+
+class FaceModels : public ModelTest {
+protected:
+    OwnedDocument serial;
+};
+
+TEST_F(FaceModels, PreparedOnThreadsAsTheBuildsMakeThemOneByOne) {
+    constexpr int kParts = 3000;
+    add_mixed_parts(d.doc, kParts);
+    add_mixed_parts(serial.doc, kParts);
+    std::vector<int> parts(kParts);
+    std::iota(parts.begin(), parts.end(), 1);
+    ogl2_face_models_prepare(d.doc, parts);
+    for (int p = 1; p <= kParts; ++p) {
+        // Made ahead: the build's own calls find them.
+        ASSERT_EQ(ogl2_part_triangles_ensure(d.doc, p), 1) << p;
+        ASSERT_EQ(doc_part_vertex_normals_ensure(d.doc, p), 1) << p;
+        ASSERT_GE(ogl2_part_triangles_ensure(serial.doc, p), 0);
+        ASSERT_GE(doc_part_vertex_normals_ensure(serial.doc, p), 0);
+        int count = 0, serial_count = 0;
+        const int *corners = nullptr, *serial_corners = nullptr;
+        ASSERT_EQ(ogl2_part_triangles_get(*d, p, &count, &corners), 0);
+        ASSERT_EQ(ogl2_part_triangles_get(*serial, p, &serial_count, &serial_corners), 0);
+        ASSERT_EQ(count, serial_count) << p;
+        ASSERT_GT(count, 0) << p;
+        EXPECT_EQ(std::memcmp(corners + 3, serial_corners + 3, sizeof(int) * 3 * count), 0) << p;
+        int normals = 0, serial_normals = 0;
+        const double* n = doc_part_corner_normals(d.doc, p, &normals);
+        const double* sn = doc_part_corner_normals(serial.doc, p, &serial_normals);
+        ASSERT_TRUE(n && sn) << p;
+        ASSERT_EQ(normals, serial_normals) << p;
+        EXPECT_EQ(std::memcmp(n + 9, sn + 9, sizeof(double) * 9 * normals), 0) << p;
+        const PartNormalCache& e = d->normals[p];
+        const PartNormalCache& se = serial->normals[p];
+        ASSERT_EQ(e.face_count, se.face_count) << p;
+        EXPECT_EQ(
+            std::memcmp(e.face_normals + 3, se.face_normals + 3, sizeof(double) * 3 * e.face_count),
+            0)
+            << p;
+    }
+}
+
+// The face normals switch the UCS off and on around their reading: with it
+// on, nothing is made ahead, and the builds make them one by one.
+TEST_F(FaceModels, NothingIsMadeAheadWhileTheUcsIsOn) {
+    constexpr int kParts = 3000;
+    add_mixed_parts(d.doc, kParts);
+    set_ucs_quarter_turn(d.doc);
+    std::vector<int> parts(kParts);
+    std::iota(parts.begin(), parts.end(), 1);
+    ogl2_face_models_prepare(d.doc, parts);
+    EXPECT_EQ(input_ucs_enabled(d.doc, -1), 1);
+    for (int p = 1; p <= kParts; ++p) ASSERT_EQ(ogl2_part_triangles_ensure(d.doc, p), 0) << p;
 }
 
 }  // namespace KV_FILE_ID
