@@ -143,48 +143,51 @@ std::size_t slot_of(uint64_t hash, int shift) {
 }  // namespace
 
 PLInternMemo::~PLInternMemo() {
-    for (const Slot& slot : slots_) {
-        if (slot.entry) pl_release_interned(table_, text_of(slot.entry));
-    }
+    for (PLInternedText* entry : entries_) pl_release_interned(table_, text_of(entry));
 }
 
 const char* PLInternMemo::intern(const char* text, uint32_t* id) {
     if (!text) return nullptr;
     const std::size_t length = std::strlen(text);
-    const uint64_t hash = memo_hash(text, length);
-    // One probe finds the text or the free slot where it goes.
+    const auto hash = static_cast<uint32_t>(memo_hash(text, length));
+    // One probe finds the text or the free slot where it goes; the text of
+    // an entry is read only when hash and length agree.
     std::size_t s = 0;
     if (!slots_.empty()) {
         const std::size_t mask = slots_.size() - 1;
-        for (s = slot_of(hash, shift_); slots_[s].entry; s = (s + 1) & mask) {
-            PLInternedText* entry = slots_[s].entry;
-            if (slots_[s].hash == hash && static_cast<std::size_t>(entry->length) == length &&
-                std::memcmp(text_of(entry), text, length) == 0) {
+        for (s = slot_of(hash, shift_); slots_[s].id_next != 0; s = (s + 1) & mask) {
+            if (slots_[s].hash != hash) continue;
+            const uint32_t number = slots_[s].id_next - 1;
+            if (lengths_[number] != length) continue;
+            PLInternedText* entry = entries_[number];
+            if (std::memcmp(text_of(entry), text, length) == 0) {
                 ++entry->uses;
-                if (id) *id = slots_[s].id;
+                if (id) *id = number;
                 return text_of(entry);
             }
         }
     }
     const char* shared = pl_intern_text(table_, text);
     if (!shared) return nullptr;
-    if (2 * (used_ + 1) > slots_.size()) {
-        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()), Slot{0, nullptr, 0});
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()), Slot{0, 0});
         old.swap(slots_);
         shift_ = 64 - std::countr_zero(slots_.size());
         for (const Slot& slot : old) {
-            if (!slot.entry) continue;
+            if (slot.id_next == 0) continue;
             std::size_t t = slot_of(slot.hash, shift_);
-            while (slots_[t].entry) t = (t + 1) & (slots_.size() - 1);
+            while (slots_[t].id_next != 0) t = (t + 1) & (slots_.size() - 1);
             slots_[t] = slot;
         }
         s = slot_of(hash, shift_);
-        while (slots_[s].entry) s = (s + 1) & (slots_.size() - 1);
+        while (slots_[s].id_next != 0) s = (s + 1) & (slots_.size() - 1);
     }
     PLInternedText* entry = entry_of_text(shared);
     ++entry->uses;  // the memo's own
-    const auto number = static_cast<uint32_t>(used_++);
-    slots_[s] = Slot{hash, entry, number};
+    const auto number = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(entry);
+    lengths_.push_back(static_cast<uint32_t>(length));
+    slots_[s] = Slot{hash, number + 1};
     if (id) *id = number;
     return shared;
 }

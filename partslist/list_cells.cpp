@@ -354,11 +354,12 @@ int pl_part_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLC
         // The text interned through the memo, the cell's old text let go.
         const char* shared = has_text(*out) ? memo->intern(out->text, text_id) : nullptr;
         if (shared || !has_text(*out)) {
-            pl_clear_cell_text(&cell, &list->interned);
-            pl_clear_cell_text(out, nullptr);
+            if (cell.text) pl_clear_cell_text(&cell, &list->interned);
+            if (out->text && (out->flags & kPLCellOwned)) std::free(out->text);
             cell.number = out->number;
             cell.text = const_cast<char*>(shared);
-            cell.flags = out->flags | kPLCellCached | (shared ? kPLCellText | kPLCellInterned : 0);
+            cell.flags = (out->flags & ~(kPLCellText | kPLCellOwned | kPLCellInterned)) |
+                         kPLCellCached | (shared ? kPLCellText | kPLCellInterned : 0);
             // Lend the cached text rather than keep a second copy.
             out->text = cell.text;
             out->flags = cell.flags & ~(kPLCellCached | kPLCellInterned | kPLCellOwned);

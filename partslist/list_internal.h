@@ -57,14 +57,16 @@ public:
     const char* intern(const char* text, uint32_t* id = nullptr);
 
 private:
+    // A slot of the hash table: eight bytes, so that the table of a few
+    // thousand texts stays in the nearest cache.
     struct Slot {
-        uint64_t hash;  // the memo's own hash of the text, quicker than the table's
-        PLInternedText* entry;
-        uint32_t id;
+        uint32_t hash;     // the memo's own hash of the text, quicker than the table's
+        uint32_t id_next;  // the text's number + 1; 0 for an empty slot
     };
     TreeNode** table_;
     std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::vector<PLInternedText*> entries_;  // by number
+    std::vector<uint32_t> lengths_;         // by number
     int shift_ = 64;
 };
 

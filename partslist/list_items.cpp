@@ -878,10 +878,16 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
                 key = CellKey{kKeyEmpty, 0, 0.0};
             }
             if (value.flags & kPLCellOwned) pl_clear_cell(&value, nullptr);
+            // With its last key the item's class is known.
+            if (k + 1 == width)
+                class_of[i] =
+                    classes.add(static_cast<uint32_t>(i), parents[i], ties[i], &keys[i * width]);
         }
     }
-    for (std::size_t i = 0; i < n; ++i)
-        class_of[i] = classes.add(static_cast<uint32_t>(i), parents[i], ties[i], &keys[i * width]);
+    if (width == 0) {  // counts and row numbers only: the tie-breaks alone
+        for (std::size_t i = 0; i < n; ++i)
+            class_of[i] = classes.add(static_cast<uint32_t>(i), parents[i], ties[i], nullptr);
+    }
     const std::vector<uint32_t> rank = texts.ranks();
     for (CellKey& k : classes.keys) {
         if (k.klass == kKeyText) k.text = rank[k.text];

@@ -336,22 +336,39 @@ TEST_F(EvalFixture, AListBuiltAtOnceMatchesOneFilledPartByPart) {
     }
 }
 
-// A column without a type cannot be evaluated: comparing two items stops at
-// it, and the tie-breaks decide. A list built at once then places its items
-// as the same list filled part by part does (the two parts of one name form
-// a run), without its quicker placing of many items.
-TEST_F(EvalFixture, AColumnWithoutTypeLeavesTheRestToTheTieBreaks) {
-    const std::vector<Col> columns = {{1, 0}, {3, 1}, {0, 0}};
-    const int filled = add_list(columns, 0);
-    ASSERT_EQ(pl_evaluate_list(doc.d, filled), 0);
-    for (const char* name : {"Side", "Shelf", "Side", "Back"}) {
-        part_changed(add_part(name, "Oak", 1), 0x1);
+// Lists whose items the cells cannot tell apart: a column without a type
+// cannot be evaluated, and comparing two items stops at it; a list of counts
+// alone has no cell to compare. The tie-breaks decide the rest, and a list
+// built at once places its items as the same list filled part by part does.
+TEST_F(EvalFixture, ItemsTheCellsCannotTellApartFollowTheTieBreaks) {
+    struct Case {
+        const char* what;
+        std::vector<Col> columns;
+        int rows;
+    };
+    const Case cases[] = {
+        {"no type", {{1, 0}, {3, 1}, {0, 0}}, 3},  // the two parts named "Side" share a row
+        {"counts only", {{1, 0}}, 1},              // every part in one row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int filled = add_list(c.columns, 0);
         ASSERT_EQ(pl_evaluate_list(doc.d, filled), 0);
+        std::vector<int> parts;
+        for (const char* name : {"Side", "Shelf", "Side", "Back"}) {
+            parts.push_back(add_part(name, "Oak", 1));
+            part_changed(parts.back(), 0x1);
+            ASSERT_EQ(pl_evaluate_list(doc.d, filled), 0);
+        }
+        const int built = add_list(c.columns, 0);
+        ASSERT_EQ(pl_evaluate_list(doc.d, built), 0);
+        EXPECT_EQ(pl_visible_row_count(*doc, built), c.rows);
+        EXPECT_EQ(child_orders(doc.d, built), child_orders(doc.d, filled));
+        for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
+            part_changed(*p, 0x800);
+            doc_remove_last_part(doc.d);
+        }
     }
-    const int built = add_list(columns, 0);
-    ASSERT_EQ(pl_evaluate_list(doc.d, built), 0);
-    EXPECT_EQ(pl_visible_row_count(*doc, built), 3);
-    EXPECT_EQ(child_orders(doc.d, built), child_orders(doc.d, filled));
 }
 
 // Columns added to an evaluated list widen the cells of items that live
