@@ -810,7 +810,12 @@ struct WideSlot {
     int32_t link;
     const BvhNodeFloat* parent;  // holds the link's box
     int side;
+    float area;  // of an inner child's box, taken once; below -1 for a leaf or none
 };
+
+WideSlot wide_slot(int32_t link, const BvhNodeFloat* parent, int side) {
+    return {link, parent, side, link > 0 ? child_area(*parent, side) : -INFINITY};
+}
 
 // A binary node whose children become one wide node, that node's number
 // and its depth in the wide tree.
@@ -839,16 +844,14 @@ bool collapse(const BvhNodeFloat* nodes, RtWideNode* wide, WideItem start, int32
         const BvhNodeFloat& b = nodes[p.binary];
         WideSlot slots[kRtWideWidth];
         int count = 0;
-        if (b.left != 0) slots[count++] = {b.left, &b, 0};
-        if (b.right != 0) slots[count++] = {b.right, &b, 1};
+        if (b.left != 0) slots[count++] = wide_slot(b.left, &b, 0);
+        if (b.right != 0) slots[count++] = wide_slot(b.right, &b, 1);
         while (count < kRtWideWidth) {
             int open = -1;
             float largest = -1.0f;
             for (int k = 0; k < count; ++k) {
-                if (slots[k].link <= 0) continue;
-                const float area = child_area(*slots[k].parent, slots[k].side);
-                if (area > largest) {
-                    largest = area;
+                if (slots[k].area > largest) {
+                    largest = slots[k].area;
                     open = k;
                 }
             }
@@ -856,7 +859,8 @@ bool collapse(const BvhNodeFloat* nodes, RtWideNode* wide, WideItem start, int32
             const BvhNodeFloat& inner = nodes[slots[open].link];
             // The left child takes the opened slot, the right one the end,
             // so that no link is lost for a null right child.
-            WideSlot left{inner.left, &inner, 0}, right{inner.right, &inner, 1};
+            WideSlot left = wide_slot(inner.left, &inner, 0),
+                     right = wide_slot(inner.right, &inner, 1);
             if (left.link == 0) std::swap(left, right);
             slots[open] = left;
             if (right.link != 0) slots[count++] = right;
