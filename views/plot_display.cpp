@@ -171,7 +171,15 @@ void Ogl2PlotDisplay::resize_targets() {
     MakeCurrent();
     glFinish();
     ogl2_offscreen_resize(&buffers_, w, h);
-    ogl2_frame_texture_resize(&frame_copy_, w, h, &buffers_);
+    if (ogl2_frame_texture_resize(&frame_copy_, w, h, &buffers_) == 0) {
+        // The sheet's image in the back buffer's pixel layout (blue, green,
+        // red, alpha in a 32-bit word): taking the image from the window is
+        // then a plain copy both ways, read and upload.
+        glBindTexture(GL_TEXTURE_2D, frame_copy_.name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame_copy_.texture_width,
+                     frame_copy_.texture_height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     for (FrameTexture& f : frames_) ogl2_frame_texture_resize(&f, w, h, &buffers_);
     for (GlCanvas* c : {&model_canvas_, &overlay_canvas_}) {
         ogl2_canvas_free(c);
