@@ -160,7 +160,10 @@ PLItemNode* pl_pool_new_item(PLList* list) {
     const PLItemPool::Block* block = nullptr;
     PLItemNode* item = take_slot(pool, &block);
     if (!item) return nullptr;
-    std::memset(static_cast<void*>(item), 0, sizeof(PLItemNode));
+    // A copy of a zeroed item, which the compiler writes as a few vector
+    // stores (a memset of this size became a slow string store).
+    static constexpr PLItemNode kZeroItem{};
+    std::memcpy(static_cast<void*>(item), &kZeroItem, sizeof(PLItemNode));
     if (cells > 0) {
         if (cells <= pool->cells) {
             item->cells = slot_cells(pool, *block, item);
@@ -208,8 +211,18 @@ void pl_pool_drop_all(PLList* list) {
             if (PLCellValue* cells = item->cells) {
                 for (int c = 0; c <= capacity; ++c) {
                     PLCellValue& cell = cells[c];
-                    if (cell.text && (cell.flags & (kPLCellOwned | kPLCellInterned)))
-                        pl_clear_cell_text(&cell, &list->interned);
+                    if (!cell.text || !(cell.flags & (kPLCellOwned | kPLCellInterned))) continue;
+                    // Most uses of an interned text are not its last: one
+                    // less is counted here without the calls (the cell goes
+                    // with its slot).
+                    if (cell.flags & kPLCellInterned) {
+                        auto* entry = reinterpret_cast<PLInternedText*>(cell.text) - 1;
+                        if (entry->uses > 1) {
+                            --entry->uses;
+                            continue;
+                        }
+                    }
+                    pl_clear_cell_text(&cell, &list->interned);
                 }
                 if (cells != cells_at(pool, b, i)) std::free(cells);
             }
