@@ -424,51 +424,6 @@ int pl_column_value_at(Document* doc, int kind, int index, int type, PLCellValue
     return slot_value(doc, s, index, out);
 }
 
-namespace {
-
-const char* part_name_at(const Document& doc, int i) {
-    const auto* names = doc.part_attributes.name;
-    return names && i >= 1 && i <= doc.parts.count ? names[i] : nullptr;
-}
-
-// The texts that the part callbacks read (the getters of the raw columns).
-struct PartTextSource {
-    PLValueFn callback;
-    PLPartTextAt text_at;
-};
-
-#define KV_SOURCE(field) \
-    { part_##field, doc_part_##field }
-constexpr PartTextSource kPartTextSources[] = {
-    {part_name, part_name_at},
-    {part_material_name, doc_part_material},
-    {part_material_path, doc_part_material},
-    {part_core_material, doc_part_core_material},
-    KV_SOURCE(article_number),
-    KV_SOURCE(designation),
-    KV_SOURCE(dimension_text),
-    KV_SOURCE(price_text),
-    KV_SOURCE(custom_text1),
-    KV_SOURCE(custom_text2),
-    KV_SOURCE(custom_text3),
-    KV_SOURCE(custom_text4),
-    KV_SOURCE(custom_text5),
-    KV_SOURCE(custom_text6),
-    KV_SOURCE(construction_type),
-    KV_SOURCE(position_number),
-};
-#undef KV_SOURCE
-
-}  // namespace
-
-PLPartTextAt pl_part_text_at(const PLValueSlot* slot) {
-    if (!slot || !slot->callback) return nullptr;
-    for (const PartTextSource& s : kPartTextSources) {
-        if (s.callback == slot->callback) return s.text_at;
-    }
-    return nullptr;
-}
-
 int pl_slot_value_lent(Document* doc, const PLValueSlot* slot, int index, PLCellValue* out) {
     if (!doc || !out || !slot || index <= 0) return KV_BAD_ARG;
     g_lend = true;

@@ -65,13 +65,6 @@ int pl_column_value_lent(Document* doc, int kind, int index, int type, PLCellVal
 // pl_column_value_lent with the value slot of the type and kind found
 // already (a batch of elements asks for one column many times).
 int pl_slot_value_lent(Document* doc, const PLValueSlot* slot, int index, PLCellValue* out);
-// Where the part value callback of a slot reads the Document: the part's
-// fixed-width text (not necessarily terminated inside it; null for a part
-// out of range or an absent column). For reading the texts of the next
-// parts ahead while many parts are evaluated. Null when the callback reads
-// no single text column.
-using PLPartTextAt = const char* (*)(const Document& doc, int index);
-PLPartTextAt pl_part_text_at(const PLValueSlot* slot);
 // The caption in the current language; null when the table has no row.
 const char* pl_column_type_caption(int type);
 // The row's defaults; -1 when the table has no row.

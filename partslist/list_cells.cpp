@@ -389,7 +389,6 @@ PLColumnPlan pl_column_plan(const PLList* list, int c) {
     // The types that raw_value computes itself have no slot to go to.
     if (type >= 1 && type != kPLTypeCount && type != kPLTypeTreeName && type != kPLTypeRowNumber) {
         plan.part_slot = pl_column_type_callback(pl_column_type_row(type), kPLKindPart);
-        plan.part_text_at = pl_part_text_at(plan.part_slot);
     }
     return plan;
 }

@@ -76,8 +76,6 @@ private:
 struct PLColumnPlan {
     int cache_mode = 0;
     const PLValueSlot* part_slot = nullptr;
-    // The part's text in the Document that the slot reads, when it reads one.
-    const char* (*part_text_at)(const Document& doc, int index) = nullptr;
 };
 PLColumnPlan pl_column_plan(const PLList* list, int c);
 

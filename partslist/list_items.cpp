@@ -787,9 +787,6 @@ struct Classes {
     }
 };
 
-// Parts ahead whose texts are asked for in advance.
-constexpr std::size_t kReadAhead = 8;
-
 // The class of every item of the batch; false when a value cannot be
 // evaluated or is no number, where only the one-by-one comparison decides.
 bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& classes,
@@ -835,9 +832,8 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
     }
     // Column by column: the Document keeps each text in a fixed-width
     // column, and on a long list those columns lie far apart and beyond the
-    // caches. One column at a time is read as one stream, and the text of a
-    // part a few items ahead is asked for now, so that it arrives while
-    // this one is evaluated.
+    // caches. One column at a time is read as one stream, which the
+    // processor fetches ahead by itself.
     Scratch<CellKey> all_keys;
     std::vector<CellKey>& keys = *all_keys;
     keys.resize(n * width);
@@ -845,10 +841,6 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
         const int c = ctx.compared[k];
         const PLColumnPlan& plan = plans[k];
         for (std::size_t i = 0; i < n; ++i) {
-            if (plan.part_text_at && i + kReadAhead < n && part_index[i + kReadAhead] > 0) {
-                if (const char* text = plan.part_text_at(*ctx.doc, part_index[i + kReadAhead]))
-                    __builtin_prefetch(text);
-            }
             PLCellValue* cells = part_cells[i];
             PLCellValue value{};
             uint32_t number = UINT32_MAX;
