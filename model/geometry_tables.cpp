@@ -777,6 +777,29 @@ int doc_edge_draw_class(const Document& doc, int /*ignored*/, int edge) {
     return 0;
 }
 
+void doc_edge_columns(const Document& doc, int first, int last, EdgeColumns* out) {
+    const EdgeTable& t = doc.edges;
+    *out = EdgeColumns{};
+    out->first = std::max(first, 1);
+    out->last = t.start ? std::min(last, t.capacity) : 0;
+    out->start = t.start;
+    out->end = t.end;
+    out->face1 = t.face1;
+    out->face2 = t.face2;
+    out->pen = t.pen;
+    out->linetype = t.linetype;
+    // The replacements of the edge-attribute display need the attribute
+    // records; without them no edge has any.
+    const AppSettings& s = doc.settings;
+    if (t.attributes == nullptr || (!s.Zeige_fraesattribute && !s.Zeige_kantenattribute)) return;
+    if (!doc_edge_attributes_display(const_cast<Document*>(&doc), -1)) return;
+    out->attributes = t.attributes;
+    out->router_shown = s.Zeige_fraesattribute != 0;
+    out->banding_shown = s.Zeige_kantenattribute != 0;
+    out->router_linetype = doc.display_pen[5];
+    out->banding_linetype = doc.display_pen[13];
+}
+
 void doc_free_edges(EdgeTable* table) {
     free_column(table->start);
     free_column(table->end);

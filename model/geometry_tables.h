@@ -112,6 +112,59 @@ int doc_edge_is_hard(const Document& doc, int ignored, int edge);
 int doc_edge_draw_class(const Document& doc, int ignored, int edge);
 void doc_free_edges(EdgeTable* table);
 
+// A run of edges read column by column, for loops over a part's edges that
+// would otherwise make a call per edge and column. The pointers are indexed
+// by absolute edge number and hold first..last: the run asked for, cut to
+// 1..capacity (last < first when none of it lies there). An edge cut off
+// reads as the single-edge accessors answer outside the room: draw class 0,
+// not drawn. The readers below answer for an edge in first..last what those
+// accessors answer.
+struct EdgeColumns {
+    int first;
+    int last;
+    const int* start;
+    const int* end;
+    const int* face1;
+    const int* face2;
+    const int* pen;
+    const int* linetype;
+    // Edge-attribute display (doc_edge_display_pen_linetype): the records,
+    // null where no replacement can happen; whether a positive milling value
+    // and edge banding replace the line type, and with which.
+    const EdgeAttributes* attributes;
+    bool router_shown;
+    bool banding_shown;
+    int router_linetype;
+    int banding_linetype;
+};
+void doc_edge_columns(const Document& doc, int first, int last, EdgeColumns* out);
+// doc_edge_draw_class.
+inline int doc_edge_columns_draw_class(const EdgeColumns& c, int edge) {
+    if (c.start[edge] > 0) return 2;
+    if (c.end[edge] > 0) return c.face2[edge] == 0 ? 2 : 1;
+    return 0;
+}
+// doc_edge_display_pen_linetype.
+inline void doc_edge_columns_display_pen_linetype(const EdgeColumns& c, int edge, int* linetype,
+                                                  int* pen, int* linetype_copy, int* special) {
+    const int lt = c.linetype[edge];
+    const int p = c.pen[edge];
+    *linetype = *linetype_copy = lt >= 1 && lt <= 20 ? lt : 1;
+    *pen = p >= 1 && p <= 10 ? p : 1;
+    *special = 0;
+    if (c.attributes == nullptr) [[likely]]
+        return;
+    const EdgeAttributes& a = c.attributes[edge];
+    if (c.router_shown && a.router_value > 0.0) {
+        *linetype = c.router_linetype;
+        *special = 1;
+    }
+    if (c.banding_shown && a.banding_present != 0) {
+        *linetype = c.banding_linetype;
+        *special = 1;
+    }
+}
+
 // ---- faces -----------------------------------------------------------------------
 
 int doc_face_count(Document* doc, int value);

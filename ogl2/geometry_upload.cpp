@@ -167,16 +167,28 @@ bool upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data, int
 
 // Point n's coordinates straight from the Document's table (as doc_point
 // reads them: zeros for a number outside it). The builders read every corner
-// and edge end this way, without a call or a copy of the part's points.
-inline void point_at(const Document& doc, int n, double out[3]) {
-    const PointTable& t = doc.points;
-    if (n < 1 || n > t.capacity || t.coords == nullptr) {
-        out[0] = out[1] = out[2] = 0.0;
-        return;
+// and edge end this way, without a call or a copy of the part's points; the
+// table's room is taken once, so each read tests one range.
+class PointReader {
+public:
+    explicit PointReader(const Document& doc)
+        : coords_(doc.points.coords),
+          room_(doc.points.coords != nullptr
+                    ? static_cast<unsigned>(std::max(doc.points.capacity, 0))
+                    : 0u) {}
+    void operator()(int n, double out[3]) const {
+        if (static_cast<unsigned>(n) - 1u >= room_) [[unlikely]] {
+            out[0] = out[1] = out[2] = 0.0;
+            return;
+        }
+        const double* c = coords_ + 3 * static_cast<std::size_t>(n) + 1;
+        out[0] = c[0], out[1] = c[1], out[2] = c[2];
     }
-    const double* c = t.coords + 3 * static_cast<std::size_t>(n) + 1;
-    out[0] = c[0], out[1] = c[1], out[2] = c[2];
-}
+
+private:
+    const double* coords_;
+    unsigned room_;
+};
 
 // ---- sorting edge records -------------------------------------------------------------
 
@@ -206,21 +218,25 @@ bool field15(int v, std::uint64_t* out) {
 }
 
 // A number that orders pairs as ogl2_edge_record_compare (shader:
-// ogl2_edge_record_compare_shader) orders their first records; false when a
-// value is too large to be packed.
-bool pair_key(const EdgeVertexRecord& r, bool shader, std::uint64_t* key) {
+// ogl2_edge_record_compare_shader) orders their first records, from the
+// fields of those records; false when a value is too large to be packed.
+bool fields_key(int flags, int linetype, int own_pen, int wider, bool shader, std::uint64_t* key) {
     const std::uint64_t tail =
-        (r.flags & kEdgeHighlighted ? 2u : 0u) | (r.flags & kEdgeNoFaces ? 1u : 0u);
+        (flags & kEdgeHighlighted ? 2u : 0u) | (flags & kEdgeNoFaces ? 1u : 0u);
     if (shader) {
         *key = tail;
         return true;
     }
-    std::uint64_t lt = 0, pen = 0, wider = 0;
-    if (!field15(r.linetype, &lt) || !field15(r.own_pen, &pen) || !field15(r.wider, &wider))
+    std::uint64_t lt = 0, pen = 0, wider_bits = 0;
+    if (!field15(linetype, &lt) || !field15(own_pen, &pen) || !field15(wider, &wider_bits))
         return false;
-    *key = (std::uint64_t(r.flags & kEdgeOutline ? 1 : 0) << 47) | (lt << 32) | (pen << 17) |
-           (wider << 2) | tail;
+    *key = (std::uint64_t(flags & kEdgeOutline ? 1 : 0) << 47) | (lt << 32) | (pen << 17) |
+           (wider_bits << 2) | tail;
     return true;
+}
+
+bool pair_key(const EdgeVertexRecord& r, bool shader, std::uint64_t* key) {
+    return fields_key(r.flags, r.linetype, r.own_pen, r.wider, shader, key);
 }
 
 // Sorts with the comparison itself, for values beyond the packed keys.
@@ -234,6 +250,49 @@ void order_pairs_compared(const EdgeVertexRecord* records, bool shader, EdgeScra
         if (k == 0 || compare(rec(s.order[k]), rec(s.order[k - 1])) != 0)
             s.runs.emplace_back(static_cast<int>(k), 0);
         ++s.runs.back().second;
+    }
+}
+
+// The order of the record pairs (each edge's start and end stay together)
+// by the fixed-function or the shader sort into s.order, and the runs of
+// pairs that compare equal into s.runs. Stable, so that equal edges keep the
+// model's order (and the widest pen of a run, the first of equals, does not
+// depend on the sort). A part's edges fall into a handful of distinct keys,
+// so the pairs are counted into them and placed, without comparing records.
+// false when memory fails.
+// The pair's key into its bucket (s.buckets, s.bucket_of); `last` is the
+// bucket of the pair before, which the next pair most often shares.
+inline void bucket_pair(std::size_t pair, std::uint64_t key, std::size_t& last, EdgeScratch& s) {
+    if (s.buckets.empty() || s.buckets[last].first != key) {
+        last = 0;
+        while (last < s.buckets.size() && s.buckets[last].first != key) ++last;
+        if (last == s.buckets.size()) s.buckets.emplace_back(key, 0);
+    }
+    ++s.buckets[last].second;
+    s.bucket_of[pair] = static_cast<int>(last);
+}
+
+// From the pairs' buckets: s.order and s.runs. Each bucket is one run; they
+// follow each other in key order, and the pairs of a bucket keep theirs.
+void place_buckets(std::size_t pairs, EdgeScratch& s) {
+    s.order.resize(pairs);
+    s.runs.clear();
+    s.starts.resize(s.buckets.size());
+    s.ranked.resize(s.buckets.size());
+    std::iota(s.ranked.begin(), s.ranked.end(), 0);
+    std::sort(s.ranked.begin(), s.ranked.end(), [&](int a, int b) {
+        return s.buckets[std::size_t(a)].first < s.buckets[std::size_t(b)].first;
+    });
+    int slot = 0;
+    for (int which : s.ranked) {
+        const int size = s.buckets[static_cast<std::size_t>(which)].second;
+        s.starts[static_cast<std::size_t>(which)] = slot;
+        s.runs.emplace_back(slot, size);
+        slot += size;
+    }
+    for (std::size_t i = 0; i < pairs; ++i) {
+        int& next = s.starts[static_cast<std::size_t>(s.bucket_of[i])];
+        s.order[static_cast<std::size_t>(next++)] = static_cast<int>(i);
     }
 }
 
@@ -258,32 +317,9 @@ bool order_pairs(int count, const EdgeVertexRecord* records, bool shader, EdgeSc
                 order_pairs_compared(records, shader, s);
                 return true;
             }
-            if (s.buckets.empty() || s.buckets[last].first != k) {
-                last = 0;
-                while (last < s.buckets.size() && s.buckets[last].first != k) ++last;
-                if (last == s.buckets.size()) s.buckets.emplace_back(k, 0);
-            }
-            ++s.buckets[last].second;
-            s.bucket_of[i] = static_cast<int>(last);
+            bucket_pair(i, k, last, s);
         }
-        // Each bucket is one run; they follow each other in key order.
-        s.starts.resize(s.buckets.size());
-        s.ranked.resize(s.buckets.size());
-        std::iota(s.ranked.begin(), s.ranked.end(), 0);
-        std::sort(s.ranked.begin(), s.ranked.end(), [&](int a, int b) {
-            return s.buckets[std::size_t(a)].first < s.buckets[std::size_t(b)].first;
-        });
-        int slot = 0;
-        for (int which : s.ranked) {
-            const int size = s.buckets[static_cast<std::size_t>(which)].second;
-            s.starts[static_cast<std::size_t>(which)] = slot;
-            s.runs.emplace_back(slot, size);
-            slot += size;
-        }
-        for (std::size_t i = 0; i < pairs; ++i) {
-            int& next = s.starts[static_cast<std::size_t>(s.bucket_of[i])];
-            s.order[static_cast<std::size_t>(next++)] = static_cast<int>(i);
-        }
+        place_buckets(pairs, s);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -334,7 +370,15 @@ private:
     std::size_t step_[4];
 };
 
-constexpr int kFixedWidths[4] = {12, 4, 4, 4};      // position, pen, length, edge flag
+constexpr int kFixedWidths[4] = {12, 4, 4, 4};  // position, pen, length, edge flag
+// A vertex of the fixed-function layout as a store holds it.
+struct FixedStoreVertex {
+    float x, y, z;
+    float pen;
+    float length;
+    unsigned char flag[4];
+};
+static_assert(sizeof(FixedStoreVertex) == kEdgeFixedVertexBytes);
 constexpr int kProgramWidths[4] = {12, 12, 4, 16};  // position, normal, length, 4 ints
 // In a shared store the four attributes of the pen-line layout are a byte
 // each (GL reads them into the same integer attribute): 32 bytes a vertex
@@ -619,18 +663,31 @@ void ogl2_edge_display_attributes(Document* doc, int /*part*/, int edge, int hid
 
 namespace {
 
-// The records of the part's drawn edges into `out` (two per edge); -1 when
-// the part has no edges or memory fails.
-int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVertexRecord>& out) {
-    out.clear();
+// The records of the part's drawn edges into `out` (two per edge), their
+// number into *count; -1 when the part has no edges or memory fails. `out`
+// only grows, so that the records are not cleared before they are written. With `keys` (0 the
+// fixed-function sort, 1 the shader sort) the pairs are also counted into the buckets of their sort
+// keys as they are made (s.buckets, s.bucket_of), and *bucketed says whether every key could be
+// packed.
+int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVertexRecord>& out,
+                       int* count, int keys = -1, bool* bucketed = nullptr) {
+    *count = 0;
+    if (bucketed != nullptr) *bucketed = false;
     PartSelectionFlags sel{};
     if (ogl2_part_edge_face_flags(doc, part, &sel) < 0) return -1;
     if (doc_part_has_no_edges(*doc, part) || sel.edge_count < 1) {
         ogl2_part_selection_flags_free(&sel);
         return -1;
     }
+    EdgeScratch& scr = edge_scratch();
+    bool keyed = keys >= 0;
     try {
-        out.resize(2 * static_cast<size_t>(sel.edge_count));
+        if (out.size() < 2 * static_cast<size_t>(sel.edge_count))
+            out.resize(2 * static_cast<size_t>(sel.edge_count));
+        if (keyed) {
+            scr.bucket_of.resize(static_cast<size_t>(sel.edge_count));
+            scr.buckets.clear();
+        }
     } catch (const std::bad_alloc&) {
         ogl2_part_selection_flags_free(&sel);
         return -1;
@@ -640,18 +697,63 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
     const double* chain = nullptr;
     int chain_count = 0;
     const bool gl_2_0 = ogl2_gl_features().gl_2_0;
+    // The edges inside the table's room are read column by column; any
+    // outside it (a damaged file) one by one, as the accessors answer.
+    const int last_edge = sel.first_edge + sel.edge_count - 1;
+    EdgeColumns cols{};
+    doc_edge_columns(*doc, sel.first_edge, last_edge, &cols);
+    const AppSettings& settings = doc->settings;
+    int visibility_filter = -1;  // asked once, for the first selected edge
+    const PointReader point_at(*doc);
     EdgeVertexRecord* const dst = out.data();
-    std::size_t n = 0;
-    for (int edge = sel.first_edge; edge < sel.first_edge + sel.edge_count; ++edge) {
+    std::size_t n = 0, last_bucket = 0;
+    for (int edge = sel.first_edge; edge <= last_edge; ++edge) {
         int hl = 0, cls = 0, dp = 1, lt = 1, own = 1, wider = 0;
-        display_attributes(doc, edge, hidden, &sel, gl_2_0, &hl, &cls, &dp, &lt, &own, &wider);
-        if (cls == 0) continue;
         int a = 0, b = 0, f1 = 0, f2 = 0;
-        doc_edge_points(*doc, 0, edge, &a, &b);
-        doc_edge_faces(*doc, 0, edge, &f1, &f2);
+        if (edge >= cols.first && edge <= cols.last) [[likely]] {
+            // ogl2_edge_display_attributes on the columns.
+            f1 = cols.face1[edge];
+            f2 = cols.face2[edge];
+            int sf = sel.part_flag;
+            if (sel.edge_flags != nullptr)
+                sf |= flag_at(sel.edge_flags, sel.first_edge, sel.edge_count, edge);
+            if (sel.face_flags != nullptr) {
+                for (int f : {f1, f2}) {
+                    if (f != 0) sf |= flag_at(sel.face_flags, sel.first_face, sel.face_count, f);
+                }
+            }
+            cls = doc_edge_columns_draw_class(cols, edge);
+            if (cls == 1 && !gl_2_0) cls = 2;
+            if (sf != 0) {
+                if (visibility_filter < 0) visibility_filter = pick_edge_visibility_filter(-1);
+                if (visibility_filter > 1) cls = 2;
+            }
+            if (cls == 0) continue;
+            int shown = 1, pen = 1, before = 1, replaced = 0;
+            doc_edge_columns_display_pen_linetype(cols, edge, &shown, &pen, &before, &replaced);
+            if (sf != 0) {
+                hl = 1;
+                dp = doc->display_pen[(sf & 2) ? kPenSecondState : kPenSelected];
+                wider = 1;
+                own = hidden ? settings.UkpenSolid : pen;
+                lt = hidden ? settings.UkLtSolid : 1;
+            } else {
+                wider = replaced;
+                dp = hidden ? settings.UkpenSolid : (replaced ? shown : pen);
+                own = hidden ? settings.UkpenSolid : pen;
+                lt = hidden ? settings.UkLtSolid : before;
+            }
+            a = std::abs(cols.start[edge]);
+            b = std::abs(cols.end[edge]);
+        } else {
+            display_attributes(doc, edge, hidden, &sel, gl_2_0, &hl, &cls, &dp, &lt, &own, &wider);
+            if (cls == 0) continue;
+            doc_edge_points(*doc, 0, edge, &a, &b);
+            doc_edge_faces(*doc, 0, edge, &f1, &f2);
+        }
         double pa[3] = {}, pb[3] = {};
-        point_at(*doc, a, pa);
-        point_at(*doc, b, pb);
+        point_at(a, pa);
+        point_at(b, pb);
         double la = 0, lb = 0;
         if (lt > 1) {
             if (!lengths) {
@@ -679,6 +781,13 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
         }
         const int flags = (hl ? kEdgeHighlighted : 0) + (cls == 1 ? kEdgeOutline : 0) +
                           (f1 == 0 && f2 == 0 ? kEdgeNoFaces : 0);
+        if (keyed) {
+            std::uint64_t key = 0;
+            if (fields_key(flags, lt, own, wider, keys == 1, &key))
+                bucket_pair(n / 2, key, last_bucket, scr);
+            else
+                keyed = false;
+        }
         auto put = [&](const double* p, double length, const double* nrm) {
             dst[n++] = EdgeVertexRecord{flags,
                                         static_cast<float>(p[0]),
@@ -697,7 +806,8 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
         put(pb, lb, nb);
     }
     ogl2_part_selection_flags_free(&sel);
-    out.resize(n);
+    *count = static_cast<int>(n);
+    if (bucketed != nullptr) *bucketed = keyed;
     return 0;
 }
 
@@ -708,12 +818,13 @@ int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
     *count = 0;
     *records = nullptr;
     std::vector<EdgeVertexRecord>& built = edge_scratch().records;
-    if (build_edge_records(doc, part, hidden, built) < 0) return -1;
+    int n = 0;
+    if (build_edge_records(doc, part, hidden, built, &n) < 0) return -1;
     auto* out = static_cast<EdgeVertexRecord*>(
-        std::malloc(std::max<size_t>(built.size(), 1) * sizeof(EdgeVertexRecord)));
+        std::malloc(std::max<size_t>(static_cast<size_t>(n), 1) * sizeof(EdgeVertexRecord)));
     if (out == nullptr) return -1;
-    std::copy(built.begin(), built.end(), out);
-    *count = static_cast<int>(built.size());
+    std::copy(built.begin(), built.begin() + n, out);
+    *count = n;
     *records = out;
     return 0;
 }
@@ -819,29 +930,35 @@ int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* re
         kinds |= flags & 7;
     }
     auto write = [&](unsigned char* data, auto interleaved) {
-        FieldWriter<decltype(interleaved)::value> out(data, static_cast<std::size_t>(vertices),
-                                                      kFixedWidths);
+        constexpr bool in_store = decltype(interleaved)::value;
+        FieldWriter<in_store> out(data, static_cast<std::size_t>(vertices), kFixedWidths);
         std::size_t v = 0;
         auto put_vertex = [&](float x, float y, float z, int pen, float length, bool starts) {
-            const float position[3] = {x, y, z};
-            const float pen_coordinate[1] = {static_cast<float>(pen)};
-            const float run_length[1] = {length};
-            const unsigned char edge_flag[4] = {static_cast<unsigned char>(starts ? 255 : 0), 0, 0,
-                                                0};
-            out.put(0, v, position);
-            out.put(1, v, pen_coordinate);
-            out.put(2, v, run_length);
-            out.put(3, v, edge_flag);
+            const unsigned char flag = starts ? 255 : 0;
+            if constexpr (in_store) {
+                // A store's vertex whole, in one write.
+                const FixedStoreVertex vertex{
+                    x, y, z, static_cast<float>(pen), length, {flag, 0, 0, 0}};
+                std::memcpy(data + v * sizeof(FixedStoreVertex), &vertex, sizeof(vertex));
+            } else {
+                const float position[3] = {x, y, z};
+                const float pen_coordinate[1] = {static_cast<float>(pen)};
+                const float run_length[1] = {length};
+                const unsigned char edge_flag[4] = {flag, 0, 0, 0};
+                out.put(0, v, position);
+                out.put(1, v, pen_coordinate);
+                out.put(2, v, run_length);
+                out.put(3, v, edge_flag);
+            }
             ++v;
         };
-        for (std::size_t k = 0; k < n; ++k) {
-            const EdgeVertexRecord& rec = sorted[k];
+        // One end of an edge (`start` or not) with the edge's other end.
+        auto put_record = [&](const EdgeVertexRecord& rec, const EdgeVertexRecord& other,
+                              bool start) {
             put_vertex(rec.x, rec.y, rec.z, rec.display_pen, rec.running_length, true);
             if (rec.flags & kEdgeOutline) {
                 // The edge's other end and a third point that make a triangle
                 // facing the way the face of this end faces.
-                const bool start = (k % 2) == 0;
-                const EdgeVertexRecord& other = sorted[start ? k + 1 : k - 1];
                 put_vertex(other.x, other.y, other.z, other.display_pen, other.running_length,
                            false);
                 const double d[3] = {other.x - rec.x, other.y - rec.y, other.z - rec.z};
@@ -852,6 +969,12 @@ int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* re
                            static_cast<float>(rec.y + sign * c[1]),
                            static_cast<float>(rec.z + sign * c[2]), rec.display_pen, 0.0f, false);
             }
+        };
+        // The sorted records pair by pair: an edge's start, then its end.
+        for (std::size_t k = 0; k < n / 2; ++k) {
+            const EdgeVertexRecord* pair = &records[2 * static_cast<std::size_t>(s.order[k])];
+            put_record(pair[0], pair[1], true);
+            put_record(pair[1], pair[0], false);
         }
     };
     return finish_edge_buffer(SharedBufferKind::FixedEdges, buffer, runs, run_count, kinds,
@@ -954,14 +1077,25 @@ int ogl2_edge_buffer_shader_layout(Document* doc, EdgeVertexBuffer* buffer, int 
 int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, int hidden) {
     ogl2_edge_buffer_free(buffer);
     EdgeScratch& s = edge_scratch();
-    if (build_edge_records(doc, part, hidden, s.records) < 0) return -1;
-    const int count = static_cast<int>(s.records.size());
+    const bool shader = doc->settings.line_program == 2;
+    // The sort keys are counted into their buckets while the records are
+    // made; only when a key cannot be packed are the records sorted apart.
+    bool bucketed = false;
+    int count = 0;
+    if (build_edge_records(doc, part, hidden, s.records, &count, shader ? 1 : 0, &bucketed) < 0)
+        return -1;
     if (count == 0) {
         buffer->valid = 1;
         return 1;
     }
-    const bool shader = doc->settings.line_program == 2;
-    if (!order_pairs(count, s.records.data(), shader, s)) return -1;
+    try {
+        if (bucketed)
+            place_buckets(static_cast<std::size_t>(count / 2), s);
+        else if (!order_pairs(count, s.records.data(), shader, s))
+            return -1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     return shader ? shader_layout(doc, buffer, count, s.records.data(), s, true)
                   : fixed_layout(buffer, count, s.records.data(), s, true);
 }
@@ -991,6 +1125,13 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
     long listed = 0;
     for (int f = 1; f <= faces; ++f) listed += std::max(runs[2 * f + 1], 0);
     const int n = 3 * static_cast<int>(std::min<long>(listed, std::max(triangles, 0)));
+    const PointReader point_at(*doc);
+    // Without a mapping every corner has the same texture coordinates.
+    const bool mapped = frame.kind >= kMappingPlanar && frame.kind <= kMappingCylindrical;
+    float plain_uv[3][2];
+    static constexpr double kOrigin[3] = {};
+    ogl2_face_texture_coords(&frame, kOrigin, kOrigin, kOrigin, plain_uv[0], plain_uv[1],
+                             plain_uv[2]);
     // Writes the n vertices; false on a negative corner index.
     auto write = [&](FaceVertex* v) {
         int written = 0;
@@ -1008,10 +1149,13 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
                 for (int c = 0; c < 3; ++c) {
                     const int index = all[3 * t + c];
                     if (index < 0) return false;
-                    point_at(*doc, first_point - 1 + index, p[c]);
+                    point_at(first_point - 1 + index, p[c]);
                 }
-                float uv[3][2];
-                ogl2_face_texture_coords(&frame, p[0], p[1], p[2], uv[0], uv[1], uv[2]);
+                float mapped_uv[3][2];
+                if (mapped)
+                    ogl2_face_texture_coords(&frame, p[0], p[1], p[2], mapped_uv[0], mapped_uv[1],
+                                             mapped_uv[2]);
+                const float(&uv)[3][2] = mapped ? mapped_uv : plain_uv;
                 for (int c = 0; c < 3; ++c) {
                     out[c] = FaceVertex{uv[c][0],
                                         uv[c][1],

@@ -198,4 +198,66 @@ TEST_F(CacheGl, PenLineEdgesTakeByteAttributesInAStore) {
     for (std::size_t k = 0; k < m; ++k) EXPECT_EQ(i32(ints, 28 * m + 16 * k), 300) << k;
 }
 
+// On the fixed-function path a part's edges lie in a shared store as 24-byte
+// vertices (position, pen, running length, edge flag) and read back as the
+// planar layout of a buffer of their own holds them, outline triangles and
+// dashed edges included.
+TEST_F(CacheGl, FixedFunctionEdgesInAStoreMatchTheirOwnBuffer) {
+    d->settings.line_program = kLinePathFixed;
+    const int box = add_solid(d.doc, box_spec(1, 2, 3));
+    const int first = doc_part_first_edge(*d.doc, box);
+    doc_edge_set_linetype_pen(d.doc, box, first, 3, 7);
+    // A soft edge between two faces is drawn only where it outlines the part.
+    int a = 0, b = 0, f1 = 0, f2 = 0;
+    doc_edge_points(*d.doc, 0, first + 1, &a, &b);
+    doc_edge_faces(*d.doc, 0, first + 1, &f1, &f2);
+    ASSERT_NE(f2, 0);
+    doc_edge_set_points(d.doc, 0, first + 1, -a, b);
+    const auto read = [](const GlBufferObject& buf) {
+        std::vector<unsigned char> out(std::size_t(buf.size));
+        glBindBuffer(GL_ARRAY_BUFFER, buf.name);
+        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(buf), buf.size, out.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return out;
+    };
+    const auto f32 = [](const std::vector<unsigned char>& v, std::size_t at) {
+        float x;
+        std::memcpy(&x, v.data() + at, sizeof x);
+        return x;
+    };
+
+    ogl2_shared_buffers_use(0);
+    const EdgeVertexBuffer* own = ogl2_element_edge_buffer(d.doc, box, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_FALSE(ogl2_shared_buffer_is_range(own->buffer));
+    const std::size_t n = std::size_t(own->buffer.size) / kEdgeFixedVertexBytes;
+    ASSERT_GT(n, 0u);
+    const std::vector<unsigned char> planar = read(own->buffer);
+    const int runs = own->run_count;
+    ogl2_element_cache_invalidate(d.doc, box, 0x08, 0, 0, 0, 0);
+
+    ogl2_shared_buffers_use(1);
+    const EdgeVertexBuffer* stored = ogl2_element_edge_buffer(d.doc, box, 0);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(ogl2_shared_buffer_is_range(stored->buffer));
+    ASSERT_EQ(stored->buffer.size, int(n) * kEdgeFixedVertexBytes);
+    EXPECT_EQ(stored->run_count, runs);
+    const std::vector<unsigned char> interleaved = read(stored->buffer);
+    bool dashed = false, outline = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const std::size_t v = k * kEdgeFixedVertexBytes;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(f32(interleaved, v + 4 * c), f32(planar, 12 * k + 4 * c)) << "position";
+        EXPECT_EQ(f32(interleaved, v + 12), f32(planar, 12 * n + 4 * k)) << "pen";
+        EXPECT_EQ(f32(interleaved, v + 16), f32(planar, 16 * n + 4 * k)) << "running length";
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(interleaved[v + 20 + f], planar[20 * n + 4 * k + f]) << "edge flag " << f;
+        dashed = dashed || f32(interleaved, v + 16) > 0;
+        outline = outline || interleaved[v + 20] == 0;
+    }
+    EXPECT_TRUE(dashed) << "the dashed edge's running lengths are there";
+    EXPECT_TRUE(outline) << "the outline triangles are there";
+}
+
 }  // namespace KV_FILE_ID
