@@ -1073,9 +1073,10 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
 }
 
 // One item per shown part, per non-geometric object and, in a tree list,
-// per group, into `items` in that order (not yet in the ring); of elements
-// sharing a key only the first. The index is linked at once from the items
-// sorted by kind and key. 0, or -1 when memory ran out.
+// per group, into `items` in that order (not yet in the ring; in a flat
+// list under the root already); of elements sharing a key only the first.
+// The index is linked at once from the items sorted by kind and key. 0, or
+// -1 when memory ran out.
 int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& items) {
     items.clear();
     Scratch<PLItemNode*> all;
@@ -1092,12 +1093,15 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
     // from them as they are, without sorting or looking for repeated keys.
     bool in_order = true;
     int last_kind = 0, last_key = 0;
+    // A flat list's items all go under the root: they get it while at hand.
+    const bool flat = !(list->flags & 1);
     auto make_all = [&](int kind, int count) {
         for (int i = 1; i <= count; ++i) {
             PLItemNode* item = nullptr;
             const Made m = new_item(doc, list, kind, i, &item);
             if (m == Made::kNoMemory) return false;
             if (!item) continue;
+            if (flat) item->parent = &list->root;
             if (!made.empty() &&
                 compare_elements(last_kind, last_key, kind, item->element_key) >= 0)
                 in_order = false;
@@ -1121,7 +1125,7 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
         for (PLItemNode* item : made) index.push_back(&item->index_link);
         tree_build_sorted(&list->item_index, index.data(), index.size(), nullptr);
         pl_pool_count_indexed(list, static_cast<std::ptrdiff_t>(index.size()));
-        items.assign(made.begin(), made.end());
+        items.swap(made);
         return 0;
     }
     auto before = [](const PLItemNode* a, const PLItemNode* b) {
@@ -1198,7 +1202,6 @@ int pl_evaluate_list(Document* doc, int n) {
             // ring below would find just that.
             if (items.empty()) return 0;
             EvalContext ctx(doc, list);
-            for (PLItemNode* item : items) item->parent = &list->root;
             if (pl_list_has_aggregates(*doc, n) == 1) clear_aggregate_cells(list, &list->root);
             place_level(ctx, items, true);
             return 0;
