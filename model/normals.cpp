@@ -298,6 +298,23 @@ const double* doc_part_corner_normals(Document* doc, int part, int* count) {
     return e->corner_normals;
 }
 
+const double* doc_part_corner_normals_once(Document* doc, int part, PartNormalCache* own,
+                                           int* count) {
+    *count = 0;
+    PartNormalCache* e = entry_of(doc, part);
+    if (e == nullptr || doc->triangles == nullptr || doc->triangles[part].valid != 1)
+        return nullptr;
+    if (e->flags & kCornerNormalsValid) {
+        *count = e->triangle_count;
+        return e->corner_normals;
+    }
+    if (doc_part_face_normals_build(doc, part) < 0 ||
+        doc_part_vertex_normals_compute(doc, part, own, &doc->triangles[part]) != 0)
+        return nullptr;
+    *count = own->triangle_count;
+    return own->corner_normals;
+}
+
 int doc_part_face_vertex_normal(Document* doc, int part, int face, int k, int corner, double* x,
                                 double* y, double* z) {
     if (doc->triangles == nullptr || part < 1 || part > doc->parts.count ||

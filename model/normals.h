@@ -53,6 +53,15 @@ int doc_part_triangle_vertex_normal(Document* doc, int part, int t, int corner, 
 // null (count 0) when they cannot be built. Valid until the part's normals
 // change.
 const double* doc_part_corner_normals(Document* doc, int part, int* count);
+// The same for a reader that needs them once (a face buffer's build): the
+// cached block when it is made, else a block made for the reader alone into
+// *own (the caller frees it with doc_part_normal_cache_free), the part's face
+// normals made first as doc_part_vertex_normals_ensure makes them. A large
+// project then keeps no corner block for every part that only its face
+// buffer read. Null (count 0) when the triangles are not valid or the
+// normals cannot be made.
+const double* doc_part_corner_normals_once(Document* doc, int part, PartNormalCache* own,
+                                           int* count);
 
 // Clears bit 0 / bit 1 of the part's flags.
 void doc_part_face_normals_invalidate(Document* doc, int part);

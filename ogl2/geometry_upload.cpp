@@ -1103,19 +1103,23 @@ int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, in
 // ---- faces ------------------------------------------------------------------------------
 
 int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
-    int rc = ogl2_part_triangles_ensure(doc, part);
+    const int rc = ogl2_part_triangles_ensure(doc, part);
     if (rc < 0) return rc;
-    rc = doc_part_vertex_normals_ensure(doc, part);
-    if (rc < 0) return rc;
+    // The corner normals go into the buffer only: unless the part keeps them
+    // already, they are made for this build and freed after it.
+    struct OwnNormals {
+        PartNormalCache entry{};
+        ~OwnNormals() { doc_part_normal_cache_free(&entry); }
+    } own;
+    int normal_count = 0;
+    const double* normals = doc_part_corner_normals_once(doc, part, &own.entry, &normal_count);
+    if (normals == nullptr) return -1;
     TextureFrame frame{};
     ogl2_texture_frame_setup(doc, part, &frame);
     ogl2_face_buffer_free(buffer);
     int triangles = 0;
     const int* all = nullptr;
     if (ogl2_part_triangles_get(*doc, part, &triangles, &all) < 0) return -1;
-    int normal_count = 0;
-    const double* normals = doc_part_corner_normals(doc, part, &normal_count);
-    if (normals == nullptr) return -1;
     const int* runs = ogl2_part_face_runs(*doc, part);
     if (runs == nullptr) return -1;
     const int first_point = doc_part_first_point(*doc, part);

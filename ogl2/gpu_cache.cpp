@@ -270,7 +270,7 @@ namespace {
 // Below this many parts the threads cost more than they save.
 constexpr std::size_t kPrepareParallelParts = 2048;
 // Parts a thread takes at a time.
-constexpr int kPrepareChunk = 256;
+constexpr std::size_t kPrepareChunk = 256;
 
 // The processors this process may run on, at most eight.
 int prepare_threads() {
@@ -284,32 +284,58 @@ int prepare_threads() {
 
 }  // namespace
 
-void ogl2_face_models_prepare(Document* doc, const std::vector<int>& parts) {
+FaceModelsAhead::FaceModelsAhead(Document* doc, const std::vector<int>& parts)
+    : doc_(doc), parts_(parts) {
     if (parts.size() < kPrepareParallelParts || input_ucs_enabled(doc, -1) != 0) return;
-    const int count = static_cast<int>(parts.size());
-    const int threads = std::min(prepare_threads(), (count + kPrepareChunk - 1) / kPrepareChunk);
-    if (threads < 2) return;
-    std::atomic<int> next{0};
-    // As the face-buffer build asks for them: triangles, then the normals.
-    auto work = [doc, &parts, &next, count] {
-        for (int from; (from = next.fetch_add(kPrepareChunk)) < count;) {
-            const int to = std::min(count, from + kPrepareChunk);
-            for (int i = from; i < to; ++i) {
-                const int p = parts[static_cast<std::size_t>(i)];
-                if (ogl2_part_triangles_ensure(doc, p) >= 0) doc_part_vertex_normals_ensure(doc, p);
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
+    chunks_ = static_cast<int>((parts.size() + kPrepareChunk - 1) / kPrepareChunk);
+    state_ = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(chunks_));
+    // The caller builds while these work; it takes a chunk only when it
+    // finds it untaken.
+    const int threads = std::min(prepare_threads() - 1, chunks_);
+    for (int t = 0; t < threads; ++t) {
         try {
-            pool.emplace_back(work);
+            pool_.emplace_back([this] { work(); });
         } catch (...) {
-            break;  // the threads started, and this one, do the rest
+            break;  // the threads started, and the caller, do the rest
         }
     }
-    work();
-    for (std::thread& t : pool) t.join();
+}
+
+FaceModelsAhead::~FaceModelsAhead() {
+    next_.store(chunks_);  // the threads take no further chunk
+    for (std::thread& t : pool_) t.join();
+}
+
+// As the face-buffer build asks for them: triangles, then the face normals
+// (the build makes the corner normals for itself).
+void FaceModelsAhead::make(int chunk) {
+    const std::size_t from = static_cast<std::size_t>(chunk) * kPrepareChunk;
+    const std::size_t to = std::min(parts_.size(), from + kPrepareChunk);
+    for (std::size_t i = from; i < to; ++i) {
+        const int p = parts_[i];
+        if (ogl2_part_triangles_ensure(doc_, p) >= 0) doc_part_face_normals_build(doc_, p);
+    }
+    state_[static_cast<std::size_t>(chunk)].store(2);
+    state_[static_cast<std::size_t>(chunk)].notify_all();
+}
+
+void FaceModelsAhead::work() {
+    for (int c; (c = next_.fetch_add(1)) < chunks_;) {
+        int free = 0;
+        if (state_[static_cast<std::size_t>(c)].compare_exchange_strong(free, 1)) make(c);
+    }
+}
+
+void FaceModelsAhead::ready(std::size_t i) {
+    if (chunks_ == 0) return;
+    const int c = static_cast<int>(i / kPrepareChunk);
+    std::atomic<int>& state = state_[static_cast<std::size_t>(c)];
+    int free = 0;
+    if (state.compare_exchange_strong(free, 1)) {
+        make(c);
+        return;
+    }
+    state.wait(1);  // taken by a thread: until it is made
 }
 
 void ogl2_element_cache_transform(PartGpuCache* cache, const Matrix4* t) {

@@ -6,6 +6,10 @@
 // hooks of model/services_used.h directly. Prefix ogl2_.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "foundation/renderer_records.h"
@@ -35,12 +39,35 @@ const EdgeVertexBuffer* ogl2_element_built_edge_buffer(Document* doc, int part, 
 FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part);
 // The cached face buffer when it is valid, else null; never builds.
 const FaceVertexBuffer* ogl2_element_built_face_buffer(Document* doc, int part);
-// Makes the triangles and corner normals of the listed parts, the model work
-// of their face-buffer builds, on all processors (the parts are independent
-// and the work needs no GL); the builds then find them made. Does nothing for
-// a few parts or while the UCS is on (the face normals switch it off and on),
-// where the builds make them one by one.
-void ogl2_face_models_prepare(Document* doc, const std::vector<int>& parts);
+// The triangles and face normals of the listed parts, the model work of
+// their face-buffer builds, made on other threads while the caller builds
+// the buffers in the list's order (the parts are independent and the work
+// needs no GL): the threads take the list chunk by chunk from its start, and
+// ready(i) returns once parts[i]'s are made, making them itself when no
+// thread has taken them yet. The builds then find them made. Nothing runs
+// ahead for a few parts or while the UCS is on (the face normals switch it
+// off and on): the builds make them one by one. The list stays unchanged
+// while the object lives; the destructor waits for the threads.
+class FaceModelsAhead {
+public:
+    FaceModelsAhead(Document* doc, const std::vector<int>& parts);
+    ~FaceModelsAhead();
+    FaceModelsAhead(const FaceModelsAhead&) = delete;
+    FaceModelsAhead& operator=(const FaceModelsAhead&) = delete;
+    void ready(std::size_t i);
+
+private:
+    void make(int chunk);
+    void work();
+
+    Document* doc_;
+    const std::vector<int>& parts_;
+    int chunks_ = 0;
+    std::unique_ptr<std::atomic<int>[]> state_;  // a chunk's: 0 free, 1 taken, 2 made
+    std::atomic<int> next_{0};
+    std::vector<std::thread> pool_;
+};
+
 GpuVertexBuffer* ogl2_group_cache_fetch(Document* doc, int group);
 
 // Makes the shared context current, then drops the group's buffer when the

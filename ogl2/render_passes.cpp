@@ -276,15 +276,20 @@ template <class State, class Apply, class Arrays>
 void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
     // Every buffer the pass draws is built and uploaded before its first
     // draw: an upload between draws makes the driver copy or wait for the
-    // store that a queued draw reads. The model work of the builds goes
-    // first, on all processors.
+    // store that a queued draw reads. The model work of the builds is done
+    // ahead on other threads.
     std::vector<int>& unbuilt = unbuilt_parts();
     unbuilt.clear();
     ps.each_part([&](int p) {
         if (!ogl2_element_built_face_buffer(ps.doc, p)) unbuilt.push_back(p);
     });
-    ogl2_face_models_prepare(ps.doc, unbuilt);
-    for (const int p : unbuilt) ogl2_element_face_buffer(ps.doc, p);
+    {
+        FaceModelsAhead ahead(ps.doc, unbuilt);
+        for (std::size_t i = 0; i < unbuilt.size(); ++i) {
+            ahead.ready(i);
+            ogl2_element_face_buffer(ps.doc, unbuilt[i]);
+        }
+    }
     unbuilt.clear();
     DrawRun run(GL_TRIANGLES);
     bool have_state = false;

@@ -1,6 +1,7 @@
 // Face normals and smoothed corner normals of a part, their life cycle
 // through change masks, single triangle normals and the normal arrow.
 #include <cmath>
+#include <vector>
 
 #include "model/change_notify.h"
 #include "model/normals.h"
@@ -99,6 +100,40 @@ TEST_F(Normals, SmoothingAngleDecidesWhetherAFoldIsAveraged) {
             }
         }
     }
+}
+
+// A reader that needs the corner normals once gets the cached block when
+// the part keeps one, else a block of its own with the same values, and the
+// part keeps none.
+TEST_F(Normals, ReadOnceTheyMatchTheCachedOnesAndStayUncached) {
+    const int p = add_fold(d.doc);
+    doc_part_set_smoothing_angle(d.doc, p, 100);
+    ASSERT_EQ(ogl2_part_triangles_ensure(d.doc, p), 0);
+    PartNormalCache own{};
+    int count = 0;
+    const double* once = doc_part_corner_normals_once(d.doc, p, &own, &count);
+    ASSERT_NE(once, nullptr);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(once, own.corner_normals);
+    EXPECT_EQ(d->normals[p].flags & kCornerNormalsValid, 0) << "the part keeps none";
+    EXPECT_NE(d->normals[p].flags & kFaceNormalsValid, 0) << "its face normals are made";
+    const std::vector<double> made(once + 9, once + 9 * (count + 1));
+
+    int cached_count = 0;
+    const double* cached = doc_part_corner_normals(d.doc, p, &cached_count);
+    ASSERT_NE(cached, nullptr);
+    ASSERT_EQ(cached_count, count);
+    EXPECT_EQ(std::vector<double>(cached + 9, cached + 9 * (count + 1)), made);
+
+    PartNormalCache unused{};
+    EXPECT_EQ(doc_part_corner_normals_once(d.doc, p, &unused, &count), cached) << "now cached";
+    EXPECT_EQ(unused.corner_normals, nullptr);
+    doc_part_normal_cache_free(&own);
+
+    // Without valid triangles there is nothing to read.
+    const int q = add_fold(d.doc);
+    EXPECT_EQ(doc_part_corner_normals_once(d.doc, q, &unused, &count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(Normals, ATriangleWithoutAreaLeavesNoNaN) {

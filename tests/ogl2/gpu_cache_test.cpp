@@ -312,13 +312,14 @@ TEST_F(FaceModels, PreparedOnThreadsAsTheBuildsMakeThemOneByOne) {
     add_mixed_parts(serial.doc, kParts);
     std::vector<int> parts(kParts);
     std::iota(parts.begin(), parts.end(), 1);
-    ogl2_face_models_prepare(d.doc, parts);
+    FaceModelsAhead ahead(d.doc, parts);
     for (int p = 1; p <= kParts; ++p) {
         // Made ahead: the build's own calls find them.
+        ahead.ready(static_cast<std::size_t>(p - 1));
         ASSERT_EQ(ogl2_part_triangles_ensure(d.doc, p), 1) << p;
-        ASSERT_EQ(doc_part_vertex_normals_ensure(d.doc, p), 1) << p;
+        ASSERT_EQ(doc_part_face_normals_build(d.doc, p), 1) << p;
         ASSERT_GE(ogl2_part_triangles_ensure(serial.doc, p), 0);
-        ASSERT_GE(doc_part_vertex_normals_ensure(serial.doc, p), 0);
+        ASSERT_GE(doc_part_face_normals_build(serial.doc, p), 0);
         int count = 0, serial_count = 0;
         const int *corners = nullptr, *serial_corners = nullptr;
         ASSERT_EQ(ogl2_part_triangles_get(*d, p, &count, &corners), 0);
@@ -326,12 +327,6 @@ TEST_F(FaceModels, PreparedOnThreadsAsTheBuildsMakeThemOneByOne) {
         ASSERT_EQ(count, serial_count) << p;
         ASSERT_GT(count, 0) << p;
         EXPECT_EQ(std::memcmp(corners + 3, serial_corners + 3, sizeof(int) * 3 * count), 0) << p;
-        int normals = 0, serial_normals = 0;
-        const double* n = doc_part_corner_normals(d.doc, p, &normals);
-        const double* sn = doc_part_corner_normals(serial.doc, p, &serial_normals);
-        ASSERT_TRUE(n && sn) << p;
-        ASSERT_EQ(normals, serial_normals) << p;
-        EXPECT_EQ(std::memcmp(n + 9, sn + 9, sizeof(double) * 9 * normals), 0) << p;
         const PartNormalCache& e = d->normals[p];
         const PartNormalCache& se = serial->normals[p];
         ASSERT_EQ(e.face_count, se.face_count) << p;
@@ -350,7 +345,10 @@ TEST_F(FaceModels, NothingIsMadeAheadWhileTheUcsIsOn) {
     set_ucs_quarter_turn(d.doc);
     std::vector<int> parts(kParts);
     std::iota(parts.begin(), parts.end(), 1);
-    ogl2_face_models_prepare(d.doc, parts);
+    {
+        FaceModelsAhead ahead(d.doc, parts);
+        for (std::size_t i = 0; i < parts.size(); ++i) ahead.ready(i);
+    }
     EXPECT_EQ(input_ucs_enabled(d.doc, -1), 1);
     for (int p = 1; p <= kParts; ++p) ASSERT_EQ(ogl2_part_triangles_ensure(d.doc, p), 0) << p;
 }
