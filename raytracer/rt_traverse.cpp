@@ -40,9 +40,18 @@ float dot3(const float a[3], const float b[3]) {
 }
 
 #if defined(__SSE2__)
-// The same numbers as the scalar set-up below, three axes in one pass:
-// 1 / d is the signed infinity for a zero component, as there.
-void box_ray_setup(BoxRay* br, const RtRay* ray) {
+// The ray set-up of the box tests in vectors, the same numbers as the
+// scalar set-up below with 1 / d the signed infinity for a zero component:
+// per axis (lanes 0 to 2) the origin, the near inverse and the far inverse, and
+// the sign bits of the inverse (1: the direction is negative).
+struct BoxInverse {
+    __m128 origin;
+    __m128 near_inv;
+    __m128 far_inv;
+    int sign;
+};
+
+[[gnu::always_inline]] inline BoxInverse box_inverse(const RtRay* ray) {
     const float* d = ray->direction;
     int dom = 0;
     for (int a = 1; a < 3; ++a)
@@ -65,14 +74,20 @@ void box_ray_setup(BoxRay* br, const RtRay* ray) {
     alignas(16) static const int32_t kDomLane[3][4] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}};
     const __m128 keep = _mm_or_ps(_mm_load_ps(reinterpret_cast<const float*>(kDomLane[dom])),
                                   _mm_cmpnlt_ps(_mm_and_ps(inv, abs_mask), _mm_set1_ps(INFINITY)));
-    alignas(16) float n[4], f[4], v[4];
-    _mm_store_ps(n, _mm_or_ps(_mm_and_ps(keep, inv), _mm_andnot_ps(keep, near_inv)));
-    _mm_store_ps(f, _mm_or_ps(_mm_and_ps(keep, inv), _mm_andnot_ps(keep, far_inv)));
-    _mm_store_ps(v, inv);
-    const int sign = _mm_movemask_ps(inv);
+    return BoxInverse{_mm_setr_ps(ray->origin[0], ray->origin[1], ray->origin[2], 0.0f),
+                      _mm_or_ps(_mm_and_ps(keep, inv), _mm_andnot_ps(keep, near_inv)),
+                      _mm_or_ps(_mm_and_ps(keep, inv), _mm_andnot_ps(keep, far_inv)),
+                      _mm_movemask_ps(inv)};
+}
+
+void box_ray_setup(BoxRay* br, const RtRay* ray) {
+    const BoxInverse b = box_inverse(ray);
+    alignas(16) float n[4], f[4];
+    _mm_store_ps(n, b.near_inv);
+    _mm_store_ps(f, b.far_inv);
     for (int a = 0; a < 3; ++a) {
         br->origin[a] = ray->origin[a];
-        br->swap[a] = (sign >> a) & 1;
+        br->swap[a] = (b.sign >> a) & 1;
         br->scale[a][0] = br->scale[a][1] = n[a];
         br->scale[a][2] = br->scale[a][3] = -f[a];
     }
@@ -173,7 +188,7 @@ RowFrame row_frame(const RtRayFrame* f) {
 
 // The row frame of a ray straight from it: the numbers of rt_ray_frame,
 // with its three divisions in one.
-RowFrame ray_row_frame(const RtRay* ray) {
+[[gnu::always_inline]] inline RowFrame ray_row_frame(const RtRay* ray) {
 #if defined(__SSE2__)
     const float* d = ray->direction;
     const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
@@ -237,14 +252,22 @@ struct WideRay4 {
     int near_row[3];  // floats from lo[0][0]
     int far_row[3];
 
-    void setup(const BoxRay& br) {
+    void setup(const BoxInverse& b) {
+        const __m128 far = _mm_xor_ps(b.far_inv, _mm_set1_ps(-0.0f));
+        origin[0] = _mm_shuffle_ps(b.origin, b.origin, 0x00);
+        origin[1] = _mm_shuffle_ps(b.origin, b.origin, 0x55);
+        origin[2] = _mm_shuffle_ps(b.origin, b.origin, 0xaa);
+        near_scale[0] = _mm_shuffle_ps(b.near_inv, b.near_inv, 0x00);
+        near_scale[1] = _mm_shuffle_ps(b.near_inv, b.near_inv, 0x55);
+        near_scale[2] = _mm_shuffle_ps(b.near_inv, b.near_inv, 0xaa);
+        far_scale[0] = _mm_shuffle_ps(far, far, 0x00);
+        far_scale[1] = _mm_shuffle_ps(far, far, 0x55);
+        far_scale[2] = _mm_shuffle_ps(far, far, 0xaa);
         for (int a = 0; a < 3; ++a) {
-            origin[a] = _mm_set1_ps(br.origin[a]);
-            near_scale[a] = _mm_set1_ps(br.scale[a][0]);
-            far_scale[a] = _mm_set1_ps(br.scale[a][2]);
             constexpr int W = kRtWideWidth;
-            near_row[a] = br.swap[a] ? 3 * W + W * a : W * a;
-            far_row[a] = br.swap[a] ? W * a : 3 * W + W * a;
+            const bool swap = (b.sign >> a) & 1;
+            near_row[a] = swap ? 3 * W + W * a : W * a;
+            far_row[a] = swap ? W * a : 3 * W + W * a;
         }
     }
 
@@ -306,14 +329,22 @@ struct WideRay8 {
     int near_row[3];
     int far_row[3];
 
-    [[gnu::target("avx2")]] void setup(const BoxRay& br) {
+    [[gnu::target("avx2")]] void setup(const BoxInverse& b) {
+        const __m128 far = _mm_xor_ps(b.far_inv, _mm_set1_ps(-0.0f));
+        origin[0] = _mm256_broadcastss_ps(b.origin);
+        origin[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.origin, b.origin, 0x55));
+        origin[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.origin, b.origin, 0xaa));
+        near_scale[0] = _mm256_broadcastss_ps(b.near_inv);
+        near_scale[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.near_inv, b.near_inv, 0x55));
+        near_scale[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.near_inv, b.near_inv, 0xaa));
+        far_scale[0] = _mm256_broadcastss_ps(far);
+        far_scale[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(far, far, 0x55));
+        far_scale[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(far, far, 0xaa));
         for (int a = 0; a < 3; ++a) {
-            origin[a] = _mm256_set1_ps(br.origin[a]);
-            near_scale[a] = _mm256_set1_ps(br.scale[a][0]);
-            far_scale[a] = _mm256_set1_ps(br.scale[a][2]);
             constexpr int W = kRtWideWidth;
-            near_row[a] = br.swap[a] ? 3 * W + W * a : W * a;
-            far_row[a] = br.swap[a] ? W * a : 3 * W + W * a;
+            const bool swap = (b.sign >> a) & 1;
+            near_row[a] = swap ? 3 * W + W * a : W * a;
+            far_row[a] = swap ? W * a : 3 * W + W * a;
         }
     }
 
@@ -362,12 +393,13 @@ struct WideRay8 {
 // A template over the lane width, inlined into each processor's entry.
 template <typename WideRay>
 [[gnu::always_inline]] inline int wide_walk(float* best_io, float weights[3], const RtScene* scene,
-                                            const RowFrame& frame, const BoxRay& br) {
+                                            const RtRay* ray) {
+    const RowFrame frame = ray_row_frame(ray);
     // At most all but one child of each wide node on the way down wait.
     // One more for the nearest child, written there before it is taken up.
     RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 3];
     WideRay wr;
-    wr.setup(br);
+    wr.setup(box_inverse(ray));
     float best = *best_io;
     int primitive = 0;
     const RtWideNode* wide = scene->wide;
@@ -391,10 +423,15 @@ template <typename WideRay>
                 const int k1 = __builtin_ctz(rest);
                 if ((rest & (rest - 1)) == 0) {
                     // Two: the nearer first, equal entries in slot order.
-                    const bool swap = e[k1] < e[k0];
-                    const int near = swap ? k1 : k0, far = swap ? k0 : k1;
-                    stack[sp++] = RtStackEntry{e[far], n.child[far]};
-                    ref = n.child[near];
+                    // Without a branch, which would guess wrong half the
+                    // time: entries are never NaN, so the farther entry is
+                    // the larger.
+                    const float e0 = e[k0], e1 = e[k1];
+                    const int32_t c0 = n.child[k0], c1 = n.child[k1];
+                    const int32_t swap = -static_cast<int32_t>(e1 < e0);
+                    const int32_t flip = (c0 ^ c1) & swap;
+                    stack[sp++] = RtStackEntry{std::max(e0, e1), c1 ^ flip};
+                    ref = c0 ^ flip;
                     continue;
                 }
                 // More: all of them nearest last, the nearest taken up.
@@ -428,27 +465,25 @@ template <typename WideRay>
     return primitive;
 }
 
-int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const RowFrame& frame,
-                     const BoxRay& br) {
-    return wide_walk<WideRay4>(best, weights, scene, frame, br);
+int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const RtRay* ray) {
+    return wide_walk<WideRay4>(best, weights, scene, ray);
 }
 
 #if defined(RT_WIDE_AVX2)
 [[gnu::target("avx2,popcnt")]] int wide_closest_avx2(float* best, float weights[3],
-                                                     const RtScene* scene, const RowFrame& frame,
-                                                     const BoxRay& br) {
-    return wide_walk<WideRay8>(best, weights, scene, frame, br);
+                                                     const RtScene* scene, const RtRay* ray) {
+    return wide_walk<WideRay8>(best, weights, scene, ray);
 }
+
+const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #endif
 
-int wide_closest(float* best, float weights[3], const RtScene* scene, const RowFrame& frame,
-                 const BoxRay& br) {
+int wide_closest(float* best, float weights[3], const RtScene* scene, const RtRay* ray) {
 #if defined(RT_WIDE_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2 && g_wide_lanes_forced.load(std::memory_order_relaxed) != 4)
-        return wide_closest_avx2(best, weights, scene, frame, br);
+    if (g_avx2 && g_wide_lanes_forced.load(std::memory_order_relaxed) != 4)
+        return wide_closest_avx2(best, weights, scene, ray);
 #endif
-    return wide_closest_sse(best, weights, scene, frame, br);
+    return wide_closest_sse(best, weights, scene, ray);
 }
 
 #endif
@@ -584,17 +619,19 @@ int rt_intersect_closest(RtHit* hit, const RtRay* ray, RtStackEntry* stack, cons
     int primitive = 0;
     float weights[3] = {0.0f, 0.0f, 0.0f};
     if (scene->triangle_count > 0 && scene->nodes) {
-        const RowFrame frame = ray_row_frame(ray);
-        BoxRay br;
-        box_ray_setup(&br, ray);
 #if defined(__SSE2__)
         // The ignore rule skips the first triangle met: those rays keep the
         // binary walk, whose order defines the rule.
-        if (scene->wide && ray->ignore_part == 0)
-            primitive = wide_closest(&best, weights, scene, frame, br);
-        else
+        if (scene->wide && ray->ignore_part == 0) {
+            primitive = wide_closest(&best, weights, scene, ray);
+        } else
 #endif
+        {
+            const RowFrame frame = ray_row_frame(ray);
+            BoxRay br;
+            box_ray_setup(&br, ray);
             primitive = binary_closest(&best, weights, ray, stack, scene, frame, br);
+        }
     }
     if (scene->plane_slot != 0) {
         RtHit plane;

@@ -488,12 +488,18 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
     struct Case {
         const char* name;
         int count;
-        int kind;  // 0 spread, 1 every triangle twice, 2 on a lattice, 3 all the same
+        // 0 spread, 1 every triangle twice, 2 on a lattice, 3 all the same,
+        // 4 spread with every third one degenerate (a line or a point)
+        int kind;
     };
     const Case cases[] = {
-        {"root leaf", 1, 0},          {"three", 3, 0},
-        {"spread", 3000, 0},          {"every triangle twice", 2000, 1},
-        {"lattice corners", 3000, 2}, {"one triangle many times: one big leaf", 300, 3},
+        {"root leaf", 1, 0},
+        {"three", 3, 0},
+        {"spread", 3000, 0},
+        {"every triangle twice", 2000, 1},
+        {"lattice corners", 3000, 2},
+        {"one triangle many times: one big leaf", 300, 3},
+        {"degenerate triangles among them", 3000, 4},
     };
     // Each case with the processor's widest walk, then with the four-lane one.
     struct Lanes {
@@ -521,6 +527,13 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
                         corner[k] = c.kind == 2 ? std::round(centre[k] / 8.0f) * 8.0f +
                                                       std::round(small(rng))
                                                 : centre[k] + small(rng);
+                if (c.kind == 4 && i % 3 == 0) {
+                    // Corner 2 on the line through the others, or all three
+                    // on one point.
+                    for (int k = 0; k < 3; ++k)
+                        t[2][k] = i % 2 ? 2.0f * t[1][k] - t[0][k] : t[0][k];
+                    if (i % 2 == 0) t[1] = t[0];
+                }
             }
             Soup soup(tris);
             ASSERT_NE(soup.scene.wide, nullptr);
