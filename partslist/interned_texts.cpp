@@ -117,23 +117,49 @@ const void* pl_interned_sort_key(const char* text) {
 
 namespace {
 
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+uint32_t load4(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// The last bytes of a text of `length` bytes (at most eight), read within
+// the text: a text of eight bytes or more gives the eight before its end
+// (which may overlap bytes read already), a shorter one two overlapping
+// four-byte reads, or its bytes one by one below four bytes.
+uint64_t last_bytes(const char* text, std::size_t length) {
+    if (length >= 8) return load8(text + length - 8);
+    if (length >= 4) return uint64_t{load4(text)} | uint64_t{load4(text + length - 4)} << 32;
+    uint64_t w = 0;
+    for (std::size_t k = 0; k < length; ++k)
+        w |= uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+    return w;
+}
+
 // A hash of a short text read eight bytes at a time.
 uint64_t memo_hash(const char* text, std::size_t length) {
     uint64_t h = 0x9e3779b97f4a7c15ull ^ length;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
-        uint64_t w = 0;
-        std::memcpy(&w, text + i, 8);
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h = (h ^ load8(text + i)) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
-    // The last bytes one by one: a short copy into a word would be read
-    // back before the copy's stores could be forwarded.
-    uint64_t w = 0;
-    for (std::size_t k = 0; i + k < length; ++k)
-        w |= uint64_t{static_cast<unsigned char>(text[i + k])} << (8 * k);
-    h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+    h = (h ^ last_bytes(text, length)) * 0xc4ceb9fe1a85ec53ull;
     return h ^ (h >> 29);
+}
+
+// Whether two texts of `length` bytes are equal; short ones compared in a
+// few reads within the texts, as the hash reads them.
+bool same_bytes(const char* a, const char* b, std::size_t length) {
+    if (length > 16) return std::memcmp(a, b, length) == 0;
+    if (length > 8 && load8(a) != load8(b)) return false;
+    return last_bytes(a, length) == last_bytes(b, length);
 }
 
 std::size_t slot_of(uint64_t hash, int shift) {
@@ -160,7 +186,7 @@ const char* PLInternMemo::intern(const char* text, uint32_t* id) {
             const uint32_t number = slots_[s].id_next - 1;
             if (lengths_[number] != length) continue;
             PLInternedText* entry = entries_[number];
-            if (std::memcmp(text_of(entry), text, length) == 0) {
+            if (same_bytes(text_of(entry), text, length)) {
                 ++entry->uses;
                 if (id) *id = number;
                 return text_of(entry);

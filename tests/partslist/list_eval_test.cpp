@@ -3,10 +3,12 @@
 // their walk, change handling, and the cells with their interned texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -620,6 +622,36 @@ TEST_F(EvalFixture, EqualTextsShareOneInternedCopy) {
     EXPECT_STREQ(oak, "Oak");
     EXPECT_EQ(pl_interned_uses(oak), cached);
     EXPECT_EQ(pl_interned_count(&l->interned), 1001);  // 1000 names and "Oak"
+}
+
+// Texts of every length up to past two words, and texts that differ from
+// them in one byte only (first, middle, last): each distinct text is one
+// interned copy and forms its own run of the two parts that carry it.
+TEST_F(EvalFixture, TextsThatDifferInOneByteStayApart) {
+    std::set<std::string> texts;
+    for (std::size_t length = 1; length <= 24; ++length) {
+        const std::string base(length, 'a');
+        texts.insert(base);
+        for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            std::string other = base;
+            other[at] = 'b';
+            texts.insert(other);
+        }
+    }
+    for (const std::string& t : texts) {
+        add_part("Side", t.c_str(), 1);
+        add_part("Side", t.c_str(), 1);
+    }
+    const int n = add_list({{1, 0}, {9, 1}}, 0);
+    std::vector<std::string> expected;
+    for (const std::string& t : texts) expected.push_back("2|" + t);
+    std::vector<std::string> got = rows(n);
+    ASSERT_FALSE(got.empty());
+    got.pop_back();  // the totals row
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(pl_interned_count(&pl_list_ptr(doc.d, n)->interned), static_cast<int>(texts.size()));
 }
 
 TEST_F(EvalFixture, NumbersFormatIntoGrownBuffersAndTextsStay) {
