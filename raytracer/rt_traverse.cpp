@@ -322,12 +322,19 @@ struct WideRay4 {
 // The same test over all eight lanes at once, for processors with AVX2.
 // The operations and their order are those of the four-lane test (AVX2
 // alone brings no fused multiply-add), so every lane gives the same bits.
+// Sign: the direction's sign bits (bit a set: axis a negative), fixed per
+// instance so that where the near and far planes lie in a node is known
+// when the walk is compiled.
+template <int Sign>
 struct WideRay8 {
+    static constexpr int W = kRtWideWidth;
+    static constexpr int near_row[3] = {Sign & 1 ? 3 * W : 0, Sign & 2 ? 4 * W : W,
+                                        Sign & 4 ? 5 * W : 2 * W};
+    static constexpr int far_row[3] = {Sign & 1 ? 0 : 3 * W, Sign & 2 ? W : 4 * W,
+                                       Sign & 4 ? 2 * W : 5 * W};
     __m256 origin[3];
     __m256 near_scale[3];
     __m256 far_scale[3];
-    int near_row[3];
-    int far_row[3];
 
     [[gnu::target("avx2")]] void setup(const BoxInverse& b) {
         const __m128 far = _mm_xor_ps(b.far_inv, _mm_set1_ps(-0.0f));
@@ -340,12 +347,6 @@ struct WideRay8 {
         far_scale[0] = _mm256_broadcastss_ps(far);
         far_scale[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(far, far, 0x55));
         far_scale[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(far, far, 0xaa));
-        for (int a = 0; a < 3; ++a) {
-            constexpr int W = kRtWideWidth;
-            const bool swap = (b.sign >> a) & 1;
-            near_row[a] = swap ? 3 * W + W * a : W * a;
-            far_row[a] = swap ? W * a : 3 * W + W * a;
-        }
     }
 
     [[gnu::target("avx2")]] int test(const RtWideNode& n, float best, float* entry) const {
@@ -393,13 +394,13 @@ struct WideRay8 {
 // A template over the lane width, inlined into each processor's entry.
 template <typename WideRay>
 [[gnu::always_inline]] inline int wide_walk(float* best_io, float weights[3], const RtScene* scene,
-                                            const RtRay* ray) {
+                                            const RtRay* ray, const BoxInverse& inverse) {
     const RowFrame frame = ray_row_frame(ray);
     // At most all but one child of each wide node on the way down wait.
     // One more for the nearest child, written there before it is taken up.
     RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 3];
     WideRay wr;
-    wr.setup(box_inverse(ray));
+    wr.setup(inverse);
     float best = *best_io;
     int primitive = 0;
     const RtWideNode* wide = scene->wide;
@@ -466,13 +467,39 @@ template <typename WideRay>
 }
 
 int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const RtRay* ray) {
-    return wide_walk<WideRay4>(best, weights, scene, ray);
+    return wide_walk<WideRay4>(best, weights, scene, ray, box_inverse(ray));
 }
 
 #if defined(RT_WIDE_AVX2)
+template <int Sign>
+[[gnu::target("avx2,popcnt")]] int wide_closest_avx2_octant(float* best, float weights[3],
+                                                            const RtScene* scene, const RtRay* ray,
+                                                            const BoxInverse& inverse) {
+    return wide_walk<WideRay8<Sign>>(best, weights, scene, ray, inverse);
+}
+
+// One walk per octant of directions.
 [[gnu::target("avx2,popcnt")]] int wide_closest_avx2(float* best, float weights[3],
                                                      const RtScene* scene, const RtRay* ray) {
-    return wide_walk<WideRay8>(best, weights, scene, ray);
+    const BoxInverse inverse = box_inverse(ray);
+    switch (inverse.sign & 7) {
+        case 0:
+            return wide_closest_avx2_octant<0>(best, weights, scene, ray, inverse);
+        case 1:
+            return wide_closest_avx2_octant<1>(best, weights, scene, ray, inverse);
+        case 2:
+            return wide_closest_avx2_octant<2>(best, weights, scene, ray, inverse);
+        case 3:
+            return wide_closest_avx2_octant<3>(best, weights, scene, ray, inverse);
+        case 4:
+            return wide_closest_avx2_octant<4>(best, weights, scene, ray, inverse);
+        case 5:
+            return wide_closest_avx2_octant<5>(best, weights, scene, ray, inverse);
+        case 6:
+            return wide_closest_avx2_octant<6>(best, weights, scene, ray, inverse);
+        default:
+            return wide_closest_avx2_octant<7>(best, weights, scene, ray, inverse);
+    }
 }
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
