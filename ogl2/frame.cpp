@@ -42,13 +42,10 @@ int window_multisampled(const RenderTargetState* state) {
     return (state->flags & kWindowMultisampled) ? 1 : 0;
 }
 
-}  // namespace
-
-int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* state,
-                      OffscreenBuffers* buffers, FrameTexture* accumulation, GlCanvas* canvas,
-                      FrameTexture* subframe, const ViewPaneRect* rect, ViewCamera* camera,
-                      ViewTransform* view, ViewPaneFrame* frame, int viewport_row,
-                      int viewport_col) {
+// What every frame sets up before its passes: the model's caches, the
+// viewport, the clear values, the camera aligned to the pixels.
+void begin_frame(Document* doc, RenderPassArgs* args, const ViewPaneRect* rect, ViewCamera* camera,
+                 ViewTransform* view, ViewPaneFrame* frame, PaneAxisLines* axes) {
     plot_remember_render_scale(args->model_to_mm);
     ogl2_linetype_textures_update();
     if (args->flags & kRenderObjects) {
@@ -58,8 +55,8 @@ int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* st
         }
         if (args->flags & kRenderHatching) ogl2_hatch_patterns_update(doc);
     }
-    PaneAxisLines axes{};
-    axes.depth_span = view->far_depth - view->near_depth;
+    *axes = PaneAxisLines{};
+    axes->depth_span = view->far_depth - view->near_depth;
 
     ogl2_set_viewport(rect);
     glClearStencil(1);
@@ -72,6 +69,23 @@ int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* st
     const Point3 align_point = frame->working_plane.origin;
     ogl2_camera_pixel_align(*doc, rect, camera, view, &align_point);
     ogl2_pane_frame_setup(doc, frame, camera, view, args);
+}
+
+void end_frame() {
+    ogl2_selection_maps_free();
+    // Stores that the frame's builds did not fill again give their memory back.
+    ogl2_shared_buffers_trim();
+}
+
+}  // namespace
+
+int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* state,
+                      OffscreenBuffers* buffers, FrameTexture* accumulation, GlCanvas* canvas,
+                      FrameTexture* subframe, const ViewPaneRect* rect, ViewCamera* camera,
+                      ViewTransform* view, ViewPaneFrame* frame, int viewport_row,
+                      int viewport_col) {
+    PaneAxisLines axes{};
+    begin_frame(doc, args, rect, camera, view, frame, &axes);
 
     const GLbitfield all = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if ((args->flags & kRenderAntialias) && args->subframe_count >= 2) {
@@ -112,9 +126,20 @@ int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* st
         if (ms) glDisable(GL_MULTISAMPLE);
         ogl2_render_target_pop(state, &save);
     }
-    ogl2_selection_maps_free();
-    // Stores that the frame's builds did not fill again give their memory back.
-    ogl2_shared_buffers_trim();
+    end_frame();
+    return 0;
+}
+
+int ogl2_render_frame_onto(Document* doc, RenderPassArgs* args, GlCanvas* canvas,
+                           const ViewPaneRect* rect, ViewCamera* camera, ViewTransform* view,
+                           ViewPaneFrame* frame, int viewport_row, int viewport_col) {
+    PaneAxisLines axes{};
+    begin_frame(doc, args, rect, camera, view, frame, &axes);
+    clear_scissored(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ogl2_camera_load_gl(view);
+    ogl2_render_passes(doc, args, canvas, camera, rect, view, frame, &axes, viewport_row,
+                       viewport_col);
+    end_frame();
     return 0;
 }
 

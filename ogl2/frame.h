@@ -37,6 +37,14 @@ int ogl2_render_frame(Document* doc, RenderPassArgs* args, RenderTargetState* st
                       FrameTexture* subframe, const ViewPaneRect* rect, ViewCamera* camera,
                       ViewTransform* view, ViewPaneFrame* frame, int viewport_row,
                       int viewport_col);
+// Renders one frame of a pane straight into the bound target, onto what it
+// holds in the pane rectangle: depth and stencil are cleared there, the
+// colours kept, and nothing is anti-aliased. A pass that blends lays its
+// colour over the target's as it would over the cleared frame laid there.
+// 0.
+int ogl2_render_frame_onto(Document* doc, RenderPassArgs* args, GlCanvas* canvas,
+                           const ViewPaneRect* rect, ViewCamera* camera, ViewTransform* view,
+                           ViewPaneFrame* frame, int viewport_row, int viewport_col);
 
 // ---- rendering into a bitmap ------------------------------------------------------
 

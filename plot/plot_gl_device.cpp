@@ -687,6 +687,21 @@ int plot_gl_viewport_pixel_rect(const ViewPaneRect& vp, const ViewTransform& win
     return 0;
 }
 
+namespace {
+
+// The bound target has the depth and stencil that a frame's own
+// framebuffer has (packed 24 and 8 bits) and a single sample.
+bool frame_buffers_alike(const OffscreenBuffers& buffers) {
+    if ((buffers.flags & kOffscreenSinglePacked) == 0) return false;
+    GLint depth = 0, stencil = 0, sample_buffers = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+    return depth == 24 && stencil == 8 && sample_buffers == 0;
+}
+
+}  // namespace
+
 int plot_gl_draw_viewport_3d(GlPlotDevice* d, RenderPassArgs* args, ViewCamera* camera, int row,
                              int col) {
     Document* doc = d->base.doc;
@@ -765,15 +780,23 @@ int plot_gl_draw_viewport_3d(GlPlotDevice* d, RenderPassArgs* args, ViewCamera* 
     ViewTransform vt = ogl2_view_transform_default();
     ogl2_camera_fit_model(doc, &vt, camera, px.aspect);
 
-    // 8. The frame, laid into the sheet.
+    // 8. The frame, laid into the sheet; drawn straight onto a sheet that
+    // has no image of its own when the target has the depth and stencil
+    // of the frame's own buffers and nothing is anti-aliased: on a
+    // software rasteriser laying the frame costs a fifth of rendering it.
     if (g_frame_observer) g_frame_observer(*args, px, *camera, row, col);
     if (d->state != nullptr && d->buffers != nullptr && d->frames[0] != nullptr) {
         ViewPaneFrame frame{};
-        ogl2_render_frame(doc, args, d->state, d->buffers, d->frames[0], d->canvas, d->frames[1],
-                          &px, camera, &vt, &frame, row, col);
-        ogl2_set_viewport(&px);
-        ogl2_draw_frame_texture(d->frames[0], px.x, px.y, px.width, px.height, 0, 1.0,
-                                kBlendPremultiplied);
+        if (d->frame_copy == nullptr && (args->flags & kRenderAntialias) == 0 &&
+            frame_buffers_alike(*d->buffers)) {
+            ogl2_render_frame_onto(doc, args, d->canvas, &px, camera, &vt, &frame, row, col);
+        } else {
+            ogl2_render_frame(doc, args, d->state, d->buffers, d->frames[0], d->canvas,
+                              d->frames[1], &px, camera, &vt, &frame, row, col);
+            ogl2_set_viewport(&px);
+            ogl2_draw_frame_texture(d->frames[0], px.x, px.y, px.width, px.height, 0, 1.0,
+                                    kBlendPremultiplied);
+        }
     }
 
     // 9. Everything back as the sheet had it.
