@@ -13,6 +13,7 @@
 // No Qt types and no view pointers live here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -231,6 +232,11 @@ struct RefPointTable {
     double** coords;  // per item: 1-based points, three doubles each
     int** types;      // per item: point types
     int** ids;        // per item: persistent ids
+    // The block that holds the items a reader made all at once (null when
+    // none): an item whose arrays lie in it is never freed on its own, and
+    // moves into blocks of its own when it grows. Freed with the table.
+    unsigned char* pool;
+    std::size_t pool_bytes;
 };
 
 // The attribute table shape used for parts, groups, non-geometric objects

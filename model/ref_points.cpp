@@ -1,8 +1,10 @@
 // Reference points and own coordinate systems. See ref_points.h.
 #include "model/ref_points.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "foundation/vec_matrix.h"
 #include "model/persistent_ids.h"
@@ -29,11 +31,32 @@ bool has_table(const RefPointTable* t) {
     return t && t->counts && t->coords && t->types && t->ids;
 }
 
+// Whether the array lies in the table's pool (compared as addresses: the
+// array may be any block of the heap).
+bool pooled(const RefPointTable* t, const void* array) {
+    if (!t->pool || !array) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(array);
+    const auto first = reinterpret_cast<std::uintptr_t>(t->pool);
+    return at >= first && at - first < t->pool_bytes;
+}
+
+// Frees an item's array unless the pool holds it.
+void release(const RefPointTable* t, void* array) {
+    if (!pooled(t, array)) std::free(array);
+}
+
 std::size_t coord_doubles(int n) {
     return 3 * (static_cast<std::size_t>(n) + 3);
 }
 std::size_t int_entries(int n) {
     return static_cast<std::size_t>(n) + 1;
+}
+
+// Bytes an item of n points takes in a pool: its three arrays one after
+// the other, each at a multiple of eight bytes.
+std::size_t pooled_bytes(int n) {
+    const std::size_t ints = (int_entries(n) * sizeof(int) + 7) / 8 * 8;
+    return coord_doubles(n) * sizeof(double) + 2 * ints;
 }
 
 bool part_in_table(const Document& doc, int part) {
@@ -56,11 +79,15 @@ int doc_refpts_resize_table(int n, RefPointTable* t, int from) {
         RefPointTable made{static_cast<int*>(std::calloc(items, sizeof(int))),
                            static_cast<double**>(std::calloc(items, sizeof(double*))),
                            static_cast<int**>(std::calloc(items, sizeof(int*))),
-                           static_cast<int**>(std::calloc(items, sizeof(int*)))};
+                           static_cast<int**>(std::calloc(items, sizeof(int*))),
+                           nullptr,
+                           0};
         if (!has_table(&made)) {
             doc_refpts_free_table(0, &made);
             return -1;
         }
+        // Without item arrays no item lies in a pool any more.
+        std::free(t->pool);
         *t = made;
         return 0;
     }
@@ -77,6 +104,12 @@ int doc_refpts_resize_table(int n, RefPointTable* t, int from) {
     if (!ok) return -1;
     forget(0, t);
     for (int i = from + 1 < 1 ? 1 : from + 1; i <= n; ++i) forget(i, t);
+    if (from < 1) {
+        // Every item was forgotten: none lies in the pool any more.
+        std::free(t->pool);
+        t->pool = nullptr;
+        t->pool_bytes = 0;
+    }
     return 0;
 }
 
@@ -97,11 +130,55 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* t) {
     return 0;
 }
 
+int doc_refpts_alloc_pool(int n, RefPointTable* t) {
+    if (!has_table(t) || n < 0 || t->pool) return -1;
+    std::size_t bytes = 0;
+    for (int item = 1; item <= n; ++item)
+        if (t->counts[item] > 0 && !t->coords[item]) bytes += pooled_bytes(t->counts[item]);
+    if (bytes == 0) return 0;
+    // Zero-filled like the blocks of doc_refpts_alloc_item; a large pool
+    // comes from the system untouched.
+    auto* pool = static_cast<unsigned char*>(std::calloc(bytes, 1));
+    if (!pool) return -1;
+    t->pool = pool;
+    t->pool_bytes = bytes;
+    unsigned char* at = pool;
+    for (int item = 1; item <= n; ++item) {
+        const int count = t->counts[item];
+        if (count < 1 || t->coords[item]) continue;
+        const std::size_t ints = (int_entries(count) * sizeof(int) + 7) / 8 * 8;
+        t->coords[item] = reinterpret_cast<double*>(at);
+        at += coord_doubles(count) * sizeof(double);
+        t->types[item] = reinterpret_cast<int*>(at);
+        t->ids[item] = reinterpret_cast<int*>(at + ints);
+        at += 2 * ints;
+    }
+    return 0;
+}
+
 int doc_refpts_resize_item(int item, int n, RefPointTable* t) {
     if (!has_table(t) || n < 0) return -1;
     if (!t->coords[item]) {
         if (doc_refpts_alloc_item(item, n, t) < 0) return -1;
         t->counts[item] = 0;
+        return 0;
+    }
+    if (pooled(t, t->coords[item])) {
+        // A pooled item has no room to grow in place: it moves into blocks
+        // of its own, and its place in the pool stays unused.
+        const int keep = t->counts[item] < n ? t->counts[item] : n;
+        double* coords = t->coords[item];
+        int* types = t->types[item];
+        int* ids = t->ids[item];
+        if (doc_refpts_alloc_item(item, n, t) < 0) {
+            t->coords[item] = coords;
+            t->types[item] = types;
+            t->ids[item] = ids;
+            return -1;
+        }
+        std::memcpy(t->coords[item], coords, coord_doubles(keep) * sizeof(double));
+        std::memcpy(t->types[item], types, int_entries(keep) * sizeof(int));
+        std::memcpy(t->ids[item], ids, int_entries(keep) * sizeof(int));
         return 0;
     }
     if (!resize(t->coords[item], coord_doubles(n)) || !resize(t->types[item], int_entries(n)) ||
@@ -189,10 +266,19 @@ int doc_refpts_clear_item(int item, RefPointTable* t) {
 
 void doc_refpts_free_item(int item, RefPointTable* t) {
     if (!has_table(t)) return;
-    std::free(t->coords[item]);
-    std::free(t->types[item]);
-    std::free(t->ids[item]);
+    release(t, t->coords[item]);
+    release(t, t->types[item]);
+    release(t, t->ids[item]);
     forget(item, t);
+}
+
+void doc_refpts_hand_over_pool(int n, RefPointTable* from, RefPointTable* to) {
+    if (!from->pool || to->pool) return;
+    if (has_table(from))
+        for (int item = 1; item <= n; ++item)
+            if (pooled(from, from->coords[item])) forget(item, from);
+    to->pool = std::exchange(from->pool, nullptr);
+    to->pool_bytes = std::exchange(from->pool_bytes, 0);
 }
 
 void doc_refpts_free_table(int n, RefPointTable* t) {
@@ -203,6 +289,7 @@ void doc_refpts_free_table(int n, RefPointTable* t) {
     std::free(t->coords);
     std::free(t->types);
     std::free(t->ids);
+    std::free(t->pool);
     *t = RefPointTable{};
 }
 

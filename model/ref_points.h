@@ -15,13 +15,20 @@
 // ---- generic, on one table ----------------------------------------------------------
 
 // Resizes the four arrays to n + 1 items; item 0 is forgotten and items
-// from + 1 .. n are cleared. 0 or -1 (the old arrays stay).
+// from + 1 .. n are cleared (from below 1: every item, and the pool is
+// freed). 0 or -1 (the old arrays stay).
 int doc_refpts_resize_table(int n, RefPointTable* table, int from);
 // Fresh zeroed arrays for n points (coordinates of n + 3 points, types and
 // ids n + 1 entries); the count is not set. 0 or -1.
 int doc_refpts_alloc_item(int item, int n, RefPointTable* table);
+// Zeroed arrays, as doc_refpts_alloc_item makes them, for every item 1..n
+// whose count is above 0 and that has no arrays yet, all in one block: the
+// table's pool (a table has at most one). 0 (also when no item needs
+// arrays), or -1 with nothing changed (no memory, or the table has a pool).
+int doc_refpts_alloc_pool(int n, RefPointTable* table);
 // Reallocates the item's arrays for n points; points added beyond the count
-// are zeroed; the count stays. 0 or -1 (the old arrays stay).
+// are zeroed; the count stays. An item in the pool moves into arrays of its
+// own. 0 or -1 (the old arrays stay).
 int doc_refpts_resize_item(int item, int n, RefPointTable* table);
 // Appends a point (user coordinates when ucs is set): type 0, id 0. The
 // point's number within the item, or -1 with nothing changed.
@@ -46,9 +53,14 @@ int doc_refpts_point_ucs(Document* doc, int item, int n, double* x, double* y, d
 int doc_refpts_point_id(int item, int n, const RefPointTable* table);
 // Forgets the item: null arrays and count 0, nothing freed. Answers the item.
 int doc_refpts_clear_item(int item, RefPointTable* table);
-// Frees the item's three arrays and sets its count to 0.
+// Frees the item's three arrays (unless they lie in the pool) and sets its
+// count to 0.
 void doc_refpts_free_item(int item, RefPointTable* table);
-// Frees items 1..n, then the four arrays; all become null.
+// The pool of `from` goes to `to`, which must have none (else nothing
+// happens): items of `to` that took arrays from it (by moving the item
+// pointers over) keep them. Items 1..n of `from` still in it are forgotten.
+void doc_refpts_hand_over_pool(int n, RefPointTable* from, RefPointTable* to);
+// Frees items 1..n, then the four arrays and the pool; all become null.
 void doc_refpts_free_table(int n, RefPointTable* table);
 // Frees the target item, then appends a copy of every source point
 // (coordinates, type, id); a point whose growth fails is skipped.

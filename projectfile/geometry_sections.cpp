@@ -289,11 +289,13 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         for (int p = 1; p <= M; ++p)
             if (t.counts[p] > 4) t.counts[p] = 4;
     }
-    for (int p = 1; p <= M; ++p) {
-        const int n = t.counts[p];
-        if (n < 1) continue;
-        // In the table's own item layout, so that a load can hand the blocks on.
-        if (doc_refpts_alloc_item(p, n, &t) < 0) return KV_FAIL;
+    // Every part's arrays in the table's own item layout, all in one block:
+    // one allocation per read in place of three per part, and a load hands
+    // the block on with the table.
+    if (doc_refpts_alloc_pool(M, &t) < 0) {
+        for (int p = 1; p <= M; ++p) t.counts[p] = 0;
+        out_of_memory(r, kTagRefPunkte1);
+        return KV_FAIL;
     }
     if (RP == 0) return KV_OK;
 

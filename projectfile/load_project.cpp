@@ -222,28 +222,39 @@ bool copy_faces(Document* doc, Document& s) {
 
 // The reference points of parts 1..M one by one; false when memory is short.
 bool copy_refpt_items(RefPointTable& to, RefPointTable& from, int M) {
-    for (int p = 1; p <= M; ++p) {
-        const int n = from.counts ? from.counts[p] : 0;
-        if (n < 1 || !from.coords || !from.coords[p] || !to.counts) continue;
-        if (from.types && from.types[p] && from.ids && from.ids[p] && !to.coords[p]) {
-            // The reader made the item's three blocks in the table's own layout:
-            // they change hands instead of being allocated and copied again. The
-            // scratch keeps the empty slot.
-            std::swap(to.coords[p], from.coords[p]);
-            std::swap(to.types[p], from.types[p]);
-            std::swap(to.ids[p], from.ids[p]);
+    // Arrays in the scratch's pool change hands only when the pool goes with
+    // them, which needs a table without a pool of its own.
+    const bool take_pool = from.pool && !to.pool;
+    const bool ok = [&] {
+        for (int p = 1; p <= M; ++p) {
+            const int n = from.counts ? from.counts[p] : 0;
+            if (n < 1 || !from.coords || !from.coords[p] || !to.counts) continue;
+            const bool movable = !from.pool || take_pool;
+            if (movable && from.types && from.types[p] && from.ids && from.ids[p] &&
+                !to.coords[p]) {
+                // The reader made the item's three blocks in the table's own layout:
+                // they change hands instead of being allocated and copied again. The
+                // scratch keeps the empty slot.
+                std::swap(to.coords[p], from.coords[p]);
+                std::swap(to.types[p], from.types[p]);
+                std::swap(to.ids[p], from.ids[p]);
+                to.counts[p] = n;
+                from.counts[p] = 0;
+                continue;
+            }
+            if (doc_refpts_resize_item(p, n, &to) < 0) return false;
+            std::memcpy(to.coords[p] + 4, from.coords[p] + 4,
+                        sizeof(double) * 3 * static_cast<size_t>(n));
+            if (from.types && from.types[p]) copy_items(to.types[p], from.types[p], n);
+            if (from.ids && from.ids[p]) copy_items(to.ids[p], from.ids[p], n);
             to.counts[p] = n;
-            from.counts[p] = 0;
-            continue;
         }
-        if (doc_refpts_resize_item(p, n, &to) < 0) return false;
-        std::memcpy(to.coords[p] + 4, from.coords[p] + 4,
-                    sizeof(double) * 3 * static_cast<size_t>(n));
-        if (from.types && from.types[p]) copy_items(to.types[p], from.types[p], n);
-        if (from.ids && from.ids[p]) copy_items(to.ids[p], from.ids[p], n);
-        to.counts[p] = n;
-    }
-    return true;
+        return true;
+    }();
+    // Also after a failure: the Document's items that took pooled arrays keep
+    // them valid through its reset.
+    if (take_pool) doc_refpts_hand_over_pool(M, &from, &to);
+    return ok;
 }
 
 bool copy_parts(Document* doc, Document& s) {

@@ -1,4 +1,5 @@
 // Reference points, own coordinate systems and non-geometric objects.
+#include <utility>
 #include <vector>
 
 #include "model/ngo_table.h"
@@ -95,6 +96,62 @@ TEST_F(RefPoints, MovingAPartCarriesReferencePointsAndItsOwnSystem) {
     EXPECT_EQ(d->own_coos[6 * 5 + 2], 7.5);
     EXPECT_EQ(d->own_coos[6 * 9 + 2], 0.0);
     EXPECT_EQ(d->part_refpts.counts[9], 0);
+}
+
+// Items made in one pool: laid out as single items would be, freed only
+// with the pool; a table whose items are all forgotten gives its pool back,
+// and one with a pool takes no second one.
+TEST_F(RefPoints, PooledItemsAreFreedWithTheirPoolOnly) {
+    RefPointTable t{};
+    ASSERT_EQ(doc_refpts_resize_table(4, &t, 0), 0);
+    t.counts[1] = 2;
+    t.counts[3] = 1;
+    t.counts[4] = 3;
+    ASSERT_EQ(doc_refpts_alloc_item(4, 3, &t), 0) << "an item with arrays of its own stays";
+    int* own_ids = t.ids[4];
+    ASSERT_EQ(doc_refpts_alloc_pool(4, &t), 0);
+    ASSERT_NE(t.pool, nullptr);
+    EXPECT_EQ(t.ids[4], own_ids);
+    EXPECT_EQ(t.coords[2], nullptr);
+    for (int item : {1, 3}) {
+        for (int j = 1; j <= t.counts[item] + 2; ++j)
+            for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.coords[item][3 * j + k], 0.0);
+        for (int j = 0; j <= t.counts[item]; ++j) EXPECT_EQ(t.types[item][j] + t.ids[item][j], 0);
+    }
+    t.coords[1][3 * 2 + 1] = 5.0;
+    t.ids[1][2] = 17;
+    EXPECT_EQ(doc_refpts_alloc_pool(4, &t), -1) << "a second pool";
+
+    ASSERT_EQ(doc_refpts_resize_item(1, 4, &t), 0);
+    EXPECT_EQ(t.coords[1][3 * 2 + 1], 5.0);
+    EXPECT_EQ(t.ids[1][2], 17);
+    EXPECT_EQ(t.coords[1][3 * 4 + 3], 0.0);
+    doc_refpts_free_item(3, &t);
+    EXPECT_EQ(t.coords[3], nullptr);
+
+    // Growing keeps the pool; forgetting every item frees it.
+    ASSERT_EQ(doc_refpts_resize_table(6, &t, 4), 0);
+    EXPECT_NE(t.pool, nullptr);
+    doc_refpts_free_item(1, &t);
+    doc_refpts_free_item(4, &t);
+    ASSERT_EQ(doc_refpts_resize_table(6, &t, 0), 0);
+    EXPECT_EQ(t.pool, nullptr);
+    t.counts[2] = 2;
+    ASSERT_EQ(doc_refpts_alloc_pool(6, &t), 0);
+    RefPointTable other{};
+    ASSERT_EQ(doc_refpts_resize_table(4, &other, 0), 0);
+    // Handed over: the item stays with the table that took it, the rest is
+    // forgotten, and each table frees what it holds.
+    std::swap(other.coords[2], t.coords[2]);
+    std::swap(other.types[2], t.types[2]);
+    std::swap(other.ids[2], t.ids[2]);
+    std::swap(other.counts[2], t.counts[2]);
+    doc_refpts_hand_over_pool(6, &t, &other);
+    EXPECT_EQ(t.pool, nullptr);
+    EXPECT_NE(other.pool, nullptr);
+    other.coords[2][3 * 2 + 3] = 1.0;
+    doc_refpts_free_table(6, &t);
+    doc_refpts_free_table(4, &other);
 }
 
 TEST_F(RefPoints, OwnSystemsAreZeroedWhenMadeAndClearedPerPart) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,8 +19,10 @@
 #include "model/geometry_tables.h"
 #include "model/layers.h"
 #include "model/part_info_columns.h"
+#include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/pens.h"
+#include "model/ref_points.h"
 #include "model/scales_images.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -254,6 +257,65 @@ TEST_F(LoadProject, GeometryComesBackIntoEmptiedAndFilledTables) {
             ASSERT_GT(kitchen::add_board(doc.d, 100.0 * k, 300, 0, 10, 10, 10, 1), 0);
         EXPECT_EQ(doc->faces.count, faces + 18);
         EXPECT_EQ(doc_part_count(*doc.d), 5);
+    }
+}
+
+// A load keeps the parts' reference points in one block (the table's pool),
+// whether the table changes hands whole or item by item (a file without own
+// coordinate systems). Edits afterwards move a growing item out of it, free
+// the items around it, and a later load or the end of the Document frees the
+// block once: the sanitizers catch a freed item inside it or a leak.
+TEST_F(LoadProject, ReferencePointsShareOneBlockThroughEditsAndLoads) {
+    for (const bool own_systems : {true, false}) {
+        SCOPED_TRACE(own_systems ? "with own systems" : "without own systems");
+        Doc source, doc;
+        const int counts[] = {3, 0, 5, 2};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_GT(kitchen::add_board(source.d, 50.0 * k, 0, 0, 10, 20, 30, 1, counts[k]), 0);
+        if (!own_systems) {
+            std::free(source->own_coos);
+            source->own_coos = nullptr;
+        }
+        const std::string p = write(source.d);
+        if (!own_systems) {
+            ASSERT_EQ(doc_resize_own_coos(5, &source->own_coos), 0);
+        }
+        make_modified(doc.d);
+        ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
+        expect_same_geometry(source.d, doc.d);
+        RefPointTable* t = &doc->part_refpts;
+        ASSERT_NE(t->pool, nullptr);
+        const auto in_pool = [t](const void* a) {
+            const auto* b = static_cast<const unsigned char*>(a);
+            return b >= t->pool && b < t->pool + t->pool_bytes;
+        };
+        for (int part : {1, 3, 4}) {
+            EXPECT_TRUE(in_pool(t->coords[part]) && in_pool(t->types[part]) &&
+                        in_pool(t->ids[part]))
+                << "part " << part;
+        }
+        EXPECT_EQ(t->coords[2], nullptr);
+
+        // A pooled item that grows moves out with its points.
+        const int id3 = t->ids[1][3];
+        ASSERT_EQ(doc_part_add_ref_point(doc.d, 1, 7, 8, 9, 0), 4);
+        EXPECT_FALSE(in_pool(t->coords[1]));
+        EXPECT_EQ(t->ids[1][3], id3);
+        EXPECT_EQ(t->coords[1][3 * 3 + 1], source->part_refpts.coords[1][3 * 3 + 1]);
+        EXPECT_EQ(t->coords[1][3 * 4 + 3], 9.0);
+        // Copies over pooled items, removal of a pooled part, a move.
+        doc_refpts_copy_item(3, 1, t);
+        EXPECT_EQ(t->counts[3], 4);
+        EXPECT_EQ(t->coords[3][3 * 4 + 2], 8.0);
+        EXPECT_EQ(doc_remove_last_part(doc.d), 3);
+        doc_part_release(doc.d, 2);
+        doc_part_move(doc.d, 2, 3);
+        EXPECT_EQ(t->counts[2], 4);
+
+        // Loaded again over the edited Document, and the last load is freed
+        // with the Document.
+        ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
+        expect_same_geometry(source.d, doc.d);
     }
 }
 
