@@ -113,7 +113,10 @@ void projfile_render_thumbnails(Document* doc) {
 }
 
 void projfile_free_thumbnails(Document* doc) {
+    // Every change of a part calls this, and the slots are nearly always
+    // empty: those are passed without a call into the allocator.
     for (ProjectThumbnail& slot : doc->thumbnails) {
+        if (!slot.png && slot.png_bytes == 0) continue;
         std::free(slot.png);
         slot.png = nullptr;
         slot.png_bytes = 0;
