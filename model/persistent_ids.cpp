@@ -204,21 +204,35 @@ void log_element(int owner, int element, int in_part_id, int alone_id) {
 
 }  // namespace
 
+namespace {
+
+bool parts_pass(Document* doc) {
+    const int part = doc_check_parts(*doc);
+    if (!part) return true;
+    char text[1024];
+    std::snprintf(text, sizeof text, string_load_resource(16957, nullptr, 0), part);
+    log_finding(text);
+    return false;
+}
+
+}  // namespace
+
 int doc_check_consistency(Document* doc) {
+    return doc_check_consistency_known(doc, false, false);
+}
+
+int doc_check_consistency_known(Document* doc, bool runs, bool elements) {
     if (!doc->settings.PruefeKvoGueltigkeit) return 0;
-    if (const int part = doc_check_parts(*doc)) {
-        char text[1024];
-        std::snprintf(text, sizeof text, string_load_resource(16957, nullptr, 0), part);
-        log_finding(text);
-        return -1;
-    }
-    int face = doc_check_face_lists(*doc);
-    if (!face) face = doc_check_face_indices(*doc);
+    if (!parts_pass(doc)) return -1;
+    // With every run known to pass, the entries' check of a face would only
+    // repeat the runs' check before it looks at the entries.
+    int face = runs ? 0 : doc_check_face_lists(*doc);
+    if (!face && !elements) face = doc_check_face_indices(*doc);
     if (face) {
         log_element(doc_part_of_face(*doc, face), face, 16952, 16954);
         return -1;
     }
-    if (const int edge = doc_check_edges(*doc)) {
+    if (const int edge = elements ? 0 : doc_check_edges(*doc)) {
         log_element(doc_part_of_edge(*doc, edge), edge, 16953, 16955);
         return -1;
     }

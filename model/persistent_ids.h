@@ -39,3 +39,7 @@ int doc_check_edges(const Document& doc);
 // -1 at the first invalid part, face or edge, whose message goes to the
 // error log.
 int doc_check_consistency(Document* doc);
+// The same when a reader found out as it read the tables that every face's
+// run passes its check (`runs`), and that with them every face entry and
+// every edge passes too (`elements`): what is known is not walked again.
+int doc_check_consistency_known(Document* doc, bool runs, bool elements);

@@ -82,6 +82,89 @@ int read_in_runs(FILE* stream, int64_t n, int type, int tag, ProjfileReader* r, 
     return KV_OK;
 }
 
+// Elements a sliced read takes at a time: a quarter megabyte, which the
+// processor's cache still holds when the slice is looked at.
+template <class T>
+constexpr int64_t kSliceElements = (int64_t{1} << 18) / static_cast<int64_t>(sizeof(T));
+
+// Reads elements first..last of section `tag` from the stream's place on,
+// straight into `into` as one projfile_read_elements would, a slice at a
+// time, and hands each slice to seen(first value, count) while it is still
+// in the cache: a check over a table read whole would fetch it from memory
+// once more.
+template <class T, class Seen>
+int read_sliced(FILE* stream, T* into, int64_t first, int64_t last, int type, int tag,
+                ProjfileReader* r, Seen&& seen) {
+    for (int64_t at = first; at <= last;) {
+        const int64_t end = std::min(last, at + kSliceElements<T> - 1);
+        const int rc = projfile_read_elements(stream, into, at, end, type, tag, r);
+        if (rc != 0) return rc;
+        seen(static_cast<const T*>(into + at), end - at + 1);
+        at = end + 1;
+    }
+    return KV_OK;
+}
+
+// What the checks of the slices found, over every value they saw.
+struct SliceFindings {
+    bool beyond = false;     // a reference beyond its table: the reader refuses the file
+    bool invalid = false;    // one the consistency check would report (0, or a face below 0)
+    bool negative = false;   // a negative face entry
+    bool off_range = false;  // a pen or line type outside 1..20
+};
+
+// The faces' point list: beyond above P (the reader's own check), invalid
+// when 0 or below -P. Branch-free over the slice, so that it keeps pace
+// with the read.
+auto face_entries(SliceFindings& found, int P) {
+    return [&found, P](const int* v, int64_t n) {
+        int beyond = 0, invalid = 0, negative = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            beyond |= v[i] > P;
+            invalid |= (v[i] == 0) | (v[i] < -P);
+            negative |= v[i] < 0;
+        }
+        found.beyond = found.beyond || beyond;
+        found.invalid = found.invalid || invalid;
+        found.negative = found.negative || negative;
+    };
+}
+
+// Edge ends: beyond when the magnitude lies above P, invalid when 0.
+auto edge_ends(SliceFindings& found, int P) {
+    return [&found, P](const int* v, int64_t n) {
+        int beyond = 0, zero = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            beyond |= (v[i] > P) | (v[i] < -P);
+            zero |= v[i] == 0;
+        }
+        found.beyond = found.beyond || beyond;
+        found.invalid = found.invalid || zero;
+    };
+}
+
+// A column of face references of edges: beyond above F, invalid below 0.
+auto face_refs(SliceFindings& found, int F) {
+    return [&found, F](const int* v, int64_t n) {
+        int beyond = 0, below = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            beyond |= v[i] > F;
+            below |= v[i] < 0;
+        }
+        found.beyond = found.beyond || beyond;
+        found.invalid = found.invalid || below;
+    };
+}
+
+// A column of pens or line types: off range outside 1..20.
+auto pen_values(SliceFindings& found) {
+    return [&found](const int* v, int64_t n) {
+        int off = 0;
+        for (int64_t i = 0; i < n; ++i) off |= static_cast<unsigned>(v[i]) - 1u > 19u;
+        found.off_range = found.off_range || off;
+    };
+}
+
 // Base-36 digit of a line type or pen; values outside 0..35 are cut to it.
 char pen_char(int v) {
     if (v < 0) v = 0;
@@ -152,6 +235,83 @@ bool parts_ok(Document* doc, ProjfileReader* r) {
             return detail(r, false, ProjfileFailure::bad_reference, kTagMakros, base + 5, 4), false;
     }
     return true;
+}
+
+// KANTEN1 and the pens into the table's columns as projfile_read_edges and
+// projfile_read_edge_pens read them, each slice checked as it comes in. P
+// and F: the counts of points and faces.
+int read_edges_checked(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r,
+                       SliceFindings& found) {
+    const int E = e.count;
+    int rc = projfile_seek_section(stream, kTagKanten1, r);
+    for (int* column : {e.start, e.end})
+        if (rc == 0)
+            rc = read_sliced(stream, column, 1, E, PROJFILE_INT32, kTagKanten1, r,
+                             edge_ends(found, P));
+    for (int* column : {e.face1, e.face2})
+        if (rc == 0)
+            rc = read_sliced(stream, column, 1, E, PROJFILE_INT32, kTagKanten1, r,
+                             face_refs(found, F));
+    if (rc != 0) return rc;
+    if (projfile_seek_section(stream, kTagTagKanten2Neu, r) == 0 &&
+        read_sliced(stream, e.linetype, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r,
+                    pen_values(found)) == 0 &&
+        read_sliced(stream, e.pen, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r, pen_values(found)) ==
+            0)
+        return KV_OK;
+    // An older file's characters (or a failure) as the plain reader has them.
+    found.off_range = true;
+    return projfile_read_edge_pens(stream, E, e.linetype, e.pen, r);
+}
+
+// FLAECHEN as projfile_read_faces reads it (same codes and detail records),
+// each slice checked as it comes in; *runs_filled tells whether every face's
+// run holds an entry and starts at entry 1 or later.
+int read_faces_checked(FILE* stream, FaceTable& t, int P, ProjfileReader* r, SliceFindings& found,
+                       bool* runs_filled) {
+    static_assert(sizeof(FaceRecord) == 2 * sizeof(int32_t) && offsetof(FaceRecord, count) == 0);
+    static_assert(kSliceElements<int32_t> % 2 == 0, "slices hold whole records");
+    const int F = t.count, FI = t.index_used;
+    std::free(t.indices);
+    std::free(t.records);
+    t.indices = unwritten<int>(static_cast<size_t>(FI) + 1);
+    t.records = unwritten<FaceRecord>(static_cast<size_t>(F) + 3);
+    if (!t.indices || !t.records)
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kTagFlaechen, -1);
+    t.indices[0] = 0;
+    t.records[0] = t.records[F + 1] = t.records[F + 2] = FaceRecord{0, 0};
+    if (projfile_seek_section(stream, kTagFlaechen, r) != 0) return KV_FAIL;
+    if (FI > 0 && read_sliced(stream, t.indices, 1, FI, PROJFILE_INT32, kTagFlaechen, r,
+                              face_entries(found, P)) != 0)
+        return KV_FAIL;
+    // The file holds {first index, count} per face, the record {count, start}:
+    // the pairs are read into the records' own place and turned round there.
+    auto* words = reinterpret_cast<int32_t*>(t.records);
+    int bad_face = 0, empty = 0;
+    const int rc = read_sliced(
+        stream, words, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r,
+        [&](const int32_t* v, int64_t n) {
+            const int first = static_cast<int>((v - words) / 2);
+            for (int f = first; f < first + n / 2 && bad_face == 0; ++f) {
+                FaceRecord& rec = t.records[f];
+                const int32_t start = rec.count, count = rec.start;
+                // A run that leaves the point list would send every face walk outside it.
+                if (start < 0 || count < 0 || static_cast<int64_t>(start) + count - 1 > FI) {
+                    bad_face = f;
+                    return;
+                }
+                empty |= (count < 1) | (start < 1);
+                rec = FaceRecord{count, start};
+            }
+        });
+    if (rc != 0) return KV_FAIL;
+    if (bad_face != 0) {
+        const int32_t start = t.records[bad_face].count;
+        const int64_t at = int64_t{FI} + 2LL * (bad_face - 1) + (start < 0 ? 0 : 1);
+        return detail(r, -5, ProjfileFailure::bad_reference, kTagFlaechen, at, 4);
+    }
+    *runs_filled = empty == 0;
+    return KV_OK;
 }
 
 }  // namespace
@@ -425,6 +585,7 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
     ProjfileReader* r = state(reader);
     const int P = doc->points.count, E = doc->edges.count, F = doc->faces.count,
               M = doc->parts.count;
+    r->geometry = ProjfileGeometryFacts{};
 
     if (P > 0) {
         if (doc_alloc_points_for_reading(doc) != 0) return out_of_memory(r, kTagPunkte);
@@ -433,20 +594,21 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
         projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kTagPointAssPidUint,
                                        kTagPointAssPidInt, r);
     }
+    // The references are checked slice by slice as they come in; only a
+    // file that fails is walked again, for the place of the first fault.
+    SliceFindings edges_found, faces_found;
+    bool runs_filled = true;
     if (E > 0) {
         EdgeTable& e = doc->edges;
         if (doc_alloc_edges_for_reading(doc) != 0) return out_of_memory(r, kTagKanten1);
-        if (projfile_read_edges(stream, E, e.start, e.end, e.face1, e.face2, r) != 0 ||
-            projfile_read_edge_pens(stream, E, e.linetype, e.pen, r) != 0)
-            return false;
+        if (read_edges_checked(stream, e, P, F, r, edges_found) != 0) return false;
         projfile_read_int_column(stream, E, &e.ids, kTagEdgePid, r);
         projfile_read_int_pair_columns(stream, E, &e.assoc, kTagEdgeAssPidUint, kTagEdgeAssPidInt,
                                        r);
     }
     if (F > 0) {
         FaceTable& f = doc->faces;
-        if (projfile_read_faces(stream, F, f.index_used, &f.indices, &f.records, r) != 0)
-            return false;
+        if (read_faces_checked(stream, f, P, r, faces_found, &runs_filled) != 0) return false;
         f.capacity = F;
         f.index_capacity = f.index_used;
         projfile_read_int_column(stream, F, &f.ids, kTagFacePid, r);
@@ -454,8 +616,13 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
                                        r);
     }
     // Stored references must stay inside the tables they point into.
-    if (F > 0 && !face_points_ok(doc, r)) return false;
-    if (E > 0 && !edges_ok(doc, r)) return false;
+    if (faces_found.beyond && !face_points_ok(doc, r)) return false;
+    if (edges_found.beyond && !edges_ok(doc, r)) return false;
+    ProjfileGeometryFacts& facts = r->geometry;
+    facts.references_valid = !faces_found.invalid && !edges_found.invalid;
+    facts.face_runs_valid = runs_filled;
+    facts.face_entries_positive = !faces_found.negative;
+    facts.edge_pens_in_range = !edges_found.off_range;
     if (M < 1) {
         r->error = ProjfileError{};
         return true;

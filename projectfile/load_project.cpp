@@ -416,9 +416,29 @@ int read_into_scratch(FILE* f, Document& s, ProjfileReader* reader, int drop_ann
     return reader->damage.what == ProjfileFailure::none ? 0 : -1;
 }
 
-// Steps after the file was read into the scratch; 0 or -1.
+// The fix-ups from face `first` on: the faces before it are known to hold
+// no entry to turn round.
+void fixups(Document* doc, int first) {
+    FaceTable& t = doc->faces;
+    if (!t.records || !t.indices) return;
+    for (int f = std::max(first, 1); f <= t.count; ++f) {
+        const FaceRecord r = t.records[f];
+        if (r.count >= 6 || r.start < 1) continue;
+        for (int k = 0; k < r.count && r.start + k <= t.index_capacity; ++k) {
+            int& v = t.indices[r.start + k];
+            if (v < 0) v = -v;
+        }
+    }
+    if (t.count > 0) {
+        const FaceRecord last = t.records[t.count];
+        if (last.start >= 1) t.index_used = std::min(last.start + last.count - 1, t.index_capacity);
+    }
+}
+
+// Steps after the file was read into the scratch; 0 or -1. `reader` tells
+// what its checks of the tables found.
 int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_WORDS],
-              int keep_view, double version) {
+              int keep_view, double version, const ProjfileReader& reader) {
     unit_set_drawing_unit(doc, s.unit_name, 0);
     doc_set_drawing_scale(doc, s.drawing_scale, 0);
 
@@ -427,7 +447,10 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     const int F = doc->faces.count, M = s.parts.count;
 
     doc_set_ref_point_id_max(doc, doc_ref_point_id_max(*doc));
-    doc_check_consistency(doc);
+    // What the reader's checks found as it read the tables is not looked for
+    // again.
+    const ProjfileGeometryFacts& facts = reader.geometry;
+    doc_check_consistency_known(doc, facts.face_runs_valid, facts.references_valid);
 
     projfile_merge_part_attributes(doc, s, 0, 0, 0);
     doc_copy_part_caches(0, s, doc->triangles, doc->normals);
@@ -500,12 +523,14 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     input_ucs_enabled(doc, doc->ucs.on ? 1 : 0);
     doc_scale_list_use(doc, doc_drawing_scale(*doc));
 
-    doc_edges_fill_default_pen_linetype(doc);
+    // Pens and line types all in 1..20 leave the defaults nothing to fill.
+    if (!facts.edge_pens_in_range) doc_edges_fill_default_pen_linetype(doc);
     plot_recount_sheet_ids(doc);
     doc_renumber_part_ids(doc);
     if (doc->lights.count < 1) doc_light_add_default(doc);
     ogl2_init_default_materials(doc);
-    projfile_after_load_fixups(doc);
+    // The faces read hold no negative entry: only faces added since may.
+    fixups(doc, facts.face_entries_positive ? F + 1 : 1);
     doc_repair_and_compact(doc);
 
     if (keep_view == 0) {
@@ -523,20 +548,7 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
 }  // namespace
 
 void projfile_after_load_fixups(Document* doc) {
-    FaceTable& t = doc->faces;
-    if (!t.records || !t.indices) return;
-    for (int f = 1; f <= t.count; ++f) {
-        const FaceRecord r = t.records[f];
-        if (r.count >= 6 || r.start < 1) continue;
-        for (int k = 0; k < r.count && r.start + k <= t.index_capacity; ++k) {
-            int& v = t.indices[r.start + k];
-            if (v < 0) v = -v;
-        }
-    }
-    if (t.count > 0) {
-        const FaceRecord last = t.records[t.count];
-        if (last.start >= 1) t.index_used = std::min(last.start + last.count - 1, t.index_capacity);
-    }
+    fixups(doc, 1);
 }
 
 const ProjfileLoadError& projfile_last_load_error() {
@@ -587,7 +599,7 @@ int projfile_load_project(Document* doc, const char* path, int keep_view) {
             doc_reset(doc);
         else
             pl_free_lists(doc);
-        rc = move_into(doc, s, intinfos, keep_view, version);
+        rc = move_into(doc, s, intinfos, keep_view, version, *reader);
         if (rc != 0) {
             set_fault(ProjfileLoadFault::no_memory);
             g_error.document_reset = true;

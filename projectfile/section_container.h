@@ -87,6 +87,19 @@ using ProjfileTellFn = int64_t (*)(FILE* stream);
 // State of one open container. Create it zeroed (or call
 // projfile_reader_init). Functions given a null reader use the shared state
 // (projfile_shared_state), which the writer and the material library use.
+// What a geometry read found out about the tables it read, each false until
+// one has shown it, so that a load need not walk them again to find the
+// same: every used face entry and every edge end names a point (neither 0
+// nor beyond the table, either sign) and every edge face is 0 or a face;
+// every face's run holds an entry and starts at entry 1 or later; no used
+// face entry is negative; every edge's pen and line type lies in 1..20.
+struct ProjfileGeometryFacts {
+    bool references_valid;
+    bool face_runs_valid;
+    bool face_entries_positive;
+    bool edge_pens_in_range;
+};
+
 struct ProjfileReader {
     ProjfileReadFn read;
     ProjfileSeekFn seek;
@@ -105,6 +118,8 @@ struct ProjfileReader {
     // table. Readers of optional tables may go on after a failed read; this
     // record lets the caller still refuse the file as a whole.
     ProjfileError damage;
+    // What the last geometry read found as it read the tables.
+    ProjfileGeometryFacts geometry;
 };
 
 // The one shared state (writer, material library, calls without a reader).

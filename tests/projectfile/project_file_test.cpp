@@ -32,6 +32,7 @@
 #include "projectfile/project_reader.h"
 #include "projectfile/project_sections.h"
 #include "projectfile/project_writer.h"
+#include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
@@ -842,6 +843,49 @@ TEST_F(ProjectFile, DamagedFilesFailWithADetailRecord) {
         EXPECT_EQ(r->error.what, k.what);
         EXPECT_EQ(r->error.tag, k.detail_tag);
         EXPECT_GT(r->error.offset, 0);
+    }
+}
+
+// Values the reader accepts but a load would look at once more: the reader
+// says which kinds it saw, so that the load skips only what is known.
+TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
+    Doc board;
+    one_board(board.d);
+    const Bytes good = file_bytes(write(board.d));
+    // One board: FLAECHEN the 24 entries, then {start, count} per face;
+    // KANTEN1 runs of 12; the new pen section 12 line types, then 12 pens.
+    struct Case {
+        const char* name;
+        int tag;
+        int64_t index;
+        int32_t value;
+        ProjfileGeometryFacts facts;
+    } cases[] = {
+        {"as written", 0, 0, 0, {true, true, true, true}},
+        {"an edge end of 0", kTagKanten1, 12 + 4, 0, {false, true, true, true}},
+        {"an edge face below 0", kTagKanten1, 36 + 1, -1, {false, true, true, true}},
+        {"a face entry of 0", kTagFlaechen, 7, 0, {false, true, true, true}},
+        {"a negative face entry", kTagFlaechen, 7, -3, {true, true, false, true}},
+        {"a face without entries", kTagFlaechen, 24 + 2 * 5 + 1, 0, {true, false, true, true}},
+        {"a pen of 0", kTagTagKanten2Neu, 12 + 3, 0, {true, true, true, false}},
+        {"a line type of 21", kTagTagKanten2Neu, 5, 21, {true, true, true, false}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Bytes b = good;
+        if (k.tag) patch_int(b, k.tag, k.index, k.value);
+        Doc doc;
+        Reader r;
+        ASSERT_EQ(read_bytes(b, doc.d, r), 0);
+        const ProjfileGeometryFacts& f = r->geometry;
+        EXPECT_EQ(f.references_valid, k.facts.references_valid);
+        EXPECT_EQ(f.face_runs_valid, k.facts.face_runs_valid);
+        EXPECT_EQ(f.face_entries_positive, k.facts.face_entries_positive);
+        EXPECT_EQ(f.edge_pens_in_range, k.facts.edge_pens_in_range);
+        // The values themselves are read as they are.
+        if (k.tag == kTagFlaechen && k.index < 24) {
+            EXPECT_EQ(doc->faces.indices[k.index + 1], k.value);
+        }
     }
 }
 
