@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/large_blocks.h"
 #include "foundation/vec_matrix.h"
 #include "model/persistent_ids.h"
 #include "model/services_used.h"
@@ -50,13 +51,6 @@ std::size_t coord_doubles(int n) {
 }
 std::size_t int_entries(int n) {
     return static_cast<std::size_t>(n) + 1;
-}
-
-// Bytes an item of n points takes in a pool: its three arrays one after
-// the other, each at a multiple of eight bytes.
-std::size_t pooled_bytes(int n) {
-    const std::size_t ints = (int_entries(n) * sizeof(int) + 7) / 8 * 8;
-    return coord_doubles(n) * sizeof(double) + 2 * ints;
 }
 
 bool part_in_table(const Document& doc, int part) {
@@ -132,26 +126,35 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* t) {
 
 int doc_refpts_alloc_pool(int n, RefPointTable* t) {
     if (!has_table(t) || n < 0 || t->pool) return -1;
-    std::size_t bytes = 0;
-    for (int item = 1; item <= n; ++item)
-        if (t->counts[item] > 0 && !t->coords[item]) bytes += pooled_bytes(t->counts[item]);
-    if (bytes == 0) return 0;
-    // Zero-filled like the blocks of doc_refpts_alloc_item; a large pool
-    // comes from the system untouched.
-    auto* pool = static_cast<unsigned char*>(std::calloc(bytes, 1));
+    // Three regions, one per kind of array, each item's arrays in item
+    // order: a reader fills one kind at a time, and walks a region of it
+    // alone instead of every item's three arrays.
+    std::size_t doubles = 0, ints = 0;
+    for (int item = 1; item <= n; ++item) {
+        if (t->counts[item] < 1 || t->coords[item]) continue;
+        doubles += coord_doubles(t->counts[item]);
+        ints += int_entries(t->counts[item]);
+    }
+    if (doubles == 0) return 0;
+    const std::size_t bytes = doubles * sizeof(double) + 2 * ints * sizeof(int);
+    // Zero-filled like the blocks of doc_refpts_alloc_item, without clearing
+    // a large pool byte by byte (pages the system hands out are zero).
+    auto* pool = static_cast<unsigned char*>(block_zeroed(bytes, 1));
     if (!pool) return -1;
     t->pool = pool;
     t->pool_bytes = bytes;
-    unsigned char* at = pool;
+    auto* coords = reinterpret_cast<double*>(pool);
+    auto* types = reinterpret_cast<int*>(pool + doubles * sizeof(double));
+    int* ids = types + ints;
     for (int item = 1; item <= n; ++item) {
         const int count = t->counts[item];
         if (count < 1 || t->coords[item]) continue;
-        const std::size_t ints = (int_entries(count) * sizeof(int) + 7) / 8 * 8;
-        t->coords[item] = reinterpret_cast<double*>(at);
-        at += coord_doubles(count) * sizeof(double);
-        t->types[item] = reinterpret_cast<int*>(at);
-        t->ids[item] = reinterpret_cast<int*>(at + ints);
-        at += 2 * ints;
+        t->coords[item] = coords;
+        t->types[item] = types;
+        t->ids[item] = ids;
+        coords += coord_doubles(count);
+        types += int_entries(count);
+        ids += int_entries(count);
     }
     return 0;
 }

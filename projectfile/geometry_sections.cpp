@@ -457,57 +457,77 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         out_of_memory(r, kTagRefPunkte1);
         return KV_FAIL;
     }
-    if (RP == 0) return KV_OK;
+    // The highest id the parts' points were given, as the reader saw them.
+    uint32_t highest = 0;
+    auto known_highest = [r](uint32_t id) {
+        r->geometry.ref_point_ids_known = true;
+        r->geometry.ref_point_id_max = id;
+    };
+    if (RP == 0) {
+        known_highest(0);
+        return KV_OK;
+    }
 
     if (current) {
         // The three columns run over the points of parts 1..M in order; each
         // is spread into the parts' own blocks as it is read.
         struct Cursor {
             const int* counts;
-            int64_t left;  // points from this one to the last
-            int p, j;
-            // Steps to the next point: the next of this part, else the first of
-            // the next part that has any. Never past the last point: the
-            // columns hold exactly RP values per coordinate.
+            int M, p, j;
+            // Steps to the next point: the next of this part, else the first
+            // of the next part that has any (past the last part after the
+            // last point).
             void next() {
-                if (--left < 1) return;
                 if (++j <= counts[p]) return;
                 j = 1;
-                while (counts[++p] < 1) {
-                }
+                do ++p;
+                while (p <= M && counts[p] < 1);
             }
         };
         auto first_point = [&] {
-            Cursor c{t.counts, RP, 1, 1};
-            while (t.counts[c.p] < 1) ++c.p;
+            Cursor c{t.counts, M, 0, 0};
+            c.next();
             return c;
         };
+        // Each run works on a copy of the cursor, which the stores into the
+        // blocks cannot alias, so that it stays in registers.
         Cursor at = first_point();
         int component = 0;
         if (read_in_runs<double>(stream, 3 * RP, PROJFILE_DOUBLE, kTagPartRefpunkteKoos, r,
                                  [&](int64_t, const double* v, int64_t k) {
+                                     Cursor c = at;
+                                     int axis = component;
+                                     double* const* coords = t.coords;
                                      for (int64_t i = 0; i < k; ++i) {
-                                         t.coords[at.p][3 * at.j + 1 + component] = v[i];
-                                         if (++component == 3) {
-                                             component = 0;
-                                             at.next();
+                                         coords[c.p][3 * c.j + 1 + axis] = v[i];
+                                         if (++axis == 3) {
+                                             axis = 0;
+                                             c.next();
                                          }
                                      }
+                                     at = c;
+                                     component = axis;
                                  }) != 0)
             return KV_FAIL;
         for (const int tag : {kTagPartRefpunkteTyp, kTagPartRefpunktePid}) {
-            int** column = tag == kTagPartRefpunkteTyp ? t.types : t.ids;
+            int* const* column = tag == kTagPartRefpunkteTyp ? t.types : t.ids;
             at = first_point();
             // Either column may be missing: its values stay 0.
             read_in_runs<int32_t>(stream, RP, PROJFILE_INT32, tag, r,
                                   [&](int64_t, const int32_t* v, int64_t k) {
+                                      Cursor c = at;
+                                      uint32_t top = highest;
                                       for (int64_t i = 0; i < k; ++i) {
-                                          column[at.p][at.j] = v[i];
-                                          at.next();
+                                          column[c.p][c.j] = v[i];
+                                          top = std::max(top, static_cast<uint32_t>(v[i]));
+                                          c.next();
                                       }
+                                      at = c;
+                                      if (column == t.ids) highest = top;
                                   });
         }
         r->error = ProjfileError{};
+        known_highest(highest);
         return KV_OK;
     }
 
@@ -527,6 +547,7 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     int id = 0;
     for (int p = 1; p <= M; ++p)
         for (int j = 1; j <= t.counts[p]; ++j) t.ids[p][j] = ++id;
+    known_highest(static_cast<uint32_t>(id));
     return KV_OK;
 }
 

@@ -446,10 +446,12 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
         return fail_reset(doc);
     const int F = doc->faces.count, M = s.parts.count;
 
-    doc_set_ref_point_id_max(doc, doc_ref_point_id_max(*doc));
     // What the reader's checks found as it read the tables is not looked for
     // again.
     const ProjfileGeometryFacts& facts = reader.geometry;
+    doc_set_ref_point_id_max(doc, facts.ref_point_ids_known
+                                      ? static_cast<int>(facts.ref_point_id_max)
+                                      : doc_ref_point_id_max(*doc));
     doc_check_consistency_known(doc, facts.face_runs_valid, facts.references_valid);
 
     projfile_merge_part_attributes(doc, s, 0, 0, 0);

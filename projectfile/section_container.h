@@ -92,12 +92,16 @@ using ProjfileTellFn = int64_t (*)(FILE* stream);
 // same: every used face entry and every edge end names a point (neither 0
 // nor beyond the table, either sign) and every edge face is 0 or a face;
 // every face's run holds an entry and starts at entry 1 or later; no used
-// face entry is negative; every edge's pen and line type lies in 1..20.
+// face entry is negative; every edge's pen and line type lies in 1..20;
+// the highest id of the parts' reference points (compared unsigned) is
+// ref_point_id_max.
 struct ProjfileGeometryFacts {
     bool references_valid;
     bool face_runs_valid;
     bool face_entries_positive;
     bool edge_pens_in_range;
+    bool ref_point_ids_known;
+    uint32_t ref_point_id_max;
 };
 
 struct ProjfileReader {

@@ -114,7 +114,7 @@ TEST_F(RefPoints, PooledItemsAreFreedWithTheirPoolOnly) {
     EXPECT_EQ(t.ids[4], own_ids);
     EXPECT_EQ(t.coords[2], nullptr);
     for (int item : {1, 3}) {
-        for (int j = 1; j <= t.counts[item] + 2; ++j)
+        for (int j = 1; j <= t.counts[item] + 1; ++j)
             for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.coords[item][3 * j + k], 0.0);
         for (int j = 0; j <= t.counts[item]; ++j) EXPECT_EQ(t.types[item][j] + t.ids[item][j], 0);
     }

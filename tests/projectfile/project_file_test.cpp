@@ -24,6 +24,7 @@
 #include "model/layers.h"
 #include "model/lights.h"
 #include "model/part_table.h"
+#include "model/persistent_ids.h"
 #include "model/pens.h"
 #include "model/scales_images.h"
 #include "model/services_used.h"
@@ -861,14 +862,18 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         int32_t value;
         ProjfileGeometryFacts facts;
     } cases[] = {
-        {"as written", 0, 0, 0, {true, true, true, true}},
-        {"an edge end of 0", kTagKanten1, 12 + 4, 0, {false, true, true, true}},
-        {"an edge face below 0", kTagKanten1, 36 + 1, -1, {false, true, true, true}},
-        {"a face entry of 0", kTagFlaechen, 7, 0, {false, true, true, true}},
-        {"a negative face entry", kTagFlaechen, 7, -3, {true, true, false, true}},
-        {"a face without entries", kTagFlaechen, 24 + 2 * 5 + 1, 0, {true, false, true, true}},
-        {"a pen of 0", kTagTagKanten2Neu, 12 + 3, 0, {true, true, true, false}},
-        {"a line type of 21", kTagTagKanten2Neu, 5, 21, {true, true, true, false}},
+        {"as written", 0, 0, 0, {true, true, true, true, true, 0}},
+        {"an edge end of 0", kTagKanten1, 12 + 4, 0, {false, true, true, true, true, 0}},
+        {"an edge face below 0", kTagKanten1, 36 + 1, -1, {false, true, true, true, true, 0}},
+        {"a face entry of 0", kTagFlaechen, 7, 0, {false, true, true, true, true, 0}},
+        {"a negative face entry", kTagFlaechen, 7, -3, {true, true, false, true, true, 0}},
+        {"a face without entries",
+         kTagFlaechen,
+         24 + 2 * 5 + 1,
+         0,
+         {true, false, true, true, true, 0}},
+        {"a pen of 0", kTagTagKanten2Neu, 12 + 3, 0, {true, true, true, false, true, 0}},
+        {"a line type of 21", kTagTagKanten2Neu, 5, 21, {true, true, true, false, true, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -882,6 +887,8 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         EXPECT_EQ(f.face_runs_valid, k.facts.face_runs_valid);
         EXPECT_EQ(f.face_entries_positive, k.facts.face_entries_positive);
         EXPECT_EQ(f.edge_pens_in_range, k.facts.edge_pens_in_range);
+        EXPECT_TRUE(f.ref_point_ids_known);
+        EXPECT_EQ(static_cast<int>(f.ref_point_id_max), doc_ref_point_id_max(*doc.d));
         // The values themselves are read as they are.
         if (k.tag == kTagFlaechen && k.index < 24) {
             EXPECT_EQ(doc->faces.indices[k.index + 1], k.value);
