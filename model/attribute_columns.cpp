@@ -2,6 +2,8 @@
 // and the persistent part ids. See attribute_columns.h.
 #include "model/attribute_columns.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +118,31 @@ void doc_attr_defaults(int item, int capacity, AttributeColumns* c) {
     doc_attr_set_multiplier(c, capacity, item, 1.0);
     doc_attr_set_weight(c, capacity, item, 0.0, 1);
     for_each_text(*c, [=](auto*& column) { set_item(column, capacity, item, "", 1); });
+}
+
+namespace {
+
+// set_item for items first..last of one column.
+template <class T, class V>
+void fill_items(T*& column, int capacity, int first, int last, V value, int no_create) {
+    if (!column) {
+        if (no_create) return;
+        if (grow_column(column, capacity + 2) < 0) return;
+    }
+    for (int item = first; item <= last; ++item) put(column[item], value);
+}
+
+}  // namespace
+
+void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* c) {
+    first = std::max(first, 1);
+    last = std::min(last, capacity);
+    if (first > last) return;
+    fill_items(c->ids, capacity, first, last, 0, 0);
+    fill_items(c->group_keys, capacity, first, last, 0, 0);
+    fill_items(c->multiplier, capacity, first, last, 1.0, 0);
+    fill_items(c->weight, capacity, first, last, 0.0, 1);
+    for_each_text(*c, [=](auto*& column) { fill_items(column, capacity, first, last, "", 1); });
 }
 
 void doc_attr_copy_item(int no_create, int grow_to, AttributeColumns* t, int ti,

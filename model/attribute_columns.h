@@ -39,6 +39,9 @@ void doc_attr_free(AttributeColumns* columns);
 // are made with capacity + 2 items when missing); weight and texts only in
 // columns that exist.
 void doc_attr_defaults(int item, int capacity, AttributeColumns* columns);
+// doc_attr_defaults for items first..last (within 1..capacity), a column
+// at a time.
+void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* columns);
 // Copies one item from a source set to a target set (may be the same set).
 // no_create 1: missing target columns stay missing; grow_to: items of a
 // column made here (at least target_item + 1). mode 0 copies everything; 1

@@ -2,6 +2,8 @@
 // per-part data. See part_info_columns.h.
 #include "model/part_info_columns.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -166,6 +168,57 @@ int doc_part_info_defaults(Document* doc, int part) {
     doc_part_set_persistent_id2(doc, part, 0, 1);
     doc_part_set_cam_depth(doc, part, 0.0, 1);
     return doc_part_set_link_slot(doc, part, 0, 1);
+}
+
+namespace {
+
+// set_part for parts first..last of one column.
+template <class T, class V>
+int fill_parts(Document* doc, T*& column, int first, int last, V value, int no_create) {
+    if (!column) {
+        if (no_create) return 0;
+        if (grow_column(column, doc->parts.capacity + 2) < 0) return -1;
+    }
+    for (int part = first; part <= last; ++part) put(column[part], value);
+    return 0;
+}
+
+}  // namespace
+
+int doc_part_info_defaults_range(Document* doc, int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, doc->parts.count);
+    if (first > last) return 0;
+    PartInfoColumns& c = doc->part_info;
+    int rc = 0;
+    auto fill = [&](auto*& column, auto value, int no_create) {
+        if (fill_parts(doc, column, first, last, value, no_create) != 0) rc = -1;
+    };
+    fill(c.material, "", 1);
+    fill(c.new_material_id, 0, 1);
+    fill(c.core_material, "", 1);
+    fill(c.core_hatch, 0, 1);
+    fill(c.smoothing_angle, kInfoDefaultSmoothingAngle, 0);
+    fill(c.layer, doc_current_layer(*doc), 0);
+    // The numbers one by one: the tally of the highest follows each change.
+    for (int part = first; part <= last; ++part)
+        if (doc_part_set_persistent_number(doc, part, 0) != 0) rc = -1;
+    fill(c.hidden, 0, 1);
+    fill(c.cabinet_number, 0, 1);
+    fill(c.fb1_id, 0, 1);
+    fill(c.fb2_id, 0, 1);
+    fill(c.coating_extra_length, 0.0, 1);
+    fill(c.extra_length, 0.0, 1);
+    fill(c.gamma, 0.0, 1);
+    fill(c.history, "", 1);
+    fill(c.attr2i3, "", 1);
+    fill(c.attr2i4, "", 1);
+    fill(c.workshop_flags, 0, 1);
+    fill(c.linked_id, 0, 0);
+    fill(c.persistent_id2, 0, 1);
+    fill(c.cam_depth, 0.0, 1);
+    fill(c.link_slot, 0, 1);
+    return rc;
 }
 
 void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInfoColumns* s, int sp,

@@ -34,6 +34,9 @@ void doc_info_free(PartInfoColumns* columns);
 // every other column cleared only where it exists. Answers the last
 // setter's result.
 int doc_part_info_defaults(Document* doc, int part);
+// doc_part_info_defaults for parts first..last (within 1..count), a column
+// at a time. 0, or -1 when a column could not be made.
+int doc_part_info_defaults_range(Document* doc, int first, int last);
 // Copies one row. no_create 1: missing target columns stay missing; grow_to:
 // items of a column made here (at least target_part + 1); keep_ids 1 leaves
 // the target's persistent number, linked id, persistent id 2 and link slot;

@@ -311,8 +311,14 @@ int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     }
     doc->parts.count = n;
     // The cache arrays were made zero-filled; the taken blocks hold their
-    // parts' data.
-    for (int p = 1; p <= n; ++p) clear_columns(doc, p, true);
+    // parts' data. The rest of each slot is cleared as clear_columns does,
+    // a column at a time for all slots.
+    doc_part_info_defaults_range(doc, 1, n);
+    doc_attr_defaults_range(1, n, doc->parts.capacity, &doc->part_attributes);
+    if (pair_table_in_use(doc)) {
+        std::memset(&doc->part_pair_links[kPairLinkWords], 0,
+                    sizeof(int) * kPairLinkWords * static_cast<size_t>(n));
+    }
     doc_model_extents_invalidate(doc);
     return 1;
 }

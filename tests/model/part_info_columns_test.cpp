@@ -130,6 +130,52 @@ TEST_F(PartInfo, CopyingARowWithKeepIdsLeavesTheNumberingColumns) {
     EXPECT_STREQ(doc_part_history(*d, 2), "made");
 }
 
+// Clearing a range of rows a column at a time leaves the columns as
+// clearing them row by row does: defaults where a column exists, the
+// columns made that the row reset makes, the others left absent, rows
+// outside the range untouched, the highest number still counted.
+TEST_F(PartInfo, RangeResetsMatchRowResets) {
+    OwnedDocument row, range;
+    for (Document* doc : {row.doc, range.doc}) {
+        doc_set_current_layer(doc, 3);
+        for (int k = 1; k <= 5; ++k) ASSERT_EQ(doc_add_part(doc, 0), k);
+        for (int k = 1; k <= 5; ++k) {
+            doc_part_set_material(doc, k, "oak.jpg", 0);
+            doc_part_set_persistent_number(doc, k, 10 + k);
+            doc_part_set_gamma(doc, k, 0.5 * k, 0);
+            doc_part_set_layer(doc, k, 7);
+            doc_attr_set_multiplier(&doc->part_attributes, doc->parts.capacity, k, 3.0);
+            doc_attr_set_name(&doc->part_attributes, doc->parts.capacity, k, "board", 0);
+            doc_attr_set_id(&doc->part_attributes, doc->parts.capacity, k, 100 + k);
+        }
+        std::free(doc->part_info.smoothing_angle);
+        doc->part_info.smoothing_angle = nullptr;
+    }
+    for (int k = 2; k <= 4; ++k) {
+        doc_part_info_defaults(row.doc, k);
+        doc_attr_defaults(k, row->parts.capacity, &row->part_attributes);
+    }
+    ASSERT_EQ(doc_part_info_defaults_range(range.doc, 2, 4), 0);
+    doc_attr_defaults_range(2, 4, range->parts.capacity, &range->part_attributes);
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_STREQ(doc_part_material(*range, k), doc_part_material(*row, k));
+        EXPECT_EQ(doc_part_persistent_number(*range, k), doc_part_persistent_number(*row, k));
+        EXPECT_EQ(range->part_info.gamma[k], row->part_info.gamma[k]);
+        EXPECT_EQ(doc_part_layer(range.doc, k), doc_part_layer(row.doc, k));
+        ASSERT_NE(range->part_info.smoothing_angle, nullptr);
+        EXPECT_EQ(range->part_info.smoothing_angle[k], row->part_info.smoothing_angle[k]);
+        EXPECT_EQ(range->part_attributes.multiplier[k], row->part_attributes.multiplier[k]);
+        EXPECT_STREQ(range->part_attributes.name[k], row->part_attributes.name[k]);
+        EXPECT_EQ(range->part_attributes.ids[k], row->part_attributes.ids[k]);
+    }
+    EXPECT_EQ(range->part_info.history, nullptr) << "a column no row had";
+    EXPECT_EQ(range->part_attributes.weight, nullptr);
+    EXPECT_EQ(doc_part_layer(range.doc, 3), 3) << "the current layer";
+    EXPECT_EQ(doc_part_persistent_number_max(*range), doc_part_persistent_number_max(*row));
+    EXPECT_EQ(doc_part_persistent_number_max(*range), 15);
+}
+
 TEST_F(PartInfo, LinkedPartAndMaterialNameAreLookedUp) {
     for (int k = 1; k <= 2; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
     doc_part_set_id(d.doc, 2, 77);
