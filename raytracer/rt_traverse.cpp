@@ -367,22 +367,50 @@ struct WideRay8 {
             _mm256_cmp_ps(_mm256_add_ps(en, ex), _mm256_setzero_ps(), _CMP_LE_OS));
     }
 
-    // The same order without a search: each child's rank is the number of
-    // entered children nearer than it, or as near in an earlier slot.
-    [[gnu::target("avx2,popcnt")]] static void order(RtStackEntry* out, const float* entry,
-                                                     unsigned mask, int c, const int32_t* child) {
-        const __m256 all = _mm256_load_ps(entry);
-        for (unsigned m = mask; m != 0; m &= m - 1) {
-            const int k = __builtin_ctz(m);
-            const __m256 ek = _mm256_broadcast_ss(entry + k);
-            const unsigned nearer =
-                static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(all, ek, _CMP_LT_OQ)));
-            const unsigned equal =
-                static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(all, ek, _CMP_EQ_OQ)));
-            const int rank = __builtin_popcount(nearer & mask) +
-                             __builtin_popcount(equal & mask & ((1u << k) - 1u));
-            out[c - 1 - rank] = RtStackEntry{entry[k], child[k]};
+    // The same order from one sorting network over all eight slots. An
+    // entry is never negative or NaN, so its bits order as integers; the
+    // slot replaces the lowest three bits, so that each key is its own and
+    // entries that differ only there go in slot order (the order decides
+    // only how soon farther children are dropped, never the hit). Slots
+    // not entered sort last.
+    [[gnu::target("avx2")]] static void order(RtStackEntry* out, const float* entry, unsigned mask,
+                                              int c, const int32_t* child) {
+        const __m256i slot = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        const __m256i out_of_mask =
+            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int32_t>(mask)), bit),
+                               _mm256_setzero_si256());
+        __m256i key = _mm256_or_si256(
+            _mm256_and_si256(_mm256_castps_si256(_mm256_load_ps(entry)), _mm256_set1_epi32(~7)),
+            slot);
+        key = sort8(
+            _mm256_or_si256(key, _mm256_and_si256(out_of_mask, _mm256_set1_epi32(INT32_MAX))));
+        alignas(32) int32_t sorted[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sorted), key);
+        for (int j = 0; j < c; ++j) {
+            const int k = sorted[j] & 7;
+            out[c - 1 - j] = RtStackEntry{entry[k], child[k]};
         }
+    }
+
+    // Ascending order of eight keys: pairs, then fours, then all eight
+    // merged (each merge compares mirrored lanes, then halves).
+    [[gnu::target("avx2")]] static __m256i sort8(__m256i v) {
+        v = step<0xaa>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        v = step<0xcc>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+        v = step<0xaa>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        v = step<0xf0>(v,
+                       _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+        v = step<0xcc>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        return step<0xaa>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    }
+
+    // The smaller of each lane and its partner, the larger in the lanes of
+    // `upper`.
+    template <int upper>
+    [[gnu::target("avx2")]] static __m256i step(__m256i v, __m256i partner) {
+        return _mm256_blend_epi32(_mm256_min_epi32(v, partner), _mm256_max_epi32(v, partner),
+                                  upper);
     }
 };
 #endif
