@@ -590,8 +590,11 @@ int projfile_read_own_coos(FILE* stream, int n, double** systems, int tag, Projf
     ProjfileReader* r = state(reader);
     if (n < 1 || !projfile_count_fits(r, tag, PROJFILE_DOUBLE, int64_t{kCoosWords} * n))
         return KV_FAIL;
-    double* column = fresh<double>(kCoosWords * (static_cast<size_t>(n) + 1));
+    // The read fills every record but record 0: the column is not cleared
+    // first (that would write every page of it twice).
+    double* column = unwritten<double>(kCoosWords * (static_cast<size_t>(n) + 1));
     if (!column) return KV_FAIL;
+    std::fill(column, column + kCoosWords, 0.0);
     if (projfile_read_section(stream, column + kCoosWords, 0, int64_t{kCoosWords} * n - 1,
                               PROJFILE_DOUBLE, tag, r) != 0) {
         std::free(column);
