@@ -34,6 +34,21 @@ bool is_empty(const PLCellValue& c) {
 
 int copy_cell(PLCellValue* to, const PLCellValue* from, TreeNode** table, PLInternMemo* memo);
 
+// A column value lends its text only until the next one is asked for: a
+// cell that keeps it takes its own copy. KV_FAIL (the cell cleared) when
+// there is no memory for it.
+int own_lent_text(PLCellValue* out) {
+    if (!has_text(*out) || (out->flags & kPLCellOwned)) return 0;
+    char* own = strdup(out->text);
+    if (!own) {
+        pl_clear_cell(out, nullptr);
+        return KV_FAIL;
+    }
+    out->text = own;
+    out->flags |= kPLCellOwned;
+    return 0;
+}
+
 int clamp_decimals(int d) {
     return d < -9 ? -9 : d > 9 ? 9 : d;
 }
@@ -288,15 +303,8 @@ int cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLItemNode*
             pl_clear_cell_text(out, nullptr);
             out->text = cell.text;
             out->flags = cell.flags & ~(kPLCellCached | kPLCellInterned | kPLCellOwned);
-        } else if (has_text(*out) && !(out->flags & kPLCellOwned)) {
-            // The column value lent its text only until the next one is asked for.
-            char* own = strdup(out->text);
-            if (!own) {
-                pl_clear_cell(out, nullptr);
-                return KV_FAIL;
-            }
-            out->text = own;
-            out->flags |= kPLCellOwned;
+        } else if (own_lent_text(out) != 0) {
+            return KV_FAIL;
         }
     }
     if (col.value_kind != 0 && has_number(*out)) {
@@ -368,16 +376,7 @@ int pl_part_cell_value(Document* doc, PLCellValue* out, PLList* list, int c, PLC
             *text_id = UINT32_MAX;
         }
     }
-    if (!cached && has_text(*out) && !(out->flags & kPLCellOwned)) {
-        // The column value lent its text only until the next one is asked for.
-        char* own = strdup(out->text);
-        if (!own) {
-            pl_clear_cell(out, nullptr);
-            return KV_FAIL;
-        }
-        out->text = own;
-        out->flags |= kPLCellOwned;
-    }
+    if (!cached && own_lent_text(out) != 0) return KV_FAIL;
     if (col.value_kind != 0 && has_number(*out)) pl_round_cell(out, col.decimals);
     return 0;
 }

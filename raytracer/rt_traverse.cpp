@@ -186,22 +186,25 @@ RowFrame row_frame(const RtRayFrame* f) {
         f->sx,     f->sy,     f->sz};
 }
 
+// The axes of a ray's frame: z along the direction's largest component,
+// x and y the two after it in cyclic order.
+struct RayAxes {
+    int x, y, z;
+};
+inline RayAxes ray_axes(const float* d) {
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    if (ax >= ay && ax >= az) return {1, 2, 0};
+    if (ay > ax && ay >= az) return {2, 0, 1};
+    return {0, 1, 2};
+}
+
 // The row frame of a ray straight from it: the numbers of rt_ray_frame,
 // with its three divisions in one.
 [[gnu::always_inline]] inline RowFrame ray_row_frame(const RtRay* ray) {
 #if defined(__SSE2__)
     const float* d = ray->direction;
-    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
-    int kx = 0, ky = 1, kz = 2;
-    if (ax >= ay && ax >= az) {
-        kx = 1;
-        ky = 2;
-        kz = 0;
-    } else if (ay > ax && ay >= az) {
-        kx = 2;
-        ky = 0;
-        kz = 1;
-    }
+    const RayAxes k = ray_axes(d);
+    const int kx = k.x, ky = k.y, kz = k.z;
     alignas(16) float q[4];
     _mm_store_ps(q, _mm_div_ps(_mm_setr_ps(-d[kx], -d[ky], 1.0f, 1.0f), _mm_set1_ps(d[kz])));
     const float* o = ray->origin;
@@ -551,17 +554,8 @@ int rt_wide_walk_lanes(int lanes) {
 
 void rt_ray_frame(RtRayFrame* frame, const RtRay* ray) {
     const float* d = ray->direction;
-    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
-    int kx = 0, ky = 1, kz = 2;
-    if (ax >= ay && ax >= az) {
-        kx = 1;
-        ky = 2;
-        kz = 0;
-    } else if (ay > ax && ay >= az) {
-        kx = 2;
-        ky = 0;
-        kz = 1;
-    }
+    const RayAxes k = ray_axes(d);
+    const int kx = k.x, ky = k.y, kz = k.z;
     frame->kx = kx;
     frame->ky = ky;
     frame->kz = kz;
