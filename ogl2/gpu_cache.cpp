@@ -1,8 +1,6 @@
 // Display caches of parts and groups (see gpu_cache.h).
 #include "ogl2/gpu_cache.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "model/normals.h"
 #include "model/part_slots.h"
 #include "model/services_used.h"
+#include "platform/process.h"
 #include "ogl2/geometry_upload.h"
 #include "ogl2/gl_buffers.h"
 #include "ogl2/services_used.h"
@@ -274,12 +273,7 @@ constexpr std::size_t kPrepareChunk = 256;
 
 // The processors this process may run on, at most eight.
 int prepare_threads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int n = sched_getaffinity(0, sizeof set, &set) == 0
-                      ? CPU_COUNT(&set)
-                      : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(n, 1, 8);
+    return std::min(platform_usable_processors(), 8);
 }
 
 }  // namespace

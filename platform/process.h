@@ -31,3 +31,8 @@ void platform_process_close(PlatformProcess* process);
 
 // The absolute path of an executable `name` found on $PATH; empty when none.
 std::string platform_find_on_path(std::string_view name);
+
+// The processors this process may run on (its affinity mask; the machine's
+// count when the mask cannot be read), at least 1. Threads beyond it only
+// queue behind the others.
+int platform_usable_processors();

@@ -30,12 +30,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include "foundation/degree_math.h"
 #include "foundation/image_file.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -946,15 +944,7 @@ int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, i
 }
 
 int rt_build_threads() {
-#if defined(__linux__)
-    // More threads than the processors the process is bound to only make
-    // each step of the build wait for the threads that had to queue.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return CPU_COUNT(&allowed);
-#endif
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return platform_usable_processors();
 }
 
 int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3][3], int threads) {
