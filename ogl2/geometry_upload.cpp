@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,18 @@ public:
         }
         const double* c = coords_ + 3 * static_cast<std::size_t>(n) + 1;
         out[0] = c[0], out[1] = c[1], out[2] = c[2];
+    }
+    // The same point as floats, returned by value: the callers that store it
+    // at once keep it in registers (a copy through an array on the stack
+    // would be read back wider than it was written, which stalls the load).
+    struct Float3 {
+        float x, y, z;
+    };
+    Float3 as_floats(int n) const {
+        if (static_cast<unsigned>(n) - 1u >= room_) [[unlikely]]
+            return Float3{0.0f, 0.0f, 0.0f};
+        const double* c = coords_ + 3 * static_cast<std::size_t>(n) + 1;
+        return Float3{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
     }
 
 private:
@@ -751,9 +764,8 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
             doc_edge_points(*doc, 0, edge, &a, &b);
             doc_edge_faces(*doc, 0, edge, &f1, &f2);
         }
-        double pa[3] = {}, pb[3] = {};
-        point_at(a, pa);
-        point_at(b, pb);
+        using Float3 = PointReader::Float3;
+        const Float3 pa = point_at.as_floats(a), pb = point_at.as_floats(b);
         double la = 0, lb = 0;
         if (lt > 1) {
             if (!lengths) {
@@ -771,12 +783,18 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
                 lb = chain[2 * static_cast<std::size_t>(i) + 1];
             }
         }
-        double na[3] = {}, nb[3] = {};
+        Float3 na{}, nb{};
         if (cls == 1) {
             if (!normals) normals = doc_part_face_normals_build(doc, part) >= 0;
             if (normals) {
-                doc_part_face_normal(doc, part, f1, &na[0], &na[1], &na[2]);
-                doc_part_face_normal(doc, part, f2, &nb[0], &nb[1], &nb[2]);
+                auto face_normal = [&](int f) {
+                    double x = 0, y = 0, z = 0;
+                    doc_part_face_normal(doc, part, f, &x, &y, &z);
+                    return Float3{static_cast<float>(x), static_cast<float>(y),
+                                  static_cast<float>(z)};
+                };
+                na = face_normal(f1);
+                nb = face_normal(f2);
             }
         }
         const int flags = (hl ? kEdgeHighlighted : 0) + (cls == 1 ? kEdgeOutline : 0) +
@@ -788,19 +806,10 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
             else
                 keyed = false;
         }
-        auto put = [&](const double* p, double length, const double* nrm) {
-            dst[n++] = EdgeVertexRecord{flags,
-                                        static_cast<float>(p[0]),
-                                        static_cast<float>(p[1]),
-                                        static_cast<float>(p[2]),
-                                        dp,
-                                        own,
-                                        wider,
-                                        lt,
-                                        static_cast<float>(length),
-                                        static_cast<float>(nrm[0]),
-                                        static_cast<float>(nrm[1]),
-                                        static_cast<float>(nrm[2])};
+        auto put = [&](const Float3& p, double length, const Float3& nrm) {
+            dst[n++] = EdgeVertexRecord{
+                flags, p.x,   p.y,  p.z, dp, own, wider, lt, static_cast<float>(length),
+                nrm.x, nrm.y, nrm.z};
         };
         put(pa, la, na);
         put(pb, lb, nb);
@@ -936,10 +945,18 @@ int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* re
         auto put_vertex = [&](float x, float y, float z, int pen, float length, bool starts) {
             const unsigned char flag = starts ? 255 : 0;
             if constexpr (in_store) {
-                // A store's vertex whole, in one write.
-                const FixedStoreVertex vertex{
-                    x, y, z, static_cast<float>(pen), length, {flag, 0, 0, 0}};
-                std::memcpy(data + v * sizeof(FixedStoreVertex), &vertex, sizeof(vertex));
+                // A store's vertex field by field: a vertex built whole on
+                // the stack and copied would be read back wider than it was
+                // written, which stalls every vertex.
+                unsigned char* at = data + v * sizeof(FixedStoreVertex);
+                const float pen_coordinate = static_cast<float>(pen);
+                const unsigned char flag_bytes[4] = {flag, 0, 0, 0};
+                std::memcpy(at + offsetof(FixedStoreVertex, x), &x, 4);
+                std::memcpy(at + offsetof(FixedStoreVertex, y), &y, 4);
+                std::memcpy(at + offsetof(FixedStoreVertex, z), &z, 4);
+                std::memcpy(at + offsetof(FixedStoreVertex, pen), &pen_coordinate, 4);
+                std::memcpy(at + offsetof(FixedStoreVertex, length), &length, 4);
+                std::memcpy(at + offsetof(FixedStoreVertex, flag), flag_bytes, 4);
             } else {
                 const float position[3] = {x, y, z};
                 const float pen_coordinate[1] = {static_cast<float>(pen)};
