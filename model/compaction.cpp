@@ -2,6 +2,7 @@
 #include "model/compaction.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -405,6 +406,64 @@ bool normalise_needed(const Document* doc, int p) {
     return normalise_walk(doc, p);
 }
 
+// What the walk of one part's entries and edges found.
+enum class PartCheck { compact, rewrite, not_compact, slow };
+
+// The check of one part whose faces' runs follow each other from entry
+// `first_index` to `end_index` (exclusive): straight passes without early
+// exits, which keep pace with the memory holding the tables. Answers slow
+// for a part whose entries hold a negative value (a face of several loops,
+// or a closed one): the walk face by face decides it.
+PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_index, int end_index,
+                          bool edge_faces) {
+    const int fp = pe.first_point, lp = pe.last_point;
+    const uint32_t span = static_cast<uint32_t>(lp) - static_cast<uint32_t>(fp);
+    bool rewrite = false;
+    if (!faces_absent(pe)) {
+        const int* idx = doc->faces.indices;
+        int outside = 0, negative = 0;
+        for (int k = first_index; k < end_index; ++k) {
+            const int v = idx[k];
+            negative |= v < 0;
+            outside |= static_cast<uint32_t>(v) - static_cast<uint32_t>(fp) > span;
+        }
+        if (negative) return PartCheck::slow;
+        // Entries all positive: each face is one loop of at least three points
+        // (the runs were checked), valid when its points lie in the part.
+        if (outside) return PartCheck::not_compact;
+    } else {
+        rewrite = pe.first_face != 1 || pe.last_face != 0;
+    }
+    if (!edges_absent(pe)) {
+        const int* start = doc->edges.start;
+        const int* end = doc->edges.end;
+        const int* face1 = doc->edges.face1;
+        const int* face2 = doc->edges.face2;
+        // Faces outside the part: with faces absent, every face is.
+        const int none = faces_absent(pe) ? 1 : 0;
+        const uint32_t ff = static_cast<uint32_t>(pe.first_face);
+        const uint32_t fspan = none ? 0u : static_cast<uint32_t>(pe.last_face) - ff;
+        int ends_outside = 0, faces_outside = 0, lone_second = 0;
+        for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
+            const int a = start[e], b = end[e], f1 = face1[e], f2 = face2[e];
+            const uint32_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+            const uint32_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+            ends_outside |=
+                (ma - static_cast<uint32_t>(fp) > span) | (mb - static_cast<uint32_t>(fp) > span);
+            faces_outside |= ((f1 != 0) & ((static_cast<uint32_t>(f1) - ff > fspan) | none)) |
+                             ((f2 != 0) & ((static_cast<uint32_t>(f2) - ff > fspan) | none));
+            lone_second |= (f1 == 0) & (f2 != 0);
+        }
+        if (ends_outside || (edge_faces && faces_outside)) return PartCheck::not_compact;
+        // The walk drops the faces outside the part and moves a lone second
+        // face to the first slot.
+        rewrite = rewrite || faces_outside || lone_second;
+    } else {
+        rewrite = rewrite || pe.first_edge != 1 || pe.last_edge != 0;
+    }
+    return rewrite ? PartCheck::rewrite : PartCheck::compact;
+}
+
 // Whether the maps of the Compactor would all come out as the identity,
 // decided without building them: the parts follow each other in order, each
 // one's points, faces and edges in one run starting where the previous
@@ -423,6 +482,7 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
         const int fp = pe.first_point, lp = pe.last_point;
         if (fp != next_point || lp < fp || lp > N) return false;
         next_point = lp + 1;
+        const int first_index = next_index;
         if (!faces_absent(pe)) {
             if (pe.first_face != next_face || pe.last_face > F) return false;
             for (int f = pe.first_face; f <= pe.last_face; ++f) {
@@ -430,19 +490,37 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
                 if (r.start != next_index || r.count < 3 ||
                     static_cast<long long>(r.start) + r.count - 1 > U)
                     return false;
-                bool closed = false;
-                const bool valid = loops_valid(idx, r, [&](int, int v) {
-                    closed = closed || v < 0;
-                    return magnitude(v) >= fp && magnitude(v) <= lp;
-                });
-                // A face of one loop would lose its closing entry.
-                if (!valid || (closed && loop_count(idx, r) == 1)) return false;
                 next_index += r.count;
             }
             next_face = pe.last_face + 1;
         }
         if (!edges_absent(pe)) {
             if (pe.first_edge != next_edge || pe.last_edge > E) return false;
+            next_edge = pe.last_edge + 1;
+        }
+        switch (check_part_fast(doc, pe, first_index, next_index, edge_faces)) {
+            case PartCheck::compact:
+                continue;
+            case PartCheck::rewrite:
+                rewrite->push_back(p);
+                continue;
+            case PartCheck::not_compact:
+                return false;
+            case PartCheck::slow:
+                break;
+        }
+        // A part with negative entries: its faces one by one.
+        for (int f = pe.first_face; f <= pe.last_face; ++f) {
+            const FaceRecord r = doc->faces.records[f];
+            bool closed = false;
+            const bool valid = loops_valid(idx, r, [&](int, int v) {
+                closed = closed || v < 0;
+                return magnitude(v) >= fp && magnitude(v) <= lp;
+            });
+            // A face of one loop would lose its closing entry.
+            if (!valid || (closed && loop_count(idx, r) == 1)) return false;
+        }
+        if (!edges_absent(pe))
             for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
                 const int a = magnitude(doc->edges.start[e]), b = magnitude(doc->edges.end[e]);
                 if (a < fp || a > lp || b < fp || b > lp) return false;
@@ -451,8 +529,6 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
                     if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face))
                         return false;
             }
-            next_edge = pe.last_edge + 1;
-        }
         // The part's elements are still in the cache: this costs little here.
         if (normalise_needed(doc, p)) rewrite->push_back(p);
     }

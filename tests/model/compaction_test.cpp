@@ -449,6 +449,37 @@ TEST_F(Compaction, RepairAndCompactLeaveWhatTheTwoStepsLeave) {
     }
 }
 
+// Parts of one-loop faces are checked in whole runs: an edge whose only
+// face sits in its second slot is still found and turned round in place by
+// both entry points, and only its part has its derived data dropped.
+TEST_F(Compaction, ALoneSecondFaceMovesToTheFirstSlotInPlace) {
+    for (void (*compact)(Document*) :
+         {+[](Document* doc) { EXPECT_EQ(doc_compact(doc), 0); }, &doc_repair_and_compact}) {
+        OwnedDocument doc;
+        build_square(doc.doc, 0);
+        build_square(doc.doc, 20);
+        give_ids(doc.doc);
+        const int e = doc->parts.entries[2].first_edge + 1;
+        const int f = doc->parts.entries[2].first_face;
+        doc->edges.face1[e] = 0;
+        doc->edges.face2[e] = f;
+        double box[6];
+        for (int p = 1; p <= 2; ++p)
+            doc_part_bounding_box(doc.doc, p, &box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
+        const Tables before = tables(*doc);
+        compact(doc.doc);
+        EXPECT_EQ(doc->edges.face1[e], f);
+        EXPECT_EQ(doc->edges.face2[e], 0);
+        Tables after = tables(*doc);
+        EXPECT_EQ(after.indices, before.indices);
+        EXPECT_EQ(after.face_runs, before.face_runs);
+        EXPECT_EQ(after.parts, before.parts);
+        EXPECT_EQ(after.ids, before.ids);
+        EXPECT_NE(doc->box_cache_2[1].flags | doc->box_cache[1].flags, 0) << "untouched part";
+        EXPECT_EQ(doc->box_cache_2[2].flags | doc->box_cache[2].flags, 0) << "rewritten edge";
+    }
+}
+
 }  // namespace KV_FILE_ID
 
 namespace KV_FILE_ID {
