@@ -480,6 +480,32 @@ TEST_F(Compaction, ALoneSecondFaceMovesToTheFirstSlotInPlace) {
     }
 }
 
+// A large document is checked in runs of parts on threads of their own:
+// each run is consistent in itself, and only the join in order finds that
+// the second half of the parts is stored first.
+TEST_F(Compaction, RunsOfPartsAreJoinedInOrder) {
+    constexpr int kHalf = 8192;
+    for (int i = 0; i < 2 * kHalf; ++i) build_square(d.doc, 2.0 * i);
+    give_ids(d.doc);
+    double x0 = 0, y0 = 0, z0 = 0;
+    doc_point(*d, 0, d->parts.entries[kHalf + 1].first_point, &x0, &y0, &z0);
+    std::rotate(d->parts.entries + 1, d->parts.entries + kHalf + 1,
+                d->parts.entries + 2 * kHalf + 1);
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    ASSERT_EQ(doc_part_count(*d), 2 * kHalf);
+    EXPECT_EQ(d->parts.entries[1].first_point, 1);
+    double x = 0, y = 0, z = 0;
+    doc_point(*d, 0, 1, &x, &y, &z);
+    EXPECT_EQ(x, x0);
+    EXPECT_TRUE(tables_sound(d.doc));
+    // Now compact: nothing moves.
+    const Tables before = tables(*d);
+    EXPECT_EQ(doc_compact(d.doc), 0);
+    const Tables after = tables(*d);
+    EXPECT_EQ(after.coords, before.coords);
+    EXPECT_EQ(after.parts, before.parts);
+}
+
 }  // namespace KV_FILE_ID
 
 namespace KV_FILE_ID {
