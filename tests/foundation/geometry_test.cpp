@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace KV_FILE_ID {
 
@@ -357,6 +358,30 @@ TEST(Geometry, AnglesAndExtents) {
     EXPECT_EQ(y0, -1);
     EXPECT_EQ(y1, 2);
     EXPECT_EQ(z0, 3);
+    EXPECT_EQ(z1, 3);
+    // A set large enough to be split into runs: the extremes sit in the
+    // last points, -0.0 comes before 0.0 as the lowest z (the first one
+    // seen stays), and values that are not finite are still left out.
+    constexpr int kMany = 1 << 20;
+    std::vector<double> many(3 * static_cast<std::size_t>(kMany) + 4);
+    for (int k = 1; k <= kMany; ++k) {
+        many[3 * k + 1] = k % 1000;
+        many[3 * k + 2] = -(k % 777);
+        many[3 * k + 3] = 1.0 + k % 3;
+    }
+    many[3 * kMany + 1] = 5000;
+    many[3 * (kMany - 1) + 2] = -9000;
+    many[3 * (kMany / 2) + 3] = -0.0;
+    many[3 * (kMany - 2) + 3] = 0.0;
+    many[3 * 7 + 1] = INFINITY;
+    many[3 * (kMany - 3) + 2] = NAN;
+    geom_points_min_max(kMany, many.data(), &x0, &x1, &y0, &y1, &z0, &z1);
+    EXPECT_EQ(x0, 0);
+    EXPECT_EQ(x1, 5000);
+    EXPECT_EQ(y0, -9000);
+    EXPECT_EQ(y1, 0);
+    EXPECT_EQ(z0, 0.0);
+    EXPECT_TRUE(std::signbit(z0));
     EXPECT_EQ(z1, 3);
     geom_bbox_reset(&x0, &y0, &z0, &x1, &y1, &z1);
     EXPECT_EQ(x0, DBL_MAX);
