@@ -21,7 +21,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -34,6 +33,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/image_file.h"
 #include "platform/process.h"
+#include "raytracer/rt_texture.h"
 
 namespace {
 
@@ -46,6 +46,27 @@ constexpr int kParallelBinning = 1 << 16;
 constexpr int kPiece = 1 << 13;
 // Ranges at most this large (or a share of the whole) become subtrees.
 constexpr int kSmallestSubtree = 1 << 12;
+
+// Scratch records from the ray tracer's large-block allocator (huge pages
+// where the block is large): small pages would fault every 4 KB of a
+// block the build fills once. Empty for 0 records; throws std::bad_alloc
+// when memory runs out.
+template <typename T>
+class Block {
+public:
+    explicit Block(int64_t records) {
+        if (records <= 0) return;
+        data_ = static_cast<T*>(rt_alloc_aligned(records * static_cast<int64_t>(sizeof(T))));
+        if (!data_) throw std::bad_alloc();
+    }
+    ~Block() { img_free_pixels(data_); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    T* get() const { return data_; }
+
+private:
+    T* data_ = nullptr;
+};
 
 // Runs job(0) .. job(jobs - 1), each on a thread of its own where one can
 // be started, else on the caller's.
@@ -647,12 +668,11 @@ int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
     choose_axis(&root, root_bin.centres());
 
     const bool split_top = count > subtree_size;
-    std::unique_ptr<int[]> spare(split_top ? new int[static_cast<size_t>(count) + 1] : nullptr);
-    std::unique_ptr<uint8_t[]> bin_at(new uint8_t[static_cast<size_t>(count) + 1]);
+    Block<int> spare(split_top ? count + 1 : 0);
+    Block<uint8_t> bin_at(count + 1);
     // Subtree nodes below the top: a range of m entries makes at most
     // m - 1 nodes, so each subtree has its own stretch of one block.
-    std::unique_ptr<BvhNodeFloat[]> scratch(
-        split_top ? new BvhNodeFloat[static_cast<size_t>(count) + 1] : nullptr);
+    Block<BvhNodeFloat> scratch(split_top ? count + 1 : 0);
     Builder builder{primitives, index, spare.get(), bin_at.get(), a, root_extra, c, false};
     builder.small_rules = std::fabs(a) < 1048576.0f;
 
@@ -951,8 +971,8 @@ int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3]
     if (count <= 0) return 0;
     try {
         const int64_t n = count;
-        std::unique_ptr<uint32_t[]> codes(new uint32_t[static_cast<size_t>(2 * n)]);
-        std::unique_ptr<int32_t[]> other(new int32_t[static_cast<size_t>(n)]);
+        Block<uint32_t> codes(2 * n);
+        Block<int32_t> other(n);
         constexpr int kRadix = 1024;
         const int slices =
             static_cast<int>(std::clamp<int64_t>(n / (4 * kPiece), 1, std::max(threads, 1)));
