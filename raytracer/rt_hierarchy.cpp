@@ -68,109 +68,20 @@ private:
     T* data_ = nullptr;
 };
 
-// Runs job(0) .. job(jobs - 1), each on a thread of its own where one can
-// be started, else on the caller's.
-template <typename Job>
-void run_jobs(int jobs, const Job& job) {
-    if (jobs <= 0) return;
-    std::vector<std::thread> pool;
-    int inline_from = jobs - 1;
-    for (int w = 0; w + 1 < jobs; ++w) {
-        try {
-            pool.emplace_back(job, w);
-        } catch (...) {
-            inline_from = w;
-            break;
-        }
-    }
-    for (int w = inline_from; w < jobs; ++w) job(w);
-    for (std::thread& t : pool) t.join();
-}
-
-// The threads of one build, started once: run() hands out jobs to them and
-// to the caller and returns when all are done. Jobs must not throw.
+// The threads of one build: run() hands out jobs to at most `threads`
+// threads, the caller's among them, from the process's build threads.
 class Pool {
 public:
-    explicit Pool(int threads) {
-        for (int w = 1; w < threads; ++w) {
-            try {
-                workers_.emplace_back([this] { serve(); });
-            } catch (...) {
-                break;  // fewer threads: the caller takes their share
-            }
-        }
-    }
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : workers_) t.join();
-    }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-    int size() const { return static_cast<int>(workers_.size()) + 1; }
-
+    explicit Pool(int threads) : threads_(std::max(threads, 1)) {}
+    int size() const { return threads_; }
     // Calls job(j) for j = 0 .. jobs - 1, in no fixed order.
     template <typename Job>
-    void run(int jobs, const Job& job) {
-        if (jobs <= 0) return;
-        if (jobs == 1 || workers_.empty()) {
-            for (int j = 0; j < jobs; ++j) job(j);
-            return;
-        }
-        dispatch(
-            jobs, [](const void* c, int j) { (*static_cast<const Job*>(c))(j); }, &job);
+    void run(int jobs, const Job& job) const {
+        rt_run_jobs(jobs, threads_, job);
     }
 
 private:
-    using Call = void (*)(const void*, int);
-
-    void dispatch(int jobs, Call call, const void* context) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            call_ = call;
-            context_ = context;
-            jobs_ = jobs;
-            next_.store(0, std::memory_order_relaxed);
-            pending_ = static_cast<int>(workers_.size());
-            ++generation_;
-        }
-        wake_.notify_all();
-        take_jobs();
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
-    }
-    void take_jobs() {
-        for (int j; (j = next_.fetch_add(1, std::memory_order_relaxed)) < jobs_;)
-            call_(context_, j);
-    }
-    void serve() {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (true) {
-            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-            if (stop_) return;
-            seen = generation_;
-            lock.unlock();
-            take_jobs();
-            lock.lock();
-            if (--pending_ == 0) done_.notify_one();
-        }
-    }
-
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    uint64_t generation_ = 0;
-    int pending_ = 0;
-    bool stop_ = false;
-    Call call_ = nullptr;
-    const void* context_ = nullptr;
-    int jobs_ = 0;
-    std::atomic<int> next_{0};
+    int threads_;
 };
 
 // Per axis -min, max: unions are maxima.
@@ -927,7 +838,8 @@ int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, i
         std::atomic<bool> failed{false}, too_deep{false};
         auto run = [&](bool fill) {
             next_job = 0;
-            run_jobs(std::min<int>(std::max(threads, 1), static_cast<int>(jobs.size())), [&](int) {
+            const int loops = std::min<int>(std::max(threads, 1), static_cast<int>(jobs.size()));
+            rt_run_jobs(loops, loops, [&](int) {
                 try {
                     for (size_t j; (j = next_job.fetch_add(1)) < jobs.size();) {
                         int32_t at = fill ? first[j] : 0;
@@ -961,6 +873,128 @@ int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, i
         img_free_pixels(wide);
         return -1;
     }
+}
+
+namespace {
+
+// The process's build threads. One run at a time: its jobs are handed out
+// through an atomic counter; a worker whose number is below the run's
+// share takes part. Workers spin a little after a run before they sleep,
+// since a build's steps follow each other closely.
+class BuildThreads {
+public:
+    ~BuildThreads() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+
+    // false when a run is in progress: the caller then takes the jobs.
+    bool run(int jobs, int threads, void (*call)(const void*, int), const void* context) {
+        std::unique_lock<std::mutex> running(running_, std::try_to_lock);
+        if (!running.owns_lock()) return false;
+        int share;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // More workers when a run asks for more threads than started.
+            while (static_cast<int>(workers_.size()) < threads - 1) {
+                const int number = static_cast<int>(workers_.size());
+                try {
+                    workers_.emplace_back([this, number] { serve(number); });
+                } catch (...) {
+                    break;  // fewer threads: the others take their share
+                }
+            }
+            share = std::min(std::min(threads, jobs) - 1, static_cast<int>(workers_.size()));
+            call_ = call;
+            context_ = context;
+            jobs_ = jobs;
+            share_ = share;
+            next_.store(0, std::memory_order_relaxed);
+            pending_.store(share, std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        take_jobs(call, context, jobs);
+        // The last jobs of the others end soon: spin first, then sleep.
+        for (int spin = 0; spin < kSpins && pending_.load(std::memory_order_acquire) > 0; ++spin)
+            pause();
+        if (pending_.load(std::memory_order_acquire) > 0) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, [this] { return pending_.load(std::memory_order_acquire) == 0; });
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kSpins = 1 << 14;
+
+    static void pause() {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+    }
+
+    void take_jobs(void (*call)(const void*, int), const void* context, int jobs) {
+        for (int j; (j = next_.fetch_add(1, std::memory_order_relaxed)) < jobs;) call(context, j);
+    }
+
+    void serve(int number) {
+        uint64_t seen = 0;
+        while (true) {
+            for (int spin = 0; spin < kSpins && generation_.load(std::memory_order_acquire) == seen;
+                 ++spin)
+                pause();
+            void (*call)(const void*, int);
+            const void* context;
+            int jobs;
+            bool part;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] {
+                    return stop_ || generation_.load(std::memory_order_relaxed) != seen;
+                });
+                if (stop_) return;
+                seen = generation_.load(std::memory_order_relaxed);
+                call = call_;
+                context = context_;
+                jobs = jobs_;
+                part = number < share_;
+            }
+            if (!part) continue;
+            take_jobs(call, context, jobs);
+            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                done_.notify_one();
+            }
+        }
+    }
+
+    std::mutex running_;  // held by the run in progress
+    std::mutex mutex_;    // guards the run's description and the workers
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> workers_;
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<int> next_{0};
+    std::atomic<int> pending_{0};
+    bool stop_ = false;
+    void (*call_)(const void*, int) = nullptr;
+    const void* context_ = nullptr;
+    int jobs_ = 0;
+    int share_ = 0;
+};
+
+}  // namespace
+
+void rt_run_calls(int jobs, int threads, void (*call)(const void*, int), const void* context) {
+    if (jobs <= 0) return;
+    static BuildThreads build_threads;
+    if (jobs > 1 && threads > 1 && build_threads.run(jobs, threads, call, context)) return;
+    for (int j = 0; j < jobs; ++j) call(context, j);
 }
 
 int rt_build_threads() {

@@ -6,10 +6,7 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 #include "model/bvh.h"
 #include "raytracer/rt_scene.h"
@@ -38,29 +35,37 @@ int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3]
 // The threads a scene build uses: one per processor the process may run on.
 int rt_build_threads();
 
+// Calls call(context, j) for j = 0 .. jobs - 1, in no fixed order, on at
+// most `threads` threads: the caller's and the process's build threads,
+// which are started when first needed (as many as the largest `threads`
+// asked for, less one) and then kept, waiting between runs, so that a
+// build does not start and join threads for each of its steps. A run
+// while another is in progress (another build, or a job of this run)
+// takes all its jobs on the caller's thread; so does a thread that cannot
+// be started leave its share to the others. Jobs must not throw.
+void rt_run_calls(int jobs, int threads, void (*call)(const void*, int), const void* context);
+
+// rt_run_calls for a callable job(j).
+template <typename Job>
+void rt_run_jobs(int jobs, int threads, const Job& job) {
+    if (jobs <= 0) return;
+    if (jobs == 1 || threads <= 1) {
+        for (int j = 0; j < jobs; ++j) job(j);
+        return;
+    }
+    rt_run_calls(
+        jobs, threads, [](const void* c, int j) { (*static_cast<const Job*>(c))(j); }, &job);
+}
+
 // Calls body(first, last) over slices of 0 .. count - 1 (last exclusive),
 // handed out one by one to `threads` threads, so that a thread held up by
-// other work on the machine leaves its share to the others; a thread that
-// cannot be started leaves its share to the caller's.
+// other work on the machine leaves its share to the others.
 template <typename Body>
 void rt_parallel_for(int64_t count, int threads, const Body& body) {
     if (count <= 0) return;
     const int64_t slices =
         std::max<int64_t>(1, std::min<int64_t>(4 * int64_t{threads}, count / 4096));
     const int64_t size = (count + slices - 1) / slices;
-    std::atomic<int64_t> next{0};
-    auto work = [&] {
-        for (int64_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < slices;)
-            body(s * size, std::min(count, (s + 1) * size));
-    };
-    std::vector<std::thread> pool;
-    for (int64_t w = 1; w < std::min<int64_t>(threads, slices); ++w) {
-        try {
-            pool.emplace_back(work);
-        } catch (...) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    rt_run_jobs(static_cast<int>(slices), threads,
+                [&](int s) { body(s * size, std::min(count, (s + 1) * size)); });
 }

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "raytracer/rt_scene.h"
@@ -204,6 +206,54 @@ TEST(RtHierarchy, SpaceFillingOrderIsTheSameOnAnyNumberOfThreads) {
             EXPECT_EQ(got, want) << threads << " threads";
         }
     }
+}
+
+// The build threads are kept between runs: every job must run exactly once
+// and every run must wait for all its jobs, also when runs follow each
+// other closely, ask for more threads than started so far, nest, or come
+// from two threads at once (the later ones then run on their caller).
+TEST(RtHierarchy, BuildThreadsRunEveryJobOnceBeforeTheRunReturns) {
+    auto run_counted = [](int jobs, int threads) {
+        std::vector<std::atomic<int>> done(static_cast<size_t>(jobs));
+        rt_run_jobs(jobs, threads, [&](int j) { done[static_cast<size_t>(j)] += 1; });
+        int wrong = 0;
+        for (const std::atomic<int>& d : done) wrong += d.load() != 1;
+        return wrong;
+    };
+    struct Runs {
+        int jobs;
+        int threads;
+    };
+    for (const Runs& r : {Runs{1, 8}, Runs{5, 1}, Runs{7, 3}, Runs{100, 8}, Runs{3, 16}}) {
+        for (int repeat = 0; repeat < 200; ++repeat)
+            ASSERT_EQ(run_counted(r.jobs, r.threads), 0) << r.jobs << " jobs, " << r.threads;
+    }
+
+    // A job that runs jobs of its own.
+    std::vector<std::atomic<int>> inner(6 * 10);
+    rt_run_jobs(6, 4, [&](int outer) {
+        rt_run_jobs(10, 4, [&](int j) { inner[static_cast<size_t>(outer * 10 + j)] += 1; });
+    });
+    for (const std::atomic<int>& d : inner) EXPECT_EQ(d.load(), 1);
+
+    // Two callers at once.
+    std::atomic<int> wrong{0};
+    auto caller = [&] {
+        for (int repeat = 0; repeat < 100; ++repeat) wrong += run_counted(50, 4);
+    };
+    std::thread other(caller);
+    caller();
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    // Slices cover the range once.
+    std::vector<std::atomic<int>> covered(100003);
+    rt_parallel_for(static_cast<int64_t>(covered.size()), 6, [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) covered[static_cast<size_t>(i)] += 1;
+    });
+    EXPECT_EQ(std::count_if(covered.begin(), covered.end(),
+                            [](const std::atomic<int>& c) { return c.load() != 1; }),
+              0);
 }
 
 }  // namespace KV_FILE_ID
