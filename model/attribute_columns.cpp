@@ -83,6 +83,19 @@ void copy_column(T*& target, int ti, T* const& source, int si, int no_create, in
     std::memmove(&target[ti], &source[si], sizeof(T));
 }
 
+// copy_column for `count` items from ti and si on, in one move: the target
+// column, when made here, holds at least the last target item.
+template <class T>
+void copy_run(T*& target, int ti, T* const& source, int si, int count, int no_create, int grow_to) {
+    if (!source || count < 1) return;
+    const int last = ti + count - 1;
+    if (!target) {
+        if (no_create) return;
+        if (grow_column(target, grow_to > last ? grow_to : last + 1) < 0) return;
+    }
+    std::memmove(&target[ti], &source[si], sizeof(T) * static_cast<std::size_t>(count));
+}
+
 }  // namespace
 
 // =============================================================================
@@ -177,6 +190,42 @@ void doc_attr_copy_item(int no_create, int grow_to, AttributeColumns* t, int ti,
     copy_column(t->construction_type, ti, s->construction_type, si, no_create, grow_to);
     copy_column(t->action_string, ti, s->action_string, si, no_create, grow_to);
     copy_column(t->tags, ti, s->tags, si, no_create, grow_to);
+}
+
+void doc_attr_copy_items(int no_create, int grow_to, AttributeColumns* t, int ti,
+                         const AttributeColumns* s, int si, int count, int mode) {
+    if (!t || !s || ti < 1 || si < 1 || count < 1) return;
+    const int last = ti + count - 1;
+    auto run = [&](auto*& target, auto* const& source) {
+        copy_run(target, ti, source, si, count, no_create, grow_to);
+    };
+    if (mode == 0) {
+        run(t->ids, s->ids);
+        run(t->group_keys, s->group_keys);
+    }
+    if (mode != 1) run(t->position_number, s->position_number);
+    if (s->multiplier) {
+        run(t->multiplier, s->multiplier);
+    } else if (t->multiplier ||
+               (!no_create &&
+                grow_column(t->multiplier, grow_to > last ? grow_to : last + 1) == 0)) {
+        std::fill(t->multiplier + ti, t->multiplier + last + 1, 1.0);
+    }
+    run(t->weight, s->weight);
+    run(t->name, s->name);
+    run(t->article_number, s->article_number);
+    run(t->designation, s->designation);
+    run(t->price_text, s->price_text);
+    run(t->dimension_text, s->dimension_text);
+    run(t->custom_text1, s->custom_text1);
+    run(t->custom_text2, s->custom_text2);
+    run(t->custom_text3, s->custom_text3);
+    run(t->custom_text4, s->custom_text4);
+    run(t->custom_text5, s->custom_text5);
+    run(t->custom_text6, s->custom_text6);
+    run(t->construction_type, s->construction_type);
+    run(t->action_string, s->action_string);
+    run(t->tags, s->tags);
 }
 
 // =============================================================================

@@ -50,6 +50,11 @@ void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns
 // always written where the target has the column: the source's, else 1.0.
 void doc_attr_copy_item(int no_create, int grow_to, AttributeColumns* target, int target_item,
                         const AttributeColumns* source, int source_item, int mode);
+// doc_attr_copy_item for `count` items from target_item and source_item on,
+// a column at a time; the two runs are of different sets, or the same run.
+// A column made here holds at least the last target item.
+void doc_attr_copy_items(int no_create, int grow_to, AttributeColumns* target, int target_item,
+                         const AttributeColumns* source, int source_item, int count, int mode);
 
 // ---- growers: (columns, n) reallocate one column to n items; 0, or -1 with
 // the old array kept. A column made here is zero-filled; added items of an

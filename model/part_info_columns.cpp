@@ -95,6 +95,19 @@ void copy_column(T*& target, int tp, T* const& source, int sp, int no_create, in
     std::memmove(&target[tp], &source[sp], sizeof(T));
 }
 
+// copy_column for `count` rows from tp and sp on, in one move: the target
+// column, when made here, holds at least the last target row.
+template <class T>
+void copy_run(T*& target, int tp, T* const& source, int sp, int count, int no_create, int grow_to) {
+    if (!source || count < 1) return;
+    const int last = tp + count - 1;
+    if (!target) {
+        if (no_create) return;
+        if (grow_column(target, grow_to > last ? grow_to : last + 1) < 0) return;
+    }
+    std::memmove(&target[tp], &source[sp], sizeof(T) * static_cast<std::size_t>(count));
+}
+
 // Keeps the tally of the highest persistent number true when the number of
 // `part` is about to change to `after` (`before` reads the old one). The
 // highest is never below a counted number; it is held by some counted part,
@@ -256,6 +269,48 @@ void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInf
         copy_column(t->persistent_id2, tp, s->persistent_id2, sp, nc, g);
         copy_column(t->link_slot, tp, s->link_slot, sp, nc, g);
     }
+}
+
+void doc_info_copy_rows(int nc, int g, PartInfoColumns* t, int tp, const PartInfoColumns* s, int sp,
+                        int count, int keep_ids, int copy_history) {
+    if (!t || !s || tp < 1 || sp < 1 || count < 1) return;
+    auto run = [&](auto*& target, auto* const& source) {
+        copy_run(target, tp, source, sp, count, nc, g);
+    };
+    run(t->material, s->material);
+    run(t->core_material, s->core_material);
+    run(t->core_hatch, s->core_hatch);
+    run(t->hidden, s->hidden);
+    run(t->cabinet_number, s->cabinet_number);
+    run(t->new_material_id, s->new_material_id);
+    run(t->fb1_id, s->fb1_id);
+    run(t->fb2_id, s->fb2_id);
+    run(t->coating_extra_length, s->coating_extra_length);
+    run(t->extra_length, s->extra_length);
+    run(t->gamma, s->gamma);
+    run(t->smoothing_angle, s->smoothing_angle);
+    if (t->layer && s->layer)
+        std::memmove(t->layer + tp, s->layer + sp,
+                     sizeof(int16_t) * static_cast<std::size_t>(count));
+    if (copy_history) run(t->history, s->history);
+    run(t->attr2i3, s->attr2i3);
+    run(t->attr2i4, s->attr2i4);
+    run(t->workshop_flags, s->workshop_flags);
+    run(t->cam_depth, s->cam_depth);
+    if (keep_ids == 0) {
+        run(t->linked_id, s->linked_id);
+        run(t->persistent_id2, s->persistent_id2);
+        run(t->link_slot, s->link_slot);
+    }
+}
+
+void doc_info_copy_number(PartInfoColumns* t, int tp, const PartInfoColumns* s, int sp) {
+    if (!t || !s || tp < 1 || sp < 1 || !t->persistent_number || !s->persistent_number) return;
+    int32_t& slot = t->persistent_number[tp];
+    const int32_t value = s->persistent_number[sp];
+    const auto old_value = [&slot] { return slot; };
+    tally_number_change(*t, tp, old_value, value);
+    slot = value;
 }
 
 // =============================================================================

@@ -44,6 +44,18 @@ int doc_part_info_defaults_range(Document* doc, int first, int last);
 void doc_info_copy_item(int no_create, int grow_to, PartInfoColumns* target, int target_part,
                         const PartInfoColumns* source, int source_part, int keep_ids,
                         int copy_history);
+// doc_info_copy_item for `count` rows from target_part and source_part on,
+// a column at a time (the runs are of different records, or the same run),
+// but for the persistent number: doc_info_copy_number copies it row by row,
+// so that the tally of the highest number follows every change in order. A
+// column made here holds at least the last target row.
+void doc_info_copy_rows(int no_create, int grow_to, PartInfoColumns* target, int target_part,
+                        const PartInfoColumns* source, int source_part, int count, int keep_ids,
+                        int copy_history);
+// The persistent number of one row as doc_info_copy_item copies it with
+// keep_ids 0: only where both records have the column.
+void doc_info_copy_number(PartInfoColumns* target, int target_part, const PartInfoColumns* source,
+                          int source_part);
 
 // ---- growers: (columns, n), 0 or -1 with the old array kept ---------------------
 // (The smoothing-angle column grows with the others in doc_info_resize_present.)
