@@ -416,6 +416,36 @@ int read_into_scratch(FILE* f, Document& s, ProjfileReader* reader, int drop_ann
     return reader->damage.what == ProjfileFailure::none ? 0 : -1;
 }
 
+bool hatch_entry_empty(const FaceHatchEntry& e) {
+    return (e.hatchKey | e.coveringId | e.styleSlot | e.patternSlot | e.edgeSlot) == 0;
+}
+
+// The faces' hatch entries, face by face as the hatch module sets a face's
+// default. Faces without entries on either side keep none: nothing to copy.
+// Into a Document without entries the scratch's column moves instead when
+// it holds what the copy would leave: the reader made it zeroed for every
+// face and one more on either side, the copy leaves the faces before the
+// first keyed one as they were (empty), and no entry caches a longest edge.
+void copy_face_hatch(Document* doc, Document& s, int F) {
+    const FaceHatchEntry* from = s.faces.hatch;
+    if (!from && !doc->faces.hatch) return;
+    if (from && !doc->faces.hatch && F >= 1 && doc->faces.capacity == F) {
+        int first = 1;
+        while (first <= F && from[first].hatchKey == 0 && from[first].coveringId == 0) ++first;
+        // No keyed face: the Document keeps no entries.
+        if (first > F) return;
+        int cached = 0;
+        bool empty = hatch_entry_empty(from[0]) && hatch_entry_empty(from[F + 1]);
+        for (int face = 1; face < first; ++face) empty = empty && hatch_entry_empty(from[face]);
+        for (int face = first; face <= F; ++face) cached |= from[face].edgeSlot;
+        if (empty && cached == 0) {
+            doc->faces.hatch = take(s.faces.hatch);
+            return;
+        }
+    }
+    for (int face = 1; face <= F; ++face) hatch_face_entry_default(doc, s.faces.hatch, face, face);
+}
+
 // The fix-ups from face `first` on: the faces before it are known to hold
 // no entry to turn round.
 void fixups(Document* doc, int first) {
@@ -461,10 +491,7 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     projfile_merge_groups(doc, s, 0);
     projfile_merge_ngos(doc, s, 0, 0);
 
-    // Faces without hatch entries on either side keep none: nothing to copy.
-    if (s.faces.hatch || doc->faces.hatch)
-        for (int face = 1; face <= F; ++face)
-            hatch_face_entry_default(doc, s.faces.hatch, face, face);
+    copy_face_hatch(doc, s, F);
     projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count,
                             s.hatch_patterns);
     projfile_merge_hatch_styles(doc, 1, 0, F, 0, M, s.hatch_style_count, s.hatch_styles, nullptr);

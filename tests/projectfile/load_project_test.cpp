@@ -15,6 +15,8 @@
 
 #include "app/app_settings.h"
 #include "container_builder.h"
+#include "drawing2d/hatch_styles.h"
+#include "model/attribute_columns.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
@@ -197,6 +199,61 @@ TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
     EXPECT_EQ(doc_current_linetype(*doc.d), 2);
     EXPECT_EQ(doc->file_name, "p.kvo");
     EXPECT_EQ(projfile_modified_flag(-1), 0);
+}
+
+// The faces' hatch entries and the parts' attribute columns come back as
+// written; the Document keeps no hatch entries when no face of the file has
+// any, and the faces before the first keyed one hold empty entries.
+TEST_F(LoadProject, HatchEntriesAndPartAttributesComeBack) {
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "keyed faces" : "no keyed face");
+        Doc source, doc;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_GT(kitchen::add_board(source.d, 50.0 * k, 0, 0, 10, 20, 30, 1 + k), 0);
+        ASSERT_EQ(doc_faces_alloc_hatch(source.d), 0);
+        int key = 0;
+        if (keyed) {
+            HatchStyle style{};
+            style.type = 1;
+            style.angle = 30;
+            style.spacing = 2.5;
+            style.pen = 4;
+            const int slot = hatch_style_append(source.d, &style);
+            ASSERT_GT(slot, 0);
+            key = source->hatch_styles[slot].key;
+            hatch_set_face_hatch_key(source.d, 8, key);
+            hatch_set_face_hatch_key(source.d, 15, key);
+        }
+        ASSERT_EQ(doc_part_set_name(source.d, 2, "second"), 0);
+        ASSERT_EQ(doc_part_set_multiplier(source.d, 3, 2.5), 0);
+        ASSERT_EQ(doc_part_set_gamma(source.d, 1, 0.75, 0), 0);
+        const std::string p = write(source.d);
+
+        make_modified(doc.d);
+        ASSERT_EQ(projfile_load_project(doc.d, p.c_str(), 0), 0);
+        ASSERT_EQ(doc->faces.count, 18);
+        if (!keyed) {
+            EXPECT_EQ(doc->faces.hatch, nullptr);
+        } else {
+            ASSERT_NE(doc->faces.hatch, nullptr);
+            for (int f = 1; f <= 18; ++f) {
+                SCOPED_TRACE(f);
+                const FaceHatchEntry& e = doc->faces.hatch[f];
+                EXPECT_EQ(e.hatchKey, f == 8 || f == 15 ? key : 0);
+                EXPECT_EQ(e.coveringId, 0);
+                EXPECT_EQ(e.edgeSlot, 0);
+            }
+        }
+        for (int part = 1; part <= 3; ++part) {
+            SCOPED_TRACE(part);
+            EXPECT_STREQ(doc_part_name(*doc.d, part), part == 2 ? "second" : "");
+            ASSERT_NE(doc->part_attributes.multiplier, nullptr);
+            EXPECT_EQ(doc->part_attributes.multiplier[part], part == 3 ? 2.5 : 1.0);
+            EXPECT_EQ(doc_part_gamma(*doc.d, part),
+                      part == 1 ? 0.75 : doc_part_gamma(*source.d, part));
+            EXPECT_EQ(doc_part_layer_of(*doc.d, part), doc_part_layer_of(*source.d, part));
+        }
+    }
 }
 
 // The parts a load replaces take their numbers with them: the loaded parts
