@@ -151,6 +151,12 @@ void set_texts(Document* doc, const char* rows, int width, int M, TextSetter set
 // One text column: read at the file's width, set when not empty.
 void text_column(FILE* stream, Document* doc, int tag, int M, int current_format, int width,
                  int old_width, TextSetter set, ProjfileReader* r) {
+    // A section the file does not have, or one too short, is not read: its
+    // rows are not asked of the heap (which may hand out every page of a
+    // large block at once).
+    if (!projfile_elements_fit(r, tag, PROJFILE_CHAR,
+                               int64_t{M} * (current_format ? width : old_width)))
+        return;
     auto rows = raw<char>((int64_t{M} + 2) * width);
     if (rows &&
         read_text_column(stream, tag, current_format, width, old_width, rows.get(), M, r) == 0)
@@ -188,6 +194,7 @@ void set_values(Document* doc, const T* values, int M, Set set) {
 }
 
 void int_column(FILE* stream, Document* doc, int tag, int M, IntSetter set, ProjfileReader* r) {
+    if (!projfile_elements_fit(r, tag, PROJFILE_INT32, M)) return;
     auto values = raw<int32_t>(int64_t{M} + 2);
     if (values && read_values(stream, tag, PROJFILE_INT32, 0, M, values.get(), r))
         set_values(doc, values.get(), M, set);
@@ -195,6 +202,7 @@ void int_column(FILE* stream, Document* doc, int tag, int M, IntSetter set, Proj
 
 void double_column(FILE* stream, Document* doc, int tag, int M, DoubleSetter set,
                    ProjfileReader* r) {
+    if (!projfile_elements_fit(r, tag, PROJFILE_DOUBLE, M)) return;
     auto values = raw<double>(int64_t{M} + 2);
     if (values && read_values(stream, tag, PROJFILE_DOUBLE, 0, M, values.get(), r))
         set_values(doc, values.get(), M, set);
@@ -204,6 +212,7 @@ void double_column(FILE* stream, Document* doc, int tag, int M, DoubleSetter set
 // where the first ended.
 void int_runs(FILE* stream, Document* doc, int tag, int M, IntSetter first, IntSetter second,
               ProjfileReader* r) {
+    if (!projfile_elements_fit(r, tag, PROJFILE_INT32, M)) return;
     auto values = raw<int32_t>(int64_t{M} + 2);
     if (!values || !read_values(stream, tag, PROJFILE_INT32, 0, M, values.get(), r)) return;
     set_values(doc, values.get(), M, first);
@@ -291,14 +300,16 @@ int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int curre
     static constexpr TextSetter kFree[kFreeTexts] = {
         doc_part_set_custom_text2, doc_part_set_custom_text3, doc_part_set_custom_text4,
         doc_part_set_custom_text5, doc_part_set_custom_text6};
-    if (auto rows = raw<char>((int64_t{M} + 2) * kAttrCustomTextWidth)) {
-        const int file_width = cf ? kAttrCustomTextWidth : kOldFreeTextWidth;
-        for (int k = 0; k < kFreeTexts; ++k) {
-            if (read_text_run(stream, kTagPartAttri2, k, M, file_width, kAttrCustomTextWidth,
-                              rows.get(), r) != 0)
-                break;
-            set_texts(doc, rows.get(), kAttrCustomTextWidth, M, kFree[k]);
-        }
+    // Without free texts in the file no rows are made for them.
+    const int file_width = cf ? kAttrCustomTextWidth : kOldFreeTextWidth;
+    auto rows = projfile_elements_fit(r, kTagPartAttri2, PROJFILE_CHAR, int64_t{M} * file_width)
+                    ? raw<char>((int64_t{M} + 2) * kAttrCustomTextWidth)
+                    : nullptr;
+    for (int k = 0; rows && k < kFreeTexts; ++k) {
+        if (read_text_run(stream, kTagPartAttri2, k, M, file_width, kAttrCustomTextWidth,
+                          rows.get(), r) != 0)
+            break;
+        set_texts(doc, rows.get(), kAttrCustomTextWidth, M, kFree[k]);
     }
     // Old files have no construction types.
     if (cf)
