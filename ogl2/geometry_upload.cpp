@@ -4,6 +4,7 @@
 #include "ogl2/geometry_upload.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -149,6 +150,19 @@ void copy_to_store(void* to, const void* from, std::size_t bytes) {
 #endif
 }
 
+#if defined(__SSE2__)
+constexpr bool kStreamStores = true;
+#else
+constexpr bool kStreamStores = false;
+#endif
+
+// The streamed lines reach memory before GL reads them.
+inline void stream_fence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // The built vertices into GL: a range of a shared store of the layout's kind
 // when that works, else a buffer object of the record's own; without buffer
 // objects (or after a GL error) they stay in client memory, in a copy the
@@ -184,6 +198,14 @@ public:
         }
         const double* c = coords_ + 3 * static_cast<std::size_t>(n) + 1;
         out[0] = c[0], out[1] = c[1], out[2] = c[2];
+    }
+    // Where point n's three coordinates are read from: the table, or zeros
+    // for a number outside it.
+    const double* at(int n) const {
+        static constexpr double kZeros[3] = {};
+        if (static_cast<unsigned>(n) - 1u >= room_) [[unlikely]]
+            return kZeros;
+        return coords_ + 3 * static_cast<std::size_t>(n) + 1;
     }
     // The same point as floats, returned by value: the callers that store it
     // at once keep it in registers (a copy through an array on the stack
@@ -399,12 +421,22 @@ constexpr int kProgramWidths[4] = {12, 12, 4, 16};  // position, normal, length,
 constexpr int kProgramStoreWidths[4] = {12, 12, 4, 4};
 static_assert(12 + 12 + 4 + 4 == kEdgeShaderStoreVertexBytes);
 
-// Writes an edge layout into scratch and hands it on: to a range of a shared
-// store (interleaved, store_vertex_bytes a vertex) when `shared` and the
-// stores take it, else planar (vertex_bytes a vertex) into a buffer of the
+// How a layout is written: planar (into scratch, for a buffer of the
+// record's own or client memory), interleaved into scratch, or interleaved
+// straight into a store's memory with streaming stores (Streamed, into
+// 16-byte aligned memory; only the layouts whose writers take it).
+using Planar = std::false_type;
+using Interleaved = std::true_type;
+struct Streamed {
+    static constexpr bool value = true;  // interleaved, as in scratch
+};
+
+// Writes an edge layout and hands it on: to a range of a shared store
+// (interleaved, store_vertex_bytes a vertex) when `shared` and the stores
+// take it, else planar (vertex_bytes a vertex) into a buffer of the
 // record's own or client memory. The run array is taken over by the record
 // (freed on failure). 0 or -1.
-template <class Write>
+template <bool CanStream, class Write>
 int finish_edge_buffer(SharedBufferKind kind, EdgeVertexBuffer* buffer, EdgeDrawRun* runs,
                        int run_count, int kinds, int vertices, int vertex_bytes,
                        int store_vertex_bytes, bool shared, Write write) {
@@ -413,20 +445,34 @@ int finish_edge_buffer(SharedBufferKind kind, EdgeVertexBuffer* buffer, EdgeDraw
     bool placed = false;
     const bool to_store =
         shared && ogl2_shared_buffers_in_use() && ogl2_buffer_entry_points_present();
-    // Built in scratch, then copied into a store range mapped for it (or
-    // uploaded from there).
     unsigned char* data = scratch(static_cast<size_t>(std::max({bytes, store_bytes, 1})));
+    bool interleaved = false;  // data holds the interleaved layout
     if (data != nullptr && to_store) {
-        write(data, std::true_type{});
         if (void* at = ogl2_shared_buffer_map(kind, &buffer->buffer, store_bytes)) {
-            copy_to_store(at, data, static_cast<std::size_t>(store_bytes));
+            bool streamed = false;
+            if constexpr (CanStream && kStreamStores) {
+                if (reinterpret_cast<std::uintptr_t>(at) % 16 == 0) {
+                    // Straight into the store.
+                    write(static_cast<unsigned char*>(at), Streamed{});
+                    stream_fence();
+                    streamed = true;
+                }
+            }
+            if (!streamed) {
+                // Built in scratch, then copied into the range.
+                write(data, Interleaved{});
+                interleaved = true;
+                copy_to_store(at, data, static_cast<std::size_t>(store_bytes));
+            }
             placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
         }
-        if (!placed)
+        if (!placed) {
+            if (!interleaved) write(data, Interleaved{});
             placed = ogl2_shared_buffer_upload(kind, &buffer->buffer, data, store_bytes) == 0;
+        }
     }
     if (!placed) {
-        if (data != nullptr) write(data, std::false_type{});
+        if (data != nullptr) write(data, Planar{});
         if (data == nullptr || !upload(kind, &buffer->buffer, data, bytes, false)) {
             std::free(runs);
             return -1;
@@ -940,11 +986,36 @@ int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* re
     }
     auto write = [&](unsigned char* data, auto interleaved) {
         constexpr bool in_store = decltype(interleaved)::value;
+        constexpr bool streamed = std::is_same_v<decltype(interleaved), Streamed>;
         FieldWriter<in_store> out(data, static_cast<std::size_t>(vertices), kFixedWidths);
         std::size_t v = 0;
+        // Streamed: the first vertex of each pair waits, in registers, for
+        // the second; the two (48 bytes, 16-byte aligned as the range is) go
+        // out as three 16-byte streaming stores.
+#if defined(__SSE2__)
+        __m128 held_head = _mm_setzero_ps();  // x y z pen
+        __m128 held_tail = _mm_setzero_ps();  // length flag
+#endif
         auto put_vertex = [&](float x, float y, float z, int pen, float length, bool starts) {
             const unsigned char flag = starts ? 255 : 0;
-            if constexpr (in_store) {
+            if constexpr (streamed) {
+#if defined(__SSE2__)
+                const unsigned char flag_bytes[4] = {flag, 0, 0, 0};
+                std::uint32_t flag_word = 0;
+                std::memcpy(&flag_word, flag_bytes, 4);
+                const float pen_coordinate = static_cast<float>(pen);
+                const float flag_lane = std::bit_cast<float>(flag_word);
+                if (v % 2 == 0) {
+                    held_head = _mm_setr_ps(x, y, z, pen_coordinate);
+                    held_tail = _mm_setr_ps(length, flag_lane, 0.0f, 0.0f);
+                } else {
+                    float* at = reinterpret_cast<float*>(data + (v - 1) * sizeof(FixedStoreVertex));
+                    _mm_stream_ps(at, held_head);
+                    _mm_stream_ps(at + 4, _mm_movelh_ps(held_tail, _mm_setr_ps(x, y, 0.0f, 0.0f)));
+                    _mm_stream_ps(at + 8, _mm_setr_ps(z, pen_coordinate, length, flag_lane));
+                }
+#endif
+            } else if constexpr (in_store) {
                 // A store's vertex field by field: a vertex built whole on
                 // the stack and copied would be read back wider than it was
                 // written, which stalls every vertex.
@@ -994,9 +1065,9 @@ int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* re
             put_record(pair[1], pair[0], false);
         }
     };
-    return finish_edge_buffer(SharedBufferKind::FixedEdges, buffer, runs, run_count, kinds,
-                              vertices, kEdgeFixedVertexBytes, kEdgeFixedVertexBytes, shared,
-                              write);
+    return finish_edge_buffer<true>(SharedBufferKind::FixedEdges, buffer, runs, run_count, kinds,
+                                    vertices, kEdgeFixedVertexBytes, kEdgeFixedVertexBytes, shared,
+                                    write);
 }
 
 // The pen-line program's layout of records sorted into s.order and s.runs.
@@ -1067,9 +1138,9 @@ int shader_layout(Document* doc, EdgeVertexBuffer* buffer, int count,
             }
         }
     };
-    return finish_edge_buffer(SharedBufferKind::ProgramEdges, buffer, runs, run_count, kinds, count,
-                              kEdgeShaderVertexBytes, kEdgeShaderStoreVertexBytes,
-                              shared && bytes_fit, write);
+    return finish_edge_buffer<false>(SharedBufferKind::ProgramEdges, buffer, runs, run_count, kinds,
+                                     count, kEdgeShaderVertexBytes, kEdgeShaderStoreVertexBytes,
+                                     shared && bytes_fit, write);
 }
 
 }  // namespace
@@ -1119,6 +1190,49 @@ int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, in
 
 // ---- faces ------------------------------------------------------------------------------
 
+namespace {
+
+// One face vertex from its texture coordinates, normal and position (each
+// double rounded to the nearest float). With SSE2 the doubles are read two
+// at a time straight from the tables and the vertex is stored in two
+// halves, s t nx ny then nz x y z; `Stream`: with streaming stores, into a
+// store's memory that is 16-byte aligned (a store is far larger than the
+// cache, and plain stores would first read every line they write).
+template <bool Stream>
+inline void put_face_vertex(FaceVertex* out, const float uv[2], const double* normal,
+                            const double* point) {
+#if defined(__SSE2__)
+    // (s and t one at a time: they were stored so when mapped.)
+    const __m128 st = _mm_unpacklo_ps(_mm_load_ss(uv), _mm_load_ss(uv + 1));
+    const __m128 nxy = _mm_cvtpd_ps(_mm_loadu_pd(normal));
+    const __m128 nz = _mm_cvtpd_ps(_mm_load_sd(normal + 2));
+    const __m128 xyz =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(point)), _mm_cvtpd_ps(_mm_load_sd(point + 2)));
+    // x y z 0 moved up one lane, nz put into the first: nz x y z.
+    const __m128 high = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(xyz), 4)), nz);
+    auto* at = reinterpret_cast<float*>(out);
+    if constexpr (Stream) {
+        _mm_stream_ps(at, _mm_movelh_ps(st, nxy));
+        _mm_stream_ps(at + 4, high);
+    } else {
+        _mm_storeu_ps(at, _mm_movelh_ps(st, nxy));
+        _mm_storeu_ps(at + 4, high);
+    }
+#else
+    static_assert(!Stream);
+    *out = FaceVertex{uv[0],
+                      uv[1],
+                      static_cast<float>(normal[0]),
+                      static_cast<float>(normal[1]),
+                      static_cast<float>(normal[2]),
+                      static_cast<float>(point[0]),
+                      static_cast<float>(point[1]),
+                      static_cast<float>(point[2])};
+#endif
+}
+
+}  // namespace
+
 int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
     const int rc = ogl2_part_triangles_ensure(doc, part);
     if (rc < 0) return rc;
@@ -1153,56 +1267,75 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
     static constexpr double kOrigin[3] = {};
     ogl2_face_texture_coords(&frame, kOrigin, kOrigin, kOrigin, plain_uv[0], plain_uv[1],
                              plain_uv[2]);
-    // Writes the n vertices; false on a negative corner index.
-    auto write = [&](FaceVertex* v) {
+    // Writes the n vertices (`stream`: straight into a store); false on a
+    // negative corner index.
+    auto write = [&](FaceVertex* v, auto stream) {
+        constexpr bool kStream = decltype(stream)::value;
         int written = 0;
         for (int f = 1; f <= faces; ++f) {
             const int first_triangle = runs[2 * f];
             const int count = runs[2 * f + 1];
             for (int k = 1; k <= count && written + 3 <= n; ++k) {
                 const int t = first_triangle + k - 1;
-                double p[3][3];
                 // A triangle without corner normals gets zero vectors.
                 static constexpr double kNone[9] = {};
                 const double* nrm =
                     t >= 1 && t <= normal_count ? &normals[9 * static_cast<size_t>(t)] : kNone;
                 FaceVertex* out = v + written;
+                const double* p[3];
                 for (int c = 0; c < 3; ++c) {
                     const int index = all[3 * t + c];
                     if (index < 0) return false;
-                    point_at(first_point - 1 + index, p[c]);
+                    p[c] = point_at.at(first_point - 1 + index);
                 }
                 float mapped_uv[3][2];
                 if (mapped)
                     ogl2_face_texture_coords(&frame, p[0], p[1], p[2], mapped_uv[0], mapped_uv[1],
                                              mapped_uv[2]);
                 const float(&uv)[3][2] = mapped ? mapped_uv : plain_uv;
-                for (int c = 0; c < 3; ++c) {
-                    out[c] = FaceVertex{uv[c][0],
-                                        uv[c][1],
-                                        static_cast<float>(nrm[3 * c]),
-                                        static_cast<float>(nrm[3 * c + 1]),
-                                        static_cast<float>(nrm[3 * c + 2]),
-                                        static_cast<float>(p[c][0]),
-                                        static_cast<float>(p[c][1]),
-                                        static_cast<float>(p[c][2])};
-                }
+                for (int c = 0; c < 3; ++c)
+                    put_face_vertex<kStream>(&out[c], uv[c], &nrm[3 * c], p[c]);
                 written += 3;
             }
         }
         return true;
     };
     const int bytes = n * static_cast<int>(sizeof(FaceVertex));
-    auto* v = reinterpret_cast<FaceVertex*>(
-        scratch((3 * static_cast<size_t>(triangles) + 24) * sizeof(FaceVertex)));
-    if (v == nullptr || !write(v)) return -1;
-    // Into a store mapped for them where that works, else uploaded.
+    // Into a store mapped for them where that works: straight into it when
+    // its memory is aligned for streaming stores, else built in scratch and
+    // copied; else built in scratch and uploaded.
     bool placed = false;
+    FaceVertex* built = nullptr;  // the vertices in scratch, once written there
+    auto build_in_scratch = [&]() -> FaceVertex* {
+        auto* v = reinterpret_cast<FaceVertex*>(
+            scratch((3 * static_cast<size_t>(triangles) + 24) * sizeof(FaceVertex)));
+        return v != nullptr && write(v, std::false_type{}) ? v : nullptr;
+    };
     if (void* at = ogl2_shared_buffer_map(SharedBufferKind::Faces, &buffer->buffer, bytes)) {
-        copy_to_store(at, v, static_cast<std::size_t>(bytes));
-        placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
+        if (kStreamStores && reinterpret_cast<std::uintptr_t>(at) % 16 == 0) {
+            const bool written =
+                write(static_cast<FaceVertex*>(at), std::bool_constant<kStreamStores>{});
+            stream_fence();
+            if (!written) {
+                ogl2_shared_buffer_unmap(&buffer->buffer, 0);
+                return -1;
+            }
+            placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
+        } else {
+            built = build_in_scratch();
+            if (built == nullptr) {
+                ogl2_shared_buffer_unmap(&buffer->buffer, 0);
+                return -1;
+            }
+            copy_to_store(at, built, static_cast<std::size_t>(bytes));
+            placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
+        }
     }
-    if (!placed && !upload(SharedBufferKind::Faces, &buffer->buffer, v, bytes)) return -1;
+    if (!placed) {
+        if (built == nullptr) built = build_in_scratch();
+        if (built == nullptr || !upload(SharedBufferKind::Faces, &buffer->buffer, built, bytes))
+            return -1;
+    }
     buffer->vertex_count = n;
     buffer->mapping_kind = frame.kind;
     buffer->valid = 1;

@@ -84,7 +84,9 @@ constexpr std::int64_t kFirstStoreBytes = std::int64_t(1) << 18;  // 256 KiB
 // every 8 MiB of vertices. range_mark allows up to 2^26.
 constexpr std::int64_t kLargestStoreBytes = std::int64_t(1) << 23;  // 8 MiB
 // Whole vertices: a range's first vertex is its offset over the vertex size.
-constexpr std::int64_t kAlignment[kSharedBufferKinds] = {32, 16, 24, 32};
+// Every range starts on 16 bytes, so that vertices can be streamed into it
+// 16 bytes at a time: fixed-function edge vertices (24 bytes) two at a time.
+constexpr std::int64_t kAlignment[kSharedBufferKinds] = {32, 16, 48, 32};
 
 struct Store {
     GLuint name;
