@@ -298,6 +298,27 @@ struct WideRay4 {
         return mask;
     }
 
+    void setup_triangles(const RowFrame& f) { frame = f; }
+
+    // The triangles of the leaf at hierarchy position `first`, one at a time.
+    void leaf(const RtTriangle* tris, int first, float* best, int* primitive,
+              float weights[3]) const {
+        for (int k = first;; ++k) {
+            float t, w[3];
+            if (triangle_test(&t, w, &tris[k], frame) &&
+                (t < *best || (t == *best && k < *primitive))) {
+                *best = t;
+                *primitive = k;
+                weights[0] = w[0];
+                weights[1] = w[1];
+                weights[2] = w[2];
+            }
+            if (rt_triangle_ends_leaf(tris[k])) break;
+        }
+    }
+
+    RowFrame frame;
+
     // Writes the c entered children (mask) to out[0 .. c - 1] by falling
     // entry, equal entries in falling slot order: popped from the end, the
     // nearest comes first, and of equal ones the first slot.
@@ -338,6 +359,96 @@ struct WideRay8 {
     __m256 origin[3];
     __m256 near_scale[3];
     __m256 far_scale[3];
+    // The triangle frame: origin and shear of the permuted x and y, and z,
+    // in every lane; the rows of the permuted axes in a triangle record.
+    __m256 frame_origin[3];
+    __m256 shear[2];
+    float shear_z;
+    int row[3];
+
+    [[gnu::target("avx2")]] void setup_triangles(const RowFrame& f) {
+        frame_origin[0] = _mm256_set1_ps(f.ox);
+        frame_origin[1] = _mm256_set1_ps(f.oy);
+        frame_origin[2] = _mm256_set1_ps(f.oz);
+        shear[0] = _mm256_set1_ps(f.sx);
+        shear[1] = _mm256_set1_ps(f.sy);
+        shear_z = f.sz;
+        row[0] = f.rx;
+        row[1] = f.ry;
+        row[2] = f.rz;
+    }
+
+    // Rows r of two triangle records, one in each half.
+    [[gnu::target("avx2")]] static __m256 rows(const RtTriangle& a, const RtTriangle& b, int r) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a.x + r)),
+                                    _mm_load_ps(b.x + r), 1);
+    }
+
+    // The triangles of the leaf at hierarchy position `first`, two at a
+    // time, one in each half: corners A, B, C in lanes 0, 1, 2 of a half.
+    // Every value comes from the operations of the one-triangle test in its
+    // order (no fused multiply-add), so the same bits; only a triangle whose
+    // edge values agree in sign goes on, one at a time.
+    [[gnu::target("avx2")]] void leaf(const RtTriangle* tris, int first, float* best,
+                                      int* primitive, float weights[3]) const {
+        const __m256 zero = _mm256_setzero_ps();
+        for (int k = first;; k += 2) {
+            const RtTriangle& t0 = tris[k];
+            const bool single = rt_triangle_ends_leaf(t0);
+            const RtTriangle& t1 = single ? t0 : tris[k + 1];
+            const __m256 z = _mm256_sub_ps(rows(t0, t1, row[2]), frame_origin[2]);
+            const __m256 x = _mm256_add_ps(_mm256_sub_ps(rows(t0, t1, row[0]), frame_origin[0]),
+                                           _mm256_mul_ps(shear[0], z));
+            const __m256 y = _mm256_add_ps(_mm256_sub_ps(rows(t0, t1, row[1]), frame_origin[1]),
+                                           _mm256_mul_ps(shear[1], z));
+            // Lanes 0, 1, 2: U = Cx By - Cy Bx, V = Ax Cy - Ay Cx, W = Bx Ay - By Ax.
+            const __m256 x201 = _mm256_permute_ps(x, _MM_SHUFFLE(3, 1, 0, 2));
+            const __m256 y120 = _mm256_permute_ps(y, _MM_SHUFFLE(3, 0, 2, 1));
+            const __m256 y201 = _mm256_permute_ps(y, _MM_SHUFFLE(3, 1, 0, 2));
+            const __m256 x120 = _mm256_permute_ps(x, _MM_SHUFFLE(3, 0, 2, 1));
+            const __m256 uvw = _mm256_sub_ps(_mm256_mul_ps(x201, y120), _mm256_mul_ps(y201, x120));
+            const unsigned negative =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(uvw, zero, _CMP_LT_OQ)));
+            const unsigned positive =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(uvw, zero, _CMP_GT_OQ)));
+            unsigned candidates = 0;
+            if (!((negative & 0x07u) && (positive & 0x07u))) candidates |= 1;
+            if (!single && !((negative & 0x70u) && (positive & 0x70u))) candidates |= 2;
+            if (candidates != 0) {
+                // det = (U + V) + W and T = ((U Az + V Bz) + W Cz) Sz in
+                // lane 0 of each half.
+                const __m256 p = _mm256_mul_ps(uvw, z);
+                const __m256 det = _mm256_add_ps(
+                    _mm256_add_ps(uvw, _mm256_permute_ps(uvw, _MM_SHUFFLE(3, 3, 3, 1))),
+                    _mm256_permute_ps(uvw, _MM_SHUFFLE(3, 3, 3, 2)));
+                const __m256 sum =
+                    _mm256_add_ps(_mm256_add_ps(p, _mm256_permute_ps(p, _MM_SHUFFLE(3, 3, 3, 1))),
+                                  _mm256_permute_ps(p, _MM_SHUFFLE(3, 3, 3, 2)));
+                alignas(32) float e[8], d[8], s[8];
+                _mm256_store_ps(e, uvw);
+                _mm256_store_ps(d, det);
+                _mm256_store_ps(s, sum);
+                for (int i = 0; i < 2; ++i) {
+                    if (!((candidates >> i) & 1)) continue;
+                    const float dt = d[4 * i];
+                    if (dt == 0.0f) continue;
+                    const float T = s[4 * i] * shear_z;
+                    if (!(T * dt >= 0.0f)) continue;
+                    const float inv = 1.0f / dt;
+                    const float t = T * inv;
+                    const int at = k + i;
+                    if (t < *best || (t == *best && at < *primitive)) {
+                        *best = t;
+                        *primitive = at;
+                        weights[0] = e[4 * i] * inv;
+                        weights[1] = e[4 * i + 1] * inv;
+                        weights[2] = e[4 * i + 2] * inv;
+                    }
+                }
+            }
+            if (single || rt_triangle_ends_leaf(t1)) break;
+        }
+    }
 
     [[gnu::target("avx2")]] void setup(const BoxInverse& b) {
         const __m128 far = _mm_xor_ps(b.far_inv, _mm_set1_ps(-0.0f));
@@ -432,6 +543,7 @@ template <typename WideRay>
     RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 3];
     WideRay wr;
     wr.setup(inverse);
+    wr.setup_triangles(frame);
     float best = *best_io;
     int primitive = 0;
     const RtWideNode* wide = scene->wide;
@@ -474,18 +586,7 @@ template <typename WideRay>
                 continue;
             }
         } else {
-            for (int k = -ref;; ++k) {
-                float t, w[3];
-                if (triangle_test(&t, w, &tris[k], frame) &&
-                    (t < best || (t == best && k < primitive))) {
-                    best = t;
-                    primitive = k;
-                    weights[0] = w[0];
-                    weights[1] = w[1];
-                    weights[2] = w[2];
-                }
-                if (std::signbit(tris[k].x[3])) break;
-            }
+            wr.leaf(tris, -ref, &best, &primitive, weights);
         }
         RtStackEntry e;
         do e = stack[--sp];
