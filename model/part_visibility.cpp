@@ -84,8 +84,13 @@ bool doc_part_id_renumbering_build(const Document& doc, PartIdRenumbering* table
         for (int part = 2; part <= n && ascending; ++part)
             ascending = static_cast<uint32_t>(doc_part_id(doc, part - 1)) <=
                         static_cast<uint32_t>(doc_part_id(doc, part));
-        table->by_old_id.reserve(static_cast<std::size_t>(n));
         if (ascending) {
+            // One row per distinct id: a table read with every id 0 holds one
+            // row, and asks the heap for no block as large as the parts.
+            const int* ids = doc.part_attributes.ids;
+            std::size_t distinct = n > 0 ? 1 : 0;
+            for (int part = 2; ids && part <= n; ++part) distinct += ids[part] != ids[part - 1];
+            table->by_old_id.reserve(distinct);
             // Parts usually carry their ids in ascending order already: the
             // rows are the parts in order.
             uint32_t previous = 0;
@@ -95,6 +100,7 @@ bool doc_part_id_renumbering_build(const Document& doc, PartIdRenumbering* table
                 previous = id;
             }
         } else {
+            table->by_old_id.reserve(static_cast<std::size_t>(n));
             std::vector<std::pair<uint32_t, int32_t>> rows;
             rows.reserve(static_cast<std::size_t>(n));
             for (int part = 1; part <= n; ++part)
