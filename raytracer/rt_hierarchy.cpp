@@ -5,12 +5,13 @@
 // Bin boxes are maxima and bin counts sums, so binning a range in pieces
 // and merging the pieces gives the same bins in any order; a split's
 // children depend only on which primitives fall left of the plane, not on
-// their order. The tree's top is split level by level: a range holding a
-// large share of a level is binned and partitioned on all cores, the
-// smaller ones are split side by side, one to a core. Ranges below a
-// subtree's size are built whole, one to a core, each numbered from 1 in a
-// private stretch of one scratch block; the pieces are then numbered and
-// linked in the builder's order and copied into place on all cores.
+// their order. The tree's top is split level by level while a level holds
+// a range large enough to be binned and partitioned on all cores; the rest
+// are tasks taken by all cores, largest first: a range is split on one
+// thread and its children become tasks, and a range below a subtree's
+// size is built whole, numbered from 1 in a private stretch of one
+// scratch block. The pieces are then numbered and linked in the builder's
+// order and copied into place on all cores.
 #include "raytracer/rt_hierarchy.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -520,8 +522,8 @@ struct TopNode {
 // Numbers the top nodes and gives every subtree its base, in the builder's
 // order: a node, then its right subtree, then its left one.
 struct Numbering {
-    std::vector<TopNode>& top;
-    std::vector<Subtree>& subtrees;
+    std::deque<TopNode>& top;
+    std::deque<Subtree>& subtrees;
     std::vector<int32_t>& number;  // of each top node
     int next;
 
@@ -587,14 +589,15 @@ int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
     Builder builder{primitives, index, spare.get(), bin_at.get(), a, root_extra, c, false};
     builder.small_rules = std::fabs(a) < 1048576.0f;
 
-    // The top, level by level. A child's parent: -(t + 1) left child of top
-    // node t, t + 1 right child, 0 the root.
+    // The top, level by level while a level holds a range large enough to
+    // split on all cores. A child's parent: -(t + 1) left child of top node
+    // t, t + 1 right child, 0 the root.
     struct Open {
         Range range;
         int32_t parent;
     };
-    std::vector<TopNode> top;
-    std::vector<Subtree> subtrees;
+    std::deque<TopNode> top;
+    std::deque<Subtree> subtrees;
     std::vector<Open> level = {{root, 0}}, next;
     std::vector<Decision> decisions;
     std::vector<int> big, narrow;
@@ -610,8 +613,33 @@ int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
             root_link = link;
         }
     };
+    auto add_subtree = [&](const Open& o) {
+        Subtree s;
+        s.range = o.range;
+        s.out =
+            o.range.first == 1 && o.range.last == count ? nodes : scratch.get() + o.range.first - 1;
+        set_link(o.parent, kSubtree + static_cast<int32_t>(subtrees.size()));
+        subtrees.push_back(s);
+        return &subtrees.back();
+    };
+    // A decided range: a leaf, or a top node whose children are returned.
+    auto add_decision = [&](const Open& o, const Decision& d, Open* children) {
+        if (d.plane == 0) {
+            set_link(o.parent, builder.leaf(o.range));
+            return false;
+        }
+        const int32_t t = static_cast<int32_t>(top.size());
+        TopNode node{};
+        write_child(&node.boxes, 0, d.left_box);
+        write_child(&node.boxes, 1, d.right_box);
+        top.push_back(node);
+        set_link(o.parent, t);
+        greatest = std::max(greatest, d.right.depth);
+        children[0] = {d.left, -t - 1};
+        children[1] = {d.right, t + 1};
+        return true;
+    };
     while (!level.empty()) {
-        decisions.assign(level.size(), Decision{});
         big.clear();
         narrow.clear();
         int64_t open = 0;
@@ -619,16 +647,16 @@ int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
             if (o.range.size() > subtree_size) open += o.range.size();
         const int64_t share = std::max<int64_t>(kParallelBinning, open / threads);
         for (size_t k = 0; k < level.size(); ++k) {
+            const int size = level[k].range.size();
+            if (size >= share && size > subtree_size) big.push_back(static_cast<int>(k));
+        }
+        if (big.empty()) break;
+        decisions.assign(level.size(), Decision{});
+        for (size_t k = 0; k < level.size(); ++k) {
             const Range& r = level[k].range;
             if (r.size() <= subtree_size) {
-                Subtree s;
-                s.range = r;
-                s.out = r.first == 1 && r.last == count ? nodes : scratch.get() + r.first - 1;
-                set_link(level[k].parent, kSubtree + static_cast<int32_t>(subtrees.size()));
-                subtrees.push_back(s);
-            } else if (r.size() >= share) {
-                big.push_back(static_cast<int>(k));
-            } else {
+                add_subtree(level[k]);
+            } else if (r.size() < share) {
                 narrow.push_back(static_cast<int>(k));
             }
         }
@@ -645,39 +673,65 @@ int build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
         });
         next.clear();
         for (size_t k = 0; k < level.size(); ++k) {
-            const Range& r = level[k].range;
-            if (r.size() <= subtree_size) continue;
-            const Decision& d = decisions[k];
-            if (d.plane == 0) {
-                set_link(level[k].parent, builder.leaf(r));
-                continue;
+            if (level[k].range.size() <= subtree_size) continue;
+            Open children[2];
+            if (add_decision(level[k], decisions[k], children)) {
+                next.push_back(children[0]);
+                next.push_back(children[1]);
             }
-            const int32_t t = static_cast<int32_t>(top.size());
-            TopNode node{};
-            write_child(&node.boxes, 0, d.left_box);
-            write_child(&node.boxes, 1, d.right_box);
-            top.push_back(node);
-            set_link(level[k].parent, t);
-            greatest = std::max(greatest, d.right.depth);
-            next.push_back({d.left, -t - 1});
-            next.push_back({d.right, t + 1});
         }
         std::swap(level, next);
     }
 
-    // The subtrees on all cores, largest first.
-    std::vector<int> order(subtrees.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        return subtrees[static_cast<size_t>(x)].range.size() >
-               subtrees[static_cast<size_t>(y)].range.size();
-    });
-    std::vector<std::vector<Pending>> stacks(order.size());
+    // The rest as tasks on all cores, the largest open range first: a
+    // range split on one thread hands its children back, a small one
+    // becomes a subtree. No thread waits for a level to end.
+    auto smaller = [](const Open& x, const Open& y) { return x.range.size() < y.range.size(); };
+    std::vector<Open> tasks = level;
+    std::make_heap(tasks.begin(), tasks.end(), smaller);
+    std::mutex mutex;
+    std::condition_variable more;
+    int busy = 0;
     std::atomic<bool> failed{false};
-    pool.run(static_cast<int>(order.size()), [&](int j) {
-        if (!build_subtree(builder, &subtrees[static_cast<size_t>(order[static_cast<size_t>(j)])],
-                           &stacks[static_cast<size_t>(j)]))
-            failed = true;
+    pool.run(pool.size(), [&](int) {
+        std::vector<Pending> stack;
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            more.wait(lock, [&] { return !tasks.empty() || busy == 0; });
+            if (tasks.empty()) return;
+            std::pop_heap(tasks.begin(), tasks.end(), smaller);
+            const Open o = tasks.back();
+            tasks.pop_back();
+            ++busy;
+            Open children[2];
+            bool split = false;
+            try {
+                if (o.range.size() <= subtree_size) {
+                    Subtree* s = add_subtree(o);
+                    lock.unlock();
+                    if (!build_subtree(builder, s, &stack)) failed = true;
+                    lock.lock();
+                } else {
+                    lock.unlock();
+                    Decision d;
+                    builder.decide(&d, o.range);
+                    lock.lock();
+                    split = add_decision(o, d, children);
+                    if (split) {
+                        tasks.push_back(children[0]);
+                        std::push_heap(tasks.begin(), tasks.end(), smaller);
+                        tasks.push_back(children[1]);
+                        std::push_heap(tasks.begin(), tasks.end(), smaller);
+                    }
+                }
+            } catch (const std::bad_alloc&) {
+                if (!lock.owns_lock()) lock.lock();
+                failed = true;
+                tasks.clear();
+            }
+            --busy;
+            if (split || busy == 0) more.notify_all();
+        }
     });
     if (failed) return -1;
     for (const Subtree& s : subtrees) greatest = std::max(greatest, s.depth);
