@@ -1120,11 +1120,15 @@ int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3]
                 order[i] = static_cast<int32_t>(i);
             }
         });
-        // Stable passes of ten bits: each slice counts its digits, takes its
-        // places after the earlier digits and the earlier slices' entries of
-        // its own digit, and moves its entries there in order.
+        // Stable passes of ten bits over the upper twenty: each slice counts
+        // its digits, takes its places after the earlier digits and the
+        // earlier slices' entries of its own digit, and moves its entries
+        // there in order. The lowest ten bits would only order triangles
+        // within cells of a 128 x 128 x 64 grid or finer, which leaves the
+        // build's memory accesses as local, for a third less sorting.
         std::vector<int64_t> start(static_cast<size_t>(slices) * kRadix);
-        for (int shift = 0; shift < 30; shift += 10) {
+        for (int shift = 10; shift < 30; shift += 10) {
+            const bool last = shift + 10 >= 30;
             pool.run(slices, [&](int s) {
                 int64_t* count_of = &start[static_cast<size_t>(s) * kRadix];
                 std::fill(count_of, count_of + kRadix, 0);
@@ -1142,15 +1146,15 @@ int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3]
                 int64_t* place = &start[static_cast<size_t>(s) * kRadix];
                 for (int64_t i = from(s); i < to(s); ++i) {
                     const int64_t p = place[(key[i] >> shift) & 1023u]++;
-                    key_out[p] = key[i];
+                    if (!last) key_out[p] = key[i];
                     order_out[p] = order[i];
                 }
             });
             std::swap(key, key_out);
             std::swap(order, order_out);
         }
-        // Three passes: the result is in `other`.
-        std::memcpy(sorted, order, sizeof(int32_t) * static_cast<size_t>(n));
+        // Two passes: the result is back in `sorted`.
+        if (order != sorted) std::memcpy(sorted, order, sizeof(int32_t) * static_cast<size_t>(n));
         return 0;
     } catch (const std::bad_alloc&) {
         return -1;

@@ -29,7 +29,8 @@ int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, i
 
 // The triangles (0-based) in the order of a Morton curve through their
 // box centres, on `threads` threads: a 30-bit code per triangle, sorted
-// stably by three passes of ten bits. 0, or -1 out of memory.
+// stably by its upper 20 bits in two passes of ten. 0, or -1 out of
+// memory.
 int rt_space_filling_order(int32_t* sorted, int count, const float (*corners)[3][3], int threads);
 
 // The threads a scene build uses: one per processor the process may run on.
