@@ -172,6 +172,11 @@ std::vector<CanvasRect> ogl2_canvas_content(const GlCanvas* c, int band_rows) {
         int first = w, last = -1;
         for (int row = top; row < top + rows; ++row) {
             const auto* px = reinterpret_cast<const std::uint32_t*>(c->image->constScanLine(row));
+            // Most rows hold nothing: one pass without an early exit, which
+            // the compiler turns into wide loads, rules them out.
+            std::uint32_t any = 0;
+            for (int x = 0; x < w; ++x) any |= px[x];
+            if (any == 0) continue;
             int x = 0;
             while (x < w && px[x] == 0) ++x;
             if (x == w) continue;

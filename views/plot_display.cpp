@@ -187,6 +187,7 @@ void Ogl2PlotDisplay::resize_targets() {
     }
     canvas_parts_.clear();
     image_opaque_ = false;
+    canvas_in_image_ = false;
     dirty_ = kViewDirtyEmpty;
 }
 
@@ -414,10 +415,19 @@ void Ogl2PlotDisplay::OnPaint() {
         }
         MakeCurrent();
         ogl2_set_viewport(&rect_);
-        if (direct) keep_sheet_image(w, h);
+        // The canvas is looked through while the renderer still draws the
+        // sheet. Drawn in the window, the sheet takes its canvas into its
+        // image: later paints lay both at once, and the window's last
+        // drawing of this paint goes with the sheet's instead of after the
+        // read back.
         canvas_parts_ = ogl2_canvas_content(&model_canvas_, kCanvasBandRows);
         for (const CanvasRect& r : canvas_parts_)
             ogl2_canvas_upload_rect(&model_canvas_, r.x, r.y, r.width, r.height);
+        if (direct) {
+            draw_canvas_parts(model_canvas_, canvas_parts_);
+            keep_sheet_image(w, h);
+        }
+        canvas_in_image_ = direct;
         rendered = true;
         ++sheet_renders_;
         laid = direct;
@@ -435,7 +445,7 @@ void Ogl2PlotDisplay::OnPaint() {
         if (state_.sheet_id != 0)
             ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendPremultiplied);
     }
-    if (state_.sheet_id != 0) draw_canvas_parts(model_canvas_, canvas_parts_);
+    if (state_.sheet_id != 0 && !canvas_in_image_) draw_canvas_parts(model_canvas_, canvas_parts_);
 
     // 5. Overlays: what the last paint drew goes, the pass draws anew.
     const ViewDirtyRect old = dirty_;

@@ -109,6 +109,9 @@ private:
     // The sheet's image holds the background under the sheet (it is laid
     // without blending); false until a sheet is rendered after a resize.
     bool image_opaque_ = false;
+    // The sheet's image holds its canvas too (the sheet was drawn in the
+    // window): no paint blends the canvas over it again.
+    bool canvas_in_image_ = false;
     FrameTexture frames_[2]{};
     GlCanvas overlay_canvas_{};
     ViewDirtyRect dirty_ = kViewDirtyEmpty;
