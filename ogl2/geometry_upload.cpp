@@ -1192,6 +1192,23 @@ int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, in
 
 namespace {
 
+// The corner normals (nine doubles a triangle) are the one large block a
+// face build reads from memory, in order: asked for this far ahead (32
+// triangles, past the next page) their lines are in the cache when reached.
+constexpr std::size_t kNormalsAhead = 32 * 9;
+
+// Asks for the two cache lines `doubles` ahead of `from`. Only a hint: the
+// address may lie past the block's end, so it is reckoned as a number.
+inline void prefetch_ahead(const double* from, std::size_t doubles) {
+#if defined(__SSE2__)
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(from) + doubles * sizeof(double);
+    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(at + 64), _MM_HINT_T0);
+#else
+    (void)from, (void)doubles;
+#endif
+}
+
 // One face vertex from its texture coordinates, normal and position (each
 // double rounded to the nearest float). With SSE2 the doubles are read two
 // at a time straight from the tables and the vertex is stored in two
@@ -1282,6 +1299,7 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
                 const double* nrm =
                     t >= 1 && t <= normal_count ? &normals[9 * static_cast<size_t>(t)] : kNone;
                 FaceVertex* out = v + written;
+                prefetch_ahead(nrm, kNormalsAhead);
                 const double* p[3];
                 for (int c = 0; c < 3; ++c) {
                     const int index = all[3 * t + c];
