@@ -212,7 +212,14 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     using Corners = float[3][3];
     auto* curve = alloc_array<Corners>(n);
     auto* nodes = alloc_array<BvhNodeFloat>(n + 1);
-    auto* triangles = alloc_array<RtTriangle>(slots);
+    // Record 1 starts a cache line (the block 16 bytes before record 0):
+    // a leaf of two triangles from an odd position then fills two lines,
+    // not three.
+    auto* triangle_block = alloc_array<RtTriangle>(slots + 1);
+    auto* triangles = triangle_block
+                          ? reinterpret_cast<RtTriangle*>(reinterpret_cast<char*>(triangle_block) +
+                                                          kRtTriangleLead)
+                          : nullptr;
     auto* infos = alloc_array<RtTriangleInfo>(slots);
     auto release_input = [&]() {
         img_free_pixels(boxes);
@@ -223,7 +230,7 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     auto fail = [&](int rc) {
         release_input();
         img_free_pixels(nodes);
-        img_free_pixels(triangles);
+        img_free_pixels(triangle_block);
         img_free_pixels(infos);
         return rc;
     };
@@ -419,7 +426,8 @@ void rt_scene_add_ground_plane(RtScene* scene, RtShadeContext* context) {
 void rt_scene_free(RtScene* scene) {
     if (!scene) return;
     img_free_pixels(scene->nodes);
-    img_free_pixels(scene->triangles);
+    if (scene->triangles)
+        img_free_pixels(reinterpret_cast<char*>(scene->triangles) - kRtTriangleLead);
     img_free_pixels(scene->infos);
     img_free_pixels(scene->wide);
     *scene = RtScene{};

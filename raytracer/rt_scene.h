@@ -42,6 +42,10 @@ struct RtTriangleInfo {
     int32_t part;  // 0 for the ground plane
 };
 
+// The scene's triangle block starts this many bytes before record 0, so
+// that record 1 starts a cache line.
+inline constexpr int kRtTriangleLead = 16;
+
 // The end-of-leaf marker of a triangle.
 inline bool rt_triangle_ends_leaf(const RtTriangle& t) {
     return std::signbit(t.x[3]);
