@@ -32,6 +32,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <sys/mman.h>
+
 #include "foundation/degree_math.h"
 #include "foundation/image_file.h"
 #include "platform/process.h"
@@ -871,22 +873,22 @@ bool collapse(const BvhNodeFloat* nodes, RtWideNode* wide, WideItem start, int32
 
 }  // namespace
 
-int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, int threads) {
+int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, int threads,
+                  void* spare, int64_t spare_bytes) {
     *out = nullptr;
     if (!nodes || node_count <= 0) return 0;
-    // Node 0 is never used. Every wide node takes up at least one binary
-    // node: the block for that many is only touched as far as it is filled.
-    const int64_t room = static_cast<int64_t>(node_count) + 2;
-    auto* wide =
-        static_cast<RtWideNode*>(rt_alloc_aligned(room * static_cast<int64_t>(sizeof(RtWideNode))));
-    if (!wide) return -1;
-    wide[0] = RtWideNode{};
+    RtWideNode* wide = nullptr;
+    auto release = [&] {
+        if (wide != spare) img_free_pixels(wide);
+    };
     try {
-        // The top on the caller's thread; the subtrees below it are counted,
-        // given their ranges of numbers and made on all cores.
+        // The top is counted on the caller's thread and the subtrees below
+        // it on all cores; the block then takes exactly the nodes counted,
+        // and the same walks make them, each subtree in its own range of
+        // numbers.
         std::vector<WideItem> jobs;
         int32_t used = 2;
-        bool deep = !collapse(nodes, wide, WideItem{1, 1, 1}, &used, 3, &jobs);
+        if (!collapse(nodes, nullptr, WideItem{1, 1, 1}, &used, 3, &jobs)) return 0;
         std::vector<int32_t> first(jobs.size() + 1, 0);
         std::atomic<size_t> next_job{0};
         std::atomic<bool> failed{false}, too_deep{false};
@@ -907,24 +909,42 @@ int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, i
                 }
             });
         };
-        if (!deep) {
-            run(false);
-            first[0] = used;
-            for (size_t j = 0; j < jobs.size(); ++j) first[j + 1] += first[j];
-            if (!failed && !too_deep) run(true);
+        run(false);
+        if (failed) return -1;
+        if (too_deep) return 0;  // the binary walk serves
+        first[0] = used;
+        for (size_t j = 0; j < jobs.size(); ++j) first[j + 1] += first[j];
+        // Node 0 is never used.
+        const int64_t bytes =
+            static_cast<int64_t>(first[jobs.size()]) * static_cast<int64_t>(sizeof(RtWideNode));
+        if (spare && spare_bytes >= bytes) {
+            wide = static_cast<RtWideNode*>(spare);
+            // The spare block's pages past the nodes go back to the system.
+            const uintptr_t page = 4096;
+            const uintptr_t from =
+                (reinterpret_cast<uintptr_t>(wide) + static_cast<uintptr_t>(bytes) + page - 1) &
+                ~(page - 1);
+            const uintptr_t to =
+                (reinterpret_cast<uintptr_t>(spare) + static_cast<uintptr_t>(spare_bytes)) &
+                ~(page - 1);
+            if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        } else {
+            wide = static_cast<RtWideNode*>(rt_alloc_aligned(bytes));
+            if (!wide) return -1;
         }
+        wide[0] = RtWideNode{};
+        std::vector<WideItem> again;
+        used = 2;
+        collapse(nodes, wide, WideItem{1, 1, 1}, &used, 3, &again);
+        run(true);
         if (failed) {
-            img_free_pixels(wide);
+            release();
             return -1;
-        }
-        if (deep || too_deep) {
-            img_free_pixels(wide);  // the binary walk serves
-            return 0;
         }
         *out = wide;
         return 0;
     } catch (const std::bad_alloc&) {
-        img_free_pixels(wide);
+        release();
         return -1;
     }
 }

@@ -24,8 +24,13 @@ int rt_hierarchy_build(BvhNodeFloat* nodes, int* counter, int* depth, int count,
 // inner children until it holds kRtWideWidth. *out receives the block
 // (freed with img_free_pixels), or null when the tree is too deep for the
 // wide walk; 0, or -1 when memory runs out (*out null). The subtrees below
-// the top are made on `threads` threads.
-int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, int threads);
+// the top are made on `threads` threads. `spare`, when not null, is a
+// block from rt_alloc_aligned of spare_bytes that the caller no longer
+// needs: when the nodes fit in it, *out is that block (and its pages past
+// them are returned to the system), which saves the system clearing
+// fresh pages; else the caller keeps it.
+int rt_wide_build(RtWideNode** out, const BvhNodeFloat* nodes, int node_count, int threads,
+                  void* spare = nullptr, int64_t spare_bytes = 0);
 
 // The triangles (0-based) in the order of a Morton curve through their
 // box centres, on `threads` threads: a 30-bit code per triangle, sorted

@@ -273,6 +273,10 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     });
     std::memset(static_cast<void*>(&triangles[n + 1]), 0, sizeof(RtTriangle) * spare);
     std::memset(static_cast<void*>(&infos[n + 1]), 0, sizeof(RtTriangleInfo) * spare);
+    // The boxes are not needed any more: their block, already in memory,
+    // may take the wide nodes.
+    void* const spent = boxes;
+    boxes = nullptr;
     release_input();
     scene->nodes = nodes;
     scene->node_count = counter;
@@ -282,7 +286,9 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     scene->infos = infos;
     scene->plane_normal[2] = 1.0f;
     // Without memory for the wide nodes the walk takes the binary ones.
-    rt_wide_build(&scene->wide, nodes, counter, threads);
+    rt_wide_build(&scene->wide, nodes, counter, threads, spent,
+                  (n + 1) * static_cast<int64_t>(sizeof(BvhPrimitiveFloat)));
+    if (scene->wide != spent) img_free_pixels(spent);
     return 0;
 }
 
