@@ -76,16 +76,18 @@ struct Pass {
         return std::isfinite(d) && d > 0 ? d : 1.0;
     }
 
-    // Visits the drawn parts in ascending order: the single part only when
-    // one is set, parts on visible layers only.
+    // Whether part p is drawn: the single part only when one is set, parts
+    // on visible layers only.
+    bool drawn(int p) const {
+        if (args->single_part != 0 && p != args->single_part) return false;
+        return doc_part_is_visible(*doc, p, row, col) != 0;
+    }
+    // Visits the drawn parts in ascending order.
     template <class F>
     void each_part(F&& f) const {
         const int n = doc_part_count(*doc);
-        for (int p = 1; p <= n; ++p) {
-            if (args->single_part != 0 && p != args->single_part) continue;
-            if (!doc_part_is_visible(*doc, p, row, col)) continue;
-            f(p);
-        }
+        for (int p = 1; p <= n; ++p)
+            if (drawn(p)) f(p);
     }
 };
 
@@ -130,6 +132,43 @@ constexpr GLsizei kCallVertices = 6 * 5461;  // 32766, whole lines and triangles
 constexpr std::size_t kFencesAhead = 2;
 GLsizei g_call_vertices = kCallVertices;  // the test hook's
 
+// The edge buffers of the visible-edges pass, built by the main thread while
+// the passes before it wait for the driver (see QueuedDrawing). The faces
+// are drawn first: without this, a frame that builds a large project's
+// buffers would build every edge buffer only once the driver has drawn the
+// faces, and leave the driver idle meanwhile. The parts are built in the
+// order the edges pass builds them; that pass builds whatever is left.
+class EdgesAhead {
+public:
+    static EdgesAhead& get() {
+        static EdgesAhead ahead;
+        return ahead;
+    }
+    void start(const Pass* ps) {
+        pass_ = ps;
+        next_ = 1;
+    }
+    void stop() { pass_ = nullptr; }
+    // Builds the edge buffer of the next drawn part that has none built;
+    // false when none is left.
+    bool build_one() {
+        if (pass_ == nullptr) return false;
+        const int n = doc_part_count(*pass_->doc);
+        while (next_ <= n) {
+            const int p = next_++;
+            if (!pass_->drawn(p) || ogl2_element_built_edge_buffer(pass_->doc, p, 0)) continue;
+            ogl2_element_edge_buffer(pass_->doc, p, 0);
+            return true;
+        }
+        pass_ = nullptr;
+        return false;
+    }
+
+private:
+    const Pass* pass_ = nullptr;
+    int next_ = 1;
+};
+
 class QueuedDrawing {
 public:
     static QueuedDrawing& get() {
@@ -143,6 +182,13 @@ public:
         if (since_fence_ < g_call_vertices) return;
         since_fence_ = 0;
         while (fences_.size() >= kFencesAhead) {
+            // Until the driver has drawn that far, the edges are built ahead.
+            // The poll does not flush: making the fence flushed the drawing
+            // before it, and a flush per poll would cut the driver's work
+            // into small pieces.
+            while (glClientWaitSync(fences_.front(), 0, 0) == GL_TIMEOUT_EXPIRED &&
+                   EdgesAhead::get().build_one()) {
+            }
             glClientWaitSync(fences_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
             glDeleteSync(fences_.front());
             fences_.erase(fences_.begin());
@@ -1065,6 +1111,7 @@ void fixed_edges(const Pass& ps, bool hidden, int kinds) {
 }
 
 void edges_pass(const Pass& ps, int kinds) {
+    EdgesAhead::get().stop();
     const bool hidden = (kinds & kEdgeHidden) != 0;
     // All edge ranges are uploaded before the first draw (see
     // draw_part_faces).
@@ -1371,6 +1418,9 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
     GlTextParams* text = nullptr;
     if (ps.all_axes()) ogl2_axis_cross_build(*doc, &axes->cross, view, frame);
 
+    // The visible edges' buffers are built while the faces are drawn.
+    if (objects) EdgesAhead::get().start(&ps);
+
     // 3: stencils of the shadow and of the ground plane.
     if (objects && ps.has(kRenderShadowPlane) && ps.ground_seen()) shadow_stencil(ps);
     if (ps.ground_wanted() && ps.ground_seen()) ground_stencil(ps);
@@ -1450,6 +1500,7 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
     // 20, 21: overlays in interactive windows.
     if (args->overlay_mode == kOverlayWindow) overlays(ps, text);
 
+    EdgesAhead::get().stop();
     QueuedDrawing::get().end_frame();
     load_view(view);
     return 0;
