@@ -397,16 +397,32 @@ void ogl2_batch_set_frame(LineBatch* b, const Point3* origin, const Point3* u, c
     ogl2_camera_overlay_projection(&b->transform);
 }
 
-void ogl2_batch_end(LineBatch* b) {
+namespace {
+
+void end_batch(LineBatch* b, bool fence) {
     if (b->start) {
         ogl2_batch_flush(b);
-        if (g_ring.name != 0) ring_fence_pending();
+        if (fence && g_ring.name != 0) ring_fence_pending();
         drop_own_texture(b);
         b->stream.data = nullptr;  // the client buffer is freed below
         ogl2_buffer_free(&b->stream);
         std::free(b->start);
     }
     std::memset(b, 0, sizeof *b);
+}
+
+}  // namespace
+
+void ogl2_batch_end(LineBatch* b) {
+    end_batch(b, true);
+}
+
+void ogl2_batch_end_unfenced(LineBatch* b) {
+    end_batch(b, false);
+}
+
+void ogl2_batch_fence_stream() {
+    if (g_ring.name != 0) ring_fence_pending();
 }
 
 // ---- state ------------------------------------------------------------------------

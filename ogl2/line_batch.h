@@ -94,6 +94,15 @@ void ogl2_batch_set_frame(LineBatch* batch, const Point3* origin, const Point3* 
 // Flushes and releases everything; the record is all zero. A second end
 // does nothing.
 void ogl2_batch_end(LineBatch* batch);
+// The same, but the fence after the batch's draws from the shared stream is
+// left to the caller, who places it with ogl2_batch_fence_stream in the
+// same context before any other batch draws. A fence makes a software
+// renderer start drawing what it has queued: a caller that draws more of
+// the same picture first keeps it in one piece of work.
+void ogl2_batch_end_unfenced(LineBatch* batch);
+// A fence after every draw from the shared stream that no fence covers yet
+// (nothing when there is none).
+void ogl2_batch_fence_stream();
 
 // ---- state (each flushes first when the value changes) --------------------------------
 

@@ -328,6 +328,7 @@ PlotDevice* plot_gl_device_for_view(Document* doc, const PlotRenderTargets* targ
         device->frames[0] = targets->frames[0];
         device->frames[1] = targets->frames[1];
         device->canvas = targets->canvas;
+        device->stream_fence_by_caller = targets->stream_fence_by_caller;
     }
     return &device->base;
 }
@@ -437,7 +438,10 @@ void plot_gl_end_sheet(PlotDevice* dev, int row) {
     }
 
     // 3. Every line of the sheet, then back to the window's target.
-    ogl2_batch_end(&d->batch);
+    if (d->stream_fence_by_caller)
+        ogl2_batch_end_unfenced(&d->batch);
+    else
+        ogl2_batch_end(&d->batch);
     if (d->state != nullptr && d->buffers != nullptr && d->frame_copy != nullptr)
         ogl2_render_target_pop(d->state, &d->saved_target);
     d->saved_target = RenderTargetSave{};

@@ -55,6 +55,7 @@ struct GlPlotDevice {
     RenderTargetSave saved_target;  // pushed in begin_sheet, popped in end_sheet
     GlTextTransform text;           // sheet units to canvas pixels; text_scale: pixels a mm
     int in_sheet;                   // between a begin_sheet that took and its end_sheet
+    int stream_fence_by_caller;     // end_sheet ends the batch unfenced (see PlotRenderTargets)
 };
 
 // The base record with the Document and the OpenGL table; the defaults
@@ -70,7 +71,8 @@ void plot_gl_device_free(GlPlotDevice* device);
 // on the screen the shadow ring; then the paper.
 void plot_gl_begin_sheet(PlotDevice* dev, int row);
 // On the screen the unprintable band and the caption; the batch flushed and
-// ended, the render target popped, the clip planes off.
+// ended (without its fence when the caller places it), the render target
+// popped, the clip planes off.
 void plot_gl_end_sheet(PlotDevice* dev, int row);
 // A model view through the 3D renderer. 0 (also when nothing is drawn).
 int plot_gl_model_viewport(PlotDevice* dev, int row, int col);

@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "model/pens.h"
 #include "ogl2/background.h"
+#include "ogl2/line_batch.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
 #include "ogl2/viewport.h"
@@ -409,6 +410,8 @@ void Ogl2PlotDisplay::OnPaint() {
         targets.camera = &transform_;
         targets.scale = 1.0;
         targets.clear_mask = kPlotViewClearMask;
+        // The sheet and its canvas go to the renderer as one piece of work.
+        targets.stream_fence_by_caller = direct ? 1 : 0;
         if (PlotDevice* device = plot_gl_device_for_view(doc_, &targets)) {
             plot_render_sheet(device, row, 0);
             plot_gl_device_release(device);
@@ -425,6 +428,7 @@ void Ogl2PlotDisplay::OnPaint() {
             ogl2_canvas_upload_rect(&model_canvas_, r.x, r.y, r.width, r.height);
         if (direct) {
             draw_canvas_parts(model_canvas_, canvas_parts_);
+            ogl2_batch_fence_stream();
             keep_sheet_image(w, h);
         }
         canvas_in_image_ = direct;

@@ -48,7 +48,10 @@ inline constexpr std::int32_t kPlotViewClearMask = 0x9400;
 // window's background), and the sheet is drawn onto it rather than into a
 // cleared, transparent image; paper_inside then names the pixels of it
 // that hold the paper colour already, wholly inside the paper (width 0:
-// none), which the paper's fill may leave as they are.
+// none), which the paper's fill may leave as they are. With
+// stream_fence_by_caller set the sheet's line batch ends without its fence,
+// which the caller places (ogl2_batch_fence_stream) after its own drawing
+// onto the sheet, before anything else draws lines.
 struct PlotRenderTargets {
     RenderTargetState* state;
     OffscreenBuffers* buffers;
@@ -63,4 +66,5 @@ struct PlotRenderTargets {
     std::int32_t set_mask;
     std::int32_t keep_contents;
     ViewPaneRect paper_inside;
+    std::int32_t stream_fence_by_caller;
 };

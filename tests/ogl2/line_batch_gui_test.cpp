@@ -3,8 +3,8 @@
 // running length, the automatic arc segment count, point sizes, triangles
 // whose image cannot be loaded, the end that clears the record, the
 // coordinates of the start variants and of a set frame, markers, lines to
-// points at infinity, the context a batch draws in, and the pixels of a
-// pen's colour and a dashed line.
+// points at infinity, the context a batch draws in, batches ended without
+// their fence, and the pixels of a pen's colour and a dashed line.
 #include "platform/gl_headers.h"
 
 #include "ogl2/line_batch.h"
@@ -330,6 +330,49 @@ TEST_F(LineBatchTest, EveryFlushDrawsItsOwnCellAcrossLapsOfTheStream) {
             const bool on = drawn(&px[4 * (y * kSize + x)]);
             if (k < kFlushes && !on) ++missing;
             if (k >= kFlushes && on) ++extra;
+            if (drawn(&px[4 * ((y + 1) * kSize + x)])) ++extra;
+        }
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(extra, 0);
+    }
+}
+
+// Batches that end without their fence, the caller fencing the stream after
+// each or never: over laps of the stream every cell is drawn, and a slot
+// that no fence covers is never written again (the batch streams from its
+// own memory instead).
+TEST_F(LineBatchTest, BatchesEndedUnfencedDrawEveryCellAcrossLaps) {
+    constexpr int kBatches = 300, kPerRow = 64;
+    const auto cell = [](int k) { return std::pair{2 * (k % kPerRow), 8 + 2 * (k / kPerRow)}; };
+    for (const bool fenced : {true, false}) {
+        SCOPED_TRACE(fenced ? "the caller fences" : "nothing fences");
+        window_->make_current();
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_MULTISAMPLE);
+        ogl2_camera_load_gl(&view_);
+        for (int k = 0; k < kBatches; ++k) {
+            LineBatch b;
+            begin(&b);
+            const auto [x, y] = cell(k);
+            // Two full buffers, two slots of the stream.
+            for (int i = 0; i < 512; ++i) ogl2_batch_line(&b, x, y + 0.5, x + 2, y + 0.5);
+            ogl2_batch_end_unfenced(&b);
+            if (fenced) ogl2_batch_fence_stream();
+        }
+        ogl2_batch_fence_stream();
+        glFinish();
+        glReadBuffer(GL_BACK);
+        std::vector<std::uint8_t> px(4 * kSize * kSize);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        int missing = 0, extra = 0;
+        for (int k = 0; k < kBatches + kPerRow; ++k) {
+            const auto [x, y] = cell(k);
+            const bool on = drawn(&px[4 * (y * kSize + x)]);
+            if (k < kBatches && !on) ++missing;
+            if (k >= kBatches && on) ++extra;
             if (drawn(&px[4 * ((y + 1) * kSize + x)])) ++extra;
         }
         EXPECT_EQ(missing, 0);
