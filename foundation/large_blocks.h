@@ -29,3 +29,17 @@ void* block_realloc(void* block, std::size_t bytes);
 // when they are touched. For large tables of which much stays zero (the
 // per-part caches, built on first use).
 void* block_zeroed(std::size_t count, std::size_t size);
+
+// A zeroed block of `count` elements of `size` bytes whose pages the system
+// hands out only when they are first written: reading an untouched page
+// costs no clearing. For arrays of which most may never be written (the
+// per-part caches, built on first use). Blocks of kBlockLargeFrom bytes or
+// more are mapped from the system on their own, marked as worth huge pages;
+// smaller ones, and all of them in sanitized builds (whose heaps must see
+// every block), come from calloc. Null when memory cannot be obtained.
+// Free with block_mapped_free, never with std::free or std::realloc.
+void* block_mapped_zeroed(std::size_t count, std::size_t size);
+
+// Frees a block of block_mapped_zeroed, or any malloc block (std::free);
+// nothing for null.
+void block_mapped_free(void* block);

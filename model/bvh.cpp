@@ -8,6 +8,7 @@
 
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
+#include "foundation/large_blocks.h"
 #include "model/ray_triangle.h"
 #include "model/part_boxes.h"
 #include "model/part_table.h"
@@ -572,7 +573,7 @@ void doc_part_bvhs_free_all(Document* doc) {
     // was only looked at is closed without reading its untouched array.
     if (doc->part_bvhs_built)
         for (int p = 1; p <= doc->parts.count; ++p) doc_part_bvh_entry_free(&doc->part_bvhs[p]);
-    std::free(doc->part_bvhs);
+    block_mapped_free(doc->part_bvhs);
     doc->part_bvhs = nullptr;
     doc->part_bvhs_built = 0;
 }

@@ -56,7 +56,7 @@ template <typename T>
 bool grow_cache_array(T*& array, int entries, int keep, int& highest) {
     // Zeros that cost nothing until a cache is built: most stay zero until
     // the part is first drawn, picked or measured.
-    T* grown = static_cast<T*>(block_zeroed(static_cast<size_t>(entries), sizeof(T)));
+    T* grown = static_cast<T*>(block_mapped_zeroed(static_cast<size_t>(entries), sizeof(T)));
     if (grown == nullptr) return false;
     if (array != nullptr) {
         for (int p = 0; p <= std::min(keep, entries - 1); ++p) {
@@ -64,7 +64,7 @@ bool grow_cache_array(T*& array, int entries, int keep, int& highest) {
             grown[p] = array[p];
             highest = std::max(highest, p);
         }
-        std::free(array);
+        block_mapped_free(array);
     }
     array = grown;
     return true;
@@ -82,6 +82,13 @@ bool no_cache_arrays(const Document* doc) {
 template <typename T>
 void free_array(T*& array) {
     std::free(array);
+    array = nullptr;
+}
+
+// The same for a derived-cache array (grow_cache_array's block).
+template <typename T>
+void free_cache_array(T*& array) {
+    block_mapped_free(array);
     array = nullptr;
 }
 
@@ -183,7 +190,7 @@ void drop_slotless_gpu_caches(Document* doc) {
         return;
     }
     for (int k = 0; k < kSpareEntries; ++k) ogl2_element_cache_free(&doc->gpu_caches[k]);
-    free_array(doc->gpu_caches);
+    free_cache_array(doc->gpu_caches);
 }
 
 // The Document holds no part table of any kind (new or reset).
@@ -459,22 +466,22 @@ void doc_free_part_tables(Document* doc) {
     doc_info_free(&doc->part_info);
     doc_attr_free(&doc->part_attributes);
 
-    free_array(doc->box_cache);
-    free_array(doc->box_cache_2);
+    free_cache_array(doc->box_cache);
+    free_cache_array(doc->box_cache_2);
 
     // Each cache: every entry freed, then the array.
     if (doc->triangles != nullptr) ogl2_all_triangles_free(doc);
-    free_array(doc->triangles);
+    free_cache_array(doc->triangles);
     if (doc->normals != nullptr) doc_normal_caches_free_all(doc);
-    free_array(doc->normals);
+    free_cache_array(doc->normals);
     if (doc->face_centres != nullptr) doc_face_centre_caches_free_all(doc);
-    free_array(doc->face_centres);
+    free_cache_array(doc->face_centres);
     if (doc->edge_lengths != nullptr) doc_edge_length_caches_free_all(doc);
-    free_array(doc->edge_lengths);
+    free_cache_array(doc->edge_lengths);
     if (doc->adjacency != nullptr) doc_free_adjacency_tables(doc);
-    free_array(doc->adjacency);
+    free_cache_array(doc->adjacency);
     if (doc->gpu_caches != nullptr) ogl2_element_caches_free_all(doc);
-    free_array(doc->gpu_caches);
+    free_cache_array(doc->gpu_caches);
     doc_part_bvhs_free_all(doc);
     doc_model_bvh_free(doc);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/large_blocks.h"
 #include "model/geometry_tables.h"
 #include "model/model_queries.h"
 #include "model/normals.h"
@@ -130,6 +131,6 @@ void doc_part_thickness_entry_move(PartThicknessCache* target, PartThicknessCach
 void doc_thickness_caches_free_all(Document* doc) {
     if (doc->thickness == nullptr) return;
     for (int p = doc->parts.count; p >= 1; --p) doc_part_thickness_entry_free(doc, p);
-    std::free(doc->thickness);
+    block_mapped_free(doc->thickness);
     doc->thickness = nullptr;
 }

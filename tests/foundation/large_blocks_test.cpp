@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace KV_FILE_ID {
 
@@ -75,6 +76,45 @@ TEST(LargeBlocks, ZeroedBlocksAreZeroEvenWhereTheHeapHeldOldBytes) {
         }
     }
     EXPECT_EQ(block_zeroed(SIZE_MAX / 2, 4), nullptr);
+}
+
+// Blocks whose pages come when first written: zero, writable to the last
+// byte, each freed by block_mapped_free in any order, which also frees
+// ordinary heap blocks.
+TEST(LargeBlocks, MappedBlocksAreZeroWritableAndFreedInAnyOrder) {
+    const std::size_t large = kBlockLargeFrom;
+    struct Case {
+        const char* id;
+        std::size_t count, size;
+    } cases[] = {
+        {"small", 100, 8},
+        {"just below large", 1, large - 1},
+        {"large", large / 24 + 1, 24},
+        {"several huge pages", 3 * large, 4},
+    };
+    for (int round = 0; round < 2; ++round) {
+        unsigned char* blocks[std::size(cases)] = {};
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE(c.id);
+            const std::size_t bytes = c.count * c.size;
+            blocks[k] = static_cast<unsigned char*>(block_mapped_zeroed(c.count, c.size));
+            ASSERT_NE(blocks[k], nullptr);
+            std::size_t nonzero = 0;
+            for (std::size_t i = 0; i < bytes; i += 61) nonzero += blocks[k][i] != 0;
+            nonzero += blocks[k][bytes - 1] != 0;
+            EXPECT_EQ(nonzero, 0u);
+            for (std::size_t i = 0; i < bytes; ++i) blocks[k][i] = pattern(i) | 1;
+        }
+        // Freed from the middle out, with a heap block between them.
+        block_mapped_free(blocks[2]);
+        block_mapped_free(std::malloc(64));
+        block_mapped_free(blocks[0]);
+        block_mapped_free(blocks[3]);
+        block_mapped_free(blocks[1]);
+    }
+    block_mapped_free(nullptr);
+    EXPECT_EQ(block_mapped_zeroed(SIZE_MAX / 2, 4), nullptr);
 }
 
 }  // namespace KV_FILE_ID
