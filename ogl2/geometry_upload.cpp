@@ -234,8 +234,10 @@ struct EdgeScratch {
     std::vector<int> order;                              // pair indices, sorted
     std::vector<int> bucket_of;                          // per pair: index into buckets
     std::vector<std::pair<std::uint64_t, int>> buckets;  // distinct key, pairs with it
+    std::vector<int> bucket_first;                       // per bucket: its first pair
     std::vector<int> ranked;                             // bucket indices by key
-    std::vector<int> starts;  // per bucket (as found): next slot in order
+    std::vector<int> starts;       // per bucket (as found): next slot in order
+    std::vector<int> vertex_next;  // per bucket: the next vertex its pairs go to
     // The runs of equal pairs in sorted order: first slot in order, pairs.
     std::vector<std::pair<int, int>> runs;
 };
@@ -301,16 +303,19 @@ inline void bucket_pair(std::size_t pair, std::uint64_t key, std::size_t& last, 
     if (s.buckets.empty() || s.buckets[last].first != key) {
         last = 0;
         while (last < s.buckets.size() && s.buckets[last].first != key) ++last;
-        if (last == s.buckets.size()) s.buckets.emplace_back(key, 0);
+        if (last == s.buckets.size()) {
+            s.buckets.emplace_back(key, 0);
+            s.bucket_first.push_back(static_cast<int>(pair));
+        }
     }
     ++s.buckets[last].second;
     s.bucket_of[pair] = static_cast<int>(last);
 }
 
-// From the pairs' buckets: s.order and s.runs. Each bucket is one run; they
-// follow each other in key order, and the pairs of a bucket keep theirs.
-void place_buckets(std::size_t pairs, EdgeScratch& s) {
-    s.order.resize(pairs);
+// From the pairs' buckets: s.runs and, with `fill_order`, s.order. Each
+// bucket is one run; they follow each other in key order (s.ranked), and the
+// pairs of a bucket keep theirs.
+void place_buckets(std::size_t pairs, EdgeScratch& s, bool fill_order = true) {
     s.runs.clear();
     s.starts.resize(s.buckets.size());
     s.ranked.resize(s.buckets.size());
@@ -325,6 +330,8 @@ void place_buckets(std::size_t pairs, EdgeScratch& s) {
         s.runs.emplace_back(slot, size);
         slot += size;
     }
+    if (!fill_order) return;
+    s.order.resize(pairs);
     for (std::size_t i = 0; i < pairs; ++i) {
         int& next = s.starts[static_cast<std::size_t>(s.bucket_of[i])];
         s.order[static_cast<std::size_t>(next++)] = static_cast<int>(i);
@@ -344,6 +351,7 @@ bool order_pairs(int count, const EdgeVertexRecord* records, bool shader, EdgeSc
         s.order.resize(pairs);
         s.bucket_of.resize(pairs);
         s.buckets.clear();
+        s.bucket_first.clear();
         s.runs.clear();
         std::size_t last = 0;
         for (std::size_t i = 0; i < pairs; ++i) {
@@ -722,6 +730,25 @@ void ogl2_edge_display_attributes(Document* doc, int /*part*/, int edge, int hid
 
 namespace {
 
+// The running lengths (two doubles an edge) are read once, in order, and
+// after long enough (a part's block is a few pages, and the record work per
+// edge is slow to start the hardware's own fetching) for each first touch of a
+// line to miss: they are asked for this many edges ahead.
+constexpr std::size_t kLengthsAhead = 32;
+
+// Asks for the cache line of the lengths of the edge `edges` past `i`. Only
+// a hint: the address may lie past the block's end, so it is reckoned as a
+// number.
+inline void prefetch_lengths(const double* chain, std::size_t i, std::size_t edges) {
+#if defined(__SSE2__)
+    const std::uintptr_t at =
+        reinterpret_cast<std::uintptr_t>(chain) + (i + edges) * 2 * sizeof(double);
+    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+#else
+    (void)chain, (void)i, (void)edges;
+#endif
+}
+
 // The records of the part's drawn edges into `out` (two per edge), their
 // number into *count; -1 when the part has no edges or memory fails. `out`
 // only grows, so that the records are not cleared before they are written. With `keys` (0 the
@@ -746,6 +773,7 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
         if (keyed) {
             scr.bucket_of.resize(static_cast<size_t>(sel.edge_count));
             scr.buckets.clear();
+            scr.bucket_first.clear();
         }
     } catch (const std::bad_alloc&) {
         ogl2_part_selection_flags_free(&sel);
@@ -820,10 +848,16 @@ int build_edge_records(Document* doc, int part, int hidden, std::vector<EdgeVert
                     const EdgeLengthCache& cache = doc->edge_lengths[part];
                     chain = cache.lengths;
                     chain_count = cache.count;
+                    // The lines up to the distance asked for from here on.
+                    const auto from = static_cast<std::size_t>(edge - sel.first_edge);
+                    for (std::size_t ahead = 4; ahead < kLengthsAhead; ahead += 4)
+                        prefetch_lengths(chain, from, ahead);
                 }
             }
             // As doc_part_edge_length_entry reads it: zeros outside the chain.
             const int i = edge - sel.first_edge;
+            if (chain != nullptr)
+                prefetch_lengths(chain, static_cast<std::size_t>(i), kLengthsAhead);
             if (chain != nullptr && i >= 0 && i < chain_count) {
                 la = chain[2 * static_cast<std::size_t>(i)];
                 lb = chain[2 * static_cast<std::size_t>(i) + 1];
@@ -962,18 +996,33 @@ EdgeDrawRun* new_draw_runs(const EdgeScratch& s) {
         std::calloc(std::max<std::size_t>(s.runs.size(), 1), sizeof(EdgeDrawRun)));
 }
 
-// The fixed-function layout of records sorted into s.order and s.runs.
+// The fixed-function layout of records sorted into s.order and s.runs; with
+// `placed`, of records whose pairs were counted into buckets (s.bucket_of,
+// s.ranked, s.runs by place_buckets without the order): each pair is then
+// written straight to its place in its bucket's run, in the model's order,
+// which is the order the sort keeps inside a run. false when memory fails.
 int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* records,
-                 const EdgeScratch& s, bool shared) {
+                 EdgeScratch& s, bool shared, bool placed = false) {
     const SortedRecords sorted{records, s};
     const std::size_t n = static_cast<std::size_t>(count);
     const int run_count = static_cast<int>(s.runs.size());
+    if (placed) {
+        try {
+            s.vertex_next.resize(s.runs.size());
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+    }
     EdgeDrawRun* runs = new_draw_runs(s);
     if (runs == nullptr) return -1;
     int kinds = 0, vertices = 0;
     for (int r = 0; r < run_count; ++r) {
         const auto [first_pair, pairs] = s.runs[static_cast<std::size_t>(r)];
-        const EdgeVertexRecord& rec = sorted[2 * static_cast<std::size_t>(first_pair)];
+        // Every pair of a run has the fields the run is drawn with.
+        const std::size_t bucket = placed ? static_cast<std::size_t>(s.ranked[std::size_t(r)]) : 0;
+        const EdgeVertexRecord& rec =
+            placed ? records[2 * static_cast<std::size_t>(s.bucket_first[bucket])]
+                   : sorted[2 * static_cast<std::size_t>(first_pair)];
         int flags = rec.flags;
         if ((flags & (kEdgeOrdinary | kEdgeNoFaces | kEdgeHighlighted)) == 0)
             flags |= kEdgeOrdinary;
@@ -1059,6 +1108,20 @@ int fixed_layout(EdgeVertexBuffer* buffer, int count, const EdgeVertexRecord* re
             }
         };
         // The sorted records pair by pair: an edge's start, then its end.
+        if (placed) {
+            // (Set here: a layout may be written twice, as its range fails.)
+            for (int r = 0; r < run_count; ++r)
+                s.vertex_next[static_cast<std::size_t>(s.ranked[std::size_t(r)])] = runs[r].first;
+            for (std::size_t k = 0; k < n / 2; ++k) {
+                const EdgeVertexRecord* pair = &records[2 * k];
+                int& next = s.vertex_next[static_cast<std::size_t>(s.bucket_of[k])];
+                v = static_cast<std::size_t>(next);
+                put_record(pair[0], pair[1], true);
+                put_record(pair[1], pair[0], false);
+                next = static_cast<int>(v);
+            }
+            return;
+        }
         for (std::size_t k = 0; k < n / 2; ++k) {
             const EdgeVertexRecord* pair = &records[2 * static_cast<std::size_t>(s.order[k])];
             put_record(pair[0], pair[1], true);
@@ -1176,16 +1239,18 @@ int ogl2_build_edge_buffer(Document* doc, int part, EdgeVertexBuffer* buffer, in
         buffer->valid = 1;
         return 1;
     }
+    // The fixed-function layout writes bucketed pairs straight to their
+    // places, without the sorted order.
     try {
         if (bucketed)
-            place_buckets(static_cast<std::size_t>(count / 2), s);
+            place_buckets(static_cast<std::size_t>(count / 2), s, shader);
         else if (!order_pairs(count, s.records.data(), shader, s))
             return -1;
     } catch (const std::bad_alloc&) {
         return -1;
     }
     return shader ? shader_layout(doc, buffer, count, s.records.data(), s, true)
-                  : fixed_layout(buffer, count, s.records.data(), s, true);
+                  : fixed_layout(buffer, count, s.records.data(), s, true, bucketed);
 }
 
 // ---- faces ------------------------------------------------------------------------------

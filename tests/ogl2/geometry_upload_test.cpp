@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -553,6 +554,35 @@ TEST_F(Upload, TheLineProgramSwitchSelectsTheLayout) {
     EdgeVertexBuffer* shader = ogl2_element_edge_buffer(d.doc, ep.part, 0);
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader->buffer.size, 6 * 44);
+}
+
+// The build places each edge's vertices straight at its run's place; the
+// part's edges fall into three runs in an order unlike the model's (its
+// outline-only edge in the middle goes last, its fourth edge first).
+TEST_F(Upload, BuiltEdgeBufferIsTheFixedLayoutOfItsRecords) {
+    const EdgePart ep = add_edge_part(d.doc);
+    for (const int hidden : {0, 1}) {
+        SCOPED_TRACE(hidden ? "hidden" : "visible");
+        EdgeVertexBuffer built{};
+        ASSERT_EQ(ogl2_build_edge_buffer(d.doc, ep.part, &built, hidden), 0);
+        int count = 0;
+        EdgeVertexRecord* records = nullptr;
+        ASSERT_EQ(ogl2_build_edge_records(d.doc, ep.part, hidden, &count, &records), 0);
+        EdgeVertexBuffer laid{};
+        ASSERT_EQ(ogl2_edge_buffer_fixed_layout(&laid, count, records), 0);
+        std::free(records);
+        ASSERT_EQ(built.run_count, laid.run_count);
+        ASSERT_EQ(built.kinds, laid.kinds);
+        ASSERT_EQ(built.buffer.size, laid.buffer.size);
+        ASSERT_NE(built.buffer.data, nullptr);
+        EXPECT_EQ(
+            std::memcmp(built.runs, laid.runs, sizeof(EdgeDrawRun) * std::size_t(laid.run_count)),
+            0);
+        EXPECT_EQ(std::memcmp(built.buffer.data, laid.buffer.data, std::size_t(laid.buffer.size)),
+                  0);
+        ogl2_edge_buffer_free(&built);
+        ogl2_edge_buffer_free(&laid);
+    }
 }
 
 TEST_F(Upload, EdgesAllOfClassZeroGiveAValidBufferWithoutRuns) {
