@@ -15,6 +15,8 @@
 
 namespace {
 
+using column_storage::copy_column;
+using column_storage::copy_run;
 using column_storage::grow_column;
 using column_storage::put;
 
@@ -68,32 +70,6 @@ const char* text_at(char (*column)[W], const Document& doc, int part) {
 
 int part_capacity(const Document& doc) {
     return doc.parts.capacity;
-}
-
-// Copies one column's value from source item to target item, making the
-// target column when allowed. Absent source columns are skipped.
-template <class T>
-void copy_column(T*& target, int ti, T* const& source, int si, int no_create, int grow_to) {
-    if (!source) return;
-    if (!target) {
-        if (no_create) return;
-        // Never fewer items than the target item needs.
-        if (grow_column(target, grow_to > ti ? grow_to : ti + 1) < 0) return;
-    }
-    std::memmove(&target[ti], &source[si], sizeof(T));
-}
-
-// copy_column for `count` items from ti and si on, in one move: the target
-// column, when made here, holds at least the last target item.
-template <class T>
-void copy_run(T*& target, int ti, T* const& source, int si, int count, int no_create, int grow_to) {
-    if (!source || count < 1) return;
-    const int last = ti + count - 1;
-    if (!target) {
-        if (no_create) return;
-        if (grow_column(target, grow_to > last ? grow_to : last + 1) < 0) return;
-    }
-    std::memmove(&target[ti], &source[si], sizeof(T) * static_cast<std::size_t>(count));
 }
 
 }  // namespace

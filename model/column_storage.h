@@ -27,6 +27,32 @@ int grow_column(T*& column, int n) {
     return 0;
 }
 
+// Copies one column's item from source index si to target index ti, making
+// the target column when allowed (never with fewer items than grow_to or the
+// target index needs). Absent source columns are skipped.
+template <class T>
+void copy_column(T*& target, int ti, T* const& source, int si, int no_create, int grow_to) {
+    if (!source) return;
+    if (!target) {
+        if (no_create) return;
+        if (grow_column(target, grow_to > ti ? grow_to : ti + 1) < 0) return;
+    }
+    std::memmove(&target[ti], &source[si], sizeof(T));
+}
+
+// copy_column for `count` items from ti and si on, in one move: the target
+// column, when made here, holds at least the last target item.
+template <class T>
+void copy_run(T*& target, int ti, T* const& source, int si, int count, int no_create, int grow_to) {
+    if (!source || count < 1) return;
+    const int last = ti + count - 1;
+    if (!target) {
+        if (no_create) return;
+        if (grow_column(target, grow_to > last ? grow_to : last + 1) < 0) return;
+    }
+    std::memmove(&target[ti], &source[si], sizeof(T) * static_cast<std::size_t>(count));
+}
+
 inline void put(int32_t& slot, int value) {
     slot = value;
 }

@@ -22,6 +22,8 @@
 
 namespace {
 
+using column_storage::copy_column;
+using column_storage::copy_run;
 using column_storage::grow_column;
 using column_storage::put;
 
@@ -83,29 +85,6 @@ template <std::size_t W>
 const char* text_at(char (*column)[W], const Document& doc, int part) {
     if (!column || bad_part(doc, part)) return "";
     return column[part];
-}
-
-template <class T>
-void copy_column(T*& target, int tp, T* const& source, int sp, int no_create, int grow_to) {
-    if (!source) return;
-    if (!target) {
-        if (no_create) return;
-        if (grow_column(target, grow_to > tp ? grow_to : tp + 1) < 0) return;
-    }
-    std::memmove(&target[tp], &source[sp], sizeof(T));
-}
-
-// copy_column for `count` rows from tp and sp on, in one move: the target
-// column, when made here, holds at least the last target row.
-template <class T>
-void copy_run(T*& target, int tp, T* const& source, int sp, int count, int no_create, int grow_to) {
-    if (!source || count < 1) return;
-    const int last = tp + count - 1;
-    if (!target) {
-        if (no_create) return;
-        if (grow_column(target, grow_to > last ? grow_to : last + 1) < 0) return;
-    }
-    std::memmove(&target[tp], &source[sp], sizeof(T) * static_cast<std::size_t>(count));
 }
 
 // Keeps the tally of the highest persistent number true when the number of
