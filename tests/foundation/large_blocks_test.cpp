@@ -49,18 +49,20 @@ TEST(LargeBlocks, GrowthKeepsTheOldBytesAcrossEverySize) {
     }
 }
 
+// Zeroed blocks on both sides of the size from which they are placed apart.
+struct ZeroedCase {
+    const char* id;
+    std::size_t count, size;
+};
+constexpr ZeroedCase kZeroedCases[] = {
+    {"small", 100, 8},
+    {"just below large", 1, kBlockLargeFrom - 1},
+    {"large", kBlockLargeFrom / 24 + 1, 24},
+    {"several huge pages", 3 * kBlockLargeFrom, 4},
+};
+
 TEST(LargeBlocks, ZeroedBlocksAreZeroEvenWhereTheHeapHeldOldBytes) {
-    const std::size_t large = kBlockLargeFrom;
-    struct Case {
-        const char* id;
-        std::size_t count, size;
-    } cases[] = {
-        {"small", 100, 8},
-        {"just below large", 1, large - 1},
-        {"large", large / 24 + 1, 24},
-        {"several huge pages", 3 * large, 4},
-    };
-    for (const Case& c : cases) {
+    for (const ZeroedCase& c : kZeroedCases) {
         SCOPED_TRACE(c.id);
         const std::size_t bytes = c.count * c.size;
         // Memory the heap hands out again after it held other bytes.
@@ -82,20 +84,10 @@ TEST(LargeBlocks, ZeroedBlocksAreZeroEvenWhereTheHeapHeldOldBytes) {
 // byte, each freed by block_mapped_free in any order, which also frees
 // ordinary heap blocks.
 TEST(LargeBlocks, MappedBlocksAreZeroWritableAndFreedInAnyOrder) {
-    const std::size_t large = kBlockLargeFrom;
-    struct Case {
-        const char* id;
-        std::size_t count, size;
-    } cases[] = {
-        {"small", 100, 8},
-        {"just below large", 1, large - 1},
-        {"large", large / 24 + 1, 24},
-        {"several huge pages", 3 * large, 4},
-    };
     for (int round = 0; round < 2; ++round) {
-        unsigned char* blocks[std::size(cases)] = {};
-        for (std::size_t k = 0; k < std::size(cases); ++k) {
-            const Case& c = cases[k];
+        unsigned char* blocks[std::size(kZeroedCases)] = {};
+        for (std::size_t k = 0; k < std::size(kZeroedCases); ++k) {
+            const ZeroedCase& c = kZeroedCases[k];
             SCOPED_TRACE(c.id);
             const std::size_t bytes = c.count * c.size;
             blocks[k] = static_cast<unsigned char*>(block_mapped_zeroed(c.count, c.size));

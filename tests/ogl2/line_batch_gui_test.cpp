@@ -44,6 +44,27 @@ bool drawn(const std::uint8_t* p) {
            30;
 }
 
+// The cell of flush or batch k in the stream tests: two pixels apart,
+// rows of per_row cells from pixel row 8 up.
+std::pair<int, int> stream_cell(int k, int per_row) {
+    return {2 * (k % per_row), 8 + 2 * (k / per_row)};
+}
+
+// The first `drawn_count` cells are lit, the next row's worth stay dark,
+// and nothing is lit in the pixel row above any cell.
+void expect_cells_drawn(const std::vector<std::uint8_t>& px, int drawn_count, int per_row) {
+    int missing = 0, extra = 0;
+    for (int k = 0; k < drawn_count + per_row; ++k) {
+        const auto [x, y] = stream_cell(k, per_row);
+        const bool on = drawn(&px[4 * (y * kSize + x)]);
+        if (k < drawn_count && !on) ++missing;
+        if (k >= drawn_count && on) ++extra;
+        if (drawn(&px[4 * ((y + 1) * kSize + x)])) ++extra;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(extra, 0);
+}
+
 // What each flush saw: the vertices collected and the state they drew with.
 struct FlushRecord {
     int mode;
@@ -311,29 +332,19 @@ TEST_F(LineBatchTest, ALineShowsItsPenColour) {
 // that no flush asked for.
 TEST_F(LineBatchTest, EveryFlushDrawsItsOwnCellAcrossLapsOfTheStream) {
     constexpr int kFlushes = 600, kPerRow = 64;
-    const auto cell = [](int k) { return std::pair{2 * (k % kPerRow), 8 + 2 * (k / kPerRow)}; };
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         int flushes = 0;
         const std::vector<std::uint8_t> px = render([&](LineBatch* b) {
             for (int k = 0; k < kFlushes; ++k) {
-                const auto [x, y] = cell(k);
+                const auto [x, y] = stream_cell(k, kPerRow);
                 // A full buffer: its 256 segments lie on the one cell.
                 for (int i = 0; i < 256; ++i) ogl2_batch_line(b, x, y + 0.5, x + 2, y + 0.5);
             }
             flushes = b->flushes;
         });
         EXPECT_GE(flushes, kFlushes - 1);
-        int missing = 0, extra = 0;
-        for (int k = 0; k < kFlushes + kPerRow; ++k) {
-            const auto [x, y] = cell(k);
-            const bool on = drawn(&px[4 * (y * kSize + x)]);
-            if (k < kFlushes && !on) ++missing;
-            if (k >= kFlushes && on) ++extra;
-            if (drawn(&px[4 * ((y + 1) * kSize + x)])) ++extra;
-        }
-        EXPECT_EQ(missing, 0);
-        EXPECT_EQ(extra, 0);
+        expect_cells_drawn(px, kFlushes, kPerRow);
     }
 }
 
@@ -343,7 +354,6 @@ TEST_F(LineBatchTest, EveryFlushDrawsItsOwnCellAcrossLapsOfTheStream) {
 // own memory instead).
 TEST_F(LineBatchTest, BatchesEndedUnfencedDrawEveryCellAcrossLaps) {
     constexpr int kBatches = 300, kPerRow = 64;
-    const auto cell = [](int k) { return std::pair{2 * (k % kPerRow), 8 + 2 * (k / kPerRow)}; };
     for (const bool fenced : {true, false}) {
         SCOPED_TRACE(fenced ? "the caller fences" : "nothing fences");
         window_->make_current();
@@ -356,7 +366,7 @@ TEST_F(LineBatchTest, BatchesEndedUnfencedDrawEveryCellAcrossLaps) {
         for (int k = 0; k < kBatches; ++k) {
             LineBatch b;
             begin(&b);
-            const auto [x, y] = cell(k);
+            const auto [x, y] = stream_cell(k, kPerRow);
             // Two full buffers, two slots of the stream.
             for (int i = 0; i < 512; ++i) ogl2_batch_line(&b, x, y + 0.5, x + 2, y + 0.5);
             ogl2_batch_end_unfenced(&b);
@@ -367,16 +377,7 @@ TEST_F(LineBatchTest, BatchesEndedUnfencedDrawEveryCellAcrossLaps) {
         glReadBuffer(GL_BACK);
         std::vector<std::uint8_t> px(4 * kSize * kSize);
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        int missing = 0, extra = 0;
-        for (int k = 0; k < kBatches + kPerRow; ++k) {
-            const auto [x, y] = cell(k);
-            const bool on = drawn(&px[4 * (y * kSize + x)]);
-            if (k < kBatches && !on) ++missing;
-            if (k >= kBatches && on) ++extra;
-            if (drawn(&px[4 * ((y + 1) * kSize + x)])) ++extra;
-        }
-        EXPECT_EQ(missing, 0);
-        EXPECT_EQ(extra, 0);
+        expect_cells_drawn(px, kBatches, kPerRow);
     }
 }
 
