@@ -4,7 +4,6 @@
 #include "foundation/degree_math.h"
 #include "foundation/random15.h"
 #include "foundation/services_used.h"
-#include "platform/parallel_runs.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -431,13 +430,14 @@ void geom_bbox_reset(double* min_x, double* min_y, double* min_z, double* max_x,
     *max_x = *max_y = *max_z = -DBL_MAX;
 }
 
-namespace {
-
-// The finite extremes of points first..last, into lo and hi as they stand;
-// among equal values the first one seen stays.
-void points_min_max(const double* points, long long first, long long last, double lo[3],
-                    double hi[3]) {
-    for (long long k = first; k <= last; ++k) {
+void geom_points_min_max(int n, const double* points, double* min_x, double* max_x, double* min_y,
+                         double* max_y, double* min_z, double* max_z) {
+    // In locals, not through the output pointers (which might alias the
+    // points and would be read and written at every point), and without
+    // branches; a value that is not finite is left out.
+    double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    for (int k = 1; k <= n; ++k) {
         for (int a = 0; a < 3; ++a) {
             const double v = points[3 * k + 1 + a];
             const bool finite = std::isfinite(v);
@@ -445,44 +445,12 @@ void points_min_max(const double* points, long long first, long long last, doubl
             hi[a] = finite && v > hi[a] ? v : hi[a];
         }
     }
-}
-
-// Points a run of the extremes takes at least: a few megabytes.
-constexpr long long kPointsPerRun = 1LL << 18;
-
-}  // namespace
-
-void geom_points_min_max(int n, const double* points, double* min_x, double* max_x, double* min_y,
-                         double* max_y, double* min_z, double* max_z) {
-    // In locals, not through the output pointers (which might alias the
-    // points and would be read and written at every point), and without
-    // branches; a value that is not finite is left out. A large set is
-    // split into runs on threads of their own, joined in order with the
-    // same comparisons, so that the answer is that of one pass.
-    double lo[kPlatformMaxRuns][3], hi[kPlatformMaxRuns][3];
-    for (int k = 0; k < kPlatformMaxRuns; ++k)
-        for (int a = 0; a < 3; ++a) {
-            lo[k][a] = DBL_MAX;
-            hi[k][a] = -DBL_MAX;
-        }
-    const int runs = n >= 2 * kPointsPerRun ? platform_run_count(n, kPointsPerRun) : 1;
-    if (runs == 1)
-        points_min_max(points, 1, n, lo[0], hi[0]);
-    else
-        platform_parallel_runs(runs, 1, n, [&](int k, long long first, long long last) {
-            points_min_max(points, first, last, lo[k], hi[k]);
-        });
-    for (int k = 1; k < runs; ++k)
-        for (int a = 0; a < 3; ++a) {
-            lo[0][a] = lo[k][a] < lo[0][a] ? lo[k][a] : lo[0][a];
-            hi[0][a] = hi[k][a] > hi[0][a] ? hi[k][a] : hi[0][a];
-        }
-    *min_x = lo[0][0];
-    *min_y = lo[0][1];
-    *min_z = lo[0][2];
-    *max_x = hi[0][0];
-    *max_y = hi[0][1];
-    *max_z = hi[0][2];
+    *min_x = lo[0];
+    *min_y = lo[1];
+    *min_z = lo[2];
+    *max_x = hi[0];
+    *max_y = hi[1];
+    *max_z = hi[2];
 }
 
 void geom_quad_extent_2d(const double* points, double* min_x, double* max_x, double* min_y,

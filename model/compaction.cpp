@@ -18,7 +18,6 @@
 #include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/services_used.h"
-#include "platform/parallel_runs.h"
 
 namespace {
 
@@ -465,123 +464,6 @@ PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_in
     return rewrite ? PartCheck::rewrite : PartCheck::compact;
 }
 
-// What the check of a run of parts found: where the run's points, faces,
-// face entries and edges must start for it to follow the parts before it
-// (faces and entries only when a part of the run has faces, edges only
-// when one has edges), where they end, and the parts to rewrite in place.
-struct PartRun {
-    bool ok = true;
-    bool faces = false, edges = false;
-    int need_point = 0, need_face = 0, need_index = 0, need_edge = 0;
-    int next_point = 0, next_face = 0, next_index = 0, next_edge = 0;
-    std::vector<int> rewrite;
-};
-
-// The check of parts first..last, each part against the one before it in
-// the run: see already_compact. Reads only.
-void check_parts(const Document* doc, int first, int last, int N, int F, int U, int E,
-                 bool edge_faces, PartRun* run) {
-    const int* idx = doc->faces.indices;
-    PartRun& r = *run;
-    for (int p = first; p <= last; ++p) {
-        const PartEntry& pe = doc->parts.entries[p];
-        const int fp = pe.first_point, lp = pe.last_point;
-        if (p == first) r.next_point = r.need_point = fp;
-        if (fp != r.next_point || fp < 1 || lp < fp || lp > N) {
-            r.ok = false;
-            return;
-        }
-        r.next_point = lp + 1;
-        if (!faces_absent(pe) && !r.faces) {
-            if (pe.first_face < 1 || pe.first_face > F) {
-                r.ok = false;
-                return;
-            }
-            r.faces = true;
-            r.next_face = r.need_face = pe.first_face;
-            r.next_index = r.need_index = doc->faces.records[pe.first_face].start;
-            if (r.need_index < 1) {
-                r.ok = false;
-                return;
-            }
-        }
-        const int first_index = r.next_index;
-        if (!faces_absent(pe)) {
-            if (pe.first_face != r.next_face || pe.last_face > F) {
-                r.ok = false;
-                return;
-            }
-            for (int f = pe.first_face; f <= pe.last_face; ++f) {
-                const FaceRecord fr = doc->faces.records[f];
-                if (fr.start != r.next_index || fr.count < 3 ||
-                    static_cast<long long>(fr.start) + fr.count - 1 > U) {
-                    r.ok = false;
-                    return;
-                }
-                r.next_index += fr.count;
-            }
-            r.next_face = pe.last_face + 1;
-        }
-        if (!edges_absent(pe)) {
-            if (!r.edges) {
-                r.edges = true;
-                r.next_edge = r.need_edge = pe.first_edge;
-            }
-            if (pe.first_edge != r.next_edge || pe.first_edge < 1 || pe.last_edge > E) {
-                r.ok = false;
-                return;
-            }
-            r.next_edge = pe.last_edge + 1;
-        }
-        switch (check_part_fast(doc, pe, first_index, r.next_index, edge_faces)) {
-            case PartCheck::compact:
-                continue;
-            case PartCheck::rewrite:
-                r.rewrite.push_back(p);
-                continue;
-            case PartCheck::not_compact:
-                r.ok = false;
-                return;
-            case PartCheck::slow:
-                break;
-        }
-        // A part with negative entries: its faces one by one.
-        for (int f = pe.first_face; f <= pe.last_face; ++f) {
-            const FaceRecord fr = doc->faces.records[f];
-            bool closed = false;
-            const bool valid = loops_valid(idx, fr, [&](int, int v) {
-                closed = closed || v < 0;
-                return magnitude(v) >= fp && magnitude(v) <= lp;
-            });
-            // A face of one loop would lose its closing entry.
-            if (!valid || (closed && loop_count(idx, fr) == 1)) {
-                r.ok = false;
-                return;
-            }
-        }
-        if (!edges_absent(pe))
-            for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
-                const int a = magnitude(doc->edges.start[e]), b = magnitude(doc->edges.end[e]);
-                if (a < fp || a > lp || b < fp || b > lp) {
-                    r.ok = false;
-                    return;
-                }
-                if (!edge_faces) continue;
-                for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
-                    if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face)) {
-                        r.ok = false;
-                        return;
-                    }
-            }
-        // The part's elements are still in the cache: this costs little here.
-        if (normalise_needed(doc, p)) r.rewrite.push_back(p);
-    }
-}
-
-// Parts a run of the check takes at least: a thread pays for itself from
-// some thousand parts on.
-constexpr long long kPartsPerRun = 8192;
-
 // Whether the maps of the Compactor would all come out as the identity,
 // decided without building them: the parts follow each other in order, each
 // one's points, faces and edges in one run starting where the previous
@@ -590,38 +472,65 @@ constexpr long long kPartsPerRun = 8192;
 // part; and nothing is left over. With `edge_faces` every edge's faces must
 // also lie in its part, so that the range repair has nothing to remove.
 // `rewrite` gets the parts that normalise_part would change. Reads only.
-// Runs of parts are checked on threads of their own, then joined in order.
 bool already_compact(const Document* doc, int P, int N, int F, int U, int E, bool edge_faces,
                      std::vector<int>* rewrite) {
+    const int* idx = doc->faces.indices;
+    int next_point = 1, next_face = 1, next_edge = 1, next_index = 1;
     rewrite->clear();
-    if (P < 1) return N == 0 && F == 0 && E == 0 && U == 0;
-    PartRun runs[kPlatformMaxRuns];
-    bool no_memory[kPlatformMaxRuns] = {};
-    const int count = platform_run_count(P, kPartsPerRun);
-    platform_parallel_runs(count, 1, P, [&](int k, long long first, long long last) {
-        try {
-            check_parts(doc, static_cast<int>(first), static_cast<int>(last), N, F, U, E,
-                        edge_faces, &runs[k]);
-        } catch (const std::bad_alloc&) {
-            no_memory[k] = true;
+    for (int p = 1; p <= P; ++p) {
+        const PartEntry& pe = doc->parts.entries[p];
+        const int fp = pe.first_point, lp = pe.last_point;
+        if (fp != next_point || lp < fp || lp > N) return false;
+        next_point = lp + 1;
+        const int first_index = next_index;
+        if (!faces_absent(pe)) {
+            if (pe.first_face != next_face || pe.last_face > F) return false;
+            for (int f = pe.first_face; f <= pe.last_face; ++f) {
+                const FaceRecord r = doc->faces.records[f];
+                if (r.start != next_index || r.count < 3 ||
+                    static_cast<long long>(r.start) + r.count - 1 > U)
+                    return false;
+                next_index += r.count;
+            }
+            next_face = pe.last_face + 1;
         }
-    });
-    int next_point = 1, next_face = 1, next_index = 1, next_edge = 1;
-    for (int k = 0; k < count; ++k) {
-        if (no_memory[k]) throw std::bad_alloc();
-        const PartRun& r = runs[k];
-        if (!r.ok || r.need_point != next_point) return false;
-        next_point = r.next_point;
-        if (r.faces) {
-            if (r.need_face != next_face || r.need_index != next_index) return false;
-            next_face = r.next_face;
-            next_index = r.next_index;
+        if (!edges_absent(pe)) {
+            if (pe.first_edge != next_edge || pe.last_edge > E) return false;
+            next_edge = pe.last_edge + 1;
         }
-        if (r.edges) {
-            if (r.need_edge != next_edge) return false;
-            next_edge = r.next_edge;
+        switch (check_part_fast(doc, pe, first_index, next_index, edge_faces)) {
+            case PartCheck::compact:
+                continue;
+            case PartCheck::rewrite:
+                rewrite->push_back(p);
+                continue;
+            case PartCheck::not_compact:
+                return false;
+            case PartCheck::slow:
+                break;
         }
-        rewrite->insert(rewrite->end(), r.rewrite.begin(), r.rewrite.end());
+        // A part with negative entries: its faces one by one.
+        for (int f = pe.first_face; f <= pe.last_face; ++f) {
+            const FaceRecord r = doc->faces.records[f];
+            bool closed = false;
+            const bool valid = loops_valid(idx, r, [&](int, int v) {
+                closed = closed || v < 0;
+                return magnitude(v) >= fp && magnitude(v) <= lp;
+            });
+            // A face of one loop would lose its closing entry.
+            if (!valid || (closed && loop_count(idx, r) == 1)) return false;
+        }
+        if (!edges_absent(pe))
+            for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
+                const int a = magnitude(doc->edges.start[e]), b = magnitude(doc->edges.end[e]);
+                if (a < fp || a > lp || b < fp || b > lp) return false;
+                if (!edge_faces) continue;
+                for (int f : {doc->edges.face1[e], doc->edges.face2[e]})
+                    if (f != 0 && (faces_absent(pe) || f < pe.first_face || f > pe.last_face))
+                        return false;
+            }
+        // The part's elements are still in the cache: this costs little here.
+        if (normalise_needed(doc, p)) rewrite->push_back(p);
     }
     return next_point - 1 == N && next_face - 1 == F && next_edge - 1 == E && next_index - 1 == U;
 }

@@ -359,9 +359,9 @@ TEST(Geometry, AnglesAndExtents) {
     EXPECT_EQ(y1, 2);
     EXPECT_EQ(z0, 3);
     EXPECT_EQ(z1, 3);
-    // A set large enough to be split into runs: the extremes sit in the
-    // last points, -0.0 comes before 0.0 as the lowest z (the first one
-    // seen stays), and values that are not finite are still left out.
+    // A large set: the extremes sit in the last points, -0.0 comes before
+    // 0.0 as the lowest z (the first one seen stays), and values that are
+    // not finite are still left out.
     constexpr int kMany = 1 << 20;
     std::vector<double> many(3 * static_cast<std::size_t>(kMany) + 4);
     for (int k = 1; k <= kMany; ++k) {

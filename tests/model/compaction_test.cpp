@@ -480,9 +480,8 @@ TEST_F(Compaction, ALoneSecondFaceMovesToTheFirstSlotInPlace) {
     }
 }
 
-// A large document is checked in runs of parts on threads of their own:
-// each run is consistent in itself, and only the join in order finds that
-// the second half of the parts is stored first.
+// A large document whose parts are each sound but whose second half is
+// stored first: the check must see the order across the whole table.
 TEST_F(Compaction, RunsOfPartsAreJoinedInOrder) {
     constexpr int kHalf = 8192;
     for (int i = 0; i < 2 * kHalf; ++i) build_square(d.doc, 2.0 * i);
