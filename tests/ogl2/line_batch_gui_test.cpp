@@ -127,6 +127,15 @@ protected:
     // first).
     template <typename Draw>
     std::vector<std::uint8_t> render(Draw draw) {
+        clear_window();
+        LineBatch b;
+        begin(&b);
+        draw(&b);
+        ogl2_batch_end(&b);
+        return read_window();
+    }
+    // The window made current and cleared, set up for the view.
+    void clear_window() {
         window_->make_current();
         glViewport(0, 0, kSize, kSize);
         glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1);
@@ -136,10 +145,9 @@ protected:
         // view without multisampling.
         glDisable(GL_MULTISAMPLE);
         ogl2_camera_load_gl(&view_);
-        LineBatch b;
-        begin(&b);
-        draw(&b);
-        ogl2_batch_end(&b);
+    }
+    // The window's pixels once everything queued is drawn.
+    std::vector<std::uint8_t> read_window() {
         glFinish();
         glReadBuffer(GL_BACK);
         std::vector<std::uint8_t> pixels(4 * kSize * kSize);
@@ -356,13 +364,7 @@ TEST_F(LineBatchTest, BatchesEndedUnfencedDrawEveryCellAcrossLaps) {
     constexpr int kBatches = 300, kPerRow = 64;
     for (const bool fenced : {true, false}) {
         SCOPED_TRACE(fenced ? "the caller fences" : "nothing fences");
-        window_->make_current();
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_MULTISAMPLE);
-        ogl2_camera_load_gl(&view_);
+        clear_window();
         for (int k = 0; k < kBatches; ++k) {
             LineBatch b;
             begin(&b);
@@ -373,11 +375,7 @@ TEST_F(LineBatchTest, BatchesEndedUnfencedDrawEveryCellAcrossLaps) {
             if (fenced) ogl2_batch_fence_stream();
         }
         ogl2_batch_fence_stream();
-        glFinish();
-        glReadBuffer(GL_BACK);
-        std::vector<std::uint8_t> px(4 * kSize * kSize);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        expect_cells_drawn(px, kBatches, kPerRow);
+        expect_cells_drawn(read_window(), kBatches, kPerRow);
     }
 }
 
