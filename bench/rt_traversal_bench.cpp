@@ -5,8 +5,8 @@
 //   Closest hit: the same 1M primary rays (one per pixel of a 1000 x 1000
 //   perspective camera that sees the whole scene) through
 //   rt_intersect_closest and rtcIntersect1, on one thread and on all cores,
-//   split the same way over std::threads. Target: at least 1x Embree's
-//   rays per second.
+//   split the same way over std::threads, in the ray tracer's blocks.
+//   Target: at least 1x Embree's rays per second.
 //   Build: boxes, geom_bvh_build_float and the copy into hierarchy order
 //   (rt_scene_build_hierarchy) against rtcCommitScene on a device with one
 //   thread, default quality. Target: at most 1.3x Embree's time. The build
@@ -18,6 +18,7 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
 #include "ogl2/face_tessellation.h"
+#include "raytracer/rt_job.h"
 #include "raytracer/rt_scene.h"
 #include "raytracer/rt_traverse.h"
 
@@ -186,17 +188,28 @@ int thread_count(int arg) {
     return arg > 0 ? arg : std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Rows r, r + T, r + 2T ... go to thread r: the same split for both. The
-// processor seconds of all threads, which other programs on a shared
-// machine disturb far less than the wall clock.
+// The rays go to the threads as the ray tracer's job hands out its sample
+// blocks: bands of whole rows, rt_block_size samples each (17 rows), taken
+// in increasing order from one shared counter by whichever thread is free.
+// The same split for both. A thread keeps to neighbouring rays, as a worker
+// does, and one that other programs hold up does not leave its share to
+// the end. Returns the processor seconds of all threads, which other
+// programs on a shared machine disturb far less than the wall clock.
+// trace(thread, row) traces one row; thread is 0 .. threads - 1.
 template <typename Trace>
 double run_split(int threads, Trace trace) {
+    const int band_rows = std::max(1, rt_block_size(kWidth) / kWidth);
+    std::atomic<int> next_row{0};
     std::vector<std::thread> pool;
     std::vector<double> cpu(threads);
     for (int i = 0; i < threads; ++i)
-        pool.emplace_back([=, &cpu] {
+        pool.emplace_back([=, &cpu, &next_row] {
             const double c0 = bench_cpu_seconds();
-            for (int y = i; y < kHeight; y += threads) trace(y);
+            for (;;) {
+                const int first = next_row.fetch_add(band_rows, std::memory_order_relaxed);
+                if (first >= kHeight) break;
+                for (int y = first; y < std::min(kHeight, first + band_rows); ++y) trace(i, y);
+            }
             cpu[i] = bench_cpu_seconds() - c0;
         });
     for (std::thread& t : pool) t.join();
@@ -217,8 +230,7 @@ void BM_RtClosest(benchmark::State& state) {
     std::vector<int> found(threads);
     double cpu = 0;
     for (auto _ : state) {
-        cpu += run_split(threads, [&](int y) {
-            const int i = y % threads;
+        cpu += run_split(threads, [&](int i, int y) {
             RtStackEntry* stack = stacks[i].data();
             int n = 0;
             for (int x = 0; x < kWidth; ++x) {
@@ -247,7 +259,7 @@ void BM_EmbreeClosest(benchmark::State& state) {
     std::vector<int> found(threads);
     double cpu = 0;
     for (auto _ : state) {
-        cpu += run_split(threads, [&](int y) {
+        cpu += run_split(threads, [&](int i, int y) {
             RTCIntersectContext ctx;
             rtcInitIntersectContext(&ctx);
             int n = 0;
@@ -257,7 +269,7 @@ void BM_EmbreeClosest(benchmark::State& state) {
                 rtcIntersect1(w.embree, &ctx, &rh);
                 n += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
             }
-            found[y % threads] += n;
+            found[i] += n;
         });
     }
     benchmark::DoNotOptimize(found.data());
