@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -169,24 +170,42 @@ int hatch_write_patterns(Document* doc, FILE* stream) {
 
 // ---- reading the current generation -------------------------------------------------------
 
-int hatch_read_face_entries(FILE* stream, int face_count, FaceHatchEntry* entries,
-                            ProjfileReader* r) {
+// Reads the faces' hatch keys and covering ids into *entries. A null array
+// is made (zeroed, `entry_count` entries) only when a value other than 0
+// comes in: most projects hatch no face, and an array of zeros reads as no
+// array does.
+int hatch_read_face_entries(FILE* stream, int face_count, FaceHatchEntry** entries,
+                            std::size_t entry_count, ProjfileReader* r) {
     if (face_count < 1) return 1;
-    // Read in runs through a small buffer and spread into the entries, in
-    // place of a copy of each whole column.
-    constexpr int kRun = 4096;
-    int32_t run[kRun];
+    // Read in runs through a buffer that stays in the cache (a quarter
+    // megabyte: every read is a call into the system) and spread into the
+    // entries, in place of a copy of each whole column.
+    const int run_length = std::min(face_count, 1 << 16);
+    const std::unique_ptr<int32_t, decltype(&std::free)> buffer(
+        static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<std::size_t>(run_length))),
+        &std::free);
+    if (!buffer) return -1;
+    int32_t* const run = buffer.get();
     for (int tag : {kTagFschraffurInts, kTagFbelagidInts}) {
         if (!projfile_count_fits(r, tag, PROJFILE_INT32, face_count)) return 0;
         for (int done = 0; done < face_count;) {
-            const int k = std::min(kRun, face_count - done);
+            const int k = std::min(run_length, face_count - done);
             const int rc =
                 done == 0 ? projfile_read_section(stream, run, 0, k - 1, PROJFILE_INT32, tag, r)
                           : projfile_read_elements(stream, run, 0, k - 1, PROJFILE_INT32, tag, r);
             if (rc != 0) return 0;
-            for (int i = 0; i < k; ++i)
-                (tag == kTagFschraffurInts ? entries[done + 1 + i].hatchKey
-                                           : entries[done + 1 + i].coveringId) = run[i];
+            if (!*entries) {
+                int32_t any = 0;
+                for (int i = 0; i < k; ++i) any |= run[i];
+                if (any != 0)
+                    *entries = static_cast<FaceHatchEntry*>(
+                        block_zeroed(entry_count, sizeof(FaceHatchEntry)));
+                if (any != 0 && !*entries) return -1;
+            }
+            if (FaceHatchEntry* e = *entries)
+                for (int i = 0; i < k; ++i)
+                    (tag == kTagFschraffurInts ? e[done + 1 + i].hatchKey
+                                               : e[done + 1 + i].coveringId) = run[i];
             done += k;
         }
     }
@@ -546,18 +565,25 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
     const int F = std::max(face_count, 0);
     hatch_free_tables(&doc->hatch_style_count, &doc->hatch_styles, &doc->hatch_pattern_count,
                       &doc->hatch_patterns);
-    // A zeroed entry per face, replacing what the Document had.
-    auto* entries = static_cast<FaceHatchEntry*>(block_zeroed(
-        static_cast<std::size_t>(std::max(F, doc->faces.capacity)) + 2, sizeof(FaceHatchEntry)));
-    if (!entries) return 0;
+    // The faces' entries replace what the Document had: zeroed, one per face
+    // and one more on either side. The current sections make them only for a
+    // value other than 0 (faces without entries read as entries of zeros).
     std::free(doc->faces.hatch);
-    doc->faces.hatch = entries;
+    doc->faces.hatch = nullptr;
+    const std::size_t entry_count = static_cast<std::size_t>(std::max(F, doc->faces.capacity)) + 2;
+    auto zeroed_entries = [&] {
+        doc->faces.hatch =
+            static_cast<FaceHatchEntry*>(block_zeroed(entry_count, sizeof(FaceHatchEntry)));
+        return doc->faces.hatch;
+    };
     try {
         // The oldest generation: two values per face.
         if (F > 0 && projfile_elements_in_block(r, kTagSchraffur, PROJFILE_DOUBLE) >= 2LL * F) {
             std::vector<double> values(2 * static_cast<std::size_t>(F));
             if (projfile_read_section(stream, values.data(), 0, 2LL * F - 1, PROJFILE_DOUBLE,
                                       kTagSchraffur, r) == 0) {
+                FaceHatchEntry* entries = zeroed_entries();
+                if (!entries) return 0;
                 hatch_convert_coded_doubles(doc, F, values.data(), entries);
                 return 1;
             }
@@ -565,6 +591,8 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
         std::vector<OldRecord> old;
         if (projfile_section_count(kTagSchraffurInt, r) > 0 &&
             hatch_read_old_sections(stream, F, &old, r) == 0) {
+            FaceHatchEntry* entries = zeroed_entries();
+            if (!entries) return 0;
             hatch_convert_old_records(doc, F, old, entries);
             return 1;
         }
@@ -573,7 +601,7 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
                           &doc->hatch_patterns);
         return 0;
     }
-    hatch_read_face_entries(stream, F, entries, r);
+    if (hatch_read_face_entries(stream, F, &doc->faces.hatch, entry_count, r) < 0) return 0;
     hatch_read_styles_new(stream, &doc->hatch_style_count, &doc->hatch_styles, r);
     hatch_read_patterns(stream, &doc->hatch_pattern_count, &doc->hatch_patterns, r);
     return 1;

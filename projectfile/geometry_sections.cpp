@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "foundation/large_blocks.h"
@@ -49,9 +50,10 @@ T* unwritten(size_t n) {
     return static_cast<T*>(block_realloc(nullptr, n * sizeof(T)));
 }
 
-// Elements a column read in runs takes at a time: a small buffer on the
-// stack that stays in the cache, in place of a copy of the whole column.
-constexpr int64_t kRunElements = 4096;
+// Elements a sliced read takes at a time: a quarter megabyte, which the
+// processor's cache still holds when the slice is looked at.
+template <class T>
+constexpr int64_t kSliceElements = (int64_t{1} << 18) / static_cast<int64_t>(sizeof(T));
 
 // Reads the n elements of section `tag` run by run and hands each run to
 // take(index of its first element, values, length): for a column that the
@@ -61,7 +63,6 @@ constexpr int64_t kRunElements = 4096;
 template <class T, class Take>
 int read_in_runs(FILE* stream, int64_t n, int type, int tag, ProjfileReader* r, Take&& take) {
     static_assert(sizeof(T) == 4 || sizeof(T) == 8);
-    T run[kRunElements];
     if (n < 1) return projfile_seek_section(stream, tag, r);
     if (!projfile_elements_fit(r, tag, type, n)) {
         const int rc = projfile_seek_section(stream, tag, r);
@@ -71,21 +72,24 @@ int read_in_runs(FILE* stream, int64_t n, int type, int tag, ProjfileReader* r, 
         return projfile_fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag,
                              r->slots[tag].offset + r->name_len);
     }
+    // A buffer that stays in the cache, in place of a copy of the whole
+    // column; as large as a sliced read's slice, since every read is a call
+    // into the system.
+    const int64_t run_elements = std::min(n, kSliceElements<T>);
+    const std::unique_ptr<T, decltype(&std::free)> run(
+        static_cast<T*>(std::malloc(static_cast<size_t>(run_elements) * sizeof(T))), &std::free);
+    if (!run) return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, tag, -1);
     for (int64_t done = 0; done < n;) {
-        const int64_t k = std::min(kRunElements, n - done);
-        const int rc = done == 0 ? projfile_read_section(stream, run, 0, k - 1, type, tag, r)
-                                 : projfile_read_elements(stream, run, 0, k - 1, type, tag, r);
+        const int64_t k = std::min(run_elements, n - done);
+        const int rc = done == 0
+                           ? projfile_read_section(stream, run.get(), 0, k - 1, type, tag, r)
+                           : projfile_read_elements(stream, run.get(), 0, k - 1, type, tag, r);
         if (rc != 0) return rc;
-        take(done, static_cast<const T*>(run), k);
+        take(done, static_cast<const T*>(run.get()), k);
         done += k;
     }
     return KV_OK;
 }
-
-// Elements a sliced read takes at a time: a quarter megabyte, which the
-// processor's cache still holds when the slice is looked at.
-template <class T>
-constexpr int64_t kSliceElements = (int64_t{1} << 18) / static_cast<int64_t>(sizeof(T));
 
 // Reads elements first..last of section `tag` from the stream's place on,
 // straight into `into` as one projfile_read_elements would, a slice at a
@@ -175,6 +179,47 @@ char pen_char(int v) {
 int from_pen_char(unsigned char c) {
     return c < 'A' ? c - 48 : c - 55;
 }
+
+// Spreads a column that runs over the reference points of parts 1..M in
+// order, `per_point` values each, into each part's own block, where the part's
+// first value sits at index `lead`: one copy per part (and per run boundary)
+// in place of a step per value. The values read must be exactly those the
+// counts call for.
+template <class T>
+class Spreader {
+public:
+    Spreader(T* const* blocks, const int* counts, int M, int per_point, int lead)
+        : blocks_(blocks), counts_(counts), M_(M), per_point_(per_point), lead_(lead) {
+        next_part();
+    }
+    // The next k values of the column.
+    void take(const T* v, int64_t k) {
+        while (k > 0 && p_ <= M_) {
+            const int64_t n = std::min(left_, k);
+            std::memcpy(blocks_[p_] + lead_ + done_, v, static_cast<size_t>(n) * sizeof(T));
+            v += n;
+            k -= n;
+            done_ += n;
+            left_ -= n;
+            if (left_ == 0) next_part();
+        }
+    }
+
+private:
+    // The first part after the current one that has points (past M after the
+    // last).
+    void next_part() {
+        do ++p_;
+        while (p_ <= M_ && counts_[p_] < 1);
+        left_ = p_ <= M_ ? int64_t{per_point_} * counts_[p_] : 0;
+        done_ = 0;
+    }
+    T* const* blocks_;
+    const int* counts_;
+    int M_, per_point_, lead_;
+    int p_ = 0;
+    int64_t left_ = 0, done_ = 0;
+};
 
 // ---- reference checks after reading ----------------------------------------------
 
@@ -470,60 +515,25 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
 
     if (current) {
         // The three columns run over the points of parts 1..M in order; each
-        // is spread into the parts' own blocks as it is read.
-        struct Cursor {
-            const int* counts;
-            int M, p, j;
-            // Steps to the next point: the next of this part, else the first
-            // of the next part that has any (past the last part after the
-            // last point).
-            void next() {
-                if (++j <= counts[p]) return;
-                j = 1;
-                do ++p;
-                while (p <= M && counts[p] < 1);
-            }
-        };
-        auto first_point = [&] {
-            Cursor c{t.counts, M, 0, 0};
-            c.next();
-            return c;
-        };
-        // Each run works on a copy of the cursor, which the stores into the
-        // blocks cannot alias, so that it stays in registers.
-        Cursor at = first_point();
-        int component = 0;
+        // is spread into the parts' own blocks as it is read, a part's values
+        // at a time.
+        Spreader<double> coords{t.coords, t.counts, M, 3, 4};
         if (read_in_runs<double>(stream, 3 * RP, PROJFILE_DOUBLE, kTagPartRefpunkteKoos, r,
-                                 [&](int64_t, const double* v, int64_t k) {
-                                     Cursor c = at;
-                                     int axis = component;
-                                     double* const* coords = t.coords;
-                                     for (int64_t i = 0; i < k; ++i) {
-                                         coords[c.p][3 * c.j + 1 + axis] = v[i];
-                                         if (++axis == 3) {
-                                             axis = 0;
-                                             c.next();
-                                         }
-                                     }
-                                     at = c;
-                                     component = axis;
-                                 }) != 0)
+                                 [&](int64_t, const double* v, int64_t k) { coords.take(v, k); }) !=
+            0)
             return KV_FAIL;
         for (const int tag : {kTagPartRefpunkteTyp, kTagPartRefpunktePid}) {
-            int* const* column = tag == kTagPartRefpunkteTyp ? t.types : t.ids;
-            at = first_point();
+            const bool ids = tag == kTagPartRefpunktePid;
+            Spreader<int> column{ids ? t.ids : t.types, t.counts, M, 1, 1};
             // Either column may be missing: its values stay 0.
             read_in_runs<int32_t>(stream, RP, PROJFILE_INT32, tag, r,
                                   [&](int64_t, const int32_t* v, int64_t k) {
-                                      Cursor c = at;
+                                      column.take(v, k);
+                                      if (!ids) return;
                                       uint32_t top = highest;
-                                      for (int64_t i = 0; i < k; ++i) {
-                                          column[c.p][c.j] = v[i];
+                                      for (int64_t i = 0; i < k; ++i)
                                           top = std::max(top, static_cast<uint32_t>(v[i]));
-                                          c.next();
-                                      }
-                                      at = c;
-                                      if (column == t.ids) highest = top;
+                                      highest = top;
                                   });
         }
         r->error = ProjfileError{};

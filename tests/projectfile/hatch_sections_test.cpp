@@ -279,7 +279,39 @@ TEST_F(HatchSections, OldRunsShorterThanTheirCountsFallBackToTheCurrentSections)
                    .section("SCHRAFFUR_DOUBLE", PROJFILE_DOUBLE, d4),
                d.d, 1);
     EXPECT_EQ(d->hatch_style_count, 0);
-    EXPECT_EQ(d->faces.hatch[1].hatchKey, 0);
+    // Faces without entries read as not hatched.
+    EXPECT_TRUE(!d->faces.hatch || d->faces.hatch[1].hatchKey == 0);
+}
+
+// The faces' entries are made only for a value other than 0, wherever it
+// comes: in a later run of the read, or only among the covering ids.
+TEST_F(HatchSections, FaceEntriesHoldEveryValueWhereverTheFirstComes) {
+    constexpr int kFaces = 70'000;  // more than one run of the read
+    const struct {
+        const char* what;
+        int key_face, covering_face;
+    } cases[] = {{"a key at the last face", kFaces, 0},
+                 {"a covering id only", 0, 1},
+                 {"a covering id in a later run", 0, kFaces - 1},
+                 {"both", 2, kFaces}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> keys(kFaces, 0), coverings(kFaces, 0);
+        if (c.key_face > 0) keys[c.key_face - 1] = 7;
+        if (c.covering_face > 0) coverings[c.covering_face - 1] = 9;
+        TestDocument d;
+        read_built(ContainerBuilder()
+                       .standard_header()
+                       .section("FSCHRAFFUR_INTS", PROJFILE_INT32, keys)
+                       .section("FBELAGID_INTS", PROJFILE_INT32, coverings),
+                   d.d, kFaces);
+        const FaceHatchEntry* e = d->faces.hatch;
+        ASSERT_NE(e, nullptr);
+        for (int f = 0; f <= kFaces + 1; ++f) {
+            ASSERT_EQ(e[f].hatchKey, f > 0 && f == c.key_face ? 7 : 0) << f;
+            ASSERT_EQ(e[f].coveringId, f > 0 && f == c.covering_face ? 9 : 0) << f;
+        }
+    }
 }
 
 }  // namespace KV_FILE_ID

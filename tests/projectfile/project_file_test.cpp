@@ -235,11 +235,12 @@ void own_coordinate_systems(Document* d) {
 }
 
 // Columns longer than the reader's runs (it spreads the reference points
-// and the faces' hatch keys through a buffer of 4096 values): 1,500 boards
-// with 0, 3 or 6 reference points in turn, and a hatch key on every face.
+// through a buffer of a quarter megabyte: 32,768 coordinates or 65,536 types
+// or ids): 1,500 boards with 0, 45 or 90 reference points in turn (67,500
+// points), and a hatch key on every face.
 void many_boards_with_reference_points(Document* d) {
     for (int i = 0; i < 1500; ++i)
-        ASSERT_GT(kitchen::add_board(d, 40.0 * i, 0, 0, 10, 20, 30, 1 + i % 20, 3 * (i % 3)), 0);
+        ASSERT_GT(kitchen::add_board(d, 40.0 * i, 0, 0, 10, 20, 30, 1 + i % 20, 45 * (i % 3)), 0);
     for (int p = 1; p <= d->parts.count; ++p)
         for (int j = 1; j <= doc_part_ref_point_count(*d, p); ++j)
             d->part_refpts.types[p][j] = (p + j) % 5;
