@@ -553,6 +553,46 @@ int doc_add_edge_with_attributes(Document* doc, int start, int end, int face1, i
     return doc_set_edge(doc, 0, e, start, end, face1, face2, linetype, pen, attributes);
 }
 
+namespace {
+
+// doc_append_edge_copies for a run of edges in use that all go the plain
+// way, a column at a time (the copies lie above the count, so no source is
+// written before it is read); false, with nothing written, when some edge
+// of the run needs more (one outside the edges in use, line type 20 or a
+// face pair without its first face) or the Document keeps edge attributes.
+bool copy_edge_run(EdgeTable& t, int from, int to, int point_delta, int face_delta) {
+    if (from < 1 || to > t.count || to > t.capacity || !t.start || t.attributes) return false;
+    for (int e = from; e <= to; ++e)
+        if (clamp_linetype(t.linetype[e]) == 20 || (t.face1[e] == 0 && t.face2[e] != 0))
+            return false;
+    const int n = to - from + 1;
+    const int k = t.count + 1;
+    auto points = [n, point_delta](int* target, const int* source) {
+        for (int i = 0; i < n; ++i) {
+            const int v = source[i];
+            target[i] = v < 0 ? v - point_delta : v + point_delta;
+        }
+    };
+    auto faces = [n, face_delta](int* target, const int* source) {
+        for (int i = 0; i < n; ++i) {
+            const int v = source[i];
+            target[i] = v != 0 ? v + face_delta : 0;
+        }
+    };
+    points(t.start + k, t.start + from);
+    points(t.end + k, t.end + from);
+    faces(t.face1 + k, t.face1 + from);
+    faces(t.face2 + k, t.face2 + from);
+    for (int i = 0; i < n; ++i) t.linetype[k + i] = clamp_linetype(t.linetype[from + i]);
+    for (int i = 0; i < n; ++i) t.pen[k + i] = clamp_pen(t.pen[from + i]);
+    if (t.ids) std::fill_n(t.ids + k, n, 0);
+    if (t.assoc) std::fill_n(t.assoc + k, n, AssocRecord{0, 0});
+    t.count += n;
+    return true;
+}
+
+}  // namespace
+
 int doc_append_edge_copies(Document* doc, int from, int to, int point_delta, int face_delta) {
     const int n = to - from + 1;
     if (n < 1) return KV_OK;
@@ -562,6 +602,10 @@ int doc_append_edge_copies(Document* doc, int from, int to, int point_delta, int
     while (t.count + n + 4 >= t.capacity)
         if (doc_grow_edges(doc, kGrowStep) < 0) return KV_FAIL;
     auto moved = [point_delta](int v) { return v < 0 ? v - point_delta : v + point_delta; };
+    if (copy_edge_run(t, from, to, point_delta, face_delta)) {
+        mark_geometry_changed();
+        return KV_OK;
+    }
     bool added = false;
     for (int e = from; e <= to; ++e) {
         int start = 0, end = 0, face1 = 0, face2 = 0, linetype = 1, pen = 1;
@@ -933,37 +977,61 @@ int doc_add_face_general(Document* doc, int part, int n, const int* list) {
     return part > 0 ? f - doc_part_first_face(*doc, part) + 1 : f;
 }
 
-int doc_append_face_copies(Document* doc, int from, int to, int point_delta) {
-    FaceTable& t = doc->faces;
+namespace {
+
+// doc_append_face_copies for a run of faces that goes the common way of
+// doc_add_face as a whole: no hatch entries, room in the tables for every
+// copy, and every source run within the entries in use, so that none is
+// overwritten by the copies. False, with nothing written, otherwise.
+bool copy_face_run(FaceTable& t, int from, int to, int point_delta) {
+    if (t.hatch || !t.records || !t.indices || from < 1 || to > t.count) return false;
     const int m = to - from + 1;
-    if (m < 1) return KV_OK;
-    auto moved = [point_delta](int v) { return v < 0 ? v - point_delta : v + point_delta; };
+    const FaceRecord* const records = t.records;
     long long entries = 0;
     for (int f = from; f <= to; ++f) {
-        int n = 0;
-        doc_face_index_list_and_count(*doc, 0, f, &n);
-        entries += n;
+        const FaceRecord r = records[f];
+        if (r.count < 0 || r.start < 1 ||
+            static_cast<long long>(r.start) + r.count - 1 > t.index_used)
+            return false;
+        entries += r.count;
     }
-    // Entries are read out before they are written: a run may lie anywhere
-    // in the index array.
+    if (static_cast<long long>(t.count) + m + 5 >= t.capacity ||
+        static_cast<long long>(t.index_used) + entries + 6 >= t.index_capacity)
+        return false;
+    int* const indices = t.indices;
+    FaceRecord* const target = t.records + t.count + 1;
+    int used = t.index_used;
+    for (int f = from; f <= to; ++f) {
+        const FaceRecord r = records[f];
+        const int* source = indices + r.start;
+        int* out = indices + used + 1;
+        for (int k = 0; k < r.count; ++k) {
+            const int v = source[k];
+            out[k] = v < 0 ? v - point_delta : v + point_delta;
+        }
+        target[f - from] = FaceRecord{r.count, used + 1};
+        used += r.count;
+    }
+    t.count += m;
+    t.index_used = used;
+    return true;
+}
+
+}  // namespace
+
+int doc_append_face_copies(Document* doc, int from, int to, int point_delta) {
+    FaceTable& t = doc->faces;
+    if (to < from) return KV_OK;
+    if (copy_face_run(t, from, to, point_delta)) return KV_OK;
+    auto moved = [point_delta](int v) { return v < 0 ? v - point_delta : v + point_delta; };
+    // Each face's entries are read out before they are written: a run may
+    // lie anywhere in the index array, even where the copies go.
     std::vector<int> list;
-    const bool room = !t.hatch && static_cast<long long>(t.count) + m + 5 < t.capacity &&
-                      static_cast<long long>(t.index_used) + entries + 6 < t.index_capacity;
     for (int f = from; f <= to; ++f) {
         int n = 0;
         const int* source = doc_face_index_list_and_count(*doc, 0, f, &n);
         list.assign(static_cast<size_t>(n) + 1, 0);
         for (int k = 0; k < n && source; ++k) list[static_cast<size_t>(k) + 1] = moved(source[k]);
-        if (room) {
-            // Every face goes the common way of doc_add_face: no growth and
-            // no hatch entries.
-            const int used = t.index_used;
-            const int face = ++t.count;
-            t.records[face] = FaceRecord{n, used + 1};
-            std::copy(list.begin() + 1, list.end(), t.indices + used + 1);
-            t.index_used = used + n;
-            continue;
-        }
         if (doc_add_face(doc, 0, n, list.data()) < 0) return KV_FAIL;
         hatch_copy_face_entry(doc, t.count, f);
     }

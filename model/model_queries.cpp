@@ -157,6 +157,27 @@ namespace {
 
 enum class Run { Edges, Faces, Points };
 
+// Appends first..last as array_int_append would one by one: the room the
+// list has is filled through locals (stores through the list could change
+// its count and block, which would be read again for every number), and
+// array_int_append makes more room when it is full (a number it could not
+// append is left out, as it would be there).
+void append_range(int first, int last, IntList* out) {
+    long long v = first;
+    while (v <= last) {
+        const long long room =
+            out->items ? static_cast<long long>(out->capacity) - 10 - out->count : 0;
+        const long long take = std::min(room, last - v + 1);
+        int* const items = out->items;
+        int count = out->count;
+        for (long long i = 0; i < take; ++i) items[++count] = static_cast<int>(v++);
+        out->count = count;
+        if (v > last) return;
+        array_int_append(static_cast<int>(v), out);
+        ++v;
+    }
+}
+
 void collect_runs(const Document& doc, const IntList* parts, IntList* out, Run run) {
     list_clear(out);
     if (parts == nullptr || parts->items == nullptr) return;
@@ -180,7 +201,7 @@ void collect_runs(const Document& doc, const IntList* parts, IntList* out, Run r
                 last = doc_part_last_point(doc, p);
                 break;
         }
-        for (int e = first; e <= last; ++e) array_int_append(e, out);
+        append_range(first, last, out);
     }
 }
 

@@ -240,11 +240,11 @@ int doc_copy_part_with_offset(Document* doc, int part, int with_defaults, double
         return -1;
     }
     if (displaced) {
-        IntList one{};
-        array_int_append(copy, &one);
+        // A list of the one copy, read only: no block of its own.
+        int items[2] = {0, copy};
+        const IntList one{1, 1, items};
         doc_parts_update_derived(doc, &one, dx, dy, dz, 4);
         doc_parts_move_ref_points(doc, &one, dx, dy, dz);
-        array_free(&one);
     }
     ogl2_part_triangles_copy(doc, copy, part);
     if (give_texts) text2d_reassign_owner(doc, source_id, copy_id, texts);

@@ -137,31 +137,6 @@ void doc_info_free(PartInfoColumns* c) {
     *c = PartInfoColumns{};
 }
 
-int doc_part_info_defaults(Document* doc, int part) {
-    doc_part_set_material(doc, part, "", 1);
-    doc_part_set_new_material_id(doc, part, 0, 1);
-    doc_part_set_core_material(doc, part, "", 1);
-    doc_part_set_core_hatch(doc, part, 0, 1);
-    doc_part_set_smoothing_angle(doc, part, kInfoDefaultSmoothingAngle);
-    doc_part_set_layer(doc, part, doc_current_layer(*doc));
-    doc_part_set_persistent_number(doc, part, 0);
-    doc_part_set_hidden(doc, part, 0, 1);
-    doc_part_set_cabinet_number(doc, part, 0, 1);
-    doc_part_set_fb1_id(doc, part, 0, 1);
-    doc_part_set_fb2_id(doc, part, 0, 1);
-    doc_part_set_coating_extra_length(doc, part, 0.0, 1);
-    doc_part_set_extra_length(doc, part, 0.0, 1);
-    doc_part_set_gamma(doc, part, 0.0, 1);
-    doc_part_set_history(doc, part, "", 1);
-    doc_part_set_attr2i3(doc, part, "", 1);
-    doc_part_set_attr2i4(doc, part, "", 1);
-    doc_part_set_workshop_flags(doc, part, 0, 1);
-    doc_part_set_linked_id(doc, part, 0);
-    doc_part_set_persistent_id2(doc, part, 0, 1);
-    doc_part_set_cam_depth(doc, part, 0.0, 1);
-    return doc_part_set_link_slot(doc, part, 0, 1);
-}
-
 namespace {
 
 // set_part for parts first..last of one column.
@@ -211,6 +186,14 @@ int doc_part_info_defaults_range(Document* doc, int first, int last) {
     fill(c.cam_depth, 0.0, 1);
     fill(c.link_slot, 0, 1);
     return rc;
+}
+
+int doc_part_info_defaults(Document* doc, int part) {
+    // The last setter, the link slot's, answers -1 for a part outside the
+    // table and 0 otherwise: it never makes its column.
+    if (bad_part(*doc, part)) return -1;
+    doc_part_info_defaults_range(doc, part, part);
+    return 0;
 }
 
 void doc_info_copy_item(int nc, int g, PartInfoColumns* t, int tp, const PartInfoColumns* s, int sp,

@@ -92,11 +92,16 @@ TEST_F(GeometryCopies, EdgeRunsMatchAppendingOneByOne) {
         bool attributes;
         int point_delta, face_delta;
         int fill_to_free;  // > 0: the run starts with this many free rows
+        int from = 1, to = 6;
     } cases[] = {
         {"plain", false, 8, 3, 0},
         {"with attributes", true, 8, 3, 0},
         {"backwards", true, -1, -1, 0},
         {"across a growth step", true, 8, 3, 9},
+        // Runs without a row that takes the general way.
+        {"plain rows", false, 8, 3, 0, 1, 2},
+        {"plain rows read by the rules", false, -2, 5, 0, 4, 5},
+        {"plain rows across a growth step", false, 8, 3, 3, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,9 +112,10 @@ TEST_F(GeometryCopies, EdgeRunsMatchAppendingOneByOne) {
         }
         const int first_new = run->edges.count + 1;
         section_model_changed(0);
-        ASSERT_EQ(doc_append_edge_copies(run.doc, 1, 6, c.point_delta, c.face_delta), KV_OK);
+        ASSERT_EQ(doc_append_edge_copies(run.doc, c.from, c.to, c.point_delta, c.face_delta),
+                  KV_OK);
         EXPECT_EQ(section_model_changed(-1), 1);
-        append_one_by_one(one.doc, 1, 6, c.point_delta, c.face_delta);
+        append_one_by_one(one.doc, c.from, c.to, c.point_delta, c.face_delta);
         expect_same_edges(*one, *run, first_new);
     }
 }

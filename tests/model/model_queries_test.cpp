@@ -128,6 +128,23 @@ TEST_F(QueriesTest, PointAndPartCollections) {
     array_free(&parts);
 }
 
+TEST_F(QueriesTest, CollectedRunsGrowTheListAsAppendsDo) {
+    // Runs longer than the room the list has, the first after numbers the
+    // list already held: every number in order, the room above zero-filled.
+    for (int i = 0; i < 200; ++i) doc_add_point_xyz(d.doc, 0, i, 0, 0);
+    doc_add_part_with_entry(d.doc, 0, 1, 1, 70, 1, 0, 0, 0);
+    doc_add_part_with_entry(d.doc, 0, 1, 71, 200, 1, 0, 0, 0);
+    IntList parts = make_list({2, 1}), out = make_list({5, 6, 7});
+    doc_parts_collect_points(*d, &parts, &out);
+    std::vector<int> want;
+    for (int p = 71; p <= 200; ++p) want.push_back(p);
+    for (int p = 1; p <= 70; ++p) want.push_back(p);
+    EXPECT_EQ(list_values(out), want);
+    for (int k = out.count + 1; k <= out.capacity; ++k) EXPECT_EQ(out.items[k], 0) << k;
+    array_free(&parts);
+    array_free(&out);
+}
+
 // ---- measures and degenerate input ---------------------------------------------------
 
 TEST_F(QueriesTest, DegenerateMeasuresGiveFixedResults) {
