@@ -4,18 +4,20 @@
 // doc_add_edge in the same run: copies_vs_adding is the ratio (target:
 // within 3x).
 //
-// Both sides are timed by the thread's processor time. The allocator keeps
-// what a round frees (fixed thresholds in place of glibc's sliding mmap
-// threshold) and two untimed rounds go first: every timed round then works
-// in memory the process already holds, as a viewer that has run for a while
-// does. Left alone, the rounds drift from fresh pages, which fault in on first
-// touch, to reused ones, and the two sides' times swing with the drift rather
-// than with their own work.
+// Both sides are timed by the thread's processor time. Untimed rounds go
+// first until one takes no fresh page: every timed round then works in
+// memory the process already holds, as a viewer that has run for a while
+// does. The process's heap settles on its layout for a round only in the
+// third round (the first two take 1,600 and 850 fresh pages for the copies,
+// the third still 550, the fourth none); a timed round that still faults
+// its pages in on first touch costs the copies several times their own
+// work, and the ratio swings with the machine's cost of a page fault rather
+// than with the copies.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
-#include <malloc.h>
+#include <sys/resource.h>
 
 #include "bench/cpu_clock.h"
 #include "model/document.h"
@@ -101,12 +103,21 @@ int round(benchmark::State* state, double* add_s, double* copy_s) {
     return parts;
 }
 
+// The page faults the calling thread has taken so far.
+long thread_page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void BM_LineCopies(benchmark::State& state) {
     static const bool settled = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         double ignored = 0;
-        for (int i = 0; i < 2; ++i) round(nullptr, &ignored, &ignored);
+        for (int i = 0; i < 8; ++i) {
+            const long faults = thread_page_faults();
+            round(nullptr, &ignored, &ignored);
+            if (thread_page_faults() == faults) break;
+        }
         return true;
     }();
     (void)settled;
