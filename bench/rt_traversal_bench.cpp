@@ -34,6 +34,7 @@
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
 #include "ogl2/face_tessellation.h"
+#include "platform/process.h"
 #include "raytracer/rt_job.h"
 #include "raytracer/rt_scene.h"
 #include "raytracer/rt_traverse.h"
@@ -184,8 +185,10 @@ World& world() {
     return w;
 }
 
+// 0: one thread per processor the process may run on, as the hierarchy
+// build and Embree's own thread pool count them; more would only queue.
 int thread_count(int arg) {
-    return arg > 0 ? arg : std::max(1u, std::thread::hardware_concurrency());
+    return arg > 0 ? arg : platform_usable_processors();
 }
 
 // The rays go to the threads as the ray tracer's job hands out its sample
@@ -351,7 +354,7 @@ void BM_EmbreeCommitAllCores(benchmark::State& state) {
 
 }  // namespace
 
-// 1: one thread; 0: one per core.
+// 1: one thread; 0: one per processor the process may run on.
 BENCHMARK(BM_RtClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmbreeClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RtHierarchyBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
