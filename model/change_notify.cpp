@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "model/attribute_columns.h"
 #include "model/bvh.h"
 #include "model/edge_chains.h"
 #include "model/face_centres.h"
@@ -174,6 +175,31 @@ void doc_part_update_and_notify(Document* doc, int part, uint32_t m1, uint32_t m
     doc_part_update_derived(doc, part, m1, m2, m3, m4, m5, skip_dimensions, skip_gpu);
     OneElementList one(part);
     doc_notify_observers(doc, &one.list, m1, m2, m3, m4, m5);
+    projfile_free_thumbnails(doc);
+}
+
+void doc_parts_change_ids(Document* doc, const int32_t* new_ids) {
+    const int n = doc->parts.count;
+    constexpr uint32_t kIdBits = kPartRemoved | kPartAdded;
+    bool heard = pl_lists_follow_elements(*doc);
+    for (int i = 0; i < observer_count && doc == &theDocument && !heard; ++i)
+        heard = (observers[i].masks[0] & kIdBits) != 0;
+    if (heard) {
+        for (int part = n; part >= 1; --part) doc_part_change_id(doc, part, new_ids[part]);
+        return;
+    }
+    // The derived-data update of both announcements, part by part.
+    bool changed = false;
+    for (int part = n; part >= 1; --part) {
+        if (doc_part_id(*doc, part) == new_ids[part]) continue;
+        changed = true;
+        doc_part_bvh_free(doc, part);
+        ogl2_element_cache_invalidate(doc, part, kPartRemoved, 0, 0, 0, 0);
+        doc_part_set_id(doc, part, new_ids[part]);
+        ogl2_element_cache_invalidate(doc, part, kPartAdded, 0, 0, 0, 0);
+    }
+    if (!changed) return;
+    doc_model_bvh_free(doc);
     projfile_free_thumbnails(doc);
 }
 

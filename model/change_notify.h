@@ -96,6 +96,13 @@ void doc_part_update_derived(Document* doc, int part, uint32_t part_mask, uint32
 void doc_part_update_and_notify(Document* doc, int part, uint32_t part_mask, uint32_t group_mask,
                                 uint32_t ngo_mask, uint32_t doc_mask, uint32_t fifth_mask,
                                 int skip_dimensions, int skip_gpu);
+// Gives parts count..1, from the last to the first, the ids new_ids[part]
+// as doc_part_change_id does one by one: a part whose id changes is
+// announced with kPartRemoved before and kPartAdded after the change. When
+// nobody hears these announcements (no observer listens for either bit, no
+// parts list follows the elements), what they drop is dropped directly, and
+// what the parts share (the model's hierarchy, the preview images) once.
+void doc_parts_change_ids(Document* doc, const int32_t* new_ids);
 // Every listed part updated (signs ignored, a number equal to the one before
 // it once), then one notification with the unchanged list and the preview
 // images dropped.

@@ -167,7 +167,6 @@ void doc_renumber_part_ids(Document* doc) {
         for (int part = 1; part <= n; ++part) doc_part_id_remap(*doc, &linked[part], table);
 
     // Then the parts themselves; a changed id is announced before and after.
-    for (int part = n; part >= 1; --part)
-        doc_part_change_id(doc, part, table.new_ids[static_cast<std::size_t>(part)]);
+    doc_parts_change_ids(doc, table.new_ids.data());
     doc_set_part_id_max(doc, n);
 }

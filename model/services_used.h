@@ -659,6 +659,8 @@ void plot_remove_deleted_object_views(Document* doc, int first, int last);
 void pl_update_lists_for_element_change(Document* doc, int kind, int element, uint32_t part_mask,
                                         uint32_t group_mask, uint32_t ngo_mask, uint32_t doc_mask,
                                         uint32_t fifth_mask);
+// Whether any parts list has built its items, which follow element changes.
+bool pl_lists_follow_elements(const Document& doc);
 // Frees every node of the parts lists' tree index and zeroes its head.
 void pl_clear_tree_index(PartTreeIndex* index);
 // Frees every parts list with everything it owns; count, capacity and both

@@ -17,3 +17,9 @@ void pl_update_lists_for_element_change(Document* doc, int kind, int element, ui
                        fifth_mask);
     }
 }
+
+bool pl_lists_follow_elements(const Document& doc) {
+    for (int n = 1; n <= pl_list_count(doc); ++n)
+        if (pl_list_ptr(doc, n)->items_built) return true;
+    return false;
+}

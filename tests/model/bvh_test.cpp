@@ -14,11 +14,13 @@
 #include "foundation/grow_array.h"
 #include "model/geometry_tables.h"
 #include "model/ray_triangle.h"
+#include "model/attribute_columns.h"
 #include "model/bvh.h"
 #include "model/change_notify.h"
 #include "model/part_boxes.h"
 #include "model/part_slots.h"
 #include "model/part_table.h"
+#include "model/part_visibility.h"
 #include "model/services_used.h"
 #include "mesh_fixture.h"
 #include "model_fixture.h"
@@ -587,6 +589,37 @@ TEST_F(DocBvh, MaskOneFreesTheModelHierarchyAndThatPartsOnly) {
     EXPECT_EQ(d->part_bvhs[2].nodes, nullptr);
     EXPECT_EQ(d->part_bvhs[1].state, 1) << "another part keeps its hierarchy";
     EXPECT_NE(d->part_bvhs[1].nodes, nullptr);
+}
+
+// Renumbering on a Document whose announcements nobody hears drops what
+// they would: the hierarchies of the parts whose id changes, the model's,
+// and the preview images; parts that keep their id keep their hierarchy.
+TEST_F(DocBvh, RenumberedPartsLoseTheirHierarchiesAsAnnouncedOnes) {
+    build_model(d.doc);
+    const int ids[] = {1, 2, 9, 4, 3, 6};  // new ids 1, 2, 6, 4, 3, 5
+    for (int p = 1; p <= 6; ++p) ASSERT_EQ(doc_part_set_id(d.doc, p, ids[p - 1]), 0);
+    int counter = 0;
+    BvhNode* nodes = nullptr;
+    int* index = nullptr;
+    ASSERT_EQ(doc_model_bvh(d.doc, &counter, &nodes, &index), 0);
+    for (int p : {1, 2, 4, 5, 6}) ASSERT_EQ(doc_part_bvh(d.doc, p, &counter, &nodes, &index), 0);
+    d->thumbnails[0].png = static_cast<uint8_t*>(std::malloc(16));
+    d->thumbnails[0].png_bytes = 16;
+
+    doc_renumber_part_ids(d.doc);
+
+    const int new_ids[] = {1, 2, 6, 4, 3, 5};
+    for (int p = 1; p <= 6; ++p) EXPECT_EQ(doc_part_id(*d, p), new_ids[p - 1]) << p;
+    EXPECT_EQ(d->model_bvh, nullptr);
+    for (int p : {1, 2, 4, 5}) EXPECT_NE(d->part_bvhs[p].nodes, nullptr) << p;
+    EXPECT_EQ(d->part_bvhs[6].nodes, nullptr);
+    EXPECT_EQ(d->part_bvhs[6].state, 0);
+    EXPECT_EQ(d->thumbnails[0].png, nullptr);
+
+    // Ids that stay as they are drop nothing.
+    ASSERT_EQ(doc_model_bvh(d.doc, &counter, &nodes, &index), 0);
+    doc_renumber_part_ids(d.doc);
+    EXPECT_NE(d->model_bvh, nullptr);
 }
 
 TEST_F(DocBvh, AHierarchyBuiltBeforeTheTableGrewIsStillDropped) {
