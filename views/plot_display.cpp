@@ -189,6 +189,7 @@ void Ogl2PlotDisplay::resize_targets() {
     canvas_parts_.clear();
     image_opaque_ = false;
     canvas_in_image_ = false;
+    pixels_width_ = pixels_height_ = 0;
     dirty_ = kViewDirtyEmpty;
 }
 
@@ -339,15 +340,25 @@ intptr_t Ogl2PlotDisplay::OnViewMessage(unsigned message, uintptr_t wparam, intp
 // The back buffer's picture goes through memory: a copy between the window
 // and a texture is drawn as a quad over the whole window by a software
 // rasteriser (the window's rows run the other way), a read and an upload of
-// the same pixel layout are two copies of memory.
+// the same pixel layout are two copies of memory. The read must come before
+// the swap, which leaves the back buffer undefined; the upload waits until
+// a paint lays the image, which a sheet that is rendered again first (a
+// zoom, a resize, an edit) never does.
 void Ogl2PlotDisplay::keep_sheet_image(int w, int h) {
     sheet_pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, sheet_pixels_.data());
+    pixels_width_ = w;
+    pixels_height_ = h;
+}
+
+void Ogl2PlotDisplay::upload_sheet_image() {
+    if (pixels_width_ < 1 || pixels_height_ < 1) return;
     glBindTexture(GL_TEXTURE_2D, frame_copy_.name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                    sheet_pixels_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels_width_, pixels_height_, GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV, sheet_pixels_.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    pixels_width_ = pixels_height_ = 0;
 }
 
 void Ogl2PlotDisplay::OnPaint() {
@@ -381,6 +392,8 @@ void Ogl2PlotDisplay::OnPaint() {
         glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
         const bool direct = (buffers_.flags & kOffscreenSingle) != 0 && sample_buffers == 0 &&
                             render_target_state()->bound_kind == kTargetWindow;
+        // Pixels of an earlier sheet that still wait would overwrite this one.
+        pixels_width_ = pixels_height_ = 0;
         PlotRenderTargets targets{};
         GetRenderTargets(&targets);
         doc_pen_colour(*doc_, doc_overlay_pen(*doc_, kPaperPen), 1, &targets.paper[0],
@@ -443,11 +456,14 @@ void Ogl2PlotDisplay::OnPaint() {
     if (laid) {
         // The window holds the image already.
     } else if (state_.sheet_id != 0 && image_opaque_) {
+        upload_sheet_image();
         ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendReplace);
     } else {
         ogl2_draw_background(doc_, nullptr, &transform_, nullptr);
-        if (state_.sheet_id != 0)
+        if (state_.sheet_id != 0) {
+            upload_sheet_image();
             ogl2_draw_frame_texture(&frame_copy_, 0, 0, w, h, 0, 1.0, kBlendPremultiplied);
+        }
     }
     if (state_.sheet_id != 0 && !canvas_in_image_) draw_canvas_parts(model_canvas_, canvas_parts_);
 

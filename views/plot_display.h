@@ -88,8 +88,11 @@ protected:
 private:
     void free_gl_objects();
     void resize_targets();
-    // The w x h pixels of the back buffer into the sheet's image.
+    // The w x h pixels of the back buffer kept as the sheet's image; they
+    // go into its texture when a paint first lays it.
     void keep_sheet_image(int w, int h);
+    // The kept pixels into the image's texture, when they wait for it.
+    void upload_sheet_image();
     // Swaps the background alone onto the window at its size while a sheet
     // is to be rendered; false when nothing was shown.
     bool show_background();
@@ -100,8 +103,12 @@ private:
     PlotViewState state_ = kPlotViewInitialState;
     OffscreenBuffers buffers_{};
     FrameTexture frame_copy_{};
-    // The sheet's pixels on their way from the back buffer to its image.
+    // The sheet's pixels on their way from the back buffer to its image,
+    // and their size while they wait for the upload (0 x 0 when the texture
+    // holds the image already). A sheet rendered again before any paint
+    // lays its image never uploads it.
     std::vector<std::uint32_t> sheet_pixels_;
+    int pixels_width_ = 0, pixels_height_ = 0;
     GlCanvas model_canvas_{};
     // The parts of the model canvas that the last sheet drew on: only they
     // are uploaded and blended.

@@ -208,7 +208,7 @@ TEST_F(PlotDisplay, TheSheetIsRenderedOnlyWhenAskedFor) {
 // paper and the paper over the rest, with no seam between them wherever the
 // paper's edges fall. The image is first filled with a transparent marker
 // so that a pixel left undrawn shows. A repaint of the overlays only shows
-// the same window again.
+// the same window again, and the image it laid is looked at afterwards.
 TEST_F(PlotDisplay, TheSheetsImageIsOpaqueAndARecomposeShowsTheSameWindow) {
     send(kViewMsgRedraw, 1);
     paint();
@@ -248,6 +248,14 @@ TEST_F(PlotDisplay, TheSheetsImageIsOpaqueAndARecomposeShowsTheSameWindow) {
         ASSERT_EQ(paint(), 1);
         const QImage rendered = view_grab(view_.get());
 
+        // The recompose lays the image, which holds the sheet from then on.
+        send(kViewMsgRedraw, 0);
+        ASSERT_EQ(paint(), 0);
+        EXPECT_EQ(view_grab(view_.get()), rendered) << "a recompose changed the window";
+        if (c.background_only) {
+            EXPECT_EQ(rendered, background) << "only background in view";
+        }
+
         view_->MakeCurrent();
         px = texels();
         glBindTexture(GL_TEXTURE_2D, image.name);
@@ -264,14 +272,32 @@ TEST_F(PlotDisplay, TheSheetsImageIsOpaqueAndARecomposeShowsTheSameWindow) {
                     first_y = y;
                 }
         EXPECT_EQ(undrawn, 0) << "first at " << first_x << ", " << first_y << " from the bottom";
-
-        send(kViewMsgRedraw, 0);
-        ASSERT_EQ(paint(), 0);
-        EXPECT_EQ(view_grab(view_.get()), rendered) << "a recompose changed the window";
-        if (c.background_only) {
-            EXPECT_EQ(rendered, background) << "only background in view";
-        }
     }
+}
+
+// A sheet rendered again before any paint laid its image: a recompose shows
+// the last render, not the one before it, also after a new size.
+TEST_F(PlotDisplay, ARecomposeShowsTheLastRender) {
+    ASSERT_EQ(set_state(a4(0, 11880, 0, 8400)), 1);
+    ASSERT_EQ(paint(), 1);
+    ASSERT_EQ(set_state(a4(3000, 7000, 2000, 5000)), 1);
+    ASSERT_EQ(paint(), 1);
+    const QImage second = view_grab(view_.get());
+    send(kViewMsgRedraw, 0);
+    ASSERT_EQ(paint(), 0);
+    EXPECT_EQ(view_grab(view_.get()), second);
+
+    view_->resize(300, 300);
+    QElapsedTimer t;
+    t.start();
+    while (view_->client_width() != 300 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle();
+    const QImage resized = view_grab(view_.get());
+    ASSERT_EQ(resized.width(), 300);
+    send(kViewMsgRedraw, 0);
+    ASSERT_EQ(paint(), 0);
+    EXPECT_EQ(view_grab(view_.get()), resized);
 }
 
 TEST_F(PlotDisplay, PaintWidensTheWindowToTheView) {
