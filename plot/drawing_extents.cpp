@@ -367,10 +367,14 @@ int plot_drawing_extents_2d(Document* doc, double a, double b, double out[4], in
 
 int plot_point_set_plane(int n, const double* coords) {
     if (n < 1 || !coords) return 5;
-    double x0, x1, y0, y1, z0, z1;
-    geom_points_min_max(n, coords, &x0, &x1, &y0, &y1, &z0, &z1);
+    double min[3], max[3];
+    geom_points_min_max(n, coords, &min[0], &max[0], &min[1], &max[1], &min[2], &max[2]);
+    return plot_extent_plane(min, max);
+}
+
+int plot_extent_plane(const double min[3], const double max[3]) {
     int code = 5;
-    if (!geom_flat_extent_axis(&code, x0, x1, y0, y1, z0, z1)) return 5;
+    if (!geom_flat_extent_axis(&code, min[0], max[0], min[1], max[1], min[2], max[2])) return 5;
     return code == 1 || code == 2 || code == 3 ? code : 5;
 }
 

@@ -65,5 +65,8 @@ int plot_arc_segment_count(const ViewTransform* view, double radius);
 // The plane points 1..n (1-based rows of three) lie flat in: 1 in z (a top
 // view's plane), 2 in y, 3 in x; 5 when flat in none or without points.
 int plot_point_set_plane(int n, const double* coords);
+// The same for points whose finite coordinates span min..max (per axis, as
+// geom_points_min_max gives them).
+int plot_extent_plane(const double min[3], const double max[3]);
 // Stores a value above 0 and answers the stored render scale (1.0 at start).
 double plot_remember_render_scale(double value);

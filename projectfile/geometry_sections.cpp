@@ -3,11 +3,14 @@
 #include "projectfile/geometry_sections.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/large_blocks.h"
@@ -309,6 +312,45 @@ int read_edges_checked(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader*
     return projfile_read_edge_pens(stream, E, e.linetype, e.pen, r);
 }
 
+// PUNKTE as projfile_read_points reads it, a slice of whole points at a
+// time, and the extents of the finite coordinates (as geom_points_min_max
+// takes them) while each slice is in the cache: the load asks for them to
+// choose the view.
+int read_points_measured(FILE* stream, int P, double* coords, ProjfileReader* r) {
+    const int64_t n = 3LL * P;
+    // A column the section cannot hold fails as the plain read fails.
+    if (!projfile_elements_fit(r, kTagPunkte, PROJFILE_DOUBLE, n))
+        return projfile_read_points(stream, P, coords, r);
+    const int rc = projfile_seek_section(stream, kTagPunkte, r);
+    if (rc != 0) return rc;
+    double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    constexpr int64_t kSlice = kSliceElements<double> / 3 * 3;
+    // Point 1's x sits at coords[4].
+    double* const column = coords + 4;
+    for (int64_t at = 0; at < n; at += kSlice) {
+        const int64_t count = std::min(kSlice, n - at);
+        const int read = projfile_read_elements(stream, column, at, at + count - 1, PROJFILE_DOUBLE,
+                                                kTagPunkte, r);
+        if (read != 0) return read;
+        const double* v = column + at;
+        for (int64_t i = 0; i < count; i += 3)
+            for (int a = 0; a < 3; ++a) {
+                const double x = v[i + a];
+                const bool finite = std::isfinite(x);
+                lo[a] = finite && x < lo[a] ? x : lo[a];
+                hi[a] = finite && x > hi[a] ? x : hi[a];
+            }
+    }
+    ProjfileGeometryFacts& facts = r->geometry;
+    facts.point_extents_known = true;
+    for (int a = 0; a < 3; ++a) {
+        facts.point_min[a] = lo[a];
+        facts.point_max[a] = hi[a];
+    }
+    return KV_OK;
+}
+
 // FLAECHEN as projfile_read_faces reads it (same codes and detail records),
 // each slice checked as it comes in; *runs_filled tells whether every face's
 // run holds an entry and starts at entry 1 or later.
@@ -333,22 +375,36 @@ int read_faces_checked(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Sli
     // the pairs are read into the records' own place and turned round there.
     auto* words = reinterpret_cast<int32_t*>(t.records);
     int bad_face = 0, empty = 0;
-    const int rc = read_sliced(
-        stream, words, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r,
-        [&](const int32_t* v, int64_t n) {
-            const int first = static_cast<int>((v - words) / 2);
-            for (int f = first; f < first + n / 2 && bad_face == 0; ++f) {
-                FaceRecord& rec = t.records[f];
-                const int32_t start = rec.count, count = rec.start;
-                // A run that leaves the point list would send every face walk outside it.
-                if (start < 0 || count < 0 || static_cast<int64_t>(start) + count - 1 > FI) {
-                    bad_face = f;
-                    return;
-                }
-                empty |= (count < 1) | (start < 1);
-                rec = FaceRecord{count, start};
-            }
-        });
+    // A run that leaves the point list would send every face walk outside it:
+    // start or count below 0, or start + count - 1 above FI.
+    const uint32_t limit = static_cast<uint32_t>(FI) + 1;
+    auto bad_run = [limit](int32_t start, int32_t count) {
+        return ((start | count) < 0) |
+               (static_cast<uint32_t>(start) + static_cast<uint32_t>(count) > limit);
+    };
+    const int rc = read_sliced(stream, words, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r,
+                               [&](const int32_t* v, int64_t n) {
+                                   if (bad_face != 0) return;
+                                   int32_t* w = words + (v - words);
+                                   // Checked and turned round in one pass without branches.
+                                   int bad = 0, e = 0;
+                                   for (int64_t i = 0; i < n; i += 2) {
+                                       const int32_t start = w[i], count = w[i + 1];
+                                       bad |= bad_run(start, count);
+                                       e |= (count < 1) | (start < 1);
+                                       w[i] = count;
+                                       w[i + 1] = start;
+                                   }
+                                   if (bad == 0) {
+                                       empty |= e;
+                                       return;
+                                   }
+                                   // The first bad face, and those after it as read.
+                                   int64_t i = 0;
+                                   while (!bad_run(w[i + 1], w[i])) i += 2;
+                                   bad_face = static_cast<int>((v - words) / 2 + i / 2);
+                                   for (; i < n; i += 2) std::swap(w[i], w[i + 1]);
+                               });
     if (rc != 0) return KV_FAIL;
     if (bad_face != 0) {
         const int32_t start = t.records[bad_face].count;
@@ -623,7 +679,7 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
 
     if (P > 0) {
         if (doc_alloc_points_for_reading(doc) != 0) return out_of_memory(r, kTagPunkte);
-        if (projfile_read_points(stream, P, doc->points.coords, r) != 0) return false;
+        if (read_points_measured(stream, P, doc->points.coords, r) != 0) return false;
         projfile_read_int_column(stream, P, &doc->points.ids, kTagPointPid, r);
         projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kTagPointAssPidUint,
                                        kTagPointAssPidInt, r);

@@ -471,6 +471,9 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
               int keep_view, double version, const ProjfileReader& reader) {
     unit_set_drawing_unit(doc, s.unit_name, 0);
     doc_set_drawing_scale(doc, s.drawing_scale, 0);
+    // The points as read, when their block moves into the Document.
+    const double* read_points = s.points.coords;
+    const int read_point_count = s.points.count;
 
     if (!copy_points(doc, s) || !copy_edges(doc, s) || !copy_faces(doc, s) || !copy_parts(doc, s))
         return fail_reset(doc);
@@ -564,8 +567,15 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
 
     if (keep_view == 0) {
         int type = intinfos[kIntViewType];
+        // The reader measured the points it read: while the Document holds
+        // that block with as many points (nothing in the load moves a point
+        // but the compaction, which keeps them all when it keeps the count),
+        // they are not walked again.
         if (type == 0 && doc->points.count > 0)
-            type = plot_point_set_plane(doc->points.count, doc->points.coords);
+            type = facts.point_extents_known && doc->points.coords == read_points &&
+                           doc->points.count == read_point_count
+                       ? plot_extent_plane(facts.point_min, facts.point_max)
+                       : plot_point_set_plane(doc->points.count, doc->points.coords);
         if (type != 0) view_select_by_type(doc, type);
     }
 

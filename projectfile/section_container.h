@@ -94,7 +94,8 @@ using ProjfileTellFn = int64_t (*)(FILE* stream);
 // every face's run holds an entry and starts at entry 1 or later; no used
 // face entry is negative; every edge's pen and line type lies in 1..20;
 // the highest id of the parts' reference points (compared unsigned) is
-// ref_point_id_max.
+// ref_point_id_max; the points' finite coordinates lie within point_min and
+// point_max (per axis, as geom_points_min_max gives them).
 struct ProjfileGeometryFacts {
     bool references_valid;
     bool face_runs_valid;
@@ -102,6 +103,8 @@ struct ProjfileGeometryFacts {
     bool edge_pens_in_range;
     bool ref_point_ids_known;
     uint32_t ref_point_id_max;
+    bool point_extents_known;
+    double point_min[3], point_max[3];
 };
 
 struct ProjfileReader {

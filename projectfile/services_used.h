@@ -318,6 +318,8 @@ int plot_recount_sheet_ids(Document* doc);
 // 1 when all points (coordinates 3n+1..3n+3) lie flat in z, 2 in y, 3 in x,
 // 5 otherwise; 0 without points.
 int plot_point_set_plane(int n, const double* coords);
+// The same for points whose finite coordinates span min..max per axis.
+int plot_extent_plane(const double min[3], const double max[3]);
 
 // ---- parts lists (partslist/) -----------------------------------------------------------
 

@@ -424,6 +424,20 @@ TEST_F(LoadProject, FixUps) {
          [](Document* d) { kitchen::add_board(d, 0, 0, 3, 10, 10, 0, 1); },
          [](const std::string& p) { patch_int(p, 61, 8, 0); },
          [](Document*, int, int) { EXPECT_EQ(view_selected_type(-1), 1); }},
+        {"without a stored view a model flat in y selects view 2",
+         [](Document* d) {
+             kitchen::add_board(d, 0, 4, 3, 10, 0, 10, 1);
+             kitchen::add_board(d, -20, 4, 8, 5, 0, 50, 2);
+         },
+         [](const std::string& p) { patch_int(p, 61, 8, 0); },
+         [](Document*, int, int) { EXPECT_EQ(view_selected_type(-1), 2); }},
+        {"without a stored view a model flat in x selects view 3",
+         [](Document* d) {
+             kitchen::add_board(d, -7, 0, 3, 0, 10, 10, 1);
+             kitchen::add_board(d, -7, 30, -8, 0, 5, 50, 2);
+         },
+         [](const std::string& p) { patch_int(p, 61, 8, 0); },
+         [](Document*, int, int) { EXPECT_EQ(view_selected_type(-1), 3); }},
         {"faces with fewer than 6 indices end with all of them positive",
          [](Document* d) {
              const double xy[8][2] = {{0, 0},   {100, 0}, {100, 100}, {0, 100},

@@ -19,6 +19,7 @@
 #include "container_builder.h"
 #include "foundation/clock.h"
 #include "app/command_exec.h"
+#include "foundation/geometry.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
@@ -251,6 +252,18 @@ void many_boards_with_reference_points(Document* d) {
     }
 }
 
+// The extents the reader measured are those of the points it read.
+void expect_point_extents(const ProjfileGeometryFacts& f, Document* d) {
+    ASSERT_TRUE(f.point_extents_known);
+    double lo[3], hi[3];
+    geom_points_min_max(d->points.count, d->points.coords, &lo[0], &hi[0], &lo[1], &hi[1], &lo[2],
+                        &hi[2]);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(f.point_min[a], lo[a]) << a;
+        EXPECT_EQ(f.point_max[a], hi[a]) << a;
+    }
+}
+
 struct RoundTripCase {
     const char* name;
     void (*build)(Document*);
@@ -330,6 +343,7 @@ TEST_F(ProjectFile, DocumentsSurviveARoundTrip) {
         Reader r;
         EXPECT_EQ(read_bytes(file_bytes(p), back.d, r), 0);
         expect_same_tables(source.d, back.d);
+        if (source->points.count > 0) expect_point_extents(r->geometry, back.d);
         if (source->faces.hatch) {
             ASSERT_NE(back->faces.hatch, nullptr);
             for (int f = 1; f <= source->faces.count; ++f) {
@@ -856,12 +870,17 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
     const Bytes good = file_bytes(write(board.d));
     // One board: FLAECHEN the 24 entries, then {start, count} per face;
     // KANTEN1 runs of 12; the new pen section 12 line types, then 12 pens.
+    struct Facts {
+        bool references_valid, face_runs_valid, face_entries_positive, edge_pens_in_range,
+            ref_point_ids_known;
+        uint32_t ref_point_id_max;
+    };
     struct Case {
         const char* name;
         int tag;
         int64_t index;
         int32_t value;
-        ProjfileGeometryFacts facts;
+        Facts facts;
     } cases[] = {
         {"as written", 0, 0, 0, {true, true, true, true, true, 0}},
         {"an edge end of 0", kTagKanten1, 12 + 4, 0, {false, true, true, true, true, 0}},
@@ -890,6 +909,7 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         EXPECT_EQ(f.edge_pens_in_range, k.facts.edge_pens_in_range);
         EXPECT_TRUE(f.ref_point_ids_known);
         EXPECT_EQ(static_cast<int>(f.ref_point_id_max), doc_ref_point_id_max(*doc.d));
+        expect_point_extents(f, doc.d);
         // The values themselves are read as they are.
         if (k.tag == kTagFlaechen && k.index < 24) {
             EXPECT_EQ(doc->faces.indices[k.index + 1], k.value);
