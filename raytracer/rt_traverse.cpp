@@ -529,6 +529,26 @@ struct WideRay8 {
 };
 #endif
 
+// Fetches a wide node's child into the cache: the four lines of a node,
+// or the lines of a leaf's first two triangles (96 bytes from anywhere in
+// a line).
+[[gnu::always_inline]] inline void prefetch_wide_child(int32_t link, const RtWideNode* wide,
+                                                       const RtTriangle* tris) {
+    if (link > 0) {
+        const char* at = reinterpret_cast<const char*>(&wide[link]);
+        static_assert(sizeof(RtWideNode) == 256);
+        _mm_prefetch(at, _MM_HINT_T0);
+        _mm_prefetch(at + 64, _MM_HINT_T0);
+        _mm_prefetch(at + 128, _MM_HINT_T0);
+        _mm_prefetch(at + 192, _MM_HINT_T0);
+    } else {
+        const char* at = reinterpret_cast<const char*>(&tris[-link]);
+        _mm_prefetch(at, _MM_HINT_T0);
+        _mm_prefetch(at + 64, _MM_HINT_T0);
+        _mm_prefetch(at + 2 * sizeof(RtTriangle) - 1, _MM_HINT_T0);
+    }
+}
+
 // The closest hit through the wide nodes for a ray without an ignore rule:
 // children nearest first, entries behind the closest hit so far dropped.
 // Of hits at the same distance the lowest hierarchy position wins, so the
@@ -565,6 +585,12 @@ template <typename WideRay>
                     continue;
                 }
                 const int k1 = __builtin_ctz(rest);
+                // Of two or more children, all but the nearest wait on the
+                // stack: their nodes or triangles are fetched meanwhile,
+                // so that the walk does not stall on them when it comes
+                // back (the nearest is read at once either way).
+                for (unsigned m = mask; m != 0; m &= m - 1)
+                    prefetch_wide_child(n.child[__builtin_ctz(m)], wide, tris);
                 if ((rest & (rest - 1)) == 0) {
                     // Two: the nearer first, equal entries in slot order.
                     // Without a branch, which would guess wrong half the
