@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/large_blocks.h"
 #include "foundation/return_codes.h"
 #include "model/geometry_tables.h"
@@ -312,10 +316,65 @@ int read_edges_checked(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader*
     return projfile_read_edge_pens(stream, E, e.linetype, e.pen, r);
 }
 
+// The extents of finite point coordinates, taken slice by slice (each slice
+// whole points), as geom_points_min_max takes them: two points at a time, a
+// lane per coordinate, without branches; the lanes of an axis are joined at
+// the end (which may only pick the other zero of two equal ones).
+class PointExtents {
+public:
+    void take(const double* v, int64_t count) {
+        int64_t i = 0;
+#if defined(__SSE2__)
+        const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+        const __m128d top = _mm_set1_pd(DBL_MAX), bottom = _mm_set1_pd(-DBL_MAX);
+        __m128d lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = _mm_loadu_pd(lo_ + 2 * k);
+            hi[k] = _mm_loadu_pd(hi_ + 2 * k);
+        }
+        for (; i + 6 <= count; i += 6)
+            for (int k = 0; k < 3; ++k) {
+                const __m128d x = _mm_loadu_pd(v + i + 2 * k);
+                // A value that is not finite (NaN compares false) is left out.
+                const __m128d finite = _mm_cmple_pd(_mm_and_pd(x, abs_mask), top);
+                const __m128d low = _mm_or_pd(_mm_and_pd(finite, x), _mm_andnot_pd(finite, top));
+                const __m128d high =
+                    _mm_or_pd(_mm_and_pd(finite, x), _mm_andnot_pd(finite, bottom));
+                // minpd/maxpd answer the first operand when it is the smaller
+                // (larger), else the second: x < lo ? x : lo.
+                lo[k] = _mm_min_pd(low, lo[k]);
+                hi[k] = _mm_max_pd(high, hi[k]);
+            }
+        for (int k = 0; k < 3; ++k) {
+            _mm_storeu_pd(lo_ + 2 * k, lo[k]);
+            _mm_storeu_pd(hi_ + 2 * k, hi[k]);
+        }
+#endif
+        for (; i < count; ++i) {
+            const int lane = static_cast<int>(i % 6);
+            const double x = v[i];
+            if (!std::isfinite(x)) continue;
+            lo_[lane] = x < lo_[lane] ? x : lo_[lane];
+            hi_[lane] = x > hi_[lane] ? x : hi_[lane];
+        }
+    }
+    // Lanes 0..5 hold x, y, z of the first point of a pair and x, y, z of
+    // the second.
+    void give(double min[3], double max[3]) const {
+        for (int a = 0; a < 3; ++a) {
+            min[a] = lo_[a + 3] < lo_[a] ? lo_[a + 3] : lo_[a];
+            max[a] = hi_[a + 3] > hi_[a] ? hi_[a + 3] : hi_[a];
+        }
+    }
+
+private:
+    double lo_[6] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
+    double hi_[6] = {-DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+};
+
 // PUNKTE as projfile_read_points reads it, a slice of whole points at a
-// time, and the extents of the finite coordinates (as geom_points_min_max
-// takes them) while each slice is in the cache: the load asks for them to
-// choose the view.
+// time, and the extents of the finite coordinates while each slice is in
+// the cache: the load asks for them to choose the view.
 int read_points_measured(FILE* stream, int P, double* coords, ProjfileReader* r) {
     const int64_t n = 3LL * P;
     // A column the section cannot hold fails as the plain read fails.
@@ -323,9 +382,9 @@ int read_points_measured(FILE* stream, int P, double* coords, ProjfileReader* r)
         return projfile_read_points(stream, P, coords, r);
     const int rc = projfile_seek_section(stream, kTagPunkte, r);
     if (rc != 0) return rc;
-    double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-    constexpr int64_t kSlice = kSliceElements<double> / 3 * 3;
+    PointExtents extents;
+    // Whole pairs of points, so that every slice starts with lane 0.
+    constexpr int64_t kSlice = kSliceElements<double> / 6 * 6;
     // Point 1's x sits at coords[4].
     double* const column = coords + 4;
     for (int64_t at = 0; at < n; at += kSlice) {
@@ -333,21 +392,11 @@ int read_points_measured(FILE* stream, int P, double* coords, ProjfileReader* r)
         const int read = projfile_read_elements(stream, column, at, at + count - 1, PROJFILE_DOUBLE,
                                                 kTagPunkte, r);
         if (read != 0) return read;
-        const double* v = column + at;
-        for (int64_t i = 0; i < count; i += 3)
-            for (int a = 0; a < 3; ++a) {
-                const double x = v[i + a];
-                const bool finite = std::isfinite(x);
-                lo[a] = finite && x < lo[a] ? x : lo[a];
-                hi[a] = finite && x > hi[a] ? x : hi[a];
-            }
+        extents.take(column + at, count);
     }
     ProjfileGeometryFacts& facts = r->geometry;
     facts.point_extents_known = true;
-    for (int a = 0; a < 3; ++a) {
-        facts.point_min[a] = lo[a];
-        facts.point_max[a] = hi[a];
-    }
+    extents.give(facts.point_min, facts.point_max);
     return KV_OK;
 }
 

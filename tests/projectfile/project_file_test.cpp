@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -915,6 +916,23 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
             EXPECT_EQ(doc->faces.indices[k.index + 1], k.value);
         }
     }
+}
+
+// Coordinates that are not finite stay out of the measured extents, in the
+// pairs of points taken together and in the point left over alike.
+TEST_F(ProjectFile, PointExtentsLeaveOutCoordinatesThatAreNotFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double xyz[7][3] = {{1, 2, 3},    {nan, -5, inf}, {-inf, 8, 9},    {4, nan, -2},
+                              {0, 0, -0.0}, {6, 1, 1},      {inf, -inf, nan}};
+    Doc source, back;
+    for (const auto& c : xyz) doc_add_point(source.d, 0, c[0], c[1], c[2], 0);
+    Reader r;
+    ASSERT_EQ(read_bytes(file_bytes(write(source.d)), back.d, r), 0);
+    expect_point_extents(r->geometry, back.d);
+    EXPECT_EQ(r->geometry.point_min[0], 0);
+    EXPECT_EQ(r->geometry.point_max[1], 8);
+    EXPECT_EQ(r->geometry.point_max[2], 9);
 }
 
 TEST_F(ProjectFile, BadFaceRecordIsTheFaceReadersOwnCode) {
