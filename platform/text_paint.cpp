@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -30,17 +31,33 @@
 
 namespace {
 
+// Line widths a face keeps: a text's width takes shaping it, and the same
+// texts (a sheet's title block and caption, a view's labels) are laid out
+// again in every paint. Past this many the widths start anew.
+constexpr qsizetype kKeptWidths = 1024;
+
 // One resolved face and style at its reference size.
 struct Face {
-    QFont font;                // pixel size = ref
-    QFontMetricsF metrics;     // of `font`
-    double ref = 2048.0;       // reference pixel size: the font's units per em
-    double ascent = 0.0;       // cell ascent at ref
-    double descent = 0.0;      // at ref
-    double leading = 0.0;      // line gap at ref, never negative
-    double typo_ascent = 0.0;  // typographic ascent at ref
+    QFont font;                             // pixel size = ref
+    QFontMetricsF metrics;                  // of `font`
+    double ref = 2048.0;                    // reference pixel size: the font's units per em
+    double ascent = 0.0;                    // cell ascent at ref
+    double descent = 0.0;                   // at ref
+    double leading = 0.0;                   // line gap at ref, never negative
+    double typo_ascent = 0.0;               // typographic ascent at ref
+    mutable QHash<QString, double> widths;  // advance of a line at ref
 
     Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) {}
+
+    // The advance of a line of text at the reference size.
+    double width(const QString& text) const {
+        if (text.isEmpty()) return 0.0;
+        if (const auto it = widths.constFind(text); it != widths.constEnd()) return it.value();
+        if (widths.size() >= kKeptWidths) widths.clear();
+        const double w = metrics.horizontalAdvance(text);
+        widths.insert(text, w);
+        return w;
+    }
 };
 
 // The measuring surface and the faces resolved on it.
@@ -208,7 +225,7 @@ void lay_out(const Face& face, const char* text, const PlatformTextFormat& forma
     double left = 0.0, right = 0.0;
     bool first = true;
     for (Line& line : *lines) {
-        line.width = line.text.isEmpty() ? 0.0 : face.metrics.horizontalAdvance(line.text);
+        line.width = face.width(line.text);
         line.x = rect[0];
         if (format.align == kTextAlignCenter) line.x += (wrap_width - line.width) / 2.0;
         if (format.align == kTextAlignFar) line.x += wrap_width - line.width;

@@ -206,6 +206,26 @@ TEST(TextFaces, AnUnknownFaceMeasuresLikeTheSansSerifFaceEveryTime) {
     EXPECT_NE(serif.right, unknown.right);
 }
 
+// A face keeps the widths of the lines it measured: every text measures the
+// same again, in its own face, also after more texts than the face keeps.
+TEST(TextFaces, TextsMeasureTheSameAgainInEachFace) {
+    const char* faces[] = {kLiberation, "Liberation Serif"};
+    const char* texts[] = {"Plinth 720", "Worktop", "Plinth 7200", "two\nlines", "Worktop "};
+    TextExtent first[2][5];
+    for (int f = 0; f < 2; ++f)
+        for (int t = 0; t < 5; ++t) first[f][t] = measure(spec_of(texts[t], faces[f], 1, 4.0));
+    EXPECT_NE(first[0][0].right, first[1][0].right) << "the faces differ";
+    EXPECT_NE(first[0][0].right, first[0][2].right) << "the texts differ";
+    const auto again = [&](const char* when) {
+        for (int t = 4; t >= 0; --t)
+            for (int f = 1; f >= 0; --f)
+                expect_same(measure(spec_of(texts[t], faces[f], 1, 4.0)), first[f][t], 0.0, when);
+    };
+    again("again");
+    for (int i = 0; i < 1500; ++i) measure(spec_of(std::to_string(i).c_str(), kLiberation, 1, 4.0));
+    again("after many other texts");
+}
+
 TEST(TextFaces, CornerBoxOfAStoredTextFollowsItsRecord) {
     StartedDocument doc;
     // A free text at (10, 20), turned by 90 degrees, its width stored negative.
