@@ -481,10 +481,11 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
         items.push_back(it);
     }
     // Hatching of the faces, with the file's styles merged into the
-    // Document's.
+    // Document's (also when no face has an entry: the faces of a file that
+    // hatches none have no entries).
     HatchLines hatch;
     hatch.first_point = P + 1;
-    if (s.hatch_style_count > 0 && s.faces.hatch) {
+    if (s.hatch_style_count > 0) {
         projfile_merge_patterns(doc, s.hatch_style_count, s.hatch_styles, s.hatch_pattern_count,
                                 s.hatch_patterns);
         projfile_merge_hatch_styles(doc, 0, 0, s.faces.count, 0, 0, s.hatch_style_count,

@@ -145,9 +145,13 @@ TEST_F(DrawingImport, HatchedFacesBringTheirHatchLines) {
     struct Case {
         const char* name;
         int type;
-        bool lines;
+        bool hatched, lines;
     };
-    const Case cases[] = {{"crossed", 2, true}, {"coating text", 9, false}};
+    // The first case runs on a Document without styles: the file's style
+    // comes along although no face uses it.
+    const Case cases[] = {{"a style no face uses", 2, false, false},
+                          {"crossed", 2, true, true},
+                          {"coating text", 9, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestDocument d;
@@ -164,15 +168,15 @@ TEST_F(DrawingImport, HatchedFacesBringTheirHatchLines) {
         const int key = hatch_style_find_or_create(d.d, &v);
         ASSERT_GT(key, 0);
         const int top = d->faces.count - 4;
-        hatch_set_face_hatch_key(d.d, top, key);
+        if (c.hatched) hatch_set_face_hatch_key(d.d, top, key);
         const int edges = d->edges.count;
         ASSERT_EQ(import(write(d.d, "hatched.kvo")), 0);
+        EXPECT_GE(doc->hatch_style_count, 1);  // the file's style came along
         int across = 0, up = 0;
         count_hatch(drawing, edges, &across, &up);
         if (c.lines) {
             EXPECT_GE(across, 4);
             EXPECT_GE(up, 8);
-            EXPECT_GE(doc->hatch_style_count, 1);  // the file's style came along
         } else {
             EXPECT_EQ(drawing.segmentCount, edges);
         }
