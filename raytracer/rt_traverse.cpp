@@ -343,12 +343,14 @@ struct WideRay4 {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define RT_WIDE_AVX2 1
 
-// The same test over all eight lanes at once, for processors with AVX2.
-// The operations and their order are those of the four-lane test (AVX2
-// alone brings no fused multiply-add), so every lane gives the same bits.
-// Sign: the direction's sign bits (bit a set: axis a negative), fixed per
-// instance so that where the near and far planes lie in a node is known
-// when the walk is compiled.
+// The same test over all eight lanes at once, for processors with AVX2 and
+// fused multiply-add, which takes each slab distance in one operation (see
+// setup): it enters every box the four-lane test enters, and the walk finds
+// the same hits. The triangles are tested with the operations of the
+// one-triangle test in its order, so they give the same bits (this file is
+// compiled without fusing operations on its own). Sign: the direction's
+// sign bits (bit a set: axis a negative), fixed per instance so that where
+// the near and far planes lie in a node is known when the walk is compiled.
 template <int Sign>
 struct WideRay8 {
     static constexpr int W = kRtWideWidth;
@@ -356,9 +358,12 @@ struct WideRay8 {
                                         Sign & 4 ? 5 * W : 2 * W};
     static constexpr int far_row[3] = {Sign & 1 ? 0 : 3 * W, Sign & 2 ? W : 4 * W,
                                        Sign & 4 ? 2 * W : 5 * W};
-    __m256 origin[3];
     __m256 near_scale[3];
     __m256 far_scale[3];
+    // The box test's offsets: -origin x scale, moved down by 2^-22 of its
+    // size (see setup).
+    __m256 near_bias[3];
+    __m256 far_bias[3];
     // The triangle frame: origin and shear of the permuted x and y, and z,
     // in every lane; the rows of the permuted axes in a triangle record.
     __m256 frame_origin[3];
@@ -450,30 +455,47 @@ struct WideRay8 {
         }
     }
 
+    // A slab distance is taken as plane x scale + bias in one fused
+    // operation instead of (plane - origin) x scale in two. The rounding of
+    // origin x scale (at most 2^-24 of it) and of the bias itself are
+    // covered by moving the bias down by 2^-22 of origin x scale, so the
+    // fused value never exceeds the exact (plane - origin) x scale; its one
+    // rounding is that of the product in the two-step form, which the
+    // widened inverses cover. Near distances thus never come out larger
+    // nor the negated far ones, and every box the two-step test enters is
+    // entered (an infinite inverse gives no bound on its axis). The walk
+    // may enter a few more boxes: the hits are the same.
     [[gnu::target("avx2")]] void setup(const BoxInverse& b) {
         const __m128 far = _mm_xor_ps(b.far_inv, _mm_set1_ps(-0.0f));
-        origin[0] = _mm256_broadcastss_ps(b.origin);
-        origin[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.origin, b.origin, 0x55));
-        origin[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.origin, b.origin, 0xaa));
-        near_scale[0] = _mm256_broadcastss_ps(b.near_inv);
-        near_scale[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.near_inv, b.near_inv, 0x55));
-        near_scale[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(b.near_inv, b.near_inv, 0xaa));
-        far_scale[0] = _mm256_broadcastss_ps(far);
-        far_scale[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(far, far, 0x55));
-        far_scale[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(far, far, 0xaa));
+        const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 margin = _mm_set1_ps(0x1p-22f);
+        auto bias = [&](__m128 scale) {
+            const __m128 a = _mm_mul_ps(b.origin, scale);
+            return _mm_sub_ps(_mm_xor_ps(a, _mm_set1_ps(-0.0f)),
+                              _mm_mul_ps(_mm_and_ps(a, abs_mask), margin));
+        };
+        const __m128 nb = bias(b.near_inv), fb = bias(far);
+        // Lane a of each, in every lane.
+        const __m128 v[4] = {b.near_inv, far, nb, fb};
+        __m256* out[4] = {near_scale, far_scale, near_bias, far_bias};
+        for (int k = 0; k < 4; ++k) {
+            out[k][0] = _mm256_broadcastss_ps(v[k]);
+            out[k][1] = _mm256_broadcastss_ps(_mm_shuffle_ps(v[k], v[k], 0x55));
+            out[k][2] = _mm256_broadcastss_ps(_mm_shuffle_ps(v[k], v[k], 0xaa));
+        }
     }
 
-    [[gnu::target("avx2")]] int test(const RtWideNode& n, float best, float* entry) const {
+    [[gnu::target("avx2,fma")]] int test(const RtWideNode& n, float best, float* entry) const {
         static_assert(kRtWideWidth == 8);
         const float* base = &n.lo[0][0];
         __m256 en = _mm256_setzero_ps();
         __m256 ex = _mm256_set1_ps(-best);
         for (int a = 0; a < 3; ++a) {
-            const __m256 tn = _mm256_mul_ps(
-                _mm256_sub_ps(_mm256_load_ps(base + near_row[a]), origin[a]), near_scale[a]);
+            const __m256 tn =
+                _mm256_fmadd_ps(_mm256_load_ps(base + near_row[a]), near_scale[a], near_bias[a]);
             en = _mm256_max_ps(tn, en);  // the second operand wins over a NaN
-            const __m256 tf = _mm256_mul_ps(
-                _mm256_sub_ps(_mm256_load_ps(base + far_row[a]), origin[a]), far_scale[a]);
+            const __m256 tf =
+                _mm256_fmadd_ps(_mm256_load_ps(base + far_row[a]), far_scale[a], far_bias[a]);
             ex = _mm256_max_ps(tf, ex);
         }
         _mm256_store_ps(entry, en);
@@ -612,6 +634,9 @@ template <typename WideRay>
                 continue;
             }
         } else {
+            // While the leaf is tested, the entry that is popped next
+            // (unless the leaf's hit drops it) comes back into the cache.
+            prefetch_wide_child(stack[sp - 1].node, wide, tris);
             wr.leaf(tris, -ref, &best, &primitive, weights);
         }
         RtStackEntry e;
@@ -630,15 +655,16 @@ int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const 
 
 #if defined(RT_WIDE_AVX2)
 template <int Sign>
-[[gnu::target("avx2,popcnt")]] int wide_closest_avx2_octant(float* best, float weights[3],
-                                                            const RtScene* scene, const RtRay* ray,
-                                                            const BoxInverse& inverse) {
+[[gnu::target("avx2,popcnt,fma")]] int wide_closest_avx2_octant(float* best, float weights[3],
+                                                                const RtScene* scene,
+                                                                const RtRay* ray,
+                                                                const BoxInverse& inverse) {
     return wide_walk<WideRay8<Sign>>(best, weights, scene, ray, inverse);
 }
 
 // One walk per octant of directions.
-[[gnu::target("avx2,popcnt")]] int wide_closest_avx2(float* best, float weights[3],
-                                                     const RtScene* scene, const RtRay* ray) {
+[[gnu::target("avx2,popcnt,fma")]] int wide_closest_avx2(float* best, float weights[3],
+                                                         const RtScene* scene, const RtRay* ray) {
     const BoxInverse inverse = box_inverse(ray);
     switch (inverse.sign & 7) {
         case 0:
@@ -660,7 +686,8 @@ template <int Sign>
     }
 }
 
-const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                    __builtin_cpu_supports("fma");
 #endif
 
 int wide_closest(float* best, float weights[3], const RtScene* scene, const RtRay* ray) {

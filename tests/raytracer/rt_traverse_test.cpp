@@ -483,13 +483,16 @@ namespace KV_FILE_ID {
 // same scene: the same t bit for bit, the primitive of brute force (of hits
 // at one distance the lowest position), and the binary walk's primitive
 // unless another lies at exactly its distance. Scenes with exact ties
-// (duplicated triangles), shared corners, one big leaf, and a root leaf.
+// (duplicated triangles), shared corners, one big leaf, a root leaf, and
+// one far from the origin, where the box distances are small beside the
+// coordinates they are taken from.
 TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
     struct Case {
         const char* name;
         int count;
         // 0 spread, 1 every triangle twice, 2 on a lattice, 3 all the same,
-        // 4 spread with every third one degenerate (a line or a point)
+        // 4 spread with every third one degenerate (a line or a point),
+        // 5 spread around (30000, -20000, 25000), the rays starting there too
         int kind;
     };
     const Case cases[] = {
@@ -500,7 +503,9 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
         {"lattice corners", 3000, 2},
         {"one triangle many times: one big leaf", 300, 3},
         {"degenerate triangles among them", 3000, 4},
+        {"far from the origin", 3000, 5},
     };
+    const float kFar[3] = {30000.0f, -20000.0f, 25000.0f};
     // Each case with the processor's widest walk, then with the four-lane one.
     struct Lanes {
         explicit Lanes(int lanes) : before(rt_wide_walk_lanes(lanes)) {}
@@ -521,7 +526,9 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
                     t = tris[static_cast<size_t>(c.kind == 1 ? i - 1 : 0)];
                     continue;
                 }
-                const float centre[3] = {u(rng), u(rng), u(rng)};
+                float centre[3] = {u(rng), u(rng), u(rng)};
+                if (c.kind == 5)
+                    for (int k = 0; k < 3; ++k) centre[k] += kFar[k];
                 for (auto& corner : t)
                     for (int k = 0; k < 3; ++k)
                         corner[k] = c.kind == 2 ? std::round(centre[k] / 8.0f) * 8.0f +
@@ -541,7 +548,9 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
             binary.wide = nullptr;
             int hits = 0, ties = 0;
             for (int r = 0; r < 3000; ++r) {
-                const double o[3] = {u(rng) * 1.5, u(rng) * 1.5, u(rng) * 1.5};
+                double o[3] = {u(rng) * 1.5, u(rng) * 1.5, u(rng) * 1.5};
+                if (c.kind == 5)
+                    for (int k = 0; k < 3; ++k) o[k] += kFar[k];
                 RtRay ray;
                 if (r % 2) {
                     const Tri& t = tris[rng() % tris.size()];
