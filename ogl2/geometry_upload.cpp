@@ -1316,16 +1316,24 @@ inline void put_face_vertex(FaceVertex* out, const float uv[2], const double* no
 }  // namespace
 
 int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
+    return ogl2_build_face_buffer_with(doc, part, buffer, nullptr, 0);
+}
+
+int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
+                                const double* corner_normals, int count) {
     const int rc = ogl2_part_triangles_ensure(doc, part);
     if (rc < 0) return rc;
     // The corner normals go into the buffer only: unless the part keeps them
-    // already, they are made for this build and freed after it.
+    // already or the caller made them, they are made for this build and
+    // freed after it.
     struct OwnNormals {
         PartNormalCache entry{};
         ~OwnNormals() { doc_part_normal_cache_free(&entry); }
     } own;
-    int normal_count = 0;
-    const double* normals = doc_part_corner_normals_once(doc, part, &own.entry, &normal_count);
+    int normal_count = count;
+    const double* normals = corner_normals;
+    if (normals == nullptr)
+        normals = doc_part_corner_normals_once(doc, part, &own.entry, &normal_count);
     if (normals == nullptr) return -1;
     TextureFrame frame{};
     ogl2_texture_frame_setup(doc, part, &frame);

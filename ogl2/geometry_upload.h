@@ -110,6 +110,11 @@ int ogl2_edge_record_compare_shader(const EdgeVertexRecord* a, const EdgeVertexR
 // Three FaceVertex a triangle, with the Document's vertex normals and the
 // texture frame's coordinates. 0 or negative.
 int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer);
+// The same with the part's corner normals made beforehand for this build
+// (triangle t of count at 9t..9t+8, as doc_part_corner_normals gives them);
+// null: made here.
+int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
+                                const double* corner_normals, int count);
 
 // ---- the per-frame selection lookup -------------------------------------------------
 

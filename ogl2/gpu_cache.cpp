@@ -270,6 +270,8 @@ namespace {
 constexpr std::size_t kPrepareParallelParts = 2048;
 // Parts a thread takes at a time.
 constexpr std::size_t kPrepareChunk = 256;
+// How many chunks the threads may work beyond the first chunk not yet built.
+constexpr int kChunksAhead = 16;
 
 // The processors this process may run on, at most eight.
 int prepare_threads() {
@@ -278,11 +280,18 @@ int prepare_threads() {
 
 }  // namespace
 
+struct FaceModelsAhead::Corners {
+    PartNormalCache own{};  // made for the build alone
+    const double* normals = nullptr;
+    int count = 0;
+};
+
 FaceModelsAhead::FaceModelsAhead(Document* doc, const std::vector<int>& parts)
     : doc_(doc), parts_(parts) {
     if (parts.size() < kPrepareParallelParts || input_ucs_enabled(doc, -1) != 0) return;
     chunks_ = static_cast<int>((parts.size() + kPrepareChunk - 1) / kPrepareChunk);
     state_ = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(chunks_));
+    corners_ = std::make_unique<Corners[]>(kChunksAhead * kPrepareChunk);
     // The caller builds while these work; it takes a chunk only when it
     // finds it untaken.
     const int threads = std::min(prepare_threads() - 1, chunks_);
@@ -296,18 +305,27 @@ FaceModelsAhead::FaceModelsAhead(Document* doc, const std::vector<int>& parts)
 }
 
 FaceModelsAhead::~FaceModelsAhead() {
-    next_.store(chunks_);  // the threads take no further chunk
+    next_.store(chunks_);   // the threads take no further chunk
+    built_.store(chunks_);  // and none waits for room
+    built_.notify_all();
     for (std::thread& t : pool_) t.join();
+    if (corners_)
+        for (std::size_t i = 0; i < kChunksAhead * kPrepareChunk; ++i)
+            doc_part_normal_cache_free(&corners_[i].own);
 }
 
-// As the face-buffer build asks for them: triangles, then the face normals
-// (the build makes the corner normals for itself).
+// As the face-buffer build asks for them: triangles, the face normals, then
+// the corner normals, into the chunk's place in the ring unless the part
+// keeps its own.
 void FaceModelsAhead::make(int chunk) {
     const std::size_t from = static_cast<std::size_t>(chunk) * kPrepareChunk;
     const std::size_t to = std::min(parts_.size(), from + kPrepareChunk);
+    Corners* ring = &corners_[static_cast<std::size_t>(chunk % kChunksAhead) * kPrepareChunk];
     for (std::size_t i = from; i < to; ++i) {
         const int p = parts_[i];
-        if (ogl2_part_triangles_ensure(doc_, p) >= 0) doc_part_face_normals_build(doc_, p);
+        Corners& c = ring[i - from];
+        if (ogl2_part_triangles_ensure(doc_, p) >= 0 && doc_part_face_normals_build(doc_, p) >= 0)
+            c.normals = doc_part_corner_normals_once(doc_, p, &c.own, &c.count);
     }
     state_[static_cast<std::size_t>(chunk)].store(2);
     state_[static_cast<std::size_t>(chunk)].notify_all();
@@ -315,14 +333,32 @@ void FaceModelsAhead::make(int chunk) {
 
 void FaceModelsAhead::work() {
     for (int c; (c = next_.fetch_add(1)) < chunks_;) {
+        // Room in the ring: until the builds have reached this chunk's
+        // predecessor there.
+        for (int b = built_.load(); c >= b + kChunksAhead; b = built_.load()) built_.wait(b);
         int free = 0;
         if (state_[static_cast<std::size_t>(c)].compare_exchange_strong(free, 1)) make(c);
+    }
+}
+
+void FaceModelsAhead::release_chunk(int chunk) {
+    Corners* ring = &corners_[static_cast<std::size_t>(chunk % kChunksAhead) * kPrepareChunk];
+    for (std::size_t k = 0; k < kPrepareChunk; ++k) {
+        doc_part_normal_cache_free(&ring[k].own);
+        ring[k] = Corners{};
     }
 }
 
 void FaceModelsAhead::ready(std::size_t i) {
     if (chunks_ == 0) return;
     const int c = static_cast<int>(i / kPrepareChunk);
+    // The builds have left the chunks before this one: their room goes to
+    // the chunks ahead.
+    if (const int b = built_.load(); c > b) {
+        for (int done = b; done < c; ++done) release_chunk(done);
+        built_.store(c);
+        built_.notify_all();
+    }
     std::atomic<int>& state = state_[static_cast<std::size_t>(c)];
     int free = 0;
     if (state.compare_exchange_strong(free, 1)) {
@@ -330,6 +366,19 @@ void FaceModelsAhead::ready(std::size_t i) {
         return;
     }
     state.wait(1);  // taken by a thread: until it is made
+}
+
+FaceVertexBuffer* FaceModelsAhead::build(std::size_t i) {
+    ready(i);
+    const int part = parts_[i];
+    if (chunks_ == 0) return ogl2_element_face_buffer(doc_, part);
+    PartGpuCache* c = part_cache_to_build(doc_, part);
+    if (c == nullptr) return nullptr;
+    const Corners& made = corners_[i % (kChunksAhead * kPrepareChunk)];
+    if (c->faces.valid == 0 &&
+        ogl2_build_face_buffer_with(doc_, part, &c->faces, made.normals, made.count) < 0)
+        return nullptr;
+    return &c->faces;
 }
 
 void ogl2_element_cache_transform(PartGpuCache* cache, const Matrix4* t) {

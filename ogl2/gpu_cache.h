@@ -39,15 +39,19 @@ const EdgeVertexBuffer* ogl2_element_built_edge_buffer(Document* doc, int part, 
 FaceVertexBuffer* ogl2_element_face_buffer(Document* doc, int part);
 // The cached face buffer when it is valid, else null; never builds.
 const FaceVertexBuffer* ogl2_element_built_face_buffer(Document* doc, int part);
-// The triangles and face normals of the listed parts, the model work of
-// their face-buffer builds, made on other threads while the caller builds
-// the buffers in the list's order (the parts are independent and the work
-// needs no GL): the threads take the list chunk by chunk from its start, and
-// ready(i) returns once parts[i]'s are made, making them itself when no
-// thread has taken them yet. The builds then find them made. Nothing runs
-// ahead for a few parts or while the UCS is on (the face normals switch it
-// off and on): the builds make them one by one. The list stays unchanged
-// while the object lives; the destructor waits for the threads.
+// The triangles, face normals and corner normals of the listed parts, the
+// model work of their face-buffer builds, made on other threads while the
+// caller builds the buffers in the list's order (the parts are independent
+// and the work needs no GL): the threads take the list chunk by chunk from
+// its start, and ready(i) returns once parts[i]'s are made, making them
+// itself when no thread has taken them yet. build(i) then builds the face
+// buffer of parts[i] with them. The corner normals go into the buffers only
+// (the parts do not keep them), so the threads stay at most a few chunks
+// ahead of the builds: the corner normals of those chunks are all the
+// memory they hold. Nothing runs ahead for a few parts or while the UCS is
+// on (the face normals switch it off and on): the builds make them one by
+// one. The list stays unchanged while the object lives; the destructor
+// waits for the threads.
 class FaceModelsAhead {
 public:
     FaceModelsAhead(Document* doc, const std::vector<int>& parts);
@@ -55,16 +59,26 @@ public:
     FaceModelsAhead(const FaceModelsAhead&) = delete;
     FaceModelsAhead& operator=(const FaceModelsAhead&) = delete;
     void ready(std::size_t i);
+    // ready(i), then the face buffer of parts[i] as ogl2_element_face_buffer
+    // gives it, built with the corner normals made ahead. Called in the
+    // list's order.
+    FaceVertexBuffer* build(std::size_t i);
 
 private:
+    struct Corners;  // one part's corner normals made ahead
     void make(int chunk);
     void work();
+    void release_chunk(int chunk);
 
     Document* doc_;
     const std::vector<int>& parts_;
     int chunks_ = 0;
     std::unique_ptr<std::atomic<int>[]> state_;  // a chunk's: 0 free, 1 taken, 2 made
     std::atomic<int> next_{0};
+    // Chunks below this one are built: their corner normals are freed, and a
+    // thread takes no chunk this many chunks or more beyond it.
+    std::atomic<int> built_{0};
+    std::unique_ptr<Corners[]> corners_;  // a ring of the chunks ahead, part by part
     std::vector<std::thread> pool_;
 };
 

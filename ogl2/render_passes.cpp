@@ -331,10 +331,7 @@ void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
     });
     {
         FaceModelsAhead ahead(ps.doc, unbuilt);
-        for (std::size_t i = 0; i < unbuilt.size(); ++i) {
-            ahead.ready(i);
-            ogl2_element_face_buffer(ps.doc, unbuilt[i]);
-        }
+        for (std::size_t i = 0; i < unbuilt.size(); ++i) ahead.build(i);
     }
     unbuilt.clear();
     DrawRun run(GL_TRIANGLES);

@@ -15,6 +15,7 @@
 #include "model/normals.h"
 #include "model/part_slots.h"
 #include "model/services_used.h"
+#include "ogl2/geometry_upload.h"
 #include "ogl2/view_transform.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/part_fixture.h"
@@ -334,6 +335,46 @@ TEST_F(FaceModels, PreparedOnThreadsAsTheBuildsMakeThemOneByOne) {
             std::memcmp(e.face_normals + 3, se.face_normals + 3, sizeof(double) * 3 * e.face_count),
             0)
             << p;
+    }
+}
+
+// The builds take the corner normals made ahead: every face buffer is the
+// one a build on its own makes, whether the part keeps its corner normals
+// (the first of every ten) or not, and the parts that did not keep them do
+// not keep them afterwards either.
+TEST_F(FaceModels, BuffersBuiltWithCornerNormalsMadeAheadEqualSerialBuilds) {
+    constexpr int kParts = 6000;  // more chunks than the threads may run ahead
+    add_mixed_parts(d.doc, kParts);
+    add_mixed_parts(serial.doc, kParts);
+    std::vector<int> parts(kParts);
+    std::iota(parts.begin(), parts.end(), 1);
+    for (int p = 1; p <= kParts; p += 10) {
+        int count = 0;
+        ASSERT_GE(ogl2_part_triangles_ensure(d.doc, p), 0) << p;
+        ASSERT_NE(doc_part_corner_normals(d.doc, p, &count), nullptr) << p;
+    }
+    {
+        FaceModelsAhead ahead(d.doc, parts);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const int p = parts[i];
+            const FaceVertexBuffer* b = ahead.build(i);
+            const FaceVertexBuffer* s = ogl2_element_face_buffer(serial.doc, p);
+            ASSERT_NE(b, nullptr) << p;
+            ASSERT_NE(s, nullptr) << p;
+            ASSERT_EQ(b->vertex_count, s->vertex_count) << p;
+            ASSERT_GT(b->vertex_count, 0) << p;
+            ASSERT_NE(b->buffer.data, nullptr) << p;
+            EXPECT_EQ(std::memcmp(b->buffer.data, s->buffer.data,
+                                  sizeof(FaceVertex) * static_cast<std::size_t>(b->vertex_count)),
+                      0)
+                << p;
+            EXPECT_EQ(ahead.build(i), b) << "built once";
+        }
+    }
+    for (int p = 1; p <= kParts; ++p) {
+        const bool kept = (p - 1) % 10 == 0;
+        EXPECT_EQ((d->normals[p].flags & kCornerNormalsValid) != 0, kept) << p;
+        EXPECT_EQ(d->normals[p].corner_normals != nullptr, kept) << p;
     }
 }
 
