@@ -285,9 +285,12 @@ int rt_scene_build_hierarchy(RtScene* scene, int count, const float (*corners)[3
     scene->triangles = triangles;
     scene->infos = infos;
     scene->plane_normal[2] = 1.0f;
-    // Without memory for the wide nodes the walk takes the binary ones.
-    rt_wide_build(&scene->wide, nodes, counter, threads, spent,
-                  (n + 1) * static_cast<int64_t>(sizeof(BvhPrimitiveFloat)));
+    // Without memory for the wide nodes the walk takes the binary ones; so
+    // it does without a spare slot, since the wide walk reads the record
+    // after a leaf's last triangle.
+    if (spare >= 1)
+        rt_wide_build(&scene->wide, nodes, counter, threads, spent,
+                      (n + 1) * static_cast<int64_t>(sizeof(BvhPrimitiveFloat)));
     if (scene->wide != spent) img_free_pixels(spent);
     return 0;
 }

@@ -77,7 +77,10 @@ struct RtScene {
     int32_t plane_slot;     // 0 without a ground plane, else triangle_count + 1
     float plane_offset;     // the plane holds the points p with normal . p + offset = 0
     float plane_normal[3];
-    RtWideNode* wide;  // node 1 the root; null: closest hits walk the binary nodes
+    // Node 1 the root; null: closest hits walk the binary nodes. Made only
+    // with a spare slot: the walk reads the record after a leaf's last
+    // triangle.
+    RtWideNode* wide;
 };
 
 // ---- shading data -----------------------------------------------------------------------

@@ -400,7 +400,11 @@ struct WideRay8 {
         for (int k = first;; k += 2) {
             const RtTriangle& t0 = tris[k];
             const bool single = rt_triangle_ends_leaf(t0);
-            const RtTriangle& t1 = single ? t0 : tris[k + 1];
+            // The next record is read even when this triangle ends the
+            // leaf (the scene keeps a spare slot after the last), so that
+            // its load does not wait for this one's marker; its lanes are
+            // then left out.
+            const RtTriangle& t1 = tris[k + 1];
             const __m256 z = _mm256_sub_ps(rows(t0, t1, row[2]), frame_origin[2]);
             const __m256 x = _mm256_add_ps(_mm256_sub_ps(rows(t0, t1, row[0]), frame_origin[0]),
                                            _mm256_mul_ps(shear[0], z));

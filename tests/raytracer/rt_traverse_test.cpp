@@ -479,6 +479,42 @@ TEST(RtTraverse, WeightDerivativesMatchNeighbouringRays) {
 
 namespace KV_FILE_ID {
 
+// The wide walk reads the record after a leaf's last triangle: a scene
+// made without a spare slot after its triangles has no wide nodes, and its
+// rays (towards every triangle, the last one included) find the hits of
+// brute force through the binary nodes without reading past the block.
+TEST(RtTraverse, SceneWithoutSpareSlotWalksTheBinaryNodes) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-30.0f, 30.0f), small(-2.0f, 2.0f);
+    std::vector<Tri> tris(500);
+    for (Tri& t : tris) {
+        const float centre[3] = {u(rng), u(rng), u(rng)};
+        for (auto& corner : t)
+            for (int k = 0; k < 3; ++k) corner[k] = centre[k] + small(rng);
+    }
+    RtScene scene{};
+    ASSERT_EQ(rt_scene_build_hierarchy(&scene, static_cast<int>(tris.size()),
+                                       reinterpret_cast<const float(*)[3][3]>(tris.data()), nullptr,
+                                       0, nullptr, nullptr),
+              0);
+    EXPECT_EQ(scene.wide, nullptr);
+    std::vector<RtStackEntry> stack(static_cast<size_t>(scene.node_count) + 1);
+    const double o[3] = {0.0, 0.0, 90.0};
+    for (int k = 1; k <= scene.triangle_count; ++k) {
+        const RtTriangle& t = scene.triangles[k];
+        const double at[3] = {(t.x[0] + t.x[1] + t.x[2]) / 3.0, (t.y[0] + t.y[1] + t.y[2]) / 3.0,
+                              (t.z[0] + t.z[1] + t.z[2]) / 3.0};
+        const RtRay ray = ray_towards(o, at);
+        RtHit hit{};
+        float t_ref;
+        const int want = brute_force(scene, ray, &t_ref);
+        ASSERT_EQ(rt_intersect_closest(&hit, &ray, stack.data(), &scene), want) << k;
+        ASSERT_NE(want, 0);
+        EXPECT_EQ(hit.t, t_ref);
+    }
+    rt_scene_free(&scene);
+}
+
 // The wide walk against brute force and against the binary walk on the
 // same scene: the same t bit for bit, the primitive of brute force (of hits
 // at one distance the lowest position), and the binary walk's primitive
