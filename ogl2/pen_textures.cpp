@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "model/pens.h"
@@ -20,6 +21,12 @@ constexpr int kUserPens = 20;
 struct PenTables {
     std::uint8_t colours[kPenTableSize][4];  // blue, green, red, alpha
     float widths[kPenTableSize];             // pixels
+    // What the textures hold since the last upload: a sheet sets the same
+    // pens in every render, and an upload costs a software renderer more
+    // than the comparison.
+    std::uint8_t uploaded_colours[kPenTableSize][4];
+    float uploaded_widths[kPenTableSize];
+    bool colours_uploaded = false, widths_uploaded = false;
 };
 
 struct PenTextures {
@@ -52,19 +59,28 @@ void parameters() {
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-// Texels 1..39 of the colour texture from the table.
+// Texels 1..39 of the colour texture from the table, unless it holds them.
 void upload_colours() {
+    PenTables& t = *g_pens.tables;
+    if (t.colours_uploaded && std::memcmp(t.uploaded_colours, t.colours, sizeof t.colours) == 0)
+        return;
     glBindTexture(GL_TEXTURE_1D, g_pens.colour);
     glTexSubImage1D(GL_TEXTURE_1D, 0, 1, kPenTableSize - 1, GL_BGRA, GL_UNSIGNED_BYTE,
-                    g_pens.tables->colours[1]);
+                    t.colours[1]);
     glBindTexture(GL_TEXTURE_1D, 0);
+    std::memcpy(t.uploaded_colours, t.colours, sizeof t.colours);
+    t.colours_uploaded = true;
 }
 
 void upload_widths() {
     if (g_pens.width == 0) return;
+    PenTables& t = *g_pens.tables;
+    if (t.widths_uploaded && std::memcmp(t.uploaded_widths, t.widths, sizeof t.widths) == 0) return;
     glBindTexture(GL_TEXTURE_1D, g_pens.width);
-    glTexSubImage1D(GL_TEXTURE_1D, 0, 0, kPenTableSize, GL_ALPHA, GL_FLOAT, g_pens.tables->widths);
+    glTexSubImage1D(GL_TEXTURE_1D, 0, 0, kPenTableSize, GL_ALPHA, GL_FLOAT, t.widths);
     glBindTexture(GL_TEXTURE_1D, 0);
+    std::memcpy(t.uploaded_widths, t.widths, sizeof t.widths);
+    t.widths_uploaded = true;
 }
 
 int ready() {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -225,6 +226,30 @@ TEST_F(LineTextures, PenColoursAreRoundedToBytes) {
     double r = 0, g = 0, b = 0;
     ogl2_pen_colour_rgb(-1, &r, &g, &b);
     EXPECT_EQ(r, 0.25);
+}
+
+// The colour texture follows every change of the pens, a change back too,
+// and a texture made anew gets the pens again.
+TEST_F(LineTextures, PenColourTextureFollowsEveryChange) {
+    struct Step {
+        const char* what;
+        double red;
+        bool new_texture;
+    };
+    const Step steps[] = {{"first", 0.2, false},
+                          {"changed", 0.6, false},
+                          {"the same", 0.6, false},
+                          {"changed back", 0.2, false},
+                          {"new texture", 0.2, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.new_texture) ogl2_pen_textures_free();
+        ogl2_make_shared_context_current();
+        doc_set_pen_colour(d.doc, 7, 1, s.red, 0.0, 0.0);
+        ASSERT_EQ(ogl2_pen_colours_from_document(d.doc), 0);
+        const std::vector<std::uint8_t> t = texels(ogl2_pen_colour_texture(), 0, 64);
+        EXPECT_EQ(t[4 * 7 + 2], static_cast<std::uint8_t>(std::lround(s.red * 255.0)));
+    }
 }
 
 TEST_F(LineTextures, PlotPenWidthsStayFractionalAboveOnePixel) {
