@@ -277,7 +277,12 @@ int dlg_file_dialog(int slot, const char* initial_name, FileDialogType type, int
     spec.save = !is_open;
     spec.multiple = selection != nullptr;
     spec.title = text(is_open ? kTextSelect : kTextSave);
-    if (type_text != 0) spec.title += " " + text(type_text);
+    if (type_text != 0) {
+        // Appended in two steps: GCC 12 reads `" " + temporary` as a possibly
+        // overlapping copy and warns (-Wrestrict) in optimised builds.
+        spec.title += ' ';
+        spec.title += text(type_text);
+    }
     spec.start_folder = start;
     if (initial_name) {
         char name[kDlgPathBytes];
