@@ -30,17 +30,47 @@ constexpr double tol = geom_tolerance;
 constexpr int kArcPieces = 144;
 constexpr int kHighlightPen = 37;
 
-// Plane or frame point of the cache into view coordinates.
-void to_view(const DimensionDisplayCache& c, const ViewTransform* view, double x, double y,
-             double z, double out[2]) {
-    double wx = 0, wy = 0, wz = 0;
-    ogl2_frame_point_to_world(x, y, z, &wx, &wy, &wz, &c.frame);
-    geom_project_point_to_view(view, wx, wy, wz, &out[0], &out[1]);
-}
+// Frame points of one cache into view coordinates. The same steps, in the
+// same order, as ogl2_frame_point_to_world followed by
+// geom_project_point_to_view, so the same values; kept here so a block's
+// points are mapped without two calls and a lookup of the cache each.
+struct ViewMapper {
+    const PlaneFrame* frame;
+    const ViewTransform* view;
 
-void plane_to_view(const DimensionDisplayCache& c, const ViewTransform* view, const double p[3],
-                   double out[2]) {
-    to_view(c, view, p[0], 0.0, p[2], out);
+    void operator()(double x, double y, double z, double out[2]) const {
+        double w[3];
+        if (frame->axis_aligned) {
+            const int a = frame->first_axis, b = frame->second_axis;
+            w[a - 1] = x;
+            w[6 - a - b - 1] = y;
+            w[b - 1] = z;
+        } else {
+            const double* t = frame->frame_to_world.m3;
+            for (int i = 1; i <= 3; ++i)
+                w[i - 1] = t[3 * i + 1] * x + t[3 * i + 2] * y + t[3 * i + 3] * z;
+        }
+        const double wx = frame->origin.x + w[0], wy = frame->origin.y + w[1],
+                     wz = frame->origin.z + w[2];
+        const double* m = view->model_view.m;
+        double vx = m[0] * wx + m[4] * wy + m[8] * wz + m[12];
+        double vy = m[1] * wx + m[5] * wy + m[9] * wz + m[13];
+        if (view->kind != kViewOrthographic) {
+            const double depth = -(m[2] * wx + m[6] * wy + m[10] * wz + m[14]);
+            if (depth > tol) {
+                vx /= depth;
+                vy /= depth;
+            }
+        }
+        out[0] = vx;
+        out[1] = vy;
+    }
+    // A plane point (u, 0, v).
+    void plane(const double p[3], double out[2]) const { (*this)(p[0], 0.0, p[2], out); }
+};
+
+ViewMapper mapper_of(const DimensionDisplayCache& c, const ViewTransform* view) {
+    return ViewMapper{&c.frame, view};
 }
 
 void move_line(DrawSink* sink, const double a[2], const double b[2]) {
@@ -84,66 +114,49 @@ const UnitCircle& terminator_disc() {
     return circle;
 }
 
-}  // namespace
-
-// ---- elements ----------------------------------------------------------------------------
-
-void annot_draw_dim_segment(Document* doc, int index, int /*plane*/, const double p1[3],
-                            const double p2[3], DrawSink* sink, const ViewTransform* view,
-                            int owner) {
-    const DimensionDisplayCache* c = cache_of(doc, index, owner);
-    if (!c) return;
+// The elements, drawn through the mapper of their cache.
+void draw_segment(const ViewMapper& to_view, const double p1[3], const double p2[3],
+                  DrawSink* sink) {
     double a[2], b[2];
-    plane_to_view(*c, view, p1, a);
-    plane_to_view(*c, view, p2, b);
+    to_view.plane(p1, a);
+    to_view.plane(p2, b);
     move_line(sink, a, b);
 }
 
-void annot_draw_dim_segment3(Document* doc, int index, int /*plane*/, const double p1[3],
-                             const double p2[3], DrawSink* sink, const ViewTransform* view,
-                             int owner) {
-    const DimensionDisplayCache* c = cache_of(doc, index, owner);
-    if (!c) return;
+void draw_segment3(const ViewMapper& to_view, const double p1[3], const double p2[3],
+                   DrawSink* sink) {
     double a[2], b[2];
-    to_view(*c, view, p1[0], p1[1], p1[2], a);
-    to_view(*c, view, p2[0], p2[1], p2[2], b);
+    to_view(p1[0], p1[1], p1[2], a);
+    to_view(p2[0], p2[1], p2[2], b);
     move_line(sink, a, b);
 }
 
-void annot_draw_dim_arc(Document* doc, int index, int /*plane*/, double centre_u, double centre_v,
-                        double radius, double start, double sweep, DrawSink* sink,
-                        const ViewTransform* view, int owner) {
-    const DimensionDisplayCache* c = cache_of(doc, index, owner);
-    if (!c) return;
+void draw_arc(const ViewMapper& to_view, double centre_u, double centre_v, double radius,
+              double start, double sweep, DrawSink* sink) {
     const double step = (radius < 0.0 ? -sweep : sweep) / kArcPieces;
     const double r = std::fabs(radius);
     double angle = start;
     double previous[2];
-    to_view(*c, view, centre_u + r * math_cos_deg(angle), 0.0, centre_v + r * math_sin_deg(angle),
-            previous);
+    to_view(centre_u + r * math_cos_deg(angle), 0.0, centre_v + r * math_sin_deg(angle), previous);
     // Every piece is a path of its own, so a dash pattern restarts on each.
     for (int k = 0; k < kArcPieces; ++k) {
         angle += step;
         double next[2];
-        to_view(*c, view, centre_u + r * math_cos_deg(angle), 0.0,
-                centre_v + r * math_sin_deg(angle), next);
+        to_view(centre_u + r * math_cos_deg(angle), 0.0, centre_v + r * math_sin_deg(angle), next);
         move_line(sink, previous, next);
         previous[0] = next[0];
         previous[1] = next[1];
     }
 }
 
-void annot_draw_dim_disc(Document* doc, int index, int /*plane*/, int pen, const double centre[3],
-                         double radius, int segments, DrawSink* sink, const ViewTransform* view,
-                         int owner) {
-    const DimensionDisplayCache* c = cache_of(doc, index, owner);
-    if (!c) return;
+void draw_disc(const ViewMapper& to_view, int pen, const double centre[3], double radius,
+               int segments, DrawSink* sink) {
     const int count = segments == 0 ? kArcPieces : segments;
     if (count < 0) return;
     const double step = 360.0 / count;
     double mid[2], previous[2];
-    plane_to_view(*c, view, centre, mid);
-    to_view(*c, view, centre[0] + radius, 0.0, centre[2], previous);
+    to_view.plane(centre, mid);
+    to_view(centre[0] + radius, 0.0, centre[2], previous);
     TriangleFill fill{};
     fill.pen = pen;
     fill.outline_edges = 0x2;  // only the rim: second to third corner
@@ -155,7 +168,7 @@ void annot_draw_dim_disc(Document* doc, int index, int /*plane*/, int pen, const
         const double cos_a = table ? table->cos[k] : math_cos_deg(angle);
         const double sin_a = table ? table->sin[k] : math_sin_deg(angle);
         double next[2];
-        to_view(*c, view, centre[0] + radius * cos_a, 0.0, centre[2] + radius * sin_a, next);
+        to_view(centre[0] + radius * cos_a, 0.0, centre[2] + radius * sin_a, next);
         sink->ops->triangle(sink, mid[0], mid[1], previous[0], previous[1], next[0], next[1],
                             &fill);
         previous[0] = next[0];
@@ -164,19 +177,55 @@ void annot_draw_dim_disc(Document* doc, int index, int /*plane*/, int pen, const
     }
 }
 
-void annot_draw_dim_triangle(Document* doc, int index, int /*plane*/, int pen, const double p1[3],
-                             const double p2[3], const double p3[3], DrawSink* sink,
-                             const ViewTransform* view, int owner) {
-    const DimensionDisplayCache* c = cache_of(doc, index, owner);
-    if (!c) return;
+void draw_triangle(const ViewMapper& to_view, int pen, const double p1[3], const double p2[3],
+                   const double p3[3], DrawSink* sink) {
     double a[2], b[2], d[2];
-    plane_to_view(*c, view, p1, a);
-    plane_to_view(*c, view, p2, b);
-    plane_to_view(*c, view, p3, d);
+    to_view.plane(p1, a);
+    to_view.plane(p2, b);
+    to_view.plane(p3, d);
     TriangleFill fill{};
     fill.pen = pen;
     fill.outline_edges = 0x7;
     sink->ops->triangle(sink, a[0], a[1], b[0], b[1], d[0], d[1], &fill);
+}
+
+}  // namespace
+
+// ---- elements ----------------------------------------------------------------------------
+
+void annot_draw_dim_segment(Document* doc, int index, int /*plane*/, const double p1[3],
+                            const double p2[3], DrawSink* sink, const ViewTransform* view,
+                            int owner) {
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
+        draw_segment(mapper_of(*c, view), p1, p2, sink);
+}
+
+void annot_draw_dim_segment3(Document* doc, int index, int /*plane*/, const double p1[3],
+                             const double p2[3], DrawSink* sink, const ViewTransform* view,
+                             int owner) {
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
+        draw_segment3(mapper_of(*c, view), p1, p2, sink);
+}
+
+void annot_draw_dim_arc(Document* doc, int index, int /*plane*/, double centre_u, double centre_v,
+                        double radius, double start, double sweep, DrawSink* sink,
+                        const ViewTransform* view, int owner) {
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
+        draw_arc(mapper_of(*c, view), centre_u, centre_v, radius, start, sweep, sink);
+}
+
+void annot_draw_dim_disc(Document* doc, int index, int /*plane*/, int pen, const double centre[3],
+                         double radius, int segments, DrawSink* sink, const ViewTransform* view,
+                         int owner) {
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
+        draw_disc(mapper_of(*c, view), pen, centre, radius, segments, sink);
+}
+
+void annot_draw_dim_triangle(Document* doc, int index, int /*plane*/, int pen, const double p1[3],
+                             const double p2[3], const double p3[3], DrawSink* sink,
+                             const ViewTransform* view, int owner) {
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
+        draw_triangle(mapper_of(*c, view), pen, p1, p2, p3, sink);
 }
 
 // ---- blocks ------------------------------------------------------------------------------
@@ -185,21 +234,23 @@ void annot_draw_dim_lines(Document* doc, int index, DrawSink* sink, const ViewTr
                           int owner) {
     const DimensionDisplayCache* c = cache_of(doc, index, owner);
     if (!c) return;
-    const int plane = dim_plane(doc, index, owner);
+    // The plane is read for what reading it does (a plane of 0 drops the
+    // dimension); the elements do not use it.
+    static_cast<void>(dim_plane(doc, index, owner));
     sink->ops->pen(sink, block_pen(doc, index, owner, dim_line_pen));
+    const ViewMapper to_view = mapper_of(*c, view);
     for (const DimensionSegment& s : c->dimension_lines) {
         switch (s.kind) {
             case 1:
-                annot_draw_dim_segment(doc, index, plane, s.p1, s.p2, sink, view, owner);
+                draw_segment(to_view, s.p1, s.p2, sink);
                 break;
             case 3:
-                annot_draw_dim_arc(doc, index, plane, s.p1[0], s.p1[2], s.size, s.p2[0], s.p2[2],
-                                   sink, view, owner);
+                draw_arc(to_view, s.p1[0], s.p1[2], s.size, s.p2[0], s.p2[2], sink);
                 break;
             case 6:
                 sink->ops->line_type(sink, 2);
                 sink->ops->line_width(sink, 2.0);
-                annot_draw_dim_segment3(doc, index, plane, s.p1, s.p2, sink, view, owner);
+                draw_segment3(to_view, s.p1, s.p2, sink);
                 sink->ops->line_type(sink, 1);
                 sink->ops->line_width(sink, 1.0);
                 break;
@@ -215,13 +266,9 @@ void annot_draw_dimension_extension_lines(Document* doc, int index, DrawSink* si
     if (!c) return;
     sink->ops->pen(sink, block_pen(doc, index, owner, dim_extension_pen));
     sink->ops->line_type(sink, dim_extension_linetype(doc, index, owner));
-    for (const DimensionSegment& s : c->extension_lines) {
-        if (s.kind == 0) continue;
-        double a[2], b[2];
-        plane_to_view(*c, view, s.p1, a);
-        plane_to_view(*c, view, s.p2, b);
-        move_line(sink, a, b);
-    }
+    const ViewMapper to_view = mapper_of(*c, view);
+    for (const DimensionSegment& s : c->extension_lines)
+        if (s.kind != 0) draw_segment(to_view, s.p1, s.p2, sink);
     sink->ops->line_type(sink, 1);
 }
 
@@ -229,27 +276,27 @@ void annot_draw_dim_terminators(Document* doc, int index, DrawSink* sink, const 
                                 int owner) {
     const DimensionDisplayCache* c = cache_of(doc, index, owner);
     if (!c) return;
-    const int plane = dim_plane(doc, index, owner);
+    static_cast<void>(dim_plane(doc, index, owner));
     const int pen = block_pen(doc, index, owner, dim_terminator_pen);
     sink->ops->pen(sink, pen);
+    const ViewMapper to_view = mapper_of(*c, view);
     constexpr int n = sizeof(DimensionDisplayCache::terminators) / sizeof(DimensionSegment);
     for (int k = 0; k < n; ++k) {
         const DimensionSegment& s = c->terminators[k];
         switch (s.kind) {
             case 1:
-                annot_draw_dim_segment(doc, index, plane, s.p1, s.p2, sink, view, owner);
+                draw_segment(to_view, s.p1, s.p2, sink);
                 break;
             case 2:
-                annot_draw_dim_disc(doc, index, plane, pen, s.p1, s.size * 0.5,
-                                    kTerminatorDiscPieces, sink, view, owner);
+                draw_disc(to_view, pen, s.p1, s.size * 0.5, kTerminatorDiscPieces, sink);
                 break;
             case 4:
                 // The two corners after the first are the next two segments'
                 // starts; an arrowhead cut off by the end of the block is not
                 // drawn.
                 if (k + 2 < n)
-                    annot_draw_dim_triangle(doc, index, plane, pen, s.p1, c->terminators[k + 1].p1,
-                                            c->terminators[k + 2].p1, sink, view, owner);
+                    draw_triangle(to_view, pen, s.p1, c->terminators[k + 1].p1,
+                                  c->terminators[k + 2].p1, sink);
                 break;
             default:
                 break;
@@ -265,6 +312,7 @@ void annot_draw_dimension_texts(Document* doc, int index, DrawSink* sink, const 
     sink->ops->pen(sink, pen);
     const char* font = dim_font_name(doc, index, owner);
     const double width_factor = dim_text_width_ratio(doc, index, owner);
+    const ViewMapper to_view = mapper_of(*c, view);
     for (const DimensionTextItem& item : c->texts) {
         if (!item.present) continue;
         DrawTextSpec spec{};
@@ -283,7 +331,7 @@ void annot_draw_dimension_texts(Document* doc, int index, DrawSink* sink, const 
         spec.height = std::fabs(item.height);
         spec.width_factor = width_factor;
         double at[2];
-        plane_to_view(*c, view, item.anchor, at);
+        to_view.plane(item.anchor, at);
         sink->ops->text(sink, at[0], at[1], &spec);
     }
 }

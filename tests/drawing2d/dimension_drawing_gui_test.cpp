@@ -15,11 +15,13 @@
 #include "fake_view.h"
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
+#include "foundation/string_utils.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
 #include "model/part_table.h"
 #include "model/scales_images.h"
 #include "ogl2/camera_setup.h"
+#include "ogl2/plane_frame.h"
 #include "ogl2/view_projection.h"
 #include "plot/plot_sheets.h"
 #include "recording_sink.h"
@@ -335,6 +337,78 @@ TEST_F(DimensionElements, AnArrowheadTakesItsCornersFromTheNextTwoSegments) {
     for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(t[0].args[k], want[k], 1e-9) << k;
     // Kind 5 draws nothing of its own.
     EXPECT_TRUE(calls(5).empty());
+}
+
+// The blocks map their cache's points as the frame and view conversions
+// do, to the last bit: through a turned frame, in an orthographic and in a
+// perspective view, for lines, the thick line, dots, arrowheads and texts.
+TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConversions) {
+    DimensionDisplayCache& c = cache(n);
+    const Point3 p1{10, 20, 30}, p2{70, 35, 12}, p3{-15, 80, 44};
+    double scratch[24];
+    ogl2_plane_frame_from_triangle(&p1, &p2, &p3, scratch, &c.frame);
+    ASSERT_EQ(c.frame.axis_aligned, 0);
+    c.dimension_lines[0] = DimensionSegment{1, {1.25, 0, -3.5}, {40.75, 0, 7.125}, 0};
+    c.dimension_lines[1] = DimensionSegment{6, {2, 3.5, 1}, {9, -1.5, 4}, 0};
+    c.extension_lines[0] = DimensionSegment{1, {0.1, 0, 0.2}, {-5.3, 0, 12.9}, 0};
+    c.terminators[0] = DimensionSegment{2, {10, 0, 4}, {0, 0, 0}, 3.0};
+    c.terminators[3] = DimensionSegment{4, {0.5, 0, 0.25}, {0, 0, 0}, 0};
+    c.terminators[4] = DimensionSegment{5, {3.3, 0, 1.1}, {0, 0, 0}, 0};
+    c.terminators[5] = DimensionSegment{5, {3.7, 0, -0.9}, {0, 0, 0}, 0};
+    c.texts[0].present = 1;
+    c.texts[0].anchor[0] = 17.3;
+    c.texts[0].anchor[2] = -2.6;
+    string_copy_bounded(c.texts[0].text, "123.4", static_cast<int>(sizeof c.texts[0].text));
+
+    struct Case {
+        const char* name;
+        int kind;
+    };
+    for (const Case& k :
+         {Case{"orthographic", kViewOrthographic}, Case{"perspective", kViewPerspective}}) {
+        SCOPED_TRACE(k.name);
+        ViewTransform view = view_of(camera(5, 30.0, 45.0));
+        view.kind = k.kind;
+        // Far enough in front of the eye that every point is divided by its depth.
+        view.model_view.m[14] -= 1000.0;
+        auto want = [&](double x, double y, double z) {
+            double wx = 0, wy = 0, wz = 0;
+            ogl2_frame_point_to_world(x, y, z, &wx, &wy, &wz, &c.frame);
+            std::vector<double> v(2);
+            geom_project_point_to_view(&view, wx, wy, wz, &v[0], &v[1]);
+            return v;
+        };
+        rec.take();
+        annot_draw_dim_lines(doc(), n, rec.sink(), &view, 0);
+        annot_draw_dimension_extension_lines(doc(), n, rec.sink(), &view, 0);
+        annot_draw_dim_terminators(doc(), n, rec.sink(), &view, 0);
+        annot_draw_dimension_texts(doc(), n, rec.sink(), &view, 0);
+
+        std::vector<std::vector<double>> expected;
+        for (const DimensionSegment* s :
+             {&c.dimension_lines[0], &c.dimension_lines[1], &c.extension_lines[0]})
+            for (const double* p : {s->p1, s->p2})
+                expected.push_back(want(p[0], s->kind == 6 ? p[1] : 0.0, p[2]));
+        std::vector<std::vector<double>> got;
+        for (const SinkCall& call : *rec.calls)
+            if (call.slot == 5 || call.slot == 6) got.push_back({call.args[0], call.args[1]});
+        EXPECT_EQ(got, expected);
+
+        const std::vector<SinkCall> triangles = calls(7);
+        ASSERT_EQ(triangles.size(), 26u);
+        const std::vector<double> centre = want(10, 0, 4), rim = want(11.5, 0, 4);
+        EXPECT_EQ((std::vector<double>{triangles[0].args[0], triangles[0].args[1],
+                                       triangles[0].args[2], triangles[0].args[3]}),
+                  (std::vector<double>{centre[0], centre[1], rim[0], rim[1]}));
+        const std::vector<double> a = want(0.5, 0, 0.25), b = want(3.3, 0, 1.1),
+                                  d = want(3.7, 0, -0.9);
+        const std::vector<double> arrow(triangles[25].args.begin(), triangles[25].args.begin() + 6);
+        EXPECT_EQ(arrow, (std::vector<double>{a[0], a[1], b[0], b[1], d[0], d[1]}));
+
+        const std::vector<SinkCall> texts = calls(8);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ((std::vector<double>{texts[0].args[0], texts[0].args[1]}), want(17.3, 0, -2.6));
+    }
 }
 
 }  // namespace KV_FILE_ID
