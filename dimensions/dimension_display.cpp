@@ -245,9 +245,10 @@ int dim_text_axes(Document* doc, const DimensionKey& key, const ViewTransform* v
         *side = -1;
     }
     // A world direction seen in the view, from the line's first point.
+    double x0 = 0, y0 = 0;
+    geom_project_point_to_view(view, a.x, a.y, a.z, &x0, &y0);
     auto project = [&](const double v[3], double out[2]) {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        geom_project_point_to_view(view, a.x, a.y, a.z, &x0, &y0);
+        double x1 = 0, y1 = 0;
         geom_project_point_to_view(view, a.x + v[0], a.y + v[1], a.z + v[2], &x1, &y1);
         out[0] = x1 - x0;
         out[1] = y1 - y0;

@@ -95,6 +95,50 @@ void plane_of(const AnnotationPoint& p, double out[2]) {
     out[1] = p.v;
 }
 
+// The sizes an extension line is drawn with, read once for both lines.
+struct ExtensionSizes {
+    double terminator = 0.0;
+    double length1 = 0.0, length2 = 0.0;
+    int mode = 0;
+
+    static ExtensionSizes of(Document* doc, const DimensionKey& key) {
+        ExtensionSizes e;
+        e.terminator = dim_terminator_size_scaled(doc, key);
+        dim_extension_lengths_scaled(doc, key, &e.length1, &e.length2, &e.mode);
+        return e;
+    }
+};
+
+void extension_line(Document* doc, const DimensionKey& key, const ExtensionSizes& sizes, int which,
+                    const double d[2], const double m[2], DimensionSegment* out) {
+    const double s = sizes.terminator;
+    const int mode = sizes.mode;
+    const double g = which == 0 ? sizes.length1 : sizes.length2;
+    const int type = dim_type(doc, key.index, key.sheet);
+    const double dm[2] = {d[0] - m[0], d[1] - m[1]};
+    const double w = std::hypot(dm[0], dm[1]);
+    const double a = direction(m, d);
+
+    // The line always overshoots the dimension line by half a terminator.
+    double end[2];
+    step(d, a, s / 2.0, end);
+    double start[2] = {d[0], d[1]};
+    const bool fixed = mode == 0 || (mode == 3 && (type == 0 || type == 1));
+    if (fixed) {
+        start[0] = type == 1 ? m[0] : g;
+        start[1] = type == 1 ? g : m[1];
+    } else if (mode == 2 && g <= w) {
+        // A gap of g left at the measured point.
+        if (w > tol) start[0] = m[0] + dm[0] * (g / w), start[1] = m[1] + dm[1] * (g / w);
+    } else {
+        // A line of length g back from the dimension line, never past the
+        // measured point.
+        const double l = std::min(g, w);
+        if (l >= tol) start[0] = d[0] - dm[0] * (l / w), start[1] = d[1] - dm[1] * (l / w);
+    }
+    set_line(out, 1, start, end);
+}
+
 }  // namespace
 
 // ---- linear dimensions -------------------------------------------------------------------
@@ -182,8 +226,9 @@ void dim_build_linear_lines(Document* doc, const DimensionKey& key, const double
     dim_line_extend_to_text(doc, key, start, end, gap);
 
     if (extension_lines) {
-        dim_extension_line(doc, key, 0, b, m2, &cache->extension_lines[0]);
-        dim_extension_line(doc, key, 1, a, m1, &cache->extension_lines[1]);
+        const ExtensionSizes sizes = ExtensionSizes::of(doc, key);
+        extension_line(doc, key, sizes, 0, b, m2, &cache->extension_lines[0]);
+        extension_line(doc, key, sizes, 1, a, m1, &cache->extension_lines[1]);
     }
 }
 
@@ -321,34 +366,7 @@ void dim_line_extend_to_text(Document* doc, const DimensionKey& key, const doubl
 
 void dim_extension_line(Document* doc, const DimensionKey& key, int which, const double d[2],
                         const double m[2], DimensionSegment* out) {
-    const double s = dim_terminator_size_scaled(doc, key);
-    double g1 = 0, g2 = 0;
-    int mode = 0;
-    dim_extension_lengths_scaled(doc, key, &g1, &g2, &mode);
-    const double g = which == 0 ? g1 : g2;
-    const int type = dim_type(doc, key.index, key.sheet);
-    const double dm[2] = {d[0] - m[0], d[1] - m[1]};
-    const double w = std::hypot(dm[0], dm[1]);
-    const double a = direction(m, d);
-
-    // The line always overshoots the dimension line by half a terminator.
-    double end[2];
-    step(d, a, s / 2.0, end);
-    double start[2] = {d[0], d[1]};
-    const bool fixed = mode == 0 || (mode == 3 && (type == 0 || type == 1));
-    if (fixed) {
-        start[0] = type == 1 ? m[0] : g;
-        start[1] = type == 1 ? g : m[1];
-    } else if (mode == 2 && g <= w) {
-        // A gap of g left at the measured point.
-        if (w > tol) start[0] = m[0] + dm[0] * (g / w), start[1] = m[1] + dm[1] * (g / w);
-    } else {
-        // A line of length g back from the dimension line, never past the
-        // measured point.
-        const double l = std::min(g, w);
-        if (l >= tol) start[0] = d[0] - dm[0] * (l / w), start[1] = d[1] - dm[1] * (l / w);
-    }
-    set_line(out, 1, start, end);
+    extension_line(doc, key, ExtensionSizes::of(doc, key), which, d, m, out);
 }
 
 // ---- radial dimensions -------------------------------------------------------------------

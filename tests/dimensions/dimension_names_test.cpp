@@ -7,6 +7,8 @@
 
 #include "dimensions/dimension_names.h"
 #include "dimensions/dimension_accessors.h"
+#include "dimensions/dimension_geometry.h"
+#include "dimensions/dimension_text.h"
 #include "dimensions/dimension_table.h"
 #include "foundation/number_text.h"
 #include "model/drawing_units.h"
@@ -138,6 +140,34 @@ TEST_F(DimensionNames, PartsOfTheName) {
         EXPECT_STREQ(out, c.query_text);
         EXPECT_EQ(projfile_dimension_name_bang(d.d, dim, out), c.bang);
         EXPECT_STREQ(out, c.bang_text);
+    }
+}
+
+// The value text a name leaves: blank names (empty or only white space)
+// keep the value and its raised digits, a name shown with the value comes
+// before it, a name of its own replaces both.
+TEST_F(DimensionNames, ANameKeepsPrefixesOrReplacesTheValueText) {
+    struct Case {
+        const char* name;
+        int answer;
+        const char* text;
+        const char* raised;
+    } cases[] = {
+        {"", 0, "1250", "5"},
+        {" \t ", 0, "1250", "5"},
+        {"!Height", 0, "Height=1250", "5"},
+        {"!*Depth", 0, "Depth=1250", "5"},
+        {"Width", 1, "Width", ""},
+        {"  Side  ", 1, "Side", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dim_set_formula_text(d.d, dim, c.name, 0);
+        char text[kDimMainTextSize] = "1250";
+        char raised[kLengthDigitBytes] = "5";
+        EXPECT_EQ(dim_name_value_text(d.d, dim, 1.0, text, kDimMainTextSize, raised), c.answer);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_STREQ(raised, c.raised);
     }
 }
 
