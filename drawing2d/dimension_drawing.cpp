@@ -40,16 +40,7 @@ struct ViewMapper {
 
     void operator()(double x, double y, double z, double out[2]) const {
         double w[3];
-        if (frame->axis_aligned) {
-            const int a = frame->first_axis, b = frame->second_axis;
-            w[a - 1] = x;
-            w[6 - a - b - 1] = y;
-            w[b - 1] = z;
-        } else {
-            const double* t = frame->frame_to_world.m3;
-            for (int i = 1; i <= 3; ++i)
-                w[i - 1] = t[3 * i + 1] * x + t[3 * i + 2] * y + t[3 * i + 3] * z;
-        }
+        ogl2_plane_direction_to_world(*frame, x, y, z, w);
         const double wx = frame->origin.x + w[0], wy = frame->origin.y + w[1],
                      wz = frame->origin.z + w[2];
         const double* m = view->model_view.m;

@@ -189,21 +189,9 @@ void ogl2_plane_scratch_free() {
 
 void ogl2_plane_points_to_world(int count, double* out, const double* frame_points,
                                 const PlaneFrame* frame) {
-    for (int k = 0; k < count; ++k) {
-        const double x = frame_points[3 * k], y = frame_points[3 * k + 1],
-                     z = frame_points[3 * k + 2];
-        double* w = out + 3 * k;
-        if (frame->axis_aligned) {
-            const int a = frame->first_axis, b = frame->second_axis;
-            w[a - 1] = x;
-            w[6 - a - b - 1] = y;
-            w[b - 1] = z;
-        } else {
-            const TransformRecord* t = &frame->frame_to_world;
-            for (int i = 1; i <= 3; ++i)
-                w[i - 1] = m3(t, i, 1) * x + m3(t, i, 2) * y + m3(t, i, 3) * z;
-        }
-    }
+    for (int k = 0; k < count; ++k)
+        ogl2_plane_direction_to_world(*frame, frame_points[3 * k], frame_points[3 * k + 1],
+                                      frame_points[3 * k + 2], out + 3 * k);
 }
 
 void ogl2_plane_project_point(double x, double y, double z, double* u, double* v,

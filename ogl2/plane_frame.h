@@ -33,6 +33,21 @@ void ogl2_plane_scratch_free();
 
 // ---- conversions (u, v: plane coordinates; x, y, z: frame coordinates) ----------
 
+// One frame point into a world direction, without the origin. Inline: the
+// dimension drawing maps every point of a block through it.
+inline void ogl2_plane_direction_to_world(const PlaneFrame& frame, double x, double y, double z,
+                                          double w[3]) {
+    if (frame.axis_aligned) {
+        const int a = frame.first_axis, b = frame.second_axis;
+        w[a - 1] = x;
+        w[6 - a - b - 1] = y;
+        w[b - 1] = z;
+    } else {
+        const double* t = frame.frame_to_world.m3;
+        for (int i = 1; i <= 3; ++i)
+            w[i - 1] = t[3 * i + 1] * x + t[3 * i + 2] * y + t[3 * i + 3] * z;
+    }
+}
 // count frame points (0-based, three doubles each) into world directions,
 // without the origin.
 void ogl2_plane_points_to_world(int count, double* out, const double* frame_points,

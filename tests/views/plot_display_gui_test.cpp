@@ -65,6 +65,15 @@ protected:
         ASSERT_EQ(view_->Setup(), 0);
         settle();
     }
+    // Resizes the window and runs the event loop until its client area has
+    // the new width.
+    void resize_to(int width, int height) {
+        view_->resize(width, height);
+        QElapsedTimer t;
+        t.start();
+        while (view_->client_width() != width && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     // Runs the event loop until the window has painted what its showing
     // asked for and stays quiet.
     void settle() {
@@ -188,11 +197,7 @@ TEST_F(PlotDisplay, TheSheetIsRenderedOnlyWhenAskedFor) {
 
     // A new size renders the sheet again.
     const int renders = view_->sheet_renders();
-    view_->resize(300, 300);
-    QElapsedTimer t;
-    t.start();
-    while (view_->client_width() != 300 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    resize_to(300, 300);
     settle();
     EXPECT_GE(view_->sheet_renders(), renders + 1);
     EXPECT_EQ(view_->GetViewRect(kViewIndexPlot)->aspect, 1.0);
@@ -287,11 +292,7 @@ TEST_F(PlotDisplay, ARecomposeShowsTheLastRender) {
     ASSERT_EQ(paint(), 0);
     EXPECT_EQ(view_grab(view_.get()), second);
 
-    view_->resize(300, 300);
-    QElapsedTimer t;
-    t.start();
-    while (view_->client_width() != 300 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    resize_to(300, 300);
     settle();
     const QImage resized = view_grab(view_.get());
     ASSERT_EQ(resized.width(), 300);
