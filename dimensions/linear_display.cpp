@@ -45,8 +45,10 @@ double direction(const double from[2], const double to[2]) {
 
 // The point `length` along `angle` from p.
 void step(const double p[2], double angle, double length, double out[2]) {
-    out[0] = p[0] + length * math_cos_deg(angle);
-    out[1] = p[1] + length * math_sin_deg(angle);
+    double sine = 0.0, cosine = 0.0;
+    math_sincos_deg(angle, &sine, &cosine);
+    out[0] = p[0] + length * cosine;
+    out[1] = p[1] + length * sine;
 }
 
 // Unit vector from a to b; (0, 0) when they coincide.
@@ -244,7 +246,8 @@ double dim_line_terminators(Document* doc, const DimensionKey& key, const double
             const double turn = outward ? 180.0 : 0.0;
             arrow(c, 0, b, direction(b, a) + turn, s);
             arrow(c, 3, a, direction(a, b) + turn, s);
-            const double depth = s * math_cos_deg(10.0);
+            static const double wing_cos = math_cos_deg(10.0);
+            const double depth = s * wing_cos;
             if (!outward) return depth;
             double ub[2], ua[2], eb[2], ea[2];
             unit(a, b, ub);

@@ -30,6 +30,15 @@ double math_cos_deg(double angle) {
     return std::cos(a * math_deg_to_rad);
 }
 
+void math_sincos_deg(double angle, double* sine, double* cosine) {
+    const double a = math_normalize_angle_deg(angle);
+    const double r = a * math_deg_to_rad;
+    // One argument for both lets the compiler make them a single sincos.
+    const double s = std::sin(r), c = std::cos(r);
+    *sine = a < kAxisWindow || std::fabs(a - 180.0) < kAxisWindow ? 0.0 : s;
+    *cosine = std::fabs(a - 90.0) < kAxisWindow || std::fabs(a - 270.0) < kAxisWindow ? 0.0 : c;
+}
+
 double math_tan_deg(double angle) {
     const double r = std::fmod(angle, 180.0);
     if (std::fabs(r - 90.0) < geom_tolerance || std::fabs(r + 90.0) < geom_tolerance) return 1e17;

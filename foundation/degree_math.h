@@ -20,6 +20,8 @@ inline constexpr double math_rad_to_deg = 57.29577951308232;
 double math_sin_deg(double angle);
 // Cosine of an angle reduced to one turn; exactly 0 within 1e-8 of 90 and 270.
 double math_cos_deg(double angle);
+// Both of the above for one angle, reduced once: the same values bit for bit.
+void math_sincos_deg(double angle, double* sine, double* cosine);
 // Tangent; 1e17 (for both signs) when the angle modulo 180 lies within
 // geom_tolerance of +-90.
 double math_tan_deg(double angle);

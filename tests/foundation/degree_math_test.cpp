@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace KV_FILE_ID {
@@ -95,6 +96,30 @@ TEST(DegreeMathTest, AxisWindowIsNarrowerThanTheTolerance) {
     EXPECT_NE(math_sin_deg(180.0000001), 0.0);
     // Not-a-number passes through the reduction.
     EXPECT_TRUE(std::isnan(math_normalize_angle_deg(NAN)));
+}
+
+// The pair must equal the single functions bit for bit, at the axis
+// windows' edges, for angles out of one turn and for odd fractions alike.
+TEST(DegreeMathTest, SinCosPairMatchesTheSingleFunctions) {
+    const double angles[] = {0.0,          1e-9,       -1e-9,         90.0,  90.000000001,
+                             90.0000001,   180.0,      179.999999999, 270.0, -90.0,
+                             360.0,        450.0,      -725.25,       10.0,  -10.0,
+                             33.333333333, 1234.56789, 1e-300,        NAN,   -0.0};
+    for (double a : angles) {
+        double s = 1.0, c = 1.0;
+        math_sincos_deg(a, &s, &c);
+        const double want_s = math_sin_deg(a), want_c = math_cos_deg(a);
+        EXPECT_EQ(std::memcmp(&s, &want_s, sizeof s), 0) << "sin " << a;
+        EXPECT_EQ(std::memcmp(&c, &want_c, sizeof c), 0) << "cos " << a;
+    }
+    for (int k = -3600; k <= 3600; ++k) {
+        const double a = k * 0.37;
+        double s = 0.0, c = 0.0;
+        math_sincos_deg(a, &s, &c);
+        const double want_s = math_sin_deg(a), want_c = math_cos_deg(a);
+        ASSERT_EQ(std::memcmp(&s, &want_s, sizeof s), 0) << "sin " << a;
+        ASSERT_EQ(std::memcmp(&c, &want_c, sizeof c), 0) << "cos " << a;
+    }
 }
 
 TEST(DegreeMathTest, ExtendedGcd) {
