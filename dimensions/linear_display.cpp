@@ -43,12 +43,20 @@ double direction(const double from[2], const double to[2]) {
     return math_atan2_deg(to[0] - from[0], to[1] - from[1]);
 }
 
+// An angle's sine and cosine, worked out once for every step along it.
+struct Direction {
+    double sine = 0.0, cosine = 0.0;
+    explicit Direction(double angle) { math_sincos_deg(angle, &sine, &cosine); }
+    // The point `length` along the direction from p.
+    void step(const double p[2], double length, double out[2]) const {
+        out[0] = p[0] + length * cosine;
+        out[1] = p[1] + length * sine;
+    }
+};
+
 // The point `length` along `angle` from p.
 void step(const double p[2], double angle, double length, double out[2]) {
-    double sine = 0.0, cosine = 0.0;
-    math_sincos_deg(angle, &sine, &cosine);
-    out[0] = p[0] + length * cosine;
-    out[1] = p[1] + length * sine;
+    Direction(angle).step(p, length, out);
 }
 
 // Unit vector from a to b; (0, 0) when they coincide.
@@ -260,11 +268,13 @@ double dim_line_terminators(Document* doc, const DimensionKey& key, const double
         }
         case 2: {
             const double angle = terminator_angle - 45.0 * (side == 0 ? 1 : side);
+            // Both ticks lie along the same direction.
+            const Direction back(angle + 180.0), ahead(angle);
             const double* ends[2] = {a, b};
             for (int k = 0; k < 2; ++k) {
                 double p[2], q[2];
-                step(ends[k], angle + 180.0, s / 2.0, p);
-                step(ends[k], angle, s / 2.0, q);
+                back.step(ends[k], s / 2.0, p);
+                ahead.step(ends[k], s / 2.0, q);
                 set_line(&c->terminators[3 * k], 1, p, q);
             }
             // The line runs through the ticks.
