@@ -266,8 +266,16 @@ int dim_text_axes(Document* doc, const DimensionKey& key, const ViewTransform* v
                           n[0] * d[1] - n[1] * d[0]};
     double pc[2];
     project(nd, pc);
-    const double ld = std::hypot(pd[0], pd[1]), lc = std::hypot(pc[0], pc[1]);
-    const double lengths = view && view->kind == kViewOrthographic ? 1.0 : ld * lc;
+    // The projected lengths are worked out only where they are used: an
+    // orthographic view needs them for the text axes alone.
+    const bool orthographic = view && view->kind == kViewOrthographic;
+    double ld = 0.0, lc = 0.0;
+    auto measure = [&] {
+        ld = std::hypot(pd[0], pd[1]);
+        lc = std::hypot(pc[0], pc[1]);
+    };
+    if (!orthographic) measure();
+    const double lengths = orthographic ? 1.0 : ld * lc;
     const double cross = pc[1] * pd[0] - pd[1] * pc[0];
     if (lengths < tol || std::fabs(cross / lengths) < tol) return direction;
     if (cross > 0.0) {
@@ -277,7 +285,9 @@ int dim_text_axes(Document* doc, const DimensionKey& key, const ViewTransform* v
         *side = -*side;
     }
     const int plane = dim_plane(doc, key.index, key.sheet);
-    if (std::abs(plane) >= 4 && doc->settings.axo_masstext_3d && ld > tol && lc > tol) {
+    if (std::abs(plane) < 4 || !doc->settings.axo_masstext_3d) return direction;
+    if (orthographic) measure();
+    if (ld > tol && lc > tol) {
         cache->text_axes_valid = 1;
         cache->text_axis_x[0] = pd[0] / ld;
         cache->text_axis_x[1] = pd[1] / ld;

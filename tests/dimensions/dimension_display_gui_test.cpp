@@ -401,6 +401,36 @@ TEST_F(DimensionDisplay, AZeroLengthIsHiddenOnlyWhenTheDocumentSaysSo) {
     }
 }
 
+// Text axes seen in the view are kept only for a dimension in a plane of
+// its own (4 and above) when the document asks for 3D texts; they are unit
+// vectors, the second across the first.
+TEST_F(DimensionDisplay, TextAxesAreKeptForOwnPlanesWhenTextsAre3d) {
+    const struct Case {
+        int plane, texts_3d, view_type, want;
+    } cases[] = {{4, 1, 5, 1}, {4, 0, 5, 0}, {1, 1, 5, 0}, {4, 1, 1, 1}};
+    for (const Case& c : cases) {
+        doc()->settings.axo_masstext_3d = c.texts_3d;
+        int fp = 0;
+        part({{0, 0, 0}, {100, 0, 0}}, {}, &fp);
+        const int n = linear(1, c.plane, fp, fp + 1, -20.0);
+        const ViewTransform vt = view(c.view_type, 30.0, 45.0);
+        ASSERT_EQ(vt.kind, kViewOrthographic);
+        ASSERT_EQ(dim_build_display(doc(), DimensionKey{0, 0, n, 0}, &vt, 30.0, 45.0), 1);
+        const DimensionDisplayCache& k = cache(n);
+        EXPECT_EQ(k.text_axes_valid, c.want) << "plane " << c.plane << " 3d " << c.texts_3d;
+        if (!c.want) {
+            EXPECT_EQ(k.text_axis_x[0], 0.0);
+            EXPECT_EQ(k.text_axis_y[1], 0.0);
+            continue;
+        }
+        EXPECT_NEAR(std::hypot(k.text_axis_x[0], k.text_axis_x[1]), 1.0, 1e-12);
+        EXPECT_NEAR(std::hypot(k.text_axis_y[0], k.text_axis_y[1]), 1.0, 1e-12);
+        EXPECT_GT(
+            std::fabs(k.text_axis_x[0] * k.text_axis_y[1] - k.text_axis_x[1] * k.text_axis_y[0]),
+            1e-3);
+    }
+}
+
 TEST_F(DimensionDisplay, ArrowsStandInsideWhenTheTextLeavesRoom) {
     const struct Case {
         double length, size;
