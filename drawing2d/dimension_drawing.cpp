@@ -16,6 +16,7 @@
 #include "foundation/geometry.h"
 #include "foundation/grow_array.h"
 #include "ogl2/view_projection.h"
+#include "ogl2/view_transform.h"
 #include "model/dimension_key.h"
 #include "model/document.h"
 #include "model/layers.h"
@@ -30,10 +31,10 @@ constexpr double tol = geom_tolerance;
 constexpr int kArcPieces = 144;
 constexpr int kHighlightPen = 37;
 
-// Frame points of one cache into view coordinates. The same steps, in the
-// same order, as ogl2_frame_point_to_world followed by
-// geom_project_point_to_view, so the same values; kept here so a block's
-// points are mapped without two calls and a lookup of the cache each.
+// Frame points of one cache into view coordinates: ogl2_frame_point_to_world
+// followed by geom_project_point_to_view, through the inline steps of both,
+// so that a block's points are mapped without calls and a lookup of the
+// cache each.
 struct ViewMapper {
     const PlaneFrame* frame;
     const ViewTransform* view;
@@ -41,20 +42,11 @@ struct ViewMapper {
     void operator()(double x, double y, double z, double out[2]) const {
         double w[3];
         ogl2_plane_direction_to_world(*frame, x, y, z, w);
-        const double wx = frame->origin.x + w[0], wy = frame->origin.y + w[1],
-                     wz = frame->origin.z + w[2];
-        const double* m = view->model_view.m;
-        double vx = m[0] * wx + m[4] * wy + m[8] * wz + m[12];
-        double vy = m[1] * wx + m[5] * wy + m[9] * wz + m[13];
-        if (view->kind != kViewOrthographic) {
-            const double depth = -(m[2] * wx + m[6] * wy + m[10] * wz + m[14]);
-            if (depth > tol) {
-                vx /= depth;
-                vy /= depth;
-            }
-        }
-        out[0] = vx;
-        out[1] = vy;
+        const Point3 p{frame->origin.x + w[0], frame->origin.y + w[1], frame->origin.z + w[2]};
+        Point3 v;
+        ogl2_camera_project_point(view, &v, &p);
+        out[0] = v.x;
+        out[1] = v.y;
     }
     // A plane point (u, 0, v).
     void plane(const double p[3], double out[2]) const { (*this)(p[0], 0.0, p[2], out); }

@@ -271,18 +271,6 @@ void ogl2_camera_combined_matrix(ViewTransform* vt) {
 
 // ---- queries ----------------------------------------------------------------------------
 
-void ogl2_camera_project_point(const ViewTransform* vt, Point3* out, const Point3* p) {
-    const double* m = vt->model_view.m;
-    double x = m[0] * p->x + m[4] * p->y + m[8] * p->z + m[12];
-    double y = m[1] * p->x + m[5] * p->y + m[9] * p->z + m[13];
-    const double depth = -(m[2] * p->x + m[6] * p->y + m[10] * p->z + m[14]);
-    if (vt->kind != kViewOrthographic && depth > tol) {
-        x /= depth;
-        y /= depth;
-    }
-    *out = {x, y, depth};
-}
-
 void ogl2_camera_normalised_point(const ViewTransform* vt, double* u, double* v, double x,
                                   double y) {
     *u = (x - vt->x0) / (vt->x1 - vt->x0);

@@ -7,6 +7,7 @@
 // No GL header here: loading into GL comes with the renderer's GL half.
 #pragma once
 
+#include "foundation/degree_math.h"
 #include "foundation/renderer_records.h"
 #include "foundation/services_used.h"
 #include "foundation/vec_matrix.h"
@@ -72,8 +73,18 @@ void ogl2_camera_combined_matrix(ViewTransform* vt);
 // ---- queries ----------------------------------------------------------------------------
 
 // Eye x, y (divided by the depth for perspective kinds when it exceeds the
-// tolerance) and the depth of p.
-void ogl2_camera_project_point(const ViewTransform* vt, Point3* out, const Point3* p);
+// tolerance) and the depth of p. Inline: drawings map every point through it.
+inline void ogl2_camera_project_point(const ViewTransform* vt, Point3* out, const Point3* p) {
+    const double* m = vt->model_view.m;
+    double x = m[0] * p->x + m[4] * p->y + m[8] * p->z + m[12];
+    double y = m[1] * p->x + m[5] * p->y + m[9] * p->z + m[13];
+    const double depth = -(m[2] * p->x + m[6] * p->y + m[10] * p->z + m[14]);
+    if (vt->kind != kViewOrthographic && depth > geom_tolerance) {
+        x /= depth;
+        y /= depth;
+    }
+    *out = {x, y, depth};
+}
 // The pick ray through the window point (x, y): origin and unit direction.
 void ogl2_camera_pick_ray(const ViewTransform* vt, Point3* origin, Point3* direction, double x,
                           double y);
