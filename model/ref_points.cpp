@@ -126,16 +126,19 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* t) {
 
 int doc_refpts_alloc_pool(int n, RefPointTable* t) {
     if (!has_table(t) || n < 0 || t->pool) return -1;
-    // Three regions, one per kind of array, each item's arrays in item
-    // order: a reader fills one kind at a time, and walks a region of it
-    // alone instead of every item's three arrays.
-    std::size_t doubles = 0, ints = 0;
+    // Three regions, one per kind of array, each holding the items' points
+    // back to back in item order: a reader fills a whole region with one
+    // read of its column. An item's array starts where its point 1 lands
+    // after the previous item's last point, so that the positions before
+    // point 1 (never used) fall on the previous item's points instead of on
+    // padding: the block holds the points and the four leading words only.
+    std::size_t points = 0;
     for (int item = 1; item <= n; ++item) {
         if (t->counts[item] < 1 || t->coords[item]) continue;
-        doubles += coord_doubles(t->counts[item]);
-        ints += int_entries(t->counts[item]);
+        points += static_cast<std::size_t>(t->counts[item]);
     }
-    if (doubles == 0) return 0;
+    if (points == 0) return 0;
+    const std::size_t doubles = 3 * points + 4, ints = points + 1;
     const std::size_t bytes = doubles * sizeof(double) + 2 * ints * sizeof(int);
     // Zero-filled like the blocks of doc_refpts_alloc_item, without clearing
     // a large pool byte by byte (pages the system hands out are zero).
@@ -152,9 +155,9 @@ int doc_refpts_alloc_pool(int n, RefPointTable* t) {
         t->coords[item] = coords;
         t->types[item] = types;
         t->ids[item] = ids;
-        coords += coord_doubles(count);
-        types += int_entries(count);
-        ids += int_entries(count);
+        coords += 3 * static_cast<std::size_t>(count);
+        types += count;
+        ids += count;
     }
     return 0;
 }
@@ -179,9 +182,11 @@ int doc_refpts_resize_item(int item, int n, RefPointTable* t) {
             t->ids[item] = ids;
             return -1;
         }
-        std::memcpy(t->coords[item], coords, coord_doubles(keep) * sizeof(double));
-        std::memcpy(t->types[item], types, int_entries(keep) * sizeof(int));
-        std::memcpy(t->ids[item], ids, int_entries(keep) * sizeof(int));
+        // Only the item's own points: the pool holds no slack behind them.
+        std::memcpy(t->coords[item] + 4, coords + 4,
+                    3 * static_cast<std::size_t>(keep) * sizeof(double));
+        std::memcpy(t->types[item] + 1, types + 1, static_cast<std::size_t>(keep) * sizeof(int));
+        std::memcpy(t->ids[item] + 1, ids + 1, static_cast<std::size_t>(keep) * sizeof(int));
         return 0;
     }
     if (!resize(t->coords[item], coord_doubles(n)) || !resize(t->types[item], int_entries(n)) ||

@@ -4,10 +4,11 @@
 // points are marked points an item carries beside its geometry; the views
 // draw them, picking, snapping and dimensions refer to them. Point j of an
 // item lies at the doubles 3j+1..3j+3 of its coordinate array (world
-// coordinates); an item's arrays have room for its count plus slack and grow
-// one point at a time. Items are trusted to lie within the table's room (the
-// owner's capacity); the part wrappers check it. Prefixes doc_refpts_,
-// doc_own_coos_, doc_part_. UI thread only.
+// coordinates); an item's own arrays have room for its count plus slack
+// (items in a pool for their count only) and grow one point at a time.
+// Items are trusted to lie within the table's room (the owner's capacity);
+// the part wrappers check it. Prefixes doc_refpts_, doc_own_coos_,
+// doc_part_. UI thread only.
 #pragma once
 
 #include "model/document.h"
@@ -21,10 +22,15 @@ int doc_refpts_resize_table(int n, RefPointTable* table, int from);
 // Fresh zeroed arrays for n points (coordinates of n + 3 points, types and
 // ids n + 1 entries); the count is not set. 0 or -1.
 int doc_refpts_alloc_item(int item, int n, RefPointTable* table);
-// Zeroed arrays, as doc_refpts_alloc_item makes them, for every item 1..n
-// whose count is above 0 and that has no arrays yet, all in one block: the
-// table's pool (a table has at most one). 0 (also when no item needs
-// arrays), or -1 with nothing changed (no memory, or the table has a pool).
+// Zeroed arrays for every item 1..n whose count is above 0 and that has no
+// arrays yet, all in one block: the table's pool (a table has at most one).
+// The items' points lie back to back in item order: point 1 of an item
+// follows the last point of the item before it (no slack behind a count;
+// the positions before point 1 may be the previous item's), so the
+// coordinates of all these items are one run of 3 doubles a point from the
+// first item's double 4, their types and ids runs from its entry 1. 0 (also
+// when no item needs arrays), or -1 with nothing changed (no memory, or the
+// table has a pool).
 int doc_refpts_alloc_pool(int n, RefPointTable* table);
 // Reallocates the item's arrays for n points; points added beyond the count
 // are zeroed; the count stays. An item in the pool moves into arrays of its

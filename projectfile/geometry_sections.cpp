@@ -187,47 +187,6 @@ int from_pen_char(unsigned char c) {
     return c < 'A' ? c - 48 : c - 55;
 }
 
-// Spreads a column that runs over the reference points of parts 1..M in
-// order, `per_point` values each, into each part's own block, where the part's
-// first value sits at index `lead`: one copy per part (and per run boundary)
-// in place of a step per value. The values read must be exactly those the
-// counts call for.
-template <class T>
-class Spreader {
-public:
-    Spreader(T* const* blocks, const int* counts, int M, int per_point, int lead)
-        : blocks_(blocks), counts_(counts), M_(M), per_point_(per_point), lead_(lead) {
-        next_part();
-    }
-    // The next k values of the column.
-    void take(const T* v, int64_t k) {
-        while (k > 0 && p_ <= M_) {
-            const int64_t n = std::min(left_, k);
-            std::memcpy(blocks_[p_] + lead_ + done_, v, static_cast<size_t>(n) * sizeof(T));
-            v += n;
-            k -= n;
-            done_ += n;
-            left_ -= n;
-            if (left_ == 0) next_part();
-        }
-    }
-
-private:
-    // The first part after the current one that has points (past M after the
-    // last).
-    void next_part() {
-        do ++p_;
-        while (p_ <= M_ && counts_[p_] < 1);
-        left_ = p_ <= M_ ? int64_t{per_point_} * counts_[p_] : 0;
-        done_ = 0;
-    }
-    T* const* blocks_;
-    const int* counts_;
-    int M_, per_point_, lead_;
-    int p_ = 0;
-    int64_t left_ = 0, done_ = 0;
-};
-
 // ---- reference checks after reading ----------------------------------------------
 
 // Positive entries of the faces' point list are point numbers.
@@ -619,27 +578,31 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     }
 
     if (current) {
-        // The three columns run over the points of parts 1..M in order; each
-        // is spread into the parts' own blocks as it is read, a part's values
-        // at a time.
-        Spreader<double> coords{t.coords, t.counts, M, 3, 4};
-        if (read_in_runs<double>(stream, 3 * RP, PROJFILE_DOUBLE, kTagPartRefpunkteKoos, r,
-                                 [&](int64_t, const double* v, int64_t k) { coords.take(v, k); }) !=
-            0)
+        // The pool holds the points of parts 1..M back to back, as the three
+        // columns run over them: each column is read straight into its run.
+        int first = 1;
+        while (t.counts[first] < 1) ++first;
+        if (projfile_read_section(stream, t.coords[first] + 4, 0, 3 * RP - 1, PROJFILE_DOUBLE,
+                                  kTagPartRefpunkteKoos, r) != 0)
             return KV_FAIL;
-        for (const int tag : {kTagPartRefpunkteTyp, kTagPartRefpunktePid}) {
-            const bool ids = tag == kTagPartRefpunktePid;
-            Spreader<int> column{ids ? t.ids : t.types, t.counts, M, 1, 1};
-            // Either column may be missing: its values stay 0.
-            read_in_runs<int32_t>(stream, RP, PROJFILE_INT32, tag, r,
-                                  [&](int64_t, const int32_t* v, int64_t k) {
-                                      column.take(v, k);
-                                      if (!ids) return;
-                                      uint32_t top = highest;
-                                      for (int64_t i = 0; i < k; ++i)
-                                          top = std::max(top, static_cast<uint32_t>(v[i]));
-                                      highest = top;
-                                  });
+        // Either of the other columns may be missing: its values stay 0.
+        int* const types = t.types[first] + 1;
+        if (projfile_read_section(stream, types, 0, RP - 1, PROJFILE_INT32, kTagPartRefpunkteTyp,
+                                  r) != 0)
+            std::fill(types, types + RP, 0);
+        int* const ids = t.ids[first] + 1;
+        const bool ids_read =
+            projfile_seek_section(stream, kTagPartRefpunktePid, r) == 0 &&
+            read_sliced(stream, ids, 0, RP - 1, PROJFILE_INT32, kTagPartRefpunktePid, r,
+                        [&highest](const int32_t* v, int64_t k) {
+                            uint32_t top = highest;
+                            for (int64_t i = 0; i < k; ++i)
+                                top = std::max(top, static_cast<uint32_t>(v[i]));
+                            highest = top;
+                        }) == 0;
+        if (!ids_read) {
+            std::fill(ids, ids + RP, 0);
+            highest = 0;
         }
         r->error = ProjfileError{};
         known_highest(highest);

@@ -114,10 +114,18 @@ TEST_F(RefPoints, PooledItemsAreFreedWithTheirPoolOnly) {
     EXPECT_EQ(t.ids[4], own_ids);
     EXPECT_EQ(t.coords[2], nullptr);
     for (int item : {1, 3}) {
-        for (int j = 1; j <= t.counts[item] + 1; ++j)
+        for (int j = 1; j <= t.counts[item]; ++j)
             for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.coords[item][3 * j + k], 0.0);
         for (int j = 0; j <= t.counts[item]; ++j) EXPECT_EQ(t.types[item][j] + t.ids[item][j], 0);
     }
+    // The pooled items' points lie back to back: item 3's point 1 follows
+    // item 1's last, and writing one item's points leaves the other's alone.
+    EXPECT_EQ(t.coords[3] + 4, t.coords[1] + 4 + 3 * 2);
+    EXPECT_EQ(t.ids[3] + 1, t.ids[1] + 1 + 2);
+    for (int k = 1; k <= 3; ++k) t.coords[1][3 * 2 + k] = -1.0;
+    t.types[1][2] = 4;
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.coords[3][3 + k], 0.0);
+    EXPECT_EQ(t.types[3][1], 0);
     t.coords[1][3 * 2 + 1] = 5.0;
     t.ids[1][2] = 17;
     EXPECT_EQ(doc_refpts_alloc_pool(4, &t), -1) << "a second pool";
@@ -125,7 +133,11 @@ TEST_F(RefPoints, PooledItemsAreFreedWithTheirPoolOnly) {
     ASSERT_EQ(doc_refpts_resize_item(1, 4, &t), 0);
     EXPECT_EQ(t.coords[1][3 * 2 + 1], 5.0);
     EXPECT_EQ(t.ids[1][2], 17);
+    // Only the item's own points come along: the new ones are zero, not
+    // the pooled neighbour's.
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.coords[1][3 * 3 + k], 0.0);
     EXPECT_EQ(t.coords[1][3 * 4 + 3], 0.0);
+    EXPECT_EQ(t.ids[1][3], 0);
     doc_refpts_free_item(3, &t);
     EXPECT_EQ(t.coords[3], nullptr);
 

@@ -28,6 +28,7 @@
 #include "model/part_table.h"
 #include "model/persistent_ids.h"
 #include "model/pens.h"
+#include "model/ref_points.h"
 #include "model/scales_images.h"
 #include "model/services_used.h"
 #include "platform/message_box.h"
@@ -466,6 +467,59 @@ TEST_F(ProjectFile, OldReferencePointsGiveFourPointsNumberedOverAllParts) {
                 EXPECT_EQ(doc->part_refpts.coords[p][3 * j + 1 + k],
                           blocks[12 * (p - 1) + 3 * (j - 1) + k]);
         }
+    }
+}
+
+// The current form's three columns run over the parts' points in order: each
+// part gets its own points (a part without any takes none), and a type or
+// id column left out reads as zeros.
+TEST_F(ProjectFile, CurrentReferencePointsLandInTheirPartsAndMissingColumnsReadAsZero) {
+    const int counts[] = {2, 0, 3};
+    std::vector<double> koos(15);
+    for (size_t i = 0; i < koos.size(); ++i) koos[i] = 0.5 + static_cast<double>(i);
+    const std::vector<int32_t> types = {7, 8, 9, 10, 11}, ids = {40, 41, 90, 42, 43};
+    struct Case {
+        const char* name;
+        bool with_types, with_ids;
+    } cases[] = {{"all columns", true, true},
+                 {"no types", false, true},
+                 {"no ids", true, false},
+                 {"coordinates only", false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ContainerBuilder c;
+        c.standard_header()
+            .section<int32_t>("INFO", 4, info_block(0, 0, 0, 0, 3))
+            .section<int32_t>("MAKROS", 4,
+                              {1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0})
+            .section<int32_t>("REF_PUNKTE1", 4, {counts[0], counts[1], counts[2]})
+            .section<double>("PART_REFPUNKTE_KOOS", 7, koos);
+        if (k.with_types) c.section<int32_t>("PART_REFPUNKTE_TYP", 4, types);
+        if (k.with_ids) c.section<int32_t>("PART_REFPUNKTE_PID", 4, ids);
+        Doc doc;
+        Reader r;
+        ASSERT_EQ(read_bytes(c.bytes(), doc.d, r), 0);
+        const RefPointTable& t = doc->part_refpts;
+        EXPECT_EQ(t.coords[2], nullptr);
+        int at = 0;
+        for (int p = 1; p <= 3; ++p) {
+            ASSERT_EQ(doc_part_ref_point_count(*doc.d, p), counts[p - 1]);
+            for (int j = 1; j <= counts[p - 1]; ++j, ++at) {
+                for (int k3 = 0; k3 < 3; ++k3)
+                    EXPECT_EQ(t.coords[p][3 * j + 1 + k3], koos[3 * static_cast<size_t>(at) + k3]);
+                EXPECT_EQ(t.types[p][j], k.with_types ? types[static_cast<size_t>(at)] : 0);
+                EXPECT_EQ(t.ids[p][j], k.with_ids ? ids[static_cast<size_t>(at)] : 0);
+            }
+        }
+        EXPECT_TRUE(r->geometry.ref_point_ids_known);
+        EXPECT_EQ(r->geometry.ref_point_id_max, k.with_ids ? 90u : 0u);
+        // A part that grows leaves the pool with its own points, and the
+        // parts beside it keep theirs.
+        ASSERT_GE(doc_part_add_ref_point(doc.d, 1, -1, -2, -3, 0), 3);
+        EXPECT_EQ(t.coords[1][3 * 2 + 1], koos[3]);
+        EXPECT_EQ(t.coords[1][3 * 3 + 3], -3.0);
+        EXPECT_EQ(t.coords[3][3 * 1 + 1], koos[6]);
+        EXPECT_EQ(t.types[3][1], k.with_types ? types[2] : 0);
     }
 }
 
