@@ -1,6 +1,7 @@
 // Reference points and own coordinate systems. See ref_points.h.
 #include "model/ref_points.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +125,9 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* t) {
     return 0;
 }
 
-int doc_refpts_alloc_pool(int n, RefPointTable* t) {
+namespace {
+
+int alloc_pool(int n, RefPointTable* t, bool zeroed) {
     if (!has_table(t) || n < 0 || t->pool) return -1;
     // Three regions, one per kind of array, each holding the items' points
     // back to back in item order: a reader fills a whole region with one
@@ -141,14 +144,20 @@ int doc_refpts_alloc_pool(int n, RefPointTable* t) {
     const std::size_t doubles = 3 * points + 4, ints = points + 1;
     const std::size_t bytes = doubles * sizeof(double) + 2 * ints * sizeof(int);
     // Zero-filled like the blocks of doc_refpts_alloc_item, without clearing
-    // a large pool byte by byte (pages the system hands out are zero).
-    auto* pool = static_cast<unsigned char*>(block_zeroed(bytes, 1));
+    // a large pool byte by byte (pages the system hands out are zero); for a
+    // reader that writes every point, only the words before the first point.
+    auto* pool = static_cast<unsigned char*>(zeroed ? block_zeroed(bytes, 1)
+                                                    : block_realloc(nullptr, bytes));
     if (!pool) return -1;
     t->pool = pool;
     t->pool_bytes = bytes;
     auto* coords = reinterpret_cast<double*>(pool);
     auto* types = reinterpret_cast<int*>(pool + doubles * sizeof(double));
     int* ids = types + ints;
+    if (!zeroed) {
+        std::fill(coords, coords + 4, 0.0);
+        types[0] = ids[0] = 0;
+    }
     for (int item = 1; item <= n; ++item) {
         const int count = t->counts[item];
         if (count < 1 || t->coords[item]) continue;
@@ -160,6 +169,16 @@ int doc_refpts_alloc_pool(int n, RefPointTable* t) {
         ids += count;
     }
     return 0;
+}
+
+}  // namespace
+
+int doc_refpts_alloc_pool(int n, RefPointTable* t) {
+    return alloc_pool(n, t, true);
+}
+
+int doc_refpts_alloc_pool_for_reading(int n, RefPointTable* t) {
+    return alloc_pool(n, t, false);
 }
 
 int doc_refpts_resize_item(int item, int n, RefPointTable* t) {

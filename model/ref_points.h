@@ -32,6 +32,10 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* table);
 // when no item needs arrays), or -1 with nothing changed (no memory, or the
 // table has a pool).
 int doc_refpts_alloc_pool(int n, RefPointTable* table);
+// The same pool for a reader that writes every point's coordinates, type
+// and id: those are left unwritten (a read fills them once instead of after
+// a clearing), only the words before the first item's point 1 are zeroed.
+int doc_refpts_alloc_pool_for_reading(int n, RefPointTable* table);
 // Reallocates the item's arrays for n points; points added beyond the count
 // are zeroed; the count stays. An item in the pool moves into arrays of its
 // own. 0 or -1 (the old arrays stay).

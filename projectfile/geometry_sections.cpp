@@ -560,8 +560,10 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     }
     // Every part's arrays in the table's own item layout, all in one block:
     // one allocation per read in place of three per part, and a load hands
-    // the block on with the table.
-    if (doc_refpts_alloc_pool(M, &t) < 0) {
+    // the block on with the table. The current form's columns write every
+    // point, so its pool is not cleared first (that would write each page of
+    // it twice); whatever a column leaves out is cleared below.
+    if ((current ? doc_refpts_alloc_pool_for_reading(M, &t) : doc_refpts_alloc_pool(M, &t)) < 0) {
         for (int p = 1; p <= M; ++p) t.counts[p] = 0;
         out_of_memory(r, kTagRefPunkte1);
         return KV_FAIL;
@@ -582,9 +584,12 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         // columns run over them: each column is read straight into its run.
         int first = 1;
         while (t.counts[first] < 1) ++first;
-        if (projfile_read_section(stream, t.coords[first] + 4, 0, 3 * RP - 1, PROJFILE_DOUBLE,
-                                  kTagPartRefpunkteKoos, r) != 0)
+        double* const coords = t.coords[first] + 4;
+        if (projfile_read_section(stream, coords, 0, 3 * RP - 1, PROJFILE_DOUBLE,
+                                  kTagPartRefpunkteKoos, r) != 0) {
+            std::fill(coords, coords + 3 * RP, 0.0);
             return KV_FAIL;
+        }
         // Either of the other columns may be missing: its values stay 0.
         int* const types = t.types[first] + 1;
         if (projfile_read_section(stream, types, 0, RP - 1, PROJFILE_INT32, kTagPartRefpunkteTyp,
