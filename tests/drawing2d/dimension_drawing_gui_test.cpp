@@ -195,6 +195,84 @@ TEST_F(DimensionDrawing, AChangedDrawingScaleRebuildsEveryCachePanningNone) {
     EXPECT_EQ(cache(a).built_scale, 20.0);
 }
 
+// Every kind of dimension, with each kind of end mark, drawn twice: the
+// first draw builds the caches, the second only reads them. The sink must
+// receive the same calls with the same numbers both times.
+TEST_F(DimensionDrawing, ADrawFromValidCachesRepeatsTheDrawThatBuiltThemExactly) {
+    const int fp = doc()->points.count + 1;
+    for (const Point3& p :
+         {Point3{0, 0, 0}, Point3{600, 0, 0}, Point3{0, 300, 0}, Point3{600, 300, 0},
+          Point3{900, 0, 0}, Point3{800, 100, 0}, Point3{700, 0, 0}})
+        doc_add_point_xyz(doc(), 0, p.x, p.y, p.z);
+    const int fe = doc()->edges.count + 1;
+    doc_add_edge_simple(doc(), 0, fp, fp + 1, 0, 0);
+    doc_add_edge_simple(doc(), 0, fp, fp + 2, 0, 0);
+    doc_add_part_with_entry(doc(), 1, 1, fp, doc()->points.count, 1, 0, fe, fe + 1);
+    auto styled = [&](int type) {
+        const int n = dim_add(doc());
+        dim_set_type(doc(), n, type, 0);
+        dim_set_plane(doc(), n, 1, 0);
+        dim_set_font_name(doc(), n, "Arial", 0);
+        dim_set_text_height(doc(), n, 3.5, 0);
+        dim_set_terminator_size(doc(), n, 2.5, 0);
+        dim_set_text_ratio(doc(), n, 0.5, 0);
+        dim_set_decimals(doc(), n, 1, 0);
+        dim_set_extension_lengths(doc(), n, 5.0, 5.0, 1, 0);
+        dim_set_layer(doc(), n, 1, 0);
+        return n;
+    };
+    for (int type : {0, 1, 2})
+        for (int terminator : {1, 2, 3}) {
+            const int n = styled(type);
+            const DimensionRef r1{1, fp, 0, 0, 0}, r2{1, fp + 3, 0, 0, 0};
+            dim_set_refs(doc(), n, &r1, &r2, 0);
+            if (type == 2) dim_set_ref3(doc(), n, &r1, &r2, 0);
+            dim_set_line_distance(doc(), n, terminator == 2 ? 40.0 : -30.0, 0);
+            dim_set_terminator_kind(doc(), n, terminator, 0);
+        }
+    for (int variant : {0, 2}) {
+        const int n = styled(4);
+        dim_set_radial_points(doc(), n, fp + 4, fp + 5, fp + 6, 0);
+        dim_set_arc_variant(doc(), n, variant, 0);
+        dim_set_arc_factor(doc(), n, 1.5, 0);
+        dim_set_arc_end_mode(doc(), n, 1, 0);
+        dim_set_terminator_kind(doc(), n, variant == 0 ? 3 : 1, 0);
+    }
+    const int angle = styled(3);
+    dim_set_angle_refs(doc(), angle, fe, fe + 1, 0);
+    dim_set_arc_radius(doc(), angle, 100.0, 0);
+    dim_set_terminator_kind(doc(), angle, 1, 0);
+
+    // The top view, and an axonometric view that sees its dimensions at a slant.
+    for (const ViewCamera& c : {camera(1), camera(5, 30.0, 45.0)}) {
+        SCOPED_TRACE(c.type);
+        for (int n = 1; n <= dim_count(doc(), -1); ++n) {
+            dim_set_plane(doc(), n, c.type, 0);
+            dim_reset_display(doc(), n, 0);
+        }
+        rec.take();
+        draw(c);
+        const std::vector<SinkCall> built = *rec.calls;
+        rec.take();
+        draw(c);
+        const std::vector<SinkCall>& read = *rec.calls;
+        ASSERT_EQ(read.size(), built.size());
+        for (size_t k = 0; k < read.size(); ++k) {
+            SCOPED_TRACE(built[k].line);
+            EXPECT_EQ(read[k].slot, built[k].slot);
+            EXPECT_EQ(read[k].args, built[k].args);
+            EXPECT_EQ(read[k].text, built[k].text);
+            EXPECT_EQ(read[k].font, built[k].font);
+        }
+        // The fixture draws what it is meant to: dots, arrowheads, arcs, texts.
+        auto count = [&](const char* prefix) { return rec.matching(prefix).size(); };
+        EXPECT_GT(count("triangle"), 25u * 6);
+        EXPECT_GT(count("move"), 144u);
+        EXPECT_GE(count("text"), 12u);
+        for (int n = 1; n <= dim_count(doc(), -1); ++n) EXPECT_EQ(cache(n).drawable, 1) << n;
+    }
+}
+
 // ---- pens ------------------------------------------------------------------------------------
 
 TEST_F(DimensionDrawing, EachBlockTakesItsOwnPenAndAPickedDimensionTheHighlightPen) {
@@ -400,6 +478,18 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
         EXPECT_EQ((std::vector<double>{triangles[0].args[0], triangles[0].args[1],
                                        triangles[0].args[2], triangles[0].args[3]}),
                   (std::vector<double>{centre[0], centre[1], rim[0], rim[1]}));
+        // Every rim point of the dot, at steps of 15 degrees.
+        for (int k = 1; k < 25; ++k) {
+            SCOPED_TRACE(k);
+            auto rim_at = [&](int step) {
+                const double a = 15.0 * step;
+                return want(10 + 1.5 * math_cos_deg(a), 0, 4 + 1.5 * math_sin_deg(a));
+            };
+            const std::vector<double> p = rim_at(k - 1), q = rim_at(k);
+            EXPECT_EQ(
+                (std::vector<double>(triangles[k].args.begin(), triangles[k].args.begin() + 6)),
+                (std::vector<double>{centre[0], centre[1], p[0], p[1], q[0], q[1]}));
+        }
         const std::vector<double> a = want(0.5, 0, 0.25), b = want(3.3, 0, 1.1),
                                   d = want(3.7, 0, -0.9);
         const std::vector<double> arrow(triangles[25].args.begin(), triangles[25].args.begin() + 6);
