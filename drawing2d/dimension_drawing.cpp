@@ -50,7 +50,61 @@ struct ViewMapper {
     }
     // A plane point (u, 0, v).
     void plane(const double p[3], double out[2]) const { (*this)(p[0], 0.0, p[2], out); }
+    // The plane points (u[j], 0, v[j]) of a run of at most kPointRun into
+    // view x[j], y[j].
+    void plane_run(int n, const double* u, const double* v, double* x, double* y) const;
 };
+
+// Points mapped in one run: all of a disc's or of most of an arc's.
+constexpr int kPointRun = 32;
+
+// The same steps in the same order as operator(), so the same values, but
+// over arrays with the frame and view read once: in an orthographic view
+// the compiler maps two points per instruction. A perspective view, which
+// divides by the depth only where it exceeds the tolerance, maps point by
+// point.
+void ViewMapper::plane_run(int n, const double* u, const double* v, double* x, double* y) const {
+    if (view->kind != kViewOrthographic) {
+        for (int j = 0; j < n; ++j) {
+            double out[2];
+            (*this)(u[j], 0.0, v[j], out);
+            x[j] = out[0];
+            y[j] = out[1];
+        }
+        return;
+    }
+    const double* m = view->model_view.m;
+    const double m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9], m12 = m[12],
+                 m13 = m[13];
+    const double o0 = frame->origin.x, o1 = frame->origin.y, o2 = frame->origin.z;
+    if (frame->axis_aligned) {
+        // Each world axis takes one of u, 0 and v.
+        static constexpr double kZeros[kPointRun] = {};
+        const double* from[3];
+        const int a = frame->first_axis, b = frame->second_axis;
+        from[a - 1] = u;
+        from[6 - a - b - 1] = kZeros;
+        from[b - 1] = v;
+        const double *f0 = from[0], *f1 = from[1], *f2 = from[2];
+        for (int j = 0; j < n; ++j) {
+            const double p0 = o0 + f0[j], p1 = o1 + f1[j], p2 = o2 + f2[j];
+            x[j] = m0 * p0 + m4 * p1 + m8 * p2 + m12;
+            y[j] = m1 * p0 + m5 * p1 + m9 * p2 + m13;
+        }
+        return;
+    }
+    const double* t = frame->frame_to_world.m3;
+    const double t1 = t[4], t3 = t[6], t4 = t[7], t6 = t[9], t7 = t[10], t9 = t[12];
+    // The middle frame coordinate is 0 at every point.
+    const double t2y = t[5] * 0.0, t5y = t[8] * 0.0, t8y = t[11] * 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double p0 = o0 + (t1 * u[j] + t2y + t3 * v[j]);
+        const double p1 = o1 + (t4 * u[j] + t5y + t6 * v[j]);
+        const double p2 = o2 + (t7 * u[j] + t8y + t9 * v[j]);
+        x[j] = m0 * p0 + m4 * p1 + m8 * p2 + m12;
+        y[j] = m1 * p0 + m5 * p1 + m9 * p2 + m13;
+    }
+}
 
 ViewMapper mapper_of(const DimensionDisplayCache& c, const ViewTransform* view) {
     return ViewMapper{&c.frame, view};
@@ -119,16 +173,26 @@ void draw_arc(const ViewMapper& to_view, double centre_u, double centre_v, doubl
     const double step = (radius < 0.0 ? -sweep : sweep) / kArcPieces;
     const double r = std::fabs(radius);
     double angle = start;
-    double previous[2];
-    to_view(centre_u + r * math_cos_deg(angle), 0.0, centre_v + r * math_sin_deg(angle), previous);
+    // x[0], y[0]: the point the next piece starts from.
+    double u[kPointRun], v[kPointRun], x[kPointRun + 1], y[kPointRun + 1];
+    u[0] = centre_u + r * math_cos_deg(angle);
+    v[0] = centre_v + r * math_sin_deg(angle);
+    to_view.plane_run(1, u, v, x, y);
     // Every piece is a path of its own, so a dash pattern restarts on each.
-    for (int k = 0; k < kArcPieces; ++k) {
-        angle += step;
-        double next[2];
-        to_view(centre_u + r * math_cos_deg(angle), 0.0, centre_v + r * math_sin_deg(angle), next);
-        move_line(sink, previous, next);
-        previous[0] = next[0];
-        previous[1] = next[1];
+    for (int first = 0; first < kArcPieces; first += kPointRun) {
+        const int n = kArcPieces - first < kPointRun ? kArcPieces - first : kPointRun;
+        for (int j = 0; j < n; ++j) {
+            angle += step;
+            u[j] = centre_u + r * math_cos_deg(angle);
+            v[j] = centre_v + r * math_sin_deg(angle);
+        }
+        to_view.plane_run(n, u, v, x + 1, y + 1);
+        for (int j = 0; j < n; ++j) {
+            sink->ops->move_to(sink, x[j], y[j]);
+            sink->ops->line_to(sink, x[j + 1], y[j + 1]);
+        }
+        x[0] = x[n];
+        y[0] = y[n];
     }
 }
 
@@ -137,26 +201,36 @@ void draw_disc(const ViewMapper& to_view, int pen, const double centre[3], doubl
     const int count = segments == 0 ? kArcPieces : segments;
     if (count < 0) return;
     const double step = 360.0 / count;
-    double mid[2], previous[2];
+    double mid[2];
     to_view.plane(centre, mid);
-    to_view(centre[0] + radius, 0.0, centre[2], previous);
     TriangleFill fill{};
     fill.pen = pen;
     fill.outline_edges = 0x2;  // only the rim: second to third corner
     // Terminator dots, the common case, read their rim directions from a
     // table made once: the same angles and functions, so the same values.
     const UnitCircle* table = count == kTerminatorDiscPieces ? &terminator_disc() : nullptr;
+    // The rim points of a run are all mapped before the first of its
+    // triangles is handed on; x[0], y[0] is the corner the next triangle
+    // starts from, first the rim at angle 0.
+    double u[kPointRun], v[kPointRun], x[kPointRun + 1], y[kPointRun + 1];
+    u[0] = centre[0] + radius;
+    v[0] = centre[2];
+    to_view.plane_run(1, u, v, x, y);
     double angle = 0.0;
-    for (int k = 0; k <= count; ++k) {
-        const double cos_a = table ? table->cos[k] : math_cos_deg(angle);
-        const double sin_a = table ? table->sin[k] : math_sin_deg(angle);
-        double next[2];
-        to_view(centre[0] + radius * cos_a, 0.0, centre[2] + radius * sin_a, next);
-        sink->ops->triangle(sink, mid[0], mid[1], previous[0], previous[1], next[0], next[1],
-                            &fill);
-        previous[0] = next[0];
-        previous[1] = next[1];
-        angle += step;
+    for (int first = 0; first <= count; first += kPointRun) {
+        const int n = count + 1 - first < kPointRun ? count + 1 - first : kPointRun;
+        for (int j = 0; j < n; ++j) {
+            const double cos_a = table ? table->cos[first + j] : math_cos_deg(angle);
+            const double sin_a = table ? table->sin[first + j] : math_sin_deg(angle);
+            u[j] = centre[0] + radius * cos_a;
+            v[j] = centre[2] + radius * sin_a;
+            angle += step;
+        }
+        to_view.plane_run(n, u, v, x + 1, y + 1);
+        for (int j = 0; j < n; ++j)
+            sink->ops->triangle(sink, mid[0], mid[1], x[j], y[j], x[j + 1], y[j + 1], &fill);
+        x[0] = x[n];
+        y[0] = y[n];
     }
 }
 

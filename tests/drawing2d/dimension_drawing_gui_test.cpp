@@ -428,6 +428,8 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
     ASSERT_EQ(c.frame.axis_aligned, 0);
     c.dimension_lines[0] = DimensionSegment{1, {1.25, 0, -3.5}, {40.75, 0, 7.125}, 0};
     c.dimension_lines[1] = DimensionSegment{6, {2, 3.5, 1}, {9, -1.5, 4}, 0};
+    // An arc of radius 6 about (4, 0, -2), from 20 degrees over 250.
+    c.dimension_lines[2] = DimensionSegment{3, {4, 0, -2}, {20, 0, 250}, 6.0};
     c.extension_lines[0] = DimensionSegment{1, {0.1, 0, 0.2}, {-5.3, 0, 12.9}, 0};
     c.terminators[0] = DimensionSegment{2, {10, 0, 4}, {0, 0, 0}, 3.0};
     c.terminators[3] = DimensionSegment{4, {0.5, 0, 0.25}, {0, 0, 0}, 0};
@@ -441,10 +443,16 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
     struct Case {
         const char* name;
         int kind;
+        int aligned;  // the frame's axes: 0 turned, else world y and z
     };
     for (const Case& k :
-         {Case{"orthographic", kViewOrthographic}, Case{"perspective", kViewPerspective}}) {
+         {Case{"orthographic", kViewOrthographic, 0}, Case{"perspective", kViewPerspective, 0},
+          Case{"orthographic, aligned frame", kViewOrthographic, 1},
+          Case{"perspective, aligned frame", kViewPerspective, 1}}) {
         SCOPED_TRACE(k.name);
+        c.frame.axis_aligned = k.aligned;
+        c.frame.first_axis = 2;
+        c.frame.second_axis = 3;
         ViewTransform view = view_of(camera(5, 30.0, 45.0));
         view.kind = k.kind;
         // Far enough in front of the eye that every point is divided by its depth.
@@ -463,10 +471,26 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
         annot_draw_dimension_texts(doc(), n, rec.sink(), &view, 0);
 
         std::vector<std::vector<double>> expected;
-        for (const DimensionSegment* s :
-             {&c.dimension_lines[0], &c.dimension_lines[1], &c.extension_lines[0]})
-            for (const double* p : {s->p1, s->p2})
-                expected.push_back(want(p[0], s->kind == 6 ? p[1] : 0.0, p[2]));
+        auto segment = [&](const DimensionSegment& s) {
+            for (const double* p : {s.p1, s.p2})
+                expected.push_back(want(p[0], s.kind == 6 ? p[1] : 0.0, p[2]));
+        };
+        segment(c.dimension_lines[0]);
+        segment(c.dimension_lines[1]);
+        // The arc's 144 pieces, each from where the last one ended.
+        double angle = 20.0;
+        auto on_arc = [&] {
+            return want(4 + 6 * math_cos_deg(angle), 0, -2 + 6 * math_sin_deg(angle));
+        };
+        std::vector<double> from = on_arc();
+        for (int piece = 0; piece < 144; ++piece) {
+            angle += 250.0 / 144;
+            const std::vector<double> to = on_arc();
+            expected.push_back(from);
+            expected.push_back(to);
+            from = to;
+        }
+        segment(c.extension_lines[0]);
         std::vector<std::vector<double>> got;
         for (const SinkCall& call : *rec.calls)
             if (call.slot == 5 || call.slot == 6) got.push_back({call.args[0], call.args[1]});
