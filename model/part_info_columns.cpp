@@ -106,6 +106,37 @@ void tally_number_change(PartInfoColumns& c, int part, Before before, int32_t af
     }
 }
 
+// Sets the persistent numbers of parts first..last (within 1..count) to
+// value(part) as doc_part_set_persistent_number does part by part: the
+// column is made when missing, the tally follows every change in order.
+// Before its own change, a part's number may first take copied(part) (with
+// the tally following), as doc_info_copy_number leaves it; copied(part)
+// answers whether it did. 0, or -1 when the column cannot be made.
+template <class Value, class Copied>
+int set_numbers(Document* doc, int first, int last, Value value, Copied copied) {
+    if (first > last) return 0;
+    int32_t*& column = doc->part_info.persistent_number;
+    if (!column && grow_column(column, doc->parts.capacity + 2) < 0) return -1;
+    for (int part = first; part <= last; ++part) {
+        int32_t before = column[part];
+        int32_t taken = 0;
+        if (copied(part, &taken)) {
+            tally_number_change(
+                doc->part_info, part, [before] { return before; }, taken);
+            before = taken;
+        }
+        const int32_t after = value(part);
+        tally_number_change(
+            doc->part_info, part, [before] { return before; }, after);
+        column[part] = after;
+    }
+    return 0;
+}
+
+bool nothing_copied(int, int32_t*) {
+    return false;
+}
+
 // Only layers 1..256 are valid; the magnitude of a stored value is taken.
 int stored_layer_magnitude(int16_t v) {
     return v < 0 ? -static_cast<int>(v) : v;
@@ -168,8 +199,9 @@ int doc_part_info_defaults_range(Document* doc, int first, int last) {
     fill(c.smoothing_angle, kInfoDefaultSmoothingAngle, 0);
     fill(c.layer, doc_current_layer(*doc), 0);
     // The numbers one by one: the tally of the highest follows each change.
-    for (int part = first; part <= last; ++part)
-        if (doc_part_set_persistent_number(doc, part, 0) != 0) rc = -1;
+    if (set_numbers(
+            doc, first, last, [](int) { return 0; }, nothing_copied) != 0)
+        rc = -1;
     fill(c.hidden, 0, 1);
     fill(c.cabinet_number, 0, 1);
     fill(c.fb1_id, 0, 1);
@@ -273,6 +305,29 @@ void doc_info_copy_number(PartInfoColumns* t, int tp, const PartInfoColumns* s, 
     const auto old_value = [&slot] { return slot; };
     tally_number_change(*t, tp, old_value, value);
     slot = value;
+}
+
+void doc_parts_number_from(Document* doc, int first, const PartInfoColumns* source, int count,
+                           int number) {
+    if (first < 1 || count < 1) return;
+    const uint32_t step = static_cast<uint32_t>(doc_persistent_increment());
+    const int32_t* from = source ? source->persistent_number : nullptr;
+    // Copied only where both records have the column: a target column made
+    // here (for the first part) had none to copy into for that part.
+    const bool had_column = doc->part_info.persistent_number != nullptr;
+    auto number_of = [&](int part) {
+        return static_cast<int32_t>(static_cast<uint32_t>(number) +
+                                    static_cast<uint32_t>(part - first) * step);
+    };
+    set_numbers(doc, first, std::min(first + count - 1, doc->parts.count), number_of,
+                [&](int part, int32_t* value) {
+                    if (!from || (part == first && !had_column)) return false;
+                    *value = from[part - first + 1];
+                    return true;
+                });
+    // The counter follows the numbers handed out, also to parts that could
+    // not take theirs.
+    doc_set_persistent_counter(doc, number_of(first + count - 1));
 }
 
 // =============================================================================

@@ -56,6 +56,13 @@ void doc_info_copy_rows(int no_create, int grow_to, PartInfoColumns* target, int
 // keep_ids 0: only where both records have the column.
 void doc_info_copy_number(PartInfoColumns* target, int target_part, const PartInfoColumns* source,
                           int source_part);
+// Parts first..first+count-1 take the persistent numbers number, number +
+// increment, ... in order, as doc_info_copy_number from the source's parts
+// 1..count and then doc_part_set_persistent_number would, part by part,
+// with the tally following each change; the persistent counter ends at the
+// last number handed out. Parts beyond the count take none.
+void doc_parts_number_from(Document* doc, int first, const PartInfoColumns* source, int count,
+                           int number);
 
 // ---- growers: (columns, n), 0 or -1 with the old array kept ---------------------
 // (The smoothing-angle column grows with the others in doc_info_resize_present.)

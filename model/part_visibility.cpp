@@ -80,31 +80,34 @@ bool doc_part_id_renumbering_build(const Document& doc, PartIdRenumbering* table
             table->new_ids[static_cast<std::size_t>(part)] = new_id;
             if (first_of_id) table->by_old_id.emplace_back(static_cast<int32_t>(id), new_id);
         };
+        // The ids of parts 1..n as doc_part_id gives them: 0 without the column.
+        const int* ids = doc.part_attributes.ids;
+        auto id_of = [ids](int part) { return ids ? static_cast<uint32_t>(ids[part]) : 0u; };
         bool ascending = true;
-        for (int part = 2; part <= n && ascending; ++part)
-            ascending = static_cast<uint32_t>(doc_part_id(doc, part - 1)) <=
-                        static_cast<uint32_t>(doc_part_id(doc, part));
+        for (int part = 2; ids && part <= n && ascending; ++part)
+            ascending = id_of(part - 1) <= id_of(part);
         if (ascending) {
             // One row per distinct id: a table read with every id 0 holds one
             // row, and asks the heap for no block as large as the parts.
-            const int* ids = doc.part_attributes.ids;
             std::size_t distinct = n > 0 ? 1 : 0;
             for (int part = 2; ids && part <= n; ++part) distinct += ids[part] != ids[part - 1];
             table->by_old_id.reserve(distinct);
             // Parts usually carry their ids in ascending order already: the
-            // rows are the parts in order.
+            // rows are the parts in order, the k-th part's new id is k.
+            int32_t* new_ids = table->new_ids.data();
+            for (int part = 1; part <= n; ++part) new_ids[part] = part;
             uint32_t previous = 0;
             for (int part = 1; part <= n; ++part) {
-                const uint32_t id = static_cast<uint32_t>(doc_part_id(doc, part));
-                take_row(static_cast<std::size_t>(part - 1), id, part, part == 1 || id != previous);
+                const uint32_t id = id_of(part);
+                if (part == 1 || id != previous)
+                    table->by_old_id.emplace_back(static_cast<int32_t>(id), part);
                 previous = id;
             }
         } else {
             table->by_old_id.reserve(static_cast<std::size_t>(n));
             std::vector<std::pair<uint32_t, int32_t>> rows;
             rows.reserve(static_cast<std::size_t>(n));
-            for (int part = 1; part <= n; ++part)
-                rows.emplace_back(static_cast<uint32_t>(doc_part_id(doc, part)), part);
+            for (int part = 1; part <= n; ++part) rows.emplace_back(id_of(part), part);
             std::sort(rows.begin(), rows.end());
             for (std::size_t k = 0; k < rows.size(); ++k)
                 take_row(k, rows[k].first, rows[k].second,

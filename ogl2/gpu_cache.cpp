@@ -214,7 +214,9 @@ int ogl2_element_cache_invalidate(Document* doc, int part, uint32_t part_mask, u
     (void)fifth_mask;
     const int result = static_cast<int>(part_mask & kMaterialBits);
     PartGpuCache* c = part_cache(doc, part);
-    if (c == nullptr) return result;
+    // A cache that holds nothing has nothing to free or forget: the parts of
+    // a project not yet drawn (a load renumbers them all) need no context.
+    if (c == nullptr || holds_nothing(*c)) return result;
     ogl2_make_shared_context_current();
     if (part_mask & kPointBits) ogl2_point_buffer_free(&c->points);
     if (part_mask & kEdgeBits) {

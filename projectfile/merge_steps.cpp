@@ -71,22 +71,19 @@ int projfile_merge_part_attributes(Document* doc, const Document& src, int part_
     if (M < 1) return 0;
     const int grow_to = doc->parts.capacity + 2;
     int number = doc_persistent_counter_after(doc, doc_part_persistent_number_max(*doc));
-    // The columns a whole run at a time; the persistent numbers part by part
+    // The columns a whole run at a time; the persistent numbers in one pass
     // below, each copied and then replaced as the tally of the highest follows.
     doc_attr_copy_items(0, grow_to, &doc->part_attributes, part_offset + 1, &src.part_attributes, 1,
                         M, 0);
     doc_info_copy_rows(0, grow_to, &doc->part_info, part_offset + 1, &src.part_info, 1, M, 0, 1);
-    for (int i = 1; i <= M; ++i) {
+    for (int i = 1; i <= M && (part_id_offset != 0 || group_key_offset != 0); ++i) {
         const int p = part_offset + i;
-        doc_info_copy_number(&doc->part_info, p, &src.part_info, i);
-        const int id = doc_part_id(src, i);
-        if (part_id_offset != 0) doc_part_set_id(doc, p, id + part_id_offset);
+        if (part_id_offset != 0) doc_part_set_id(doc, p, doc_part_id(src, i) + part_id_offset);
         const int key = doc_part_group_key(src, i);
         if (group_key_offset != 0 && key != 0)
             doc_part_set_group_key(doc, p, key + group_key_offset);
-        doc_part_set_persistent_number(doc, p, number);
-        if (i < M) number = doc_persistent_counter_after(doc, number);
     }
+    doc_parts_number_from(doc, part_offset + 1, &src.part_info, M, number);
     return M;
 }
 

@@ -266,6 +266,13 @@ TEST_F(PartInfo, TheHighestPersistentNumberStaysWhatAFullCountFinds) {
              doc_info_copy_item(1, 0, &doc->part_info, 3, &doc->part_info, 1, 0, 0);
          }},
         {"a row reset", [](Document* doc) { doc_part_info_defaults(doc, 5); }},
+        {"a run copied and numbered below the highest",
+         [](Document* doc) {
+             doc_part_set_persistent_number(doc, 2, 700);
+             doc_parts_number_from(doc, 2, &doc->part_info, 2, 5);
+         }},
+        {"a run copied and numbered above all",
+         [](Document* doc) { doc_parts_number_from(doc, 4, &doc->part_info, 3, 1000); }},
         {"parts copied in a line",
          [&](Document* doc) {
              copy_parts(doc, {1, 4}, 3);

@@ -279,6 +279,7 @@ TEST_F(LoadProject, LoadedPartsAreNumberedOnFromTheCounterAlone) {
     ASSERT_EQ(doc.d->parts.count, 2);
     EXPECT_EQ(doc_part_persistent_number(*doc.d, 1), 2);
     EXPECT_EQ(doc_part_persistent_number(*doc.d, 2), 4);
+    EXPECT_EQ(doc_persistent_counter(), 4) << "the counter ends at the last number handed out";
     doc_set_persistent_counter(doc.d, 0);
     EXPECT_EQ(doc_part_persistent_number_max(*doc.d), 4);
     doc_set_persistent_counter(doc.d, counter);
