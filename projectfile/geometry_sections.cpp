@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -124,55 +125,71 @@ struct SliceFindings {
     bool off_range = false;  // a pen or line type outside 1..20
 };
 
+// The smallest and largest value of a slice and whether it holds a 0:
+// every check of a column of references asks no more than that. One pass
+// without branches, so that it keeps pace with the read.
+struct SliceRange {
+    int32_t min = INT32_MAX;
+    int32_t max = INT32_MIN;
+    bool zero = false;
+};
+
+[[gnu::always_inline]] inline SliceRange slice_range_of(const int32_t* v, int64_t n) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    int zero = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+        zero |= v[i] == 0;
+    }
+    return SliceRange{lo, hi, zero != 0};
+}
+
+// The same pass in the processor's 256-bit integer instructions where it
+// has them (chosen at run time): eight values a step in place of four.
+[[gnu::target("avx2")]] SliceRange slice_range_avx2(const int32_t* v, int64_t n) {
+    return slice_range_of(v, n);
+}
+
+SliceRange slice_range(const int32_t* v, int64_t n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? slice_range_avx2(v, n) : slice_range_of(v, n);
+}
+
 // The faces' point list: beyond above P (the reader's own check), invalid
-// when 0 or below -P. Branch-free over the slice, so that it keeps pace
-// with the read.
+// when 0 or below -P.
 auto face_entries(SliceFindings& found, int P) {
     return [&found, P](const int* v, int64_t n) {
-        int beyond = 0, invalid = 0, negative = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            beyond |= v[i] > P;
-            invalid |= (v[i] == 0) | (v[i] < -P);
-            negative |= v[i] < 0;
-        }
-        found.beyond = found.beyond || beyond;
-        found.invalid = found.invalid || invalid;
-        found.negative = found.negative || negative;
+        const SliceRange s = slice_range(v, n);
+        found.beyond = found.beyond || s.max > P;
+        found.invalid = found.invalid || s.zero || s.min < -P;
+        found.negative = found.negative || s.min < 0;
     };
 }
 
 // Edge ends: beyond when the magnitude lies above P, invalid when 0.
 auto edge_ends(SliceFindings& found, int P) {
     return [&found, P](const int* v, int64_t n) {
-        int beyond = 0, zero = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            beyond |= (v[i] > P) | (v[i] < -P);
-            zero |= v[i] == 0;
-        }
-        found.beyond = found.beyond || beyond;
-        found.invalid = found.invalid || zero;
+        const SliceRange s = slice_range(v, n);
+        found.beyond = found.beyond || s.max > P || s.min < -P;
+        found.invalid = found.invalid || s.zero;
     };
 }
 
 // A column of face references of edges: beyond above F, invalid below 0.
 auto face_refs(SliceFindings& found, int F) {
     return [&found, F](const int* v, int64_t n) {
-        int beyond = 0, below = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            beyond |= v[i] > F;
-            below |= v[i] < 0;
-        }
-        found.beyond = found.beyond || beyond;
-        found.invalid = found.invalid || below;
+        const SliceRange s = slice_range(v, n);
+        found.beyond = found.beyond || s.max > F;
+        found.invalid = found.invalid || s.min < 0;
     };
 }
 
 // A column of pens or line types: off range outside 1..20.
 auto pen_values(SliceFindings& found) {
     return [&found](const int* v, int64_t n) {
-        int off = 0;
-        for (int64_t i = 0; i < n; ++i) off |= static_cast<unsigned>(v[i]) - 1u > 19u;
-        found.off_range = found.off_range || off;
+        const SliceRange s = slice_range(v, n);
+        found.off_range = found.off_range || s.min < 1 || s.max > 20;
     };
 }
 
