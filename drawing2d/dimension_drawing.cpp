@@ -115,13 +115,6 @@ void move_line(DrawSink* sink, const double a[2], const double b[2]) {
     sink->ops->line_to(sink, b[0], b[1]);
 }
 
-// The pen of one block: the highlight pen while a model dimension is
-// picked, else the block's own pen.
-int block_pen(Document* doc, int index, int owner, int (*own)(Document*, int, int)) {
-    if (owner == 0 && dim_highlight(doc, index, 0)) return doc_overlay_pen(*doc, kHighlightPen);
-    return own(doc, index, owner);
-}
-
 DimensionDisplayCache* cache_of(Document* doc, int index, int owner) {
     return dim_display_cache(doc, owner, index);
 }
@@ -196,13 +189,12 @@ void draw_arc(const ViewMapper& to_view, double centre_u, double centre_v, doubl
     }
 }
 
-void draw_disc(const ViewMapper& to_view, int pen, const double centre[3], double radius,
-               int segments, DrawSink* sink) {
+// mid: the centre, mapped.
+void draw_disc(const ViewMapper& to_view, int pen, const double centre[3], const double mid[2],
+               double radius, int segments, DrawSink* sink) {
     const int count = segments == 0 ? kArcPieces : segments;
     if (count < 0) return;
     const double step = 360.0 / count;
-    double mid[2];
-    to_view.plane(centre, mid);
     TriangleFill fill{};
     fill.pen = pen;
     fill.outline_edges = 0x2;  // only the rim: second to third corner
@@ -234,16 +226,182 @@ void draw_disc(const ViewMapper& to_view, int pen, const double centre[3], doubl
     }
 }
 
-void draw_triangle(const ViewMapper& to_view, int pen, const double p1[3], const double p2[3],
-                   const double p3[3], DrawSink* sink) {
-    double a[2], b[2], d[2];
-    to_view.plane(p1, a);
-    to_view.plane(p2, b);
-    to_view.plane(p3, d);
+// A triangle of mapped corners.
+void fill_triangle(int pen, double ax, double ay, double bx, double by, double dx, double dy,
+                   DrawSink* sink) {
     TriangleFill fill{};
     fill.pen = pen;
     fill.outline_edges = 0x7;
-    sink->ops->triangle(sink, a[0], a[1], b[0], b[1], d[0], d[1], &fill);
+    sink->ops->triangle(sink, ax, ay, bx, by, dx, dy, &fill);
+}
+
+// The plane points (u, 0, v) of a block, gathered and then mapped in one
+// run.
+struct PointRun {
+    double u[kPointRun], v[kPointRun], x[kPointRun], y[kPointRun];
+    int count = 0;
+
+    // Answers the slot of the point.
+    int add(const double p[3]) {
+        u[count] = p[0];
+        v[count] = p[2];
+        return count++;
+    }
+    void map(const ViewMapper& to_view) { to_view.plane_run(count, u, v, x, y); }
+    void move_to(DrawSink* sink, int k) const { sink->ops->move_to(sink, x[k], y[k]); }
+    void line_to(DrawSink* sink, int k) const { sink->ops->line_to(sink, x[k], y[k]); }
+};
+
+// ---- blocks ------------------------------------------------------------------------------
+
+// One dimension's cache as its four blocks draw it, each with its own pen:
+// the highlight pen while a model dimension is picked, else the block's
+// own.
+struct DimensionBlocks {
+    Document* doc;
+    int index;
+    int owner;
+    const DimensionDisplayCache& cache;
+    ViewMapper to_view;
+    bool highlighted;
+
+    DimensionBlocks(Document* d, int i, int o, const DimensionDisplayCache& c,
+                    const ViewTransform* view)
+        : doc(d),
+          index(i),
+          owner(o),
+          cache(c),
+          to_view(mapper_of(c, view)),
+          highlighted(o == 0 && dim_highlight(d, i, 0) != 0) {}
+
+    int pen(int (*own)(Document*, int, int)) const {
+        return highlighted ? doc_overlay_pen(*doc, kHighlightPen) : own(doc, index, owner);
+    }
+    void lines(DrawSink* sink) const;
+    void extension_lines(DrawSink* sink) const;
+    void terminators(DrawSink* sink) const;
+    void texts(DrawSink* sink) const;
+};
+
+void DimensionBlocks::lines(DrawSink* sink) const {
+    sink->ops->pen(sink, pen(dim_line_pen));
+    PointRun ends;
+    for (const DimensionSegment& s : cache.dimension_lines)
+        if (s.kind == 1) {
+            ends.add(s.p1);
+            ends.add(s.p2);
+        }
+    ends.map(to_view);
+    int next = 0;
+    for (const DimensionSegment& s : cache.dimension_lines) {
+        switch (s.kind) {
+            case 1:
+                ends.move_to(sink, next++);
+                ends.line_to(sink, next++);
+                break;
+            case 3:
+                draw_arc(to_view, s.p1[0], s.p1[2], s.size, s.p2[0], s.p2[2], sink);
+                break;
+            case 6:
+                sink->ops->line_type(sink, 2);
+                sink->ops->line_width(sink, 2.0);
+                draw_segment3(to_view, s.p1, s.p2, sink);
+                sink->ops->line_type(sink, 1);
+                sink->ops->line_width(sink, 1.0);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void DimensionBlocks::extension_lines(DrawSink* sink) const {
+    sink->ops->pen(sink, pen(dim_extension_pen));
+    sink->ops->line_type(sink, dim_extension_linetype(doc, index, owner));
+    PointRun ends;
+    for (const DimensionSegment& s : cache.extension_lines)
+        if (s.kind != 0) {
+            ends.add(s.p1);
+            ends.add(s.p2);
+        }
+    ends.map(to_view);
+    for (int k = 0; k < ends.count; k += 2) {
+        ends.move_to(sink, k);
+        ends.line_to(sink, k + 1);
+    }
+    sink->ops->line_type(sink, 1);
+}
+
+void DimensionBlocks::terminators(DrawSink* sink) const {
+    const int block_pen = pen(dim_terminator_pen);
+    sink->ops->pen(sink, block_pen);
+    constexpr int n = sizeof(DimensionDisplayCache::terminators) / sizeof(DimensionSegment);
+    const DimensionSegment* t = cache.terminators;
+    // Every segment's first point (a tick's start, a dot's centre, an
+    // arrowhead's corner), then the ticks' ends.
+    PointRun points;
+    int end_of[n];
+    for (int k = 0; k < n; ++k) points.add(t[k].p1);
+    for (int k = 0; k < n; ++k) end_of[k] = t[k].kind == 1 ? points.add(t[k].p2) : 0;
+    points.map(to_view);
+    const double* x = points.x;
+    const double* y = points.y;
+    for (int k = 0; k < n; ++k) {
+        switch (t[k].kind) {
+            case 1:
+                points.move_to(sink, k);
+                points.line_to(sink, end_of[k]);
+                break;
+            case 2: {
+                const double mid[2] = {x[k], y[k]};
+                draw_disc(to_view, block_pen, t[k].p1, mid, t[k].size * 0.5, kTerminatorDiscPieces,
+                          sink);
+                break;
+            }
+            case 4:
+                // The two corners after the first are the next two segments'
+                // starts; an arrowhead cut off by the end of the block is not
+                // drawn.
+                if (k + 2 < n)
+                    fill_triangle(block_pen, x[k], y[k], x[k + 1], y[k + 1], x[k + 2], y[k + 2],
+                                  sink);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void DimensionBlocks::texts(DrawSink* sink) const {
+    const int block_pen = pen(dim_text_pen);
+    sink->ops->pen(sink, block_pen);
+    const char* font = dim_font_name(doc, index, owner);
+    const double width_factor = dim_text_width_ratio(doc, index, owner);
+    PointRun anchors;
+    for (const DimensionTextItem& item : cache.texts)
+        if (item.present) anchors.add(item.anchor);
+    anchors.map(to_view);
+    int next = 0;
+    for (const DimensionTextItem& item : cache.texts) {
+        if (!item.present) continue;
+        DrawTextSpec spec{};
+        spec.angle = item.angle;
+        spec.matrix = cache.text_axes_valid;
+        spec.x_axis_u = cache.text_axis_x[0];
+        spec.x_axis_v = cache.text_axis_x[1];
+        spec.y_axis_u = cache.text_axis_y[0];
+        spec.y_axis_v = cache.text_axis_y[1];
+        spec.offset_x = item.offset_u;
+        spec.offset_y = item.offset_v;
+        spec.alignment = item.alignment;
+        spec.text = item.text;
+        spec.pen = block_pen;
+        spec.font = font;
+        spec.height = std::fabs(item.height);
+        spec.width_factor = width_factor;
+        sink->ops->text(sink, anchors.x[next], anchors.y[next], &spec);
+        ++next;
+    }
 }
 
 }  // namespace
@@ -274,15 +432,25 @@ void annot_draw_dim_arc(Document* doc, int index, int /*plane*/, double centre_u
 void annot_draw_dim_disc(Document* doc, int index, int /*plane*/, int pen, const double centre[3],
                          double radius, int segments, DrawSink* sink, const ViewTransform* view,
                          int owner) {
-    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
-        draw_disc(mapper_of(*c, view), pen, centre, radius, segments, sink);
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner)) {
+        const ViewMapper to_view = mapper_of(*c, view);
+        double mid[2];
+        to_view.plane(centre, mid);
+        draw_disc(to_view, pen, centre, mid, radius, segments, sink);
+    }
 }
 
 void annot_draw_dim_triangle(Document* doc, int index, int /*plane*/, int pen, const double p1[3],
                              const double p2[3], const double p3[3], DrawSink* sink,
                              const ViewTransform* view, int owner) {
-    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
-        draw_triangle(mapper_of(*c, view), pen, p1, p2, p3, sink);
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner)) {
+        const ViewMapper to_view = mapper_of(*c, view);
+        double a[2], b[2], d[2];
+        to_view.plane(p1, a);
+        to_view.plane(p2, b);
+        to_view.plane(p3, d);
+        fill_triangle(pen, a[0], a[1], b[0], b[1], d[0], d[1], sink);
+    }
 }
 
 // ---- blocks ------------------------------------------------------------------------------
@@ -294,39 +462,13 @@ void annot_draw_dim_lines(Document* doc, int index, DrawSink* sink, const ViewTr
     // The plane is read for what reading it does (a plane of 0 drops the
     // dimension); the elements do not use it.
     static_cast<void>(dim_plane(doc, index, owner));
-    sink->ops->pen(sink, block_pen(doc, index, owner, dim_line_pen));
-    const ViewMapper to_view = mapper_of(*c, view);
-    for (const DimensionSegment& s : c->dimension_lines) {
-        switch (s.kind) {
-            case 1:
-                draw_segment(to_view, s.p1, s.p2, sink);
-                break;
-            case 3:
-                draw_arc(to_view, s.p1[0], s.p1[2], s.size, s.p2[0], s.p2[2], sink);
-                break;
-            case 6:
-                sink->ops->line_type(sink, 2);
-                sink->ops->line_width(sink, 2.0);
-                draw_segment3(to_view, s.p1, s.p2, sink);
-                sink->ops->line_type(sink, 1);
-                sink->ops->line_width(sink, 1.0);
-                break;
-            default:
-                break;
-        }
-    }
+    DimensionBlocks(doc, index, owner, *c, view).lines(sink);
 }
 
 void annot_draw_dimension_extension_lines(Document* doc, int index, DrawSink* sink,
                                           const ViewTransform* view, int owner) {
-    const DimensionDisplayCache* c = cache_of(doc, index, owner);
-    if (!c) return;
-    sink->ops->pen(sink, block_pen(doc, index, owner, dim_extension_pen));
-    sink->ops->line_type(sink, dim_extension_linetype(doc, index, owner));
-    const ViewMapper to_view = mapper_of(*c, view);
-    for (const DimensionSegment& s : c->extension_lines)
-        if (s.kind != 0) draw_segment(to_view, s.p1, s.p2, sink);
-    sink->ops->line_type(sink, 1);
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
+        DimensionBlocks(doc, index, owner, *c, view).extension_lines(sink);
 }
 
 void annot_draw_dim_terminators(Document* doc, int index, DrawSink* sink, const ViewTransform* view,
@@ -334,63 +476,13 @@ void annot_draw_dim_terminators(Document* doc, int index, DrawSink* sink, const 
     const DimensionDisplayCache* c = cache_of(doc, index, owner);
     if (!c) return;
     static_cast<void>(dim_plane(doc, index, owner));
-    const int pen = block_pen(doc, index, owner, dim_terminator_pen);
-    sink->ops->pen(sink, pen);
-    const ViewMapper to_view = mapper_of(*c, view);
-    constexpr int n = sizeof(DimensionDisplayCache::terminators) / sizeof(DimensionSegment);
-    for (int k = 0; k < n; ++k) {
-        const DimensionSegment& s = c->terminators[k];
-        switch (s.kind) {
-            case 1:
-                draw_segment(to_view, s.p1, s.p2, sink);
-                break;
-            case 2:
-                draw_disc(to_view, pen, s.p1, s.size * 0.5, kTerminatorDiscPieces, sink);
-                break;
-            case 4:
-                // The two corners after the first are the next two segments'
-                // starts; an arrowhead cut off by the end of the block is not
-                // drawn.
-                if (k + 2 < n)
-                    draw_triangle(to_view, pen, s.p1, c->terminators[k + 1].p1,
-                                  c->terminators[k + 2].p1, sink);
-                break;
-            default:
-                break;
-        }
-    }
+    DimensionBlocks(doc, index, owner, *c, view).terminators(sink);
 }
 
 void annot_draw_dimension_texts(Document* doc, int index, DrawSink* sink, const ViewTransform* view,
                                 int owner) {
-    const DimensionDisplayCache* c = cache_of(doc, index, owner);
-    if (!c) return;
-    const int pen = block_pen(doc, index, owner, dim_text_pen);
-    sink->ops->pen(sink, pen);
-    const char* font = dim_font_name(doc, index, owner);
-    const double width_factor = dim_text_width_ratio(doc, index, owner);
-    const ViewMapper to_view = mapper_of(*c, view);
-    for (const DimensionTextItem& item : c->texts) {
-        if (!item.present) continue;
-        DrawTextSpec spec{};
-        spec.angle = item.angle;
-        spec.matrix = c->text_axes_valid;
-        spec.x_axis_u = c->text_axis_x[0];
-        spec.x_axis_v = c->text_axis_x[1];
-        spec.y_axis_u = c->text_axis_y[0];
-        spec.y_axis_v = c->text_axis_y[1];
-        spec.offset_x = item.offset_u;
-        spec.offset_y = item.offset_v;
-        spec.alignment = item.alignment;
-        spec.text = item.text;
-        spec.pen = pen;
-        spec.font = font;
-        spec.height = std::fabs(item.height);
-        spec.width_factor = width_factor;
-        double at[2];
-        to_view.plane(item.anchor, at);
-        sink->ops->text(sink, at[0], at[1], &spec);
-    }
+    if (const DimensionDisplayCache* c = cache_of(doc, index, owner))
+        DimensionBlocks(doc, index, owner, *c, view).texts(sink);
 }
 
 // ---- the pass over the model's dimensions ------------------------------------------------
@@ -423,9 +515,13 @@ void annot_draw_dimensions(Document* doc, DrawSink* sink, const ViewCamera* came
             dim_build_display(doc, DimensionKey{0, sheet, i, viewport}, view, camera->pitch,
                               camera->yaw);
         if (!c->drawable) continue;
-        annot_draw_dim_lines(doc, i, sink, view, 0);
-        annot_draw_dimension_extension_lines(doc, i, sink, view, 0);
-        annot_draw_dim_terminators(doc, i, sink, view, 0);
-        annot_draw_dimension_texts(doc, i, sink, view, 0);
+        // The blocks as their functions draw them, without looking the
+        // cache up again and reading the plane again: it was read above,
+        // and a view's type is never 0.
+        const DimensionBlocks blocks(doc, i, 0, *c, view);
+        blocks.lines(sink);
+        blocks.extension_lines(sink);
+        blocks.terminators(sink);
+        blocks.texts(sink);
     }
 }
