@@ -13,7 +13,9 @@
 //   runs on every core: the same commit on a device with all cores is
 //   reported beside it.
 // Both must agree on hit or miss for all but 0.01 % of the rays, with t
-// within 1e-4 relative; otherwise every benchmark reports an error.
+// within 1e-4 relative, and the closest-hit walk must find the binary
+// walk's distance for every ray; otherwise every benchmark reports an
+// error.
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
@@ -22,6 +24,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -90,6 +93,7 @@ struct World {
         make_rays();
         device = rtcNewDevice("threads=1");
         embree = commit_embree(device);
+        check_binary_walk();
         check_agreement();
     }
 
@@ -151,6 +155,30 @@ struct World {
         rh->ray.time = 0.0f;
         rh->hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rh->hit.primID = RTC_INVALID_GEOMETRY_ID;
+    }
+
+    // The closest-hit walk against the binary walk through the same
+    // hierarchy, which keeps the nodes' order: the same distance bit for
+    // bit, and the same primitive or another at exactly that distance.
+    void check_binary_walk() {
+        std::vector<RtStackEntry> stack(scene.node_count + 1);
+        RtScene binary = scene;
+        binary.wide = nullptr;
+        size_t differ = 0;
+        for (const RtRay& ray : rays) {
+            RtHit got{}, want{};
+            const int g = rt_intersect_closest(&got, &ray, stack.data(), &scene);
+            const int b = rt_intersect_closest(&want, &ray, stack.data(), &binary);
+            if ((g != 0) != (b != 0) || (g != 0 && std::memcmp(&got.t, &want.t, sizeof got.t) != 0))
+                ++differ;
+        }
+        if (differ != 0) {
+            char text[160];
+            std::snprintf(text, sizeof(text), "%zu of %zu rays leave the binary walk's hits",
+                          differ, rays.size());
+            std::fprintf(stderr, "rt_traversal_bench: %s\n", text);
+            error = text;
+        }
     }
 
     void check_agreement() {

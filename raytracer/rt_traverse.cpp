@@ -479,8 +479,13 @@ struct WideRay8 {
                               _mm_mul_ps(_mm_and_ps(a, abs_mask), margin));
         };
         const __m128 nb = bias(b.near_inv), fb = bias(far);
-        // Lane a of each, in every lane.
-        const __m128 v[4] = {b.near_inv, far, nb, fb};
+        // Lane a of each, in every lane. The far distances are taken as
+        // they are, each exactly the negation of the negated far distance
+        // above (fma(p, s, -c) = -fma(p, -s, c)), so that a child is
+        // entered when its entry is at most the smallest of them: the
+        // comparison that entry + negated exit <= 0 makes, one addition
+        // fewer on the way to the next node.
+        const __m128 v[4] = {b.near_inv, b.far_inv, nb, _mm_xor_ps(fb, _mm_set1_ps(-0.0f))};
         __m256* out[4] = {near_scale, far_scale, near_bias, far_bias};
         for (int k = 0; k < 4; ++k) {
             out[k][0] = _mm256_broadcastss_ps(v[k]);
@@ -493,18 +498,17 @@ struct WideRay8 {
         static_assert(kRtWideWidth == 8);
         const float* base = &n.lo[0][0];
         __m256 en = _mm256_setzero_ps();
-        __m256 ex = _mm256_set1_ps(-best);
+        __m256 ex = _mm256_set1_ps(best);
         for (int a = 0; a < 3; ++a) {
             const __m256 tn =
                 _mm256_fmadd_ps(_mm256_load_ps(base + near_row[a]), near_scale[a], near_bias[a]);
             en = _mm256_max_ps(tn, en);  // the second operand wins over a NaN
             const __m256 tf =
                 _mm256_fmadd_ps(_mm256_load_ps(base + far_row[a]), far_scale[a], far_bias[a]);
-            ex = _mm256_max_ps(tf, ex);
+            ex = _mm256_min_ps(tf, ex);
         }
         _mm256_store_ps(entry, en);
-        return _mm256_movemask_ps(
-            _mm256_cmp_ps(_mm256_add_ps(en, ex), _mm256_setzero_ps(), _CMP_LE_OS));
+        return _mm256_movemask_ps(_mm256_cmp_ps(en, ex, _CMP_LE_OS));
     }
 
     // The same order from one sorting network over all eight slots. An
