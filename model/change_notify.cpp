@@ -188,15 +188,19 @@ void doc_parts_change_ids(Document* doc, const int32_t* new_ids) {
         for (int part = n; part >= 1; --part) doc_part_change_id(doc, part, new_ids[part]);
         return;
     }
-    // The derived-data update of both announcements, part by part.
+    // The derived-data update of both announcements, part by part. Without
+    // built hierarchies or a GPU cache array (a project just read has
+    // neither) there is nothing to drop: only the ids change.
+    const bool bvhs = doc->part_bvhs != nullptr && doc->part_bvhs_built;
+    const bool caches = doc->gpu_caches != nullptr;
     bool changed = false;
     for (int part = n; part >= 1; --part) {
         if (doc_part_id(*doc, part) == new_ids[part]) continue;
         changed = true;
-        doc_part_bvh_free(doc, part);
-        ogl2_element_cache_invalidate(doc, part, kPartRemoved, 0, 0, 0, 0);
+        if (bvhs) doc_part_bvh_free(doc, part);
+        if (caches) ogl2_element_cache_invalidate(doc, part, kPartRemoved, 0, 0, 0, 0);
         doc_part_set_id(doc, part, new_ids[part]);
-        ogl2_element_cache_invalidate(doc, part, kPartAdded, 0, 0, 0, 0);
+        if (caches) ogl2_element_cache_invalidate(doc, part, kPartAdded, 0, 0, 0, 0);
     }
     if (!changed) return;
     doc_model_bvh_free(doc);
