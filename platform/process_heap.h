@@ -4,9 +4,23 @@
 // sanitized builds keep the allocator the sanitizers bring. Prefix block_.
 #pragma once
 
+#include <cstddef>
+
 // Sets up the process's heap: the first call in main of the viewer and of
 // every benchmark program. mimalloc takes its memory from the system in
 // huge pages where the system gives them: on a large model the first writes
 // to fresh 4 kB pages otherwise fault page by page, hundreds of thousands
 // of times. Nothing in the sanitized builds.
 void block_heap_setup();
+
+// Readies the heap for about `bytes` more of memory, all taken soon: the
+// viewer's start calls it with a few times the size of the project it
+// opens. mimalloc gets an arena for what follows, and two threads map its
+// first `bytes` meanwhile, so that the blocks the model and the GL driver
+// take there are in memory before they are first written: each first write
+// to a fresh page traps into the system, which clears the page, and on a
+// large model these traps, made by the thread that draws, are a large
+// share of the time to the first picture. The arena keeps what the heap
+// gives back for the blocks that follow. Below 64 MB, after a first call
+// and in the sanitized builds: nothing.
+void block_heap_ready(std::size_t bytes);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "app/cursors.h"
 #include "dialogs/file_dialogs.h"
@@ -37,6 +38,7 @@
 #include "ogl2/highlights.h"
 #include "ogl2/pen_textures.h"
 #include "ogl2/plane_frame.h"
+#include "platform/process_heap.h"
 #include "plot/legacy_sheets.h"
 #include "plot/plot_sheets.h"
 #include "projectfile/load_project.h"
@@ -411,6 +413,10 @@ void ui2_parse_command_line(const std::vector<std::string>& args) {
         // Only the first argument can name the project.
         if (i != 0) continue;
         const std::string& path = args[i];
+        // A model takes several times its file's size in memory, with what
+        // the first picture builds of it.
+        if (struct stat st{}; stat(path.c_str(), &st) == 0)
+            block_heap_ready(static_cast<std::size_t>(st.st_size) * 5);
         if (projfile_open_project(&theDocument, path.c_str(), 0) == 0) {
             std::string copy = path;
             ui2_remembered_directory(copy.data(), 1, 0);
