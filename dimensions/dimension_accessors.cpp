@@ -104,8 +104,7 @@ void dim_set_highlight(Document* doc, int index, int on) {
 
 #define DIM_PEN(field, getter, setter)                              \
     int getter(Document* doc, int index, int sheet) {               \
-        const int pen = get(doc, index, sheet).field;               \
-        return pen_ok(pen) ? pen : 1;                               \
+        return dim_pen_as_read(get(doc, index, sheet).field);       \
     }                                                               \
     void setter(Document* doc, int index, int pen, int sheet) {     \
         if (Dimension* r = dim_record_for_write(doc, index, sheet)) \

@@ -72,6 +72,9 @@ void dim_set_leader_angle(Document* doc, int index, double value, int sheet);
 // ---- fields with rules of their own ----------------------------------------------
 // Pens: getters answer 1 for a stored value outside 1..20 (which stays);
 // setters store 1 for one.
+inline int dim_pen_as_read(int stored) {
+    return stored >= 1 && stored <= 20 ? stored : 1;
+}
 int dim_text_pen(Document* doc, int index, int sheet);
 void dim_set_text_pen(Document* doc, int index, int pen, int sheet);
 int dim_line_pen(Document* doc, int index, int sheet);

@@ -4,6 +4,8 @@
 #include "drawing2d/dimension_drawing.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "app/services_used.h"
 #include "drawing2d/services_used.h"
@@ -50,20 +52,99 @@ struct ViewMapper {
     }
     // A plane point (u, 0, v).
     void plane(const double p[3], double out[2]) const { (*this)(p[0], 0.0, p[2], out); }
-    // The plane points (u[j], 0, v[j]) of a run of at most kPointRun into
-    // view x[j], y[j].
+    // The plane points (u[j], 0, v[j]) of a run of at most kLongestRun into
+    // view x[j], y[j]: n of them, or Length when it is not 0 (a run of a
+    // length fixed at compile time, whose loops take no branch that
+    // depends on the data).
+    template <int Length = 0>
     void plane_run(int n, const double* u, const double* v, double* x, double* y) const;
 };
 
 // Points mapped in one run: all of a disc's or of most of an arc's.
 constexpr int kPointRun = 32;
 
+// The points of one dimension's cache that its blocks draw from: seven
+// dimension lines and two extension lines of two ends each, the first and
+// second points of six terminator segments and six text anchors.
+constexpr int kCachePointCount = 2 * 7 + 2 * 2 + 2 * 6 + 6;
+static_assert(sizeof(DimensionDisplayCache::dimension_lines) == 7 * sizeof(DimensionSegment) &&
+                  sizeof(DimensionDisplayCache::extension_lines) == 2 * sizeof(DimensionSegment) &&
+                  sizeof(DimensionDisplayCache::terminators) == 6 * sizeof(DimensionSegment) &&
+                  sizeof(DimensionDisplayCache::texts) == 6 * sizeof(DimensionTextItem),
+              "the blocks' point slots follow the cache's arrays");
+constexpr int kLongestRun = kCachePointCount > kPointRun ? kCachePointCount : kPointRun;
+
+// Two doubles in one register; each lane takes the IEEE operations a
+// double would, so a point mapped in a lane gets the same value.
+typedef double Lanes __attribute__((vector_size(16)));
+
+template <typename T>
+T load(const double* p) {
+    T r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+template <typename T>
+void store(double* p, T value) {
+    std::memcpy(p, &value, sizeof value);
+}
+template <typename T>
+T splat(double a) {
+    if constexpr (std::is_same_v<T, double>)
+        return a;
+    else
+        return T{a, a};
+}
+
+// The orthographic steps of operator() for n points, a lane width at a
+// time (n a multiple of it).
+template <typename T>
+void map_orthographic(int n, const PlaneFrame& frame, const double* m, const double* u,
+                      const double* v, double* x, double* y) {
+    constexpr int step = sizeof(T) / sizeof(double);
+    const T m0 = splat<T>(m[0]), m1 = splat<T>(m[1]), m4 = splat<T>(m[4]), m5 = splat<T>(m[5]),
+            m8 = splat<T>(m[8]), m9 = splat<T>(m[9]), m12 = splat<T>(m[12]), m13 = splat<T>(m[13]);
+    const T o0 = splat<T>(frame.origin.x), o1 = splat<T>(frame.origin.y),
+            o2 = splat<T>(frame.origin.z);
+    if (frame.axis_aligned) {
+        // Each world axis takes one of u, 0 and v.
+        static constexpr double kZeros[kLongestRun] = {};
+        const double* from[3];
+        const int a = frame.first_axis, b = frame.second_axis;
+        from[a - 1] = u;
+        from[6 - a - b - 1] = kZeros;
+        from[b - 1] = v;
+        const double *f0 = from[0], *f1 = from[1], *f2 = from[2];
+        for (int j = 0; j < n; j += step) {
+            const T p0 = o0 + load<T>(f0 + j), p1 = o1 + load<T>(f1 + j), p2 = o2 + load<T>(f2 + j);
+            store(x + j, m0 * p0 + m4 * p1 + m8 * p2 + m12);
+            store(y + j, m1 * p0 + m5 * p1 + m9 * p2 + m13);
+        }
+        return;
+    }
+    const double* t = frame.frame_to_world.m3;
+    const T t1 = splat<T>(t[4]), t3 = splat<T>(t[6]), t4 = splat<T>(t[7]), t6 = splat<T>(t[9]),
+            t7 = splat<T>(t[10]), t9 = splat<T>(t[12]);
+    // The middle frame coordinate is 0 at every point.
+    const T t2y = splat<T>(t[5] * 0.0), t5y = splat<T>(t[8] * 0.0), t8y = splat<T>(t[11] * 0.0);
+    for (int j = 0; j < n; j += step) {
+        const T pu = load<T>(u + j), pv = load<T>(v + j);
+        const T p0 = o0 + (t1 * pu + t2y + t3 * pv);
+        const T p1 = o1 + (t4 * pu + t5y + t6 * pv);
+        const T p2 = o2 + (t7 * pu + t8y + t9 * pv);
+        store(x + j, m0 * p0 + m4 * p1 + m8 * p2 + m12);
+        store(y + j, m1 * p0 + m5 * p1 + m9 * p2 + m13);
+    }
+}
+
 // The same steps in the same order as operator(), so the same values, but
 // over arrays with the frame and view read once: in an orthographic view
-// the compiler maps two points per instruction. A perspective view, which
-// divides by the depth only where it exceeds the tolerance, maps point by
-// point.
-void ViewMapper::plane_run(int n, const double* u, const double* v, double* x, double* y) const {
+// two points at a time. A perspective view, which divides by the depth
+// only where it exceeds the tolerance, maps point by point.
+template <int Length>
+void ViewMapper::plane_run(int count, const double* u, const double* v, double* x,
+                           double* y) const {
+    const int n = Length > 0 ? Length : count;
     if (view->kind != kViewOrthographic) {
         for (int j = 0; j < n; ++j) {
             double out[2];
@@ -73,36 +154,14 @@ void ViewMapper::plane_run(int n, const double* u, const double* v, double* x, d
         }
         return;
     }
-    const double* m = view->model_view.m;
-    const double m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9], m12 = m[12],
-                 m13 = m[13];
-    const double o0 = frame->origin.x, o1 = frame->origin.y, o2 = frame->origin.z;
-    if (frame->axis_aligned) {
-        // Each world axis takes one of u, 0 and v.
-        static constexpr double kZeros[kPointRun] = {};
-        const double* from[3];
-        const int a = frame->first_axis, b = frame->second_axis;
-        from[a - 1] = u;
-        from[6 - a - b - 1] = kZeros;
-        from[b - 1] = v;
-        const double *f0 = from[0], *f1 = from[1], *f2 = from[2];
-        for (int j = 0; j < n; ++j) {
-            const double p0 = o0 + f0[j], p1 = o1 + f1[j], p2 = o2 + f2[j];
-            x[j] = m0 * p0 + m4 * p1 + m8 * p2 + m12;
-            y[j] = m1 * p0 + m5 * p1 + m9 * p2 + m13;
-        }
-        return;
-    }
-    const double* t = frame->frame_to_world.m3;
-    const double t1 = t[4], t3 = t[6], t4 = t[7], t6 = t[9], t7 = t[10], t9 = t[12];
-    // The middle frame coordinate is 0 at every point.
-    const double t2y = t[5] * 0.0, t5y = t[8] * 0.0, t8y = t[11] * 0.0;
-    for (int j = 0; j < n; ++j) {
-        const double p0 = o0 + (t1 * u[j] + t2y + t3 * v[j]);
-        const double p1 = o1 + (t4 * u[j] + t5y + t6 * v[j]);
-        const double p2 = o2 + (t7 * u[j] + t8y + t9 * v[j]);
-        x[j] = m0 * p0 + m4 * p1 + m8 * p2 + m12;
-        y[j] = m1 * p0 + m5 * p1 + m9 * p2 + m13;
+    if constexpr (Length > 0 && Length % 2 == 0) {
+        map_orthographic<Lanes>(n, *frame, view->model_view.m, u, v, x, y);
+    } else {
+        const int pairs = n / 2 * 2;
+        map_orthographic<Lanes>(pairs, *frame, view->model_view.m, u, v, x, y);
+        if (pairs < n)
+            map_orthographic<double>(n - pairs, *frame, view->model_view.m, u + pairs, v + pairs,
+                                     x + pairs, y + pairs);
     }
 }
 
@@ -189,18 +248,39 @@ void draw_arc(const ViewMapper& to_view, double centre_u, double centre_v, doubl
     }
 }
 
+// A terminator dot, the common disc: its rim directions come from a table
+// made once (the same angles and functions, so the same values), and its
+// 26 rim points (the first one twice, as the general disc maps it) in one
+// run of fixed length. mid: the centre, mapped.
+void draw_dot(const ViewMapper& to_view, const TriangleFill& fill, const double centre[3],
+              const double mid[2], double radius, DrawSink* sink) {
+    constexpr int n = kTerminatorDiscPieces + 1;  // triangles
+    const UnitCircle& table = terminator_disc();
+    double u[n + 1], v[n + 1], x[n + 1], y[n + 1];
+    u[0] = centre[0] + radius;
+    v[0] = centre[2];
+    for (int j = 0; j < n; ++j) {
+        u[j + 1] = centre[0] + radius * table.cos[j];
+        v[j + 1] = centre[2] + radius * table.sin[j];
+    }
+    to_view.plane_run<n + 1>(n + 1, u, v, x, y);
+    for (int j = 0; j < n; ++j)
+        sink->ops->triangle(sink, mid[0], mid[1], x[j], y[j], x[j + 1], y[j + 1], &fill);
+}
+
 // mid: the centre, mapped.
 void draw_disc(const ViewMapper& to_view, int pen, const double centre[3], const double mid[2],
                double radius, int segments, DrawSink* sink) {
     const int count = segments == 0 ? kArcPieces : segments;
     if (count < 0) return;
-    const double step = 360.0 / count;
     TriangleFill fill{};
     fill.pen = pen;
     fill.outline_edges = 0x2;  // only the rim: second to third corner
-    // Terminator dots, the common case, read their rim directions from a
-    // table made once: the same angles and functions, so the same values.
-    const UnitCircle* table = count == kTerminatorDiscPieces ? &terminator_disc() : nullptr;
+    if (count == kTerminatorDiscPieces) {
+        draw_dot(to_view, fill, centre, mid, radius, sink);
+        return;
+    }
+    const double step = 360.0 / count;
     // The rim points of a run are all mapped before the first of its
     // triangles is handed on; x[0], y[0] is the corner the next triangle
     // starts from, first the rim at angle 0.
@@ -212,10 +292,8 @@ void draw_disc(const ViewMapper& to_view, int pen, const double centre[3], const
     for (int first = 0; first <= count; first += kPointRun) {
         const int n = count + 1 - first < kPointRun ? count + 1 - first : kPointRun;
         for (int j = 0; j < n; ++j) {
-            const double cos_a = table ? table->cos[first + j] : math_cos_deg(angle);
-            const double sin_a = table ? table->sin[first + j] : math_sin_deg(angle);
-            u[j] = centre[0] + radius * cos_a;
-            v[j] = centre[2] + radius * sin_a;
+            u[j] = centre[0] + radius * math_cos_deg(angle);
+            v[j] = centre[2] + radius * math_sin_deg(angle);
             angle += step;
         }
         to_view.plane_run(n, u, v, x + 1, y + 1);
@@ -235,47 +313,80 @@ void fill_triangle(int pen, double ax, double ay, double bx, double by, double d
     sink->ops->triangle(sink, ax, ay, bx, by, dx, dy, &fill);
 }
 
-// The plane points (u, 0, v) of a block, gathered and then mapped in one
-// run.
-struct PointRun {
-    double u[kPointRun], v[kPointRun], x[kPointRun], y[kPointRun];
-    int count = 0;
+// ---- the blocks of one cache ------------------------------------------------------------
 
-    // Answers the slot of the point.
-    int add(const double p[3]) {
-        u[count] = p[0];
-        v[count] = p[2];
-        return count++;
+// Every point of a cache that a block may draw, mapped in one run of fixed
+// length whether the block draws it or not: the mapping then takes no
+// branch that depends on the dimension.
+struct CachePoints {
+    static constexpr int kLines = 0;                               // dimension line k: 2k, 2k + 1
+    static constexpr int kExtensions = kLines + 14;                // extension line k: the same
+    static constexpr int kTerminatorStarts = kExtensions + 4;      // segment k's first point
+    static constexpr int kTerminatorEnds = kTerminatorStarts + 6;  // and its second
+    static constexpr int kAnchors = kTerminatorEnds + 6;           // text k's anchor
+    static_assert(kAnchors + 6 == kCachePointCount);
+
+    double x[kCachePointCount], y[kCachePointCount];
+
+    CachePoints(const DimensionDisplayCache& c, const ViewMapper& to_view) {
+        double u[kCachePointCount], v[kCachePointCount];
+        auto put = [&](int slot, const double p[3]) {
+            u[slot] = p[0];
+            v[slot] = p[2];
+        };
+        for (int k = 0; k < 7; ++k) {
+            put(kLines + 2 * k, c.dimension_lines[k].p1);
+            put(kLines + 2 * k + 1, c.dimension_lines[k].p2);
+        }
+        for (int k = 0; k < 2; ++k) {
+            put(kExtensions + 2 * k, c.extension_lines[k].p1);
+            put(kExtensions + 2 * k + 1, c.extension_lines[k].p2);
+        }
+        for (int k = 0; k < 6; ++k) {
+            put(kTerminatorStarts + k, c.terminators[k].p1);
+            put(kTerminatorEnds + k, c.terminators[k].p2);
+            put(kAnchors + k, c.texts[k].anchor);
+        }
+        to_view.plane_run<kCachePointCount>(kCachePointCount, u, v, x, y);
     }
-    void map(const ViewMapper& to_view) { to_view.plane_run(count, u, v, x, y); }
-    void move_to(DrawSink* sink, int k) const { sink->ops->move_to(sink, x[k], y[k]); }
-    void line_to(DrawSink* sink, int k) const { sink->ops->line_to(sink, x[k], y[k]); }
+    void line(DrawSink* sink, int from, int to) const {
+        sink->ops->move_to(sink, x[from], y[from]);
+        sink->ops->line_to(sink, x[to], y[to]);
+    }
 };
 
-// ---- blocks ------------------------------------------------------------------------------
+// The record of a dimension as its getters read it: all zero when there
+// is none.
+const Dimension& record_of(Document* doc, int index, int owner) {
+    static const Dimension none{};
+    const Dimension* r = dim_record(doc, index, owner);
+    return r ? *r : none;
+}
 
 // One dimension's cache as its four blocks draw it, each with its own pen:
 // the highlight pen while a model dimension is picked, else the block's
-// own.
+// own. The style is read from the record found once, by the getters' rules.
 struct DimensionBlocks {
     Document* doc;
-    int index;
-    int owner;
     const DimensionDisplayCache& cache;
+    const Dimension& record;
     ViewMapper to_view;
     bool highlighted;
+    CachePoints points;
 
-    DimensionBlocks(Document* d, int i, int o, const DimensionDisplayCache& c,
+    DimensionBlocks(Document* d, int index, int owner, const DimensionDisplayCache& c,
                     const ViewTransform* view)
         : doc(d),
-          index(i),
-          owner(o),
           cache(c),
+          record(record_of(d, index, owner)),
           to_view(mapper_of(c, view)),
-          highlighted(o == 0 && dim_highlight(d, i, 0) != 0) {}
+          // The highlight of a model dimension only: a sheet's own keeps its pens.
+          highlighted(owner == 0 && record.highlight != 0),
+          points(c, to_view) {}
 
-    int pen(int (*own)(Document*, int, int)) const {
-        return highlighted ? doc_overlay_pen(*doc, kHighlightPen) : own(doc, index, owner);
+    // stored: the block's pen as the record holds it.
+    int pen(int stored) const {
+        return highlighted ? doc_overlay_pen(*doc, kHighlightPen) : dim_pen_as_read(stored);
     }
     void lines(DrawSink* sink) const;
     void extension_lines(DrawSink* sink) const;
@@ -284,20 +395,12 @@ struct DimensionBlocks {
 };
 
 void DimensionBlocks::lines(DrawSink* sink) const {
-    sink->ops->pen(sink, pen(dim_line_pen));
-    PointRun ends;
-    for (const DimensionSegment& s : cache.dimension_lines)
-        if (s.kind == 1) {
-            ends.add(s.p1);
-            ends.add(s.p2);
-        }
-    ends.map(to_view);
-    int next = 0;
-    for (const DimensionSegment& s : cache.dimension_lines) {
+    sink->ops->pen(sink, pen(record.line_pen));
+    for (int k = 0; k < 7; ++k) {
+        const DimensionSegment& s = cache.dimension_lines[k];
         switch (s.kind) {
             case 1:
-                ends.move_to(sink, next++);
-                ends.line_to(sink, next++);
+                points.line(sink, CachePoints::kLines + 2 * k, CachePoints::kLines + 2 * k + 1);
                 break;
             case 3:
                 draw_arc(to_view, s.p1[0], s.p1[2], s.size, s.p2[0], s.p2[2], sink);
@@ -316,46 +419,31 @@ void DimensionBlocks::lines(DrawSink* sink) const {
 }
 
 void DimensionBlocks::extension_lines(DrawSink* sink) const {
-    sink->ops->pen(sink, pen(dim_extension_pen));
-    sink->ops->line_type(sink, dim_extension_linetype(doc, index, owner));
-    PointRun ends;
-    for (const DimensionSegment& s : cache.extension_lines)
-        if (s.kind != 0) {
-            ends.add(s.p1);
-            ends.add(s.p2);
-        }
-    ends.map(to_view);
-    for (int k = 0; k < ends.count; k += 2) {
-        ends.move_to(sink, k);
-        ends.line_to(sink, k + 1);
-    }
+    sink->ops->pen(sink, pen(record.extension_pen));
+    sink->ops->line_type(sink, record.extension_linetype);
+    for (int k = 0; k < 2; ++k)
+        if (cache.extension_lines[k].kind != 0)
+            points.line(sink, CachePoints::kExtensions + 2 * k,
+                        CachePoints::kExtensions + 2 * k + 1);
     sink->ops->line_type(sink, 1);
 }
 
 void DimensionBlocks::terminators(DrawSink* sink) const {
-    const int block_pen = pen(dim_terminator_pen);
+    const int block_pen = pen(record.terminator_pen);
     sink->ops->pen(sink, block_pen);
-    constexpr int n = sizeof(DimensionDisplayCache::terminators) / sizeof(DimensionSegment);
-    const DimensionSegment* t = cache.terminators;
-    // Every segment's first point (a tick's start, a dot's centre, an
-    // arrowhead's corner), then the ticks' ends.
-    PointRun points;
-    int end_of[n];
-    for (int k = 0; k < n; ++k) points.add(t[k].p1);
-    for (int k = 0; k < n; ++k) end_of[k] = t[k].kind == 1 ? points.add(t[k].p2) : 0;
-    points.map(to_view);
+    constexpr int n = 6;
+    constexpr int first = CachePoints::kTerminatorStarts;
     const double* x = points.x;
     const double* y = points.y;
     for (int k = 0; k < n; ++k) {
-        switch (t[k].kind) {
+        const DimensionSegment& s = cache.terminators[k];
+        switch (s.kind) {
             case 1:
-                points.move_to(sink, k);
-                points.line_to(sink, end_of[k]);
+                points.line(sink, first + k, CachePoints::kTerminatorEnds + k);
                 break;
             case 2: {
-                const double mid[2] = {x[k], y[k]};
-                draw_disc(to_view, block_pen, t[k].p1, mid, t[k].size * 0.5, kTerminatorDiscPieces,
-                          sink);
+                const double mid[2] = {x[first + k], y[first + k]};
+                draw_disc(to_view, block_pen, s.p1, mid, s.size * 0.5, kTerminatorDiscPieces, sink);
                 break;
             }
             case 4:
@@ -363,8 +451,8 @@ void DimensionBlocks::terminators(DrawSink* sink) const {
                 // starts; an arrowhead cut off by the end of the block is not
                 // drawn.
                 if (k + 2 < n)
-                    fill_triangle(block_pen, x[k], y[k], x[k + 1], y[k + 1], x[k + 2], y[k + 2],
-                                  sink);
+                    fill_triangle(block_pen, x[first + k], y[first + k], x[first + k + 1],
+                                  y[first + k + 1], x[first + k + 2], y[first + k + 2], sink);
                 break;
             default:
                 break;
@@ -373,16 +461,12 @@ void DimensionBlocks::terminators(DrawSink* sink) const {
 }
 
 void DimensionBlocks::texts(DrawSink* sink) const {
-    const int block_pen = pen(dim_text_pen);
+    const int block_pen = pen(record.text_pen);
     sink->ops->pen(sink, block_pen);
-    const char* font = dim_font_name(doc, index, owner);
-    const double width_factor = dim_text_width_ratio(doc, index, owner);
-    PointRun anchors;
-    for (const DimensionTextItem& item : cache.texts)
-        if (item.present) anchors.add(item.anchor);
-    anchors.map(to_view);
-    int next = 0;
-    for (const DimensionTextItem& item : cache.texts) {
+    const char* font = record.font_name;
+    const double width_factor = record.text_width_ratio;
+    for (int k = 0; k < 6; ++k) {
+        const DimensionTextItem& item = cache.texts[k];
         if (!item.present) continue;
         DrawTextSpec spec{};
         spec.angle = item.angle;
@@ -399,8 +483,8 @@ void DimensionBlocks::texts(DrawSink* sink) const {
         spec.font = font;
         spec.height = std::fabs(item.height);
         spec.width_factor = width_factor;
-        sink->ops->text(sink, anchors.x[next], anchors.y[next], &spec);
-        ++next;
+        sink->ops->text(sink, points.x[CachePoints::kAnchors + k],
+                        points.y[CachePoints::kAnchors + k], &spec);
     }
 }
 
