@@ -57,7 +57,7 @@ inline bool rt_triangle_ends_leaf(const RtTriangle& t) {
 // minima and the maxima of the child boxes; children are filled from slot
 // 0 on, an unused slot has an empty box and link 0. Links as in the binary
 // nodes.
-inline constexpr int kRtWideWidth = 8;
+inline constexpr int kRtWideWidth = 16;
 struct alignas(64) RtWideNode {
     float lo[3][kRtWideWidth];
     float hi[3][kRtWideWidth];

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,7 +16,8 @@
 
 namespace {
 
-// 4: the wide walk takes its four-lane form even where AVX2 is there.
+// 4: the wide walk takes its four-lane form even where AVX2 is there; 8:
+// at most eight lanes even where AVX-512 is there.
 std::atomic<int> g_wide_lanes_forced{0};
 
 // 2^-21: the relative widening of the box slabs, and 2^-23 for offsets.
@@ -343,8 +345,8 @@ struct WideRay4 {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define RT_WIDE_AVX2 1
 
-// The same test over all eight lanes at once, for processors with AVX2 and
-// fused multiply-add, which takes each slab distance in one operation (see
+// The same test eight lanes at a time, for processors with AVX2 and fused
+// multiply-add, which takes each slab distance in one operation (see
 // setup): it enters every box the four-lane test enters, and the walk finds
 // the same hits. The triangles are tested with the operations of the
 // one-triangle test in its order, so they give the same bits (this file is
@@ -494,83 +496,88 @@ struct WideRay8 {
         }
     }
 
-    [[gnu::target("avx2,fma")]] int test(const RtWideNode& n, float best, float* entry) const {
-        static_assert(kRtWideWidth == 8);
-        const float* base = &n.lo[0][0];
-        __m256 en = _mm256_setzero_ps();
-        __m256 ex = _mm256_set1_ps(best);
+    [[gnu::target("avx2,fma")]] unsigned test(const RtWideNode& n, float best, float* entry) const {
+        static_assert(kRtWideWidth % 8 == 0);
+        unsigned mask = 0;
+        for (int h = 0; h < kRtWideWidth; h += 8) {
+            const float* base = &n.lo[0][0] + h;
+            __m256 en = _mm256_setzero_ps();
+            __m256 ex = _mm256_set1_ps(best);
+            for (int a = 0; a < 3; ++a) {
+                const __m256 tn = _mm256_fmadd_ps(_mm256_load_ps(base + near_row[a]), near_scale[a],
+                                                  near_bias[a]);
+                en = _mm256_max_ps(tn, en);  // the second operand wins over a NaN
+                const __m256 tf =
+                    _mm256_fmadd_ps(_mm256_load_ps(base + far_row[a]), far_scale[a], far_bias[a]);
+                ex = _mm256_min_ps(tf, ex);
+            }
+            _mm256_store_ps(entry + h, en);
+            mask |= static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(en, ex, _CMP_LE_OS)))
+                    << h;
+        }
+        return mask;
+    }
+
+    static void order(RtStackEntry* out, const float* entry, unsigned mask, int c,
+                      const int32_t* child) {
+        WideRay4::order(out, entry, mask, c, child);
+    }
+};
+
+// The same test over all sixteen lanes at once, for processors with
+// AVX-512: the same fused operations as the eight-lane test, so the same
+// entries and the same boxes entered.
+template <int Sign>
+struct WideRay16 : WideRay8<Sign> {
+    using Base = WideRay8<Sign>;
+    __m512 near_scale16[3];
+    __m512 far_scale16[3];
+    __m512 near_bias16[3];
+    __m512 far_bias16[3];
+
+    [[gnu::target("avx512f,avx512vl,avx2,fma")]] void setup(const BoxInverse& b) {
+        Base::setup(b);
         for (int a = 0; a < 3; ++a) {
-            const __m256 tn =
-                _mm256_fmadd_ps(_mm256_load_ps(base + near_row[a]), near_scale[a], near_bias[a]);
-            en = _mm256_max_ps(tn, en);  // the second operand wins over a NaN
-            const __m256 tf =
-                _mm256_fmadd_ps(_mm256_load_ps(base + far_row[a]), far_scale[a], far_bias[a]);
-            ex = _mm256_min_ps(tf, ex);
-        }
-        _mm256_store_ps(entry, en);
-        return _mm256_movemask_ps(_mm256_cmp_ps(en, ex, _CMP_LE_OS));
-    }
-
-    // The same order from one sorting network over all eight slots. An
-    // entry is never negative or NaN, so its bits order as integers; the
-    // slot replaces the lowest three bits, so that each key is its own and
-    // entries that differ only there go in slot order (the order decides
-    // only how soon farther children are dropped, never the hit). Slots
-    // not entered sort last.
-    [[gnu::target("avx2")]] static void order(RtStackEntry* out, const float* entry, unsigned mask,
-                                              int c, const int32_t* child) {
-        const __m256i slot = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m256i out_of_mask =
-            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int32_t>(mask)), bit),
-                               _mm256_setzero_si256());
-        __m256i key = _mm256_or_si256(
-            _mm256_and_si256(_mm256_castps_si256(_mm256_load_ps(entry)), _mm256_set1_epi32(~7)),
-            slot);
-        key = sort8(
-            _mm256_or_si256(key, _mm256_and_si256(out_of_mask, _mm256_set1_epi32(INT32_MAX))));
-        alignas(32) int32_t sorted[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sorted), key);
-        for (int j = 0; j < c; ++j) {
-            const int k = sorted[j] & 7;
-            out[c - 1 - j] = RtStackEntry{entry[k], child[k]};
+            near_scale16[a] = _mm512_set1_ps(_mm256_cvtss_f32(Base::near_scale[a]));
+            far_scale16[a] = _mm512_set1_ps(_mm256_cvtss_f32(Base::far_scale[a]));
+            near_bias16[a] = _mm512_set1_ps(_mm256_cvtss_f32(Base::near_bias[a]));
+            far_bias16[a] = _mm512_set1_ps(_mm256_cvtss_f32(Base::far_bias[a]));
         }
     }
 
-    // Ascending order of eight keys: pairs, then fours, then all eight
-    // merged (each merge compares mirrored lanes, then halves).
-    [[gnu::target("avx2")]] static __m256i sort8(__m256i v) {
-        v = step<0xaa>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-        v = step<0xcc>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
-        v = step<0xaa>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-        v = step<0xf0>(v,
-                       _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
-        v = step<0xcc>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-        return step<0xaa>(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-    }
-
-    // The smaller of each lane and its partner, the larger in the lanes of
-    // `upper`.
-    template <int upper>
-    [[gnu::target("avx2")]] static __m256i step(__m256i v, __m256i partner) {
-        return _mm256_blend_epi32(_mm256_min_epi32(v, partner), _mm256_max_epi32(v, partner),
-                                  upper);
+    [[gnu::target("avx512f,avx512vl,avx2,fma")]] unsigned test(const RtWideNode& n, float best,
+                                                               float* entry) const {
+        static_assert(kRtWideWidth == 16);
+        const float* base = &n.lo[0][0];
+        __m512 en = _mm512_setzero_ps();
+        __m512 ex = _mm512_set1_ps(best);
+        for (int a = 0; a < 3; ++a) {
+            const __m512 tn = _mm512_fmadd_ps(_mm512_load_ps(base + Base::near_row[a]),
+                                              near_scale16[a], near_bias16[a]);
+            // The second operand wins over a NaN. (The forms with a mask
+            // name every lane's source, which this compiler's unmasked
+            // forms leave undefined.)
+            en = _mm512_mask_max_ps(en, 0xffff, tn, en);
+            const __m512 tf = _mm512_fmadd_ps(_mm512_load_ps(base + Base::far_row[a]),
+                                              far_scale16[a], far_bias16[a]);
+            ex = _mm512_mask_min_ps(ex, 0xffff, tf, ex);
+        }
+        _mm512_store_ps(entry, en);
+        return _mm512_cmp_ps_mask(en, ex, _CMP_LE_OS);
     }
 };
 #endif
 
-// Fetches a wide node's child into the cache: the four lines of a node,
+// Fetches a wide node's child into the cache: the seven lines of a node,
 // or the lines of a leaf's first two triangles (96 bytes from anywhere in
 // a line).
 [[gnu::always_inline]] inline void prefetch_wide_child(int32_t link, const RtWideNode* wide,
                                                        const RtTriangle* tris) {
     if (link > 0) {
+        // The boxes and the links, not the count.
         const char* at = reinterpret_cast<const char*>(&wide[link]);
-        static_assert(sizeof(RtWideNode) == 256);
-        _mm_prefetch(at, _MM_HINT_T0);
-        _mm_prefetch(at + 64, _MM_HINT_T0);
-        _mm_prefetch(at + 128, _MM_HINT_T0);
-        _mm_prefetch(at + 192, _MM_HINT_T0);
+        static_assert(offsetof(RtWideNode, count) == 7 * 64);
+        for (int line = 0; line < 7; ++line) _mm_prefetch(at + 64 * line, _MM_HINT_T0);
     } else {
         const char* at = reinterpret_cast<const char*>(&tris[-link]);
         _mm_prefetch(at, _MM_HINT_T0);
@@ -604,7 +611,7 @@ template <typename WideRay>
     for (;;) {
         if (ref > 0) {
             const RtWideNode& n = wide[ref];
-            alignas(32) float e[kRtWideWidth];
+            alignas(64) float e[kRtWideWidth];
             // An unused slot's empty box is never entered.
             const unsigned mask = static_cast<unsigned>(wr.test(n, best, e));
             if (mask != 0) {
@@ -694,14 +701,50 @@ template <int Sign>
     }
 }
 
+template <int Sign>
+[[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] int wide_closest_avx512_octant(
+    float* best, float weights[3], const RtScene* scene, const RtRay* ray,
+    const BoxInverse& inverse) {
+    return wide_walk<WideRay16<Sign>>(best, weights, scene, ray, inverse);
+}
+
+// One walk per octant of directions.
+[[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] int wide_closest_avx512(float* best,
+                                                                            float weights[3],
+                                                                            const RtScene* scene,
+                                                                            const RtRay* ray) {
+    const BoxInverse inverse = box_inverse(ray);
+    switch (inverse.sign & 7) {
+        case 0:
+            return wide_closest_avx512_octant<0>(best, weights, scene, ray, inverse);
+        case 1:
+            return wide_closest_avx512_octant<1>(best, weights, scene, ray, inverse);
+        case 2:
+            return wide_closest_avx512_octant<2>(best, weights, scene, ray, inverse);
+        case 3:
+            return wide_closest_avx512_octant<3>(best, weights, scene, ray, inverse);
+        case 4:
+            return wide_closest_avx512_octant<4>(best, weights, scene, ray, inverse);
+        case 5:
+            return wide_closest_avx512_octant<5>(best, weights, scene, ray, inverse);
+        case 6:
+            return wide_closest_avx512_octant<6>(best, weights, scene, ray, inverse);
+        default:
+            return wide_closest_avx512_octant<7>(best, weights, scene, ray, inverse);
+    }
+}
+
 const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
                     __builtin_cpu_supports("fma");
+const bool g_avx512 =
+    g_avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 #endif
 
 int wide_closest(float* best, float weights[3], const RtScene* scene, const RtRay* ray) {
 #if defined(RT_WIDE_AVX2)
-    if (g_avx2 && g_wide_lanes_forced.load(std::memory_order_relaxed) != 4)
-        return wide_closest_avx2(best, weights, scene, ray);
+    const int lanes = g_wide_lanes_forced.load(std::memory_order_relaxed);
+    if (g_avx512 && lanes == 0) return wide_closest_avx512(best, weights, scene, ray);
+    if (g_avx2 && lanes != 4) return wide_closest_avx2(best, weights, scene, ray);
 #endif
     return wide_closest_sse(best, weights, scene, ray);
 }
@@ -711,7 +754,8 @@ int wide_closest(float* best, float weights[3], const RtScene* scene, const RtRa
 }  // namespace
 
 int rt_wide_walk_lanes(int lanes) {
-    return g_wide_lanes_forced.exchange(lanes == 4 ? 4 : 0, std::memory_order_relaxed);
+    return g_wide_lanes_forced.exchange(lanes == 4 || lanes == 8 ? lanes : 0,
+                                        std::memory_order_relaxed);
 }
 
 void rt_ray_frame(RtRayFrame* frame, const RtRay* ray) {

@@ -91,11 +91,13 @@ void rt_hit_complete(RtHit* hit, const RtRay* ray, const RtScene* scene);
 void rt_hit_weight_derivatives(float derivative[3], const RtTriangle* triangle,
                                const RtRayFrame* frame, const float direction[3],
                                const float origin_d[3], const float direction_d[3]);
-// The wide closest-hit walk tests eight boxes at a time where the processor
-// has AVX2 and fused multiply-add, and four at a time otherwise; both find
-// the same hits. 4 makes every walk take the four-lane form (so that it is
-// checked on machines with AVX2 as well), 0 leaves the choice to the
-// processor again. Returns the setting before (0 or 4).
+// The wide closest-hit walk tests sixteen boxes at a time where the
+// processor has AVX-512, eight where it has AVX2 and fused multiply-add,
+// and four at a time otherwise; all find the same hits. 4 makes every walk
+// take the four-lane form and 8 the eight-lane form where the processor
+// has it (so that each is checked on machines with wider vectors as well),
+// 0 leaves the choice to the processor again. Returns the setting before
+// (0, 4 or 8).
 int rt_wide_walk_lanes(int lanes);
 // Moves a new ray's origin (the hit point) off the hit surface, to the side
 // its direction leaves on (side +1 reflection, -1 transmission), and sets

@@ -542,15 +542,16 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
         {"far from the origin", 3000, 5},
     };
     const float kFar[3] = {30000.0f, -20000.0f, 25000.0f};
-    // Each case with the processor's widest walk, then with the four-lane one.
+    // Each case with the processor's widest walk, then with at most eight
+    // lanes, then with the four-lane one.
     struct Lanes {
         explicit Lanes(int lanes) : before(rt_wide_walk_lanes(lanes)) {}
         ~Lanes() { rt_wide_walk_lanes(before); }
         int before;
     };
-    for (const int lanes : {0, 4})
+    for (const int lanes : {0, 8, 4})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (lanes == 4 ? ", four lanes" : ", widest lanes"));
+            SCOPED_TRACE(std::string(c.name) + ", lanes " + std::to_string(lanes));
             const Lanes chosen(lanes);
             std::mt19937 rng(7);
             std::uniform_real_distribution<float> u(-60.0f, 60.0f), small(-4.0f, 4.0f),
