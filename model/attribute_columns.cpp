@@ -455,6 +455,15 @@ int doc_part_set_weight(Document* doc, int part, double value) {
 int doc_part_set_multiplier(Document* doc, int part, double value) {
     return table_set(doc->part_attributes.multiplier, doc->parts.capacity, part, value);
 }
+int doc_parts_set_multipliers(Document* doc, const double* values, int n) {
+    double*& column = doc->part_attributes.multiplier;
+    const int capacity = doc->parts.capacity;
+    const int last = std::min(n, capacity);
+    if (last < 1) return 0;
+    if (!column && grow_column(column, capacity + 2) < 0) return -1;
+    for (int part = 1; part <= last; ++part) column[part] = values[part];
+    return 0;
+}
 int doc_group_set_weight(Document* doc, int group, double value) {
     return table_set(doc->groups.attributes.weight, doc->groups.capacity, group, value);
 }

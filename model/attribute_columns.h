@@ -187,6 +187,10 @@ int doc_part_set_construction_type(Document* doc, int part, const char* text);
 int doc_part_set_action_string(Document* doc, int part, const char* text);
 int doc_part_set_weight(Document* doc, int part, double value);
 int doc_part_set_multiplier(Document* doc, int part, double value);
+// Parts 1..n (those within the capacity) take values[1..n] as
+// doc_part_set_multiplier stores them part by part; 0, or -1 when the column
+// cannot be made.
+int doc_parts_set_multipliers(Document* doc, const double* values, int n);
 
 int doc_group_set_name(Document* doc, int group, const char* text);
 int doc_group_set_article_number(Document* doc, int group, const char* text);

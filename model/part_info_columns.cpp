@@ -471,6 +471,27 @@ int doc_part_set_smoothing_angle(Document* doc, int part, double value) {
 int doc_part_set_layer(Document* doc, int part, int value) {
     return set_part(doc, doc->part_info.layer, part, value, 0);
 }
+namespace {
+
+// Parts 1..n within the count take values[1..n] as set_part stores them one
+// by one: the column made when missing.
+template <class T, class V>
+int set_run(Document* doc, T*& column, const V* values, int n) {
+    const int last = std::min(n, doc->parts.count);
+    if (last < 1) return 0;
+    if (!column && grow_column(column, doc->parts.capacity + 2) < 0) return -1;
+    for (int part = 1; part <= last; ++part) put(column[part], values[part]);
+    return 0;
+}
+
+}  // namespace
+
+int doc_parts_set_smoothing_angles(Document* doc, const double* values, int n) {
+    return set_run(doc, doc->part_info.smoothing_angle, values, n);
+}
+int doc_parts_set_layers(Document* doc, const int16_t* values, int n) {
+    return set_run(doc, doc->part_info.layer, values, n);
+}
 int doc_part_set_persistent_number(Document* doc, int part, int value) {
     const int before = doc_part_persistent_number(*doc, part);
     const auto old_value = [before] { return before; };

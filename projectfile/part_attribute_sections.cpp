@@ -208,6 +208,16 @@ void double_column(FILE* stream, Document* doc, int tag, int M, DoubleSetter set
         set_values(doc, values.get(), M, set);
 }
 
+// A column of doubles set as one run (a setter of parts 1..M at once).
+void double_run_column(FILE* stream, Document* doc, int tag, int M,
+                       int (*set)(Document*, const double*, int), ProjfileReader* r) {
+    if (!projfile_elements_fit(r, tag, PROJFILE_DOUBLE, M)) return;
+    auto values = raw<double>(int64_t{M} + 2);
+    if (values && read_values(stream, tag, PROJFILE_DOUBLE, 0, M, values.get(), r) &&
+        any_value(values.get(), M))
+        set(doc, values.get(), M);
+}
+
 // A section of two int runs, each set on its own; the second continues
 // where the first ended.
 void int_runs(FILE* stream, Document* doc, int tag, int M, IntSetter first, IntSetter second,
@@ -322,11 +332,8 @@ int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int curre
         if (!values) return KV_OK;
         const bool read =
             read_values(stream, kTagPartMultiplier, PROJFILE_DOUBLE, 0, M, values.get(), r);
-        if (read && any_value(values.get(), M)) {
-            for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, values[p]);
-        } else {
-            for (int p = 1; p <= M; ++p) doc_part_set_multiplier(doc, p, 1.0);
-        }
+        if (!read || !any_value(values.get(), M)) std::fill(&values[1], &values[1] + M, 1.0);
+        doc_parts_set_multipliers(doc, values.get(), M);
     }
     double_column(stream, doc, kTagGewichtNumerisch, M, doc_part_set_weight, r);
     text_column(stream, doc, kTagActionString, M, cf, kAttrActionStringWidth,
@@ -359,15 +366,16 @@ int projfile_read_part_attributes(FILE* stream, Document* doc, int M, int curren
                 KV_MAKE(doc_part_set_attr2i3, const char*), r);
     text_column(stream, doc, kTagPartAttr2i4, M, cf, kInfoAttr2i4Width, kInfoAttr2i4Width,
                 KV_MAKE(doc_part_set_attr2i4, const char*), r);
-    double_column(stream, doc, kTagKgrenzwinkel, M, doc_part_set_smoothing_angle, r);
+    double_run_column(stream, doc, kTagKgrenzwinkel, M, doc_parts_set_smoothing_angles, r);
 
     // Layers: every part on layer 1 when the file has none; a column of
     // zeros sets nothing.
     if (auto layers = raw<int16_t>(int64_t{M} + 2)) {
-        if (read_values(stream, kTagLayer, PROJFILE_INT16, 0, M, layers.get(), r)) {
-            set_values(doc, layers.get(), M, doc_part_set_layer);
-        } else {
-            for (int p = 1; p <= M; ++p) doc_part_set_layer(doc, p, 1);
+        if (!read_values(stream, kTagLayer, PROJFILE_INT16, 0, M, layers.get(), r)) {
+            std::fill(&layers[1], &layers[1] + M, int16_t{1});
+            doc_parts_set_layers(doc, layers.get(), M);
+        } else if (any_value(layers.get(), M)) {
+            doc_parts_set_layers(doc, layers.get(), M);
         }
     }
     int_column(stream, doc, kTagPartWerkstattFlags, M, KV_MAKE(doc_part_set_workshop_flags, int),
