@@ -89,8 +89,36 @@ void fill_target(const double colour[4]) {
     if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
+// The background's one colour (red, green, blue, alpha 1) when its four
+// corners have the same colour: the gradient then computes exactly that
+// colour at every pixel.
+bool uniform_background(const Document& doc, double colour[4]) {
+    const double* c = doc.settings.background;
+    for (int corner = 1; corner < 4; ++corner)
+        for (int k = 0; k < 3; ++k)
+            if (c[3 * corner + k] != c[k]) return false;
+    colour[0] = c[0];
+    colour[1] = c[1];
+    colour[2] = c[2];
+    colour[3] = 1.0;
+    return true;
+}
+
+// Nothing but the colour decides what the background's quad writes: no
+// blending or test that would keep a pixel from taking it, every channel
+// writable. A clear then writes what the quad would.
+bool background_clear_state() {
+    for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_COLOR_LOGIC_OP})
+        if (glIsEnabled(cap)) return false;
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    return mask[0] && mask[1] && mask[2] && mask[3];
+}
+
 // The background everywhere but in `hole`, which the opaque paper covers
-// anyway: up to four bands round it.
+// anyway: up to four bands round it. A background of one colour is cleared
+// into them: on a software rasteriser the gradient's quads over the bands
+// cost a tenth of a model viewport's frame, the clears a third of that.
 void draw_background_around(Document* doc, ViewTransform* transform, const ViewRect& vp,
                             const ViewRect& hole) {
     if (hole.width <= 0 || hole.height <= 0) {
@@ -103,13 +131,24 @@ void draw_background_around(Document* doc, ViewTransform* transform, const ViewR
                              {vp.x, top, vp.width, y1 - top},
                              {vp.x, hole.y, hole.x - vp.x, hole.height},
                              {right, hole.y, x1 - right, hole.height}};
+    double colour[4] = {};
+    const bool clear = uniform_background(*doc, colour) && background_clear_state();
+    GLfloat kept[4] = {};
+    if (clear) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+        glClearColor(GLfloat(colour[0]), GLfloat(colour[1]), GLfloat(colour[2]), 1.0f);
+    }
     glEnable(GL_SCISSOR_TEST);
     for (const auto& b : bands) {
         if (b[2] <= 0 || b[3] <= 0) continue;
         glScissor(b[0], b[1], b[2], b[3]);
-        ogl2_draw_background(doc, nullptr, transform, nullptr);
+        if (clear)
+            glClear(GL_COLOR_BUFFER_BIT);
+        else
+            ogl2_draw_background(doc, nullptr, transform, nullptr);
     }
     glDisable(GL_SCISSOR_TEST);
+    if (clear) glClearColor(kept[0], kept[1], kept[2], kept[3]);
 }
 
 }  // namespace

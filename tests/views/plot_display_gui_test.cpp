@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -277,6 +278,47 @@ TEST_F(PlotDisplay, TheSheetsImageIsOpaqueAndARecomposeShowsTheSameWindow) {
                     first_y = y;
                 }
         EXPECT_EQ(undrawn, 0) << "first at " << first_x << ", " << first_y << " from the bottom";
+    }
+}
+
+// Round the paper the sheet's image shows the background as the view shows
+// it without a sheet, pixel for pixel, whether the background is one colour
+// (which may be cleared in) or a gradient. The columns compared lie left of
+// the paper's shadow.
+TEST_F(PlotDisplay, TheBackgroundRoundThePaperIsTheViewsBackground) {
+    const struct {
+        const char* what;
+        double corners[12];
+    } cases[] = {
+        {"one grey", {0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25}},
+        {"one colour halfway between two levels",
+         {0.5, 0.2, 0.9, 0.5, 0.2, 0.9, 0.5, 0.2, 0.9, 0.5, 0.2, 0.9}},
+        {"one colour of thirds",
+         {1.0 / 3, 2.0 / 3, 0.1, 1.0 / 3, 2.0 / 3, 0.1, 1.0 / 3, 2.0 / 3, 0.1, 1.0 / 3, 2.0 / 3,
+          0.1}},
+        {"a gradient", {0.1, 0.2, 0.3, 0.9, 0.2, 0.3, 0.9, 0.8, 0.3, 0.1, 0.8, 0.7}},
+        {"one corner apart", {0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.41, 0.4, 0.4, 0.4}},
+    };
+    const PlotViewState no_sheet{0, 4, -2000, 13880, -1500, 9900};
+    const PlotViewState paper = a4(-2000, 13880, -1500, 9900);
+    constexpr int kColumns = 24;  // the shadow starts about 29 pixels in
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::copy(std::begin(c.corners), std::end(c.corners), doc_.d->settings.background);
+        ASSERT_EQ(set_state(no_sheet), 1);
+        paint();
+        const QImage background = view_grab(view_.get());
+        ASSERT_EQ(set_state(paper), 1);
+        ASSERT_EQ(paint(), 1);
+        const QImage sheet = view_grab(view_.get());
+        ASSERT_EQ(sheet.size(), background.size());
+        int differ = 0;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < kColumns; ++x)
+                differ += sheet.pixel(x, y) != background.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0);
+        EXPECT_NE(sheet.pixel(kColumns, 150), sheet.pixel(200, 150))
+            << "paper and background alike";
     }
 }
 
