@@ -330,15 +330,22 @@ void draw_arc(const ViewMapper& to_view, double centre_u, double centre_v, doubl
 void draw_dot(const ViewMapper& to_view, const TriangleFill& fill, const double centre[3],
               const double mid[2], double radius, DrawSink* sink) {
     constexpr int n = kTerminatorDiscPieces + 1;  // triangles
+    // The run is rounded up to whole groups of four; the points past the
+    // rim repeat its last one and are not drawn.
+    constexpr int run = (n + 1 + 3) / 4 * 4;
     const UnitCircle& table = terminator_disc();
-    double u[n + 1], v[n + 1], x[n + 1], y[n + 1];
+    double u[run], v[run], x[run], y[run];
     u[0] = centre[0] + radius;
     v[0] = centre[2];
     for (int j = 0; j < n; ++j) {
         u[j + 1] = centre[0] + radius * table.cos[j];
         v[j + 1] = centre[2] + radius * table.sin[j];
     }
-    to_view.plane_run<n + 1>(n + 1, u, v, x, y);
+    for (int j = n + 1; j < run; ++j) {
+        u[j] = u[n];
+        v[j] = v[n];
+    }
+    to_view.plane_run<run>(run, u, v, x, y);
     for (int j = 0; j < n; ++j)
         sink->ops->triangle(sink, mid[0], mid[1], x[j], y[j], x[j + 1], y[j + 1], &fill);
 }
@@ -394,12 +401,18 @@ void fill_triangle(int pen, double ax, double ay, double bx, double by, double d
 // length whether the block draws it or not: the mapping then takes no
 // branch that depends on the dimension.
 struct CachePoints {
-    static constexpr int kLines = 0;                               // dimension line k: 2k, 2k + 1
-    static constexpr int kExtensions = kLines + 14;                // extension line k: the same
-    static constexpr int kTerminatorStarts = kExtensions + 4;      // segment k's first point
-    static constexpr int kTerminatorEnds = kTerminatorStarts + 6;  // and its second
-    static constexpr int kAnchors = kTerminatorEnds + 6;           // text k's anchor
-    static_assert(kAnchors + 6 == kCachePointCount);
+    // Slots: the points most dimensions draw first, in a run of 24 mapped
+    // always (the first four dimension lines, the extension lines, the
+    // terminator segments' first points, the ends of the ticks at 0 and 3
+    // and the first four anchors), then the rest in a run of 12 mapped only
+    // when a block draws one of them.
+    static constexpr int kCommon = 24;
+    static constexpr int kLine[7] = {0, 2, 4, 6, 24, 26, 28};             // and the next slot
+    static constexpr int kExtension[2] = {8, 10};                         // and the next slot
+    static constexpr int kTerminatorStart[6] = {12, 13, 14, 15, 16, 17};  // consecutive
+    static constexpr int kTerminatorEnd[6] = {18, 30, 31, 19, 32, 33};
+    static constexpr int kAnchor[6] = {20, 21, 22, 23, 34, 35};
+    static_assert(kAnchor[5] + 1 == kCachePointCount && kCachePointCount - kCommon == 12);
 
     double x[kCachePointCount], y[kCachePointCount];
 
@@ -410,19 +423,27 @@ struct CachePoints {
             v[slot] = p[2];
         };
         for (int k = 0; k < 7; ++k) {
-            put(kLines + 2 * k, c.dimension_lines[k].p1);
-            put(kLines + 2 * k + 1, c.dimension_lines[k].p2);
+            put(kLine[k], c.dimension_lines[k].p1);
+            put(kLine[k] + 1, c.dimension_lines[k].p2);
         }
         for (int k = 0; k < 2; ++k) {
-            put(kExtensions + 2 * k, c.extension_lines[k].p1);
-            put(kExtensions + 2 * k + 1, c.extension_lines[k].p2);
+            put(kExtension[k], c.extension_lines[k].p1);
+            put(kExtension[k] + 1, c.extension_lines[k].p2);
         }
         for (int k = 0; k < 6; ++k) {
-            put(kTerminatorStarts + k, c.terminators[k].p1);
-            put(kTerminatorEnds + k, c.terminators[k].p2);
-            put(kAnchors + k, c.texts[k].anchor);
+            put(kTerminatorStart[k], c.terminators[k].p1);
+            put(kTerminatorEnd[k], c.terminators[k].p2);
+            put(kAnchor[k], c.texts[k].anchor);
         }
-        to_view.plane_run<kCachePointCount>(kCachePointCount, u, v, x, y);
+        to_view.plane_run<kCommon>(kCommon, u, v, x, y);
+        const DimensionSegment* t = c.terminators;
+        const bool rest = (c.dimension_lines[4].kind == 1) | (c.dimension_lines[5].kind == 1) |
+                          (c.dimension_lines[6].kind == 1) | (t[1].kind == 1) | (t[2].kind == 1) |
+                          (t[4].kind == 1) | (t[5].kind == 1) | (c.texts[4].present != 0) |
+                          (c.texts[5].present != 0);
+        if (rest)
+            to_view.plane_run<kCachePointCount - kCommon>(kCachePointCount - kCommon, u + kCommon,
+                                                          v + kCommon, x + kCommon, y + kCommon);
     }
     void line(DrawSink* sink, int from, int to) const {
         sink->ops->move_to(sink, x[from], y[from]);
@@ -475,7 +496,7 @@ void DimensionBlocks::lines(DrawSink* sink) const {
         const DimensionSegment& s = cache.dimension_lines[k];
         switch (s.kind) {
             case 1:
-                points.line(sink, CachePoints::kLines + 2 * k, CachePoints::kLines + 2 * k + 1);
+                points.line(sink, CachePoints::kLine[k], CachePoints::kLine[k] + 1);
                 break;
             case 3:
                 draw_arc(to_view, s.p1[0], s.p1[2], s.size, s.p2[0], s.p2[2], sink);
@@ -498,8 +519,7 @@ void DimensionBlocks::extension_lines(DrawSink* sink) const {
     sink->ops->line_type(sink, record.extension_linetype);
     for (int k = 0; k < 2; ++k)
         if (cache.extension_lines[k].kind != 0)
-            points.line(sink, CachePoints::kExtensions + 2 * k,
-                        CachePoints::kExtensions + 2 * k + 1);
+            points.line(sink, CachePoints::kExtension[k], CachePoints::kExtension[k] + 1);
     sink->ops->line_type(sink, 1);
 }
 
@@ -507,14 +527,15 @@ void DimensionBlocks::terminators(DrawSink* sink) const {
     const int block_pen = pen(record.terminator_pen);
     sink->ops->pen(sink, block_pen);
     constexpr int n = 6;
-    constexpr int first = CachePoints::kTerminatorStarts;
+    // The segments' first points lie in consecutive slots.
+    constexpr int first = CachePoints::kTerminatorStart[0];
     const double* x = points.x;
     const double* y = points.y;
     for (int k = 0; k < n; ++k) {
         const DimensionSegment& s = cache.terminators[k];
         switch (s.kind) {
             case 1:
-                points.line(sink, first + k, CachePoints::kTerminatorEnds + k);
+                points.line(sink, CachePoints::kTerminatorStart[k], CachePoints::kTerminatorEnd[k]);
                 break;
             case 2: {
                 const double mid[2] = {x[first + k], y[first + k]};
@@ -558,8 +579,8 @@ void DimensionBlocks::texts(DrawSink* sink) const {
         spec.font = font;
         spec.height = std::fabs(item.height);
         spec.width_factor = width_factor;
-        sink->ops->text(sink, points.x[CachePoints::kAnchors + k],
-                        points.y[CachePoints::kAnchors + k], &spec);
+        sink->ops->text(sink, points.x[CachePoints::kAnchor[k]], points.y[CachePoints::kAnchor[k]],
+                        &spec);
     }
 }
 

@@ -418,8 +418,10 @@ TEST_F(DimensionElements, AnArrowheadTakesItsCornersFromTheNextTwoSegments) {
 }
 
 // The blocks map their cache's points as the frame and view conversions
-// do, to the last bit: through a turned frame, in an orthographic and in a
-// perspective view, for lines, the thick line, dots, arrowheads and texts.
+// do, to the last bit: through a turned and an axis-aligned frame, in an
+// orthographic and in a perspective view, for lines (also in the later
+// slots of a block), the thick line, arcs, ticks, dots, arrowheads and
+// texts.
 TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConversions) {
     DimensionDisplayCache& c = cache(n);
     const Point3 p1{10, 20, 30}, p2{70, 35, 12}, p3{-15, 80, 44};
@@ -430,8 +432,10 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
     c.dimension_lines[1] = DimensionSegment{6, {2, 3.5, 1}, {9, -1.5, 4}, 0};
     // An arc of radius 6 about (4, 0, -2), from 20 degrees over 250.
     c.dimension_lines[2] = DimensionSegment{3, {4, 0, -2}, {20, 0, 250}, 6.0};
+    c.dimension_lines[5] = DimensionSegment{1, {-7.5, 0, 2.25}, {3.125, 0, -9.5}, 0};
     c.extension_lines[0] = DimensionSegment{1, {0.1, 0, 0.2}, {-5.3, 0, 12.9}, 0};
     c.terminators[0] = DimensionSegment{2, {10, 0, 4}, {0, 0, 0}, 3.0};
+    c.terminators[1] = DimensionSegment{1, {6.5, 0, -1.25}, {8.75, 0, 0.5}, 0};
     c.terminators[3] = DimensionSegment{4, {0.5, 0, 0.25}, {0, 0, 0}, 0};
     c.terminators[4] = DimensionSegment{5, {3.3, 0, 1.1}, {0, 0, 0}, 0};
     c.terminators[5] = DimensionSegment{5, {3.7, 0, -0.9}, {0, 0, 0}, 0};
@@ -439,6 +443,10 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
     c.texts[0].anchor[0] = 17.3;
     c.texts[0].anchor[2] = -2.6;
     string_copy_bounded(c.texts[0].text, "123.4", static_cast<int>(sizeof c.texts[0].text));
+    c.texts[4].present = 1;
+    c.texts[4].anchor[0] = -4.4;
+    c.texts[4].anchor[2] = 11.7;
+    string_copy_bounded(c.texts[4].text, "+0.1", static_cast<int>(sizeof c.texts[4].text));
 
     struct Case {
         const char* name;
@@ -490,7 +498,9 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
             expected.push_back(to);
             from = to;
         }
+        segment(c.dimension_lines[5]);
         segment(c.extension_lines[0]);
+        segment(c.terminators[1]);
         std::vector<std::vector<double>> got;
         for (const SinkCall& call : *rec.calls)
             if (call.slot == 5 || call.slot == 6) got.push_back({call.args[0], call.args[1]});
@@ -520,8 +530,9 @@ TEST_F(DimensionElements, EveryBlockMapsItsPointsExactlyAsTheFrameAndViewConvers
         EXPECT_EQ(arrow, (std::vector<double>{a[0], a[1], b[0], b[1], d[0], d[1]}));
 
         const std::vector<SinkCall> texts = calls(8);
-        ASSERT_EQ(texts.size(), 1u);
+        ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ((std::vector<double>{texts[0].args[0], texts[0].args[1]}), want(17.3, 0, -2.6));
+        EXPECT_EQ((std::vector<double>{texts[1].args[0], texts[1].args[1]}), want(-4.4, 0, 11.7));
     }
 }
 
