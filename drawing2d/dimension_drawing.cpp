@@ -229,8 +229,9 @@ void ViewMapper::plane_run(int count, const double* u, const double* v, double* 
             map_orthographic_avx2(done, *frame, view->model_view.m, u, v, x, y);
         }
 #endif
-        map_orthographic<Lanes>(n - done, *frame, view->model_view.m, u + done, v + done, x + done,
-                                y + done);
+        if (done < n)
+            map_orthographic<Lanes>(n - done, *frame, view->model_view.m, u + done, v + done,
+                                    x + done, y + done);
     } else {
         const int pairs = n / 2 * 2;
         map_orthographic<Lanes>(pairs, *frame, view->model_view.m, u, v, x, y);
