@@ -90,9 +90,12 @@ int projfile_merge_points(Document* doc, const Document& src, double f, int poin
                           int edge_id_offset) {
     const int P = doc->points.count, n = src.points.count;
     if (n < 1 || !src.points.coords) return 0;
+    // Taken from the user coordinate system when it is on; without it the
+    // coordinates are world ones already, and go the adder's short way.
+    const int ucs = doc->ucs.on ? 1 : 0;
     for (int i = 1; i <= n; ++i) {
         const double* c = src.points.coords + 3 * i + 1;
-        if (doc_add_point(doc, 0, c[0] * f, c[1] * f, c[2] * f, 1) < 0) return i - 1;
+        if (doc_add_point(doc, 0, c[0] * f, c[1] * f, c[2] * f, ucs) < 0) return i - 1;
     }
     if (src.points.ids && doc->points.ids)
         for (int i = 1; i <= n; ++i)
@@ -205,6 +208,13 @@ int projfile_merge_ref_points(Document* doc, const Document& src, int part_offse
         // appending one point at a time would reallocate it at every point.
         if (doc_refpts_alloc_item(part, n, t) != 0) continue;
         t->counts[part] = n;
+        if (!doc->ucs.on) {
+            // World coordinates already: stored as they are, scaled.
+            double* to = t->coords[part];
+            for (int k = 4; k < 3 * n + 4; ++k) to[k] = s.coords[i][k] * f;
+            added += n;
+            continue;
+        }
         for (int j = 1; j <= n; ++j) {
             const double* c = s.coords[i] + 3 * j + 1;
             if (doc_refpts_set_point(doc, part, j, c[0] * f, c[1] * f, c[2] * f, t, 1) == 0)

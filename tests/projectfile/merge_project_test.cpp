@@ -3,6 +3,7 @@
 // the placeholder replacement reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -129,6 +130,45 @@ TEST_F(MergeProject, MillimetreProjectIntoMetreDocumentIsScaledThroughout) {
     EXPECT_NEAR(doc->text_points[TP + 1].x, 1.2, 1e-12);
     EXPECT_NEAR(doc->text_points[TP + 1].y, -0.3, 1e-12);
     EXPECT_EQ(doc_check_consistency(doc.d), 0);
+}
+
+// With the user coordinate system on, the merged points and part reference
+// points are taken as user coordinates and stored in world ones; with it
+// off they are stored as read.
+TEST_F(MergeProject, PointsAndReferencePointsFollowTheUserCoordinateSystem) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "system on" : "system off");
+        StartedDocument doc, source;
+        Scratch scratch;
+        ASSERT_GT(kitchen::add_board(doc.d, 0, 0, 0, 1, 1, 1, 1), 0);
+        ASSERT_GT(kitchen::add_board(source.d, 100, 200, 300, 10, 20, 30, 1, 4), 0);
+        round_trip(source.d, scratch.d);
+        // A quarter turn about z, then a shift.
+        const double rotation[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+        std::copy(rotation, rotation + 9, doc->ucs.rotation);
+        doc->ucs.origin[0] = 5;
+        doc->ucs.origin[1] = 6;
+        doc->ucs.origin[2] = 7;
+        doc->ucs.on = on ? 1 : 0;
+        auto world = [on](double x, double y, double z) {
+            return on ? Point3{-y + 5, x + 6, z + 7} : Point3{x, y, z};
+        };
+        const int P = doc->points.count;
+        ASSERT_EQ(projfile_merge_document(doc.d, scratch.d, nullptr, nullptr, 1, 0, nullptr), 0);
+        doc->ucs.on = 0;
+        ASSERT_EQ(doc->points.count, P + 8);
+        for (int i = 1; i <= 8; ++i) {
+            const Point3 s = point_of(*source.d, i);
+            expect_near(point_of(*doc.d, P + i), world(s.x, s.y, s.z), "point");
+        }
+        ASSERT_EQ(doc_part_ref_point_count(*doc.d, 2), 4);
+        for (int j = 1; j <= 4; ++j) {
+            double sx, sy, sz, x, y, z;
+            doc_part_ref_point(*source.d, 1, j, &sx, &sy, &sz);
+            doc_part_ref_point(*doc.d, 2, j, &x, &y, &z);
+            expect_near(Point3{x, y, z}, world(sx, sy, sz), "part reference point");
+        }
+    }
 }
 
 TEST_F(MergeProject, ReferencesAreShiftedWithTheirSigns) {
