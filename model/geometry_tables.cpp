@@ -553,6 +553,40 @@ int doc_add_edge_with_attributes(Document* doc, int start, int end, int face1, i
     return doc_set_edge(doc, 0, e, start, end, face1, face2, linetype, pen, attributes);
 }
 
+int doc_append_edges_shifted(Document* doc, const EdgeTable& from, int n, int point_delta,
+                             int face_delta) {
+    EdgeTable& t = doc->edges;
+    if (n < 1 || n > from.count || !from.start || !from.end || !from.face1 || !from.face2 ||
+        !from.linetype || !from.pen || !t.start || t.attributes ||
+        static_cast<int64_t>(t.count) + n + 5 >= t.capacity)
+        return 0;
+    // The line type and pen each edge takes, as doc_set_edge gives them.
+    const int current_linetype = doc_current_linetype(*doc);
+    const int current_pen = doc_current_pen(*doc);
+    auto linetype_of = [current_linetype](int lt) {
+        return lt == 0 || lt > 20 ? current_linetype : lt;
+    };
+    for (int i = 1; i <= n; ++i)
+        if (linetype_of(from.linetype[i]) == 20 || (from.face1[i] == 0 && from.face2[i] != 0))
+            return 0;
+    const int k = t.count;
+    auto point = [point_delta](int v) {
+        return v == 0 ? 0 : v > 0 ? v + point_delta : v - point_delta;
+    };
+    auto face = [face_delta](int v) { return v != 0 ? v + face_delta : 0; };
+    for (int i = 1; i <= n; ++i) t.start[k + i] = point(from.start[i]);
+    for (int i = 1; i <= n; ++i) t.end[k + i] = point(from.end[i]);
+    for (int i = 1; i <= n; ++i) t.face1[k + i] = face(from.face1[i]);
+    for (int i = 1; i <= n; ++i) t.face2[k + i] = face(from.face2[i]);
+    for (int i = 1; i <= n; ++i) t.linetype[k + i] = linetype_of(from.linetype[i]);
+    for (int i = 1; i <= n; ++i) t.pen[k + i] = from.pen[i] != 0 ? from.pen[i] : current_pen;
+    if (t.ids) std::fill(t.ids + k + 1, t.ids + k + n + 1, 0);
+    if (t.assoc) std::fill(t.assoc + k + 1, t.assoc + k + n + 1, AssocRecord{0, 0});
+    t.count = k + n;
+    mark_geometry_changed();
+    return n;
+}
+
 namespace {
 
 // doc_append_edge_copies for a run of edges in use that all go the plain

@@ -80,6 +80,15 @@ int doc_add_edge(Document* doc, int ignored, int start, int end, int face1, int 
                  int pen);
 int doc_add_edge_with_attributes(Document* doc, int start, int end, int face1, int face2,
                                  int linetype, int pen, const EdgeAttributes* attributes);
+// Appends edges 1..n of `from` as doc_add_edge_with_attributes adds them
+// one by one without attributes, their points moved by point_delta (away
+// from 0, keeping the sign) and their faces other than 0 by face_delta, in
+// one pass per column. Only where that takes nothing more: the Document
+// keeps no edge attributes, has room for them all without growing, and no
+// edge gets line type 20 or a second face without a first. n, or 0 with
+// nothing appended when the edges must go one by one.
+int doc_append_edges_shifted(Document* doc, const EdgeTable& from, int n, int point_delta,
+                             int face_delta);
 // Sets every column of an edge. A set edge is a new edge: its persistent id
 // and association record are cleared. Code that moves edges (deletion,
 // compaction) must carry id and association along itself and never move

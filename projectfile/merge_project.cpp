@@ -125,7 +125,11 @@ int projfile_merge_edges(Document* doc, const Document& src, int point_offset, i
     const EdgeAttributes& empty = doc_edge_attributes_empty();
     // The record is large: it is copied only for edges that bring their own.
     EdgeAttributes a{};
-    for (int i = 1; i <= n; ++i) {
+    // Edges without attributes on either side go in a column at a time where
+    // no edge needs more than its values.
+    const bool run = !src.edges.attributes &&
+                     doc_append_edges_shifted(doc, src.edges, n, point_offset, face_offset) == n;
+    for (int i = 1; i <= n && !run; ++i) {
         const EdgeAttributes* record = &empty;
         if (src.edges.attributes) {
             a = src.edges.attributes[i];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "drawing2d/hatch_styles.h"
@@ -261,6 +262,87 @@ TEST_F(GeometryTables, LineTypeAndPenRules) {
     EXPECT_EQ(doc_edge_set_linetype_pen(d.doc, 0, e + 1, 5, 0), 4);
     EXPECT_EQ(d->edges.linetype[e + 1], 0);
     EXPECT_EQ(d->edges.pen[e + 1], 0);
+}
+
+// Edges appended as a run take what edge-by-edge adds give them: points
+// moved away from 0 with their signs, faces other than 0 moved, line types
+// and pens of 0 (line types above 20) the current ones, ids cleared. A run
+// with an edge that needs more, or a Document keeping edge attributes or
+// short of room, appends nothing.
+TEST_F(GeometryTables, EdgeRunsAppendAsEdgeByEdgeAddsDo) {
+    OwnedDocument source;
+    struct Edge {
+        int start, end, face1, face2, linetype, pen;
+    } const edges[] = {{1, -2, 1, 2, 3, 5}, {-3, 4, 2, 0, 0, 0}, {5, 6, 0, 0, 25, 20}};
+    for (const Edge& e : edges)
+        doc_add_edge(source.doc, 0, e.start, e.end, e.face1, e.face2, e.linetype, e.pen);
+    // Stored as read, past the adder's rules.
+    source->edges.linetype[3] = 25;
+    auto make = [](OwnedDocument& t) {
+        doc_set_current_linetype(t.doc, 7);
+        doc_set_current_pen(t.doc, 4);
+        doc_add_edge(t.doc, 0, 1, 2, 1, 0, 1, 1);
+        ASSERT_EQ(doc_edges_alloc_ids(t.doc), 0);
+        t->edges.ids[1] = 9;
+        ASSERT_EQ(doc_grow_edges(t.doc, 20), 0);
+        t->edges.ids[2] = t->edges.ids[3] = 77;  // stale words the run must clear
+    };
+    OwnedDocument one_by_one, run;
+    make(one_by_one);
+    make(run);
+    for (int i = 1; i <= 3; ++i) {
+        const EdgeTable& s = source->edges;
+        auto shifted = [](int v, int by) { return v == 0 ? 0 : v > 0 ? v + by : v - by; };
+        doc_add_edge_with_attributes(one_by_one.doc, shifted(s.start[i], 10), shifted(s.end[i], 10),
+                                     s.face1[i] ? s.face1[i] + 5 : 0,
+                                     s.face2[i] ? s.face2[i] + 5 : 0, s.linetype[i], s.pen[i],
+                                     nullptr);
+    }
+    ASSERT_EQ(doc_append_edges_shifted(run.doc, source->edges, 3, 10, 5), 3);
+    ASSERT_EQ(run->edges.count, one_by_one->edges.count);
+    for (int e = 1; e <= 4; ++e) {
+        SCOPED_TRACE(e);
+        const EdgeTable &a = run->edges, &b = one_by_one->edges;
+        EXPECT_EQ(a.start[e], b.start[e]);
+        EXPECT_EQ(a.end[e], b.end[e]);
+        EXPECT_EQ(a.face1[e], b.face1[e]);
+        EXPECT_EQ(a.face2[e], b.face2[e]);
+        EXPECT_EQ(a.linetype[e], b.linetype[e]);
+        EXPECT_EQ(a.pen[e], b.pen[e]);
+        EXPECT_EQ(a.ids[e], b.ids[e]);
+    }
+    EXPECT_EQ(run->edges.start[2], 11);
+    EXPECT_EQ(run->edges.end[2], -12);
+    EXPECT_EQ(run->edges.linetype[4], 7);
+
+    struct Refusal {
+        const char* name;
+        std::function<void(OwnedDocument&, OwnedDocument&)> make;
+    } const refusals[] = {
+        {"line type 20", [](OwnedDocument& s, OwnedDocument&) { s->edges.linetype[2] = 20; }},
+        {"a second face alone",
+         [](OwnedDocument& s, OwnedDocument&) {
+             s->edges.face1[1] = 0;
+             s->edges.face2[1] = 3;
+         }},
+        {"edge attributes kept",
+         [](OwnedDocument&, OwnedDocument& t) { ASSERT_EQ(doc_edges_alloc_attributes(t.doc), 0); }},
+        {"no room without growing",
+         [](OwnedDocument&, OwnedDocument& t) {
+             while (t->edges.count + 8 < t->edges.capacity) doc_append_edge(t.doc);
+         }},
+    };
+    for (const Refusal& k : refusals) {
+        SCOPED_TRACE(k.name);
+        OwnedDocument s, t;
+        for (const Edge& e : edges)
+            doc_add_edge(s.doc, 0, e.start, e.end, e.face1, e.face2, e.linetype, e.pen);
+        make(t);
+        k.make(s, t);
+        const int count = t->edges.count;
+        EXPECT_EQ(doc_append_edges_shifted(t.doc, s->edges, 3, 10, 5), 0);
+        EXPECT_EQ(t->edges.count, count);
+    }
 }
 
 TEST_F(GeometryTables, DrawClassFromTheSignsOfTheEnds) {
