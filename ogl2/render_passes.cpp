@@ -164,6 +164,25 @@ public:
         return false;
     }
 
+    // Builds edge buffers until the driver has passed `fence` or none is
+    // left, their ranges in one write batch of the stores.
+    void build_until(GLsync fence) {
+        const Pass* ps = pass_;
+        if (ps == nullptr) return;
+        const int from = next_;
+        ogl2_shared_buffers_batch_begin();
+        while (glClientWaitSync(fence, 0, 0) == GL_TIMEOUT_EXPIRED && build_one()) {
+        }
+        // A store that lost what was written: the edges pass builds those
+        // parts again.
+        if (ogl2_shared_buffers_batch_end() != 0) {
+            for (int p = from; p < next_; ++p) {
+                if (!ps->drawn(p) || !ogl2_element_built_edge_buffer(ps->doc, p, 0)) continue;
+                ogl2_edge_buffer_free(ogl2_element_edge_buffer(ps->doc, p, 0));
+            }
+        }
+    }
+
 private:
     const Pass* pass_ = nullptr;
     int next_ = 1;
@@ -186,9 +205,7 @@ public:
             // The poll does not flush: making the fence flushed the drawing
             // before it, and a flush per poll would cut the driver's work
             // into small pieces.
-            while (glClientWaitSync(fences_.front(), 0, 0) == GL_TIMEOUT_EXPIRED &&
-                   EdgesAhead::get().build_one()) {
-            }
+            EdgesAhead::get().build_until(fences_.front());
             glClientWaitSync(fences_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
             glDeleteSync(fences_.front());
             fences_.erase(fences_.begin());
@@ -331,7 +348,16 @@ void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
     });
     {
         FaceModelsAhead ahead(ps.doc, unbuilt);
+        // One mapping of each store for all the ranges, not one per part.
+        ogl2_shared_buffers_batch_begin();
         for (std::size_t i = 0; i < unbuilt.size(); ++i) ahead.build(i);
+        // A store that lost what was written: those parts are built again
+        // one by one when drawn.
+        if (ogl2_shared_buffers_batch_end() != 0) {
+            for (int p : unbuilt)
+                if (FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p))
+                    ogl2_face_buffer_free(fb);
+        }
     }
     unbuilt.clear();
     DrawRun run(GL_TRIANGLES);
@@ -1111,8 +1137,15 @@ void edges_pass(const Pass& ps, int kinds) {
     EdgesAhead::get().stop();
     const bool hidden = (kinds & kEdgeHidden) != 0;
     // All edge ranges are uploaded before the first draw (see
-    // draw_part_faces).
+    // draw_part_faces), in one write batch of the stores.
+    ogl2_shared_buffers_batch_begin();
     ps.each_part([&](int p) { ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0); });
+    if (ogl2_shared_buffers_batch_end() != 0) {
+        ps.each_part([&](int p) {
+            if (EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0))
+                ogl2_edge_buffer_free(eb);
+        });
+    }
     glEnable(GL_DEPTH_TEST);
     if (hidden) {
         glDepthFunc(GL_GREATER);

@@ -4,6 +4,7 @@
 #include "ogl2/shared_buffers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "ogl2/gl_buffers.h"
@@ -102,6 +103,50 @@ struct Stores {
 
 Stores g_stores;
 
+// A store mapped whole for a write batch, with the spans written into it
+// (adjacent ones merged) for the explicit flush at the batch's end.
+struct BatchMapping {
+    GLuint name;
+    unsigned char* base;
+    std::vector<std::pair<std::int64_t, std::int64_t>> written;  // offset, bytes
+};
+
+struct WriteBatch {
+    bool open = false;
+    std::vector<BatchMapping> mapped;
+};
+
+WriteBatch g_batch;
+
+BatchMapping* batch_mapping(GLuint name) {
+    for (BatchMapping& m : g_batch.mapped)
+        if (m.name == name) return &m;
+    return nullptr;
+}
+
+// The store mapped for the batch: its mapping when it has one, else one made
+// now over the whole store (its other ranges kept: no invalidation); null
+// when the GL cannot map it.
+BatchMapping* batch_map(const Store& store) {
+    if (BatchMapping* m = batch_mapping(store.name)) return m;
+    if (glFlushMappedBufferRange == nullptr) return nullptr;
+    glBindBuffer(GL_ARRAY_BUFFER, store.name);
+    void* at = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(store.spans.capacity()),
+                                GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (at == nullptr) return nullptr;
+    g_batch.mapped.push_back(BatchMapping{store.name, static_cast<unsigned char*>(at), {}});
+    return &g_batch.mapped.back();
+}
+
+void batch_written(BatchMapping* m, std::int64_t offset, std::int64_t bytes) {
+    if (!m->written.empty() && m->written.back().first + m->written.back().second == offset) {
+        m->written.back().second += bytes;
+        return;
+    }
+    m->written.emplace_back(offset, bytes);
+}
+
 // A record of a range keeps the buffer record's layout: name = the store,
 // size = the range's bytes, data = null, and capacity = -(1 + offset + epoch
 // x 2^26), negative, which no buffer of its own has. Stores that take more
@@ -181,6 +226,8 @@ Store* place(int kind, std::int64_t bytes, std::int64_t* offset) {
 void delete_store(int kind, Store* store) {
     std::vector<Store>& stores = g_stores.of_kind[kind];
     const GLuint name = store->name;
+    // Deleting a mapped store unmaps it.
+    std::erase_if(g_batch.mapped, [name](const BatchMapping& m) { return m.name == name; });
     if (!ogl2_buffers_going_with_context() && glDeleteBuffers != nullptr) glDeleteBuffers(1, &name);
     stores.erase(stores.begin() + (store - stores.data()));
 }
@@ -198,6 +245,11 @@ int ogl2_shared_buffers_in_use() {
 int ogl2_shared_buffer_upload(SharedBufferKind kind, GlBufferObject* buffer, const void* data,
                               int bytes) {
     if (!g_stores.in_use || bytes <= 0 || !ogl2_buffer_entry_points_present()) return 1;
+    // A store mapped for a batch takes no glBufferSubData: through the mapping.
+    if (void* at = g_batch.open ? ogl2_shared_buffer_map(kind, buffer, bytes) : nullptr) {
+        std::memcpy(at, data, static_cast<std::size_t>(bytes));
+        return ogl2_shared_buffer_unmap(buffer, 1);
+    }
     const int k = static_cast<int>(kind);
     std::int64_t offset = -1;
     Store* store = place(k, bytes, &offset);
@@ -227,6 +279,18 @@ void* ogl2_shared_buffer_map(SharedBufferKind kind, GlBufferObject* buffer, int 
     Store* store = place(k, bytes, &offset);
     if (store == nullptr || offset < 0) return nullptr;
     drain_gl_errors();
+    if (g_batch.open) {
+        BatchMapping* m = batch_map(*store);
+        if (m == nullptr || drain_gl_errors() > 0) {
+            store->spans.release(offset, bytes);
+            return nullptr;
+        }
+        buffer->name = store->name;
+        buffer->size = bytes;
+        buffer->capacity = range_mark(offset);
+        buffer->data = nullptr;
+        return m->base + offset;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, store->name);
     // Invalidating the range, as glBufferSubData would overwrite it: the
     // driver waits for queued draws that read the store, as it does there.
@@ -246,12 +310,41 @@ void* ogl2_shared_buffer_map(SharedBufferKind kind, GlBufferObject* buffer, int 
 }
 
 int ogl2_shared_buffer_unmap(GlBufferObject* buffer, int keep) {
+    if (BatchMapping* m = g_batch.open ? batch_mapping(buffer->name) : nullptr) {
+        if (keep) {
+            batch_written(m, range_offset(*buffer), buffer->size);
+        } else {
+            ogl2_shared_buffer_release(buffer);
+        }
+        return 0;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
     const bool kept = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (kept && drain_gl_errors() == 0 && keep) return 0;
     ogl2_shared_buffer_release(buffer);
     return keep ? 2 : 0;
+}
+
+void ogl2_shared_buffers_batch_begin() {
+    g_batch.open = true;
+}
+
+int ogl2_shared_buffers_batch_end() {
+    if (!g_batch.open) return 0;
+    g_batch.open = false;
+    bool lost = false;
+    for (const BatchMapping& m : g_batch.mapped) {
+        glBindBuffer(GL_ARRAY_BUFFER, m.name);
+        for (const auto& [offset, bytes] : m.written)
+            glFlushMappedBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
+                                     static_cast<GLsizeiptr>(bytes));
+        if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) lost = true;
+    }
+    if (!g_batch.mapped.empty()) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    g_batch.mapped.clear();
+    if (drain_gl_errors() > 0) lost = true;
+    return lost ? 2 : 0;
 }
 
 int ogl2_shared_buffer_offset(const GlBufferObject& buffer) {
@@ -292,6 +385,7 @@ void ogl2_shared_buffers_trim() {
 
 void ogl2_shared_buffers_forget() {
     for (auto& stores : g_stores.of_kind) stores.clear();
+    g_batch = WriteBatch{};
     ++g_stores.epoch;
 }
 

@@ -84,6 +84,19 @@ void* ogl2_shared_buffer_map(SharedBufferKind kind, GlBufferObject* buffer, int 
 // emptied: the caller uploads otherwise). keep 0 (the writing failed): the
 // range is given back and the record emptied; 0.
 int ogl2_shared_buffer_unmap(GlBufferObject* buffer, int keep);
+// A write batch: while one is open, the ranges ogl2_shared_buffer_map hands
+// out are pieces of one mapping of their store, made for the store's first
+// range of the batch, and ogl2_shared_buffer_unmap only ends the writing of
+// its range (giving it back when keep is 0); the batch's end flushes the
+// written spans and unmaps the stores. Many small ranges then cost a few
+// maps instead of one each (the driver also formats a warning for every
+// write to a static store after the first few). Nothing may draw from the
+// stores while a batch is open. Batches do not nest: a second begin is
+// ignored. The end answers 0, or 2 when a store lost its contents on
+// unmapping: the ranges written in the batch are then undefined and the
+// caller drops them.
+void ogl2_shared_buffers_batch_begin();
+int ogl2_shared_buffers_batch_end();
 // Whether the record describes a range of a shared store.
 bool ogl2_shared_buffer_is_range(const GlBufferObject& buffer);
 // The first byte of the record's data in its GL buffer: the range's offset

@@ -2,8 +2,9 @@
 // stores are opened at twice the size of the one before when full, a
 // range given back is reused, an emptied store other than the newest is
 // filled again before a new one is made and deleted by a trim, a range
-// mapped for writing holds what was written into it, and ranges of stores that went with their
-// context are never given back into the stores of a new one.
+// mapped for writing holds what was written into it (also when a write batch maps its store once
+// for many ranges), and ranges of stores that went with their context are never given back into the
+// stores of a new one.
 #include "platform/gl_headers.h"
 
 #include "ogl2/shared_buffers.h"
@@ -148,6 +149,66 @@ TEST_F(Stores, AMappedRangeHoldsWhatWasWrittenOrGoesBackWhenTheWritingFailed) {
     ogl2_shared_buffers_use(1);
     ogl2_buffer_free(&ra);
     ogl2_buffer_free(&rb);
+}
+
+TEST_F(Stores, ABatchWritesItsRangesThroughOneMappingAndKeepsTheOthers) {
+    std::vector<unsigned char> a(96, 7), b(64, 9), c(32, 5), d(160, 3);
+    GlBufferObject ra{}, rb{}, rc{}, rd{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &ra, a.data(), 96), 0);
+    const auto mapped = [](GLuint name) {
+        GLint m = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_MAPPED, &m);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return m != 0;
+    };
+
+    ogl2_shared_buffers_batch_begin();
+    void* at = ogl2_shared_buffer_map(SharedBufferKind::Faces, &rb, 64);
+    ASSERT_NE(at, nullptr);
+    std::memcpy(at, b.data(), b.size());
+    EXPECT_EQ(ogl2_shared_buffer_unmap(&rb, 1), 0);
+    EXPECT_TRUE(mapped(rb.name)) << "the store stays mapped for the batch's next ranges";
+    ASSERT_NE(ogl2_shared_buffer_map(SharedBufferKind::Faces, &rc, 32), nullptr);
+    EXPECT_EQ(ogl2_shared_buffer_unmap(&rc, 0), 0);
+    EXPECT_EQ(rc.name, 0u) << "a failed writing gives its range back";
+    // An upload into a store mapped for the batch goes through the mapping.
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &rd, d.data(), 160), 0);
+    EXPECT_EQ(ogl2_shared_buffer_offset(rd), 96 + 64) << "the given-back range is reused";
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(ogl2_shared_buffers_batch_end(), 0);
+
+    EXPECT_FALSE(mapped(ra.name));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(rb.name, ra.name);
+    EXPECT_EQ(read_back(ra), a) << "a range written before the batch is kept";
+    EXPECT_EQ(read_back(rb), b);
+    EXPECT_EQ(read_back(rd), d);
+    EXPECT_EQ(ogl2_shared_buffers_batch_end(), 0) << "no batch open: nothing to end";
+
+    // A store made for one large range goes when that range is given back
+    // inside the batch; the batch's end leaves it alone.
+    ogl2_shared_buffers_batch_begin();
+    GlBufferObject large{};
+    ASSERT_NE(ogl2_shared_buffer_map(SharedBufferKind::Faces, &large, 9 << 20), nullptr);
+    const GLuint large_store = large.name;
+    EXPECT_NE(large_store, ra.name);
+    EXPECT_EQ(ogl2_shared_buffer_unmap(&large, 0), 0);
+    EXPECT_FALSE(glIsBuffer(large_store));
+    EXPECT_EQ(ogl2_shared_buffers_batch_end(), 0);
+    EXPECT_FALSE(glIsBuffer(large_store));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // After the batch, a range is mapped on its own again.
+    GlBufferObject re{};
+    ASSERT_NE(ogl2_shared_buffer_map(SharedBufferKind::Faces, &re, 32), nullptr);
+    EXPECT_TRUE(mapped(re.name));
+    EXPECT_EQ(ogl2_shared_buffer_unmap(&re, 1), 0);
+    EXPECT_FALSE(mapped(re.name));
+    for (GlBufferObject* r : {&ra, &rb, &rd, &re}) ogl2_buffer_free(r);
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 0);
 }
 
 TEST_F(Stores, NothingIsPlacedWithoutBufferObjectsOrWhenSwitchedOff) {
