@@ -611,6 +611,9 @@ template <typename WideRay>
     for (;;) {
         if (ref > 0) {
             const RtWideNode& n = wide[ref];
+            // The links are read only after the test: their line is asked
+            // for now, together with the boxes' lines, not after them.
+            _mm_prefetch(reinterpret_cast<const char*>(n.child), _MM_HINT_T0);
             alignas(64) float e[kRtWideWidth];
             // An unused slot's empty box is never entered.
             const unsigned mask = static_cast<unsigned>(wr.test(n, best, e));
