@@ -4,12 +4,9 @@
 #include "drawing2d/dimension_drawing.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include "app/services_used.h"
 #include "drawing2d/services_used.h"
@@ -82,29 +79,39 @@ constexpr int kLongestRun = kCachePointCount > kPointRun ? kCachePointCount : kP
 // double would, so a point mapped in a lane gets the same value.
 typedef double Lanes __attribute__((vector_size(16)));
 
+// These and map_orthographic are always inlined, so that a 256-bit
+// instance takes the instructions of the AVX2 function it is inlined into.
+// No call of them remains to have an ABI, so the compiler's note that
+// 256-bit values pass differently without AVX does not apply (it comes at
+// the end of the file, where templates are instantiated).
+#pragma GCC diagnostic ignored "-Wpsabi"
 template <typename T>
-T load(const double* p) {
+[[gnu::always_inline]] inline T load(const double* p) {
     T r;
     std::memcpy(&r, p, sizeof r);
     return r;
 }
 template <typename T>
-void store(double* p, T value) {
+[[gnu::always_inline]] inline void store(double* p, T value) {
     std::memcpy(p, &value, sizeof value);
 }
 template <typename T>
-T splat(double a) {
+[[gnu::always_inline]] inline T splat(double a) {
     if constexpr (std::is_same_v<T, double>)
         return a;
-    else
-        return T{a, a};
+    else {
+        T r;
+        for (std::size_t k = 0; k < sizeof(T) / sizeof(double); ++k) r[k] = a;
+        return r;
+    }
 }
 
 // The orthographic steps of operator() for n points, a lane width at a
 // time (n a multiple of it).
 template <typename T>
-void map_orthographic(int n, const PlaneFrame& frame, const double* m, const double* u,
-                      const double* v, double* x, double* y) {
+[[gnu::always_inline]] inline void map_orthographic(int n, const PlaneFrame& frame, const double* m,
+                                                    const double* u, const double* v, double* x,
+                                                    double* y) {
     constexpr int step = sizeof(T) / sizeof(double);
     const T m0 = splat<T>(m[0]), m1 = splat<T>(m[1]), m4 = splat<T>(m[4]), m5 = splat<T>(m[5]),
             m8 = splat<T>(m[8]), m9 = splat<T>(m[9]), m12 = splat<T>(m[12]), m13 = splat<T>(m[13]);
@@ -142,60 +149,17 @@ void map_orthographic(int n, const PlaneFrame& frame, const double* m, const dou
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// a p0 + b p1 + c p2 + d, summed from the left.
-[[gnu::target("avx2")]] inline __m256d sum4(__m256d a, __m256d p0, __m256d b, __m256d p1, __m256d c,
-                                            __m256d p2, __m256d d) {
-    return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, p0), _mm256_mul_pd(b, p1)),
-                                       _mm256_mul_pd(c, p2)),
-                         d);
-}
+// Four doubles in one 256-bit register, for the AVX2 form below.
+typedef double Lanes4 __attribute__((vector_size(32)));
 
 // The same for n points (a multiple of four), four at a time in the
-// processor's 256-bit instructions: each lane takes the same IEEE
-// operations in the same order (no fused multiply-add), so the same
-// values.
+// processor's 256-bit instructions: the steps above, inlined here so that
+// they take its AVX2 instructions, each lane the same IEEE operations in
+// the same order (no fused multiply-add), so the same values.
 [[gnu::target("avx2")]] void map_orthographic_avx2(int n, const PlaneFrame& frame, const double* m,
                                                    const double* u, const double* v, double* x,
                                                    double* y) {
-    const __m256d m0 = _mm256_set1_pd(m[0]), m1 = _mm256_set1_pd(m[1]), m4 = _mm256_set1_pd(m[4]),
-                  m5 = _mm256_set1_pd(m[5]), m8 = _mm256_set1_pd(m[8]), m9 = _mm256_set1_pd(m[9]),
-                  m12 = _mm256_set1_pd(m[12]), m13 = _mm256_set1_pd(m[13]);
-    const __m256d o0 = _mm256_set1_pd(frame.origin.x), o1 = _mm256_set1_pd(frame.origin.y),
-                  o2 = _mm256_set1_pd(frame.origin.z);
-    if (frame.axis_aligned) {
-        // Each world axis takes one of u, 0 and v.
-        static constexpr double kZeros[kLongestRun] = {};
-        const double* from[3];
-        const int a = frame.first_axis, b = frame.second_axis;
-        from[a - 1] = u;
-        from[6 - a - b - 1] = kZeros;
-        from[b - 1] = v;
-        for (int j = 0; j < n; j += 4) {
-            const __m256d p0 = _mm256_add_pd(o0, _mm256_loadu_pd(from[0] + j));
-            const __m256d p1 = _mm256_add_pd(o1, _mm256_loadu_pd(from[1] + j));
-            const __m256d p2 = _mm256_add_pd(o2, _mm256_loadu_pd(from[2] + j));
-            _mm256_storeu_pd(x + j, sum4(m0, p0, m4, p1, m8, p2, m12));
-            _mm256_storeu_pd(y + j, sum4(m1, p0, m5, p1, m9, p2, m13));
-        }
-        return;
-    }
-    const double* t = frame.frame_to_world.m3;
-    const __m256d t1 = _mm256_set1_pd(t[4]), t3 = _mm256_set1_pd(t[6]), t4 = _mm256_set1_pd(t[7]),
-                  t6 = _mm256_set1_pd(t[9]), t7 = _mm256_set1_pd(t[10]), t9 = _mm256_set1_pd(t[12]);
-    // The middle frame coordinate is 0 at every point.
-    const __m256d t2y = _mm256_set1_pd(t[5] * 0.0), t5y = _mm256_set1_pd(t[8] * 0.0),
-                  t8y = _mm256_set1_pd(t[11] * 0.0);
-    for (int j = 0; j < n; j += 4) {
-        const __m256d pu = _mm256_loadu_pd(u + j), pv = _mm256_loadu_pd(v + j);
-        const __m256d p0 = _mm256_add_pd(
-            o0, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(t1, pu), t2y), _mm256_mul_pd(t3, pv)));
-        const __m256d p1 = _mm256_add_pd(
-            o1, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(t4, pu), t5y), _mm256_mul_pd(t6, pv)));
-        const __m256d p2 = _mm256_add_pd(
-            o2, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(t7, pu), t8y), _mm256_mul_pd(t9, pv)));
-        _mm256_storeu_pd(x + j, sum4(m0, p0, m4, p1, m8, p2, m12));
-        _mm256_storeu_pd(y + j, sum4(m1, p0, m5, p1, m9, p2, m13));
-    }
+    map_orthographic<Lanes4>(n, frame, m, u, v, x, y);
 }
 
 bool has_avx2() {
