@@ -166,6 +166,13 @@ std::int32_t range_offset(const GlBufferObject& b) {
 bool current_epoch(const GlBufferObject& b) {
     return ((-b.capacity - 1) >> kOffsetBits) == g_stores.epoch % kEpochs;
 }
+// The buffer now names `bytes` of the store from `offset`: no data of its own.
+void lend_range(GlBufferObject* buffer, const Store& store, int bytes, std::int64_t offset) {
+    buffer->name = store.name;
+    buffer->size = bytes;
+    buffer->capacity = range_mark(offset);
+    buffer->data = nullptr;
+}
 
 Store* find_store(GLuint name, int* kind_out) {
     for (int k = 0; k < kSharedBufferKinds; ++k) {
@@ -262,10 +269,7 @@ int ogl2_shared_buffer_upload(SharedBufferKind kind, GlBufferObject* buffer, con
         store->spans.release(offset, bytes);
         return 2;
     }
-    buffer->name = store->name;
-    buffer->size = bytes;
-    buffer->capacity = range_mark(offset);
-    buffer->data = nullptr;
+    lend_range(buffer, *store, bytes, offset);
     return 0;
 }
 
@@ -285,10 +289,7 @@ void* ogl2_shared_buffer_map(SharedBufferKind kind, GlBufferObject* buffer, int 
             store->spans.release(offset, bytes);
             return nullptr;
         }
-        buffer->name = store->name;
-        buffer->size = bytes;
-        buffer->capacity = range_mark(offset);
-        buffer->data = nullptr;
+        lend_range(buffer, *store, bytes, offset);
         return m->base + offset;
     }
     glBindBuffer(GL_ARRAY_BUFFER, store->name);
@@ -302,10 +303,7 @@ void* ogl2_shared_buffer_map(SharedBufferKind kind, GlBufferObject* buffer, int 
         store->spans.release(offset, bytes);
         return nullptr;
     }
-    buffer->name = store->name;
-    buffer->size = bytes;
-    buffer->capacity = range_mark(offset);
-    buffer->data = nullptr;
+    lend_range(buffer, *store, bytes, offset);
     return at;
 }
 
