@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -672,6 +673,30 @@ int wide_closest_sse(float* best, float weights[3], const RtScene* scene, const 
 }
 
 #if defined(RT_WIDE_AVX2)
+// walk(sign) for the octant of the direction's signs (the low three bits
+// of `sign`), each octant's walk compiled for its signs.
+template <typename Walk>
+[[gnu::always_inline]] inline int by_octant(int sign, Walk walk) {
+    switch (sign & 7) {
+        case 0:
+            return walk(std::integral_constant<int, 0>{});
+        case 1:
+            return walk(std::integral_constant<int, 1>{});
+        case 2:
+            return walk(std::integral_constant<int, 2>{});
+        case 3:
+            return walk(std::integral_constant<int, 3>{});
+        case 4:
+            return walk(std::integral_constant<int, 4>{});
+        case 5:
+            return walk(std::integral_constant<int, 5>{});
+        case 6:
+            return walk(std::integral_constant<int, 6>{});
+        default:
+            return walk(std::integral_constant<int, 7>{});
+    }
+}
+
 template <int Sign>
 [[gnu::target("avx2,popcnt,fma")]] int wide_closest_avx2_octant(float* best, float weights[3],
                                                                 const RtScene* scene,
@@ -684,24 +709,9 @@ template <int Sign>
 [[gnu::target("avx2,popcnt,fma")]] int wide_closest_avx2(float* best, float weights[3],
                                                          const RtScene* scene, const RtRay* ray) {
     const BoxInverse inverse = box_inverse(ray);
-    switch (inverse.sign & 7) {
-        case 0:
-            return wide_closest_avx2_octant<0>(best, weights, scene, ray, inverse);
-        case 1:
-            return wide_closest_avx2_octant<1>(best, weights, scene, ray, inverse);
-        case 2:
-            return wide_closest_avx2_octant<2>(best, weights, scene, ray, inverse);
-        case 3:
-            return wide_closest_avx2_octant<3>(best, weights, scene, ray, inverse);
-        case 4:
-            return wide_closest_avx2_octant<4>(best, weights, scene, ray, inverse);
-        case 5:
-            return wide_closest_avx2_octant<5>(best, weights, scene, ray, inverse);
-        case 6:
-            return wide_closest_avx2_octant<6>(best, weights, scene, ray, inverse);
-        default:
-            return wide_closest_avx2_octant<7>(best, weights, scene, ray, inverse);
-    }
+    return by_octant(inverse.sign, [&](auto sign) {
+        return wide_closest_avx2_octant<sign()>(best, weights, scene, ray, inverse);
+    });
 }
 
 template <int Sign>
@@ -717,24 +727,9 @@ template <int Sign>
                                                                             const RtScene* scene,
                                                                             const RtRay* ray) {
     const BoxInverse inverse = box_inverse(ray);
-    switch (inverse.sign & 7) {
-        case 0:
-            return wide_closest_avx512_octant<0>(best, weights, scene, ray, inverse);
-        case 1:
-            return wide_closest_avx512_octant<1>(best, weights, scene, ray, inverse);
-        case 2:
-            return wide_closest_avx512_octant<2>(best, weights, scene, ray, inverse);
-        case 3:
-            return wide_closest_avx512_octant<3>(best, weights, scene, ray, inverse);
-        case 4:
-            return wide_closest_avx512_octant<4>(best, weights, scene, ray, inverse);
-        case 5:
-            return wide_closest_avx512_octant<5>(best, weights, scene, ray, inverse);
-        case 6:
-            return wide_closest_avx512_octant<6>(best, weights, scene, ray, inverse);
-        default:
-            return wide_closest_avx512_octant<7>(best, weights, scene, ray, inverse);
-    }
+    return by_octant(inverse.sign, [&](auto sign) {
+        return wide_closest_avx512_octant<sign()>(best, weights, scene, ray, inverse);
+    });
 }
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
