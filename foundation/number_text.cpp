@@ -10,6 +10,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -41,10 +42,45 @@ struct TextRing {
 TextRing g_double_ring;
 TextRing g_int_ring;
 
+// The common case of append_fixed: a few places of a value of moderate size,
+// whose scaled value is not within reach of a halfway point. There the
+// rounded product of the double multiplication rounds to the same integer
+// as the exact value would, so its digits are those printf writes. Answers
+// false, writing nothing, where the general conversion must decide.
+bool append_fixed_short(std::string& out, double value, int places) {
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr std::uint64_t kDivisor[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (places > 9) return false;
+    const double scaled = std::fabs(value) * kScale[places];
+    // Below 2^40 the product is off by at most 2^-13 (NaN fails here too).
+    if (!(scaled < 0x1p40)) return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact
+    if (std::fabs(fraction - 0.5) < 0x1p-10) return false;
+    const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const std::uint64_t divisor = kDivisor[places];
+    // Sign, 13 integer digits at most, point and places.
+    char buf[32];
+    char* p = buf + sizeof buf;
+    std::uint64_t rest = n % divisor;
+    for (int i = 0; i < places; ++i, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+    if (places > 0) *--p = '.';
+    std::uint64_t integer = n / divisor;
+    do {
+        *--p = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+    } while (integer != 0);
+    if (std::signbit(value)) *--p = '-';
+    out.append(p, buf + sizeof buf);
+    return true;
+}
+
 // Appends the value with `places` decimals, as printf's "%.*f" in the "C"
 // locale would.
 void append_fixed(std::string& out, double value, int places) {
     if (places < 0) places = 0;
+    if (append_fixed_short(out, value, places)) return;
     char buf[400];
     if (places <= 64) {
         const auto r =

@@ -39,6 +39,57 @@ TEST(NumberText, RingsHoldNineTexts) {
     EXPECT_STREQ(format_int(2147483647), "2147483647");
 }
 
+// Decimal lengths are written as printf's "%.*f" writes the rounded value.
+// Values too large for the rounding step (places x value above 1e9) reach
+// the writer unrounded, so every digit and every halfway case shows.
+TEST(NumberText, DecimalLengthsMatchPrintf) {
+    const struct {
+        double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        // Exact halfway values round to the even digit, as printf does.
+        {1000000000.25, 1, "1000000000.2"},
+        {1000000000.75, 1, "1000000000.8"},
+        {-1000000000.25, 1, "-1000000000.2"},
+        {100000000.125, 2, "100000000.12"},
+        // Near halfway, on either side.
+        {1000000000.2500002, 1, "1000000000.3"},
+        {1000000000.2499998, 1, "1000000000.2"},
+        // Carries into the whole digits, and beyond the short path's reach.
+        {1999999999.96, 1, "2000000000"},
+        {123456789012.34, 1, "123456789012.3"},
+        {1e15 + 0.5, 3, "1000000000000000.5"},
+        {2.5, 0, "3"},
+        {-0.0, 2, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(format_length_decimal(c.value, c.decimals, nullptr, 0, 0), c.expected)
+            << c.value << " with " << c.decimals;
+
+    // A sweep over places and magnitudes against printf itself.
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xFFFFFF) / 16777216.0;
+    };
+    for (int decimals = 1; decimals <= 9; ++decimals) {
+        const double smallest = 1e9 / std::pow(10.0, decimals) * 1.0001;
+        for (int i = 0; i < 2000; ++i) {
+            const double magnitude = smallest * std::pow(2.0, 36.0 * next()) + next();
+            const double value = (i % 2 != 0) ? -magnitude : magnitude;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+            std::size_t n = std::strlen(expected);
+            while (expected[n - 1] == '0') --n;
+            if (expected[n - 1] == '.') --n;
+            expected[n] = '\0';
+            ASSERT_STREQ(format_length_decimal(value, decimals, nullptr, 0, 0), expected)
+                << value << " with " << decimals;
+        }
+    }
+}
+
 TEST(NumberText, FlagChars) {
     EXPECT_EQ(format_flag_char(1), '1');
     EXPECT_EQ(format_flag_char(257), '1');
