@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "model/change_notify.h"
 #include "model/element_moves.h"
 #include "model/geometry_tables.h"
@@ -464,6 +468,99 @@ PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_in
     return rewrite ? PartCheck::rewrite : PartCheck::compact;
 }
 
+// check_part_fast in the processor's 512-bit instructions (chosen at run
+// time): sixteen entries or edges a step, the last step of a run masked to
+// its end, so that a part of a few faces costs a step or two per column
+// instead of a loop with its tail. Same answers.
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]] inline __mmask16 lanes_left(int left) {
+    return left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+}
+
+[[gnu::target("avx512f")]] inline PartCheck check_part_avx512(const Document* doc,
+                                                              const PartEntry& pe, int first_index,
+                                                              int end_index, bool edge_faces) {
+    const int fp = pe.first_point, lp = pe.last_point;
+    const __m512i first_point = _mm512_set1_epi32(fp);
+    const __m512i span =
+        _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(lp) - static_cast<uint32_t>(fp)));
+    bool rewrite = false;
+    if (!faces_absent(pe)) {
+        const int* idx = doc->faces.indices;
+        __mmask16 outside = 0, negative = 0;
+        for (int k = first_index; k < end_index; k += 16) {
+            const __mmask16 m = lanes_left(end_index - k);
+            const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
+            negative |= _mm512_mask_cmplt_epi32_mask(m, v, _mm512_setzero_si512());
+            outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, first_point), span);
+        }
+        if (negative) return PartCheck::slow;
+        if (outside) return PartCheck::not_compact;
+    } else {
+        rewrite = pe.first_face != 1 || pe.last_face != 0;
+    }
+    if (!edges_absent(pe)) {
+        const int* start = doc->edges.start;
+        const int* end = doc->edges.end;
+        const int* face1 = doc->edges.face1;
+        const int* face2 = doc->edges.face2;
+        // With faces absent every face is outside: first face 0 and span 0
+        // leave only 0 inside, and 0 is not looked at.
+        const bool none = faces_absent(pe);
+        const __m512i first_face = _mm512_set1_epi32(none ? 0 : pe.first_face);
+        const __m512i face_span =
+            _mm512_set1_epi32(none ? 0
+                                   : static_cast<int>(static_cast<uint32_t>(pe.last_face) -
+                                                      static_cast<uint32_t>(pe.first_face)));
+        __mmask16 ends_outside = 0, faces_outside = 0, lone_second = 0;
+        for (int e = pe.first_edge; e <= pe.last_edge; e += 16) {
+            const __mmask16 m = lanes_left(pe.last_edge - e + 1);
+            const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, start + e));
+            const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, end + e));
+            ends_outside |=
+                _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, first_point), span) |
+                _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, first_point), span);
+            const __m512i f1 = _mm512_maskz_loadu_epi32(m, face1 + e);
+            const __m512i f2 = _mm512_maskz_loadu_epi32(m, face2 + e);
+            const __mmask16 has1 = _mm512_test_epi32_mask(f1, f1);
+            const __mmask16 has2 = _mm512_test_epi32_mask(f2, f2);
+            faces_outside |=
+                _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, first_face), face_span) |
+                _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, first_face), face_span);
+            lone_second |= has2 & static_cast<__mmask16>(~has1);
+        }
+        if (ends_outside || (edge_faces && faces_outside)) return PartCheck::not_compact;
+        rewrite = rewrite || faces_outside || lone_second;
+    } else {
+        rewrite = rewrite || pe.first_edge != 1 || pe.last_edge != 0;
+    }
+    return rewrite ? PartCheck::rewrite : PartCheck::compact;
+}
+#endif
+
+// Whether the runs of faces 1..F follow each other from entry 1 on and
+// together hold entries 1..U: each starts where the previous one ended and
+// holds at least three entries, all of them in 1..U. One pass without
+// branches over the records, ahead of the walk of the parts.
+[[gnu::always_inline]] inline bool runs_back_to_back(const FaceRecord* records, int F, int U) {
+    // U + 1 must be a position: the walk adds a run's count to its start.
+    if (F < 1) return U == 0;
+    if (U == INT32_MAX) return false;
+    int bad = records[1].start != 1;
+    for (int f = 1; f <= F; ++f) {
+        const int32_t start = records[f].start, count = records[f].count;
+        // count >= 3 and U >= 0: U - count + 1 cannot overflow.
+        bad |= (count < 3) | (start < 1) | (start > U - count + 1);
+    }
+    // With every run inside 1..U, start + count stays at most U + 1; a start
+    // is at least 1, so the sum compares unsigned without wrapping.
+    for (int f = 1; f < F; ++f)
+        bad |= static_cast<uint32_t>(records[f].start) + static_cast<uint32_t>(records[f].count) !=
+               static_cast<uint32_t>(records[f + 1].start);
+    const int64_t last_end = int64_t{records[F].start} + records[F].count - 1;
+    return bad == 0 && last_end == U;
+}
+
 // Whether the maps of the Compactor would all come out as the identity,
 // decided without building them: the parts follow each other in order, each
 // one's points, faces and edges in one run starting where the previous
@@ -472,11 +569,20 @@ PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_in
 // part; and nothing is left over. With `edge_faces` every edge's faces must
 // also lie in its part, so that the range repair has nothing to remove.
 // `rewrite` gets the parts that normalise_part would change. Reads only.
-bool already_compact(const Document* doc, int P, int N, int F, int U, int E, bool edge_faces,
-                     std::vector<int>* rewrite) {
+// `check_part` is check_part_fast or its wider form.
+template <class CheckPart>
+[[gnu::always_inline]] inline bool already_compact_with(const Document* doc, int P, int N, int F,
+                                                        int U, int E, bool edge_faces,
+                                                        std::vector<int>* rewrite,
+                                                        CheckPart check_part) {
     const int* idx = doc->faces.indices;
-    int next_point = 1, next_face = 1, next_edge = 1, next_index = 1;
+    const FaceRecord* records = doc->faces.records;
     rewrite->clear();
+    // The face runs once for all faces: the parts must then cover faces 1..F
+    // in order, and a part's entries run from its first face's start to
+    // where its last face's run ends.
+    if (!runs_back_to_back(records, F, U)) return false;
+    int next_point = 1, next_face = 1, next_edge = 1, next_index = 1;
     for (int p = 1; p <= P; ++p) {
         const PartEntry& pe = doc->parts.entries[p];
         const int fp = pe.first_point, lp = pe.last_point;
@@ -485,20 +591,15 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
         const int first_index = next_index;
         if (!faces_absent(pe)) {
             if (pe.first_face != next_face || pe.last_face > F) return false;
-            for (int f = pe.first_face; f <= pe.last_face; ++f) {
-                const FaceRecord r = doc->faces.records[f];
-                if (r.start != next_index || r.count < 3 ||
-                    static_cast<long long>(r.start) + r.count - 1 > U)
-                    return false;
-                next_index += r.count;
-            }
+            const FaceRecord last = records[pe.last_face];
+            next_index = last.start + last.count;
             next_face = pe.last_face + 1;
         }
         if (!edges_absent(pe)) {
             if (pe.first_edge != next_edge || pe.last_edge > E) return false;
             next_edge = pe.last_edge + 1;
         }
-        switch (check_part_fast(doc, pe, first_index, next_index, edge_faces)) {
+        switch (check_part(doc, pe, first_index, next_index, edge_faces)) {
             case PartCheck::compact:
                 continue;
             case PartCheck::rewrite:
@@ -511,7 +612,7 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
         }
         // A part with negative entries: its faces one by one.
         for (int f = pe.first_face; f <= pe.last_face; ++f) {
-            const FaceRecord r = doc->faces.records[f];
+            const FaceRecord r = records[f];
             bool closed = false;
             const bool valid = loops_valid(idx, r, [&](int, int v) {
                 closed = closed || v < 0;
@@ -533,6 +634,29 @@ bool already_compact(const Document* doc, int P, int N, int F, int U, int E, boo
         if (normalise_needed(doc, p)) rewrite->push_back(p);
     }
     return next_point - 1 == N && next_face - 1 == F && next_edge - 1 == E && next_index - 1 == U;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]] bool already_compact_avx512(const Document* doc, int P, int N, int F,
+                                                       int U, int E, bool edge_faces,
+                                                       std::vector<int>* rewrite) {
+    struct Wide {
+        [[gnu::target("avx512f")]] PartCheck operator()(const Document* d, const PartEntry& pe,
+                                                        int first, int end, bool faces) const {
+            return check_part_avx512(d, pe, first, end, faces);
+        }
+    };
+    return already_compact_with(doc, P, N, F, U, E, edge_faces, rewrite, Wide{});
+}
+#endif
+
+bool already_compact(const Document* doc, int P, int N, int F, int U, int E, bool edge_faces,
+                     std::vector<int>* rewrite) {
+#if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    if (avx512) return already_compact_avx512(doc, P, N, F, U, E, edge_faces, rewrite);
+#endif
+    return already_compact_with(doc, P, N, F, U, E, edge_faces, rewrite, check_part_fast);
 }
 
 bool normalise_part(Document* doc, int p) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -503,6 +504,66 @@ TEST_F(Compaction, RunsOfPartsAreJoinedInOrder) {
     const Tables after = tables(*d);
     EXPECT_EQ(after.coords, before.coords);
     EXPECT_EQ(after.parts, before.parts);
+}
+
+// A fan of 40 points: 38 triangles (114 entries) and 40 rim edges without
+// faces, then a square. The check takes a part's entries and edges many at
+// a time; one fault at any place of such a run, first, last or across a
+// step, must still be found, and the repair then drops just the element
+// that holds it.
+void build_fan(Document* doc) {
+    constexpr int kRim = 40;
+    std::vector<Point3> rim;
+    std::vector<std::vector<int>> faces, edges;
+    for (int i = 0; i < kRim; ++i) {
+        const double a = 6.283185307179586 * i / kRim;
+        rim.push_back({10 * std::cos(a), 10 * std::sin(a), 0});
+        edges.push_back({i + 1, i + 2 <= kRim ? i + 2 : 1, 0, 0});
+    }
+    for (int i = 2; i < kRim; ++i) faces.push_back({1, i, i + 1});
+    build_part(doc, 1, rim, faces, edges);
+    build_square(doc, 40);
+}
+
+TEST_F(Compaction, AFaultAnywhereInALongRunIsFound) {
+    struct Case {
+        const char* what;
+        int at;     // entry or edge of the fan, from 1
+        int faces;  // faces and edges left after the repair
+        int edges;
+    };
+    // The fan holds faces 1..38 and edges 1..40; the square face 39, edges
+    // 41..44. An edge naming the square's face takes that face, and the
+    // square's edges on it, out with it.
+    const Case cases[] = {
+        {"nothing", 0, 39, 44},    {"entry", 1, 38, 44},      {"entry", 16, 38, 44},
+        {"entry", 17, 38, 44},     {"entry", 48, 38, 44},     {"entry", 49, 38, 44},
+        {"entry", 114, 38, 44},    {"edge end", 1, 39, 43},   {"edge end", 16, 39, 43},
+        {"edge end", 17, 39, 43},  {"edge end", 33, 39, 43},  {"edge end", 40, 39, 43},
+        {"edge face", 16, 38, 39}, {"edge face", 40, 38, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.at));
+        OwnedDocument doc;
+        build_fan(doc.doc);
+        give_ids(doc.doc);
+        const int square_point = doc->parts.entries[2].first_point;
+        const int square_face = doc->parts.entries[2].first_face;
+        if (std::string(c.what) == "entry") doc->faces.indices[c.at] = square_point;
+        if (std::string(c.what) == "edge end") doc->edges.end[c.at] = -square_point;
+        if (std::string(c.what) == "edge face") doc->edges.face1[c.at] = square_face;
+        const Tables before = tables(*doc);
+        doc_repair_and_compact(doc.doc);
+        EXPECT_EQ(doc_face_count(doc.doc, -1), c.faces);
+        EXPECT_EQ(doc_edge_count(doc.doc, -1), c.edges);
+        if (c.at == 0) {
+            const Tables after = tables(*doc);
+            EXPECT_EQ(after.indices, before.indices);
+            EXPECT_EQ(after.edges, before.edges);
+            EXPECT_EQ(after.parts, before.parts);
+        }
+        EXPECT_TRUE(tables_sound(doc.doc));
+    }
 }
 
 }  // namespace KV_FILE_ID
