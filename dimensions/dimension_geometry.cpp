@@ -457,10 +457,16 @@ void annotation_point_swap(AnnotationPoint* a, AnnotationPoint* b) {
     *b = t;
 }
 
+bool dim_has_name(Document* doc, int index) {
+    for (const char* c = dim_formula_text(doc, index, 0); *c != '\0'; ++c)
+        if (std::strchr(" \t\r\n\v\f", *c) == nullptr) return true;
+    return false;
+}
+
 int dim_name_value_text(Document* doc, int index, double factor, char* value_text, int size,
                         char* raised) {
     // A blank name shows the value as it is: nothing to parse.
-    if (string_trim_static(dim_formula_text(doc, index, 0))[0] == '\0') return 0;
+    if (!dim_has_name(doc, index)) return 0;
     int kind = 0;
     char name[kDimNameSize] = {};
     projfile_parse_dimension_name(doc, index, factor, nullptr, &kind, nullptr, name, nullptr,

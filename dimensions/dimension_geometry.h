@@ -84,6 +84,9 @@ void annotation_point_swap(AnnotationPoint* a, AnnotationPoint* b);
 // `size` bytes.
 int dim_name_value_text(Document* doc, int index, double factor, char* value_text, int size,
                         char* raised);
+// Whether the model dimension has a name: its formula text holds more than
+// blanks. Without one dim_name_value_text leaves the value text as it is.
+bool dim_has_name(Document* doc, int index);
 
 // ---- radial dimensions -----------------------------------------------------------------
 // The three arc points in world coordinates: of the section for a section

@@ -93,7 +93,7 @@ ValueText length_text(Document* doc, const DimensionKey& key, double value) {
 
 // The name rule of model dimensions.
 void apply_name(Document* doc, const DimensionKey& key, ValueText* t) {
-    if (key.sheet != 0) return;
+    if (key.sheet != 0 || !dim_has_name(doc, key.index)) return;
     char text[kDimMainTextSize];
     string_copy_bounded(text, t->value.c_str(), kDimMainTextSize);
     dim_name_value_text(doc, key.index, 1.0, text, kDimMainTextSize, t->raised);
@@ -105,28 +105,33 @@ void plane_of(const AnnotationPoint& p, double out[2]) {
     out[1] = p.v;
 }
 
-// The sizes an extension line is drawn with, read once for both lines.
+// The sizes and the type an extension line is drawn with, read once for
+// both lines.
 struct ExtensionSizes {
     double terminator = 0.0;
     double length1 = 0.0, length2 = 0.0;
     int mode = 0;
+    int type = 0;
 
-    static ExtensionSizes of(Document* doc, const DimensionKey& key) {
+    static ExtensionSizes of(Document* doc, const DimensionKey& key, double terminator) {
         ExtensionSizes e;
-        e.terminator = dim_terminator_size_scaled(doc, key);
+        e.terminator = terminator;
         dim_extension_lengths_scaled(doc, key, &e.length1, &e.length2, &e.mode);
+        e.type = dim_type(doc, key.index, key.sheet);
         return e;
+    }
+    static ExtensionSizes of(Document* doc, const DimensionKey& key) {
+        return of(doc, key, dim_terminator_size_scaled(doc, key));
     }
 };
 
-void extension_line(Document* doc, const DimensionKey& key, const ExtensionSizes& sizes, int which,
-                    const double d[2], const double m[2], DimensionSegment* out) {
+void extension_line(const ExtensionSizes& sizes, int which, const double d[2], const double m[2],
+                    DimensionSegment* out) {
     const double s = sizes.terminator;
     const int mode = sizes.mode;
     const double g = which == 0 ? sizes.length1 : sizes.length2;
-    const int type = dim_type(doc, key.index, key.sheet);
+    const int type = sizes.type;
     const double dm[2] = {d[0] - m[0], d[1] - m[1]};
-    const double w = std::hypot(dm[0], dm[1]);
     const double a = direction(m, d);
 
     // The line always overshoots the dimension line by half a terminator.
@@ -137,7 +142,11 @@ void extension_line(Document* doc, const DimensionKey& key, const ExtensionSizes
     if (fixed) {
         start[0] = type == 1 ? m[0] : g;
         start[1] = type == 1 ? g : m[1];
-    } else if (mode == 2 && g <= w) {
+        set_line(out, 1, start, end);
+        return;
+    }
+    const double w = std::hypot(dm[0], dm[1]);
+    if (mode == 2 && g <= w) {
         // A gap of g left at the measured point.
         if (w > tol) start[0] = m[0] + dm[0] * (g / w), start[1] = m[1] + dm[1] * (g / w);
     } else {
@@ -148,6 +157,9 @@ void extension_line(Document* doc, const DimensionKey& key, const ExtensionSizes
     }
     set_line(out, 1, start, end);
 }
+
+double line_terminators(DimensionDisplayCache* c, int kind, double s, const double a[2],
+                        const double b[2], double length, int side, double terminator_angle);
 
 }  // namespace
 
@@ -224,7 +236,10 @@ void dim_build_linear_lines(Document* doc, const DimensionKey& key, const double
                             double length, int side, double terminator_angle, int extension_lines) {
     DimensionDisplayCache* cache = dim_display_cache(doc, key.sheet, key.index);
     if (!cache) return;
-    const double shortening = dim_line_terminators(doc, key, a, b, length, side, terminator_angle);
+    const double s = dim_terminator_size_scaled(doc, key);
+    const double shortening =
+        line_terminators(cache, dim_terminator_kind(doc, key.index, key.sheet), s, a, b, length,
+                         side, terminator_angle);
 
     // The gap is worked out from left to right and from bottom to top.
     double start[2] = {a[0], a[1]}, end[2] = {b[0], b[1]};
@@ -236,9 +251,9 @@ void dim_build_linear_lines(Document* doc, const DimensionKey& key, const double
     dim_line_extend_to_text(doc, key, start, end, gap);
 
     if (extension_lines) {
-        const ExtensionSizes sizes = ExtensionSizes::of(doc, key);
-        extension_line(doc, key, sizes, 0, b, m2, &cache->extension_lines[0]);
-        extension_line(doc, key, sizes, 1, a, m1, &cache->extension_lines[1]);
+        const ExtensionSizes sizes = ExtensionSizes::of(doc, key, s);
+        extension_line(sizes, 0, b, m2, &cache->extension_lines[0]);
+        extension_line(sizes, 1, a, m1, &cache->extension_lines[1]);
     }
 }
 
@@ -246,8 +261,19 @@ double dim_line_terminators(Document* doc, const DimensionKey& key, const double
                             const double b[2], double length, int side, double terminator_angle) {
     DimensionDisplayCache* c = dim_display_cache(doc, key.sheet, key.index);
     if (!c) return 0.0;
-    const double s = dim_terminator_size_scaled(doc, key);
-    switch (dim_terminator_kind(doc, key.index, key.sheet)) {
+    return line_terminators(c, dim_terminator_kind(doc, key.index, key.sheet),
+                            dim_terminator_size_scaled(doc, key), a, b, length, side,
+                            terminator_angle);
+}
+
+namespace {
+
+// The terminators of kind `kind` and size s at both ends of the line a-b;
+// answers how far the line is to be shortened at its ends (negative: run
+// on through them).
+double line_terminators(DimensionDisplayCache* c, int kind, double s, const double a[2],
+                        const double b[2], double length, int side, double terminator_angle) {
+    switch (kind) {
         case 1: {
             // Arrows go outside when the text leaves no room between them.
             const bool outward = length - 2.0 * s < c->text_width;
@@ -292,6 +318,8 @@ double dim_line_terminators(Document* doc, const DimensionKey& key, const double
             return 0.0;
     }
 }
+
+}  // namespace
 
 void dim_line_with_gap(Document* doc, const DimensionKey& key, const double a[2], const double b[2],
                        double shortening, DimensionLineGap* gap) {
@@ -379,7 +407,7 @@ void dim_line_extend_to_text(Document* doc, const DimensionKey& key, const doubl
 
 void dim_extension_line(Document* doc, const DimensionKey& key, int which, const double d[2],
                         const double m[2], DimensionSegment* out) {
-    extension_line(doc, key, ExtensionSizes::of(doc, key), which, d, m, out);
+    extension_line(ExtensionSizes::of(doc, key), which, d, m, out);
 }
 
 // ---- radial dimensions -------------------------------------------------------------------

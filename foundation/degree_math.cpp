@@ -31,7 +31,21 @@ double math_cos_deg(double angle) {
 }
 
 void math_sincos_deg(double angle, double* sine, double* cosine) {
-    const double a = math_normalize_angle_deg(angle);
+    // Within a turn either way the reduction's fmod hands the angle back as
+    // it is: only a negative one moves up by a turn.
+    double a = angle;
+    if (angle > -360.0 && angle < 360.0) {
+        if (a < 0.0) a += 360.0;
+    } else {
+        a = math_normalize_angle_deg(angle);
+    }
+    // The axis angles, whose sine and cosine are exactly 0 and +-1 (the
+    // library answers +-1 exactly there, and the windows below give the 0).
+    if (a == 0.0 || a == 90.0 || a == 180.0 || a == 270.0) {
+        *sine = a == 90.0 ? 1.0 : a == 270.0 ? -1.0 : 0.0;
+        *cosine = a == 0.0 ? 1.0 : a == 180.0 ? -1.0 : 0.0;
+        return;
+    }
     const double r = a * math_deg_to_rad;
     // One argument for both lets the compiler make them a single sincos.
     const double s = std::sin(r), c = std::cos(r);

@@ -101,10 +101,11 @@ TEST(DegreeMathTest, AxisWindowIsNarrowerThanTheTolerance) {
 // The pair must equal the single functions bit for bit, at the axis
 // windows' edges, for angles out of one turn and for odd fractions alike.
 TEST(DegreeMathTest, SinCosPairMatchesTheSingleFunctions) {
-    const double angles[] = {0.0,          1e-9,       -1e-9,         90.0,  90.000000001,
-                             90.0000001,   180.0,      179.999999999, 270.0, -90.0,
-                             360.0,        450.0,      -725.25,       10.0,  -10.0,
-                             33.333333333, 1234.56789, 1e-300,        NAN,   -0.0};
+    const double angles[] = {
+        0.0,        1e-9,   -1e-9,  90.0,  90.000000001, 90.0000001, 180.0,  179.999999999,
+        270.0,      -90.0,  360.0,  450.0, -725.25,      10.0,       -10.0,  33.333333333,
+        1234.56789, 1e-300, NAN,    -0.0,  359.99999999, -359.9999,  -360.0, 720.0,
+        -1e-300,    -180.0, -270.0, 630.0, INFINITY};
     for (double a : angles) {
         double s = 1.0, c = 1.0;
         math_sincos_deg(a, &s, &c);
