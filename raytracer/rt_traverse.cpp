@@ -566,6 +566,26 @@ struct WideRay16 : WideRay8<Sign> {
         _mm512_store_ps(entry, en);
         return _mm512_cmp_ps_mask(en, ex, _CMP_LE_OS);
     }
+
+    // The order of WideRay4::order, each child put straight in its place:
+    // its rank is the count of entered children nearer than it or as near
+    // in an earlier slot, taken with two lane compares over all sixteen
+    // entries, so no step waits on a guess about which entry is larger.
+    [[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] static void order(RtStackEntry* out,
+                                                                          const float* entry,
+                                                                          unsigned mask, int c,
+                                                                          const int32_t* child) {
+        const __m512 all = _mm512_load_ps(entry);
+        for (unsigned m = mask; m != 0; m &= m - 1) {
+            const int k = __builtin_ctz(m);
+            const __m512 ek = _mm512_set1_ps(entry[k]);
+            const unsigned nearer =
+                _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(mask), all, ek, _CMP_LT_OQ);
+            const unsigned before = _mm512_mask_cmp_ps_mask(
+                static_cast<__mmask16>(mask & ((1u << k) - 1)), all, ek, _CMP_EQ_OQ);
+            out[c - 1 - __builtin_popcount(nearer | before)] = RtStackEntry{entry[k], child[k]};
+        }
+    }
 };
 #endif
 
