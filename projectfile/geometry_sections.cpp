@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/large_blocks.h"
 #include "foundation/return_codes.h"
@@ -265,6 +268,22 @@ bool parts_ok(Document* doc, ProjfileReader* r) {
     return true;
 }
 
+// The pens and line types of the edges (TAG_KANTEN2_NEU), each slice
+// checked as it comes in, else an older file's characters as
+// projfile_read_edge_pens reads them.
+int read_edge_pens_checked(FILE* stream, EdgeTable& e, ProjfileReader* r, SliceFindings& found) {
+    const int E = e.count;
+    if (projfile_seek_section(stream, kTagTagKanten2Neu, r) == 0 &&
+        read_sliced(stream, e.linetype, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r,
+                    pen_values(found)) == 0 &&
+        read_sliced(stream, e.pen, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r, pen_values(found)) ==
+            0)
+        return KV_OK;
+    // An older file's characters (or a failure) as the plain reader has them.
+    found.off_range = true;
+    return projfile_read_edge_pens(stream, E, e.linetype, e.pen, r);
+}
+
 // KANTEN1 and the pens into the table's columns as projfile_read_edges and
 // projfile_read_edge_pens read them, each slice checked as it comes in. P
 // and F: the counts of points and faces.
@@ -281,15 +300,243 @@ int read_edges_checked(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader*
             rc = read_sliced(stream, column, 1, E, PROJFILE_INT32, kTagKanten1, r,
                              face_refs(found, F));
     if (rc != 0) return rc;
-    if (projfile_seek_section(stream, kTagTagKanten2Neu, r) == 0 &&
-        read_sliced(stream, e.linetype, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r,
-                    pen_values(found)) == 0 &&
-        read_sliced(stream, e.pen, 1, E, PROJFILE_INT32, kTagTagKanten2Neu, r, pen_values(found)) ==
-            0)
-        return KV_OK;
-    // An older file's characters (or a failure) as the plain reader has them.
-    found.off_range = true;
-    return projfile_read_edge_pens(stream, E, e.linetype, e.pen, r);
+    return read_edge_pens_checked(stream, e, r, found);
+}
+
+// ---- parts read ahead of their tables --------------------------------------------
+
+// The part table, read before the edges and faces when the file holds it
+// whole and its runs follow each other as in a compact project: each
+// part's points, faces and edges start where the previous part's ended, a
+// part without faces or edges holds the runs (1, 0), and together they
+// cover the tables. Then every slice of edges and face entries is checked
+// against its parts while the read has it in the cache: the check the
+// model's compaction makes of a freshly read project, which the load then
+// need not make over the whole tables again. A slice that passes names
+// only points and faces that exist, so the slice checks of the references
+// have nothing to find in it.
+struct PartsAhead {
+    const PartEntry* parts = nullptr;  // null: no such part table
+    int M = 0;
+    bool inside = true;  // every slice so far lay inside its parts
+    int edge_part = 1;   // the first part whose edges may reach the next slice
+    int entry_part = 1;  // the same for face entries
+};
+
+bool parts_back_to_back(const PartEntry* parts, int M, int N, int F, int E) {
+    int next_point = 1, next_face = 1, next_edge = 1;
+    for (int p = 1; p <= M; ++p) {
+        const PartEntry& pe = parts[p];
+        if (pe.first_point != next_point || pe.last_point < pe.first_point || pe.last_point > N)
+            return false;
+        next_point = pe.last_point + 1;
+        if (pe.last_face >= pe.first_face) {
+            if (pe.first_face != next_face || pe.last_face > F) return false;
+            next_face = pe.last_face + 1;
+        } else if (pe.first_face != 1 || pe.last_face != 0) {
+            return false;
+        }
+        if (pe.last_edge >= pe.first_edge && (pe.first_edge != 0 || pe.last_edge != 0)) {
+            if (pe.first_edge != next_edge || pe.last_edge > E) return false;
+            next_edge = pe.last_edge + 1;
+        } else if (pe.first_edge != 1 || pe.last_edge != 0) {
+            return false;
+        }
+    }
+    return next_point - 1 == N && next_face - 1 == F && next_edge - 1 == E;
+}
+
+uint32_t magnitude_of(int32_t v) {
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
+
+// Part pe's edges lo..hi: both ends among the part's points, each face 0 or
+// one of the part's (0 only when it has none), and no face alone in the
+// second place. One pass without branches.
+bool part_edges_inside(const PartEntry& pe, const EdgeTable& t, int lo, int hi) {
+    const uint32_t fp = static_cast<uint32_t>(pe.first_point);
+    const uint32_t span = static_cast<uint32_t>(pe.last_point) - fp;
+    const bool none = pe.last_face < pe.first_face;
+    const uint32_t ff = none ? 0u : static_cast<uint32_t>(pe.first_face);
+    const uint32_t fspan = none ? 0u : static_cast<uint32_t>(pe.last_face) - ff;
+    int bad = 0;
+    for (int e = lo; e <= hi; ++e) {
+        const int32_t f1 = t.face1[e], f2 = t.face2[e];
+        bad |= (magnitude_of(t.start[e]) - fp > span) | (magnitude_of(t.end[e]) - fp > span);
+        bad |= ((f1 != 0) & (static_cast<uint32_t>(f1) - ff > fspan)) |
+               ((f2 != 0) & (static_cast<uint32_t>(f2) - ff > fspan));
+        bad |= (f1 == 0) & (f2 != 0);
+    }
+    return bad == 0;
+}
+
+// Part pe's face entries lo..hi: every one a point of the part (a negative
+// one is not: its magnitude would need the walk face by face).
+bool part_entries_inside(const PartEntry& pe, const int* idx, int lo, int hi) {
+    const uint32_t fp = static_cast<uint32_t>(pe.first_point);
+    const uint32_t span = static_cast<uint32_t>(pe.last_point) - fp;
+    int bad = 0;
+    for (int k = lo; k <= hi; ++k) bad |= static_cast<uint32_t>(idx[k]) - fp > span;
+    return bad == 0;
+}
+
+#if defined(__x86_64__)
+// The same two checks sixteen values a step in the processor's 512-bit
+// instructions (chosen at run time), the last step masked to the run's end.
+[[gnu::target("avx512f")]] inline __mmask16 lanes_left(int left) {
+    return left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+}
+
+[[gnu::target("avx512f")]] inline bool part_edges_inside_avx512(const PartEntry& pe,
+                                                                const EdgeTable& t, int lo,
+                                                                int hi) {
+    const __m512i fp = _mm512_set1_epi32(pe.first_point);
+    const __m512i span = _mm512_set1_epi32(pe.last_point - pe.first_point);
+    const bool none = pe.last_face < pe.first_face;
+    const __m512i ff = _mm512_set1_epi32(none ? 0 : pe.first_face);
+    const __m512i fspan = _mm512_set1_epi32(none ? 0 : pe.last_face - pe.first_face);
+    __mmask16 bad = 0;
+    for (int e = lo; e <= hi; e += 16) {
+        const __mmask16 m = lanes_left(hi - e + 1);
+        const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.start + e));
+        const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.end + e));
+        const __m512i f1 = _mm512_maskz_loadu_epi32(m, t.face1 + e);
+        const __m512i f2 = _mm512_maskz_loadu_epi32(m, t.face2 + e);
+        const __mmask16 has1 = _mm512_test_epi32_mask(f1, f1);
+        const __mmask16 has2 = _mm512_test_epi32_mask(f2, f2);
+        bad |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, fp), span) |
+               _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, fp), span) |
+               _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, ff), fspan) |
+               _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, ff), fspan) |
+               (has2 & static_cast<__mmask16>(~has1));
+    }
+    return bad == 0;
+}
+
+[[gnu::target("avx512f")]] inline bool part_entries_inside_avx512(const PartEntry& pe,
+                                                                  const int* idx, int lo, int hi) {
+    const __m512i fp = _mm512_set1_epi32(pe.first_point);
+    const __m512i span = _mm512_set1_epi32(pe.last_point - pe.first_point);
+    __mmask16 bad = 0;
+    for (int k = lo; k <= hi; k += 16) {
+        const __mmask16 m = lanes_left(hi - k + 1);
+        const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
+        bad |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, fp), span);
+    }
+    return bad == 0;
+}
+#endif
+
+// Edges a..b against the parts whose edges they are (each part's run
+// clipped to them), from the part where the last slice stopped.
+template <class Inside>
+[[gnu::always_inline]] inline bool edges_in_parts(PartsAhead& ahead, const EdgeTable& t, int a,
+                                                  int b, Inside inside) {
+    bool ok = true;
+    int p = ahead.edge_part;
+    for (; p <= ahead.M; ++p) {
+        const PartEntry& pe = ahead.parts[p];
+        if (pe.last_edge < pe.first_edge) continue;
+        if (pe.first_edge > b) break;
+        ok = inside(pe, t, std::max(pe.first_edge, a), std::min(pe.last_edge, b)) && ok;
+        if (pe.last_edge > b) break;
+    }
+    ahead.edge_part = p;
+    return ok;
+}
+
+// Face entries a..b the same way; the faces' runs follow each other, so a
+// part's entries run from its first face's start to its last face's end.
+template <class Inside>
+[[gnu::always_inline]] inline bool entries_in_parts(PartsAhead& ahead, const FaceTable& t, int a,
+                                                    int b, Inside inside) {
+    bool ok = true;
+    int p = ahead.entry_part;
+    for (; p <= ahead.M; ++p) {
+        const PartEntry& pe = ahead.parts[p];
+        if (pe.last_face < pe.first_face) continue;
+        const int first = t.records[pe.first_face].start;
+        const FaceRecord last = t.records[pe.last_face];
+        const int end = last.start + last.count - 1;
+        if (first > b) break;
+        ok = inside(pe, t.indices, std::max(first, a), std::min(end, b)) && ok;
+        if (end > b) break;
+    }
+    ahead.entry_part = p;
+    return ok;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]] bool edges_in_parts_avx512(PartsAhead& ahead, const EdgeTable& t, int a,
+                                                      int b) {
+    struct Wide {
+        [[gnu::target("avx512f")]] bool operator()(const PartEntry& pe, const EdgeTable& t, int lo,
+                                                   int hi) const {
+            return part_edges_inside_avx512(pe, t, lo, hi);
+        }
+    };
+    return edges_in_parts(ahead, t, a, b, Wide{});
+}
+
+[[gnu::target("avx512f")]] bool entries_in_parts_avx512(PartsAhead& ahead, const FaceTable& t,
+                                                        int a, int b) {
+    struct Wide {
+        [[gnu::target("avx512f")]] bool operator()(const PartEntry& pe, const int* idx, int lo,
+                                                   int hi) const {
+            return part_entries_inside_avx512(pe, idx, lo, hi);
+        }
+    };
+    return entries_in_parts(ahead, t, a, b, Wide{});
+}
+
+const bool g_avx512 = __builtin_cpu_supports("avx512f");
+#endif
+
+bool edges_inside_parts(PartsAhead& ahead, const EdgeTable& t, int a, int b) {
+#if defined(__x86_64__)
+    if (g_avx512) return edges_in_parts_avx512(ahead, t, a, b);
+#endif
+    return edges_in_parts(ahead, t, a, b, part_edges_inside);
+}
+
+bool entries_inside_parts(PartsAhead& ahead, const FaceTable& t, int a, int b) {
+#if defined(__x86_64__)
+    if (g_avx512) return entries_in_parts_avx512(ahead, t, a, b);
+#endif
+    return entries_in_parts(ahead, t, a, b, part_entries_inside);
+}
+
+// Edges a slice at a time over the parts read ahead: the four columns of
+// KANTEN1 for the same edges, checked against their parts together; a
+// slice that is not inside them gets the plain slice checks. Then the
+// pens. Any failure answers -1 with nothing decided: the caller reads the
+// edges the plain way, which finds the same failure and records it as it
+// always has.
+constexpr int kEdgesAhead = 1 << 15;  // 4 x 128 kB of columns in the cache
+
+int read_edges_ahead(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r,
+                     SliceFindings& found, PartsAhead& ahead) {
+    const int E = e.count;
+    if (projfile_seek_section(stream, kTagKanten1, r) != 0) return KV_FAIL;
+    int* const columns[4] = {e.start, e.end, e.face1, e.face2};
+    for (int a = 1; a <= E; a += kEdgesAhead) {
+        const int b = std::min(E, a + kEdgesAhead - 1);
+        for (int c = 0; c < 4; ++c)
+            if (projfile_seek_element(stream, kTagKanten1, PROJFILE_INT32, int64_t{c} * E + (a - 1),
+                                      r) != 0 ||
+                projfile_read_elements(stream, columns[c], a, b, PROJFILE_INT32, kTagKanten1, r) !=
+                    0)
+                return KV_FAIL;
+        if (edges_inside_parts(ahead, e, a, b)) continue;
+        ahead.inside = false;
+        for (int c = 0; c < 4; ++c) {
+            if (c < 2)
+                edge_ends(found, P)(columns[c] + a, b - a + 1);
+            else
+                face_refs(found, F)(columns[c] + a, b - a + 1);
+        }
+    }
+    return read_edge_pens_checked(stream, e, r, found);
 }
 
 // The extents of finite point coordinates, taken slice by slice (each slice
@@ -438,6 +685,62 @@ int read_faces_checked(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Sli
     }
     *runs_filled = empty == 0;
     return KV_OK;
+}
+
+// FLAECHEN over the parts read ahead: the faces' runs first (turned round
+// and checked as read_faces_checked does), then the entries a slice at a
+// time, each checked against its parts when the runs follow each other
+// from entry 1 with three entries or more each; a slice that is not inside
+// its parts gets the plain slice check. Any failure answers -1 with nothing
+// decided: the caller reads the faces the plain way, which finds the same
+// failure and records it as it always has.
+int read_faces_ahead(FILE* stream, FaceTable& t, int P, ProjfileReader* r, SliceFindings& found,
+                     bool* runs_filled, PartsAhead& ahead) {
+    const int F = t.count, FI = t.index_used;
+    std::free(t.indices);
+    std::free(t.records);
+    t.indices = unwritten<int>(static_cast<size_t>(FI) + 1);
+    t.records = unwritten<FaceRecord>(static_cast<size_t>(F) + 3);
+    if (!t.indices || !t.records) return KV_FAIL;
+    t.indices[0] = 0;
+    t.records[0] = t.records[F + 1] = t.records[F + 2] = FaceRecord{0, 0};
+    if (projfile_seek_section(stream, kTagFlaechen, r) != 0 ||
+        projfile_seek_element(stream, kTagFlaechen, PROJFILE_INT32, FI, r) != 0)
+        return KV_FAIL;
+    auto* words = reinterpret_cast<int32_t*>(t.records);
+    const uint32_t limit = static_cast<uint32_t>(FI) + 1;
+    int bad = 0, empty = 0;
+    if (read_sliced(stream, words, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r,
+                    [&](const int32_t* v, int64_t n) {
+                        int32_t* w = words + (v - words);
+                        for (int64_t i = 0; i < n; i += 2) {
+                            const int32_t start = w[i], count = w[i + 1];
+                            bad |= ((start | count) < 0) |
+                                   (static_cast<uint32_t>(start) + static_cast<uint32_t>(count) >
+                                    limit);
+                            empty |= (count < 1) | (start < 1);
+                            w[i] = count;
+                            w[i + 1] = start;
+                        }
+                    }) != 0 ||
+        bad != 0)
+        return KV_FAIL;
+    *runs_filled = empty == 0;
+    // Every run inside 1..FI (the check above): the sums stay in range.
+    const FaceRecord* rec = t.records;
+    int apart = rec[1].start != 1;
+    for (int f = 1; f <= F; ++f) apart |= rec[f].count < 3;
+    for (int f = 1; f < F; ++f) apart |= rec[f].start + rec[f].count != rec[f + 1].start;
+    if (apart != 0 || int64_t{rec[F].start} + rec[F].count - 1 != FI) ahead.inside = false;
+    if (projfile_seek_element(stream, kTagFlaechen, PROJFILE_INT32, 0, r) != 0) return KV_FAIL;
+    return read_sliced(
+        stream, t.indices, 1, FI, PROJFILE_INT32, kTagFlaechen, r, [&](const int* v, int64_t n) {
+            const int a = static_cast<int>(v - t.indices);
+            if (ahead.inside && entries_inside_parts(ahead, t, a, a + static_cast<int>(n) - 1))
+                return;
+            ahead.inside = false;
+            face_entries(found, P)(v, n);
+        });
 }
 
 }  // namespace
@@ -718,6 +1021,23 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
         projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kTagPointAssPidUint,
                                        kTagPointAssPidInt, r);
     }
+    // The part table ahead of the edges and faces, so that they are checked
+    // against their parts as they come in. Reading it early decides nothing:
+    // a failure leaves no record and the table is read at its place below.
+    PartsAhead ahead;
+    bool parts_read = false;
+    if (M > 0) {
+        const ProjfileError error = r->error, damage = r->damage;
+        parts_read = projfile_read_macros(stream, M, &doc->parts.entries, r) == 0;
+        if (!parts_read) {
+            r->error = error;
+            r->damage = damage;
+        }
+        if (parts_read && parts_back_to_back(doc->parts.entries, M, P, F, E)) {
+            ahead.parts = doc->parts.entries;
+            ahead.M = M;
+        }
+    }
     // The references are checked slice by slice as they come in; only a
     // file that fails is walked again, for the place of the first fault.
     SliceFindings edges_found, faces_found;
@@ -725,14 +1045,33 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
     if (E > 0) {
         EdgeTable& e = doc->edges;
         if (doc_alloc_edges_for_reading(doc) != 0) return out_of_memory(r, kTagKanten1);
-        if (read_edges_checked(stream, e, P, F, r, edges_found) != 0) return false;
+        const ProjfileError error = r->error, damage = r->damage;
+        bool read = ahead.parts && read_edges_ahead(stream, e, P, F, r, edges_found, ahead) == 0;
+        if (ahead.parts && !read) {
+            r->error = error;
+            r->damage = damage;
+            edges_found = SliceFindings{};
+            ahead.parts = nullptr;
+        }
+        if (!read && read_edges_checked(stream, e, P, F, r, edges_found) != 0) return false;
         projfile_read_int_column(stream, E, &e.ids, kTagEdgePid, r);
         projfile_read_int_pair_columns(stream, E, &e.assoc, kTagEdgeAssPidUint, kTagEdgeAssPidInt,
                                        r);
     }
     if (F > 0) {
         FaceTable& f = doc->faces;
-        if (read_faces_checked(stream, f, P, r, faces_found, &runs_filled) != 0) return false;
+        const ProjfileError error = r->error, damage = r->damage;
+        const bool read =
+            ahead.parts && read_faces_ahead(stream, f, P, r, faces_found, &runs_filled, ahead) == 0;
+        if (ahead.parts && !read) {
+            r->error = error;
+            r->damage = damage;
+            faces_found = SliceFindings{};
+            runs_filled = true;
+            ahead.parts = nullptr;
+        }
+        if (!read && read_faces_checked(stream, f, P, r, faces_found, &runs_filled) != 0)
+            return false;
         f.capacity = F;
         f.index_capacity = f.index_used;
         projfile_read_int_column(stream, F, &f.ids, kTagFacePid, r);
@@ -751,11 +1090,12 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
         r->error = ProjfileError{};
         return true;
     }
-    if (projfile_read_macros(stream, M, &doc->parts.entries, r) != 0) return false;
+    if (!parts_read && projfile_read_macros(stream, M, &doc->parts.entries, r) != 0) return false;
     doc->parts.capacity = M;
     if (!parts_ok(doc, r)) return false;
     if (projfile_read_reference_points(stream, doc, r) != 0) return false;
     projfile_read_own_coos(stream, M, &doc->own_coos, kTagPartOwnCoos, r);
+    facts.parts_compact = ahead.parts != nullptr && ahead.inside;
     // Missing optional columns leave their failure behind: forget it.
     r->error = ProjfileError{};
     return true;

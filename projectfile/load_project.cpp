@@ -465,6 +465,28 @@ void fixups(Document* doc, int first) {
     }
 }
 
+// Which blocks hold the tables the compaction looks at, and their counts:
+// the same after the load's steps when none of them grew, moved or
+// refilled a table (the blocks move from the scratch into the Document).
+struct GeometryAsRead {
+    const int* indices;
+    const FaceRecord* records;
+    const int* ends[4];
+    int parts, points, faces, entries, edges;
+    bool operator==(const GeometryAsRead&) const = default;
+};
+
+GeometryAsRead geometry_as_read(const Document& d) {
+    return GeometryAsRead{d.faces.indices,
+                          d.faces.records,
+                          {d.edges.start, d.edges.end, d.edges.face1, d.edges.face2},
+                          d.parts.count,
+                          d.points.count,
+                          d.faces.count,
+                          d.faces.index_used,
+                          d.edges.count};
+}
+
 // Steps after the file was read into the scratch; 0 or -1. `reader` tells
 // what its checks of the tables found.
 int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_WORDS],
@@ -474,6 +496,8 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     // The points as read, when their block moves into the Document.
     const double* read_points = s.points.coords;
     const int read_point_count = s.points.count;
+    // The tables the reader checked for the compaction, as it read them.
+    const GeometryAsRead as_read = geometry_as_read(s);
 
     if (!copy_points(doc, s) || !copy_edges(doc, s) || !copy_faces(doc, s) || !copy_parts(doc, s))
         return fail_reset(doc);
@@ -563,7 +587,11 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     ogl2_init_default_materials(doc);
     // The faces read hold no negative entry: only faces added since may.
     fixups(doc, facts.face_entries_positive ? F + 1 : 1);
-    doc_repair_and_compact(doc);
+    // The reader checked every part's runs, entries and edges as it read
+    // them: tables it found compact with nothing to rewrite, which the
+    // Document still holds as read, give the repair and the compaction
+    // nothing to do.
+    if (!facts.parts_compact || !(geometry_as_read(*doc) == as_read)) doc_repair_and_compact(doc);
 
     if (keep_view == 0) {
         int type = intinfos[kIntViewType];

@@ -605,6 +605,21 @@ int projfile_seek_section(FILE* stream, int tag, ProjfileReader* reader) {
     return projfile_check_section_name(stream, tag, r);
 }
 
+int projfile_seek_element(FILE* stream, int tag, int type, int64_t index, ProjfileReader* reader) {
+    ProjfileReader* r = state_of(reader);
+    if (!stream || !tag_ok(tag) || index < 0)
+        return fail(r, KV_FAIL, ProjfileFailure::bad_argument, tag, -1);
+    const ProjfileDirEntry& e = r->slots[tag];
+    if (e.offset <= 0) return fail(r, KV_FAIL, ProjfileFailure::not_in_directory, tag, e.offset);
+    if (type != e.type) return fail(r, KV_FAIL, ProjfileFailure::type_mismatch, tag, -1);
+    if (!projfile_elements_fit(r, tag, type, index + 1))
+        return fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag, e.offset + r->name_len);
+    const int64_t at = e.offset + r->name_len + index * projfile_type_size(type);
+    if (do_seek(r, stream, at, SEEK_SET) != 0)
+        return fail(r, KV_FAIL, ProjfileFailure::seek_failed, tag, at);
+    return KV_OK;
+}
+
 int projfile_read_elements(FILE* stream, void* buffer, int64_t first, int64_t last, int type,
                            int tag, ProjfileReader* reader) {
     ProjfileReader* r = state_of(reader);

@@ -95,7 +95,10 @@ using ProjfileTellFn = int64_t (*)(FILE* stream);
 // face entry is negative; every edge's pen and line type lies in 1..20;
 // the highest id of the parts' reference points (compared unsigned) is
 // ref_point_id_max; the points' finite coordinates lie within point_min and
-// point_max (per axis, as geom_points_min_max gives them).
+// point_max (per axis, as geom_points_min_max gives them); parts_compact:
+// the part table and the tables it runs over are as the model's compaction
+// finds a compact project with nothing to rewrite (doc_repair_and_compact
+// would change nothing).
 struct ProjfileGeometryFacts {
     bool references_valid;
     bool face_runs_valid;
@@ -105,6 +108,7 @@ struct ProjfileGeometryFacts {
     uint32_t ref_point_id_max;
     bool point_extents_known;
     double point_min[3], point_max[3];
+    bool parts_compact;
 };
 
 struct ProjfileReader {
@@ -175,6 +179,12 @@ int projfile_check_datatypes(FILE* stream, ProjfileReader* reader);
 // 1-based array). Results: 0, or the negative codes of return_codes.h.
 
 int projfile_seek_section(FILE* stream, int tag, ProjfileReader* reader);
+// Places the stream at element `index` (from 0) of the section's block, for
+// a read of elements from there on: the section must be in the file with
+// that element type and hold the element. Its name is not read again (a
+// reader that placed itself on the section before has checked it). 0, or
+// -1 with the failure recorded.
+int projfile_seek_element(FILE* stream, int tag, int type, int64_t index, ProjfileReader* reader);
 int projfile_read_elements(FILE* stream, void* buffer, int64_t first, int64_t last, int type,
                            int tag, ProjfileReader* reader);
 int projfile_read_section(FILE* stream, void* buffer, int64_t first, int64_t last, int type,

@@ -17,6 +17,7 @@
 #include "container_builder.h"
 #include "drawing2d/hatch_styles.h"
 #include "model/attribute_columns.h"
+#include "model/compaction.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/layers.h"
@@ -199,6 +200,49 @@ TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
     EXPECT_EQ(doc_current_linetype(*doc.d), 2);
     EXPECT_EQ(doc->file_name, "p.kvo");
     EXPECT_EQ(projfile_modified_flag(-1), 0);
+}
+
+// The reader checks each part's entries and edges as it reads them and
+// the load leaves out the compaction only when it found nothing to do: an
+// element that reaches into another part, or an edge whose only face sits
+// in its second place, is still repaired as the compaction of the read
+// tables repairs it.
+TEST_F(LoadProject, ElementsOutsideTheirPartsAreRepairedAsBefore) {
+    // Two boards of 8 points, 6 faces (24 entries) and 12 edges each:
+    // KANTEN1 holds the 24 edges' starts, then ends, first and second faces.
+    struct Case {
+        const char* name;
+        int tag;
+        int64_t index;
+        int32_t value;
+    } cases[] = {
+        {"as written", 0, 0, 0},
+        {"a face entry names the other board's point", kTagFlaechen, 5, 9},
+        {"an edge end names the other board's point", kTagKanten1, 24 + 3, -10},
+        {"an edge names the other board's face", kTagKanten1, 48 + 2, 7},
+        {"an edge keeps its face in the second place only", kTagKanten1, 48 + 4, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Doc source, loaded, expected;
+        ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
+        ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 4, 6), 0);
+        const std::string p = write(source.d);
+        if (k.tag) patch_int(p, k.tag, k.index, k.value);
+        // The read tables, repaired and compacted on their own.
+        auto reader = std::make_unique<ProjfileReader>();
+        projfile_reader_init(reader.get());
+        FILE* f = std::fopen(p.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(projfile_read_object_file(f, expected.d, 0, nullptr, reader.get()), 0);
+        std::fclose(f);
+        EXPECT_EQ(reader->geometry.parts_compact, k.tag == 0);
+        doc_repair_and_compact(expected.d);
+
+        ASSERT_EQ(projfile_load_project(loaded.d, p.c_str(), 0), 0);
+        expect_same_geometry(expected.d, loaded.d);
+        if (k.tag == 0) expect_same_geometry(source.d, loaded.d);
+    }
 }
 
 // The faces' hatch entries and the parts' attribute columns come back as

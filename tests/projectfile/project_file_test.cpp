@@ -929,6 +929,7 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         bool references_valid, face_runs_valid, face_entries_positive, edge_pens_in_range,
             ref_point_ids_known;
         uint32_t ref_point_id_max;
+        bool parts_compact;
     };
     struct Case {
         const char* name;
@@ -937,18 +938,22 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         int32_t value;
         Facts facts;
     } cases[] = {
-        {"as written", 0, 0, 0, {true, true, true, true, true, 0}},
-        {"an edge end of 0", kTagKanten1, 12 + 4, 0, {false, true, true, true, true, 0}},
-        {"an edge face below 0", kTagKanten1, 36 + 1, -1, {false, true, true, true, true, 0}},
-        {"a face entry of 0", kTagFlaechen, 7, 0, {false, true, true, true, true, 0}},
-        {"a negative face entry", kTagFlaechen, 7, -3, {true, true, false, true, true, 0}},
+        {"as written", 0, 0, 0, {true, true, true, true, true, 0, true}},
+        {"an edge end of 0", kTagKanten1, 12 + 4, 0, {false, true, true, true, true, 0, false}},
+        {"an edge face below 0",
+         kTagKanten1,
+         36 + 1,
+         -1,
+         {false, true, true, true, true, 0, false}},
+        {"a face entry of 0", kTagFlaechen, 7, 0, {false, true, true, true, true, 0, false}},
+        {"a negative face entry", kTagFlaechen, 7, -3, {true, true, false, true, true, 0, false}},
         {"a face without entries",
          kTagFlaechen,
          24 + 2 * 5 + 1,
          0,
-         {true, false, true, true, true, 0}},
-        {"a pen of 0", kTagTagKanten2Neu, 12 + 3, 0, {true, true, true, false, true, 0}},
-        {"a line type of 21", kTagTagKanten2Neu, 5, 21, {true, true, true, false, true, 0}},
+         {true, false, true, true, true, 0, false}},
+        {"a pen of 0", kTagTagKanten2Neu, 12 + 3, 0, {true, true, true, false, true, 0, true}},
+        {"a line type of 21", kTagTagKanten2Neu, 5, 21, {true, true, true, false, true, 0, true}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -962,6 +967,7 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         EXPECT_EQ(f.face_runs_valid, k.facts.face_runs_valid);
         EXPECT_EQ(f.face_entries_positive, k.facts.face_entries_positive);
         EXPECT_EQ(f.edge_pens_in_range, k.facts.edge_pens_in_range);
+        EXPECT_EQ(f.parts_compact, k.facts.parts_compact);
         EXPECT_TRUE(f.ref_point_ids_known);
         EXPECT_EQ(static_cast<int>(f.ref_point_id_max), doc_ref_point_id_max(*doc.d));
         expect_point_extents(f, doc.d);
