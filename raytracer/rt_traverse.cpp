@@ -589,22 +589,27 @@ struct WideRay16 : WideRay8<Sign> {
 };
 #endif
 
-// Fetches a wide node's child into the cache: the seven lines of a node,
-// or the lines of a leaf's first two triangles (96 bytes from anywhere in
-// a line).
+// Fetches a wide node's child into the cache: the seven lines of a node
+// (its boxes and links, not the count), or the lines of a leaf's first two
+// triangles (96 bytes from anywhere in a line). Without a branch, which
+// would guess wrong on every few children: the address is selected, and
+// for a leaf the node's further lines fall on its last triangle line.
 [[gnu::always_inline]] inline void prefetch_wide_child(int32_t link, const RtWideNode* wide,
                                                        const RtTriangle* tris) {
-    if (link > 0) {
-        // The boxes and the links, not the count.
-        const char* at = reinterpret_cast<const char*>(&wide[link]);
-        static_assert(offsetof(RtWideNode, count) == 7 * 64);
-        for (int line = 0; line < 7; ++line) _mm_prefetch(at + 64 * line, _MM_HINT_T0);
-    } else {
-        const char* at = reinterpret_cast<const char*>(&tris[-link]);
-        _mm_prefetch(at, _MM_HINT_T0);
-        _mm_prefetch(at + 64, _MM_HINT_T0);
-        _mm_prefetch(at + 2 * sizeof(RtTriangle) - 1, _MM_HINT_T0);
-    }
+    static_assert(offsetof(RtWideNode, count) == 7 * 64);
+    const bool node = link > 0;
+    const uintptr_t node_at = reinterpret_cast<uintptr_t>(wide) +
+                              static_cast<uintptr_t>(static_cast<int64_t>(link) * 512);
+    const uintptr_t leaf_at = reinterpret_cast<uintptr_t>(tris) -
+                              static_cast<uintptr_t>(static_cast<int64_t>(link) *
+                                                     static_cast<int64_t>(sizeof(RtTriangle)));
+    const char* at = reinterpret_cast<const char*>(node ? node_at : leaf_at);
+    const uintptr_t step = node ? 64 : 0;
+    const char* far = at + (node ? 128 : 2 * sizeof(RtTriangle) - 1);
+    _mm_prefetch(at, _MM_HINT_T0);
+    _mm_prefetch(at + 64, _MM_HINT_T0);
+    _mm_prefetch(far, _MM_HINT_T0);
+    for (int line = 1; line <= 4; ++line) _mm_prefetch(far + line * step, _MM_HINT_T0);
 }
 
 // The closest hit through the wide nodes for a ray without an ignore rule:
@@ -649,9 +654,7 @@ template <typename WideRay>
                 // Of two or more children, all but the nearest wait on the
                 // stack: their nodes or triangles are fetched meanwhile,
                 // so that the walk does not stall on them when it comes
-                // back (the nearest is read at once either way).
-                for (unsigned m = mask; m != 0; m &= m - 1)
-                    prefetch_wide_child(n.child[__builtin_ctz(m)], wide, tris);
+                // back (the nearest is read at once anyway).
                 if ((rest & (rest - 1)) == 0) {
                     // Two: the nearer first, equal entries in slot order.
                     // Without a branch, which would guess wrong half the
@@ -662,12 +665,15 @@ template <typename WideRay>
                     const int32_t swap = -static_cast<int32_t>(e1 < e0);
                     const int32_t flip = (c0 ^ c1) & swap;
                     stack[sp++] = RtStackEntry{std::max(e0, e1), c1 ^ flip};
+                    prefetch_wide_child(c1 ^ flip, wide, tris);
                     ref = c0 ^ flip;
                     continue;
                 }
                 // More: all of them nearest last, the nearest taken up.
                 const int c = __builtin_popcount(mask);
                 wr.order(stack + sp, e, mask, c, n.child);
+                for (int j = sp; j < sp + c - 1; ++j)
+                    prefetch_wide_child(stack[j].node, wide, tris);
                 sp += c - 1;
                 ref = stack[sp].node;
                 continue;
