@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "dimensions/dimension_accessors.h"
@@ -40,6 +42,34 @@ void for_each_model_cache(Document* doc, F&& f) {
     if (!t.display || !t.records) return;
     for (int i = 1; i <= t.count; ++i)
         if (t.records[i].type != kDimFree) f(i, t.display[i]);
+}
+
+// Zeroes a cache before a build, as dim_display_clear does, but without
+// writing the characters of the text items that are not present. Only the
+// text layout writes an item's characters, and it marks the item present;
+// a cache starts zeroed and every clear zeroes a present item whole, so an
+// absent item's characters are zero already. Most builds show one text of
+// six: this leaves about 2.5 KB of the cache's 5.8 KB untouched.
+void clear_for_build(DimensionDisplayCache* cache) {
+    auto zero = [cache](std::size_t from, std::size_t to) {
+        std::memset(reinterpret_cast<char*>(cache) + from, 0, to - from);
+    };
+    constexpr std::size_t kTexts = offsetof(DimensionDisplayCache, texts);
+    constexpr std::size_t kItem = sizeof(DimensionTextItem);
+    constexpr std::size_t kChars = offsetof(DimensionTextItem, text);
+    constexpr std::size_t kAfterChars = offsetof(DimensionTextItem, height);
+    zero(0, kTexts);
+    for (std::size_t k = 0; k < std::size(cache->texts); ++k) {
+        const std::size_t item = kTexts + k * kItem;
+        if (cache->texts[k].present != 0) {
+            zero(item, item + kItem);
+        } else {
+            zero(item, item + kChars);
+            zero(item + kAfterChars, item + kItem);
+        }
+    }
+    zero(kTexts + std::size(cache->texts) * kItem, sizeof *cache);
+    ogl2_plane_frame_reset(&cache->frame);
 }
 
 }  // namespace
@@ -162,7 +192,7 @@ int dim_build_display(Document* doc, const DimensionKey& key, const ViewTransfor
     const int layer = dim_layer(doc, key.index, key.sheet);
     if (!doc_layer_is_visible(*doc, layer, key.view_sheet, key.view_viewport)) return 0;
 
-    dim_display_clear(cache);
+    clear_for_build(cache);
     cache->built_pitch = pitch;
     cache->built_yaw = yaw;
     cache->built_scale = view_drawing_scale(*doc, key.view_sheet != 0 ? key.view_sheet : key.sheet,

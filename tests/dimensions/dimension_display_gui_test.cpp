@@ -361,6 +361,28 @@ TEST_F(DimensionDisplay, ResettingAllCachesZeroesThemAndTheirFrames) {
     for (int n : {a, b}) EXPECT_EQ(std::memcmp(&cache(n), &cleared, sizeof cleared), 0) << n;
 }
 
+// A rebuild leaves nothing of the texts an earlier build showed: the cache
+// matches, byte for byte, one built from a cleared cache.
+TEST_F(DimensionDisplay, ARebuildLeavesNothingOfEarlierTexts) {
+    const int n = horizontal(100.0);
+    // Upper and lower tolerances and a text below: items 3, 4 and 5.
+    dim_set_tolerance_plus(doc(), n, 0.125, 0);
+    dim_set_tolerance_minus(doc(), n, 0.25, 0);
+    dim_set_text_below(doc(), n, "a text below the dimension line", 0);
+    ASSERT_EQ(build(n), 1);
+    ASSERT_EQ(cache(n).texts[3].present, 1);
+    ASSERT_EQ(cache(n).texts[5].present, 1);
+    // Then a plus-minus tolerance (item 2) and no text below.
+    dim_set_tolerance_minus(doc(), n, 0.125, 0);
+    dim_set_text_below(doc(), n, "", 0);
+    ASSERT_EQ(build(n), 1);
+    ASSERT_EQ(cache(n).texts[2].present, 1);
+    const DimensionDisplayCache rebuilt = cache(n);
+    dim_display_clear(&cache(n));
+    ASSERT_EQ(build(n), 1);
+    EXPECT_EQ(std::memcmp(&rebuilt, &cache(n), sizeof rebuilt), 0);
+}
+
 TEST_F(DimensionDisplay, ExtentsPickAPointOfTheTextBox) {
     const int n = horizontal(10.0);
     const double box[4][2] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
