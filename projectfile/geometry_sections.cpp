@@ -539,14 +539,50 @@ int read_edges_ahead(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r
     return read_edge_pens_checked(stream, e, r, found);
 }
 
+#if defined(__x86_64__)
+// Eight points a step in 512-bit lanes (chosen at run time): lanes 0..23 of
+// lo and hi hold x, y, z of eight points in turn.
+[[gnu::target("avx512f")]] void extents_avx512(const double* v, int64_t steps, double* lo,
+                                               double* hi) {
+    const __m512d top = _mm512_set1_pd(DBL_MAX);
+    __m512d l[3], h[3];
+    for (int k = 0; k < 3; ++k) {
+        l[k] = _mm512_loadu_pd(lo + 8 * k);
+        h[k] = _mm512_loadu_pd(hi + 8 * k);
+    }
+    for (int64_t s = 0; s < steps; ++s, v += 24)
+        for (int k = 0; k < 3; ++k) {
+            const __m512d x = _mm512_loadu_pd(v + 8 * k);
+            // A value that is not finite (NaN compares false) is left out;
+            // min and max answer x < l ? x : l (x > h ? x : h) as below.
+            const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(x), top, _CMP_LE_OQ);
+            l[k] = _mm512_mask_min_pd(l[k], finite, x, l[k]);
+            h[k] = _mm512_mask_max_pd(h[k], finite, x, h[k]);
+        }
+    for (int k = 0; k < 3; ++k) {
+        _mm512_storeu_pd(lo + 8 * k, l[k]);
+        _mm512_storeu_pd(hi + 8 * k, h[k]);
+    }
+}
+
+const bool g_extents_avx512 = __builtin_cpu_supports("avx512f");
+#endif
+
 // The extents of finite point coordinates, taken slice by slice (each slice
-// whole points), as geom_points_min_max takes them: two points at a time, a
-// lane per coordinate, without branches; the lanes of an axis are joined at
-// the end (which may only pick the other zero of two equal ones).
+// whole points), as geom_points_min_max takes them: two points at a time
+// (eight where extents_avx512 runs), a lane per coordinate, without
+// branches; the lanes of an axis are joined at the end (which may only pick
+// the other zero of two equal ones).
 class PointExtents {
 public:
     void take(const double* v, int64_t count) {
         int64_t i = 0;
+#if defined(__x86_64__)
+        if (g_extents_avx512) {
+            i = count / 24 * 24;
+            extents_avx512(v, count / 24, wide_lo_, wide_hi_);
+        }
+#endif
 #if defined(__SSE2__)
         const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
         const __m128d top = _mm_set1_pd(DBL_MAX), bottom = _mm_set1_pd(-DBL_MAX);
@@ -583,7 +619,12 @@ public:
     }
     // Lanes 0..5 hold x, y, z of the first point of a pair and x, y, z of
     // the second.
-    void give(double min[3], double max[3]) const {
+    void give(double min[3], double max[3]) {
+        // The wide lanes join the six: lane j holds axis j % 3, as lane j % 6.
+        for (int j = 0; j < 24; ++j) {
+            lo_[j % 6] = wide_lo_[j] < lo_[j % 6] ? wide_lo_[j] : lo_[j % 6];
+            hi_[j % 6] = wide_hi_[j] > hi_[j % 6] ? wide_hi_[j] : hi_[j % 6];
+        }
         for (int a = 0; a < 3; ++a) {
             min[a] = lo_[a + 3] < lo_[a] ? lo_[a + 3] : lo_[a];
             max[a] = hi_[a + 3] > hi_[a] ? hi_[a + 3] : hi_[a];
@@ -593,6 +634,13 @@ public:
 private:
     double lo_[6] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
     double hi_[6] = {-DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+    double wide_lo_[24] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX,
+                           DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX,
+                           DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
+    double wide_hi_[24] = {-DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX,
+                           -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX,
+                           -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX,
+                           -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
 };
 
 // PUNKTE as projfile_read_points reads it, a slice of whole points at a
@@ -708,8 +756,12 @@ int read_faces_ahead(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Slice
         projfile_seek_element(stream, kTagFlaechen, PROJFILE_INT32, FI, r) != 0)
         return KV_FAIL;
     auto* words = reinterpret_cast<int32_t*>(t.records);
+    const FaceRecord* rec = t.records;
     const uint32_t limit = static_cast<uint32_t>(FI) + 1;
-    int bad = 0, empty = 0;
+    // apart: a run that does not start where the previous one ended, or
+    // holds fewer than three entries; checked slice by slice with the rest,
+    // across a slice's start against the previous slice's last run.
+    int bad = 0, empty = 0, apart = 0;
     if (read_sliced(stream, words, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r,
                     [&](const int32_t* v, int64_t n) {
                         int32_t* w = words + (v - words);
@@ -722,16 +774,20 @@ int read_faces_ahead(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Slice
                             w[i] = count;
                             w[i + 1] = start;
                         }
+                        const int64_t first = (v - words) / 2, last = first + n / 2 - 1;
+                        for (int64_t f = first; f <= last; ++f) apart |= rec[f].count < 3;
+                        // Unsigned: the sums of a damaged run (refused above) wrap harmlessly.
+                        for (int64_t f = std::max<int64_t>(first - 1, 1); f < last; ++f)
+                            apart |= static_cast<uint32_t>(rec[f].start) +
+                                         static_cast<uint32_t>(rec[f].count) !=
+                                     static_cast<uint32_t>(rec[f + 1].start);
                     }) != 0 ||
         bad != 0)
         return KV_FAIL;
     *runs_filled = empty == 0;
-    // Every run inside 1..FI (the check above): the sums stay in range.
-    const FaceRecord* rec = t.records;
-    int apart = rec[1].start != 1;
-    for (int f = 1; f <= F; ++f) apart |= rec[f].count < 3;
-    for (int f = 1; f < F; ++f) apart |= rec[f].start + rec[f].count != rec[f + 1].start;
-    if (apart != 0 || int64_t{rec[F].start} + rec[F].count - 1 != FI) ahead.inside = false;
+    // Every run inside 1..FI (the check above): the last end is in range.
+    if (apart != 0 || rec[1].start != 1 || int64_t{rec[F].start} + rec[F].count - 1 != FI)
+        ahead.inside = false;
     if (projfile_seek_element(stream, kTagFlaechen, PROJFILE_INT32, 0, r) != 0) return KV_FAIL;
     return read_sliced(
         stream, t.indices, 1, FI, PROJFILE_INT32, kTagFlaechen, r, [&](const int* v, int64_t n) {

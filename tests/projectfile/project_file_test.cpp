@@ -995,6 +995,32 @@ TEST_F(ProjectFile, PointExtentsLeaveOutCoordinatesThatAreNotFinite) {
     EXPECT_EQ(r->geometry.point_max[2], 9);
 }
 
+// Many points are taken several at a time in wide lanes, the rest two at a
+// time and the last one alone: an extreme or a value that is not finite in
+// each of those places counts as it does alone.
+TEST_F(ProjectFile, PointExtentsOfManyPointsAreThoseOfEachPoint) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Doc source, back;
+    for (int i = 0; i < 19; ++i) {
+        double xyz[3] = {1.0 * i, -1.0 * i, 2.0 * i};
+        if (i == 3) xyz[0] = nan;
+        if (i == 5) xyz[1] = inf;
+        if (i == 10) xyz[2] = -inf;
+        if (i == 12) xyz[0] = 1e300;   // in the wide lanes
+        if (i == 17) xyz[1] = -1e300;  // two at a time
+        if (i == 18) xyz[2] = 1e299;   // alone
+        doc_add_point(source.d, 0, xyz[0], xyz[1], xyz[2], 0);
+    }
+    Reader r;
+    ASSERT_EQ(read_bytes(file_bytes(write(source.d)), back.d, r), 0);
+    expect_point_extents(r->geometry, back.d);
+    EXPECT_EQ(r->geometry.point_max[0], 1e300);
+    EXPECT_EQ(r->geometry.point_min[1], -1e300);
+    EXPECT_EQ(r->geometry.point_max[2], 1e299);
+    EXPECT_EQ(r->geometry.point_min[2], 0);
+}
+
 TEST_F(ProjectFile, BadFaceRecordIsTheFaceReadersOwnCode) {
     ContainerBuilder c;
     c.standard_header().section<int32_t>("FLAECHEN", 4, {1, 2, 3, 4, 1, 4, 3, 5});
