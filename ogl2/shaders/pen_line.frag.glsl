@@ -1,32 +1,28 @@
-// Wide pen lines: the line-type pattern from a texture array layer chosen
-// by line type and width, and round caps by distance from the end points.
+// Wide pen lines: the line-type pattern from the texture array layer that
+// the geometry stage chose by line type and width, and round caps by
+// distance from the end points.
 // The preamble of the GLSL generation comes in front (see
 // pen_line.vert.glsl).
 
-const int OGL2_LINETYPE_MAX_WIDTH = 16;
-
-uniform sampler1D LinetypeFactorMm2Tex;  // texture units per millimetre, in alpha
 uniform sampler1DArray LinetypeArray;    // one layer per line type and width
 uniform float FactorOu2Mm;               // millimetres per model unit
 uniform float AlphaOffset;
 
 FRAGMENT_IN vec4 g_colour;
-flat FRAGMENT_IN int g_linetype;
+flat FRAGMENT_IN float g_factor;   // texture units per millimetre of the line type
+flat FRAGMENT_IN float g_layer;    // the layer of the line type and width
 flat FRAGMENT_IN float g_width;
 FRAGMENT_IN float g_pattern;
 noperspective FRAGMENT_IN vec3 g_line;
 
 void main() {
-    float f = TEXEL_FETCH_1D(LinetypeFactorMm2Tex, g_linetype, 0).a;
-    float s = g_pattern * FactorOu2Mm * f;
-    int width = min(int(g_width), OGL2_LINETYPE_MAX_WIDTH);
-    float layer = float(g_linetype * OGL2_LINETYPE_MAX_WIDTH + width - 1);
+    float s = g_pattern * FactorOu2Mm * g_factor;
 
     float rounding = 1.0;
     if (g_line.y * g_line.z < 0.0) {
         float dist = length(vec3(min(100000.0, g_line.x), min(0.0, g_line.y), min(0.0, g_line.z)));
         rounding = 1.0 - smoothstep(g_width - 1.0, g_width + 1.0, dist);
     }
-    gl_FragColor = g_colour * TEXTURE_1D_ARRAY(LinetypeArray, vec2(s, layer)) *
+    gl_FragColor = g_colour * TEXTURE_1D_ARRAY(LinetypeArray, vec2(s, g_layer)) *
                    vec4(1.0, 1.0, 1.0, rounding) + vec4(0.0, 0.0, 0.0, AlphaOffset);
 }

@@ -5,8 +5,11 @@
 // primitives (lines in, a strip of four vertices out), which the program
 // sets as parameters for the extension.
 
-uniform sampler1D StiftColor;      // pen colours, texel n = pen n
-uniform sampler1D StiftWidthPx;    // pen widths in pixels in alpha
+const int OGL2_LINETYPE_MAX_WIDTH = 16;
+
+uniform sampler1D StiftColor;            // pen colours, texel n = pen n
+uniform sampler1D StiftWidthPx;          // pen widths in pixels in alpha
+uniform sampler1D LinetypeFactorMm2Tex;  // texture units per millimetre, in alpha
 uniform vec2 ViewportSizePx;
 
 flat GEOMETRY_IN ivec4 v_pen[];
@@ -14,15 +17,17 @@ GEOMETRY_IN float v_pattern[];
 GEOMETRY_IN float v_facing[];
 
 GEOMETRY_OUT vec4 g_colour;
-flat GEOMETRY_OUT int g_linetype;
+flat GEOMETRY_OUT float g_factor;  // the line type's texture units per millimetre
+flat GEOMETRY_OUT float g_layer;   // the line type's layer for the line's width
 flat GEOMETRY_OUT float g_width;
 GEOMETRY_OUT float g_pattern;
 noperspective GEOMETRY_OUT vec3 g_line;   // coordinates across, along and back along the line
 
 // Outputs are undefined after EmitVertex: every vertex sets all of them.
-void emit(vec4 position, float pattern, vec3 line, vec4 colour, int linetype, float width) {
+void emit(vec4 position, float pattern, vec3 line, vec4 colour, vec2 linetype, float width) {
     g_colour = colour;
-    g_linetype = linetype;
+    g_factor = linetype.x;
+    g_layer = linetype.y;
     g_width = width;
     g_pattern = pattern;
     g_line = line;
@@ -59,6 +64,11 @@ void main() {
     ivec4 pen = v_pen[0];
     vec4 colour = TEXEL_FETCH_1D(StiftColor, pen.x, 0);
     float w = TEXEL_FETCH_1D(StiftWidthPx, pen.z, 0).a + float(pen.w);
+    // What the fragments look up of the line type is the same for the whole
+    // line: it is looked up once here, not for every fragment.
+    int width = min(int(w), OGL2_LINETYPE_MAX_WIDTH);
+    vec2 linetype = vec2(TEXEL_FETCH_1D(LinetypeFactorMm2Tex, pen.y, 0).a,
+                         float(pen.y * OGL2_LINETYPE_MAX_WIDTH + width - 1));
 
     vec3 n0 = p0.xyz / p0.w;
     vec3 n1 = p1.xyz / p1.w;
@@ -76,12 +86,12 @@ void main() {
     vec2 new_u = mm.xz * new_w;
 
     emit(vec4(n0.xy - across - along.xy, n0.z - along.z, 1.0) * new_w.x, new_u.x,
-         vec3(-w, -w, w + len), colour, pen.y, w);
+         vec3(-w, -w, w + len), colour, linetype, w);
     emit(vec4(n0.xy + across - along.xy, n0.z - along.z, 1.0) * new_w.x, new_u.x,
-         vec3(w, -w, w + len), colour, pen.y, w);
+         vec3(w, -w, w + len), colour, linetype, w);
     emit(vec4(n1.xy - across + along.xy, n1.z + along.z, 1.0) * new_w.y, new_u.y,
-         vec3(-w, w + len, -w), colour, pen.y, w);
+         vec3(-w, w + len, -w), colour, linetype, w);
     emit(vec4(n1.xy + across + along.xy, n1.z + along.z, 1.0) * new_w.y, new_u.y,
-         vec3(w, w + len, -w), colour, pen.y, w);
+         vec3(w, w + len, -w), colour, linetype, w);
     EndPrimitive();
 }
