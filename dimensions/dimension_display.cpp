@@ -45,28 +45,24 @@ void for_each_model_cache(Document* doc, F&& f) {
 }
 
 // Zeroes a cache before a build, as dim_display_clear does, but without
-// writing the characters of the text items that are not present. Only the
-// text layout writes an item's characters, and it marks the item present;
-// a cache starts zeroed and every clear zeroes a present item whole, so an
-// absent item's characters are zero already. Most builds show one text of
-// six: this leaves about 2.5 KB of the cache's 5.8 KB untouched.
+// writing the fields of text items that are not present. The text layout
+// writes every item's angle and side; all other fields of an item only
+// when it places the item, which it then marks present. A cache starts
+// zeroed and every clear zeroes a present item whole, so an absent item
+// holds nothing but its angle and side. Most builds show one text of six:
+// this leaves about 2.8 KB of the cache's 5.8 KB untouched, and with it
+// the memory traffic of bringing those lines in.
 void clear_for_build(DimensionDisplayCache* cache) {
     auto zero = [cache](std::size_t from, std::size_t to) {
         std::memset(reinterpret_cast<char*>(cache) + from, 0, to - from);
     };
     constexpr std::size_t kTexts = offsetof(DimensionDisplayCache, texts);
     constexpr std::size_t kItem = sizeof(DimensionTextItem);
-    constexpr std::size_t kChars = offsetof(DimensionTextItem, text);
-    constexpr std::size_t kAfterChars = offsetof(DimensionTextItem, height);
+    constexpr std::size_t kAngle = offsetof(DimensionTextItem, angle);
     zero(0, kTexts);
     for (std::size_t k = 0; k < std::size(cache->texts); ++k) {
         const std::size_t item = kTexts + k * kItem;
-        if (cache->texts[k].present != 0) {
-            zero(item, item + kItem);
-        } else {
-            zero(item, item + kChars);
-            zero(item + kAfterChars, item + kItem);
-        }
+        zero(cache->texts[k].present != 0 ? item : item + kAngle, item + kItem);
     }
     zero(kTexts + std::size(cache->texts) * kItem, sizeof *cache);
     ogl2_plane_frame_reset(&cache->frame);
