@@ -488,8 +488,9 @@ PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_in
     if (!faces_absent(pe)) {
         const int* idx = doc->faces.indices;
         __mmask16 outside = 0, negative = 0;
-        for (int k = first_index; k < end_index; k += 16) {
-            const __mmask16 m = lanes_left(end_index - k);
+        // 64-bit steps: a run may end near the top of int.
+        for (int64_t k = first_index; k < end_index; k += 16) {
+            const __mmask16 m = lanes_left(static_cast<int>(end_index - k));
             const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
             negative |= _mm512_mask_cmplt_epi32_mask(m, v, _mm512_setzero_si512());
             outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, first_point), span);
@@ -513,8 +514,8 @@ PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_in
                                    : static_cast<int>(static_cast<uint32_t>(pe.last_face) -
                                                       static_cast<uint32_t>(pe.first_face)));
         __mmask16 ends_outside = 0, faces_outside = 0, lone_second = 0;
-        for (int e = pe.first_edge; e <= pe.last_edge; e += 16) {
-            const __mmask16 m = lanes_left(pe.last_edge - e + 1);
+        for (int64_t e = pe.first_edge; e <= pe.last_edge; e += 16) {
+            const __mmask16 m = lanes_left(static_cast<int>(pe.last_edge - e + 1));
             const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, start + e));
             const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, end + e));
             ends_outside |=

@@ -396,8 +396,9 @@ bool part_entries_inside(const PartEntry& pe, const int* idx, int lo, int hi) {
     const __m512i ff = _mm512_set1_epi32(none ? 0 : pe.first_face);
     const __m512i fspan = _mm512_set1_epi32(none ? 0 : pe.last_face - pe.first_face);
     __mmask16 bad = 0;
-    for (int e = lo; e <= hi; e += 16) {
-        const __mmask16 m = lanes_left(hi - e + 1);
+    // 64-bit steps: a run may end near the top of int.
+    for (int64_t e = lo; e <= hi; e += 16) {
+        const __mmask16 m = lanes_left(static_cast<int>(hi - e + 1));
         const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.start + e));
         const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.end + e));
         const __m512i f1 = _mm512_maskz_loadu_epi32(m, t.face1 + e);
@@ -418,8 +419,8 @@ bool part_entries_inside(const PartEntry& pe, const int* idx, int lo, int hi) {
     const __m512i fp = _mm512_set1_epi32(pe.first_point);
     const __m512i span = _mm512_set1_epi32(pe.last_point - pe.first_point);
     __mmask16 bad = 0;
-    for (int k = lo; k <= hi; k += 16) {
-        const __mmask16 m = lanes_left(hi - k + 1);
+    for (int64_t k = lo; k <= hi; k += 16) {
+        const __mmask16 m = lanes_left(static_cast<int>(hi - k + 1));
         const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
         bad |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, fp), span);
     }
@@ -519,8 +520,10 @@ int read_edges_ahead(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r
     const int E = e.count;
     if (projfile_seek_section(stream, kTagKanten1, r) != 0) return KV_FAIL;
     int* const columns[4] = {e.start, e.end, e.face1, e.face2};
-    for (int a = 1; a <= E; a += kEdgesAhead) {
-        const int b = std::min(E, a + kEdgesAhead - 1);
+    // The slices' ends in 64 bits: the last slice may end near the top of int.
+    for (int64_t from = 1; from <= E; from += kEdgesAhead) {
+        const int a = static_cast<int>(from);
+        const int b = static_cast<int>(std::min<int64_t>(E, from + kEdgesAhead - 1));
         for (int c = 0; c < 4; ++c)
             if (projfile_seek_element(stream, kTagKanten1, PROJFILE_INT32, int64_t{c} * E + (a - 1),
                                       r) != 0 ||
