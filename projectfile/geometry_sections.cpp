@@ -154,6 +154,14 @@ struct SliceRange {
     return slice_range_of(v, n);
 }
 
+#if defined(__x86_64__)
+// Whether the processor has the 512-bit instructions, asked once.
+bool has_avx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+}
+#endif
+
 SliceRange slice_range(const int32_t* v, int64_t n) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2 ? slice_range_avx2(v, n) : slice_range_of(v, n);
@@ -490,19 +498,18 @@ template <class Inside>
     return entries_in_parts(ahead, t, a, b, Wide{});
 }
 
-const bool g_avx512 = __builtin_cpu_supports("avx512f");
 #endif
 
 bool edges_inside_parts(PartsAhead& ahead, const EdgeTable& t, int a, int b) {
 #if defined(__x86_64__)
-    if (g_avx512) return edges_in_parts_avx512(ahead, t, a, b);
+    if (has_avx512()) return edges_in_parts_avx512(ahead, t, a, b);
 #endif
     return edges_in_parts(ahead, t, a, b, part_edges_inside);
 }
 
 bool entries_inside_parts(PartsAhead& ahead, const FaceTable& t, int a, int b) {
 #if defined(__x86_64__)
-    if (g_avx512) return entries_in_parts_avx512(ahead, t, a, b);
+    if (has_avx512()) return entries_in_parts_avx512(ahead, t, a, b);
 #endif
     return entries_in_parts(ahead, t, a, b, part_entries_inside);
 }
@@ -568,7 +575,6 @@ int read_edges_ahead(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r
     }
 }
 
-const bool g_extents_avx512 = __builtin_cpu_supports("avx512f");
 #endif
 
 // The extents of finite point coordinates, taken slice by slice (each slice
@@ -581,7 +587,7 @@ public:
     void take(const double* v, int64_t count) {
         int64_t i = 0;
 #if defined(__x86_64__)
-        if (g_extents_avx512) {
+        if (has_avx512()) {
             i = count / 24 * 24;
             extents_avx512(v, count / 24, wide_lo_, wide_hi_);
         }
