@@ -26,12 +26,12 @@
 #include <string>
 #include <thread>
 
-#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "bench/board_project.h"
 #include "model/document.h"
+#include "platform/process_heap.h"
 #include "projectfile/load_project.h"
 #include "projectfile/project_reader.h"
 #include "projectfile/section_container.h"
@@ -129,18 +129,18 @@ void BM_ProjectLoad(benchmark::State& state) {
     for (auto _ : state) {
         doc_reset(doc.get());
         if (cold)
-            malloc_trim(0);
+            block_heap_release();
         else
             read_once(path, reader.get(), nullptr, nullptr);
         double wall = 0, cpu = 0;
         read_once(path, reader.get(), &wall, &cpu);
         read_s += wall;
         read_cpu += cpu;
-        if (cold) malloc_trim(0);
+        if (cold) block_heap_release();
         fread_once(path, &wall, &cpu);
         fread_s += wall;
         fread_cpu += cpu;
-        if (cold) malloc_trim(0);
+        if (cold) block_heap_release();
 
         const int threads = thread_count();
         const auto t0 = Clock::now();

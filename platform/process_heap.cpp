@@ -11,6 +11,8 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#else
+#include <malloc.h>
 #endif
 
 void block_heap_setup() {
@@ -97,5 +99,14 @@ void block_heap_ready(std::size_t bytes) {
     }
 #else
     (void)bytes;
+#endif
+}
+
+void block_heap_release() {
+#if KV_MIMALLOC
+    // With force, also the segments the heap caches for reuse go back.
+    mi_collect(true);
+#else
+    malloc_trim(0);
 #endif
 }

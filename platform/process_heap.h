@@ -24,3 +24,9 @@ void block_heap_setup();
 // gives back for the blocks that follow. Below 64 MB, after a first call
 // and in the sanitized builds: nothing.
 void block_heap_ready(std::size_t bytes);
+
+// Gives the memory the heap keeps for later blocks back to the system, so
+// that the blocks which follow start on fresh pages, as in a freshly started
+// process. For benchmarks that measure work on memory new to the process;
+// the viewer has no need of it.
+void block_heap_release();
