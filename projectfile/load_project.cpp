@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "model/drawing_units.h"
@@ -46,18 +48,6 @@ constexpr int kLayerCount = 256;
 
 // The words of INTINFOS that the load uses.
 constexpr int kIntLayer = 5, kIntLinetype = 6, kIntPen = 7, kIntViewType = 8, kIntCamSystem = 12;
-
-// A heap scratch Document (the record is large), freed on every path.
-struct Scratch {
-    Document* d = new Document{};
-    Scratch() = default;
-    ~Scratch() {
-        doc_clear(d);
-        delete d;
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-};
 
 template <class T>
 void copy_items(T* to, const T* from, int n) {
@@ -331,51 +321,52 @@ void copy_header_and_pens(Document* doc, const Document& s) {
 // The failure of the last load.
 ProjfileLoadError g_error;
 
-void set_fault(ProjfileLoadFault fault, int sys_error = 0) {
-    g_error = ProjfileLoadError{};
-    g_error.fault = fault;
-    g_error.sys_error = sys_error;
+void set_fault(ProjfileLoadError& error, ProjfileLoadFault fault, int sys_error = 0) {
+    error = ProjfileLoadError{};
+    error.fault = fault;
+    error.sys_error = sys_error;
 }
 
 // Opens the file for reading, or records why it cannot be: missing, a
 // folder, not readable, or not a plain file (a device or a pipe would block
 // the read or never end).
-FILE* open_for_reading(const char* path) {
+FILE* open_for_reading(const char* path, ProjfileLoadError& error) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
         switch (err) {
             case ENOENT:
             case ENOTDIR:
-                set_fault(ProjfileLoadFault::not_found, err);
+                set_fault(error, ProjfileLoadFault::not_found, err);
                 break;
             case EACCES:
             case EPERM:
-                set_fault(ProjfileLoadFault::no_permission, err);
+                set_fault(error, ProjfileLoadFault::no_permission, err);
                 break;
             case EISDIR:
-                set_fault(ProjfileLoadFault::folder, err);
+                set_fault(error, ProjfileLoadFault::folder, err);
                 break;
             default:
-                set_fault(ProjfileLoadFault::unreadable, err);
+                set_fault(error, ProjfileLoadFault::unreadable, err);
                 break;
         }
         return nullptr;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        set_fault(ProjfileLoadFault::unreadable, errno);
+        set_fault(error, ProjfileLoadFault::unreadable, errno);
         ::close(fd);
         return nullptr;
     }
     if (!S_ISREG(st.st_mode)) {
-        set_fault(S_ISDIR(st.st_mode) ? ProjfileLoadFault::folder : ProjfileLoadFault::not_project);
+        set_fault(error,
+                  S_ISDIR(st.st_mode) ? ProjfileLoadFault::folder : ProjfileLoadFault::not_project);
         ::close(fd);
         return nullptr;
     }
     FILE* f = ::fdopen(fd, "rb");
     if (!f) {
-        set_fault(ProjfileLoadFault::unreadable, errno);
+        set_fault(error, ProjfileLoadFault::unreadable, errno);
         ::close(fd);
     }
     return f;
@@ -383,37 +374,25 @@ FILE* open_for_reading(const char* path) {
 
 // Why the reader refused the file, from its detail record: the first damage
 // it found, else its last failure.
-void set_reader_fault(const ProjfileReader& r) {
+void set_reader_fault(const ProjfileReader& r, ProjfileLoadError& error) {
     const ProjfileError& e = r.damage.what != ProjfileFailure::none ? r.damage : r.error;
     switch (e.what) {
         case ProjfileFailure::bad_magic:
-            set_fault(ProjfileLoadFault::not_project);
+            set_fault(error, ProjfileLoadFault::not_project);
             break;
         case ProjfileFailure::no_memory:
-            set_fault(ProjfileLoadFault::no_memory);
+            set_fault(error, ProjfileLoadFault::no_memory);
             break;
         default:
-            set_fault(ProjfileLoadFault::damaged);
+            set_fault(error, ProjfileLoadFault::damaged);
             break;
     }
-    g_error.tag = e.tag;
-    g_error.offset = e.offset;
+    error.tag = e.tag;
+    error.offset = e.offset;
     if (e.tag > 0 && e.tag < PROJFILE_MAX_TAGS) {
         const char* name = r.catalogue && e.tag <= r.catalogue_size ? r.catalogue[e.tag] : "";
-        g_error.section.assign(name, strnlen(name, PROJFILE_NAME_FIELD));
+        error.section.assign(name, strnlen(name, PROJFILE_NAME_FIELD));
     }
-}
-
-// The whole file into the scratch: the main reader, then INTINFOS, the
-// background images and the coordinate systems. 0, or -1 when the file is
-// not a project or shows damage anywhere (the reader's records say where).
-int read_into_scratch(FILE* f, Document& s, ProjfileReader* reader, int drop_annotations,
-                      double* version, int32_t intinfos[PROJFILE_BLOCK_WORDS]) {
-    if (projfile_read_object_file(f, &s, drop_annotations, version, reader) != 0) return -1;
-    projfile_read_intinfos(f, intinfos, reader);
-    projfile_read_background_images(&s, f, reader);
-    projfile_read_local_coordinates(&s, f, reader);
-    return reader->damage.what == ProjfileFailure::none ? 0 : -1;
 }
 
 bool hatch_entry_empty(const FaceHatchEntry& e) {
@@ -625,53 +604,139 @@ const ProjfileLoadError& projfile_last_load_error() {
 int projfile_check_readable(const char* path) {
     g_error = ProjfileLoadError{};
     if (!path || !path[0]) {
-        set_fault(ProjfileLoadFault::not_found);
+        set_fault(g_error, ProjfileLoadFault::not_found);
         return -1;
     }
-    FILE* f = open_for_reading(path);
+    FILE* f = open_for_reading(path, g_error);
     if (!f) return -1;
     std::fclose(f);
     return 0;
 }
 
-int projfile_load_project(Document* doc, const char* path, int keep_view) {
+// =============================================================================
+// Reading ahead
+// =============================================================================
+
+// A file read into a scratch Document, or why it could not be.
+struct ProjfileReadAhead::Read {
+    Read();  // the scratch with its defaults
+    ~Read();
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+    // The model's tables of the opened file, which stays open for the rest.
+    void read_model(std::FILE* f);
+    // Every further table; closes the file.
+    void read_rest(int drop_annotations);
+
+    Document* scratch = new Document{};
+    std::unique_ptr<ProjfileReader> reader = std::make_unique<ProjfileReader>();
+    std::FILE* file = nullptr;  // between the two steps
+    int32_t info[PROJFILE_INFO_BLOCK] = {};
+    double version = 0.0;
+    int32_t intinfos[PROJFILE_BLOCK_WORDS] = {};
+    bool whole = false;       // the file was read whole
+    ProjfileLoadError error;  // else why not
+};
+
+ProjfileReadAhead::Read::Read() {
+    doc_set_defaults(scratch);
+    projfile_reader_init(reader.get());
+}
+
+ProjfileReadAhead::Read::~Read() {
+    if (file) std::fclose(file);
+    doc_clear(scratch);
+    delete scratch;
+}
+
+void ProjfileReadAhead::Read::read_model(FILE* f) {
+    if (projfile_read_model_tables(f, scratch, info, &version, reader.get()) == 0) {
+        file = f;
+        return;
+    }
+    set_reader_fault(*reader, error);
+    std::fclose(f);
+}
+
+void ProjfileReadAhead::Read::read_rest(int drop_annotations) {
+    if (!file) return;  // the open or the model's tables failed: `error` says why
+    // The main reader, then INTINFOS, the background images and the
+    // coordinate systems. The open project is replaced only by a file that
+    // was read whole: anything else leaves the Document as it was.
+    if (projfile_read_further_tables(file, scratch, drop_annotations, info, reader.get()) == 0) {
+        projfile_read_intinfos(file, intinfos, reader.get());
+        projfile_read_background_images(scratch, file, reader.get());
+        projfile_read_local_coordinates(scratch, file, reader.get());
+        whole = reader->damage.what == ProjfileFailure::none;
+    }
+    if (!whole) set_reader_fault(*reader, error);
+    std::fclose(file);
+    file = nullptr;
+}
+
+ProjfileReadAhead::ProjfileReadAhead(const char* path) : path_(path ? path : "") {
+    if (path_.empty()) return;
+    read_ = std::make_unique<Read>();
+    try {
+        thread_ = std::thread([r = read_.get(), file = path_] {
+            if (FILE* f = open_for_reading(file.c_str(), r->error)) r->read_model(f);
+        });
+    } catch (const std::system_error&) {
+        read_.reset();  // no thread: the load reads the file itself
+    }
+}
+
+ProjfileReadAhead::~ProjfileReadAhead() {
+    wait();
+}
+
+void ProjfileReadAhead::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<ProjfileReadAhead::Read> ProjfileReadAhead::take(const char* path) {
+    wait();
+    if (path_ != path) read_.reset();
+    return std::move(read_);
+}
+
+// =============================================================================
+// Loading
+// =============================================================================
+
+int projfile_load_project(Document* doc, const char* path, int keep_view,
+                          ProjfileReadAhead* ahead) {
     g_error = ProjfileLoadError{};
     if (!doc || !path || !path[0]) {
-        set_fault(ProjfileLoadFault::not_found);
+        set_fault(g_error, ProjfileLoadFault::not_found);
         return -1;
     }
-    FILE* f = open_for_reading(path);
-    if (!f) return -1;
-    int rc = -1;
-    {
-        Scratch scratch;
-        Document& s = *scratch.d;
-        doc_set_defaults(&s);
-        auto reader = std::make_unique<ProjfileReader>();
-        projfile_reader_init(reader.get());
-        double version = 0.0;
-        int32_t intinfos[PROJFILE_BLOCK_WORDS] = {};
-        // The open project is replaced only by a file that was read whole:
-        // anything else leaves the Document as it was.
-        if (read_into_scratch(f, s, reader.get(), doc->settings.Masse_defekt, &version, intinfos) !=
-            0) {
-            set_reader_fault(*reader);
-            std::fclose(f);
-            return -1;
-        }
-        // An empty project may hold the default parts list made when the
-        // parts-list view opened: the project's own lists replace it, or the
-        // two would share their ids.
-        if (!doc_is_empty(*doc))
-            doc_reset(doc);
-        else
-            pl_free_lists(doc);
-        rc = move_into(doc, s, intinfos, keep_view, version, *reader);
-        if (rc != 0) {
-            set_fault(ProjfileLoadFault::no_memory);
-            g_error.document_reset = true;
-        }
+    std::unique_ptr<ProjfileReadAhead::Read> read = ahead ? ahead->take(path) : nullptr;
+    if (!read) {
+        FILE* f = open_for_reading(path, g_error);
+        if (!f) return -1;
+        read = std::make_unique<ProjfileReadAhead::Read>();
+        read->read_model(f);
     }
+    read->read_rest(doc->settings.Masse_defekt);
+    if (!read->whole) {
+        g_error = read->error;
+        return -1;
+    }
+    // An empty project may hold the default parts list made when the
+    // parts-list view opened: the project's own lists replace it, or the
+    // two would share their ids.
+    if (!doc_is_empty(*doc))
+        doc_reset(doc);
+    else
+        pl_free_lists(doc);
+    const int rc =
+        move_into(doc, *read->scratch, read->intinfos, keep_view, read->version, *read->reader);
+    if (rc != 0) {
+        set_fault(g_error, ProjfileLoadFault::no_memory);
+        g_error.document_reset = true;
+    }
+    read.reset();
     if (doc->lights.count < 1) doc_light_add_default(doc);
     doc_points_update_max_id(doc);
     doc_edges_update_max_id(doc);
@@ -680,6 +745,5 @@ int projfile_load_project(Document* doc, const char* path, int keep_view) {
     doc_group_update_max_key(doc);
     doc_ngo_update_max_id(doc);
     pl_update_max_ids(doc);
-    std::fclose(f);
     return rc;
 }

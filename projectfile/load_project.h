@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "model/document.h"
 
@@ -30,14 +32,48 @@ struct ProjfileLoadError {
     bool document_reset = false;  // the open project was already gone (reset)
 };
 
+// The model's tables of a project file (its geometry, part attributes,
+// layers and groups: the bulk of a large project) read into a scratch
+// Document on a thread of its own while the caller goes on, for a later
+// load of the same file: the start of the program begins reading the
+// project named on its command line while it makes the GL context. The
+// thread touches only the file and the scratch Document, whose defaults
+// (read from the settings) the constructor sets on the calling thread; the
+// load reads the further tables itself, which use the UI's texts and text
+// measures, and reports what went wrong as its own read would.
+class ProjfileReadAhead {
+public:
+    // Starts reading `path`. Without a thread the load reads it itself.
+    explicit ProjfileReadAhead(const char* path);
+    // Waits for the thread.
+    ~ProjfileReadAhead();
+    ProjfileReadAhead(const ProjfileReadAhead&) = delete;
+    ProjfileReadAhead& operator=(const ProjfileReadAhead&) = delete;
+
+    // A file read into a scratch Document, or why it could not be.
+    struct Read;
+    // Waits for the thread and hands over what it read when it read `path`;
+    // null otherwise and after the first call.
+    std::unique_ptr<Read> take(const char* path);
+
+private:
+    void wait();
+
+    std::string path_;
+    std::unique_ptr<Read> read_;
+    std::thread thread_;
+};
+
 // Loads `path` into `doc`. The file is first read whole into a scratch
-// Document; only then is `doc` reset (when not empty) and the project moved
-// in. keep_view 0 lets the load choose the view of the loaded project. 0 on
-// success (the modified flag is clear); -1 when the file cannot be opened,
-// is not a project or shows damage anywhere (the Document is untouched), or
-// when a table cannot grow while the project moves in (the Document is then
-// a new empty project). projfile_last_load_error says which.
-int projfile_load_project(Document* doc, const char* path, int keep_view);
+// Document (its model's tables taken from `ahead` when it read them); only then is
+// `doc` reset (when not empty) and the project moved in. keep_view 0 lets
+// the load choose the view of the loaded project. 0 on success (the
+// modified flag is clear); -1 when the file cannot be opened, is not a
+// project or shows damage anywhere (the Document is untouched), or when a
+// table cannot grow while the project moves in (the Document is then a new
+// empty project). projfile_last_load_error says which.
+int projfile_load_project(Document* doc, const char* path, int keep_view,
+                          ProjfileReadAhead* ahead = nullptr);
 
 // The failure of the last projfile_load_project or projfile_check_readable
 // (fault none after a success).

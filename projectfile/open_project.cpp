@@ -217,7 +217,8 @@ std::string projfile_load_failure_text(const char* path) {
     return {};
 }
 
-int projfile_open_project(Document* doc, const char* path, int keep_view) {
+int projfile_open_project(Document* doc, const char* path, int keep_view,
+                          ProjfileReadAhead* ahead) {
     if (!doc || !path) return -1;
     const HeldLock before{locked, lock_path};
     if (Sperre_KVO(1, path) != 0) {
@@ -236,7 +237,7 @@ int projfile_open_project(Document* doc, const char* path, int keep_view) {
     const std::string name = path_file_name(path);
     // A large project takes a while: the title says what is happening.
     ui2_show_opening_title(name.c_str());
-    const int rc = projfile_load_project(doc, path, keep_view);
+    const int rc = projfile_load_project(doc, path, keep_view, ahead);
     if (rc == -1) {
         const std::string why = projfile_load_failure_text(path);
         program_log().log_error("%s", why.c_str());

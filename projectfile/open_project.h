@@ -6,6 +6,7 @@
 #include <string>
 
 struct Document;
+class ProjfileReadAhead;
 
 // Command 57601: the file-open dialog, then the open procedure. Command
 // 57616 + n: recent-file entry n. Command 43595: a given path. Each answers 1
@@ -26,8 +27,10 @@ int projfile_open_project_command(Document* doc, const char* path, int keep_view
 // file and why, and the open project stays as it was, with its name, path,
 // lock and view (only when memory ran out while the project moved in is the
 // Document a new empty project under the default name, without path, marked
-// modified). Else the load's result, 0.
-int projfile_open_project(Document* doc, const char* path, int keep_view);
+// modified). Else the load's result, 0. What `ahead` read of `path` takes
+// the place of the load's own read.
+int projfile_open_project(Document* doc, const char* path, int keep_view,
+                          ProjfileReadAhead* ahead = nullptr);
 
 // The message of the last failed load or readability check of `path`: which
 // file could not be opened and why, in the UI language. Empty when nothing

@@ -409,6 +409,13 @@ const char* projfile_read_unit_name(FILE* stream, ProjfileReader* reader) {
 
 int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
                               double* version_out, ProjfileReader* reader) {
+    int32_t info[PROJFILE_INFO_BLOCK];
+    if (projfile_read_model_tables(stream, doc, info, version_out, reader) != 0) return KV_FAIL;
+    return projfile_read_further_tables(stream, doc, drop_annotations, info, reader);
+}
+
+int projfile_read_model_tables(FILE* stream, Document* doc, int32_t info[PROJFILE_INFO_BLOCK],
+                               double* version_out, ProjfileReader* reader) {
     ProjfileReader* r = state(reader);
     if (version_out) *version_out = 0.0;
     if (!stream || !doc) return KV_FAIL;
@@ -422,7 +429,6 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
     std::strncpy(doc->unit_name, unit, sizeof doc->unit_name - 1);
 
     // 4: the counts.
-    int32_t info[PROJFILE_INFO_BLOCK];
     if (projfile_read_info(stream, info, r) != 0) return KV_FAIL;
     if (check_counts(r, info) != 0) return KV_FAIL;
     if (check_announced(stream, r, info) != 0) return KV_FAIL;
@@ -466,6 +472,13 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
         int new_format = 0;
         if (projfile_read_groups(stream, doc, &new_format, r) != 0) doc_group_count(doc, 0);
     }
+    return KV_OK;
+}
+
+int projfile_read_further_tables(FILE* stream, Document* doc, int drop_annotations,
+                                 const int32_t info[PROJFILE_INFO_BLOCK], ProjfileReader* reader) {
+    ProjfileReader* r = state(reader);
+    if (!stream || !doc) return KV_FAIL;
 
     // 12-13: hatches, pens.
     hatch_read_styles(stream, doc, doc_face_count(doc, -1), r);

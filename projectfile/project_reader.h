@@ -39,6 +39,19 @@ int projfile_read_header(FILE* stream, ProjfileReader* reader);
 int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
                               double* version_out, ProjfileReader* reader);
 
+// The same read in two steps, one after the other on the same stream and
+// reader. First the model's own tables: header, counts, geometry, part
+// attributes, layers and groups, into `doc` alone (no texts of the UI, no
+// text measuring, nothing of the process's but the INFO getters' block and
+// the unit-name buffer): 0, or -1 when nothing usable was read. `info`
+// receives the INFO block for the second step, which reads every further
+// table (some of them with the UI's texts and text measures) and answers as
+// projfile_read_object_file.
+int projfile_read_model_tables(FILE* stream, Document* doc, int32_t info[PROJFILE_INFO_BLOCK],
+                               double* version_out, ProjfileReader* reader);
+int projfile_read_further_tables(FILE* stream, Document* doc, int drop_annotations,
+                                 const int32_t info[PROJFILE_INFO_BLOCK], ProjfileReader* reader);
+
 // Elements 0..18 of INFO into a zeroed block of 22 words; 0 or negative.
 // The block is also kept for the INFO getters.
 int projfile_read_info(FILE* stream, int32_t block[PROJFILE_INFO_BLOCK], ProjfileReader* reader);

@@ -188,6 +188,19 @@ void paint_shown_frame(Ui2MainFrame* frame) {
     frame->repaint();
 }
 
+// The project file the command line names: a plain first argument.
+std::string command_line_project(const std::vector<std::string>& args) {
+    std::string name;
+    return args.empty() || is_option(args[0], &name) ? std::string() : args[0];
+}
+
+// A model takes several times its file's size in memory, with what the
+// first picture builds of it.
+void ready_heap_for(const std::string& path) {
+    if (struct stat st{}; stat(path.c_str(), &st) == 0)
+        block_heap_ready(static_cast<std::size_t>(st.st_size) * 5);
+}
+
 // Timing reports for the start-up benchmark: with KV_REPORT_TIMES set in
 // the environment the program writes to its standard error when its first
 // picture after the command line reached the screen ("first-frame") and
@@ -336,6 +349,13 @@ bool CDovudApp::InitInstance() {
     doc_set_defaults(&theDocument);
     ui2_read_settings(profile, &theDocument);
     if (einmalige_kavro_initialisierungen(&theDocument) < 0) return false;
+    // The model of the project that the command line names is read on a
+    // thread of its own while the GL context and the windows are made; the
+    // settings its scratch Document takes stand from here on.
+    if (const std::string project = command_line_project(args_); !project.empty()) {
+        ready_heap_for(project);
+        read_ahead_ = std::make_unique<ProjfileReadAhead>(project.c_str());
+    }
 
     startup_text_bounding_box_calculation();
     if (CreateDummyContext() < 0) {
@@ -373,7 +393,8 @@ bool CDovudApp::InitInstance() {
 
     frame_->show();
     paint_shown_frame(frame_);
-    ui2_parse_command_line(args_);
+    ui2_parse_command_line(args_, read_ahead_.get());
+    read_ahead_.reset();
     if (report_times()) watch_first_frame();
     return true;
 }
@@ -397,7 +418,7 @@ void CDovudApp::watch_first_frame() {
     poll->start(2);
 }
 
-void ui2_parse_command_line(const std::vector<std::string>& args) {
+void ui2_parse_command_line(const std::vector<std::string>& args, ProjfileReadAhead* ahead) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name;
         if (is_option(args[i], &name)) {
@@ -413,11 +434,8 @@ void ui2_parse_command_line(const std::vector<std::string>& args) {
         // Only the first argument can name the project.
         if (i != 0) continue;
         const std::string& path = args[i];
-        // A model takes several times its file's size in memory, with what
-        // the first picture builds of it.
-        if (struct stat st{}; stat(path.c_str(), &st) == 0)
-            block_heap_ready(static_cast<std::size_t>(st.st_size) * 5);
-        if (projfile_open_project(&theDocument, path.c_str(), 0) == 0) {
+        ready_heap_for(path);
+        if (projfile_open_project(&theDocument, path.c_str(), 0, ahead) == 0) {
             std::string copy = path;
             ui2_remembered_directory(copy.data(), 1, 0);
         }
@@ -603,6 +621,8 @@ void ui2_module_cleanup(Document* doc) {
 }
 
 int CDovudApp::ExitInstance() {
+    // A start that ended early may still be reading the project.
+    read_ahead_.reset();
     // The contexts end below and take every GL buffer with them.
     ogl2_buffers_go_with_context(1);
     ui2_module_cleanup(&theDocument);

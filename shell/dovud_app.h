@@ -7,12 +7,14 @@
 
 #include <QObject>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_settings.h"
 
 class Ui2MainFrame;
+class ProjfileReadAhead;
 struct Document;
 
 class CDovudApp : public QObject, public Ui2Profile {
@@ -46,6 +48,8 @@ private:
     bool type_into_command_input(QObject* watched, const QString& text);
 
     std::vector<std::string> args_;
+    // The project of the command line, read while the windows are set up.
+    std::unique_ptr<ProjfileReadAhead> read_ahead_;
     std::vector<std::string> recent_;  // at most 7 entries
     Ui2MainFrame* frame_ = nullptr;
     bool quit_ = false;
@@ -58,8 +62,10 @@ CDovudApp* ui2_app();
 // Posts our quit event; the main loop ends when it takes it.
 void ui2_post_quit(int exit_code);
 // Walks the arguments: options -p, -pt and -quit (also with '/': "/quit");
-// a plain first argument is a project file to open.
-void ui2_parse_command_line(const std::vector<std::string>& args);
+// a plain first argument is a project file to open, with what `ahead` read
+// of it.
+void ui2_parse_command_line(const std::vector<std::string>& args,
+                            ProjfileReadAhead* ahead = nullptr);
 // Copies recent-file entry n (0-based) into buffer (260 bytes); 0, or -1
 // with "" when there is no such entry. The list stays as it is.
 int ui2_recent_file_path(int n, char* buffer);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,19 +105,36 @@ protected:
         before_ = written(doc, "before.kvo");
     }
 
-    // The failed open left the project as it was and said why, once.
+    // The failed open left the project as it was and said why, once; so
+    // does an open that takes the file's read ahead on another thread, with
+    // the same words and the same fault.
     void expect_refused(Document* doc, const std::string& file, const std::string& reason) {
-        platform_message_box_clear_shown();
-        EXPECT_EQ(projfile_open_project(doc, file.c_str(), 0), -1);
-        ASSERT_EQ(platform_message_box_shown().size(), 1u);
-        const std::string& text = platform_message_box_shown()[0].text;
-        EXPECT_NE(text.find("\"" + file + "\""), std::string::npos) << text;
-        EXPECT_NE(text.find(reason), std::string::npos) << text;
-        EXPECT_EQ(doc->file_name, "open.kvo");
-        EXPECT_EQ(doc->file_path, path("open.kvo"));
-        EXPECT_EQ(projfile_modified_flag(-1), 0);
-        EXPECT_EQ(doc->parts.count, 2);
-        EXPECT_TRUE(written(doc, "after.kvo") == before_) << "the open project changed";
+        std::string said[2];
+        ProjfileLoadError fault[2];
+        for (int ahead = 0; ahead < 2; ++ahead) {
+            SCOPED_TRACE(ahead ? "read ahead" : "read by the open");
+            std::unique_ptr<ProjfileReadAhead> read;
+            if (ahead) read = std::make_unique<ProjfileReadAhead>(file.c_str());
+            platform_message_box_clear_shown();
+            EXPECT_EQ(projfile_open_project(doc, file.c_str(), 0, read.get()), -1);
+            ASSERT_EQ(platform_message_box_shown().size(), 1u);
+            said[ahead] = platform_message_box_shown()[0].text;
+            fault[ahead] = projfile_last_load_error();
+            const std::string& text = said[ahead];
+            EXPECT_NE(text.find("\"" + file + "\""), std::string::npos) << text;
+            EXPECT_NE(text.find(reason), std::string::npos) << text;
+            EXPECT_EQ(doc->file_name, "open.kvo");
+            EXPECT_EQ(doc->file_path, path("open.kvo"));
+            EXPECT_EQ(projfile_modified_flag(-1), 0);
+            EXPECT_EQ(doc->parts.count, 2);
+            EXPECT_TRUE(written(doc, "after.kvo") == before_) << "the open project changed";
+        }
+        EXPECT_EQ(said[0], said[1]);
+        EXPECT_EQ(fault[0].fault, fault[1].fault);
+        EXPECT_EQ(fault[0].tag, fault[1].tag);
+        EXPECT_EQ(fault[0].section, fault[1].section);
+        EXPECT_EQ(fault[0].offset, fault[1].offset);
+        EXPECT_EQ(fault[0].sys_error, fault[1].sys_error);
     }
 
     std::string dir_;

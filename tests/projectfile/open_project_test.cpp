@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/command_exec.h"
 #include "container_builder.h"
+#include "foundation/clock.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
 #include "model/scales_images.h"
@@ -30,6 +32,7 @@
 #include "projectfile/undo.h"
 #include "test_env.h"
 #include "tools/make_sample/kitchen_model.h"
+#include "tests/support/rich_project.h"
 #include "tests/support/test_document.h"
 
 namespace KV_FILE_ID {
@@ -369,6 +372,50 @@ TEST_F(OpenProject, ImagesAndCoordinateSystemsSurviveAWriteAndALoad) {
     EXPECT_NE(platform_message_box_shown()[0].text.find("damaged (section BG_DATA_INT)"),
               std::string::npos)
         << platform_message_box_shown()[0].text;
+}
+
+// ---- a project read ahead ---------------------------------------------------------
+
+// A project whose model was read ahead on a thread of its own opens as the
+// same Document as one that the open reads itself, with its dimensions and
+// texts dropped or kept as the setting says. A read ahead of another file is
+// left aside: the open reads its own file.
+TEST_F(OpenProject, AProjectReadAheadOpensAsTheSameDocument) {
+    // Written files carry the date: the same clock for every write.
+    clock_set_fixed(1767268800);
+    Doc source;
+    ASSERT_TRUE(rich::build(source.d));
+    const std::string rich_path = path("rich.kvo");
+    ASSERT_EQ(projfile_write_project_body(source.d, rich_path.c_str()), 0);
+    const std::string other = board_project("other.kvo", 500);
+    // The rich project opened into a fresh Document with the setting
+    // `drop`, written again.
+    const auto opened = [&](int drop, const char* ahead_path) {
+        // The ids the run hands out and its command history go into the file:
+        // each open starts from the same.
+        doc_geometry_cleanup();
+        doc_document_cleanup();
+        ui2_command_history_reset();
+        Doc doc;
+        doc->settings.Masse_defekt = drop;
+        std::unique_ptr<ProjfileReadAhead> ahead;
+        if (ahead_path) ahead = std::make_unique<ProjfileReadAhead>(ahead_path);
+        EXPECT_EQ(projfile_open_project(doc.d, rich_path.c_str(), 0, ahead.get()), 0);
+        EXPECT_EQ(doc->file_path, rich_path);
+        const std::string out = path("written.kvo");
+        EXPECT_EQ(projfile_write_project_body(doc.d, out.c_str()), 0);
+        return file_bytes(out);
+    };
+    Bytes plain[2];
+    for (int drop : {0, 1}) {
+        SCOPED_TRACE(drop ? "annotations dropped" : "annotations kept");
+        plain[drop] = opened(drop, nullptr);
+        EXPECT_TRUE(opened(drop, nullptr) == plain[drop]);
+        EXPECT_TRUE(opened(drop, rich_path.c_str()) == plain[drop]);
+        EXPECT_TRUE(opened(drop, other.c_str()) == plain[drop]);
+    }
+    EXPECT_FALSE(plain[0] == plain[1]) << "the setting changed nothing: the case shows nothing";
+    clock_use_system();
 }
 
 }  // namespace KV_FILE_ID

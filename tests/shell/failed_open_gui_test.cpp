@@ -134,16 +134,38 @@ TEST_F(FailedOpenGui, TheSampleStaysInTheViewAndTheTitle) {
         << "the view changed";
 }
 
+// The start reads the project of its command line while it sets itself up:
+// what it says of a damaged or missing file is what the open command says.
 TEST_F(FailedOpenGui, StartedWithADamagedFileTheViewerSaysWhy) {
     const std::string cut = damaged_sample();
-    Ui2MainFrame* f = start({cut});
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(platform_message_box_shown().size(), 1u);
-    const std::string& text = platform_message_box_shown()[0].text;
-    EXPECT_NE(text.find("\"" + cut + "\""), std::string::npos) << text;
-    EXPECT_NE(text.find("the file is damaged (section "), std::string::npos) << text;
-    EXPECT_EQ(title(f), "NEW.kvo - KAVRO Viewer");
-    EXPECT_EQ(theDocument.points.count, 0);
+    const std::string missing = kv_test_fresh_dir("failed_open_gui_missing") + "/missing.kvo";
+    const struct {
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {cut, "the file is damaged (section "},
+        {missing, "the file does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        platform_message_box_clear_shown();
+        Ui2MainFrame* f = start({c.file});
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        const std::string text = platform_message_box_shown()[0].text;
+        EXPECT_NE(text.find("\"" + c.file + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(title(f), "NEW.kvo - KAVRO Viewer");
+        EXPECT_EQ(theDocument.points.count, 0);
+
+        platform_message_box_clear_shown();
+        platform_file_dialog_queue_answer(c.file);
+        f->OnCommand(kOpenDialog);
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_EQ(platform_message_box_shown()[0].text, text);
+        app_->ExitInstance();
+        app_.reset();
+    }
 }
 
 }  // namespace KV_FILE_ID
