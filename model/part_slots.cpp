@@ -307,13 +307,18 @@ int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     }
     // Entries 0..n of both blocks, all a Document of part capacity n uses,
     // in the layouts the Document keeps: they change hands, and `from` keeps
-    // none.
+    // none. The part entries change hands too, when `from` has them: the
+    // growth below only adds the spare entries behind them (in place where
+    // the block has the room), in place of a second table of the same size
+    // that the caller would copy them into.
     doc->part_refpts = std::exchange(from->part_refpts, RefPointTable{});
     doc->own_coos = std::exchange(from->own_coos, nullptr);
+    doc->parts.entries = std::exchange(from->parts.entries, nullptr);
     if (grow_parts(doc, n, 0, true) != 0) {
         // Given back, so that `from` frees them.
         from->part_refpts = std::exchange(doc->part_refpts, RefPointTable{});
         from->own_coos = std::exchange(doc->own_coos, nullptr);
+        from->parts.entries = std::exchange(doc->parts.entries, nullptr);
         return -1;
     }
     doc->parts.count = n;

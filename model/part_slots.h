@@ -56,9 +56,10 @@ int doc_parts_open_slots(Document* doc, int n);
 // doc_parts_open_slots for a loaded Document `from` holding parts 1..n at
 // part capacity n: when the Document holds no part table at all (new or
 // reset) and each of from's reference-point items is empty or has all three
-// blocks, from's reference-point table and own coordinate systems change
-// hands (from keeps none) instead of being made, cleared and copied; the
-// Document's part capacity is then n. 1 when they changed hands, 0 when the
+// blocks, from's reference-point table, own coordinate systems and part
+// entries (when it has them: at least entries 0..n) change hands (from keeps
+// none) instead of being made, cleared and copied; the Document's part
+// capacity is then n. 1 when they changed hands, 0 when the
 // slots were opened as by doc_parts_open_slots, -1 when the tables cannot
 // grow.
 int doc_parts_open_slots_from(Document* doc, int n, Document* from);

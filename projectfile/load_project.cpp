@@ -253,6 +253,7 @@ bool copy_parts(Document* doc, Document& s) {
     for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
     const int opened = doc_parts_open_slots_from(doc, M, &s);
     if (opened < 0) return false;
+    // Entries that changed hands with the slots left the scratch none.
     copy_items(doc->parts.entries, s.parts.entries, M);
     // Reference points and own coordinate systems that did not change hands
     // with the slots are copied.

@@ -360,6 +360,10 @@ TEST_F(PartSlots, SlotsOpenedFromAScratchChangeHandsAfterTheRendererMadeItsArray
     ASSERT_EQ(doc_parts_open_slots(scratch.doc, 3), 0);
     ASSERT_EQ(scratch->parts.capacity, 3);
     scratch->own_coos[6 * 2 + 5] = 77;
+    for (int p = 1; p <= 3; ++p) {
+        scratch->parts.entries[p].first_face = 10 * p;
+        scratch->parts.entries[p].last_face = 10 * p + 4;
+    }
     OwnedDocument opened;
     ASSERT_EQ(doc_part_gpu_caches_make(opened.doc), 0);
 
@@ -367,6 +371,9 @@ TEST_F(PartSlots, SlotsOpenedFromAScratchChangeHandsAfterTheRendererMadeItsArray
     EXPECT_EQ(opened->parts.count, 3);
     EXPECT_EQ(scratch->own_coos, nullptr);
     EXPECT_EQ(opened->own_coos[6 * 2 + 5], 77);
+    // The part entries change hands with their values.
+    EXPECT_EQ(scratch->parts.entries, nullptr);
+    for (int p = 1; p <= 3; ++p) EXPECT_EQ(doc_part_face_count(*opened.doc, p), 5) << "part " << p;
     EXPECT_EQ(opened->gpu_caches, nullptr);
     ASSERT_EQ(doc_part_gpu_caches_make(opened.doc), 0);
     for (int k = 1; k <= opened->parts.capacity + 3; ++k) {
