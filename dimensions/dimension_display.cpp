@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "dimensions/dimension_accessors.h"
@@ -59,12 +59,19 @@ void clear_for_build(DimensionDisplayCache* cache) {
     constexpr std::size_t kTexts = offsetof(DimensionDisplayCache, texts);
     constexpr std::size_t kItem = sizeof(DimensionTextItem);
     constexpr std::size_t kAngle = offsetof(DimensionTextItem, angle);
+    constexpr std::size_t kCount = std::extent_v<decltype(DimensionDisplayCache::texts)>;
+    // All flags read before any write, so that their loads overlap.
+    bool present[kCount];
+    for (std::size_t k = 0; k < kCount; ++k) present[k] = cache->texts[k].present != 0;
     zero(0, kTexts);
-    for (std::size_t k = 0; k < std::size(cache->texts); ++k) {
+    for (std::size_t k = 0; k < kCount; ++k) {
         const std::size_t item = kTexts + k * kItem;
-        zero(cache->texts[k].present != 0 ? item : item + kAngle, item + kItem);
+        if (present[k])
+            zero(item, item + kItem);
+        else
+            zero(item + kAngle, item + kItem);
     }
-    zero(kTexts + std::size(cache->texts) * kItem, sizeof *cache);
+    zero(kTexts + kCount * kItem, sizeof *cache);
     ogl2_plane_frame_reset(&cache->frame);
 }
 

@@ -49,8 +49,6 @@ TextRing g_int_ring;
 // false, writing nothing, where the general conversion must decide.
 bool append_fixed_short(std::string& out, double value, int places) {
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    static constexpr std::uint64_t kDivisor[] = {1,      10,      100,      1000,      10000,
-                                                 100000, 1000000, 10000000, 100000000, 1000000000};
     if (places > 9) return false;
     const double scaled = std::fabs(value) * kScale[places];
     // Below 2^40 the product is off by at most 2^-13 (NaN fails here too).
@@ -58,19 +56,17 @@ bool append_fixed_short(std::string& out, double value, int places) {
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;  // exact
     if (std::fabs(fraction - 0.5) < 0x1p-10) return false;
-    const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    const std::uint64_t divisor = kDivisor[places];
-    // Sign, 13 integer digits at most, point and places.
+    std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    // Sign, 13 integer digits at most, point and places, written from the
+    // last digit on.
     char buf[32];
     char* p = buf + sizeof buf;
-    std::uint64_t rest = n % divisor;
-    for (int i = 0; i < places; ++i, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+    for (int i = 0; i < places; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
     if (places > 0) *--p = '.';
-    std::uint64_t integer = n / divisor;
     do {
-        *--p = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-    } while (integer != 0);
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
     if (std::signbit(value)) *--p = '-';
     out.append(p, buf + sizeof buf);
     return true;
