@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/return_codes.h"
 #include "projectfile/section_catalogue.h"
@@ -54,14 +58,59 @@ int fail(ProjfileReader* r, int code, ProjfileFailure what, int tag, int64_t off
     return code;
 }
 
+// The stream at the position a read past its buffer left the reader at;
+// false when it cannot be moved there.
+bool catch_up(ProjfileReader* r, FILE* stream) {
+    if (!r->read_ahead) return true;
+    r->read_ahead = false;
+    return default_seek(stream, r->read_ahead_pos, SEEK_SET) == 0;
+}
+
 size_t do_read(ProjfileReader* r, void* buffer, size_t size, size_t count, FILE* stream) {
+    if (!catch_up(r, stream)) return 0;
     return (r->read ? r->read : default_read)(buffer, size, count, stream);
 }
 int do_seek(ProjfileReader* r, FILE* stream, int64_t offset, int origin) {
+    if (r->read_ahead && origin == SEEK_CUR) {
+        offset += r->read_ahead_pos;
+        origin = SEEK_SET;
+    }
+    r->read_ahead = false;
     return (r->seek ? r->seek : default_seek)(stream, offset, origin);
 }
 int64_t do_tell(ProjfileReader* r, FILE* stream) {
+    if (r->read_ahead) return r->read_ahead_pos;
     return (r->tell ? r->tell : default_tell)(stream);
+}
+
+// Reads of this many bytes or more go to the file's descriptor: the
+// stream's buffer would only split them into a direct read and a refill of
+// the buffer for the tail, and its next seek would read a buffer again.
+constexpr size_t kDirectReadFrom = size_t{1} << 16;
+
+// Reads `bytes` bytes at file position `pos` straight into `into`, past the
+// stream's buffer, when the reader uses the default stream operations and
+// the read is large: the reader's position then lies behind them. Answers
+// the bytes read (fewer at the end of the file or on an error), or -1 when
+// the read is left to the stream.
+int64_t read_direct(ProjfileReader* r, FILE* stream, void* into, size_t bytes, int64_t pos) {
+    if (bytes < kDirectReadFrom || pos < 0 || r->read != default_read || r->seek != default_seek ||
+        r->tell != default_tell)
+        return -1;
+    const int fd = fileno(stream);
+    if (fd < 0) return -1;
+    auto* at = static_cast<unsigned char*>(into);
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n =
+            pread(fd, at + done, bytes - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    r->read_ahead = true;
+    r->read_ahead_pos = pos + static_cast<int64_t>(done);
+    return static_cast<int64_t>(done);
 }
 
 bool tag_ok(int tag) {
@@ -354,6 +403,9 @@ void projfile_reader_init(ProjfileReader* reader) {
 int projfile_read_header_text(FILE* stream, char* buffer, int n, ProjfileReader* reader) {
     ProjfileReader* r = state_of(reader);
     if (!stream || !buffer || n < 0) return fail(r, KV_FAIL, ProjfileFailure::bad_argument, 0, -1);
+    // A file is read from where its stream stands: a position left behind by
+    // an earlier read through this reader no longer counts.
+    r->read_ahead = false;
     for (int i = 0; i <= n; ++i) {
         char c = 0;
         if (do_read(r, &c, 1, 1, stream) != 1) {
@@ -637,8 +689,11 @@ int projfile_read_elements(FILE* stream, void* buffer, int64_t first, int64_t la
     if (!fits_here(r, stream, tag, n, size, &pos))
         return fail(r, KV_FAIL, ProjfileFailure::beyond_end, tag, pos);
     void* dst = static_cast<unsigned char*>(buffer) + byte_first;
-    if (do_read(r, dst, static_cast<size_t>(size), static_cast<size_t>(n), stream) !=
-        static_cast<size_t>(n))
+    const size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(size);
+    const int64_t direct = read_direct(r, stream, dst, bytes, pos);
+    if (direct >= 0 ? direct != static_cast<int64_t>(bytes)
+                    : do_read(r, dst, static_cast<size_t>(size), static_cast<size_t>(n), stream) !=
+                          static_cast<size_t>(n))
         return fail(r, KV_FAIL, ProjfileFailure::short_read, tag, pos);
     if (r->swap && size > 1) swap_bytes(dst, n, size);
     return KV_OK;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -149,6 +151,60 @@ TEST(SectionContainerRead, LittleAndBigEndianGiveTheSameValues) {
         EXPECT_EQ(s[1], -8);
         EXPECT_EQ(w[1], 0x20AC);
         EXPECT_EQ(projfile_section_count(kMakros, o->r()), 3);
+    }
+}
+
+// Large element reads go to the file's descriptor past the stream's
+// buffer: in either byte order they give the same values as small ones, and
+// the reads after them, large or small, of the same section or the next,
+// continue where they ended. Needs a stream on a real file.
+TEST(SectionContainerRead, LargeReadsContinueWhereTheyEnded) {
+    constexpr int kN = 40000;  // 160 kB of MAKROS
+    std::vector<int32_t> values(kN);
+    for (int k = 0; k < kN; ++k) values[k] = 7 * k - 3 + (k << 20);
+    for (const char* bom : {"II", "MM"}) {
+        const Bytes bytes = ContainerBuilder()
+                                .byte_order(bom)
+                                .standard_header()
+                                .section<int32_t>("MAKROS", 4, values)
+                                .section<double>("PUNKTE", 7, {1.25, -2.5, 1e300})
+                                .bytes();
+        auto o = std::make_unique<Opened>();
+        o->file.reset(std::tmpfile());
+        ASSERT_TRUE(o->f());
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), o->f()), bytes.size());
+        std::rewind(o->f());
+        projfile_reader_init(o->r());
+        char magic[11] = {};
+        ASSERT_GE(projfile_read_header_text(o->f(), magic, 10, o->r()), 0);
+        ASSERT_EQ(projfile_open_container(o->f(), magic, o->r(), 1), 0) << bom;
+
+        std::vector<int32_t> got(kN, 0);
+        // 64 kB, a few elements, the rest: large, small, large.
+        ASSERT_EQ(
+            projfile_read_section(o->f(), got.data(), 0, 16383, PROJFILE_INT32, kMakros, o->r()),
+            0);
+        ASSERT_EQ(projfile_read_elements(o->f(), got.data(), 16384, 16389, PROJFILE_INT32, kMakros,
+                                         o->r()),
+                  0);
+        ASSERT_EQ(projfile_read_elements(o->f(), got.data(), 16390, kN - 1, PROJFILE_INT32, kMakros,
+                                         o->r()),
+                  0);
+        EXPECT_EQ(got, values) << bom;
+        // The whole section is read; one element more is not there.
+        int32_t more = 0;
+        EXPECT_NE(projfile_read_elements(o->f(), &more, 0, 0, PROJFILE_INT32, kMakros, o->r()), 0);
+        // The next section, found by its name, after a large read.
+        double d[3] = {};
+        ASSERT_EQ(projfile_read_section(o->f(), d, 0, 2, PROJFILE_DOUBLE, kPunkte, o->r()), 0);
+        EXPECT_EQ(d[0], 1.25);
+        EXPECT_EQ(d[2], 1e300);
+        // Read again from the start after the small section: large again.
+        std::fill(got.begin(), got.end(), 0);
+        ASSERT_EQ(
+            projfile_read_section(o->f(), got.data(), 0, kN - 1, PROJFILE_INT32, kMakros, o->r()),
+            0);
+        EXPECT_EQ(got, values) << bom;
     }
 }
 
