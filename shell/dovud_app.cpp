@@ -352,10 +352,8 @@ bool CDovudApp::InitInstance() {
     // The model of the project that the command line names is read on a
     // thread of its own while the GL context and the windows are made; the
     // settings its scratch Document takes stand from here on.
-    if (const std::string project = command_line_project(args_); !project.empty()) {
-        ready_heap_for(project);
-        read_ahead_ = std::make_unique<ProjfileReadAhead>(project.c_str());
-    }
+    const std::string project = command_line_project(args_);
+    if (!project.empty()) read_ahead_ = std::make_unique<ProjfileReadAhead>(project.c_str());
 
     startup_text_bounding_box_calculation();
     if (CreateDummyContext() < 0) {
@@ -379,6 +377,11 @@ bool CDovudApp::InitInstance() {
                          });
     }
 
+    // The heap is readied for the project while the frame is made and shown,
+    // not while the GL driver loads: its threads map memory in pieces that
+    // each hold the address space lock, which the driver's many mappings
+    // then wait for.
+    if (!project.empty()) ready_heap_for(project);
     frame_ = new Ui2MainFrame();
     frame_->create("KAVRO V22");
     // The cutting options keep their values for the run in this one dialog.
