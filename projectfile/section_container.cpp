@@ -58,8 +58,8 @@ int fail(ProjfileReader* r, int code, ProjfileFailure what, int tag, int64_t off
     return code;
 }
 
-// The stream at the position a read past its buffer left the reader at;
-// false when it cannot be moved there.
+// The stream moved to the reader's position when a seek or a read past its
+// buffer left it behind; false when it cannot be moved there.
 bool catch_up(ProjfileReader* r, FILE* stream) {
     if (!r->read_ahead) return true;
     r->read_ahead = false;
@@ -70,10 +70,23 @@ size_t do_read(ProjfileReader* r, void* buffer, size_t size, size_t count, FILE*
     if (!catch_up(r, stream)) return 0;
     return (r->read ? r->read : default_read)(buffer, size, count, stream);
 }
+
+bool default_operations(const ProjfileReader* r) {
+    return r->read == default_read && r->seek == default_seek && r->tell == default_tell;
+}
+
+// A seek to a place in the file with the default operations only moves the
+// reader's position: the next read may go to the descriptor, and a seek
+// of the stream would read a buffer at the place for nothing.
 int do_seek(ProjfileReader* r, FILE* stream, int64_t offset, int origin) {
     if (r->read_ahead && origin == SEEK_CUR) {
         offset += r->read_ahead_pos;
         origin = SEEK_SET;
+    }
+    if (origin == SEEK_SET && offset >= 0 && default_operations(r)) {
+        r->read_ahead = true;
+        r->read_ahead_pos = offset;
+        return 0;
     }
     r->read_ahead = false;
     return (r->seek ? r->seek : default_seek)(stream, offset, origin);
@@ -90,13 +103,11 @@ constexpr size_t kDirectReadFrom = size_t{1} << 16;
 
 // Reads `bytes` bytes at file position `pos` straight into `into`, past the
 // stream's buffer, when the reader uses the default stream operations and
-// the read is large: the reader's position then lies behind them. Answers
+// the read is large: the stream then lags the reader's position. Answers
 // the bytes read (fewer at the end of the file or on an error), or -1 when
 // the read is left to the stream.
 int64_t read_direct(ProjfileReader* r, FILE* stream, void* into, size_t bytes, int64_t pos) {
-    if (bytes < kDirectReadFrom || pos < 0 || r->read != default_read || r->seek != default_seek ||
-        r->tell != default_tell)
-        return -1;
+    if (bytes < kDirectReadFrom || pos < 0 || !default_operations(r)) return -1;
     const int fd = fileno(stream);
     if (fd < 0) return -1;
     auto* at = static_cast<unsigned char*>(into);

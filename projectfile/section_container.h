@@ -131,11 +131,11 @@ struct ProjfileReader {
     ProjfileError damage;
     // What the last geometry read found as it read the tables.
     ProjfileGeometryFacts geometry;
-    // Large element reads through the default stream operations read the
-    // file's descriptor at their position, without the stream's buffer; the
-    // stream is moved to where they ended only when it is next used through
-    // the reader (ahead: that position, read_ahead_pos, is the reader's
-    // position until then).
+    // With the default stream operations, seeks and large element reads
+    // (which read the file's descriptor at their position, without the
+    // stream's buffer) only move the reader's position; the stream is moved
+    // there when it is next read through the reader (ahead: that position,
+    // read_ahead_pos, is the reader's position until then).
     bool read_ahead;
     int64_t read_ahead_pos;
 };
