@@ -580,8 +580,7 @@ int read_edges_ahead(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r
 // The extents of finite point coordinates, taken slice by slice (each slice
 // whole points), as geom_points_min_max takes them: two points at a time
 // (eight where extents_avx512 runs), a lane per coordinate, without
-// branches; the lanes of an axis are joined at the end (which may only pick
-// the other zero of two equal ones).
+// branches; the lanes of an axis are joined at the end.
 class PointExtents {
 public:
     void take(const double* v, int64_t count) {
@@ -627,8 +626,8 @@ public:
         }
     }
     // Lanes 0..5 hold x, y, z of the first point of a pair and x, y, z of
-    // the second.
-    void give(double min[3], double max[3]) {
+    // the second. `v` holds all `count` coordinates taken.
+    void give(const double* v, int64_t count, double min[3], double max[3]) {
         // The wide lanes join the six: lane j holds axis j % 3, as lane j % 6.
         for (int j = 0; j < 24; ++j) {
             lo_[j % 6] = wide_lo_[j] < lo_[j % 6] ? wide_lo_[j] : lo_[j % 6];
@@ -637,6 +636,19 @@ public:
         for (int a = 0; a < 3; ++a) {
             min[a] = lo_[a + 3] < lo_[a] ? lo_[a + 3] : lo_[a];
             max[a] = hi_[a + 3] > hi_[a] ? hi_[a + 3] : hi_[a];
+        }
+        // A lane keeps the first of equal values it sees, but the lanes see
+        // the points interleaved, so where an extent is zero the join may
+        // have kept a later zero of the other sign. A walk point by point
+        // keeps the first zero of the axis: find it (only then, and only up
+        // to it).
+        for (int a = 0; a < 3; ++a) {
+            if (min[a] != 0 && max[a] != 0) continue;
+            int64_t i = a;
+            while (i < count && v[i] != 0) i += 3;
+            if (i >= count) continue;
+            if (min[a] == 0) min[a] = v[i];
+            if (max[a] == 0) max[a] = v[i];
         }
     }
 
@@ -676,7 +688,7 @@ int read_points_measured(FILE* stream, int P, double* coords, ProjfileReader* r)
     }
     ProjfileGeometryFacts& facts = r->geometry;
     facts.point_extents_known = true;
-    extents.give(facts.point_min, facts.point_max);
+    extents.give(column, n, facts.point_min, facts.point_max);
     return KV_OK;
 }
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -263,6 +265,9 @@ void expect_point_extents(const ProjfileGeometryFacts& f, Document* d) {
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(f.point_min[a], lo[a]) << a;
         EXPECT_EQ(f.point_max[a], hi[a]) << a;
+        // Bit for bit: an extent of zero has the sign the walk gives it.
+        EXPECT_EQ(std::signbit(f.point_min[a]), std::signbit(lo[a])) << a;
+        EXPECT_EQ(std::signbit(f.point_max[a]), std::signbit(hi[a])) << a;
     }
 }
 
@@ -1019,6 +1024,89 @@ TEST_F(ProjectFile, PointExtentsOfManyPointsAreThoseOfEachPoint) {
     EXPECT_EQ(r->geometry.point_min[1], -1e300);
     EXPECT_EQ(r->geometry.point_max[2], 1e299);
     EXPECT_EQ(r->geometry.point_min[2], 0);
+}
+
+// An extent of zero takes the sign of the first zero on its axis, as a walk
+// point by point gives it, wherever the zeros of either sign fall: in the
+// wide lanes, in the pairs, in the point left over, or across those.
+TEST_F(ProjectFile, PointExtentsOfZeroKeepTheFirstZerosSign) {
+    struct Set {
+        int point, axis;
+        double value;
+    };
+    struct Case {
+        const char* name;
+        int points;
+        double base;  // every coordinate not set
+        std::vector<Set> set;
+        int axis;  // the axis whose extents are zero or touch zero
+        bool min_negative, max_negative;
+    };
+    const Case cases[] = {
+        {"nine at the origin, the ninth x -0", 9, 0.0, {{8, 0, -0.0}}, 0, false, false},
+        {"nine at the origin, the first x -0", 9, 0.0, {{0, 0, -0.0}}, 0, true, true},
+        {"pairs: +0 in the second point, -0 in the third",
+         3,
+         1.0,
+         {{1, 0, 0.0}, {2, 0, -0.0}},
+         0,
+         false,
+         false},
+        {"pairs: -0 in the second point, +0 in the third",
+         3,
+         1.0,
+         {{1, 0, -0.0}, {2, 0, 0.0}},
+         0,
+         true,
+         false},
+        {"wide lanes: +0 at point 9, -0 at point 16",
+         19,
+         1.0,
+         {{9, 1, 0.0}, {16, 1, -0.0}},
+         1,
+         false,
+         false},
+        {"wide lanes: -0 at point 1, +0 at point 8",
+         19,
+         1.0,
+         {{1, 1, -0.0}, {8, 1, 0.0}},
+         1,
+         true,
+         false},
+        {"wide lanes, pairs, last: +0 at point 3, -0 at 17 and 18",
+         19,
+         1.0,
+         {{3, 2, 0.0}, {17, 2, -0.0}, {18, 2, -0.0}},
+         2,
+         false,
+         false},
+        {"maximum zero: +0 at point 19, -0 at point 20 in the next pair",
+         23,
+         -1.0,
+         {{19, 2, 0.0}, {20, 2, -0.0}},
+         2,
+         true,
+         false},
+        {"maximum zero: +0 in the last point, -0 in the wide lanes",
+         17,
+         -1.0,
+         {{16, 0, 0.0}, {7, 0, -0.0}},
+         0,
+         true,
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::array<double, 3>> xyz(k.points, {k.base, k.base, k.base});
+        for (const Set& c : k.set) xyz[c.point][c.axis] = c.value;
+        Doc source, back;
+        for (const auto& c : xyz) doc_add_point(source.d, 0, c[0], c[1], c[2], 0);
+        Reader r;
+        ASSERT_EQ(read_bytes(file_bytes(write(source.d)), back.d, r), 0);
+        expect_point_extents(r->geometry, back.d);
+        EXPECT_EQ(std::signbit(r->geometry.point_min[k.axis]), k.min_negative);
+        EXPECT_EQ(std::signbit(r->geometry.point_max[k.axis]), k.max_negative);
+    }
 }
 
 TEST_F(ProjectFile, BadFaceRecordIsTheFaceReadersOwnCode) {
