@@ -550,8 +550,8 @@ PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_in
     int bad = records[1].start != 1;
     for (int f = 1; f <= F; ++f) {
         const int32_t start = records[f].start, count = records[f].count;
-        // count >= 3 and U >= 0: U - count + 1 cannot overflow.
-        bad |= (count < 3) | (start < 1) | (start > U - count + 1);
+        // In 64 bits: every term is evaluated, also for a count far below 3.
+        bad |= (count < 3) | (start < 1) | (int64_t{start} + count - 1 > U);
     }
     // With every run inside 1..U, start + count stays at most U + 1; a start
     // is at least 1, so the sum compares unsigned without wrapping.

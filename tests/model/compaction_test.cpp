@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -88,6 +89,23 @@ TEST_F(Compaction, EmptyAndDenseDocumentsStayAsTheyAre) {
     EXPECT_EQ(doc_part_count(*d), 3);
     EXPECT_EQ(d->edges.ids[12], 2012);
     EXPECT_TRUE(tables_sound(d.doc));
+}
+
+// A face run whose count is out of range makes the tables not compact, as
+// far from the range as a count can be: the face is dropped and the others
+// stay.
+TEST_F(Compaction, AFaceRunCountOutOfRangeIsNotCompact) {
+    for (const int count : {INT_MIN + 1, INT_MIN, -1, 0, 2, 5, INT_MAX}) {
+        SCOPED_TRACE(count);
+        OwnedDocument doc;
+        for (int i = 0; i < 3; ++i) build_square(doc.doc, 2.0 * i);
+        give_ids(doc.doc);
+        doc->faces.records[2].count = count;
+        EXPECT_EQ(doc_compact(doc.doc), 0);
+        EXPECT_EQ(doc_face_count(doc.doc, -1), 2);
+        EXPECT_EQ(doc_part_count(*doc), 3);
+        EXPECT_TRUE(tables_sound(doc.doc));
+    }
 }
 
 // Square A (points 1-4) with a single-loop face closed by a negative entry,
