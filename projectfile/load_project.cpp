@@ -632,6 +632,10 @@ struct ProjfileReadAhead::Read {
     Document* scratch = new Document{};
     std::unique_ptr<ProjfileReader> reader = std::make_unique<ProjfileReader>();
     std::FILE* file = nullptr;  // between the two steps
+    // The opened file as fstat saw it, for the check that the load's path
+    // still names that same file, unchanged.
+    struct stat identity {};
+    bool opened = false;
     int32_t info[PROJFILE_INFO_BLOCK] = {};
     double version = 0.0;
     int32_t intinfos[PROJFILE_BLOCK_WORDS] = {};
@@ -680,7 +684,10 @@ ProjfileReadAhead::ProjfileReadAhead(const char* path) : path_(path ? path : "")
     read_ = std::make_unique<Read>();
     try {
         thread_ = std::thread([r = read_.get(), file = path_] {
-            if (FILE* f = open_for_reading(file.c_str(), r->error)) r->read_model(f);
+            FILE* f = open_for_reading(file.c_str(), r->error);
+            if (!f) return;
+            r->opened = ::fstat(::fileno(f), &r->identity) == 0;
+            r->read_model(f);
         });
     } catch (const std::system_error&) {
         read_.reset();  // no thread: the load reads the file itself
@@ -695,9 +702,31 @@ void ProjfileReadAhead::wait() {
     if (thread_.joinable()) thread_.join();
 }
 
+namespace {
+
+// The same file, not written since: the same inode, size and times.
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
 std::unique_ptr<ProjfileReadAhead::Read> ProjfileReadAhead::take(const char* path) {
     wait();
-    if (path_ != path) read_.reset();
+    if (!read_) return nullptr;
+    // The thread read the file well before the open took the project's
+    // lock: meanwhile another program may have saved the project (a new file
+    // renamed over the path), written into it, or made a file that was
+    // missing. What the thread read stands only for the file that the path
+    // names now, unchanged; else the load reads the file itself.
+    bool current = path_ == path && read_->opened;
+    struct stat now {};
+    if (current) current = ::stat(path, &now) == 0 && same_file(read_->identity, now);
+    if (current && read_->file)
+        current = ::fstat(::fileno(read_->file), &now) == 0 && same_file(read_->identity, now);
+    if (!current) read_.reset();
     return std::move(read_);
 }
 

@@ -40,7 +40,9 @@ struct ProjfileLoadError {
 // thread touches only the file and the scratch Document, whose defaults
 // (read from the settings) the constructor sets on the calling thread; the
 // load reads the further tables itself, which use the UI's texts and text
-// measures, and reports what went wrong as its own read would.
+// measures, and reports what went wrong as its own read would. A read of a
+// file that the path no longer names as it was (replaced, written into, or
+// made after the thread failed to open it) is left aside.
 class ProjfileReadAhead {
 public:
     // Starts reading `path`. Without a thread the load reads it itself.
@@ -52,13 +54,14 @@ public:
 
     // A file read into a scratch Document, or why it could not be.
     struct Read;
-    // Waits for the thread and hands over what it read when it read `path`;
-    // null otherwise and after the first call.
+    // Waits for the thread and hands over what it read when it opened
+    // `path` and `path` still names that file, unchanged since; null
+    // otherwise and after the first call.
     std::unique_ptr<Read> take(const char* path);
-
-private:
+    // Waits for the thread: what it read stands from here on.
     void wait();
 
+private:
     std::string path_;
     std::unique_ptr<Read> read_;
     std::thread thread_;

@@ -418,4 +418,71 @@ TEST_F(OpenProject, AProjectReadAheadOpensAsTheSameDocument) {
     clock_use_system();
 }
 
+// The read ahead runs well before the open takes the project's lock: a file
+// that the path names differently by then (saved by another program through
+// a rename, written into, or made after the thread could not find it) opens
+// as that file, the same Document as a plain open of it gives.
+TEST_F(OpenProject, AProjectChangedAfterItsReadAheadOpensAsTheNewFile) {
+    clock_set_fixed(1767268800);
+    Doc rich_doc;
+    ASSERT_TRUE(rich::build(rich_doc.d));
+    const std::string rich_path = path("rich.kvo");
+    ASSERT_EQ(projfile_write_project_body(rich_doc.d, rich_path.c_str()), 0);
+    const Bytes rich_bytes = file_bytes(rich_path);
+    const std::string board_path = board_project("board.kvo", 500);
+    const Bytes board_bytes = file_bytes(board_path);
+    ASSERT_NE(rich_bytes.size(), board_bytes.size());
+
+    // `p` opened into a fresh Document (with the read ahead `ahead`), written
+    // again.
+    const auto opened = [&](const std::string& p, ProjfileReadAhead* ahead) {
+        doc_geometry_cleanup();
+        doc_document_cleanup();
+        ui2_command_history_reset();
+        Doc doc;
+        EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0, ahead), 0);
+        const std::string out = path("written.kvo");
+        EXPECT_EQ(projfile_write_project_body(doc.d, out.c_str()), 0);
+        return file_bytes(out);
+    };
+    const auto write_in_place = [](const std::string& p, const Bytes& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    };
+
+    struct Case {
+        const char* what;
+        const Bytes* before;  // null: no file at the read ahead
+        const Bytes* after;
+        bool renamed;  // else written into the same file
+    };
+    const Case cases[] = {
+        {"a rich project saved over by rename with a board", &rich_bytes, &board_bytes, true},
+        {"a board saved over by rename with a rich project", &board_bytes, &rich_bytes, true},
+        {"a rich project written over in place with a board", &rich_bytes, &board_bytes, false},
+        {"a board written over in place with a rich project", &board_bytes, &rich_bytes, false},
+        {"a missing file made after the read ahead", nullptr, &rich_bytes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = path("project.kvo");
+        std::remove(p.c_str());
+        if (c.before) write_in_place(p, *c.before);
+        ProjfileReadAhead ahead(p.c_str());
+        ahead.wait();
+        if (c.renamed) {
+            const std::string saved = path("saved.tmp");
+            write_in_place(saved, *c.after);
+            ASSERT_EQ(std::rename(saved.c_str(), p.c_str()), 0);
+        } else {
+            write_in_place(p, *c.after);
+        }
+        const Bytes expected = opened(p, nullptr);
+        EXPECT_TRUE(opened(p, &ahead) == expected);
+    }
+    clock_use_system();
+}
+
 }  // namespace KV_FILE_ID
