@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -164,10 +165,16 @@ struct CodePage {
     std::unordered_map<char32_t, unsigned char> from_unicode;
 };
 
-// Built once per code page from the system's iconv tables.
+// Built once per code page from the system's iconv tables. The project
+// read ahead converts part attribute texts on a thread of its own while the
+// UI thread may convert texts too: the cache is filled under a lock. A page,
+// once built, is never changed and its map entry never moves, so the
+// reference stays good without the lock.
 const CodePage& code_page(int codepage) {
+    static std::mutex lock;
     static std::map<int, CodePage> pages;
     if (!text_codepage_supported(codepage)) codepage = 1252;
+    const std::lock_guard<std::mutex> held(lock);
     auto it = pages.find(codepage);
     if (it != pages.end()) return it->second;
     CodePage& page = pages[codepage];

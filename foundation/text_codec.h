@@ -2,7 +2,8 @@
 // interfaces and some formats need UTF-16, and fixed-length text fields of
 // project files, libraries and side files hold the Windows code page of the
 // UI language. Conversions into shared static buffers (prefix string_) and at
-// the file boundary (prefix text_). UI thread only: the buffers are shared.
+// the file boundary (prefix text_). UI thread only: the buffers are shared;
+// the two code-page field conversions alone may run on any thread.
 //
 // Buffers of the string_ conversions (each result valid until the next call
 // of a function that uses the same buffer):

@@ -42,11 +42,12 @@ int projfile_read_object_file(FILE* stream, Document* doc, int drop_annotations,
 // The same read in two steps, one after the other on the same stream and
 // reader. First the model's own tables: header, counts, geometry, part
 // attributes, layers and groups, into `doc` alone (no texts of the UI, no
-// text measuring, nothing of the process's but the INFO getters' block and
-// the unit-name buffer): 0, or -1 when nothing usable was read. `info`
-// receives the INFO block for the second step, which reads every further
-// table (some of them with the UI's texts and text measures) and answers as
-// projfile_read_object_file.
+// text measuring, nothing of the process's but the INFO getters' block, the
+// unit-name buffer, the current language (read only) and the code-page
+// tables, which fill under their own lock): 0, or -1 when nothing usable was
+// read. `info` receives the INFO block for the second step, which reads
+// every further table (some of them with the UI's texts and text measures)
+// and answers as projfile_read_object_file.
 int projfile_read_model_tables(FILE* stream, Document* doc, int32_t info[PROJFILE_INFO_BLOCK],
                                double* version_out, ProjfileReader* reader);
 int projfile_read_further_tables(FILE* stream, Document* doc, int drop_annotations,
