@@ -413,62 +413,54 @@ bool normalise_needed(const Document* doc, int p) {
 // What the walk of one part's entries and edges found.
 enum class PartCheck { compact, rewrite, not_compact, slow };
 
-// The check of one part whose faces' runs follow each other from entry
-// `first_index` to `end_index` (exclusive): straight passes without early
-// exits, which keep pace with the memory holding the tables. Answers slow
-// for a part whose entries hold a negative value (a face of several loops,
-// or a closed one): the walk face by face decides it.
-PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_index, int end_index,
-                          bool edge_faces) {
-    const int fp = pe.first_point, lp = pe.last_point;
-    const uint32_t span = static_cast<uint32_t>(lp) - static_cast<uint32_t>(fp);
-    bool rewrite = false;
-    if (!faces_absent(pe)) {
-        const int* idx = doc->faces.indices;
-        int outside = 0, negative = 0;
-        for (int k = first_index; k < end_index; ++k) {
-            const int v = idx[k];
-            negative |= v < 0;
-            outside |= static_cast<uint32_t>(v) - static_cast<uint32_t>(fp) > span;
-        }
-        if (negative) return PartCheck::slow;
-        // Entries all positive: each face is one loop of at least three points
-        // (the runs were checked), valid when its points lie in the part.
-        if (outside) return PartCheck::not_compact;
-    } else {
-        rewrite = pe.first_face != 1 || pe.last_face != 0;
+// What the passes over a part's face entries and edges find; several at
+// once are or-ed together.
+enum : unsigned {
+    kEntryNegative = 1,    // a negative entry: a face of several loops, or a closed one
+    kEntryOutside = 2,     // an entry (as unsigned) that is not a point of the part
+    kEdgeEndOutside = 4,   // an edge end whose magnitude is not a point of the part
+    kEdgeFaceOutside = 8,  // an edge face not 0 and not a face of the part
+    kEdgeLoneSecond = 16,  // a second face without a first
+};
+
+// Part pe's face entries lo..hi and edges lo..hi, straight passes without
+// early exits, which keep pace with the memory holding the tables.
+unsigned entries_findings(const PartEntry& pe, const int* idx, int lo, int hi) {
+    const uint32_t fp = static_cast<uint32_t>(pe.first_point);
+    const uint32_t span = static_cast<uint32_t>(pe.last_point) - fp;
+    int outside = 0, negative = 0;
+    // 64-bit steps: a run may end near the top of int.
+    for (int64_t k = lo; k <= hi; ++k) {
+        const int v = idx[k];
+        negative |= v < 0;
+        outside |= static_cast<uint32_t>(v) - fp > span;
     }
-    if (!edges_absent(pe)) {
-        const int* start = doc->edges.start;
-        const int* end = doc->edges.end;
-        const int* face1 = doc->edges.face1;
-        const int* face2 = doc->edges.face2;
-        // Faces outside the part: with faces absent, every face is.
-        const int none = faces_absent(pe) ? 1 : 0;
-        const uint32_t ff = static_cast<uint32_t>(pe.first_face);
-        const uint32_t fspan = none ? 0u : static_cast<uint32_t>(pe.last_face) - ff;
-        int ends_outside = 0, faces_outside = 0, lone_second = 0;
-        for (int e = pe.first_edge; e <= pe.last_edge; ++e) {
-            const int a = start[e], b = end[e], f1 = face1[e], f2 = face2[e];
-            const uint32_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
-            const uint32_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
-            ends_outside |=
-                (ma - static_cast<uint32_t>(fp) > span) | (mb - static_cast<uint32_t>(fp) > span);
-            faces_outside |= ((f1 != 0) & ((static_cast<uint32_t>(f1) - ff > fspan) | none)) |
-                             ((f2 != 0) & ((static_cast<uint32_t>(f2) - ff > fspan) | none));
-            lone_second |= (f1 == 0) & (f2 != 0);
-        }
-        if (ends_outside || (edge_faces && faces_outside)) return PartCheck::not_compact;
-        // The walk drops the faces outside the part and moves a lone second
-        // face to the first slot.
-        rewrite = rewrite || faces_outside || lone_second;
-    } else {
-        rewrite = rewrite || pe.first_edge != 1 || pe.last_edge != 0;
-    }
-    return rewrite ? PartCheck::rewrite : PartCheck::compact;
+    return (negative ? kEntryNegative : 0u) | (outside ? kEntryOutside : 0u);
 }
 
-// check_part_fast in the processor's 512-bit instructions (chosen at run
+unsigned edges_findings(const PartEntry& pe, const EdgeTable& t, int lo, int hi) {
+    const uint32_t fp = static_cast<uint32_t>(pe.first_point);
+    const uint32_t span = static_cast<uint32_t>(pe.last_point) - fp;
+    // With faces absent every face is outside: first face 0 and span 0
+    // leave only 0 inside, and 0 is not looked at.
+    const bool none = faces_absent(pe);
+    const uint32_t ff = none ? 0u : static_cast<uint32_t>(pe.first_face);
+    const uint32_t fspan = none ? 0u : static_cast<uint32_t>(pe.last_face) - ff;
+    int ends_outside = 0, faces_outside = 0, lone_second = 0;
+    for (int64_t e = lo; e <= hi; ++e) {
+        const int a = t.start[e], b = t.end[e], f1 = t.face1[e], f2 = t.face2[e];
+        const uint32_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+        const uint32_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+        ends_outside |= (ma - fp > span) | (mb - fp > span);
+        faces_outside |= ((f1 != 0) & (static_cast<uint32_t>(f1) - ff > fspan)) |
+                         ((f2 != 0) & (static_cast<uint32_t>(f2) - ff > fspan));
+        lone_second |= (f1 == 0) & (f2 != 0);
+    }
+    return (ends_outside ? kEdgeEndOutside : 0u) | (faces_outside ? kEdgeFaceOutside : 0u) |
+           (lone_second ? kEdgeLoneSecond : 0u);
+}
+
+// The same passes in the processor's 512-bit instructions (chosen at run
 // time): sixteen entries or edges a step, the last step of a run masked to
 // its end, so that a part of a few faces costs a step or two per column
 // instead of a loop with its tail. Same answers.
@@ -477,89 +469,149 @@ PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_in
     return left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
 }
 
-[[gnu::target("avx512f")]] inline PartCheck check_part_avx512(const Document* doc,
-                                                              const PartEntry& pe, int first_index,
-                                                              int end_index, bool edge_faces) {
-    const int fp = pe.first_point, lp = pe.last_point;
-    const __m512i first_point = _mm512_set1_epi32(fp);
-    const __m512i span =
-        _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(lp) - static_cast<uint32_t>(fp)));
+[[gnu::target("avx512f")]] inline unsigned entries_findings_avx512(const PartEntry& pe,
+                                                                   const int* idx, int lo, int hi) {
+    const __m512i first_point = _mm512_set1_epi32(pe.first_point);
+    const __m512i span = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(pe.last_point) -
+                                                            static_cast<uint32_t>(pe.first_point)));
+    __mmask16 outside = 0, negative = 0;
+    for (int64_t k = lo; k <= hi; k += 16) {
+        const __mmask16 m = lanes_left(static_cast<int>(hi - k + 1));
+        const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
+        negative |= _mm512_mask_cmplt_epi32_mask(m, v, _mm512_setzero_si512());
+        outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, first_point), span);
+    }
+    return (negative ? kEntryNegative : 0u) | (outside ? kEntryOutside : 0u);
+}
+
+[[gnu::target("avx512f")]] inline unsigned edges_findings_avx512(const PartEntry& pe,
+                                                                 const EdgeTable& t, int lo,
+                                                                 int hi) {
+    const __m512i first_point = _mm512_set1_epi32(pe.first_point);
+    const __m512i span = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(pe.last_point) -
+                                                            static_cast<uint32_t>(pe.first_point)));
+    const bool none = faces_absent(pe);
+    const __m512i first_face = _mm512_set1_epi32(none ? 0 : pe.first_face);
+    const __m512i face_span =
+        _mm512_set1_epi32(none ? 0
+                               : static_cast<int>(static_cast<uint32_t>(pe.last_face) -
+                                                  static_cast<uint32_t>(pe.first_face)));
+    __mmask16 ends_outside = 0, faces_outside = 0, lone_second = 0;
+    for (int64_t e = lo; e <= hi; e += 16) {
+        const __mmask16 m = lanes_left(static_cast<int>(hi - e + 1));
+        const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.start + e));
+        const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.end + e));
+        ends_outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, first_point), span) |
+                        _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, first_point), span);
+        const __m512i f1 = _mm512_maskz_loadu_epi32(m, t.face1 + e);
+        const __m512i f2 = _mm512_maskz_loadu_epi32(m, t.face2 + e);
+        const __mmask16 has1 = _mm512_test_epi32_mask(f1, f1);
+        const __mmask16 has2 = _mm512_test_epi32_mask(f2, f2);
+        faces_outside |=
+            _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, first_face), face_span) |
+            _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, first_face), face_span);
+        lone_second |= has2 & static_cast<__mmask16>(~has1);
+    }
+    return (ends_outside ? kEdgeEndOutside : 0u) | (faces_outside ? kEdgeFaceOutside : 0u) |
+           (lone_second ? kEdgeLoneSecond : 0u);
+}
+#endif
+
+// The check of one part whose faces' runs follow each other from entry
+// `first_index` to `end_index` (exclusive), by the passes above. Answers
+// slow for a part whose entries hold a negative value (a face of several
+// loops, or a closed one): the walk face by face decides it.
+template <class Entries, class Edges>
+[[gnu::always_inline]] inline PartCheck check_part_with(const Document* doc, const PartEntry& pe,
+                                                        int first_index, int end_index,
+                                                        bool edge_faces, Entries entries,
+                                                        Edges edges) {
     bool rewrite = false;
     if (!faces_absent(pe)) {
-        const int* idx = doc->faces.indices;
-        __mmask16 outside = 0, negative = 0;
-        // 64-bit steps: a run may end near the top of int.
-        for (int64_t k = first_index; k < end_index; k += 16) {
-            const __mmask16 m = lanes_left(static_cast<int>(end_index - k));
-            const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
-            negative |= _mm512_mask_cmplt_epi32_mask(m, v, _mm512_setzero_si512());
-            outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, first_point), span);
-        }
-        if (negative) return PartCheck::slow;
-        if (outside) return PartCheck::not_compact;
+        const unsigned found = entries(pe, doc->faces.indices, first_index, end_index - 1);
+        if (found & kEntryNegative) return PartCheck::slow;
+        // Entries all positive: each face is one loop of at least three points
+        // (the runs were checked), valid when its points lie in the part.
+        if (found & kEntryOutside) return PartCheck::not_compact;
     } else {
         rewrite = pe.first_face != 1 || pe.last_face != 0;
     }
     if (!edges_absent(pe)) {
-        const int* start = doc->edges.start;
-        const int* end = doc->edges.end;
-        const int* face1 = doc->edges.face1;
-        const int* face2 = doc->edges.face2;
-        // With faces absent every face is outside: first face 0 and span 0
-        // leave only 0 inside, and 0 is not looked at.
-        const bool none = faces_absent(pe);
-        const __m512i first_face = _mm512_set1_epi32(none ? 0 : pe.first_face);
-        const __m512i face_span =
-            _mm512_set1_epi32(none ? 0
-                                   : static_cast<int>(static_cast<uint32_t>(pe.last_face) -
-                                                      static_cast<uint32_t>(pe.first_face)));
-        __mmask16 ends_outside = 0, faces_outside = 0, lone_second = 0;
-        for (int64_t e = pe.first_edge; e <= pe.last_edge; e += 16) {
-            const __mmask16 m = lanes_left(static_cast<int>(pe.last_edge - e + 1));
-            const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, start + e));
-            const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, end + e));
-            ends_outside |=
-                _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, first_point), span) |
-                _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, first_point), span);
-            const __m512i f1 = _mm512_maskz_loadu_epi32(m, face1 + e);
-            const __m512i f2 = _mm512_maskz_loadu_epi32(m, face2 + e);
-            const __mmask16 has1 = _mm512_test_epi32_mask(f1, f1);
-            const __mmask16 has2 = _mm512_test_epi32_mask(f2, f2);
-            faces_outside |=
-                _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, first_face), face_span) |
-                _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, first_face), face_span);
-            lone_second |= has2 & static_cast<__mmask16>(~has1);
-        }
-        if (ends_outside || (edge_faces && faces_outside)) return PartCheck::not_compact;
-        rewrite = rewrite || faces_outside || lone_second;
+        const unsigned found = edges(pe, doc->edges, pe.first_edge, pe.last_edge);
+        if ((found & kEdgeEndOutside) || (edge_faces && (found & kEdgeFaceOutside)))
+            return PartCheck::not_compact;
+        // The walk drops the faces outside the part and moves a lone second
+        // face to the first slot.
+        rewrite = rewrite || (found & (kEdgeFaceOutside | kEdgeLoneSecond)) != 0;
     } else {
         rewrite = rewrite || pe.first_edge != 1 || pe.last_edge != 0;
     }
     return rewrite ? PartCheck::rewrite : PartCheck::compact;
 }
+
+PartCheck check_part_fast(const Document* doc, const PartEntry& pe, int first_index, int end_index,
+                          bool edge_faces) {
+    return check_part_with(
+        doc, pe, first_index, end_index, edge_faces,
+        [](const PartEntry& p, const int* idx, int lo, int hi) {
+            return entries_findings(p, idx, lo, hi);
+        },
+        [](const PartEntry& p, const EdgeTable& t, int lo, int hi) {
+            return edges_findings(p, t, lo, hi);
+        });
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]] inline PartCheck check_part_avx512(const Document* doc,
+                                                              const PartEntry& pe, int first_index,
+                                                              int end_index, bool edge_faces) {
+    struct Entries {
+        [[gnu::target("avx512f")]] unsigned operator()(const PartEntry& p, const int* idx, int lo,
+                                                       int hi) const {
+            return entries_findings_avx512(p, idx, lo, hi);
+        }
+    };
+    struct Edges {
+        [[gnu::target("avx512f")]] unsigned operator()(const PartEntry& p, const EdgeTable& t,
+                                                       int lo, int hi) const {
+            return edges_findings_avx512(p, t, lo, hi);
+        }
+    };
+    return check_part_with(doc, pe, first_index, end_index, edge_faces, Entries{}, Edges{});
+}
+
+bool has_avx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+}
 #endif
 
-// Whether the runs of faces 1..F follow each other from entry 1 on and
-// together hold entries 1..U: each starts where the previous one ended and
-// holds at least three entries, all of them in 1..U. One pass without
-// branches over the records, ahead of the walk of the parts.
-[[gnu::always_inline]] inline bool runs_back_to_back(const FaceRecord* records, int F, int U) {
-    // U + 1 must be a position: the walk adds a run's count to its start.
-    if (F < 1) return U == 0;
-    if (U == INT32_MAX) return false;
-    int bad = records[1].start != 1;
-    for (int f = 1; f <= F; ++f) {
+// Whether the runs of faces first..last each hold at least three entries,
+// all of them in 1..U, and each (after the first) starts where the previous
+// one ended; one pass without branches.
+bool runs_follow_on(const FaceRecord* records, int first, int last, int U) {
+    int bad = 0;
+    for (int64_t f = first; f <= last; ++f) {
         const int32_t start = records[f].start, count = records[f].count;
         // In 64 bits: every term is evaluated, also for a count far below 3.
         bad |= (count < 3) | (start < 1) | (int64_t{start} + count - 1 > U);
     }
     // With every run inside 1..U, start + count stays at most U + 1; a start
     // is at least 1, so the sum compares unsigned without wrapping.
-    for (int f = 1; f < F; ++f)
+    for (int64_t f = first; f < last; ++f)
         bad |= static_cast<uint32_t>(records[f].start) + static_cast<uint32_t>(records[f].count) !=
                static_cast<uint32_t>(records[f + 1].start);
+    return bad == 0;
+}
+
+// Whether the runs of faces 1..F follow each other from entry 1 on and
+// together hold entries 1..U, ahead of the walk of the parts.
+bool runs_back_to_back(const FaceRecord* records, int F, int U) {
+    // U + 1 must be a position: the walk adds a run's count to its start.
+    if (F < 1) return U == 0;
+    if (U == INT32_MAX) return false;
     const int64_t last_end = int64_t{records[F].start} + records[F].count - 1;
-    return bad == 0 && last_end == U;
+    return records[1].start == 1 && runs_follow_on(records, 1, F, U) && last_end == U;
 }
 
 // Whether the maps of the Compactor would all come out as the identity,
@@ -654,8 +706,7 @@ template <class CheckPart>
 bool already_compact(const Document* doc, int P, int N, int F, int U, int E, bool edge_faces,
                      std::vector<int>* rewrite) {
 #if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    if (avx512) return already_compact_avx512(doc, P, N, F, U, E, edge_faces, rewrite);
+    if (has_avx512()) return already_compact_avx512(doc, P, N, F, U, E, edge_faces, rewrite);
 #endif
     return already_compact_with(doc, P, N, F, U, E, edge_faces, rewrite, check_part_fast);
 }
@@ -665,6 +716,24 @@ bool normalise_part(Document* doc, int p) {
 }
 
 }  // namespace
+
+bool doc_part_entries_compact(const PartEntry& pe, const int* indices, int lo, int hi) {
+#if defined(__x86_64__)
+    if (has_avx512()) return entries_findings_avx512(pe, indices, lo, hi) == 0;
+#endif
+    return entries_findings(pe, indices, lo, hi) == 0;
+}
+
+bool doc_part_edges_compact(const PartEntry& pe, const EdgeTable& edges, int lo, int hi) {
+#if defined(__x86_64__)
+    if (has_avx512()) return edges_findings_avx512(pe, edges, lo, hi) == 0;
+#endif
+    return edges_findings(pe, edges, lo, hi) == 0;
+}
+
+bool doc_face_runs_follow_on(const FaceRecord* records, int first, int last, int U) {
+    return U != INT32_MAX && runs_follow_on(records, first, last, U);
+}
 
 // =============================================================================
 // Renumbering

@@ -20,6 +20,23 @@ void doc_repair_part_ranges(Document* doc);
 // freshly read project, usually) are only read once.
 void doc_repair_and_compact(Document* doc);
 
+// The checks doc_compact makes of tables that may already be compact, over
+// a range of one part's elements, for a reader that checks its tables a
+// slice at a time while the slice is in the cache: tables whose every part
+// passes them over all its elements, and whose faces' runs follow each
+// other from entry 1 to the last entry, are compact and need no rewrite.
+// Whether face entries lo..hi of part pe are all points of the part (none
+// negative).
+bool doc_part_entries_compact(const PartEntry& pe, const int* indices, int lo, int hi);
+// Whether edges lo..hi of part pe have both ends among the part's points
+// and each face 0 or one of the part's (0 only when it has none), with no
+// face alone in the second place.
+bool doc_part_edges_compact(const PartEntry& pe, const EdgeTable& edges, int lo, int hi);
+// Whether the runs of faces first..last each hold at least three entries,
+// all in 1..U (U below the top of int), and each after `first` starts
+// where the previous one ended.
+bool doc_face_runs_follow_on(const FaceRecord* records, int first, int last, int U);
+
 // The steps of doc_compact, each on one renumbering map indexed by old
 // number (0 unassigned, -1 dropped, else the new number).
 void doc_compact_renumber_dim_parts(Document* doc, const int* part_map);

@@ -23,6 +23,7 @@
 
 #include "foundation/large_blocks.h"
 #include "foundation/return_codes.h"
+#include "model/compaction.h"
 #include "model/geometry_tables.h"
 #include "model/part_table.h"
 #include "model/ref_points.h"
@@ -354,100 +355,18 @@ bool parts_back_to_back(const PartEntry* parts, int M, int N, int F, int E) {
     return next_point - 1 == N && next_face - 1 == F && next_edge - 1 == E;
 }
 
-uint32_t magnitude_of(int32_t v) {
-    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-}
-
-// Part pe's edges lo..hi: both ends among the part's points, each face 0 or
-// one of the part's (0 only when it has none), and no face alone in the
-// second place. One pass without branches.
-bool part_edges_inside(const PartEntry& pe, const EdgeTable& t, int lo, int hi) {
-    const uint32_t fp = static_cast<uint32_t>(pe.first_point);
-    const uint32_t span = static_cast<uint32_t>(pe.last_point) - fp;
-    const bool none = pe.last_face < pe.first_face;
-    const uint32_t ff = none ? 0u : static_cast<uint32_t>(pe.first_face);
-    const uint32_t fspan = none ? 0u : static_cast<uint32_t>(pe.last_face) - ff;
-    int bad = 0;
-    for (int e = lo; e <= hi; ++e) {
-        const int32_t f1 = t.face1[e], f2 = t.face2[e];
-        bad |= (magnitude_of(t.start[e]) - fp > span) | (magnitude_of(t.end[e]) - fp > span);
-        bad |= ((f1 != 0) & (static_cast<uint32_t>(f1) - ff > fspan)) |
-               ((f2 != 0) & (static_cast<uint32_t>(f2) - ff > fspan));
-        bad |= (f1 == 0) & (f2 != 0);
-    }
-    return bad == 0;
-}
-
-// Part pe's face entries lo..hi: every one a point of the part (a negative
-// one is not: its magnitude would need the walk face by face).
-bool part_entries_inside(const PartEntry& pe, const int* idx, int lo, int hi) {
-    const uint32_t fp = static_cast<uint32_t>(pe.first_point);
-    const uint32_t span = static_cast<uint32_t>(pe.last_point) - fp;
-    int bad = 0;
-    for (int k = lo; k <= hi; ++k) bad |= static_cast<uint32_t>(idx[k]) - fp > span;
-    return bad == 0;
-}
-
-#if defined(__x86_64__)
-// The same two checks sixteen values a step in the processor's 512-bit
-// instructions (chosen at run time), the last step masked to the run's end.
-[[gnu::target("avx512f")]] inline __mmask16 lanes_left(int left) {
-    return left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
-}
-
-[[gnu::target("avx512f")]] inline bool part_edges_inside_avx512(const PartEntry& pe,
-                                                                const EdgeTable& t, int lo,
-                                                                int hi) {
-    const __m512i fp = _mm512_set1_epi32(pe.first_point);
-    const __m512i span = _mm512_set1_epi32(pe.last_point - pe.first_point);
-    const bool none = pe.last_face < pe.first_face;
-    const __m512i ff = _mm512_set1_epi32(none ? 0 : pe.first_face);
-    const __m512i fspan = _mm512_set1_epi32(none ? 0 : pe.last_face - pe.first_face);
-    __mmask16 bad = 0;
-    // 64-bit steps: a run may end near the top of int.
-    for (int64_t e = lo; e <= hi; e += 16) {
-        const __mmask16 m = lanes_left(static_cast<int>(hi - e + 1));
-        const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.start + e));
-        const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.end + e));
-        const __m512i f1 = _mm512_maskz_loadu_epi32(m, t.face1 + e);
-        const __m512i f2 = _mm512_maskz_loadu_epi32(m, t.face2 + e);
-        const __mmask16 has1 = _mm512_test_epi32_mask(f1, f1);
-        const __mmask16 has2 = _mm512_test_epi32_mask(f2, f2);
-        bad |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, fp), span) |
-               _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, fp), span) |
-               _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, ff), fspan) |
-               _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, ff), fspan) |
-               (has2 & static_cast<__mmask16>(~has1));
-    }
-    return bad == 0;
-}
-
-[[gnu::target("avx512f")]] inline bool part_entries_inside_avx512(const PartEntry& pe,
-                                                                  const int* idx, int lo, int hi) {
-    const __m512i fp = _mm512_set1_epi32(pe.first_point);
-    const __m512i span = _mm512_set1_epi32(pe.last_point - pe.first_point);
-    __mmask16 bad = 0;
-    for (int64_t k = lo; k <= hi; k += 16) {
-        const __mmask16 m = lanes_left(static_cast<int>(hi - k + 1));
-        const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
-        bad |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, fp), span);
-    }
-    return bad == 0;
-}
-#endif
-
 // Edges a..b against the parts whose edges they are (each part's run
-// clipped to them), from the part where the last slice stopped.
-template <class Inside>
-[[gnu::always_inline]] inline bool edges_in_parts(PartsAhead& ahead, const EdgeTable& t, int a,
-                                                  int b, Inside inside) {
+// clipped to them), from the part where the last slice stopped, by the
+// model's own check.
+bool edges_inside_parts(PartsAhead& ahead, const EdgeTable& t, int a, int b) {
     bool ok = true;
     int p = ahead.edge_part;
     for (; p <= ahead.M; ++p) {
         const PartEntry& pe = ahead.parts[p];
         if (pe.last_edge < pe.first_edge) continue;
         if (pe.first_edge > b) break;
-        ok = inside(pe, t, std::max(pe.first_edge, a), std::min(pe.last_edge, b)) && ok;
+        ok = doc_part_edges_compact(pe, t, std::max(pe.first_edge, a), std::min(pe.last_edge, b)) &&
+             ok;
         if (pe.last_edge > b) break;
     }
     ahead.edge_part = p;
@@ -456,9 +375,7 @@ template <class Inside>
 
 // Face entries a..b the same way; the faces' runs follow each other, so a
 // part's entries run from its first face's start to its last face's end.
-template <class Inside>
-[[gnu::always_inline]] inline bool entries_in_parts(PartsAhead& ahead, const FaceTable& t, int a,
-                                                    int b, Inside inside) {
+bool entries_inside_parts(PartsAhead& ahead, const FaceTable& t, int a, int b) {
     bool ok = true;
     int p = ahead.entry_part;
     for (; p <= ahead.M; ++p) {
@@ -468,50 +385,11 @@ template <class Inside>
         const FaceRecord last = t.records[pe.last_face];
         const int end = last.start + last.count - 1;
         if (first > b) break;
-        ok = inside(pe, t.indices, std::max(first, a), std::min(end, b)) && ok;
+        ok = doc_part_entries_compact(pe, t.indices, std::max(first, a), std::min(end, b)) && ok;
         if (end > b) break;
     }
     ahead.entry_part = p;
     return ok;
-}
-
-#if defined(__x86_64__)
-[[gnu::target("avx512f")]] bool edges_in_parts_avx512(PartsAhead& ahead, const EdgeTable& t, int a,
-                                                      int b) {
-    struct Wide {
-        [[gnu::target("avx512f")]] bool operator()(const PartEntry& pe, const EdgeTable& t, int lo,
-                                                   int hi) const {
-            return part_edges_inside_avx512(pe, t, lo, hi);
-        }
-    };
-    return edges_in_parts(ahead, t, a, b, Wide{});
-}
-
-[[gnu::target("avx512f")]] bool entries_in_parts_avx512(PartsAhead& ahead, const FaceTable& t,
-                                                        int a, int b) {
-    struct Wide {
-        [[gnu::target("avx512f")]] bool operator()(const PartEntry& pe, const int* idx, int lo,
-                                                   int hi) const {
-            return part_entries_inside_avx512(pe, idx, lo, hi);
-        }
-    };
-    return entries_in_parts(ahead, t, a, b, Wide{});
-}
-
-#endif
-
-bool edges_inside_parts(PartsAhead& ahead, const EdgeTable& t, int a, int b) {
-#if defined(__x86_64__)
-    if (has_avx512()) return edges_in_parts_avx512(ahead, t, a, b);
-#endif
-    return edges_in_parts(ahead, t, a, b, part_edges_inside);
-}
-
-bool entries_inside_parts(PartsAhead& ahead, const FaceTable& t, int a, int b) {
-#if defined(__x86_64__)
-    if (has_avx512()) return entries_in_parts_avx512(ahead, t, a, b);
-#endif
-    return entries_in_parts(ahead, t, a, b, part_entries_inside);
 }
 
 // Edges a slice at a time over the parts read ahead: the four columns of
@@ -795,13 +673,11 @@ int read_faces_ahead(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Slice
                             w[i] = count;
                             w[i + 1] = start;
                         }
-                        const int64_t first = (v - words) / 2, last = first + n / 2 - 1;
-                        for (int64_t f = first; f <= last; ++f) apart |= rec[f].count < 3;
-                        // Unsigned: the sums of a damaged run (refused above) wrap harmlessly.
-                        for (int64_t f = std::max<int64_t>(first - 1, 1); f < last; ++f)
-                            apart |= static_cast<uint32_t>(rec[f].start) +
-                                         static_cast<uint32_t>(rec[f].count) !=
-                                     static_cast<uint32_t>(rec[f + 1].start);
+                        // The model's check of the runs, from the previous
+                        // slice's last run on.
+                        const int first = static_cast<int>((v - words) / 2);
+                        const int last = first + static_cast<int>(n / 2) - 1;
+                        apart |= !doc_face_runs_follow_on(rec, std::max(first - 1, 1), last, FI);
                     }) != 0 ||
         bad != 0)
         return KV_FAIL;

@@ -108,6 +108,68 @@ TEST_F(Compaction, AFaceRunCountOutOfRangeIsNotCompact) {
     }
 }
 
+// The part checks a reader makes a slice at a time, over part of a part's
+// elements: a fault counts only inside the range asked for. Three squares;
+// the second holds points, entries and edges 5..8 and face 2.
+TEST_F(Compaction, PartChecksOverARangeSeeOnlyThatRange) {
+    struct Case {
+        const char* what;
+        void (*damage)(Document*);
+        bool edges;  // the edges' check, else the entries'
+        int lo, hi;
+        bool compact;
+    };
+    const auto none = [](Document*) {};
+    const auto end_outside = [](Document* d) { d->edges.end[8] = 9; };
+    const auto face_of_other_part = [](Document* d) { d->edges.face2[6] = 1; };
+    const auto lone_second = [](Document* d) {
+        d->edges.face1[7] = 0;
+        d->edges.face2[7] = 2;
+    };
+    const auto no_faces = [](Document* d) { d->edges.face1[5] = 0; };
+    const auto negative_end = [](Document* d) { d->edges.start[6] = -6; };
+    const auto negative_entry = [](Document* d) { d->faces.indices[6] = -6; };
+    const auto entry_outside = [](Document* d) { d->faces.indices[8] = 9; };
+    const Case cases[] = {
+        {"edges sound", none, true, 5, 8, true},
+        {"entries sound", none, false, 5, 8, true},
+        {"edge end outside, in range", end_outside, true, 5, 8, false},
+        {"edge end outside, alone", end_outside, true, 8, 8, false},
+        {"edge end outside, past the range", end_outside, true, 5, 7, true},
+        {"face of another part", face_of_other_part, true, 5, 8, false},
+        {"face of another part, before the range", face_of_other_part, true, 7, 8, true},
+        {"second face alone", lone_second, true, 6, 7, false},
+        {"no face", no_faces, true, 5, 8, true},
+        {"negative edge end", negative_end, true, 5, 8, true},
+        {"negative entry", negative_entry, false, 5, 8, false},
+        {"entry outside", entry_outside, false, 5, 8, false},
+        {"entry outside, past the range", entry_outside, false, 5, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedDocument doc;
+        for (int i = 0; i < 3; ++i) build_square(doc.doc, 2.0 * i);
+        c.damage(doc.doc);
+        const PartEntry& pe = doc->parts.entries[2];
+        EXPECT_EQ(c.edges ? doc_part_edges_compact(pe, doc->edges, c.lo, c.hi)
+                          : doc_part_entries_compact(pe, doc->faces.indices, c.lo, c.hi),
+                  c.compact);
+    }
+    // The runs of the three faces: 1..4, 5..8, 9..12.
+    OwnedDocument doc;
+    for (int i = 0; i < 3; ++i) build_square(doc.doc, 2.0 * i);
+    const FaceRecord* records = doc->faces.records;
+    EXPECT_TRUE(doc_face_runs_follow_on(records, 1, 3, 12));
+    EXPECT_FALSE(doc_face_runs_follow_on(records, 1, 3, 11));
+    EXPECT_FALSE(doc_face_runs_follow_on(records, 1, 3, INT32_MAX));
+    doc->faces.records[3].start = 10;
+    EXPECT_FALSE(doc_face_runs_follow_on(records, 1, 3, 13));
+    EXPECT_TRUE(doc_face_runs_follow_on(records, 1, 2, 13));
+    EXPECT_TRUE(doc_face_runs_follow_on(records, 3, 3, 13));
+    doc->faces.records[2].count = INT_MIN + 1;
+    EXPECT_FALSE(doc_face_runs_follow_on(records, 2, 2, 13));
+}
+
 // Square A (points 1-4) with a single-loop face closed by a negative entry,
 // a face of two entries and three edges (the last one leaves the part);
 // square B (points 5-8) with a two-loop face; a part overlapping B's point
