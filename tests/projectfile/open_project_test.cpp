@@ -113,6 +113,22 @@ protected:
         return p;
     }
 
+    // `p` opened into a fresh Document (the setting `drop`, the read ahead
+    // `ahead`), written again. The ids a run hands out and its command
+    // history go into the file: each open starts from the same.
+    Bytes opened_and_written(const std::string& p, int drop, ProjfileReadAhead* ahead) {
+        doc_geometry_cleanup();
+        doc_document_cleanup();
+        ui2_command_history_reset();
+        Doc doc;
+        doc->settings.Masse_defekt = drop;
+        EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0, ahead), 0);
+        EXPECT_EQ(doc->file_path, p);
+        const std::string out = path("written.kvo");
+        EXPECT_EQ(projfile_write_project_body(doc.d, out.c_str()), 0);
+        return file_bytes(out);
+    }
+
     static void make_modified(Document* d) {
         kitchen::add_board(d, 900, 900, 900, 5, 5, 5, 3);
         doc_set_file_name(d, "/old/place.kvo", nullptr);
@@ -391,20 +407,9 @@ TEST_F(OpenProject, AProjectReadAheadOpensAsTheSameDocument) {
     // The rich project opened into a fresh Document with the setting
     // `drop`, written again.
     const auto opened = [&](int drop, const char* ahead_path) {
-        // The ids the run hands out and its command history go into the file:
-        // each open starts from the same.
-        doc_geometry_cleanup();
-        doc_document_cleanup();
-        ui2_command_history_reset();
-        Doc doc;
-        doc->settings.Masse_defekt = drop;
         std::unique_ptr<ProjfileReadAhead> ahead;
         if (ahead_path) ahead = std::make_unique<ProjfileReadAhead>(ahead_path);
-        EXPECT_EQ(projfile_open_project(doc.d, rich_path.c_str(), 0, ahead.get()), 0);
-        EXPECT_EQ(doc->file_path, rich_path);
-        const std::string out = path("written.kvo");
-        EXPECT_EQ(projfile_write_project_body(doc.d, out.c_str()), 0);
-        return file_bytes(out);
+        return opened_and_written(rich_path, drop, ahead.get());
     };
     Bytes plain[2];
     for (int drop : {0, 1}) {
@@ -433,18 +438,6 @@ TEST_F(OpenProject, AProjectChangedAfterItsReadAheadOpensAsTheNewFile) {
     const Bytes board_bytes = file_bytes(board_path);
     ASSERT_NE(rich_bytes.size(), board_bytes.size());
 
-    // `p` opened into a fresh Document (with the read ahead `ahead`), written
-    // again.
-    const auto opened = [&](const std::string& p, ProjfileReadAhead* ahead) {
-        doc_geometry_cleanup();
-        doc_document_cleanup();
-        ui2_command_history_reset();
-        Doc doc;
-        EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0, ahead), 0);
-        const std::string out = path("written.kvo");
-        EXPECT_EQ(projfile_write_project_body(doc.d, out.c_str()), 0);
-        return file_bytes(out);
-    };
     const auto write_in_place = [](const std::string& p, const Bytes& bytes) {
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -479,8 +472,8 @@ TEST_F(OpenProject, AProjectChangedAfterItsReadAheadOpensAsTheNewFile) {
         } else {
             write_in_place(p, *c.after);
         }
-        const Bytes expected = opened(p, nullptr);
-        EXPECT_TRUE(opened(p, &ahead) == expected);
+        const Bytes expected = opened_and_written(p, 0, nullptr);
+        EXPECT_TRUE(opened_and_written(p, 0, &ahead) == expected);
     }
     clock_use_system();
 }
