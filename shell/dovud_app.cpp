@@ -436,8 +436,8 @@ void ui2_parse_command_line(const std::vector<std::string>& args, ProjfileReadAh
         }
         // Only the first argument can name the project.
         if (i != 0) continue;
+        // The start readied the heap for this project already.
         const std::string& path = args[i];
-        ready_heap_for(path);
         if (projfile_open_project(&theDocument, path.c_str(), 0, ahead) == 0) {
             std::string copy = path;
             ui2_remembered_directory(copy.data(), 1, 0);

@@ -63,7 +63,7 @@ CDovudApp* ui2_app();
 void ui2_post_quit(int exit_code);
 // Walks the arguments: options -p, -pt and -quit (also with '/': "/quit");
 // a plain first argument is a project file to open, with what `ahead` read
-// of it.
+// of it. The start, which calls it, has readied the heap for that project.
 void ui2_parse_command_line(const std::vector<std::string>& args,
                             ProjfileReadAhead* ahead = nullptr);
 // Copies recent-file entry n (0-based) into buffer (260 bytes); 0, or -1
