@@ -41,10 +41,20 @@ const Dimension& get(Document* doc, int index, int sheet) {
 
 }  // namespace
 
+namespace {
+
+// The sheet's own dimension, else the model's: apart, so that the model's
+// lookup, which every getter makes, needs no stack frame.
+[[gnu::noinline]] Dimension* sheet_or_model_record(Document* doc, int index, int sheet) {
+    if (Dimension* own = plot_viewport_dimension(doc, sheet, index)) return own;
+    return model_record(doc, index);
+}
+
+}  // namespace
+
 Dimension* dim_record(Document* doc, int index, int sheet) {
     if (!doc) return nullptr;
-    if (sheet != 0)
-        if (Dimension* own = plot_viewport_dimension(doc, sheet, index)) return own;
+    if (sheet != 0) return sheet_or_model_record(doc, index, sheet);
     return model_record(doc, index);
 }
 

@@ -71,8 +71,18 @@ void clear_for_build(DimensionDisplayCache* cache) {
         else
             zero(item + kAngle, item + kItem);
     }
-    zero(kTexts + kCount * kItem, sizeof *cache);
+    // The frame last: its reset zeroes it whole.
+    static_assert(offsetof(DimensionDisplayCache, frame) + sizeof(PlaneFrame) == sizeof *cache);
+    zero(kTexts + kCount * kItem, offsetof(DimensionDisplayCache, frame));
     ogl2_plane_frame_reset(&cache->frame);
+}
+
+// std::remainder(x, 360): within one and a half turns either way at most
+// one turn comes off, exactly (the operands are within a factor of two);
+// only the halfway points may differ in sign, which no caller looks at.
+double turn_remainder(double x) {
+    if (!(std::fabs(x) <= 540.0)) return std::remainder(x, 360.0);
+    return x > 180.0 ? x - 360.0 : x < -180.0 ? x + 360.0 : x;
 }
 
 }  // namespace
@@ -288,7 +298,7 @@ int dim_text_axes(Document* doc, const DimensionKey& key, const ViewTransform* v
     };
     double pd[2];
     project(d, pd);
-    if (std::fabs(std::remainder(math_atan2_deg(pd[0], pd[1]) - angle, 360.0)) > 0.5) {
+    if (std::fabs(turn_remainder(math_atan2_deg(pd[0], pd[1]) - angle)) > 0.5) {
         for (double& c : d) c = -c;
         pd[0] = -pd[0];
         pd[1] = -pd[1];

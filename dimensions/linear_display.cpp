@@ -168,10 +168,12 @@ double line_terminators(DimensionDisplayCache* c, int kind, double s, const doub
 int dim_build_linear(Document* doc, const DimensionKey& key, const ViewTransform* view) {
     DimensionDisplayCache* cache = dim_display_cache(doc, key.sheet, key.index);
     if (!cache) return 0;
-    PlaneFrame frame{};
+    // The geometry writes its frame straight into the cache, which the
+    // build has just reset: it sets every field that a reset sets and
+    // leaves the frame alone when it fails.
+    const PlaneFrame& frame = cache->frame;
     DimensionGeometry g{};
-    if (dim_linear_geometry(doc, key, view, &frame, &g, 0, 0) != 0) return 0;
-    cache->frame = frame;
+    if (dim_linear_geometry(doc, key, view, &cache->frame, &g, 0, 0) != 0) return 0;
     const int index = key.index, sheet = key.sheet;
     const int type = dim_type(doc, index, sheet);
 

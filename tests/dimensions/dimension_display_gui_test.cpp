@@ -406,6 +406,47 @@ TEST_F(DimensionDisplay, ExtentsPickAPointOfTheTextBox) {
 
 // ---- linear dimensions ---------------------------------------------------------------------
 
+// The cache holds, byte for byte, the frame the linear geometry makes into
+// a zeroed frame, whatever the cache held before; a geometry that fails
+// leaves the reset frame.
+TEST_F(DimensionDisplay, ALinearCacheHoldsTheGeometrysFrameOrAResetOne) {
+    int fp = 0;
+    part({{0, 0, 0}, {80, 30, 40}, {10, 70, 5}}, {}, &fp);
+    const int diagonal = linear(2, 4, fp, fp + 1, 15.0);
+    const DimensionRef r3{1, fp, 0, 0, 0}, r4{1, fp + 2, 0, 0, 0};
+    dim_set_ref3(doc(), diagonal, &r3, &r4, 0);
+    const int top = linear(1, 1, fp, fp + 2, -20.0);
+    const int lost = linear(0, 1, fp, fp + 1, 10.0);
+    PlaneFrame reset{};
+    ogl2_plane_frame_reset(&reset);
+    const struct {
+        int type;
+        double pitch, yaw;
+    } views[] = {{1, 0, 0}, {5, 30, 45}, {5, -20, 200}, {2, 0, 0}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << v.type << " " << v.pitch << " " << v.yaw);
+        ViewTransform vt{};
+        ogl2_camera_for_view_type(doc(), &vt, v.type, v.pitch, v.yaw, nullptr);
+        for (int n : {diagonal, top}) {
+            SCOPED_TRACE(n);
+            PlaneFrame want{};
+            DimensionGeometry g{};
+            ASSERT_EQ(dim_linear_geometry(doc(), DimensionKey{0, 0, n, 0}, &vt, &want, &g, 0, 0),
+                      0);
+            std::memset(static_cast<void*>(&cache(n).frame), 0x5A, sizeof(PlaneFrame));
+            dim_build_display(doc(), DimensionKey{0, 0, n, 0}, &vt, v.pitch, v.yaw);
+            EXPECT_EQ(std::memcmp(&cache(n).frame, &want, sizeof want), 0);
+        }
+        // A measured point outside the table: the geometry fails.
+        const DimensionRef gone{1, doc()->points.count + 5, 0, 0, 0}, kept{1, fp, 0, 0, 0};
+        dim_set_refs(doc(), lost, &kept, &gone, 0);
+        std::memset(static_cast<void*>(&cache(lost).frame), 0x5A, sizeof(PlaneFrame));
+        EXPECT_EQ(dim_build_display(doc(), DimensionKey{0, 0, lost, 0}, &vt, v.pitch, v.yaw), 0);
+        EXPECT_EQ(cache(lost).drawable, 0);
+        EXPECT_EQ(std::memcmp(&cache(lost).frame, &reset, sizeof reset), 0);
+    }
+}
+
 TEST_F(DimensionDisplay, AZeroLengthIsHiddenOnlyWhenTheDocumentSaysSo) {
     int fp = 0;
     part({{0, 0, 0}, {0, 50, 0}}, {}, &fp);
