@@ -2,6 +2,7 @@
 #include "model/compaction.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -604,6 +605,46 @@ bool runs_follow_on(const FaceRecord* records, int first, int last, int U) {
     return bad == 0;
 }
 
+#if defined(__x86_64__)
+// The same pass eight records a step in 512-bit lanes (chosen at run
+// time), a record's count in an even lane and its start in the odd lane
+// above it, the last step masked to the last record. Same answer: with
+// counts of at least 3 and starts of at least 1, start + count - 1 stays
+// below 2^32 and compares unsigned with U, and start + count compares with
+// the next start without wrapping (a count or start below those bounds
+// fails the run on its own).
+[[gnu::target("avx512f")]] bool runs_follow_on_avx512(const FaceRecord* records, int first,
+                                                      int last, int U) {
+    static_assert(sizeof(FaceRecord) == 8 && offsetof(FaceRecord, count) == 0);
+    const auto* words = reinterpret_cast<const int32_t*>(records);
+    constexpr __mmask16 kCounts = 0x5555, kStarts = 0xAAAA;
+    const __m512i three = _mm512_set1_epi32(3), one = _mm512_set1_epi32(1);
+    // Below 0, U leaves no room for a run.
+    if (U < 0) return last < first;
+    const __m512i top = _mm512_set1_epi32(U);
+    __mmask16 bad = 0;
+    for (int64_t f = first; f <= last; f += 8) {
+        const int64_t left = last - f + 1;
+        const __mmask16 m = left >= 8 ? static_cast<__mmask16>(0xFFFF)
+                                      : static_cast<__mmask16>((1u << (2 * left)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi32(m, words + 2 * f);
+        // Each lane pair's sum start + count, in both lanes.
+        const __m512i sum =
+            _mm512_add_epi32(v, _mm512_maskz_shuffle_epi32(0xFFFF, v, _MM_PERM_CDAB));
+        bad |= _mm512_mask_cmplt_epi32_mask(m & kCounts, v, three) |
+               _mm512_mask_cmplt_epi32_mask(m & kStarts, v, one) |
+               _mm512_mask_cmpgt_epu32_mask(m & kStarts, _mm512_sub_epi32(sum, one), top);
+        // The next record's start: the start lanes two words on, up to the
+        // start of record `last`.
+        const int64_t follow = std::min<int64_t>(left - 1, 8);
+        const __mmask16 fm = static_cast<__mmask16>(((1u << (2 * follow)) - 1) & kStarts);
+        const __m512i next = _mm512_maskz_loadu_epi32(fm, words + 2 * f + 2);
+        bad |= _mm512_mask_cmpneq_epi32_mask(fm, sum, next);
+    }
+    return bad == 0;
+}
+#endif
+
 // Whether the runs of faces 1..F follow each other from entry 1 on and
 // together hold entries 1..U, ahead of the walk of the parts.
 bool runs_back_to_back(const FaceRecord* records, int F, int U) {
@@ -717,6 +758,92 @@ bool normalise_part(Document* doc, int p) {
 
 }  // namespace
 
+namespace {
+
+// The parts from *part on whose edges (face entries) meet lo..hi, each
+// checked over its elements among them by `findings`; *part is left at the
+// first part whose elements may reach past hi. One loop without calls, so
+// that parts of a few elements each cost little more than their elements.
+template <class Findings>
+[[gnu::always_inline]] inline bool parts_edges_with(const PartEntry* parts, int count, int* part,
+                                                    const EdgeTable& t, int lo, int hi,
+                                                    Findings findings) {
+    unsigned found = 0;
+    int p = *part;
+    for (; p <= count; ++p) {
+        const PartEntry& pe = parts[p];
+        if (pe.last_edge < pe.first_edge) continue;
+        if (pe.first_edge > hi) break;
+        found |= findings(pe, t, std::max(pe.first_edge, lo), std::min(pe.last_edge, hi));
+        if (pe.last_edge > hi) break;
+    }
+    *part = p;
+    return found == 0;
+}
+
+template <class Findings>
+[[gnu::always_inline]] inline bool parts_entries_with(const PartEntry* parts, int count, int* part,
+                                                      const FaceRecord* records, const int* indices,
+                                                      int lo, int hi, Findings findings) {
+    unsigned found = 0;
+    int p = *part;
+    for (; p <= count; ++p) {
+        const PartEntry& pe = parts[p];
+        if (pe.last_face < pe.first_face) continue;
+        const int first = records[pe.first_face].start;
+        const FaceRecord last = records[pe.last_face];
+        const int end = last.start + last.count - 1;
+        if (first > hi) break;
+        found |= findings(pe, indices, std::max(first, lo), std::min(end, hi));
+        if (end > hi) break;
+    }
+    *part = p;
+    return found == 0;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]] bool parts_edges_avx512(const PartEntry* parts, int count, int* part,
+                                                   const EdgeTable& t, int lo, int hi) {
+    struct Wide {
+        [[gnu::target("avx512f")]] unsigned operator()(const PartEntry& pe, const EdgeTable& e,
+                                                       int a, int b) const {
+            return edges_findings_avx512(pe, e, a, b);
+        }
+    };
+    return parts_edges_with(parts, count, part, t, lo, hi, Wide{});
+}
+
+[[gnu::target("avx512f")]] bool parts_entries_avx512(const PartEntry* parts, int count, int* part,
+                                                     const FaceRecord* records, const int* indices,
+                                                     int lo, int hi) {
+    struct Wide {
+        [[gnu::target("avx512f")]] unsigned operator()(const PartEntry& pe, const int* idx, int a,
+                                                       int b) const {
+            return entries_findings_avx512(pe, idx, a, b);
+        }
+    };
+    return parts_entries_with(parts, count, part, records, indices, lo, hi, Wide{});
+}
+#endif
+
+}  // namespace
+
+bool doc_parts_edges_compact(const PartEntry* parts, int count, int* part, const EdgeTable& edges,
+                             int lo, int hi) {
+#if defined(__x86_64__)
+    if (has_avx512()) return parts_edges_avx512(parts, count, part, edges, lo, hi);
+#endif
+    return parts_edges_with(parts, count, part, edges, lo, hi, edges_findings);
+}
+
+bool doc_parts_entries_compact(const PartEntry* parts, int count, int* part,
+                               const FaceRecord* records, const int* indices, int lo, int hi) {
+#if defined(__x86_64__)
+    if (has_avx512()) return parts_entries_avx512(parts, count, part, records, indices, lo, hi);
+#endif
+    return parts_entries_with(parts, count, part, records, indices, lo, hi, entries_findings);
+}
+
 bool doc_part_entries_compact(const PartEntry& pe, const int* indices, int lo, int hi) {
 #if defined(__x86_64__)
     if (has_avx512()) return entries_findings_avx512(pe, indices, lo, hi) == 0;
@@ -732,7 +859,11 @@ bool doc_part_edges_compact(const PartEntry& pe, const EdgeTable& edges, int lo,
 }
 
 bool doc_face_runs_follow_on(const FaceRecord* records, int first, int last, int U) {
-    return U != INT32_MAX && runs_follow_on(records, first, last, U);
+    if (U == INT32_MAX) return false;
+#if defined(__x86_64__)
+    if (has_avx512()) return runs_follow_on_avx512(records, first, last, U);
+#endif
+    return runs_follow_on(records, first, last, U);
 }
 
 // =============================================================================

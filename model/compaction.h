@@ -32,6 +32,18 @@ bool doc_part_entries_compact(const PartEntry& pe, const int* indices, int lo, i
 // and each face 0 or one of the part's (0 only when it has none), with no
 // face alone in the second place.
 bool doc_part_edges_compact(const PartEntry& pe, const EdgeTable& edges, int lo, int hi);
+// The same checks over a range of elements that runs across many parts:
+// whether every part from *part on (up to `count`) whose edges meet edges
+// lo..hi passes doc_part_edges_compact over its edges among them (parts
+// without edges are passed by); *part is left at the first part whose edges
+// may reach past hi, where the check of the following range goes on.
+bool doc_parts_edges_compact(const PartEntry* parts, int count, int* part, const EdgeTable& edges,
+                             int lo, int hi);
+// The same for face entries lo..hi and doc_part_entries_compact, each part's
+// entries running from its first face's start to its last face's end (the
+// faces' runs follow each other).
+bool doc_parts_entries_compact(const PartEntry* parts, int count, int* part,
+                               const FaceRecord* records, const int* indices, int lo, int hi);
 // Whether the runs of faces first..last each hold at least three entries,
 // all in 1..U (U below the top of int), and each after `first` starts
 // where the previous one ended.

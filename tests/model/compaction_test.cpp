@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dimensions/dimension_accessors.h"
@@ -168,6 +169,126 @@ TEST_F(Compaction, PartChecksOverARangeSeeOnlyThatRange) {
     EXPECT_TRUE(doc_face_runs_follow_on(records, 3, 3, 13));
     doc->faces.records[2].count = INT_MIN + 1;
     EXPECT_FALSE(doc_face_runs_follow_on(records, 2, 2, 13));
+}
+
+// A triangle, twelve squares and a triangle: 14 parts with 54 edges and 54
+// face entries, so that parts straddle every sixteenth element.
+void build_strip(Document* doc) {
+    const auto triangle = [doc](double x0) {
+        build_part(doc, 1, {{x0, 0, 0}, {x0 + 1, 0, 0}, {x0, 1, 0}}, {{1, 2, 3}},
+                   {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 1, 1, 0}});
+    };
+    triangle(0);
+    for (int i = 1; i <= 12; ++i) build_square(doc, 2.0 * i);
+    triangle(26);
+}
+
+// Over many parts at once, a slice at a time, the part checks find what
+// each part's own check finds over all its elements, wherever the fault
+// lies against the slices and the parts; the faces' runs likewise.
+TEST_F(Compaction, PartChecksAcrossManyPartsAgreeWithThoseOfEachPart) {
+    struct Case {
+        const char* what;
+        bool edges;  // an edge's fault, else an entry's
+        int at;      // the edge or entry
+        void (*damage)(Document*, int);
+        bool compact;
+    };
+    const auto end_outside = [](Document* d, int e) { d->edges.end[e] = e < 4 ? 50 : 1; };
+    const auto face_elsewhere = [](Document* d, int e) { d->edges.face2[e] = e < 4 ? 5 : 1; };
+    const auto lone_second = [](Document* d, int e) {
+        d->edges.face2[e] = std::exchange(d->edges.face1[e], 0);
+    };
+    const auto negative_end = [](Document* d, int e) { d->edges.start[e] = -d->edges.start[e]; };
+    const auto entry_outside = [](Document* d, int k) { d->faces.indices[k] = k < 4 ? 50 : 1; };
+    const auto negative_entry = [](Document* d, int k) {
+        d->faces.indices[k] = -d->faces.indices[k];
+    };
+    const auto none = [](Document*, int) {};
+    const Case cases[] = {
+        {"sound edges", true, 1, none, true},
+        {"sound entries", false, 1, none, true},
+        {"end outside, first", true, 1, end_outside, false},
+        {"end outside, 16th", true, 16, end_outside, false},
+        {"end outside, 17th", true, 17, end_outside, false},
+        {"end outside, last", true, 54, end_outside, false},
+        {"face elsewhere, 32nd", true, 32, face_elsewhere, false},
+        {"face elsewhere, 33rd", true, 33, face_elsewhere, false},
+        {"second face alone, 49th", true, 49, lone_second, false},
+        {"negative end", true, 20, negative_end, true},
+        {"entry outside, 3rd", false, 3, entry_outside, false},
+        {"entry outside, 16th", false, 16, entry_outside, false},
+        {"entry outside, 48th", false, 48, entry_outside, false},
+        {"entry outside, last", false, 54, entry_outside, false},
+        {"negative entry, 17th", false, 17, negative_entry, false},
+    };
+    for (const Case& c : cases) {
+        OwnedDocument doc;
+        build_strip(doc.doc);
+        ASSERT_EQ(doc->edges.count, 54);
+        ASSERT_EQ(doc->faces.index_used, 54);
+        c.damage(doc.doc, c.at);
+        const int M = doc->parts.count;
+        const PartEntry* parts = doc->parts.entries;
+        const FaceRecord* records = doc->faces.records;
+        bool each = true;
+        for (int p = 1; p <= M; ++p) {
+            const PartEntry& pe = parts[p];
+            const FaceRecord last = records[pe.last_face];
+            each = each &&
+                   (c.edges ? doc_part_edges_compact(pe, doc->edges, pe.first_edge, pe.last_edge)
+                            : doc_part_entries_compact(pe, doc->faces.indices,
+                                                       records[pe.first_face].start,
+                                                       last.start + last.count - 1));
+        }
+        EXPECT_EQ(each, c.compact) << c.what;
+        for (int slice : {1, 7, 16, 17, 54}) {
+            SCOPED_TRACE(std::string(c.what) + ", slices of " + std::to_string(slice));
+            int part = 1;
+            bool all = true;
+            for (int lo = 1; lo <= 54; lo += slice) {
+                const int hi = std::min(54, lo + slice - 1);
+                all = (c.edges ? doc_parts_edges_compact(parts, M, &part, doc->edges, lo, hi)
+                               : doc_parts_entries_compact(parts, M, &part, records,
+                                                           doc->faces.indices, lo, hi)) &&
+                      all;
+                // Left at the part holding the next element.
+                if (hi == 54) continue;
+                const PartEntry& next = parts[part];
+                const FaceRecord last = records[next.last_face];
+                EXPECT_TRUE(c.edges ? next.first_edge <= hi + 1 && hi + 1 <= next.last_edge
+                                    : records[next.first_face].start <= hi + 1 &&
+                                          hi + 1 <= last.start + last.count - 1)
+                    << hi;
+            }
+            EXPECT_EQ(all, each);
+            EXPECT_EQ(part, M + 1);
+        }
+    }
+    // The runs: 3, then 4 twelve times, then 3 entries, back to back.
+    const struct {
+        const char* what;
+        int face, count, start;  // a record changed (face 0: none)
+        int first, last;
+        bool follow;
+    } runs[] = {
+        {"all", 0, 0, 0, 1, 14, true},
+        {"a short run in the first step", 2, 2, 4, 1, 14, false},
+        {"the ninth run one entry late", 9, 4, 33, 1, 14, false},
+        {"the ninth run one entry late, up to it", 9, 4, 33, 1, 9, false},
+        {"the ninth run one entry late, up to the eighth", 9, 4, 33, 1, 8, true},
+        {"the ninth run one entry too long, up to it", 9, 5, 32, 1, 9, true},
+        {"the ninth run one entry too long, on to the tenth", 9, 5, 32, 9, 10, false},
+        {"the last run past the entries", 14, 4, 52, 1, 14, false},
+        {"the last run past the entries, before it", 14, 4, 52, 1, 13, true},
+    };
+    for (const auto& c : runs) {
+        OwnedDocument doc;
+        build_strip(doc.doc);
+        if (c.face != 0) doc->faces.records[c.face] = FaceRecord{c.count, c.start};
+        EXPECT_EQ(doc_face_runs_follow_on(doc->faces.records, c.first, c.last, 54), c.follow)
+            << c.what;
+    }
 }
 
 // Square A (points 1-4) with a single-loop face closed by a negative entry,
