@@ -161,9 +161,17 @@ bool has_avx512() {
     static const bool avx512 = __builtin_cpu_supports("avx512f");
     return avx512;
 }
+
+// And in its 512-bit ones: sixteen values a step.
+[[gnu::target("avx512f")]] SliceRange slice_range_avx512(const int32_t* v, int64_t n) {
+    return slice_range_of(v, n);
+}
 #endif
 
 SliceRange slice_range(const int32_t* v, int64_t n) {
+#if defined(__x86_64__)
+    if (has_avx512()) return slice_range_avx512(v, n);
+#endif
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2 ? slice_range_avx2(v, n) : slice_range_of(v, n);
 }
@@ -197,11 +205,35 @@ auto face_refs(SliceFindings& found, int F) {
     };
 }
 
+// Whether a value of a slice lies outside 1..20: one compare a value.
+[[gnu::always_inline]] inline bool off_pen_range_of(const int32_t* v, int64_t n) {
+    int off = 0;
+    for (int64_t i = 0; i < n; ++i) off |= static_cast<uint32_t>(v[i]) - 1u > 19u;
+    return off != 0;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]] bool off_pen_range_avx512(const int32_t* v, int64_t n) {
+    return off_pen_range_of(v, n);
+}
+#endif
+
+[[gnu::target("avx2")]] bool off_pen_range_avx2(const int32_t* v, int64_t n) {
+    return off_pen_range_of(v, n);
+}
+
+bool off_pen_range(const int32_t* v, int64_t n) {
+#if defined(__x86_64__)
+    if (has_avx512()) return off_pen_range_avx512(v, n);
+#endif
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? off_pen_range_avx2(v, n) : off_pen_range_of(v, n);
+}
+
 // A column of pens or line types: off range outside 1..20.
 auto pen_values(SliceFindings& found) {
     return [&found](const int* v, int64_t n) {
-        const SliceRange s = slice_range(v, n);
-        found.off_range = found.off_range || s.min < 1 || s.max > 20;
+        found.off_range = found.off_range || off_pen_range(v, n);
     };
 }
 
@@ -359,37 +391,14 @@ bool parts_back_to_back(const PartEntry* parts, int M, int N, int F, int E) {
 // clipped to them), from the part where the last slice stopped, by the
 // model's own check.
 bool edges_inside_parts(PartsAhead& ahead, const EdgeTable& t, int a, int b) {
-    bool ok = true;
-    int p = ahead.edge_part;
-    for (; p <= ahead.M; ++p) {
-        const PartEntry& pe = ahead.parts[p];
-        if (pe.last_edge < pe.first_edge) continue;
-        if (pe.first_edge > b) break;
-        ok = doc_part_edges_compact(pe, t, std::max(pe.first_edge, a), std::min(pe.last_edge, b)) &&
-             ok;
-        if (pe.last_edge > b) break;
-    }
-    ahead.edge_part = p;
-    return ok;
+    return doc_parts_edges_compact(ahead.parts, ahead.M, &ahead.edge_part, t, a, b);
 }
 
 // Face entries a..b the same way; the faces' runs follow each other, so a
 // part's entries run from its first face's start to its last face's end.
 bool entries_inside_parts(PartsAhead& ahead, const FaceTable& t, int a, int b) {
-    bool ok = true;
-    int p = ahead.entry_part;
-    for (; p <= ahead.M; ++p) {
-        const PartEntry& pe = ahead.parts[p];
-        if (pe.last_face < pe.first_face) continue;
-        const int first = t.records[pe.first_face].start;
-        const FaceRecord last = t.records[pe.last_face];
-        const int end = last.start + last.count - 1;
-        if (first > b) break;
-        ok = doc_part_entries_compact(pe, t.indices, std::max(first, a), std::min(end, b)) && ok;
-        if (end > b) break;
-    }
-    ahead.entry_part = p;
-    return ok;
+    return doc_parts_entries_compact(ahead.parts, ahead.M, &ahead.entry_part, t.records, t.indices,
+                                     a, b);
 }
 
 // Edges a slice at a time over the parts read ahead: the four columns of
@@ -428,25 +437,44 @@ int read_edges_ahead(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r
 }
 
 #if defined(__x86_64__)
-// Eight points a step in 512-bit lanes (chosen at run time): lanes 0..23 of
-// lo and hi hold x, y, z of eight points in turn.
-[[gnu::target("avx512f")]] void extents_avx512(const double* v, int64_t steps, double* lo,
-                                               double* hi) {
+// One pass of extents_avx512 from the lanes in lo and hi: with
+// kFiniteOnly, a value that is not finite is left out.
+template <bool kFiniteOnly>
+[[gnu::target("avx512f")]] inline void extents_pass(const double* v, int64_t steps,
+                                                    const double* lo, const double* hi, __m512d* l,
+                                                    __m512d* h) {
     const __m512d top = _mm512_set1_pd(DBL_MAX);
-    __m512d l[3], h[3];
     for (int k = 0; k < 3; ++k) {
         l[k] = _mm512_loadu_pd(lo + 8 * k);
         h[k] = _mm512_loadu_pd(hi + 8 * k);
     }
-    for (int64_t s = 0; s < steps; ++s, v += 24)
+    for (int64_t s = 0; s < steps; ++s)
         for (int k = 0; k < 3; ++k) {
-            const __m512d x = _mm512_loadu_pd(v + 8 * k);
-            // A value that is not finite (NaN compares false) is left out;
-            // min and max answer x < l ? x : l (x > h ? x : h) as below.
-            const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(x), top, _CMP_LE_OQ);
-            l[k] = _mm512_mask_min_pd(l[k], finite, x, l[k]);
-            h[k] = _mm512_mask_max_pd(h[k], finite, x, h[k]);
+            const __m512d x = _mm512_loadu_pd(v + 24 * s + 8 * k);
+            const __mmask8 taken =
+                kFiniteOnly ? _mm512_cmp_pd_mask(_mm512_abs_pd(x), top, _CMP_LE_OQ) : 0xFF;
+            l[k] = _mm512_mask_min_pd(l[k], taken, x, l[k]);
+            h[k] = _mm512_mask_max_pd(h[k], taken, x, h[k]);
         }
+}
+
+// Eight points a step in 512-bit lanes (chosen at run time): lanes 0..23 of
+// lo and hi hold x, y, z of eight points in turn. min and max answer
+// x < l ? x : l (x > h ? x : h) as below, and the lane so far where x is
+// NaN, which is thus left out without a test. An infinity is not: but -inf
+// can only reach a low lane and +inf a high one (the lanes hold finite
+// values), where it shows after the pass, which then goes again with the
+// test.
+[[gnu::target("avx512f")]] void extents_avx512(const double* v, int64_t steps, double* lo,
+                                               double* hi) {
+    __m512d l[3], h[3];
+    extents_pass<false>(v, steps, lo, hi, l, h);
+    const __m512d top = _mm512_set1_pd(DBL_MAX);
+    __mmask8 infinite = 0;
+    for (int k = 0; k < 3; ++k)
+        infinite |= _mm512_cmp_pd_mask(_mm512_abs_pd(l[k]), top, _CMP_GT_OQ) |
+                    _mm512_cmp_pd_mask(_mm512_abs_pd(h[k]), top, _CMP_GT_OQ);
+    if (infinite != 0) extents_pass<true>(v, steps, lo, hi, l, h);
     for (int k = 0; k < 3; ++k) {
         _mm512_storeu_pd(lo + 8 * k, l[k]);
         _mm512_storeu_pd(hi + 8 * k, h[k]);
@@ -570,6 +598,55 @@ int read_points_measured(FILE* stream, int P, double* coords, ProjfileReader* r)
     return KV_OK;
 }
 
+// The file's pairs {first index, count} of n / 2 faces turned round in
+// place into records {count, start}: bad gets a run that leaves the point
+// list (start or count below 0, or start + count above limit), empty a run
+// without entries or starting below entry 1.
+void turn_runs(int32_t* w, int64_t n, uint32_t limit, int* bad, int* empty) {
+    int b = 0, e = 0;
+    for (int64_t i = 0; i < n; i += 2) {
+        const int32_t start = w[i], count = w[i + 1];
+        b |= ((start | count) < 0) |
+             (static_cast<uint32_t>(start) + static_cast<uint32_t>(count) > limit);
+        e |= (count < 1) | (start < 1);
+        w[i] = count;
+        w[i + 1] = start;
+    }
+    *bad |= b;
+    *empty |= e;
+}
+
+#if defined(__x86_64__)
+// The same eight faces a step in 512-bit lanes (chosen at run time), the
+// last step masked to the last face.
+[[gnu::target("avx512f")]] void turn_runs_avx512(int32_t* w, int64_t n, uint32_t limit, int* bad,
+                                                 int* empty) {
+    constexpr __mmask16 kStarts = 0x5555;
+    const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+    const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
+    __mmask16 b = 0, e = 0;
+    for (int64_t i = 0; i < n; i += 16) {
+        const __mmask16 m = n - i >= 16 ? static_cast<__mmask16>(0xFFFF)
+                                        : static_cast<__mmask16>((1u << (n - i)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi32(m, w + i);
+        const __m512i turned = _mm512_maskz_shuffle_epi32(0xFFFF, v, _MM_PERM_CDAB);
+        b |= _mm512_mask_cmplt_epi32_mask(m & kStarts, _mm512_or_si512(v, turned), zero) |
+             _mm512_mask_cmpgt_epu32_mask(m & kStarts, _mm512_add_epi32(v, turned), top);
+        e |= _mm512_mask_cmplt_epi32_mask(m, v, one);
+        _mm512_mask_storeu_epi32(w + i, m, turned);
+    }
+    *bad |= b != 0;
+    *empty |= e != 0;
+}
+#endif
+
+void turn_runs_fast(int32_t* w, int64_t n, uint32_t limit, int* bad, int* empty) {
+#if defined(__x86_64__)
+    if (has_avx512()) return turn_runs_avx512(w, n, limit, bad, empty);
+#endif
+    turn_runs(w, n, limit, bad, empty);
+}
+
 // FLAECHEN as projfile_read_faces reads it (same codes and detail records),
 // each slice checked as it comes in; *runs_filled tells whether every face's
 // run holds an entry and starts at entry 1 or later.
@@ -607,13 +684,7 @@ int read_faces_checked(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Sli
                                    int32_t* w = words + (v - words);
                                    // Checked and turned round in one pass without branches.
                                    int bad = 0, e = 0;
-                                   for (int64_t i = 0; i < n; i += 2) {
-                                       const int32_t start = w[i], count = w[i + 1];
-                                       bad |= bad_run(start, count);
-                                       e |= (count < 1) | (start < 1);
-                                       w[i] = count;
-                                       w[i + 1] = start;
-                                   }
+                                   turn_runs_fast(w, n, limit, &bad, &e);
                                    if (bad == 0) {
                                        empty |= e;
                                        return;
@@ -663,16 +734,7 @@ int read_faces_ahead(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Slice
     int bad = 0, empty = 0, apart = 0;
     if (read_sliced(stream, words, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r,
                     [&](const int32_t* v, int64_t n) {
-                        int32_t* w = words + (v - words);
-                        for (int64_t i = 0; i < n; i += 2) {
-                            const int32_t start = w[i], count = w[i + 1];
-                            bad |= ((start | count) < 0) |
-                                   (static_cast<uint32_t>(start) + static_cast<uint32_t>(count) >
-                                    limit);
-                            empty |= (count < 1) | (start < 1);
-                            w[i] = count;
-                            w[i + 1] = start;
-                        }
+                        turn_runs_fast(words + (v - words), n, limit, &bad, &empty);
                         // The model's check of the runs, from the previous
                         // slice's last run on.
                         const int first = static_cast<int>((v - words) / 2);
