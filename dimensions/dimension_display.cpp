@@ -44,6 +44,30 @@ void for_each_model_cache(Document* doc, F&& f) {
         if (t.records[i].type != kDimFree) f(i, t.display[i]);
 }
 
+// Resets the frame of a cache before a build, as ogl2_plane_frame_reset
+// does, but without writing the parts that no frame step sets: the 2D and
+// 4D matrices of the three transforms and the entries of their 3D ones
+// before the 1-based elements 4 to 12. A cache's frame is zeroed when the
+// cache is made or cleared, and every frame a build stores was set up from
+// a zeroed one by steps that write those elements alone, so the other
+// parts hold zero already. They are about half of the frame's 1 KB.
+void reset_frame_for_build(PlaneFrame* frame) {
+    static const PlaneFrame reset = [] {
+        PlaneFrame f{};
+        ogl2_plane_frame_reset(&f);
+        return f;
+    }();
+    constexpr int kFirst = 4, kCount = 9;
+    frame->origin = reset.origin;
+    frame->normal = reset.normal;
+    for (TransformRecord PlaneFrame::*t : {&PlaneFrame::world_to_frame, &PlaneFrame::frame_to_world,
+                                           &PlaneFrame::edge_rotation_inverse})
+        std::memcpy((frame->*t).m3 + kFirst, (reset.*t).m3 + kFirst, kCount * sizeof(double));
+    frame->axis_aligned = reset.axis_aligned;
+    frame->first_axis = reset.first_axis;
+    frame->second_axis = reset.second_axis;
+}
+
 // Zeroes a cache before a build, as dim_display_clear does, but without
 // writing the fields of text items that are not present. The text layout
 // writes every item's angle and side; all other fields of an item only
@@ -71,10 +95,10 @@ void clear_for_build(DimensionDisplayCache* cache) {
         else
             zero(item + kAngle, item + kItem);
     }
-    // The frame last: its reset zeroes it whole.
+    // The frame last, reset apart.
     static_assert(offsetof(DimensionDisplayCache, frame) + sizeof(PlaneFrame) == sizeof *cache);
     zero(kTexts + kCount * kItem, offsetof(DimensionDisplayCache, frame));
-    ogl2_plane_frame_reset(&cache->frame);
+    reset_frame_for_build(&cache->frame);
 }
 
 // std::remainder(x, 360): within one and a half turns either way at most

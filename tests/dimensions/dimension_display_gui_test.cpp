@@ -407,9 +407,19 @@ TEST_F(DimensionDisplay, ExtentsPickAPointOfTheTextBox) {
 // ---- linear dimensions ---------------------------------------------------------------------
 
 // The cache holds, byte for byte, the frame the linear geometry makes into
-// a zeroed frame, whatever the cache held before; a geometry that fails
-// leaves the reset frame.
+// a zeroed frame, whatever an earlier build left in it; a geometry that
+// fails leaves the reset frame.
 TEST_F(DimensionDisplay, ALinearCacheHoldsTheGeometrysFrameOrAResetOne) {
+    // Every part of a frame that a build sets, set otherwise.
+    auto scribble = [](PlaneFrame& f) {
+        f.origin = {5, 6, 7};
+        f.normal = {1, 1, 1};
+        for (TransformRecord* t : {&f.world_to_frame, &f.frame_to_world, &f.edge_rotation_inverse})
+            std::fill(t->m3 + 4, t->m3 + 13, 0.5);
+        f.axis_aligned = 1;
+        f.first_axis = 2;
+        f.second_axis = 3;
+    };
     int fp = 0;
     part({{0, 0, 0}, {80, 30, 40}, {10, 70, 5}}, {}, &fp);
     const int diagonal = linear(2, 4, fp, fp + 1, 15.0);
@@ -433,14 +443,14 @@ TEST_F(DimensionDisplay, ALinearCacheHoldsTheGeometrysFrameOrAResetOne) {
             DimensionGeometry g{};
             ASSERT_EQ(dim_linear_geometry(doc(), DimensionKey{0, 0, n, 0}, &vt, &want, &g, 0, 0),
                       0);
-            std::memset(static_cast<void*>(&cache(n).frame), 0x5A, sizeof(PlaneFrame));
+            scribble(cache(n).frame);
             dim_build_display(doc(), DimensionKey{0, 0, n, 0}, &vt, v.pitch, v.yaw);
             EXPECT_EQ(std::memcmp(&cache(n).frame, &want, sizeof want), 0);
         }
         // A measured point outside the table: the geometry fails.
         const DimensionRef gone{1, doc()->points.count + 5, 0, 0, 0}, kept{1, fp, 0, 0, 0};
         dim_set_refs(doc(), lost, &kept, &gone, 0);
-        std::memset(static_cast<void*>(&cache(lost).frame), 0x5A, sizeof(PlaneFrame));
+        scribble(cache(lost).frame);
         EXPECT_EQ(dim_build_display(doc(), DimensionKey{0, 0, lost, 0}, &vt, v.pitch, v.yaw), 0);
         EXPECT_EQ(cache(lost).drawable, 0);
         EXPECT_EQ(std::memcmp(&cache(lost).frame, &reset, sizeof reset), 0);
@@ -1069,6 +1079,49 @@ TEST_F(AngleDisplay, AnEdgeWithoutLengthBuildsNothing) {
     EXPECT_EQ(build(n), 0);
     EXPECT_EQ(cache(n).valid, 1);
     EXPECT_EQ(cache(n).drawable, 0);
+}
+
+// A build resets only the parts of the frame that the frame steps set: the
+// rest must stay zero after every kind of build, in every view.
+TEST_F(AngleDisplay, EveryBuilderLeavesTheUnusedPartsOfTheFrameZero) {
+    corner();
+    int fe = 0;
+    part({{0, 0, 0}, {100, 0, 0}, {0, 40, 0}, {100, 40, 0}}, {{1, 2}, {3, 4}}, nullptr, &fe);
+    int fp = 0;
+    part({{0, 0, 0}, {80, 30, 40}, {10, 70, 5}}, {}, &fp);
+    const int diagonal = linear(2, 1, fp, fp + 1, 15.0);
+    const DimensionRef r3{1, fp, 0, 0, 0}, r4{1, fp + 2, 0, 0, 0};
+    dim_set_ref3(doc(), diagonal, &r3, &r4, 0);
+    const int dims[] = {horizontal(100.0),
+                        diagonal,
+                        radial({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, 0),
+                        radial({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, 1),
+                        radial({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, 2),
+                        angular(e1, e2, 1, 30.0),
+                        angular(fe, fe + 1, 10, 20.0)};
+    auto zero = [](const double* p, int n) {
+        for (int k = 0; k < n; ++k)
+            if (std::signbit(p[k]) || p[k] != 0.0) return false;
+        return true;
+    };
+    const struct {
+        int type;
+        double pitch, yaw;
+    } views[] = {{1, 0, 0}, {2, 0, 0}, {5, 30, 45}, {5, -20, 200}};
+    for (const auto& v : views)
+        for (int n : dims) {
+            SCOPED_TRACE(testing::Message() << v.type << " " << v.yaw << " " << n);
+            ViewTransform vt{};
+            ogl2_camera_for_view_type(doc(), &vt, v.type, v.pitch, v.yaw, nullptr);
+            ASSERT_EQ(dim_build_display(doc(), DimensionKey{0, 0, n, 0}, &vt, v.pitch, v.yaw), 1);
+            const PlaneFrame& f = cache(n).frame;
+            for (const TransformRecord* t :
+                 {&f.world_to_frame, &f.frame_to_world, &f.edge_rotation_inverse}) {
+                EXPECT_TRUE(zero(t->m2, 7));
+                EXPECT_TRUE(zero(t->m3, 4));
+                EXPECT_TRUE(zero(t->m4, 21));
+            }
+        }
 }
 
 }  // namespace KV_FILE_ID
