@@ -194,13 +194,23 @@ void doc_parts_change_ids(Document* doc, const int32_t* new_ids) {
     const bool bvhs = doc->part_bvhs != nullptr && doc->part_bvhs_built;
     const bool caches = doc->gpu_caches != nullptr;
     bool changed = false;
-    for (int part = n; part >= 1; --part) {
-        if (doc_part_id(*doc, part) == new_ids[part]) continue;
-        changed = true;
-        if (bvhs) doc_part_bvh_free(doc, part);
-        if (caches) ogl2_element_cache_invalidate(doc, part, kPartRemoved, 0, 0, 0, 0);
-        doc_part_set_id(doc, part, new_ids[part]);
-        if (caches) ogl2_element_cache_invalidate(doc, part, kPartAdded, 0, 0, 0, 0);
+    int* ids = doc->part_attributes.ids;
+    if (!bvhs && !caches && ids != nullptr && n <= doc->parts.capacity) {
+        // Nothing to drop either: the ids change in their column, as
+        // doc_part_set_id changes each.
+        for (int part = 1; part <= n; ++part) {
+            changed |= ids[part] != new_ids[part];
+            ids[part] = new_ids[part];
+        }
+    } else {
+        for (int part = n; part >= 1; --part) {
+            if (doc_part_id(*doc, part) == new_ids[part]) continue;
+            changed = true;
+            if (bvhs) doc_part_bvh_free(doc, part);
+            if (caches) ogl2_element_cache_invalidate(doc, part, kPartRemoved, 0, 0, 0, 0);
+            doc_part_set_id(doc, part, new_ids[part]);
+            if (caches) ogl2_element_cache_invalidate(doc, part, kPartAdded, 0, 0, 0, 0);
+        }
     }
     if (!changed) return;
     doc_model_bvh_free(doc);
