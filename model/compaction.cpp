@@ -470,24 +470,30 @@ unsigned edges_findings(const PartEntry& pe, const EdgeTable& t, int lo, int hi)
     return left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
 }
 
-[[gnu::target("avx512f")]] inline unsigned entries_findings_avx512(const PartEntry& pe,
-                                                                   const int* idx, int lo, int hi) {
+// What the passes find, as masks of lanes or-ed over the steps (and over
+// several parts when one call checks many).
+struct EntryMasks {
+    __mmask16 outside = 0, negative = 0;
+};
+struct EdgeMasks {
+    __mmask16 ends_outside = 0, faces_outside = 0, lone_second = 0;
+};
+
+[[gnu::target("avx512f")]] inline void entries_masks_avx512(const PartEntry& pe, const int* idx,
+                                                            int lo, int hi, EntryMasks& found) {
     const __m512i first_point = _mm512_set1_epi32(pe.first_point);
     const __m512i span = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(pe.last_point) -
                                                             static_cast<uint32_t>(pe.first_point)));
-    __mmask16 outside = 0, negative = 0;
     for (int64_t k = lo; k <= hi; k += 16) {
         const __mmask16 m = lanes_left(static_cast<int>(hi - k + 1));
         const __m512i v = _mm512_maskz_loadu_epi32(m, idx + k);
-        negative |= _mm512_mask_cmplt_epi32_mask(m, v, _mm512_setzero_si512());
-        outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, first_point), span);
+        found.negative |= _mm512_mask_cmplt_epi32_mask(m, v, _mm512_setzero_si512());
+        found.outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(v, first_point), span);
     }
-    return (negative ? kEntryNegative : 0u) | (outside ? kEntryOutside : 0u);
 }
 
-[[gnu::target("avx512f")]] inline unsigned edges_findings_avx512(const PartEntry& pe,
-                                                                 const EdgeTable& t, int lo,
-                                                                 int hi) {
+[[gnu::target("avx512f")]] inline void edges_masks_avx512(const PartEntry& pe, const EdgeTable& t,
+                                                          int lo, int hi, EdgeMasks& found) {
     const __m512i first_point = _mm512_set1_epi32(pe.first_point);
     const __m512i span = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(pe.last_point) -
                                                             static_cast<uint32_t>(pe.first_point)));
@@ -497,24 +503,39 @@ unsigned edges_findings(const PartEntry& pe, const EdgeTable& t, int lo, int hi)
         _mm512_set1_epi32(none ? 0
                                : static_cast<int>(static_cast<uint32_t>(pe.last_face) -
                                                   static_cast<uint32_t>(pe.first_face)));
-    __mmask16 ends_outside = 0, faces_outside = 0, lone_second = 0;
     for (int64_t e = lo; e <= hi; e += 16) {
         const __mmask16 m = lanes_left(static_cast<int>(hi - e + 1));
         const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.start + e));
         const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.end + e));
-        ends_outside |= _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, first_point), span) |
-                        _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, first_point), span);
+        found.ends_outside |=
+            _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, first_point), span) |
+            _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, first_point), span);
         const __m512i f1 = _mm512_maskz_loadu_epi32(m, t.face1 + e);
         const __m512i f2 = _mm512_maskz_loadu_epi32(m, t.face2 + e);
         const __mmask16 has1 = _mm512_test_epi32_mask(f1, f1);
         const __mmask16 has2 = _mm512_test_epi32_mask(f2, f2);
-        faces_outside |=
+        found.faces_outside |=
             _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, first_face), face_span) |
             _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, first_face), face_span);
-        lone_second |= has2 & static_cast<__mmask16>(~has1);
+        found.lone_second |= has2 & static_cast<__mmask16>(~has1);
     }
-    return (ends_outside ? kEdgeEndOutside : 0u) | (faces_outside ? kEdgeFaceOutside : 0u) |
-           (lone_second ? kEdgeLoneSecond : 0u);
+}
+
+[[gnu::target("avx512f")]] inline unsigned entries_findings_avx512(const PartEntry& pe,
+                                                                   const int* idx, int lo, int hi) {
+    EntryMasks found;
+    entries_masks_avx512(pe, idx, lo, hi, found);
+    return (found.negative ? kEntryNegative : 0u) | (found.outside ? kEntryOutside : 0u);
+}
+
+[[gnu::target("avx512f")]] inline unsigned edges_findings_avx512(const PartEntry& pe,
+                                                                 const EdgeTable& t, int lo,
+                                                                 int hi) {
+    EdgeMasks found;
+    edges_masks_avx512(pe, t, lo, hi, found);
+    return (found.ends_outside ? kEdgeEndOutside : 0u) |
+           (found.faces_outside ? kEdgeFaceOutside : 0u) |
+           (found.lone_second ? kEdgeLoneSecond : 0u);
 }
 #endif
 
@@ -802,27 +823,33 @@ template <class Findings>
 }
 
 #if defined(__x86_64__)
+// The masks gather over all the parts and are told apart once at the end,
+// in place of each part's findings (the loop's own answer stays true).
 [[gnu::target("avx512f")]] bool parts_edges_avx512(const PartEntry* parts, int count, int* part,
                                                    const EdgeTable& t, int lo, int hi) {
-    struct Wide {
-        [[gnu::target("avx512f")]] unsigned operator()(const PartEntry& pe, const EdgeTable& e,
-                                                       int a, int b) const {
-            return edges_findings_avx512(pe, e, a, b);
-        }
-    };
-    return parts_edges_with(parts, count, part, t, lo, hi, Wide{});
+    EdgeMasks found;
+    parts_edges_with(
+        parts, count, part, t, lo, hi,
+        [&found](const PartEntry& pe, const EdgeTable& e, int a, int b)
+            __attribute__((target("avx512f"))) {
+                edges_masks_avx512(pe, e, a, b, found);
+                return 0u;
+            });
+    return (found.ends_outside | found.faces_outside | found.lone_second) == 0;
 }
 
 [[gnu::target("avx512f")]] bool parts_entries_avx512(const PartEntry* parts, int count, int* part,
                                                      const FaceRecord* records, const int* indices,
                                                      int lo, int hi) {
-    struct Wide {
-        [[gnu::target("avx512f")]] unsigned operator()(const PartEntry& pe, const int* idx, int a,
-                                                       int b) const {
-            return entries_findings_avx512(pe, idx, a, b);
-        }
-    };
-    return parts_entries_with(parts, count, part, records, indices, lo, hi, Wide{});
+    EntryMasks found;
+    parts_entries_with(
+        parts, count, part, records, indices, lo, hi,
+        [&found](const PartEntry& pe, const int* idx, int a, int b)
+            __attribute__((target("avx512f"))) {
+                entries_masks_avx512(pe, idx, a, b, found);
+                return 0u;
+            });
+    return (found.outside | found.negative) == 0;
 }
 #endif
 
