@@ -167,7 +167,8 @@ void doc_renumber_part_ids(Document* doc) {
     doc_cabinet_configs_renumber_ids(doc, table);
     // A part linked to another names it by its id: the link must follow it.
     if (int32_t* linked = doc->part_info.linked_id)
-        for (int part = 1; part <= n; ++part) doc_part_id_remap(*doc, &linked[part], table);
+        for (int part = 1; part <= n; ++part)
+            if (linked[part] != 0) doc_part_id_remap(*doc, &linked[part], table);
 
     // Then the parts themselves; a changed id is announced before and after.
     doc_parts_change_ids(doc, table.new_ids.data());

@@ -276,7 +276,9 @@ void projfile_merge_hatch_styles(Document* doc, int mode, int face_start, int fa
             hatch_set_face_hatch_key(doc, f, map.map(hatch_face_hatch_key(*doc, f)));
             hatch_set_face_covering_id(doc, f, map.map(hatch_face_covering_id(*doc, f)));
         }
-        for (int p = part_start + 1; p <= part_start + part_count; ++p) {
+        // Without the column every part's core hatch reads 0.
+        for (int p = part_start + 1; doc->part_info.core_hatch && p <= part_start + part_count;
+             ++p) {
             const int key = doc_part_core_hatch(*doc, p);
             if (key > 0) doc_part_set_core_hatch(doc, p, map.map(key), 1);
         }
