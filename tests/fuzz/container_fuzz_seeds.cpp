@@ -8,6 +8,8 @@
 #include "projectfile/section_catalogue.h"
 #include "projectfile/section_container.h"
 
+using namespace kvtest;
+
 namespace {
 
 bool write_with_writer(const std::string& path) {

@@ -6,6 +6,8 @@
 
 #include "container_builder.h"
 
+using namespace kvtest;
+
 namespace {
 
 ContainerBuilder library(int n, bool long_names) {

@@ -14,6 +14,8 @@
 #include "tests/support/rich_project.h"
 #include "tools/make_sample/kitchen_model.h"
 
+using namespace kvtest;
+
 namespace {
 
 std::vector<unsigned char> written(Document* doc, const std::string& tmp, bool* ok) {
