@@ -129,6 +129,10 @@ struct FaceVertexBuffer {
     std::int32_t mapping_kind;  // texture mapping kind (0..3) of the coordinates
     std::int32_t vertex_count;  // three per triangle
     GlBufferObject buffer;
+    // 1 when the triangles bound a solid from outside (see
+    // ogl2_part_triangles_bound_solid): those facing a light cast the whole
+    // shadow of the part.
+    std::int32_t bounds_solid;
 };
 
 struct DisplayMaterial;

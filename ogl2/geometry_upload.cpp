@@ -1316,11 +1316,75 @@ inline void put_face_vertex(FaceVertex* out, const float uv[2], const double* no
 }  // namespace
 
 int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer) {
-    return ogl2_build_face_buffer_with(doc, part, buffer, nullptr, 0);
+    return ogl2_build_face_buffer_with(doc, part, buffer, nullptr, 0, -1);
+}
+
+int ogl2_part_triangles_bound_solid(const Document& doc, int part) {
+    int triangles = 0;
+    const int* all = nullptr;
+    if (ogl2_part_triangles_get(doc, part, &triangles, &all) < 0) return 0;
+    const int* runs = ogl2_part_face_runs(doc, part);
+    if (runs == nullptr) return 0;
+    const int faces = std::max(doc_part_face_count(doc, part), 0);
+    // The triangles the face buffer is built from (see the build below).
+    long listed = 0;
+    for (int f = 1; f <= faces; ++f) listed += std::max(runs[2 * f + 1], 0);
+    const long n = std::min<long>(listed, std::max(triangles, 0));
+    if (n <= 0) return 0;
+    const PointReader point_at(doc);
+    const int first_point = doc_part_first_point(doc, part);
+    // Each side as its lower and higher corner and the way it is run (bit
+    // 0: from the higher corner): sorted, the sides of a closed surface whose
+    // triangles turn one way come in pairs run both ways.
+    thread_local std::vector<std::uint64_t> sides;
+    sides.clear();
+    double volume = 0;
+    const double* origin = nullptr;
+    long taken = 0;
+    for (int f = 1; f <= faces && taken < n; ++f) {
+        const int first_triangle = runs[2 * f];
+        const int count = runs[2 * f + 1];
+        for (int k = 1; k <= count && taken < n; ++k, ++taken) {
+            const int t = first_triangle + k - 1;
+            int corner[3];
+            const double* p[3];
+            for (int c = 0; c < 3; ++c) {
+                corner[c] = all[3 * t + c];
+                if (corner[c] < 0) return 0;
+                p[c] = point_at.at(first_point - 1 + corner[c]);
+            }
+            for (int c = 0; c < 3; ++c) {
+                const int a = corner[c], b = corner[(c + 1) % 3];
+                if (a == b) return 0;
+                const auto lo = static_cast<std::uint64_t>(std::min(a, b));
+                const auto hi = static_cast<std::uint64_t>(std::max(a, b));
+                sides.push_back(lo << 32 | hi << 1 | (a > b ? 1u : 0u));
+            }
+            // Six times the signed volume of the tetrahedron from the
+            // part's first corner (near the part: little cancellation).
+            if (origin == nullptr) origin = p[0];
+            double d[3][3];
+            for (int c = 0; c < 3; ++c)
+                for (int j = 0; j < 3; ++j) d[c][j] = p[c][j] - origin[j];
+            volume += d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) +
+                      d[0][1] * (d[1][2] * d[2][0] - d[1][0] * d[2][2]) +
+                      d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    const std::size_t m = sides.size();
+    if (m % 2 != 0) return 0;
+    for (std::size_t k = 0; k < m; k += 2) {
+        const std::uint64_t a = sides[k], b = sides[k + 1];
+        // One side run both ways, and by no further triangle.
+        if (a >> 1 != b >> 1 || (a & 1) != 0 || (b & 1) != 1) return 0;
+        if (k + 2 < m && sides[k + 2] >> 1 == a >> 1) return 0;
+    }
+    return volume > 0 ? 1 : 0;
 }
 
 int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
-                                const double* corner_normals, int count) {
+                                const double* corner_normals, int count, int bounds_solid) {
     const int rc = ogl2_part_triangles_ensure(doc, part);
     if (rc < 0) return rc;
     // The corner normals go into the buffer only: unless the part keeps them
@@ -1429,6 +1493,8 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
     }
     buffer->vertex_count = n;
     buffer->mapping_kind = frame.kind;
+    buffer->bounds_solid =
+        bounds_solid >= 0 ? bounds_solid : ogl2_part_triangles_bound_solid(*doc, part);
     buffer->valid = 1;
     return 0;
 }

@@ -111,10 +111,19 @@ int ogl2_edge_record_compare_shader(const EdgeVertexRecord* a, const EdgeVertexR
 // texture frame's coordinates. 0 or negative.
 int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer);
 // The same with the part's corner normals made beforehand for this build
-// (triangle t of count at 9t..9t+8, as doc_part_corner_normals gives them);
-// null: made here.
+// (triangle t of count at 9t..9t+8, as doc_part_corner_normals gives them;
+// null: made here) and ogl2_part_triangles_bound_solid's answer (-1: asked
+// here).
 int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
-                                const double* corner_normals, int count);
+                                const double* corner_normals, int count, int bounds_solid);
+// 1 when the triangles the part's face buffer is built from bound a solid
+// from outside: every side of a triangle is run the other way by exactly one
+// other triangle (the surface is closed and its triangles turn one way), no
+// triangle repeats a corner, and the volume they enclose is positive. The
+// triangles of such a part that face a light throw its whole shadow, also
+// where a plane cuts the part and keeps the side towards the light. 0
+// otherwise, and for a part that is not tessellated.
+int ogl2_part_triangles_bound_solid(const Document& doc, int part);
 
 // ---- the per-frame selection lookup -------------------------------------------------
 

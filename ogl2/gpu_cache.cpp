@@ -73,7 +73,7 @@ bool holds_nothing(const EdgeVertexBuffer& b) {
 }
 bool holds_nothing(const FaceVertexBuffer& b) {
     return b.valid == 0 && b.apply_matrix == 0 && b.mapping_kind == 0 && b.vertex_count == 0 &&
-           holds_nothing(b.buffer);
+           b.bounds_solid == 0 && holds_nothing(b.buffer);
 }
 
 bool holds_nothing(const PartGpuCache& c) {
@@ -286,6 +286,7 @@ struct FaceModelsAhead::Corners {
     PartNormalCache own{};  // made for the build alone
     const double* normals = nullptr;
     int count = 0;
+    int bounds_solid = -1;  // ogl2_part_triangles_bound_solid's answer; -1: not asked
 };
 
 FaceModelsAhead::FaceModelsAhead(Document* doc, const std::vector<int>& parts)
@@ -326,8 +327,10 @@ void FaceModelsAhead::make(int chunk) {
     for (std::size_t i = from; i < to; ++i) {
         const int p = parts_[i];
         Corners& c = ring[i - from];
-        if (ogl2_part_triangles_ensure(doc_, p) >= 0 && doc_part_face_normals_build(doc_, p) >= 0)
+        if (ogl2_part_triangles_ensure(doc_, p) >= 0 && doc_part_face_normals_build(doc_, p) >= 0) {
             c.normals = doc_part_corner_normals_once(doc_, p, &c.own, &c.count);
+            c.bounds_solid = ogl2_part_triangles_bound_solid(*doc_, p);
+        }
     }
     state_[static_cast<std::size_t>(chunk)].store(2);
     state_[static_cast<std::size_t>(chunk)].notify_all();
@@ -377,8 +380,8 @@ FaceVertexBuffer* FaceModelsAhead::build(std::size_t i) {
     PartGpuCache* c = part_cache_to_build(doc_, part);
     if (c == nullptr) return nullptr;
     const Corners& made = corners_[i % (kChunksAhead * kPrepareChunk)];
-    if (c->faces.valid == 0 &&
-        ogl2_build_face_buffer_with(doc_, part, &c->faces, made.normals, made.count) < 0)
+    if (c->faces.valid == 0 && ogl2_build_face_buffer_with(doc_, part, &c->faces, made.normals,
+                                                           made.count, made.bounds_solid) < 0)
         return nullptr;
     return &c->faces;
 }

@@ -599,6 +599,51 @@ void ground_clear_hidden(const Pass& ps) {
     stencil_off();
 }
 
+// The face that the shadow pass culls: the shadow of a part whose triangles
+// bound a solid (ogl2_part_triangles_bound_solid) is thrown whole by its
+// triangles that face the light, so the others are culled, halving what the
+// pass rasterises. Which way those turn on the screen is found by taking a
+// triangle that faces the light through the pass's matrices; 0 (no
+// culling) when the light is not a direction or the way cannot be told.
+GLenum shadow_culled_face(const double light[4], const Point3& origin, double size,
+                          const Matrix4& projection, const Matrix4& model_view) {
+    if (light[3] != 0) return 0;
+    const auto cross = [](const double* a, const double* b, double* out) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    // u across the light (l x the axis l is least along), v = l x u: u x v
+    // points along l.
+    const double l[3] = {light[0], light[1], light[2]};
+    int k = 0;
+    for (int j = 1; j < 3; ++j)
+        if (std::fabs(l[j]) < std::fabs(l[k])) k = j;
+    double axis[3] = {0, 0, 0};
+    axis[k] = 1;
+    double u[3], v[3];
+    cross(l, axis, u);
+    cross(l, u, v);
+    double screen[3][2];
+    for (int c = 0; c < 3; ++c) {
+        const double* d = c == 1 ? u : c == 2 ? v : nullptr;
+        double p[4] = {origin.x, origin.y, origin.z, 1};
+        if (d != nullptr)
+            for (int j = 0; j < 3; ++j) p[j] += size * d[j];
+        ogl2_vec4_transform(p, &model_view);
+        ogl2_vec4_transform(p, &projection);
+        if (!(p[3] > 0)) return 0;
+        screen[c][0] = p[0] / p[3];
+        screen[c][1] = p[1] / p[3];
+    }
+    const double turn = (screen[1][0] - screen[0][0]) * (screen[2][1] - screen[0][1]) -
+                        (screen[2][0] - screen[0][0]) * (screen[1][1] - screen[0][1]);
+    // Counter-clockwise is GL's front (the passes keep GL_CCW).
+    if (turn > 0) return GL_BACK;
+    if (turn < 0) return GL_FRONT;
+    return 0;
+}
+
 // The model's shadow on the ground plane, thrown by a fixed light from
 // above, into stencil bit 2.
 void shadow_stencil(const Pass& ps) {
@@ -647,9 +692,25 @@ void shadow_stencil(const Pass& ps) {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(copy.model_view.m);
 
+    // Parts drawn under a matrix of their own are drawn whole.
+    const GLenum culled =
+        shadow_culled_face(light, o, std::max(1.0, ps.depth_span()), projection, copy.model_view);
+    if (culled != 0) glCullFace(culled);
+    const auto cull = [&](int p) {
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
+        return culled != 0 && fb != nullptr && fb->bounds_solid == 1 && fb->apply_matrix == 0;
+    };
     draw_part_faces(
-        ps, [](int) { return std::uintptr_t(0); }, [](int) {},
+        ps, [&](int p) { return std::uintptr_t(cull(p) ? 1 : 0); },
+        [&](int p) {
+            if (cull(p))
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+        },
         [](const GLvoid* base) { glVertexPointer(3, GL_FLOAT, 32, offset(base, 20)); });
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisableClientState(GL_VERTEX_ARRAY);
 
     glDisable(GL_CLIP_PLANE0);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/geometry_tables.h"
+#include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "ogl2/shared_context.h"
@@ -262,6 +263,66 @@ TEST_F(Shadows, GroundPlaneSeenEdgeOnDrawsNeitherShadowNorPlane) {
     const Bitmap without =
         render(kRenderObjects | kRenderShaded, kCameraFront, kOverlayImage, grey);
     EXPECT_EQ(with.bytes, without.bytes);
+}
+
+// Shadows of parts that are not a box above the plane: the pass draws only
+// the triangles facing the light of a part that bounds a solid, and every
+// triangle of any other part. Shadow-only images (no faces drawn, so the
+// shadow shows under the parts too) of the window of the test above.
+class PartShadows : public Frames {
+protected:
+    void SetUp() override {
+        Frames::SetUp();
+        add_extent_points(doc_.d, {-10, -10, -5}, {20, 20, 0});
+    }
+    Bitmap shadow_image(int camera) {
+        const double grey[4] = {0.8, 0.8, 0.8, 1};
+        return render(kRenderObjects | kRenderShadowPlane, camera, kOverlayImage, grey);
+    }
+    // Whether the pixel over model (x, y) of a top view shows the shadow
+    // (black at a quarter over the grey background).
+    static bool shadow_at(const Bitmap& b, double x, double y) {
+        auto px = [](double m) { return int((m + 12.5) / 35 * kSize); };
+        const int grey = int(0.8 * 255 + 0.5);
+        return near(b.at(px(x), px(y)), {grey * 3 / 4, grey * 3 / 4, grey * 3 / 4}, 6);
+    }
+};
+
+// A face at z 3 over (0, 0)..(10, 10) throws its shadow onto (2, 1)..(12, 11).
+TEST_F(PartShadows, AnOpenFaceFacingAwayFromTheLightThrowsItsShadow) {
+    add_mesh_part(doc_.d, {{0, 0, 3}, {10, 0, 3}, {10, 10, 3}, {0, 10, 3}}, {{1, 4, 3, 2}});
+    const Bitmap b = shadow_image(kCameraTop);
+    EXPECT_TRUE(shadow_at(b, 11, 5));
+    EXPECT_TRUE(shadow_at(b, 5, 5));
+    EXPECT_FALSE(shadow_at(b, -8, -8));
+}
+
+// The ground plane cuts the box (0, 0, -3)..(10, 10, 3): the triangles
+// facing the light of the outward box throw the same shadow as all
+// triangles of the box turned inside out (no solid: drawn whole), seen from
+// above, below and aslant.
+TEST_F(PartShadows, AClosedPartCutByTheGroundThrowsTheShadowOfAllItsTriangles) {
+    const std::vector<Pt> corners = {{0, 0, -3}, {10, 0, -3}, {0, 10, -3}, {10, 10, -3},
+                                     {0, 0, 3},  {10, 0, 3},  {0, 10, 3},  {10, 10, 3}};
+    std::vector<std::vector<int>> faces = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                                           {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+    const int outward = add_mesh_part(doc_.d, corners, faces);
+    for (auto& f : faces) std::reverse(f.begin(), f.end());
+    const int inward = add_mesh_part(doc_.d, corners, faces);
+    for (const int camera : {kCameraTop, -kCameraTop, kCameraAxonometric}) {
+        doc_part_set_hidden(doc_.d, inward, 1, 0);
+        const Bitmap culled = shadow_image(camera);
+        doc_part_set_hidden(doc_.d, inward, 0, 0);
+        doc_part_set_hidden(doc_.d, outward, 1, 0);
+        const Bitmap whole = shadow_image(camera);
+        doc_part_set_hidden(doc_.d, outward, 0, 0);
+        EXPECT_EQ(culled.bytes, whole.bytes) << "camera " << camera;
+        if (camera == kCameraTop) {
+            EXPECT_TRUE(shadow_at(culled, 5, 5));
+            EXPECT_TRUE(shadow_at(culled, 11, 5));
+            EXPECT_FALSE(shadow_at(culled, -8, -8));
+        }
+    }
 }
 
 TEST_F(Frames, WindowWithoutClientAreaIsRefused) {

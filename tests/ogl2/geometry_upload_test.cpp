@@ -32,6 +32,7 @@
 #include "ogl2/services_used.h"
 #include "ogl2/view_transform.h"
 #include "tests/model/geometry_builder.h"
+#include "tests/model/mesh_fixture.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/solid_fixture.h"
 
@@ -707,6 +708,61 @@ TEST_F(Upload, FaceBufferHoldsThreeVerticesATriangleFromTheDocument) {
     }
     EXPECT_EQ(ogl2_element_face_buffer(d.doc, part), b);
 }
+
+// A box's corners numbered 1 + (x | 2y | 4z) and its six faces, each
+// counter-clockwise seen from outside.
+const std::vector<Pt> kBoxCorners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                     {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+const std::vector<std::vector<int>> kBoxFaces = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                                                 {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+
+std::vector<std::vector<int>> reversed(std::vector<std::vector<int>> faces, std::size_t only) {
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        if (only == faces.size() || f == only) std::reverse(faces[f].begin(), faces[f].end());
+    return faces;
+}
+
+struct SolidCase {
+    const char* name;
+    std::vector<Pt> points;
+    std::vector<std::vector<int>> faces;
+    int bounds_solid;
+};
+
+const SolidCase kSolidCases[] = {
+    {"OutwardBox", kBoxCorners, kBoxFaces, 1},
+    {"InsideOutBox", kBoxCorners, reversed(kBoxFaces, kBoxFaces.size()), 0},
+    {"BoxWithOneFaceTurned", kBoxCorners, reversed(kBoxFaces, 2), 0},
+    {"BoxWithoutItsTop",
+     kBoxCorners,
+     {kBoxFaces[0], kBoxFaces[2], kBoxFaces[3], kBoxFaces[4], kBoxFaces[5]},
+     0},
+    {"OneFace", kBoxCorners, {kBoxFaces[1]}, 0},
+    // A face listed twice: its sides are run three times.
+    {"BoxWithATopTwice",
+     kBoxCorners,
+     {kBoxFaces[0], kBoxFaces[1], kBoxFaces[1], kBoxFaces[2], kBoxFaces[3], kBoxFaces[4],
+      kBoxFaces[5]},
+     0},
+};
+
+class BoundsSolid : public Upload, public ::testing::WithParamInterface<SolidCase> {};
+
+// Only the shadow of a part whose triangles bound a solid from outside is
+// drawn from the triangles facing the light alone.
+TEST_P(BoundsSolid, OnlyAClosedOutwardSurfaceBoundsASolid) {
+    const SolidCase& c = GetParam();
+    const int part = add_mesh_part(d.doc, c.points, c.faces);
+    FaceVertexBuffer* b = ogl2_element_face_buffer(d.doc, part);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->bounds_solid, c.bounds_solid);
+    EXPECT_EQ(ogl2_part_triangles_bound_solid(*d.doc, part), c.bounds_solid);
+    ogl2_face_buffer_free(b);
+    EXPECT_EQ(b->bounds_solid, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundsSolid, ::testing::ValuesIn(kSolidCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- translation and rebuild -----------------------------------------------------------
 
