@@ -131,7 +131,9 @@ struct FaceVertexBuffer {
     GlBufferObject buffer;
     // 1 when the triangles bound a solid from outside (see
     // ogl2_part_triangles_bound_solid): those facing a light cast the whole
-    // shadow of the part.
+    // shadow of the part. -1 until asked: only the shadow pass needs it, and
+    // a build on the drawing thread does not pay for it
+    // (ogl2_face_buffer_bounds_solid).
     std::int32_t bounds_solid;
 };
 

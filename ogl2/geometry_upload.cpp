@@ -1383,6 +1383,11 @@ int ogl2_part_triangles_bound_solid(const Document& doc, int part) {
     return volume > 0 ? 1 : 0;
 }
 
+int ogl2_face_buffer_bounds_solid(const Document& doc, int part, FaceVertexBuffer* buffer) {
+    if (buffer->bounds_solid < 0) buffer->bounds_solid = ogl2_part_triangles_bound_solid(doc, part);
+    return buffer->bounds_solid;
+}
+
 int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
                                 const double* corner_normals, int count, int bounds_solid) {
     const int rc = ogl2_part_triangles_ensure(doc, part);
@@ -1493,8 +1498,7 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
     }
     buffer->vertex_count = n;
     buffer->mapping_kind = frame.kind;
-    buffer->bounds_solid =
-        bounds_solid >= 0 ? bounds_solid : ogl2_part_triangles_bound_solid(*doc, part);
+    buffer->bounds_solid = bounds_solid >= 0 ? bounds_solid : -1;
     buffer->valid = 1;
     return 0;
 }

@@ -112,8 +112,8 @@ int ogl2_edge_record_compare_shader(const EdgeVertexRecord* a, const EdgeVertexR
 int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer);
 // The same with the part's corner normals made beforehand for this build
 // (triangle t of count at 9t..9t+8, as doc_part_corner_normals gives them;
-// null: made here) and ogl2_part_triangles_bound_solid's answer (-1: asked
-// here).
+// null: made here) and ogl2_part_triangles_bound_solid's answer (-1: left
+// to ogl2_face_buffer_bounds_solid).
 int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
                                 const double* corner_normals, int count, int bounds_solid);
 // 1 when the triangles the part's face buffer is built from bound a solid
@@ -124,6 +124,9 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
 // where a plane cuts the part and keeps the side towards the light. 0
 // otherwise, and for a part that is not tessellated.
 int ogl2_part_triangles_bound_solid(const Document& doc, int part);
+// The buffer's bounds_solid: the value it keeps, asked of
+// ogl2_part_triangles_bound_solid and kept there when not yet known.
+int ogl2_face_buffer_bounds_solid(const Document& doc, int part, FaceVertexBuffer* buffer);
 
 // ---- the per-frame selection lookup -------------------------------------------------
 

@@ -697,8 +697,10 @@ void shadow_stencil(const Pass& ps) {
         shadow_culled_face(light, o, std::max(1.0, ps.depth_span()), projection, copy.model_view);
     if (culled != 0) glCullFace(culled);
     const auto cull = [&](int p) {
-        const FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
-        return culled != 0 && fb != nullptr && fb->bounds_solid == 1 && fb->apply_matrix == 0;
+        if (culled == 0) return false;
+        FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
+        return fb != nullptr && fb->apply_matrix == 0 &&
+               ogl2_face_buffer_bounds_solid(*ps.doc, p, fb) == 1;
     };
     draw_part_faces(
         ps, [&](int p) { return std::uintptr_t(cull(p) ? 1 : 0); },

@@ -755,6 +755,9 @@ TEST_P(BoundsSolid, OnlyAClosedOutwardSurfaceBoundsASolid) {
     const int part = add_mesh_part(d.doc, c.points, c.faces);
     FaceVertexBuffer* b = ogl2_element_face_buffer(d.doc, part);
     ASSERT_NE(b, nullptr);
+    // A build on the drawing thread leaves it to the first ask.
+    EXPECT_EQ(b->bounds_solid, -1);
+    EXPECT_EQ(ogl2_face_buffer_bounds_solid(*d.doc, part, b), c.bounds_solid);
     EXPECT_EQ(b->bounds_solid, c.bounds_solid);
     EXPECT_EQ(ogl2_part_triangles_bound_solid(*d.doc, part), c.bounds_solid);
     ogl2_face_buffer_free(b);
