@@ -50,7 +50,7 @@ void for_each_model_cache(Document* doc, F&& f) {
 // before the 1-based elements 4 to 12. A cache's frame is zeroed when the
 // cache is made or cleared, and every frame a build stores was set up from
 // a zeroed one by steps that write those elements alone, so the other
-// parts hold zero already. They are about half of the frame's 1 KB.
+// parts hold zero already. They are about three quarters of the frame's 1 KB.
 void reset_frame_for_build(PlaneFrame* frame) {
     static const PlaneFrame reset = [] {
         PlaneFrame f{};

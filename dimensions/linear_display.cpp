@@ -169,8 +169,8 @@ int dim_build_linear(Document* doc, const DimensionKey& key, const ViewTransform
     DimensionDisplayCache* cache = dim_display_cache(doc, key.sheet, key.index);
     if (!cache) return 0;
     // The geometry writes its frame straight into the cache, which the
-    // build has just reset: it sets every field that a reset sets and
-    // leaves the frame alone when it fails.
+    // build has just reset: what it does not set (the axes among them) keeps
+    // the reset's value, and it leaves the frame alone when it fails.
     const PlaneFrame& frame = cache->frame;
     DimensionGeometry g{};
     if (dim_linear_geometry(doc, key, view, &cache->frame, &g, 0, 0) != 0) return 0;

@@ -1384,8 +1384,13 @@ int ogl2_part_triangles_bound_solid(const Document& doc, int part) {
 }
 
 int ogl2_face_buffer_bounds_solid(const Document& doc, int part, FaceVertexBuffer* buffer) {
-    if (buffer->bounds_solid < 0) buffer->bounds_solid = ogl2_part_triangles_bound_solid(doc, part);
-    return buffer->bounds_solid;
+    if (buffer->bounds_solid >= 0) return buffer->bounds_solid;
+    // Kept only while the part's triangles are there to be asked: an answer
+    // made without them would stay 0 for the buffer's life.
+    int triangles = 0;
+    const int* corners = nullptr;
+    if (ogl2_part_triangles_get(doc, part, &triangles, &corners) < 0) return 0;
+    return buffer->bounds_solid = ogl2_part_triangles_bound_solid(doc, part);
 }
 
 int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,

@@ -764,6 +764,20 @@ TEST_P(BoundsSolid, OnlyAClosedOutwardSurfaceBoundsASolid) {
     EXPECT_EQ(b->bounds_solid, 0);
 }
 
+// Asked while the part's triangles are gone, the answer is not kept: a 0
+// kept then would stay for the buffer's life, though the part is closed.
+TEST_F(Upload, BoundsSolidIsNotKeptWhileTheTrianglesAreGone) {
+    const int part = add_mesh_part(d.doc, kBoxCorners, kBoxFaces);
+    FaceVertexBuffer* b = ogl2_element_face_buffer(d.doc, part);
+    ASSERT_NE(b, nullptr);
+    ogl2_all_triangles_free(d.doc);
+    EXPECT_EQ(ogl2_face_buffer_bounds_solid(*d.doc, part, b), 0);
+    EXPECT_EQ(b->bounds_solid, -1);
+    ASSERT_GE(ogl2_part_triangles_ensure(d.doc, part), 0);
+    EXPECT_EQ(ogl2_face_buffer_bounds_solid(*d.doc, part, b), 1);
+    EXPECT_EQ(b->bounds_solid, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, BoundsSolid, ::testing::ValuesIn(kSolidCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
