@@ -1338,7 +1338,12 @@ int ogl2_part_triangles_bound_solid(const Document& doc, int part) {
     // triangles turn one way come in pairs run both ways.
     thread_local std::vector<std::uint64_t> sides;
     sides.clear();
-    double volume = 0;
+    // Each triangle's first corner and its share of the enclosed volume:
+    // every closed shell must enclose a positive volume of its own, or an
+    // outward shell round an inside-out one would pass as one solid.
+    thread_local std::vector<std::pair<int, double>> shares;
+    shares.clear();
+    int highest = 0;
     const double* origin = nullptr;
     long taken = 0;
     for (int f = 1; f <= faces && taken < n; ++f) {
@@ -1366,9 +1371,10 @@ int ogl2_part_triangles_bound_solid(const Document& doc, int part) {
             double d[3][3];
             for (int c = 0; c < 3; ++c)
                 for (int j = 0; j < 3; ++j) d[c][j] = p[c][j] - origin[j];
-            volume += d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) +
-                      d[0][1] * (d[1][2] * d[2][0] - d[1][0] * d[2][2]) +
-                      d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+            shares.emplace_back(corner[0], d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) +
+                                               d[0][1] * (d[1][2] * d[2][0] - d[1][0] * d[2][2]) +
+                                               d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]));
+            highest = std::max({highest, corner[0], corner[1], corner[2]});
         }
     }
     std::sort(sides.begin(), sides.end());
@@ -1380,7 +1386,29 @@ int ogl2_part_triangles_bound_solid(const Document& doc, int part) {
         if (a >> 1 != b >> 1 || (a & 1) != 0 || (b & 1) != 1) return 0;
         if (k + 2 < m && sides[k + 2] >> 1 == a >> 1) return 0;
     }
-    return volume > 0 ? 1 : 0;
+    // The shells: corners joined by the sides, each shell's volume at its
+    // root.
+    thread_local std::vector<int> root;
+    thread_local std::vector<double> volume;
+    root.resize(static_cast<std::size_t>(highest) + 1);
+    for (int c = 0; c <= highest; ++c) root[static_cast<std::size_t>(c)] = c;
+    const auto find = [&](int c) {
+        while (root[static_cast<std::size_t>(c)] != c)
+            c = root[static_cast<std::size_t>(c)] =
+                root[static_cast<std::size_t>(root[static_cast<std::size_t>(c)])];
+        return c;
+    };
+    for (std::size_t k = 0; k < m; k += 2) {
+        const int a = find(static_cast<int>(sides[k] >> 32));
+        const int b = find(static_cast<int>((sides[k] >> 1) & 0x7fffffffu));
+        if (a != b) root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    volume.assign(static_cast<std::size_t>(highest) + 1, 0.0);
+    for (const auto& [corner, share] : shares)
+        volume[static_cast<std::size_t>(find(corner))] += share;
+    for (const auto& [corner, share] : shares)
+        if (!(volume[static_cast<std::size_t>(find(corner))] > 0)) return 0;
+    return 1;
 }
 
 int ogl2_face_buffer_bounds_solid(const Document& doc, int part, FaceVertexBuffer* buffer) {

@@ -658,17 +658,6 @@ void shadow_stencil(const Pass& ps) {
     const Point3 n = g.normal, o = g.origin;
     const double t = n.x * (light[0] - light[3] * o.x) + n.y * (light[1] - light[3] * o.y) +
                      n.z * (light[2] - light[3] * o.z);
-    if (std::fabs(t) > kTolerance) {
-        // Keep only the side of the plane towards the light (in model
-        // coordinates: the view's model-view is loaded).
-        const double s = t > 0 ? 1 : -1;
-        const double eq[4] = {s * n.x, s * n.y, s * n.z,
-                              ps.depth_span() * 0.0001 - s * (n.x * o.x + n.y * o.y + n.z * o.z)};
-        glMatrixMode(GL_MODELVIEW);
-        glClipPlane(GL_CLIP_PLANE0, eq);
-    }
-    glEnable(GL_CLIP_PLANE0);
-
     ViewTransform copy = *ps.view;
     ogl2_camera_overlay_projection(&copy);
     ogl2_camera_update_matrices(&copy);
@@ -691,6 +680,24 @@ void shadow_stencil(const Pass& ps) {
     glLoadMatrixd(projection.m);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(copy.model_view.m);
+    if (std::fabs(t) > kTolerance) {
+        // Keep only the side of the plane towards the light: given in model
+        // coordinates under the model-view the parts are drawn under.
+        const double s = t > 0 ? 1 : -1;
+        const double eq[4] = {s * n.x, s * n.y, s * n.z,
+                              ps.depth_span() * 0.0001 - s * (n.x * o.x + n.y * o.y + n.z * o.z)};
+        glClipPlane(GL_CLIP_PLANE0, eq);
+        glEnable(GL_CLIP_PLANE0);
+    }
+    // Without a vertex program the driver may take the clip plane into clip
+    // coordinates through the inverse of the projection, which the
+    // shadow's flattening projection does not have: then nothing is cut,
+    // and what lies beyond the plane throws a shadow too. The raster
+    // program's vertex stage gives the eye position for the plane. Its
+    // fragment stage does not matter: the stencil test fails every fragment.
+    GlslProgram raster{};
+    const bool program = ogl2_raster_program(&raster) == 0;
+    if (program) ogl2_program_begin(&raster, nullptr);
 
     // Parts drawn under a matrix of their own are drawn whole.
     const GLenum culled =
@@ -714,6 +721,7 @@ void shadow_stencil(const Pass& ps) {
     glDisable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (program) ogl2_program_end(&raster);
 
     glDisable(GL_CLIP_PLANE0);
     load_view(ps.view);

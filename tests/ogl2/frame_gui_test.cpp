@@ -325,6 +325,23 @@ TEST_F(PartShadows, AClosedPartCutByTheGroundThrowsTheShadowOfAllItsTriangles) {
     }
 }
 
+// The ground plane keeps only what lies on the light's side of it: a box
+// wholly under the ground throws no shadow onto it, seen from above and
+// aslant.
+TEST_F(PartShadows, APartUnderTheGroundThrowsNoShadow) {
+    const std::vector<Pt> corners = {{0, 0, -4}, {10, 0, -4}, {0, 10, -4}, {10, 10, -4},
+                                     {0, 0, -1}, {10, 0, -1}, {0, 10, -1}, {10, 10, -1}};
+    const std::vector<std::vector<int>> faces = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                                                 {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+    const Bitmap empty = shadow_image(kCameraTop);
+    add_mesh_part(doc_.d, corners, faces);
+    const Bitmap b = shadow_image(kCameraTop);
+    for (const double x : {-6.0, -2.0, 2.0, 5.0, 9.0})
+        for (const double y : {-3.0, -1.0, 2.0, 5.0, 9.0})
+            EXPECT_FALSE(shadow_at(b, x, y)) << x << ", " << y;
+    EXPECT_EQ(b.bytes, empty.bytes);
+}
+
 TEST_F(Frames, WindowWithoutClientAreaIsRefused) {
     window_->resize(0, 0);
     QCoreApplication::processEvents();

@@ -722,6 +722,26 @@ std::vector<std::vector<int>> reversed(std::vector<std::vector<int>> faces, std:
     return faces;
 }
 
+// Two boxes in one part: the box scaled by `scale` about its centre and
+// moved by `dx`, its faces after the unit box's (turned round when
+// `inside_out`).
+std::vector<Pt> two_box_corners(double scale, double dx) {
+    std::vector<Pt> corners = kBoxCorners;
+    for (const Pt& c : kBoxCorners)
+        corners.push_back(Pt{0.5 + (c[0] - 0.5) * scale + dx, 0.5 + (c[1] - 0.5) * scale,
+                             0.5 + (c[2] - 0.5) * scale});
+    return corners;
+}
+std::vector<std::vector<int>> two_box_faces(bool inside_out) {
+    std::vector<std::vector<int>> faces = kBoxFaces;
+    for (std::vector<int> f : kBoxFaces) {
+        for (int& c : f) c += 8;
+        if (inside_out) std::reverse(f.begin(), f.end());
+        faces.push_back(f);
+    }
+    return faces;
+}
+
 struct SolidCase {
     const char* name;
     std::vector<Pt> points;
@@ -738,6 +758,10 @@ const SolidCase kSolidCases[] = {
      {kBoxFaces[0], kBoxFaces[2], kBoxFaces[3], kBoxFaces[4], kBoxFaces[5]},
      0},
     {"OneFace", kBoxCorners, {kBoxFaces[1]}, 0},
+    {"TwoOutwardBoxesApart", two_box_corners(1, 3), two_box_faces(false), 1},
+    // A hollow box: the whole encloses a positive volume, but the inner
+    // shell's triangles facing the light do not throw its shadow.
+    {"OutwardBoxRoundAnInsideOutOne", two_box_corners(0.5, 0), two_box_faces(true), 0},
     // A face listed twice: its sides are run three times.
     {"BoxWithATopTwice",
      kBoxCorners,
