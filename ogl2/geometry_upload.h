@@ -119,7 +119,8 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
 // 1 when the triangles the part's face buffer is built from bound a solid
 // from outside: every side of a triangle is run the other way by exactly one
 // other triangle (the surface is closed and its triangles turn one way), no
-// triangle repeats a corner, and the volume they enclose is positive. The
+// triangle repeats a corner, and every closed shell of them encloses a
+// positive volume of its own. The
 // triangles of such a part that face a light throw its whole shadow, also
 // where a plane cuts the part and keeps the side towards the light. 0
 // otherwise, and for a part that is not tessellated.
