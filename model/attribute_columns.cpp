@@ -20,29 +20,36 @@ using column_storage::copy_run;
 using column_storage::grow_column;
 using column_storage::put;
 
-// The text columns: the generic code treats them alike.
+// The text columns, as members: the generic code treats them alike.
 template <class F>
-void for_each_text(AttributeColumns& c, F&& f) {
-    f(c.name);
-    f(c.article_number);
-    f(c.designation);
-    f(c.price_text);
-    f(c.dimension_text);
-    f(c.custom_text1);
-    f(c.custom_text2);
-    f(c.custom_text3);
-    f(c.custom_text4);
-    f(c.custom_text5);
-    f(c.custom_text6);
-    f(c.position_number);
-    f(c.construction_type);
-    f(c.action_string);
-    f(c.tags);
+void for_each_text_member(F&& f) {
+    using C = AttributeColumns;
+    f(&C::name);
+    f(&C::article_number);
+    f(&C::designation);
+    f(&C::price_text);
+    f(&C::dimension_text);
+    f(&C::custom_text1);
+    f(&C::custom_text2);
+    f(&C::custom_text3);
+    f(&C::custom_text4);
+    f(&C::custom_text5);
+    f(&C::custom_text6);
+    f(&C::position_number);
+    f(&C::construction_type);
+    f(&C::action_string);
+    f(&C::tags);
+}
+
+// The text columns of one set.
+template <class Columns, class F>
+void for_each_text(Columns& c, F&& f) {
+    for_each_text_member([&](auto member) { f(c.*member); });
 }
 
 // Every column of the set but ids and group keys.
-template <class F>
-void for_each_optional(AttributeColumns& c, F&& f) {
+template <class Columns, class F>
+void for_each_optional(Columns& c, F&& f) {
     f(c.multiplier);
     f(c.weight);
     for_each_text(c, f);
@@ -101,6 +108,12 @@ void doc_attr_free(AttributeColumns* c) {
     *c = AttributeColumns{};
 }
 
+bool doc_attr_empty(const AttributeColumns& c) {
+    bool none = c.ids == nullptr && c.group_keys == nullptr;
+    for_each_optional(c, [&none](auto* const& column) { none = none && column == nullptr; });
+    return none;
+}
+
 void doc_attr_defaults(int item, int capacity, AttributeColumns* c) {
     doc_attr_set_id(c, capacity, item, 0);
     doc_attr_set_group_key(c, capacity, item, 0);
@@ -123,15 +136,21 @@ void fill_items(T*& column, int capacity, int first, int last, V value, int no_c
 
 }  // namespace
 
-void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* c) {
+void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* c,
+                             const AttributeColumns* keep) {
     first = std::max(first, 1);
     last = std::min(last, capacity);
     if (first > last) return;
-    fill_items(c->ids, capacity, first, last, 0, 0);
-    fill_items(c->group_keys, capacity, first, last, 0, 0);
-    fill_items(c->multiplier, capacity, first, last, 1.0, 0);
-    fill_items(c->weight, capacity, first, last, 0.0, 1);
-    for_each_text(*c, [=](auto*& column) { fill_items(column, capacity, first, last, "", 1); });
+    auto fill = [&](auto member, auto value, int no_create) {
+        if (!(keep && keep->*member))
+            fill_items(c->*member, capacity, first, last, value, no_create);
+    };
+    using C = AttributeColumns;
+    fill(&C::ids, 0, 0);
+    fill(&C::group_keys, 0, 0);
+    fill(&C::multiplier, 1.0, 0);
+    fill(&C::weight, 0.0, 1);
+    for_each_text_member([&](auto member) { fill(member, "", 1); });
 }
 
 void doc_attr_copy_item(int no_create, int grow_to, AttributeColumns* t, int ti,

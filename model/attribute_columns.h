@@ -35,13 +35,16 @@ int doc_attr_resize_all(AttributeColumns* columns, int n);
 int doc_attr_resize_present(AttributeColumns* columns, int n, int all);
 // Frees every column and sets it to null.
 void doc_attr_free(AttributeColumns* columns);
+// True when the set holds no column.
+bool doc_attr_empty(const AttributeColumns& columns);
 // Resets one item: ids 0, group key 0, multiplier 1.0 (these three columns
 // are made with capacity + 2 items when missing); weight and texts only in
 // columns that exist.
 void doc_attr_defaults(int item, int capacity, AttributeColumns* columns);
 // doc_attr_defaults for items first..last (within 1..capacity), a column
-// at a time.
-void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* columns);
+// at a time; the columns that `keep` has (when given) are left as they are.
+void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* columns,
+                             const AttributeColumns* keep = nullptr);
 // Copies one item from a source set to a target set (may be the same set).
 // no_create 1: missing target columns stay missing; grow_to: items of a
 // column made here (at least target_item + 1). mode 0 copies everything; 1

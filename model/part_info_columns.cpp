@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "foundation/degree_math.h"
 #include "foundation/string_utils.h"
@@ -32,9 +33,9 @@ bool bad_part(const Document& doc, int part) {
 }
 
 // Columns created only on demand (the ones doc_info_resize_present keeps
-// absent unless asked).
-template <class F>
-void for_each_optional(PartInfoColumns& c, F&& f) {
+// absent unless asked), of a record or of a const one.
+template <class Columns, class F>
+void for_each_optional(Columns& c, F&& f) {
     f(c.material);
     f(c.core_material);
     f(c.core_hatch);
@@ -55,8 +56,8 @@ void for_each_optional(PartInfoColumns& c, F&& f) {
     f(c.link_slot);
 }
 
-template <class F>
-void for_each_column(PartInfoColumns& c, F&& f) {
+template <class Columns, class F>
+void for_each_column(Columns& c, F&& f) {
     f(c.smoothing_angle);
     f(c.layer);
     f(c.linked_id);
@@ -168,6 +169,19 @@ void doc_info_free(PartInfoColumns* c) {
     *c = PartInfoColumns{};
 }
 
+bool doc_info_empty(const PartInfoColumns& c) {
+    bool none = true;
+    for_each_column(c, [&none](auto* const& column) { none = none && column == nullptr; });
+    return none;
+}
+
+void doc_info_take_columns(PartInfoColumns* to, PartInfoColumns* from) {
+    PartInfoColumns taken = std::exchange(*from, PartInfoColumns{});
+    from->persistent_number = std::exchange(taken.persistent_number, nullptr);
+    from->number_tally = std::exchange(taken.number_tally, to->number_tally);
+    *to = taken;
+}
+
 namespace {
 
 // set_part for parts first..last of one column.
@@ -183,40 +197,43 @@ int fill_parts(Document* doc, T*& column, int first, int last, V value, int no_c
 
 }  // namespace
 
-int doc_part_info_defaults_range(Document* doc, int first, int last) {
+int doc_part_info_defaults_range(Document* doc, int first, int last, const PartInfoColumns* keep) {
     first = std::max(first, 1);
     last = std::min(last, doc->parts.count);
     if (first > last) return 0;
     PartInfoColumns& c = doc->part_info;
     int rc = 0;
-    auto fill = [&](auto*& column, auto value, int no_create) {
-        if (fill_parts(doc, column, first, last, value, no_create) != 0) rc = -1;
+    auto fill = [&](auto member, auto value, int no_create) {
+        if (keep && keep->*member) return;
+        if (fill_parts(doc, c.*member, first, last, value, no_create) != 0) rc = -1;
     };
-    fill(c.material, "", 1);
-    fill(c.new_material_id, 0, 1);
-    fill(c.core_material, "", 1);
-    fill(c.core_hatch, 0, 1);
-    fill(c.smoothing_angle, kInfoDefaultSmoothingAngle, 0);
-    fill(c.layer, doc_current_layer(*doc), 0);
+    using C = PartInfoColumns;
+    fill(&C::material, "", 1);
+    fill(&C::new_material_id, 0, 1);
+    fill(&C::core_material, "", 1);
+    fill(&C::core_hatch, 0, 1);
+    fill(&C::smoothing_angle, kInfoDefaultSmoothingAngle, 0);
+    fill(&C::layer, doc_current_layer(*doc), 0);
     // The numbers one by one: the tally of the highest follows each change.
-    if (set_numbers(
+    if (!(keep && keep->persistent_number) &&
+        set_numbers(
             doc, first, last, [](int) { return 0; }, nothing_copied) != 0)
         rc = -1;
-    fill(c.hidden, 0, 1);
-    fill(c.cabinet_number, 0, 1);
-    fill(c.fb1_id, 0, 1);
-    fill(c.fb2_id, 0, 1);
-    fill(c.coating_extra_length, 0.0, 1);
-    fill(c.extra_length, 0.0, 1);
-    fill(c.gamma, 0.0, 1);
-    fill(c.history, "", 1);
-    fill(c.attr2i3, "", 1);
-    fill(c.attr2i4, "", 1);
-    fill(c.workshop_flags, 0, 1);
-    fill(c.linked_id, 0, 0);
-    fill(c.persistent_id2, 0, 1);
-    fill(c.cam_depth, 0.0, 1);
-    fill(c.link_slot, 0, 1);
+    fill(&C::hidden, 0, 1);
+    fill(&C::cabinet_number, 0, 1);
+    fill(&C::fb1_id, 0, 1);
+    fill(&C::fb2_id, 0, 1);
+    fill(&C::coating_extra_length, 0.0, 1);
+    fill(&C::extra_length, 0.0, 1);
+    fill(&C::gamma, 0.0, 1);
+    fill(&C::history, "", 1);
+    fill(&C::attr2i3, "", 1);
+    fill(&C::attr2i4, "", 1);
+    fill(&C::workshop_flags, 0, 1);
+    fill(&C::linked_id, 0, 0);
+    fill(&C::persistent_id2, 0, 1);
+    fill(&C::cam_depth, 0.0, 1);
+    fill(&C::link_slot, 0, 1);
     return rc;
 }
 

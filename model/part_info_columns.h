@@ -29,14 +29,21 @@ inline constexpr double kInfoDefaultSmoothingAngle = 40.0;
 int doc_info_resize_present(PartInfoColumns* columns, int n, int all);
 // Frees the 22 columns and sets them to null.
 void doc_info_free(PartInfoColumns* columns);
+// True when the record holds no column.
+bool doc_info_empty(const PartInfoColumns& columns);
+// Hands every column of `from` but the persistent numbers to `to`, which
+// holds none: `from` keeps its numbers and their tally, `to` its tally.
+void doc_info_take_columns(PartInfoColumns* to, PartInfoColumns* from);
 // Resets one part's row: smoothing angle 40.0, the current layer and
 // persistent number 0 and linked id 0 (those columns made when missing),
 // every other column cleared only where it exists. Answers the last
 // setter's result.
 int doc_part_info_defaults(Document* doc, int part);
 // doc_part_info_defaults for parts first..last (within 1..count), a column
-// at a time. 0, or -1 when a column could not be made.
-int doc_part_info_defaults_range(Document* doc, int first, int last);
+// at a time; the columns that `keep` has (when given) are left as they are.
+// 0, or -1 when a column could not be made.
+int doc_part_info_defaults_range(Document* doc, int first, int last,
+                                 const PartInfoColumns* keep = nullptr);
 // Copies one row. no_create 1: missing target columns stay missing; grow_to:
 // items of a column made here (at least target_part + 1); keep_ids 1 leaves
 // the target's persistent number, linked id, persistent id 2 and link slot;

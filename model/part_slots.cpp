@@ -301,8 +301,8 @@ int doc_parts_append_slots(Document* doc, int n, int zero_from) {
 int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     drop_slotless_gpu_caches(doc);
     if (n < 1 || from == nullptr || from->parts.count != n || from->parts.capacity != n ||
-        from->own_coos == nullptr || !no_part_tables(doc) ||
-        !whole_refpt_table(from->part_refpts, n)) {
+        from->own_coos == nullptr || !no_part_tables(doc) || !doc_info_empty(doc->part_info) ||
+        !doc_attr_empty(doc->part_attributes) || !whole_refpt_table(from->part_refpts, n)) {
         return doc_parts_open_slots(doc, n) == 0 ? 0 : -1;
     }
     // Entries 0..n of both blocks, all a Document of part capacity n uses,
@@ -310,23 +310,32 @@ int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     // none. The part entries change hands too, when `from` has them: the
     // growth below only adds the spare entries behind them (in place where
     // the block has the room), in place of a second table of the same size
-    // that the caller would copy them into.
+    // that the caller would copy them into. So do the info and attribute
+    // columns but the persistent numbers, which the caller hands out anew:
+    // the growth makes only the columns `from` lacks.
     doc->part_refpts = std::exchange(from->part_refpts, RefPointTable{});
     doc->own_coos = std::exchange(from->own_coos, nullptr);
     doc->parts.entries = std::exchange(from->parts.entries, nullptr);
+    doc_info_take_columns(&doc->part_info, &from->part_info);
+    doc->part_attributes = std::exchange(from->part_attributes, AttributeColumns{});
+    const PartInfoColumns taken_info = doc->part_info;
+    const AttributeColumns taken_attributes = doc->part_attributes;
     if (grow_parts(doc, n, 0, true) != 0) {
-        // Given back, so that `from` frees them.
+        // Given back, so that `from` frees them; the columns go with the
+        // Document's own (a failed load resets it).
         from->part_refpts = std::exchange(doc->part_refpts, RefPointTable{});
         from->own_coos = std::exchange(doc->own_coos, nullptr);
         from->parts.entries = std::exchange(doc->parts.entries, nullptr);
+        doc_info_free(&doc->part_info);
+        doc_attr_free(&doc->part_attributes);
         return -1;
     }
     doc->parts.count = n;
     // The cache arrays were made zero-filled; the taken blocks hold their
     // parts' data. The rest of each slot is cleared as clear_columns does,
     // a column at a time for all slots.
-    doc_part_info_defaults_range(doc, 1, n);
-    doc_attr_defaults_range(1, n, doc->parts.capacity, &doc->part_attributes);
+    doc_part_info_defaults_range(doc, 1, n, &taken_info);
+    doc_attr_defaults_range(1, n, doc->parts.capacity, &doc->part_attributes, &taken_attributes);
     if (pair_table_in_use(doc)) {
         std::memset(&doc->part_pair_links[kPairLinkWords], 0,
                     sizeof(int) * kPairLinkWords * static_cast<size_t>(n));

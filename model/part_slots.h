@@ -54,12 +54,15 @@ int doc_parts_append_slots(Document* doc, int n, int zero_from);
 // the tables cannot grow (the count then stays).
 int doc_parts_open_slots(Document* doc, int n);
 // doc_parts_open_slots for a loaded Document `from` holding parts 1..n at
-// part capacity n: when the Document holds no part table at all (new or
-// reset) and each of from's reference-point items is empty or has all three
-// blocks, from's reference-point table, own coordinate systems and part
-// entries (when it has them: at least entries 0..n) change hands (from keeps
-// none) instead of being made, cleared and copied; the Document's part
-// capacity is then n. 1 when they changed hands, 0 when the
+// part capacity n: when the Document holds no part table and no info or
+// attribute column at all (new or reset) and each of from's reference-point
+// items is empty or has all three blocks, from's reference-point table, own
+// coordinate systems, part entries (when it has them: at least entries
+// 0..n), info columns but the persistent numbers, and attribute columns
+// change hands (from keeps none) instead of being made, cleared and copied:
+// every slot then holds from's rows, a column from lacks reads as a cleared
+// row, and the persistent numbers are 0 (from keeps its own). The
+// Document's part capacity is then n. 1 when they changed hands, 0 when the
 // slots were opened as by doc_parts_open_slots, -1 when the tables cannot
 // grow.
 int doc_parts_open_slots_from(Document* doc, int n, Document* from);

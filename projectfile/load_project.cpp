@@ -26,6 +26,7 @@
 #include "model/groups.h"
 #include "model/layers.h"
 #include "model/lights.h"
+#include "model/part_info_columns.h"
 #include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/pens.h"
@@ -247,21 +248,23 @@ bool copy_refpt_items(RefPointTable& to, RefPointTable& from, int M) {
     return ok;
 }
 
-bool copy_parts(Document* doc, Document& s) {
+// 1 when the slots took the scratch's part tables and columns over, 0 when
+// they were copied, -1 when memory is short.
+int copy_parts(Document* doc, Document& s) {
     const int M = s.parts.count;
     // Parts the Document still holds give their memory back first.
     for (int p = 1; p <= doc->parts.count; ++p) doc_part_release(doc, p);
     const int opened = doc_parts_open_slots_from(doc, M, &s);
-    if (opened < 0) return false;
+    if (opened < 0) return -1;
     // Entries that changed hands with the slots left the scratch none.
     copy_items(doc->parts.entries, s.parts.entries, M);
     // Reference points and own coordinate systems that did not change hands
     // with the slots are copied.
-    if (opened == 1) return true;
-    if (!copy_refpt_items(doc->part_refpts, s.part_refpts, M)) return false;
+    if (opened == 1) return 1;
+    if (!copy_refpt_items(doc->part_refpts, s.part_refpts, M)) return -1;
     if (s.own_coos && doc->own_coos)
         std::memcpy(doc->own_coos + 6, s.own_coos + 6, sizeof(double) * 6 * static_cast<size_t>(M));
-    return true;
+    return 0;
 }
 
 void copy_layers(Document* doc, const Document& s) {
@@ -479,8 +482,9 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     // The tables the reader checked for the compaction, as it read them.
     const GeometryAsRead as_read = geometry_as_read(s);
 
-    if (!copy_points(doc, s) || !copy_edges(doc, s) || !copy_faces(doc, s) || !copy_parts(doc, s))
-        return fail_reset(doc);
+    if (!copy_points(doc, s) || !copy_edges(doc, s) || !copy_faces(doc, s)) return fail_reset(doc);
+    const int parts_taken = copy_parts(doc, s);
+    if (parts_taken < 0) return fail_reset(doc);
     const int F = doc->faces.count, M = s.parts.count;
 
     // What the reader's checks found as it read the tables is not looked for
@@ -491,7 +495,14 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
                                       : doc_ref_point_id_max(*doc));
     doc_check_consistency_known(doc, facts.face_runs_valid, facts.references_valid);
 
-    projfile_merge_part_attributes(doc, s, 0, 0, 0);
+    if (parts_taken == 1) {
+        // The rows changed hands with the slots: the parts only take their
+        // new persistent numbers, as the part-attribute step hands them out.
+        const int number = doc_persistent_counter_after(doc, doc_part_persistent_number_max(*doc));
+        doc_parts_number_from(doc, 1, &s.part_info, M, number);
+    } else {
+        projfile_merge_part_attributes(doc, s, 0, 0, 0);
+    }
     doc_copy_part_caches(0, s, doc->triangles, doc->normals);
 
     copy_layers(doc, s);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/attribute_columns.h"
@@ -382,6 +383,60 @@ TEST_F(PartSlots, SlotsOpenedFromAScratchChangeHandsAfterTheRendererMadeItsArray
                                 [](unsigned char b) { return b == 0; }))
             << "GPU cache of slot " << k;
     }
+}
+
+// The scratch's info and attribute columns change hands with the slots:
+// each part keeps its row, a column the scratch lacks reads as a cleared
+// row, and the persistent numbers, which the load hands out anew, stay
+// with the scratch while the Document's read 0.
+TEST_F(PartSlots, SlotsOpenedFromAScratchTakeItsColumnsButTheNumbers) {
+    OwnedDocument scratch;
+    ASSERT_EQ(doc_parts_open_slots(scratch.doc, 3), 0);
+    ASSERT_EQ(scratch->parts.capacity, 3);
+    ASSERT_EQ(doc_part_set_designation(scratch.doc, 2, "door"), 0);
+    ASSERT_EQ(doc_part_set_multiplier(scratch.doc, 3, 2.5), 0);
+    ASSERT_EQ(doc_part_set_gamma(scratch.doc, 1, 0.75, 0), 0);
+    ASSERT_EQ(doc_part_set_persistent_number(scratch.doc, 2, 77), 0);
+    // The layer and smoothing-angle columns are made by every growth:
+    // dropped here, they are the columns the scratch lacks.
+    std::free(std::exchange(scratch->part_info.layer, nullptr));
+    std::free(std::exchange(scratch->part_info.smoothing_angle, nullptr));
+    int32_t* numbers = scratch->part_info.persistent_number;
+
+    OwnedDocument opened;
+    doc_set_current_layer(opened.doc, 7);
+    ASSERT_EQ(doc_parts_open_slots_from(opened.doc, 3, scratch.doc), 1);
+    EXPECT_TRUE(doc_attr_empty(scratch->part_attributes));
+    EXPECT_EQ(scratch->part_info.gamma, nullptr);
+    EXPECT_EQ(scratch->part_info.persistent_number, numbers);
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_STREQ(doc_part_designation(*opened.doc, p), p == 2 ? "door" : "");
+        EXPECT_EQ(opened->part_attributes.multiplier[p], p == 3 ? 2.5 : 1.0);
+        EXPECT_EQ(doc_part_gamma(*opened.doc, p), p == 1 ? 0.75 : 0.0);
+        EXPECT_EQ(doc_part_layer_of(*opened.doc, p), 7);
+        EXPECT_EQ(doc_part_smoothing_angle(*opened.doc, p), kInfoDefaultSmoothingAngle);
+        EXPECT_EQ(doc_part_persistent_number(*opened.doc, p), 0);
+        EXPECT_EQ(doc_part_id(*opened.doc, p), 0);
+    }
+    EXPECT_EQ(numbers[2], 77);
+    // The taken columns grow with the part table.
+    const int part = doc_add_part(opened.doc, 0);
+    ASSERT_EQ(part, 4);
+    EXPECT_STREQ(doc_part_designation(*opened.doc, part), "");
+    EXPECT_EQ(opened->part_attributes.multiplier[part], 1.0);
+    EXPECT_EQ(doc_part_gamma(*opened.doc, part), 0.0);
+
+    // A Document that still holds a column of its own takes none: its
+    // slots are opened and cleared, and the caller copies the rows.
+    OwnedDocument other;
+    ASSERT_EQ(doc_info_grow_gamma(&other->part_info, 4), 0);
+    OwnedDocument second;
+    ASSERT_EQ(doc_parts_open_slots(second.doc, 3), 0);
+    ASSERT_EQ(doc_part_set_designation(second.doc, 1, "new"), 0);
+    EXPECT_EQ(doc_parts_open_slots_from(other.doc, 3, second.doc), 0);
+    EXPECT_STREQ(doc_part_designation(*other.doc, 1), "");
+    EXPECT_STREQ(doc_part_designation(*second.doc, 1), "new");
 }
 
 // Stale words in every table of a slot beyond the count, as a slot that was
