@@ -458,6 +458,9 @@ void doc_part_texts_move(PartBvh* target, PartBvh* source) {
 // ---- all slots ---------------------------------------------------------------------
 
 void doc_parts_free_caches(Document* doc) {
+    // Without cache arrays (a scratch Document, or tables being freed) there
+    // is nothing to free: no walk over the parts.
+    if (no_cache_arrays(doc)) return;
     for (int p = 1; p <= doc->parts.count; ++p) {
         if (doc->triangles != nullptr) ogl2_part_triangles_free(&doc->triangles[p]);
         if (doc->normals != nullptr) doc_part_normal_cache_free(&doc->normals[p]);
