@@ -127,7 +127,9 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* t) {
 
 namespace {
 
-int alloc_pool(int n, RefPointTable* t, bool zeroed) {
+// `unset`: the items' arrays were never written (a table for reading):
+// every item is given its arrays, or none when it has no point.
+int alloc_pool(int n, RefPointTable* t, bool zeroed, bool unset) {
     if (!has_table(t) || n < 0 || t->pool) return -1;
     // Three regions, one per kind of array, each holding the items' points
     // back to back in item order: a reader fills a whole region with one
@@ -135,32 +137,41 @@ int alloc_pool(int n, RefPointTable* t, bool zeroed) {
     // after the previous item's last point, so that the positions before
     // point 1 (never used) fall on the previous item's points instead of on
     // padding: the block holds the points and the four leading words only.
+    auto needs_arrays = [t, unset](int item) {
+        return t->counts[item] >= 1 && (unset || !t->coords[item]);
+    };
     std::size_t points = 0;
-    for (int item = 1; item <= n; ++item) {
-        if (t->counts[item] < 1 || t->coords[item]) continue;
-        points += static_cast<std::size_t>(t->counts[item]);
-    }
-    if (points == 0) return 0;
+    for (int item = 1; item <= n; ++item)
+        if (needs_arrays(item)) points += static_cast<std::size_t>(t->counts[item]);
+    unsigned char* pool = nullptr;
     const std::size_t doubles = 3 * points + 4, ints = points + 1;
     const std::size_t bytes = doubles * sizeof(double) + 2 * ints * sizeof(int);
-    // Zero-filled like the blocks of doc_refpts_alloc_item, without clearing
-    // a large pool byte by byte (pages the system hands out are zero); for a
-    // reader that writes every point, only the words before the first point.
-    auto* pool = static_cast<unsigned char*>(zeroed ? block_zeroed(bytes, 1)
-                                                    : block_realloc(nullptr, bytes));
-    if (!pool) return -1;
-    t->pool = pool;
-    t->pool_bytes = bytes;
+    if (points > 0) {
+        // Zero-filled like the blocks of doc_refpts_alloc_item, without
+        // clearing a large pool byte by byte (pages the system hands out are
+        // zero); for a reader that writes every point, only the words before
+        // the first point.
+        pool = static_cast<unsigned char*>(zeroed ? block_zeroed(bytes, 1)
+                                                  : block_realloc(nullptr, bytes));
+        if (!pool) return -1;
+        t->pool = pool;
+        t->pool_bytes = bytes;
+    } else if (!unset) {
+        return 0;
+    }
     auto* coords = reinterpret_cast<double*>(pool);
     auto* types = reinterpret_cast<int*>(pool + doubles * sizeof(double));
     int* ids = types + ints;
-    if (!zeroed) {
+    if (pool && !zeroed) {
         std::fill(coords, coords + 4, 0.0);
         types[0] = ids[0] = 0;
     }
     for (int item = 1; item <= n; ++item) {
+        if (!needs_arrays(item)) {
+            if (unset) forget(item, t);
+            continue;
+        }
         const int count = t->counts[item];
-        if (count < 1 || t->coords[item]) continue;
         t->coords[item] = coords;
         t->types[item] = types;
         t->ids[item] = ids;
@@ -173,12 +184,38 @@ int alloc_pool(int n, RefPointTable* t, bool zeroed) {
 
 }  // namespace
 
-int doc_refpts_alloc_pool(int n, RefPointTable* t) {
-    return alloc_pool(n, t, true);
+int doc_refpts_alloc_table_for_reading(int n, RefPointTable* t) {
+    if (n < 0) return -1;
+    // A table that exists is cleared as doc_refpts_resize_table clears it.
+    if (t->counts || t->coords || t->types || t->ids) return doc_refpts_resize_table(n, t, 0);
+    const std::size_t items = static_cast<std::size_t>(n) + 1;
+    RefPointTable made{static_cast<int*>(std::malloc(items * sizeof(int))),
+                       static_cast<double**>(std::malloc(items * sizeof(double*))),
+                       static_cast<int**>(std::malloc(items * sizeof(int*))),
+                       static_cast<int**>(std::malloc(items * sizeof(int*))),
+                       nullptr,
+                       0};
+    if (!has_table(&made)) {
+        doc_refpts_free_table(0, &made);
+        return -1;
+    }
+    forget(0, &made);
+    std::free(t->pool);
+    *t = made;
+    return 0;
 }
 
-int doc_refpts_alloc_pool_for_reading(int n, RefPointTable* t) {
-    return alloc_pool(n, t, false);
+void doc_refpts_forget_items(int n, RefPointTable* t) {
+    if (!has_table(t)) return;
+    for (int item = 0; item <= n; ++item) forget(item, t);
+}
+
+int doc_refpts_alloc_pool(int n, RefPointTable* t) {
+    return alloc_pool(n, t, true, false);
+}
+
+int doc_refpts_alloc_pool_for_reading(int n, RefPointTable* t, int cleared) {
+    return alloc_pool(n, t, cleared != 0, true);
 }
 
 int doc_refpts_resize_item(int item, int n, RefPointTable* t) {

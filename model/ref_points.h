@@ -32,10 +32,24 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* table);
 // when no item needs arrays), or -1 with nothing changed (no memory, or the
 // table has a pool).
 int doc_refpts_alloc_pool(int n, RefPointTable* table);
-// The same pool for a reader that writes every point's coordinates, type
-// and id: those are left unwritten (a read fills them once instead of after
+// A table of n + 1 items for a reader that fills the counts (a table that
+// exists is cleared as by doc_refpts_resize_table with from 0): the counts
+// and the items' arrays are left unwritten (a large table is not cleared
+// first), item 0 is cleared. Until doc_refpts_alloc_pool_for_reading has
+// given every item its arrays, the table may only be read for its counts,
+// or emptied with doc_refpts_forget_items. 0 or -1.
+int doc_refpts_alloc_table_for_reading(int n, RefPointTable* table);
+// Items 0..n count 0 and own no arrays; nothing is freed (a table of
+// doc_refpts_alloc_table_for_reading whose items were never given arrays).
+void doc_refpts_forget_items(int n, RefPointTable* table);
+// The pool of doc_refpts_alloc_pool for a table of
+// doc_refpts_alloc_table_for_reading whose counts 1..n are read (none below
+// 0): every item with points gets its arrays in the pool, every other none.
+// Unless `cleared`, for a reader that writes every point's coordinates, type
+// and id, those are left unwritten (a read fills them once instead of after
 // a clearing), only the words before the first item's point 1 are zeroed.
-int doc_refpts_alloc_pool_for_reading(int n, RefPointTable* table);
+// 0, or -1 with the items left as they were.
+int doc_refpts_alloc_pool_for_reading(int n, RefPointTable* table, int cleared);
 // Reallocates the item's arrays for n points; points added beyond the count
 // are zeroed; the count stays. An item in the pool moves into arrays of its
 // own. 0 or -1 (the old arrays stay).

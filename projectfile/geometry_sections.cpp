@@ -866,17 +866,20 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     ProjfileReader* r = state(reader);
     const int M = doc->parts.count;
     RefPointTable& t = doc->part_refpts;
-    if (doc_refpts_resize_table(M, &t, 0) < 0) return KV_FAIL;
+    // The counts are read into the table, and the pool gives every item its
+    // arrays: nothing is cleared first. Until then a failure leaves every
+    // item empty.
+    if (doc_refpts_alloc_table_for_reading(M, &t) < 0) return KV_FAIL;
     if (M < 1) return KV_OK;
     if (projfile_read_section(stream, t.counts, 1, M, PROJFILE_INT32, kTagRefPunkte1, r) != 0) {
-        for (int p = 1; p <= M; ++p) t.counts[p] = 0;
+        doc_refpts_forget_items(M, &t);
         return KV_FAIL;
     }
     int64_t RP = 0;
     for (int p = 1; p <= M; ++p) {
         if (t.counts[p] < 0) {
             const int bad = p;
-            for (int q = 1; q <= M; ++q) t.counts[q] = 0;
+            doc_refpts_forget_items(M, &t);
             return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagRefPunkte1, bad - 1, 4);
         }
         RP += t.counts[p];
@@ -885,7 +888,7 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     // must hold every counted point before anything is allocated from the counts.
     const bool current = RP > 0 && r->slots[kTagPartRefpunkteKoos].offset > 0;
     if (current && !projfile_elements_fit(r, kTagPartRefpunkteKoos, PROJFILE_DOUBLE, 3 * RP)) {
-        for (int p = 1; p <= M; ++p) t.counts[p] = 0;
+        doc_refpts_forget_items(M, &t);
         return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagPartRefpunkteKoos, 0, 8);
     }
     if (!current) {
@@ -898,8 +901,8 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
     // the block on with the table. The current form's columns write every
     // point, so its pool is not cleared first (that would write each page of
     // it twice); whatever a column leaves out is cleared below.
-    if ((current ? doc_refpts_alloc_pool_for_reading(M, &t) : doc_refpts_alloc_pool(M, &t)) < 0) {
-        for (int p = 1; p <= M; ++p) t.counts[p] = 0;
+    if (doc_refpts_alloc_pool_for_reading(M, &t, current ? 0 : 1) < 0) {
+        doc_refpts_forget_items(M, &t);
         out_of_memory(r, kTagRefPunkte1);
         return KV_FAIL;
     }

@@ -528,6 +528,44 @@ TEST_F(ProjectFile, CurrentReferencePointsLandInTheirPartsAndMissingColumnsReadA
     }
 }
 
+// Counts the file cannot stand for refuse it before any point is read, and
+// leave every part of the table without points or arrays (the Document is
+// freed as usual afterwards).
+TEST_F(ProjectFile, RefusedReferencePointCountsLeaveEveryPartEmpty) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> counts;  // empty: no REF_PUNKTE1
+        int coordinates;              // doubles of PART_REFPUNKTE_KOOS
+    } cases[] = {
+        {"negative count", {2, -1, 3}, 15},
+        {"coordinates short of the counts", {2, 0, 3}, 12},
+        {"no counts", {}, 15},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ContainerBuilder c;
+        c.standard_header()
+            .section<int32_t>("INFO", 4, info_block(0, 0, 0, 0, 3))
+            .section<int32_t>("MAKROS", 4,
+                              {1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0});
+        if (!k.counts.empty()) c.section<int32_t>("REF_PUNKTE1", 4, k.counts);
+        c.section<double>("PART_REFPUNKTE_KOOS", 7,
+                          std::vector<double>(static_cast<size_t>(k.coordinates), 1.0));
+        Doc doc;
+        Reader r;
+        EXPECT_EQ(read_bytes(c.bytes(), doc.d, r), -1);
+        const RefPointTable& t = doc->part_refpts;
+        ASSERT_NE(t.counts, nullptr);
+        for (int p = 0; p <= 3; ++p) {
+            EXPECT_EQ(t.counts[p], 0) << "part " << p;
+            EXPECT_EQ(t.coords[p], nullptr) << "part " << p;
+            EXPECT_EQ(t.types[p], nullptr) << "part " << p;
+            EXPECT_EQ(t.ids[p], nullptr) << "part " << p;
+        }
+        EXPECT_EQ(t.pool, nullptr);
+    }
+}
+
 TEST_F(ProjectFile, PartWithoutReferencePointsWritesZerosInTheOldFormOnly) {
     Doc doc;
     ASSERT_GT(kitchen::add_board(doc.d, 0, 0, 0, 1, 2, 3, 1, 3), 0);
