@@ -101,6 +101,12 @@ int doc_attr_resize_present(AttributeColumns* c, int n, int all) {
     return 0;
 }
 
+int doc_attr_make_missing(AttributeColumns* c, int n) {
+    if (!c->ids) grow_column(c->ids, n);
+    if (!c->group_keys) grow_column(c->group_keys, n);
+    return 0;
+}
+
 void doc_attr_free(AttributeColumns* c) {
     std::free(c->ids);
     std::free(c->group_keys);

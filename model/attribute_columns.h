@@ -33,6 +33,9 @@ int doc_attr_resize_all(AttributeColumns* columns, int n);
 // The same for the ids and group-key columns always, every other column only
 // when it exists or when all is non-zero. 0.
 int doc_attr_resize_present(AttributeColumns* columns, int n, int all);
+// Makes the ids and group-key columns where they are missing (zero-filled,
+// n items); the others stay as they are. 0.
+int doc_attr_make_missing(AttributeColumns* columns, int n);
 // Frees every column and sets it to null.
 void doc_attr_free(AttributeColumns* columns);
 // True when the set holds no column.

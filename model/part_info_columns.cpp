@@ -164,6 +164,17 @@ int doc_info_resize_present(PartInfoColumns* c, int n, int all) {
     return 0;
 }
 
+int doc_info_make_missing(PartInfoColumns* c, int n) {
+    auto make = [n](auto*& column) {
+        if (!column) grow_column(column, n);
+    };
+    make(c->smoothing_angle);
+    make(c->layer);
+    make(c->linked_id);
+    make(c->persistent_number);
+    return 0;
+}
+
 void doc_info_free(PartInfoColumns* c) {
     for_each_column(*c, [](auto*& column) { std::free(column); });
     *c = PartInfoColumns{};

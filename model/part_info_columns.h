@@ -27,6 +27,9 @@ inline constexpr double kInfoDefaultSmoothingAngle = 40.0;
 // non-zero; a column made here is zero-filled; failures keep the old array.
 // 0.
 int doc_info_resize_present(PartInfoColumns* columns, int n, int all);
+// Makes the columns that doc_info_resize_present makes always where they
+// are missing (zero-filled, n items); the others stay as they are. 0.
+int doc_info_make_missing(PartInfoColumns* columns, int n);
 // Frees the 22 columns and sets them to null.
 void doc_info_free(PartInfoColumns* columns);
 // True when the record holds no column.

@@ -152,16 +152,24 @@ namespace {
 
 int grow_part_caches(Document* doc, int n, int* zero_from);
 
-// doc_grow_parts; `keep_taken`: the reference-point table and the own
-// coordinate systems were handed over at their size and are left as they are.
+// doc_grow_parts; `keep_taken`: the reference-point table, the own
+// coordinate systems and the info and attribute columns were handed over at
+// their size and are left as they are (a column holds capacity + 2 items,
+// as a setter makes it): only the columns every part table has are made
+// where they are missing.
 int grow_parts(Document* doc, int n, int current_count, bool keep_taken, int* zero_from = nullptr) {
     const int room = doc->parts.capacity + n + kSpareEntries;
     if (!grow_array(doc->parts.entries, room)) return -1;
     if (!keep_taken && doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0)
         return -1;
     if (!keep_taken && doc_resize_own_coos(room, &doc->own_coos) < 0) return -1;
-    if (doc_info_resize_present(&doc->part_info, room, 0) < 0) return -1;
-    if (doc_attr_resize_present(&doc->part_attributes, room, 0) < 0) return -1;
+    if (keep_taken) {
+        doc_info_make_missing(&doc->part_info, room);
+        doc_attr_make_missing(&doc->part_attributes, room);
+    } else if (doc_info_resize_present(&doc->part_info, room, 0) < 0 ||
+               doc_attr_resize_present(&doc->part_attributes, room, 0) < 0) {
+        return -1;
+    }
     if (pair_table_in_use(doc) && !grow_array(doc->part_pair_links, kPairLinkWords * room)) {
         return -1;
     }
