@@ -480,14 +480,19 @@ int doc_part_set_weight(Document* doc, int part, double value) {
 int doc_part_set_multiplier(Document* doc, int part, double value) {
     return table_set(doc->part_attributes.multiplier, doc->parts.capacity, part, value);
 }
-int doc_parts_set_multipliers(Document* doc, const double* values, int n) {
+int doc_parts_take_multipliers(Document* doc, double* values, int n) {
     double*& column = doc->part_attributes.multiplier;
     const int capacity = doc->parts.capacity;
+    if (column_storage::take_block(column, values, capacity + 2, n, doc->parts.count)) return 0;
     const int last = std::min(n, capacity);
-    if (last < 1) return 0;
-    if (!column && grow_column(column, capacity + 2) < 0) return -1;
-    for (int part = 1; part <= last; ++part) column[part] = values[part];
-    return 0;
+    int rc = 0;
+    if (last >= 1 && (column || grow_column(column, capacity + 2) == 0)) {
+        for (int part = 1; part <= last; ++part) column[part] = values[part];
+    } else if (last >= 1) {
+        rc = -1;
+    }
+    std::free(values);
+    return rc;
 }
 int doc_group_set_weight(Document* doc, int group, double value) {
     return table_set(doc->groups.attributes.weight, doc->groups.capacity, group, value);

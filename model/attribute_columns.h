@@ -194,9 +194,12 @@ int doc_part_set_action_string(Document* doc, int part, const char* text);
 int doc_part_set_weight(Document* doc, int part, double value);
 int doc_part_set_multiplier(Document* doc, int part, double value);
 // Parts 1..n (those within the capacity) take values[1..n] as
-// doc_part_set_multiplier stores them part by part; 0, or -1 when the column
-// cannot be made.
-int doc_parts_set_multipliers(Document* doc, const double* values, int n);
+// doc_part_set_multiplier stores them part by part. `values`, a block of
+// part capacity + 2 items made with malloc, belongs to the call: when the
+// Document has no multiplier column and n is the part count, the block
+// becomes the column, else it is freed. 0, or -1 when the column cannot be
+// made.
+int doc_parts_take_multipliers(Document* doc, double* values, int n);
 
 int doc_group_set_name(Document* doc, int group, const char* text);
 int doc_group_set_article_number(Document* doc, int group, const char* text);

@@ -53,6 +53,19 @@ void copy_run(T*& target, int ti, T* const& source, int si, int count, int no_cr
     std::memmove(&target[ti], &source[si], sizeof(T) * static_cast<std::size_t>(count));
 }
 
+// Makes a block of `room` items, malloc'ed with items 1..n set, the
+// column when there is none and the n items are all the items in use
+// (n >= 1): item 0 and those above n are zeroed, as in a column made here.
+// True when the column took the block, which then belongs to it.
+template <class T>
+bool take_block(T*& column, T* block, int room, int n, int in_use) {
+    if (column || !block || n < 1 || n != in_use || n + 1 > room) return false;
+    block[0] = T{};
+    for (int i = n + 1; i < room; ++i) block[i] = T{};
+    column = block;
+    return true;
+}
+
 inline void put(int32_t& slot, int value) {
     slot = value;
 }

@@ -514,11 +514,25 @@ int set_run(Document* doc, T*& column, const V* values, int n) {
 
 }  // namespace
 
-int doc_parts_set_smoothing_angles(Document* doc, const double* values, int n) {
-    return set_run(doc, doc->part_info.smoothing_angle, values, n);
+namespace {
+
+// set_run with a block the call owns: the column takes it when it can.
+template <class T>
+int take_run(Document* doc, T*& column, T* values, int n) {
+    if (column_storage::take_block(column, values, doc->parts.capacity + 2, n, doc->parts.count))
+        return 0;
+    const int rc = set_run(doc, column, values, n);
+    std::free(values);
+    return rc;
 }
-int doc_parts_set_layers(Document* doc, const int16_t* values, int n) {
-    return set_run(doc, doc->part_info.layer, values, n);
+
+}  // namespace
+
+int doc_parts_take_smoothing_angles(Document* doc, double* values, int n) {
+    return take_run(doc, doc->part_info.smoothing_angle, values, n);
+}
+int doc_parts_take_layers(Document* doc, int16_t* values, int n) {
+    return take_run(doc, doc->part_info.layer, values, n);
 }
 int doc_part_set_persistent_number(Document* doc, int part, int value) {
     const int before = doc_part_persistent_number(*doc, part);

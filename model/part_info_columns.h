@@ -135,10 +135,13 @@ int doc_part_set_core_hatch(Document* doc, int part, int value, int no_create);
 int doc_part_set_smoothing_angle(Document* doc, int part, double value);
 int doc_part_set_layer(Document* doc, int part, int value);
 // Parts 1..n (those within the count) take values[1..n], as the setters
-// above store them part by part (the column made when missing); 0, or -1
-// when the column cannot be made.
-int doc_parts_set_smoothing_angles(Document* doc, const double* values, int n);
-int doc_parts_set_layers(Document* doc, const int16_t* values, int n);
+// above store them part by part (the column made when missing). `values`, a
+// block of part capacity + 2 items made with malloc, belongs to the call:
+// when the Document has no such column and n is the part count, the block
+// becomes the column, else it is freed. 0, or -1 when the column cannot be
+// made.
+int doc_parts_take_smoothing_angles(Document* doc, double* values, int n);
+int doc_parts_take_layers(Document* doc, int16_t* values, int n);
 int doc_part_set_coating_extra_length(Document* doc, int part, double value, int no_create);
 int doc_part_set_extra_length(Document* doc, int part, double value, int no_create);
 int doc_part_set_gamma(Document* doc, int part, double value, int no_create);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -88,6 +89,20 @@ bool ascii(const char* text, size_t n) {
 template <class T>
 std::unique_ptr<T[]> raw(int64_t n) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(n)]);
+}
+
+struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+
+// A block for a column's values as the Document keeps them (part capacity +
+// 2 items, made with malloc), not zeroed: the values are read into it, and
+// the column may take it as it is.
+template <class T>
+std::unique_ptr<T[], FreeBlock> column_block(const Document* doc, int M) {
+    const int64_t room = int64_t{std::max(doc->parts.capacity, M)} + 2;
+    return std::unique_ptr<T[], FreeBlock>(
+        static_cast<T*>(std::malloc(sizeof(T) * static_cast<size_t>(room))));
 }
 
 // =============================================================================
@@ -208,14 +223,15 @@ void double_column(FILE* stream, Document* doc, int tag, int M, DoubleSetter set
         set_values(doc, values.get(), M, set);
 }
 
-// A column of doubles set as one run (a setter of parts 1..M at once).
+// A column of doubles set as one run (a setter of parts 1..M at once that
+// takes the block).
 void double_run_column(FILE* stream, Document* doc, int tag, int M,
-                       int (*set)(Document*, const double*, int), ProjfileReader* r) {
+                       int (*take)(Document*, double*, int), ProjfileReader* r) {
     if (!projfile_elements_fit(r, tag, PROJFILE_DOUBLE, M)) return;
-    auto values = raw<double>(int64_t{M} + 2);
+    auto values = column_block<double>(doc, M);
     if (values && read_values(stream, tag, PROJFILE_DOUBLE, 0, M, values.get(), r) &&
         any_value(values.get(), M))
-        set(doc, values.get(), M);
+        take(doc, values.release(), M);
 }
 
 // A section of two int runs, each set on its own; the second continues
@@ -328,12 +344,12 @@ int projfile_read_part_attributes2(FILE* stream, Document* doc, int M, int curre
 
     // Multipliers: 1.0 for every part unless the file holds some.
     {
-        auto values = raw<double>(int64_t{M} + 2);
+        auto values = column_block<double>(doc, M);
         if (!values) return KV_OK;
         const bool read =
             read_values(stream, kTagPartMultiplier, PROJFILE_DOUBLE, 0, M, values.get(), r);
         if (!read || !any_value(values.get(), M)) std::fill(&values[1], &values[1] + M, 1.0);
-        doc_parts_set_multipliers(doc, values.get(), M);
+        doc_parts_take_multipliers(doc, values.release(), M);
     }
     double_column(stream, doc, kTagGewichtNumerisch, M, doc_part_set_weight, r);
     text_column(stream, doc, kTagActionString, M, cf, kAttrActionStringWidth,
@@ -366,16 +382,16 @@ int projfile_read_part_attributes(FILE* stream, Document* doc, int M, int curren
                 KV_MAKE(doc_part_set_attr2i3, const char*), r);
     text_column(stream, doc, kTagPartAttr2i4, M, cf, kInfoAttr2i4Width, kInfoAttr2i4Width,
                 KV_MAKE(doc_part_set_attr2i4, const char*), r);
-    double_run_column(stream, doc, kTagKgrenzwinkel, M, doc_parts_set_smoothing_angles, r);
+    double_run_column(stream, doc, kTagKgrenzwinkel, M, doc_parts_take_smoothing_angles, r);
 
     // Layers: every part on layer 1 when the file has none; a column of
     // zeros sets nothing.
-    if (auto layers = raw<int16_t>(int64_t{M} + 2)) {
+    if (auto layers = column_block<int16_t>(doc, M)) {
         if (!read_values(stream, kTagLayer, PROJFILE_INT16, 0, M, layers.get(), r)) {
             std::fill(&layers[1], &layers[1] + M, int16_t{1});
-            doc_parts_set_layers(doc, layers.get(), M);
+            doc_parts_take_layers(doc, layers.release(), M);
         } else if (any_value(layers.get(), M)) {
-            doc_parts_set_layers(doc, layers.get(), M);
+            doc_parts_take_layers(doc, layers.release(), M);
         }
     }
     int_column(stream, doc, kTagPartWerkstattFlags, M, KV_MAKE(doc_part_set_workshop_flags, int),

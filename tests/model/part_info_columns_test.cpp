@@ -176,6 +176,67 @@ TEST_F(PartInfo, RangeResetsMatchRowResets) {
     EXPECT_EQ(doc_part_persistent_number_max(*range), 15);
 }
 
+// A run of values read for every part becomes the column it fills when
+// there is none (nothing beyond the parts is left unset); over a column
+// that exists, or for fewer parts, the values are stored into the column.
+TEST_F(PartInfo, TakenRunsBecomeTheColumnOnlyWhenTheyFillOne) {
+    struct Case {
+        const char* name;
+        bool column_before;
+        int n;
+        bool taken;
+    } cases[] = {
+        {"no column, every part", false, 3, true},
+        {"a column, every part", true, 3, false},
+        {"no column, fewer parts", false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedDocument m;
+        Document* doc = m.doc;
+        doc->parts.count = 3;
+        doc->parts.capacity = 4;
+        if (c.column_before) {
+            ASSERT_EQ(doc_part_set_smoothing_angle(doc, 3, 7.0), 0);
+            ASSERT_EQ(doc_part_set_multiplier(doc, 3, 7.0), 0);
+        }
+        const double* smoothing_before = doc->part_info.smoothing_angle;
+        auto run = [&] {
+            auto* v = static_cast<double*>(std::malloc(sizeof(double) * 6));
+            for (int k = 0; k < 6; ++k) v[k] = -1.0;  // words the call must not leave
+            for (int p = 1; p <= c.n; ++p) v[p] = 10.0 * p;
+            return v;
+        };
+        double* angles = run();
+        ASSERT_EQ(doc_parts_take_smoothing_angles(doc, angles, c.n), 0);
+        double* multipliers = run();
+        ASSERT_EQ(doc_parts_take_multipliers(doc, multipliers, c.n), 0);
+        auto* layers = static_cast<int16_t*>(std::malloc(sizeof(int16_t) * 6));
+        for (int p = 0; p < 6; ++p) layers[p] = static_cast<int16_t>(p <= c.n ? p + 1 : -1);
+        ASSERT_EQ(doc_parts_take_layers(doc, layers, c.n), 0);
+
+        const double* const columns[] = {doc->part_info.smoothing_angle,
+                                         doc->part_attributes.multiplier};
+        // A block not taken is freed: only a taken one is compared by address.
+        if (c.taken) {
+            EXPECT_EQ(columns[0], angles);
+            EXPECT_EQ(columns[1], multipliers);
+        } else if (c.column_before) {
+            EXPECT_EQ(columns[0], smoothing_before);
+        }
+        for (const double* column : columns) {
+            for (int p = 1; p <= 3; ++p)
+                EXPECT_EQ(column[p], p <= c.n ? 10.0 * p : c.column_before ? 7.0 : 0.0) << p;
+            if (c.taken) {
+                EXPECT_EQ(column[0], 0.0);
+                EXPECT_EQ(column[4], 0.0);
+                EXPECT_EQ(column[5], 0.0);
+            }
+        }
+        for (int p = 1; p <= 3; ++p) EXPECT_EQ(doc->part_info.layer[p], p <= c.n ? p + 1 : 0) << p;
+    }
+}
+
 TEST_F(PartInfo, LinkedPartAndMaterialNameAreLookedUp) {
     for (int k = 1; k <= 2; ++k) ASSERT_EQ(doc_add_part(d.doc, 0), k);
     doc_part_set_id(d.doc, 2, 77);
