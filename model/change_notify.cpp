@@ -178,14 +178,18 @@ void doc_part_update_and_notify(Document* doc, int part, uint32_t m1, uint32_t m
     projfile_free_thumbnails(doc);
 }
 
-void doc_parts_change_ids(Document* doc, const int32_t* new_ids) {
+namespace {
+
+// doc_parts_change_ids with part p's new id new_id(p).
+template <class NewId>
+void change_ids(Document* doc, NewId new_id) {
     const int n = doc->parts.count;
     constexpr uint32_t kIdBits = kPartRemoved | kPartAdded;
     bool heard = pl_lists_follow_elements(*doc);
     for (int i = 0; i < observer_count && doc == &theDocument && !heard; ++i)
         heard = (observers[i].masks[0] & kIdBits) != 0;
     if (heard) {
-        for (int part = n; part >= 1; --part) doc_part_change_id(doc, part, new_ids[part]);
+        for (int part = n; part >= 1; --part) doc_part_change_id(doc, part, new_id(part));
         return;
     }
     // The derived-data update of both announcements, part by part. Without
@@ -199,22 +203,33 @@ void doc_parts_change_ids(Document* doc, const int32_t* new_ids) {
         // Nothing to drop either: the ids change in their column, as
         // doc_part_set_id changes each.
         for (int part = 1; part <= n; ++part) {
-            changed |= ids[part] != new_ids[part];
-            ids[part] = new_ids[part];
+            const int32_t id = new_id(part);
+            changed |= ids[part] != id;
+            ids[part] = id;
         }
     } else {
         for (int part = n; part >= 1; --part) {
-            if (doc_part_id(*doc, part) == new_ids[part]) continue;
+            if (doc_part_id(*doc, part) == new_id(part)) continue;
             changed = true;
             if (bvhs) doc_part_bvh_free(doc, part);
             if (caches) ogl2_element_cache_invalidate(doc, part, kPartRemoved, 0, 0, 0, 0);
-            doc_part_set_id(doc, part, new_ids[part]);
+            doc_part_set_id(doc, part, new_id(part));
             if (caches) ogl2_element_cache_invalidate(doc, part, kPartAdded, 0, 0, 0, 0);
         }
     }
     if (!changed) return;
     doc_model_bvh_free(doc);
     projfile_free_thumbnails(doc);
+}
+
+}  // namespace
+
+void doc_parts_change_ids(Document* doc, const int32_t* new_ids) {
+    change_ids(doc, [new_ids](int part) { return new_ids[part]; });
+}
+
+void doc_parts_number_ids(Document* doc) {
+    change_ids(doc, [](int part) { return static_cast<int32_t>(part); });
 }
 
 void doc_parts_update_and_notify(Document* doc, const IntList* parts, uint32_t m1, uint32_t m2,

@@ -103,6 +103,8 @@ void doc_part_update_and_notify(Document* doc, int part, uint32_t part_mask, uin
 // parts list follows the elements), what they drop is dropped directly, and
 // what the parts share (the model's hierarchy, the preview images) once.
 void doc_parts_change_ids(Document* doc, const int32_t* new_ids);
+// doc_parts_change_ids with part p's new id p.
+void doc_parts_number_ids(Document* doc);
 // Every listed part updated (signs ignored, a number equal to the one before
 // it once), then one notification with the unchanged list and the preview
 // images dropped.

@@ -131,9 +131,45 @@ void doc_part_id_remap(const Document& /*doc*/, int32_t* id, const PartIdRenumbe
     *id = it != table.by_old_id.end() && it->first == *id ? it->second : 0;
 }
 
+namespace {
+
+// The parts' ids in their order, unsigned: the renumbering gives part p the
+// id p.
+bool ids_in_part_order(const Document& doc) {
+    const int* ids = doc.part_attributes.ids;
+    bool ascending = true;
+    for (int part = 2; ids && part <= doc.parts.count; ++part)
+        ascending &= static_cast<uint32_t>(ids[part - 1]) <= static_cast<uint32_t>(ids[part]);
+    return ascending;
+}
+
+// Whether anything but the parts themselves holds a part id: a section, a
+// relation record, a text, a text point, a cabinet configuration or a link
+// from one part to another.
+bool part_ids_referenced(Document* doc) {
+    if (section_count(doc, -1) > 0 || text2d_count(doc, -1) > 0 || text2d_point_count(doc, -1) > 0)
+        return true;
+    if ((doc->foop_count > 0 && doc->foop_records != nullptr) ||
+        (doc->cabinet_config_count > 0 && doc->cabinet_configs != nullptr))
+        return true;
+    bool linked = false;
+    if (const int32_t* ids = doc->part_info.linked_id)
+        for (int part = 1; part <= doc->parts.count; ++part) linked |= ids[part] != 0;
+    return linked;
+}
+
+}  // namespace
+
 void doc_renumber_part_ids(Document* doc) {
     const int n = doc->parts.count;
     if (n < 1) return;
+    // Ids in the parts' order that nothing else refers to: part p takes id
+    // p, without a table of the old and new ids.
+    if (ids_in_part_order(*doc) && !part_ids_referenced(doc)) {
+        doc_parts_number_ids(doc);
+        doc_set_part_id_max(doc, n);
+        return;
+    }
     PartIdRenumbering table;
     // Without the table nothing changes, so ids and references stay in step.
     if (!doc_part_id_renumbering_build(*doc, &table)) return;

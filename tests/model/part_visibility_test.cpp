@@ -158,6 +158,39 @@ TEST_F(PartVisibility, RenumberingTableWhetherIdsAscendOrNot) {
     }
 }
 
+// Ids in part order become 1..n whether anything refers to them or not; a
+// part linked to another follows it to its new id.
+TEST_F(PartVisibility, AscendingIdsBecomePartNumbersAndLinksFollow) {
+    struct Case {
+        std::vector<int> ids;
+        std::vector<int> linked;  // per part, 0 none
+        std::vector<int> linked_after;
+    } cases[] = {
+        {{4, 4, 9}, {0, 0, 0}, {0, 0, 0}},
+        {{5, -3}, {0, 0}, {0, 0}},
+        {{4, 9, 20}, {0, 4, 0}, {0, 1, 0}},
+        {{4, 9, 20}, {20, 0, 7}, {3, 0, 0}},  // no part has id 7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.ids) + " linked " +
+                     ::testing::PrintToString(c.linked));
+        OwnedDocument d;
+        for (int id : c.ids) add_kind_part(d.doc, 12, id);
+        for (size_t k = 0; k < c.linked.size(); ++k) {
+            if (c.linked[k] == 0) continue;
+            ASSERT_EQ(doc_part_set_linked_id(d.doc, static_cast<int>(k) + 1, c.linked[k]), 0);
+        }
+        doc_renumber_part_ids(d.doc);
+        const int n = static_cast<int>(c.ids.size());
+        EXPECT_EQ(doc_part_id_max(*d), n);
+        for (int p = 1; p <= n; ++p) {
+            EXPECT_EQ(doc_part_id(*d, p), p);
+            const int32_t* linked = d->part_info.linked_id;
+            EXPECT_EQ(linked ? linked[p] : 0, c.linked_after[static_cast<size_t>(p - 1)]) << p;
+        }
+    }
+}
+
 TEST_F(PartVisibility, PartsKeepingTheirIdsAreNotAnnounced) {
     add_kind_part(doc, 12, 1);
     add_kind_part(doc, 12, 5);
