@@ -1110,7 +1110,8 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
     }
     if (!parts_read && projfile_read_macros(stream, M, &doc->parts.entries, r) != 0) return false;
     doc->parts.capacity = M;
-    if (!parts_ok(doc, r)) return false;
+    // Parts found back to back over the tables hold every run inside them.
+    if (!ahead.parts && !parts_ok(doc, r)) return false;
     if (projfile_read_reference_points(stream, doc, r) != 0) return false;
     projfile_read_own_coos(stream, M, &doc->own_coos, kTagPartOwnCoos, r);
     facts.parts_compact = ahead.parts != nullptr && ahead.inside;
