@@ -62,10 +62,12 @@ T* unwritten(size_t n) {
     return static_cast<T*>(block_realloc(nullptr, n * sizeof(T)));
 }
 
-// Elements a sliced read takes at a time: a quarter megabyte, which the
-// processor's cache still holds when the slice is looked at.
+// Elements a sliced read takes at a time: a megabyte, which the
+// processor's cache still holds when the slice is looked at. Every read is
+// a call into the system, whose fixed cost grows with the count of calls:
+// smaller slices would gain little from the cache and pay more calls.
 template <class T>
-constexpr int64_t kSliceElements = (int64_t{1} << 18) / static_cast<int64_t>(sizeof(T));
+constexpr int64_t kSliceElements = (int64_t{1} << 20) / static_cast<int64_t>(sizeof(T));
 
 // Reads the n elements of section `tag` run by run and hands each run to
 // take(index of its first element, values, length): for a column that the
@@ -407,7 +409,7 @@ bool entries_inside_parts(PartsAhead& ahead, const FaceTable& t, int a, int b) {
 // pens. Any failure answers -1 with nothing decided: the caller reads the
 // edges the plain way, which finds the same failure and records it as it
 // always has.
-constexpr int kEdgesAhead = 1 << 15;  // 4 x 128 kB of columns in the cache
+constexpr int kEdgesAhead = 1 << 16;  // 4 x 256 kB of columns in the cache
 
 int read_edges_ahead(FILE* stream, EdgeTable& e, int P, int F, ProjfileReader* r,
                      SliceFindings& found, PartsAhead& ahead) {
