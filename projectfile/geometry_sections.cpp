@@ -600,53 +600,85 @@ int read_points_measured(FILE* stream, int P, double* coords, ProjfileReader* r)
     return KV_OK;
 }
 
+// What the pass over a slice of the faces' runs found, or-ed over the
+// slices.
+struct RunFindings {
+    // A run that leaves the point list: start or count below 0, or start +
+    // count above the limit.
+    int bad = 0;
+    // A run without entries, or starting below entry 1.
+    int empty = 0;
+    // A run of fewer than three entries or starting below entry 1, or one
+    // that does not start where the run before it in the slice ended: the
+    // runs do not follow each other as a compact table's do.
+    int apart = 0;
+};
+
 // The file's pairs {first index, count} of n / 2 faces turned round in
-// place into records {count, start}: bad gets a run that leaves the point
-// list (start or count below 0, or start + count above limit), empty a run
-// without entries or starting below entry 1.
-void turn_runs(int32_t* w, int64_t n, uint32_t limit, int* bad, int* empty) {
-    int b = 0, e = 0;
+// place into records {count, start}, and what they hold, in one pass.
+void turn_runs(int32_t* w, int64_t n, uint32_t limit, RunFindings& found) {
+    int b = 0, e = 0, a = 0;
     for (int64_t i = 0; i < n; i += 2) {
         const int32_t start = w[i], count = w[i + 1];
-        b |= ((start | count) < 0) |
-             (static_cast<uint32_t>(start) + static_cast<uint32_t>(count) > limit);
+        const uint32_t end = static_cast<uint32_t>(start) + static_cast<uint32_t>(count);
+        b |= ((start | count) < 0) | (end > limit);
         e |= (count < 1) | (start < 1);
+        a |= (count < 3) | (start < 1);
+        if (i + 2 < n) a |= end != static_cast<uint32_t>(w[i + 2]);
         w[i] = count;
         w[i + 1] = start;
     }
-    *bad |= b;
-    *empty |= e;
+    found.bad |= b;
+    found.empty |= e;
+    found.apart |= a;
 }
 
 #if defined(__x86_64__)
-// The same eight faces a step in 512-bit lanes (chosen at run time), the
-// last step masked to the last face.
-[[gnu::target("avx512f")]] void turn_runs_avx512(int32_t* w, int64_t n, uint32_t limit, int* bad,
-                                                 int* empty) {
-    constexpr __mmask16 kStarts = 0x5555;
-    const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+// The same eight faces a step in 512-bit lanes (chosen at run time): the
+// runs' starts in the even lanes, their counts in the odd ones. A run's end
+// is set beside the next run's start, two words on, read before the step
+// turns the words round; the last step is masked to the last face.
+[[gnu::target("avx512f")]] void turn_runs_avx512(int32_t* w, int64_t n, uint32_t limit,
+                                                 RunFindings& found) {
+    constexpr __mmask16 kStarts = 0x5555, kCounts = 0xAAAA;
+    const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1),
+                  three = _mm512_set1_epi32(3);
     const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
-    __mmask16 b = 0, e = 0;
-    for (int64_t i = 0; i < n; i += 16) {
-        const __mmask16 m = n - i >= 16 ? static_cast<__mmask16>(0xFFFF)
-                                        : static_cast<__mmask16>((1u << (n - i)) - 1);
+    __mmask16 b = 0, e = 0, a = 0;
+    auto step = [&](int64_t i, __mmask16 m, __mmask16 followed) __attribute__((target("avx512f"))) {
         const __m512i v = _mm512_maskz_loadu_epi32(m, w + i);
+        const __m512i next = _mm512_maskz_loadu_epi32(followed, w + i + 2);
+        // (The mask keeps GCC from warning of the unmasked form's unset source.)
         const __m512i turned = _mm512_maskz_shuffle_epi32(0xFFFF, v, _MM_PERM_CDAB);
-        b |= _mm512_mask_cmplt_epi32_mask(m & kStarts, _mm512_or_si512(v, turned), zero) |
-             _mm512_mask_cmpgt_epu32_mask(m & kStarts, _mm512_add_epi32(v, turned), top);
-        e |= _mm512_mask_cmplt_epi32_mask(m, v, one);
+        const __m512i end = _mm512_add_epi32(v, turned);
+        b = _kor_mask16(b, _kor_mask16(_mm512_mask_cmplt_epi32_mask(
+                                           m & kStarts, _mm512_or_si512(v, turned), zero),
+                                       _mm512_mask_cmpgt_epu32_mask(m & kStarts, end, top)));
+        e = _kor_mask16(e, _mm512_mask_cmplt_epi32_mask(m, v, one));
+        a = _kor_mask16(a, _kor_mask16(_mm512_mask_cmplt_epi32_mask(m & kCounts, v, three),
+                                       _mm512_mask_cmpneq_epi32_mask(followed, end, next)));
         _mm512_mask_storeu_epi32(w + i, m, turned);
+    };
+    int64_t i = 0;
+    // Whole steps whose every run has its next run in the slice.
+    for (; i + 18 <= n; i += 16) step(i, 0xFFFF, kStarts);
+    for (; i < n; i += 16) {
+        const int64_t left = n - i;
+        const __mmask16 m = static_cast<__mmask16>((1u << std::min<int64_t>(left, 16)) - 1);
+        step(i, m, static_cast<__mmask16>(((1u << std::min<int64_t>(left - 2, 16)) - 1) & kStarts));
     }
-    *bad |= b != 0;
-    *empty |= e != 0;
+    found.bad |= b != 0;
+    found.empty |= e != 0;
+    // A start below 1 is among the empty lanes.
+    found.apart |= (a | e) != 0;
 }
 #endif
 
-void turn_runs_fast(int32_t* w, int64_t n, uint32_t limit, int* bad, int* empty) {
+void turn_runs_fast(int32_t* w, int64_t n, uint32_t limit, RunFindings& found) {
 #if defined(__x86_64__)
-    if (has_avx512()) return turn_runs_avx512(w, n, limit, bad, empty);
+    if (has_avx512()) return turn_runs_avx512(w, n, limit, found);
 #endif
-    turn_runs(w, n, limit, bad, empty);
+    turn_runs(w, n, limit, found);
 }
 
 // FLAECHEN as projfile_read_faces reads it (same codes and detail records),
@@ -672,7 +704,8 @@ int read_faces_checked(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Sli
     // The file holds {first index, count} per face, the record {count, start}:
     // the pairs are read into the records' own place and turned round there.
     auto* words = reinterpret_cast<int32_t*>(t.records);
-    int bad_face = 0, empty = 0;
+    int bad_face = 0;
+    RunFindings runs;
     // A run that leaves the point list would send every face walk outside it:
     // start or count below 0, or start + count - 1 above FI.
     const uint32_t limit = static_cast<uint32_t>(FI) + 1;
@@ -685,10 +718,10 @@ int read_faces_checked(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Sli
                                    if (bad_face != 0) return;
                                    int32_t* w = words + (v - words);
                                    // Checked and turned round in one pass without branches.
-                                   int bad = 0, e = 0;
-                                   turn_runs_fast(w, n, limit, &bad, &e);
-                                   if (bad == 0) {
-                                       empty |= e;
+                                   RunFindings slice;
+                                   turn_runs_fast(w, n, limit, slice);
+                                   if (slice.bad == 0) {
+                                       runs.empty |= slice.empty;
                                        return;
                                    }
                                    // The first bad face, and those after it as read.
@@ -703,7 +736,7 @@ int read_faces_checked(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Sli
         const int64_t at = int64_t{FI} + 2LL * (bad_face - 1) + (start < 0 ? 0 : 1);
         return detail(r, -5, ProjfileFailure::bad_reference, kTagFlaechen, at, 4);
     }
-    *runs_filled = empty == 0;
+    *runs_filled = runs.empty == 0;
     return KV_OK;
 }
 
@@ -730,24 +763,27 @@ int read_faces_ahead(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Slice
     auto* words = reinterpret_cast<int32_t*>(t.records);
     const FaceRecord* rec = t.records;
     const uint32_t limit = static_cast<uint32_t>(FI) + 1;
-    // apart: a run that does not start where the previous one ended, or
-    // holds fewer than three entries; checked slice by slice with the rest,
-    // across a slice's start against the previous slice's last run.
-    int bad = 0, empty = 0, apart = 0;
+    // The runs are turned round and checked in the same pass; whether they
+    // follow each other also across a slice's start, against the previous
+    // slice's last run.
+    RunFindings runs;
     if (read_sliced(stream, words, 2, 2LL * F + 1, PROJFILE_INT32, kTagFlaechen, r,
                     [&](const int32_t* v, int64_t n) {
-                        turn_runs_fast(words + (v - words), n, limit, &bad, &empty);
-                        // The model's check of the runs, from the previous
-                        // slice's last run on.
+                        turn_runs_fast(words + (v - words), n, limit, runs);
                         const int first = static_cast<int>((v - words) / 2);
-                        const int last = first + static_cast<int>(n / 2) - 1;
-                        apart |= !doc_face_runs_follow_on(rec, std::max(first - 1, 1), last, FI);
+                        if (first > 1)
+                            runs.apart |= static_cast<uint32_t>(rec[first - 1].start) +
+                                              static_cast<uint32_t>(rec[first - 1].count) !=
+                                          static_cast<uint32_t>(rec[first].start);
                     }) != 0 ||
-        bad != 0)
+        runs.bad != 0)
         return KV_FAIL;
-    *runs_filled = empty == 0;
+    *runs_filled = runs.empty == 0;
     // Every run inside 1..FI (the check above): the last end is in range.
-    if (apart != 0 || rec[1].start != 1 || int64_t{rec[F].start} + rec[F].count - 1 != FI)
+    // The walk of a compact table steps one entry past the last: FI must
+    // leave room for it.
+    if (runs.apart != 0 || FI == INT32_MAX || rec[1].start != 1 ||
+        int64_t{rec[F].start} + rec[F].count - 1 != FI)
         ahead.inside = false;
     if (projfile_seek_element(stream, kTagFlaechen, PROJFILE_INT32, 0, r) != 0) return KV_FAIL;
     return read_sliced(

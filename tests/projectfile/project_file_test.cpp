@@ -1021,6 +1021,117 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
     }
 }
 
+// A large table is read and checked a piece at a time: damage just before
+// or just after any place where a piece may end (every power of two of
+// elements from 2^16 on) is found as it is anywhere else. Boards of 8
+// points, 12 edges and 6 faces of 4 entries each; a reference into another
+// board leaves the file readable but not compact, a run that leaves the
+// point list refuses it.
+TEST_F(ProjectFile, DamageWhereAPieceOfALargeTableEndsIsFound) {
+    constexpr int kBoards = 21846;  // 131,076 faces, 262,152 edges, 524,304 entries
+    Doc source;
+    for (int i = 0; i < kBoards; ++i)
+        ASSERT_GT(kitchen::add_board(source.d, 700.0 * (i % 100), 700.0 * (i / 100), 0, 600, 19,
+                                     720, 1 + i % 20),
+                  0);
+    const int E = source->edges.count, F = source->faces.count, FI = source->faces.index_used;
+    ASSERT_EQ(F, 6 * kBoards);
+    // Read from the file itself, as a project is opened: large columns go
+    // past the stream's buffer.
+    const std::string file = write(source.d);
+    auto read_model = [&file](Reader& r) {
+        Doc doc;
+        int32_t info[PROJFILE_INFO_BLOCK];
+        FILE* f = std::fopen(file.c_str(), "rb");
+        const int rc = projfile_read_model_tables(f, doc.d, info, nullptr, r.get());
+        std::fclose(f);
+        return rc;
+    };
+    // The data offset of a section, and one value of the file put in place.
+    auto data_offset = [&file](int tag) {
+        Reader r;
+        FILE* f = std::fopen(file.c_str(), "rb");
+        EXPECT_EQ(projfile_read_header(f, r.get()), 0);
+        std::fclose(f);
+        return r->slots[tag].offset;
+    };
+    auto put_value = [&file](int64_t at, int32_t value) {
+        FILE* f = std::fopen(file.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fseek(f, static_cast<long>(at), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(&value, 4, 1, f), 1u);
+        std::fclose(f);
+    };
+    const int64_t faces_at = data_offset(kTagFlaechen), edges_at = data_offset(kTagKanten1);
+    {
+        Reader r;
+        ASSERT_EQ(read_model(r), 0);
+        ASSERT_TRUE(r->geometry.parts_compact);
+    }
+    enum Kind { edge_end_elsewhere, entry_elsewhere, run_longer, run_start_negative };
+    struct Case {
+        const char* name;
+        Kind kind;
+        int first, last;  // the elements around each piece's end
+    } cases[] = {
+        {"an edge's end in the first board", edge_end_elsewhere, 1, E},
+        {"a face entry in the first board", entry_elsewhere, 1, FI},
+        // The next face's run no longer starts where this one ends.
+        {"a face's run one entry longer", run_longer, 1, F - 1},
+        {"a face's run starting below 0", run_start_negative, 1, F},
+    };
+    for (const Case& k : cases) {
+        for (int64_t end = int64_t{1} << 16; end < k.last; end *= 2) {
+            for (int64_t at = end; at <= end + 1; ++at) {
+                if (at < k.first || at > k.last) continue;
+                SCOPED_TRACE(std::string(k.name) + ", element " + std::to_string(at));
+                // FLAECHEN: the FI entries, then {start, count} per face;
+                // KANTEN1: runs of E starts, ends, first and second faces.
+                int tag = kTagFlaechen;
+                int64_t index = 0;
+                int32_t value = 0, was = 0;
+                switch (k.kind) {
+                    case edge_end_elsewhere:
+                        tag = kTagKanten1;
+                        index = E + at - 1;
+                        value = 1;
+                        was = source->edges.end[at];
+                        break;
+                    case entry_elsewhere:
+                        index = at - 1;
+                        value = 1;
+                        was = source->faces.indices[at];
+                        break;
+                    case run_longer:
+                        index = FI + 2 * (at - 1) + 1;
+                        was = source->faces.records[at].count;
+                        value = was + 1;
+                        break;
+                    case run_start_negative:
+                        index = FI + 2 * (at - 1);
+                        was = source->faces.records[at].start;
+                        value = -1;
+                        break;
+                }
+                const int64_t place = (tag == kTagKanten1 ? edges_at : faces_at) + 20 + 4 * index;
+                put_value(place, value);
+                Reader r;
+                if (k.kind == run_start_negative) {
+                    EXPECT_EQ(read_model(r), -1);
+                    EXPECT_EQ(r->error.what, ProjfileFailure::bad_reference);
+                    EXPECT_EQ(r->error.offset, place);
+                } else {
+                    ASSERT_EQ(read_model(r), 0);
+                    EXPECT_FALSE(r->geometry.parts_compact);
+                    EXPECT_TRUE(r->geometry.references_valid);
+                    EXPECT_TRUE(r->geometry.face_runs_valid);
+                }
+                put_value(place, was);
+            }
+        }
+    }
+}
+
 // Coordinates that are not finite stay out of the measured extents, in the
 // pairs of points taken together and in the point left over alike.
 TEST_F(ProjectFile, PointExtentsLeaveOutCoordinatesThatAreNotFinite) {
