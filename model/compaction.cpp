@@ -507,17 +507,20 @@ struct EdgeMasks {
         const __mmask16 m = lanes_left(static_cast<int>(hi - e + 1));
         const __m512i a = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.start + e));
         const __m512i b = _mm512_maskz_abs_epi32(m, _mm512_maskz_loadu_epi32(m, t.end + e));
-        found.ends_outside |=
-            _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, first_point), span) |
-            _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, first_point), span);
+        found.ends_outside = _kor_mask16(
+            found.ends_outside,
+            _kor_mask16(_mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(a, first_point), span),
+                        _mm512_mask_cmpgt_epu32_mask(m, _mm512_sub_epi32(b, first_point), span)));
         const __m512i f1 = _mm512_maskz_loadu_epi32(m, t.face1 + e);
         const __m512i f2 = _mm512_maskz_loadu_epi32(m, t.face2 + e);
         const __mmask16 has1 = _mm512_test_epi32_mask(f1, f1);
         const __mmask16 has2 = _mm512_test_epi32_mask(f2, f2);
-        found.faces_outside |=
-            _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, first_face), face_span) |
-            _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, first_face), face_span);
-        found.lone_second |= has2 & static_cast<__mmask16>(~has1);
+        found.faces_outside = _kor_mask16(
+            found.faces_outside,
+            _kor_mask16(
+                _mm512_mask_cmpgt_epu32_mask(has1, _mm512_sub_epi32(f1, first_face), face_span),
+                _mm512_mask_cmpgt_epu32_mask(has2, _mm512_sub_epi32(f2, first_face), face_span)));
+        found.lone_second = _kor_mask16(found.lone_second, _kandn_mask16(has1, has2));
     }
 }
 
