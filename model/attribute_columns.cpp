@@ -143,12 +143,13 @@ void fill_items(T*& column, int capacity, int first, int last, V value, int no_c
 }  // namespace
 
 void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* c,
-                             const AttributeColumns* keep) {
+                             const AttributeColumns* keep, const AttributeColumns* zeroed) {
     first = std::max(first, 1);
     last = std::min(last, capacity);
     if (first > last) return;
     auto fill = [&](auto member, auto value, int no_create) {
-        if (!(keep && keep->*member))
+        const bool zero = column_storage::zero_value(value);
+        if (!(keep && keep->*member) && !(zero && zeroed && zeroed->*member))
             fill_items(c->*member, capacity, first, last, value, no_create);
     };
     using C = AttributeColumns;

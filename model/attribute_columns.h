@@ -45,9 +45,12 @@ bool doc_attr_empty(const AttributeColumns& columns);
 // columns that exist.
 void doc_attr_defaults(int item, int capacity, AttributeColumns* columns);
 // doc_attr_defaults for items first..last (within 1..capacity), a column
-// at a time; the columns that `keep` has (when given) are left as they are.
+// at a time; the columns that `keep` has (when given) are left as they are,
+// and so are those that `zeroed` has (known to hold zeros in these items)
+// where the default is zero.
 void doc_attr_defaults_range(int first, int last, int capacity, AttributeColumns* columns,
-                             const AttributeColumns* keep = nullptr);
+                             const AttributeColumns* keep = nullptr,
+                             const AttributeColumns* zeroed = nullptr);
 // Copies one item from a source set to a target set (may be the same set).
 // no_create 1: missing target columns stay missing; grow_to: items of a
 // column made here (at least target_item + 1). mode 0 copies everything; 1

@@ -66,6 +66,16 @@ bool take_block(T*& column, T* block, int room, int n, int in_use) {
     return true;
 }
 
+// Whether storing the value writes only zeros (a column made here already
+// holds it).
+inline bool zero_value(const char* text) {
+    return text == nullptr || text[0] == '\0';
+}
+template <class V>
+bool zero_value(V value) {
+    return value == V{};
+}
+
 inline void put(int32_t& slot, int value) {
     slot = value;
 }

@@ -208,14 +208,18 @@ int fill_parts(Document* doc, T*& column, int first, int last, V value, int no_c
 
 }  // namespace
 
-int doc_part_info_defaults_range(Document* doc, int first, int last, const PartInfoColumns* keep) {
+int doc_part_info_defaults_range(Document* doc, int first, int last, const PartInfoColumns* keep,
+                                 const PartInfoColumns* zeroed) {
     first = std::max(first, 1);
     last = std::min(last, doc->parts.count);
     if (first > last) return 0;
     PartInfoColumns& c = doc->part_info;
     int rc = 0;
+    auto left = [&](auto member, bool zero) {
+        return (keep && keep->*member) || (zero && zeroed && zeroed->*member);
+    };
     auto fill = [&](auto member, auto value, int no_create) {
-        if (keep && keep->*member) return;
+        if (left(member, column_storage::zero_value(value))) return;
         if (fill_parts(doc, c.*member, first, last, value, no_create) != 0) rc = -1;
     };
     using C = PartInfoColumns;
@@ -226,7 +230,8 @@ int doc_part_info_defaults_range(Document* doc, int first, int last, const PartI
     fill(&C::smoothing_angle, kInfoDefaultSmoothingAngle, 0);
     fill(&C::layer, doc_current_layer(*doc), 0);
     // The numbers one by one: the tally of the highest follows each change.
-    if (!(keep && keep->persistent_number) &&
+    // A column of zeros already holds them, and the tally sees no change.
+    if (!left(&C::persistent_number, true) &&
         set_numbers(
             doc, first, last, [](int) { return 0; }, nothing_copied) != 0)
         rc = -1;

@@ -43,10 +43,12 @@ void doc_info_take_columns(PartInfoColumns* to, PartInfoColumns* from);
 // setter's result.
 int doc_part_info_defaults(Document* doc, int part);
 // doc_part_info_defaults for parts first..last (within 1..count), a column
-// at a time; the columns that `keep` has (when given) are left as they are.
-// 0, or -1 when a column could not be made.
+// at a time; the columns that `keep` has (when given) are left as they are,
+// and so are those that `zeroed` has (known to hold zeros in these rows)
+// where the default is zero. 0, or -1 when a column could not be made.
 int doc_part_info_defaults_range(Document* doc, int first, int last,
-                                 const PartInfoColumns* keep = nullptr);
+                                 const PartInfoColumns* keep = nullptr,
+                                 const PartInfoColumns* zeroed = nullptr);
 // Copies one row. no_create 1: missing target columns stay missing; grow_to:
 // items of a column made here (at least target_part + 1); keep_ids 1 leaves
 // the target's persistent number, linked id, persistent id 2 and link slot;

@@ -342,8 +342,20 @@ int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     // The cache arrays were made zero-filled; the taken blocks hold their
     // parts' data. The rest of each slot is cleared as clear_columns does,
     // a column at a time for all slots.
-    doc_part_info_defaults_range(doc, 1, n, &taken_info);
-    doc_attr_defaults_range(1, n, doc->parts.capacity, &doc->part_attributes, &taken_attributes);
+    // The columns the growth made for every part table are zero-filled:
+    // clearing them to zeros again would write every page of them once more.
+    PartInfoColumns made_info{};
+    const PartInfoColumns& info = doc->part_info;
+    if (!taken_info.smoothing_angle) made_info.smoothing_angle = info.smoothing_angle;
+    if (!taken_info.layer) made_info.layer = info.layer;
+    if (!taken_info.linked_id) made_info.linked_id = info.linked_id;
+    if (!taken_info.persistent_number) made_info.persistent_number = info.persistent_number;
+    AttributeColumns made_attributes{};
+    if (!taken_attributes.ids) made_attributes.ids = doc->part_attributes.ids;
+    if (!taken_attributes.group_keys) made_attributes.group_keys = doc->part_attributes.group_keys;
+    doc_part_info_defaults_range(doc, 1, n, &taken_info, &made_info);
+    doc_attr_defaults_range(1, n, doc->parts.capacity, &doc->part_attributes, &taken_attributes,
+                            &made_attributes);
     if (pair_table_in_use(doc)) {
         std::memset(&doc->part_pair_links[kPairLinkWords], 0,
                     sizeof(int) * kPairLinkWords * static_cast<size_t>(n));
