@@ -156,13 +156,15 @@ int alloc_pool(int n, RefPointTable* t, bool zeroed, bool unset) {
         if (!pool) return -1;
         t->pool = pool;
         t->pool_bytes = bytes;
-    } else if (!unset) {
+    } else {
+        // No item has points: an unset table's items are all emptied.
+        if (unset) doc_refpts_forget_items(n, t);
         return 0;
     }
     auto* coords = reinterpret_cast<double*>(pool);
     auto* types = reinterpret_cast<int*>(pool + doubles * sizeof(double));
     int* ids = types + ints;
-    if (pool && !zeroed) {
+    if (!zeroed) {
         std::fill(coords, coords + 4, 0.0);
         types[0] = ids[0] = 0;
     }
