@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -20,6 +21,22 @@ void sub_image(const GlCanvas* c, const CanvasRect& r, const void* pixels) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.top, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE,
                     pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Whether any of the n words is not zero. Independent lanes over a cache
+// line, with no early exit, let the compiler turn the loop into wide loads
+// and ORs with few instructions per byte: a canvas is scanned whole after
+// every sheet, and most of it is empty.
+bool any_set(const std::uint32_t* px, int n) {
+    constexpr int kLanes = 16;
+    std::uint32_t lanes[kLanes] = {};
+    int x = 0;
+    for (; x + kLanes <= n; x += kLanes)
+        for (int k = 0; k < kLanes; ++k) lanes[k] |= px[x + k];
+    std::uint32_t any = 0;
+    for (; x < n; ++x) any |= px[x];
+    for (const std::uint32_t lane : lanes) any |= lane;
+    return any != 0;
 }
 
 }  // namespace
@@ -172,11 +189,9 @@ std::vector<CanvasRect> ogl2_canvas_content(const GlCanvas* c, int band_rows) {
         int first = w, last = -1;
         for (int row = top; row < top + rows; ++row) {
             const auto* px = reinterpret_cast<const std::uint32_t*>(c->image->constScanLine(row));
-            // Most rows hold nothing: one pass without an early exit, which
-            // the compiler turns into wide loads, rules them out.
-            std::uint32_t any = 0;
-            for (int x = 0; x < w; ++x) any |= px[x];
-            if (any == 0) continue;
+            // Most rows hold nothing: one pass without an early exit rules
+            // them out.
+            if (!any_set(px, w)) continue;
             int x = 0;
             while (x < w && px[x] == 0) ++x;
             if (x == w) continue;
