@@ -36,6 +36,10 @@ namespace {
 // again in every paint. Past this many the widths start anew.
 constexpr qsizetype kKeptWidths = 1024;
 
+// Shaped lines a face keeps for painting, for the same reason; fewer, as a
+// shaped line holds its glyphs.
+constexpr qsizetype kKeptLayouts = 256;
+
 // One resolved face and style at its reference size.
 struct Face {
     QFont font;                             // pixel size = ref
@@ -46,8 +50,27 @@ struct Face {
     double leading = 0.0;                   // line gap at ref, never negative
     double typo_ascent = 0.0;               // typographic ascent at ref
     mutable QHash<QString, double> widths;  // advance of a line at ref
+    mutable QHash<QString, std::shared_ptr<QTextLayout>> layouts;  // a line shaped at ref
 
     Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) {}
+
+    // A line of text shaped in this face as the painter's drawText shapes
+    // it (left to right, unwrapped), on one line whose top is at 0.
+    const QTextLayout& layout(const QString& text) const {
+        if (const auto it = layouts.constFind(text); it != layouts.constEnd()) return *it.value();
+        if (layouts.size() >= kKeptLayouts) layouts.clear();
+        auto shaped = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        shaped->setTextOption(option);
+        shaped->setCacheEnabled(true);
+        shaped->beginLayout();
+        QTextLine line = shaped->createLine();
+        if (line.isValid()) line.setPosition(QPointF(0.0, 0.0));
+        shaped->endLayout();
+        return *layouts.insert(text, std::move(shaped)).value();
+    }
 
     // The advance of a line of text at the reference size.
     double width(const QString& text) const {
@@ -348,8 +371,19 @@ int platform_text_draw(QPainter* painter, const double transform[6], const Platf
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     painter->setFont(face->font);
     painter->setPen(QColor(rgb[0], rgb[1], rgb[2]));
-    for (const Line& line : lines)
-        if (!line.text.isEmpty()) painter->drawText(QPointF(line.x, line.baseline), line.text);
+    // Shaping a line costs more than drawing its glyphs, and a sheet's
+    // texts come again in every paint: each line is shaped once.
+    for (const Line& line : lines) {
+        if (line.text.isEmpty()) continue;
+        const QTextLayout& shaped = face->layout(line.text);
+        // A line separator inside the text would end the shaped line
+        // early; such a text is drawn as it stands.
+        if (shaped.lineCount() != 1 || shaped.lineAt(0).textLength() != line.text.size()) {
+            painter->drawText(QPointF(line.x, line.baseline), line.text);
+            continue;
+        }
+        shaped.draw(painter, QPointF(line.x, line.baseline - shaped.lineAt(0).ascent()));
+    }
     painter->restore();
     return 0;
 }

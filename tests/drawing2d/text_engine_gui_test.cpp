@@ -438,6 +438,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextDrawCases,
                                            DrawCase{"Axes", "Panel", 3, 45.0, 0.0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Painting keeps each line shaped: a text drawn after others in the same
+// face (a title that changed, a zoom, another style) shows its own glyphs
+// at its own size, reaching across the box measured for it, and the same
+// text drawn again gives the same pixels.
+TEST(TextDraw, EachTextShowsItselfWhateverWasDrawnBefore) {
+    struct Case {
+        const char* text;
+        int bold;
+        double pixels_per_unit;
+    };
+    const Case cases[] = {{"Kitchen 12", 0, 6.0}, {"Kitchen 2", 0, 6.0}, {"Kitchen 12", 1, 6.0},
+                          {"Kitchen 12", 0, 9.0}, {"WWWW 2", 0, 6.0},    {"Kitchen 12", 0, 6.0}};
+    std::vector<QImage> images;
+    for (const Case& k : cases) {
+        Canvas c;
+        const GlTextTransform t{0.0, 0.0, k.pixels_per_unit, k.pixels_per_unit};
+        DrawTextSpec s = spec_of(k.text, kLiberation, 1, 2.0);
+        s.bold = k.bold;
+        Rgb rgb{0.0, 0.0, 0.0};
+        int box[4] = {};
+        ASSERT_EQ(text2d_draw_gdiplus(&c.painter, &t, 1.0, 1.0, &s, {colour_from_user, &rgb}, box),
+                  0);
+        c.painter.end();
+        int left = INT_MAX, right = INT_MIN;
+        for (const auto& [px, py] : c.painted()) {
+            left = std::min(left, px);
+            right = std::max(right, px);
+        }
+        const double width = box[2] - box[0];
+        ASSERT_GT(width, 10.0) << k.text;
+        EXPECT_NEAR(left, box[0], 0.15 * width) << k.text;
+        EXPECT_NEAR(right, box[2], 0.15 * width) << k.text;
+        images.push_back(c.image);
+    }
+    for (std::size_t i = 1; i + 1 < images.size(); ++i)
+        EXPECT_NE(images[i], images[0]) << cases[i].text;
+    EXPECT_EQ(images.back(), images.front());
+}
+
 TEST(TextDraw, AnItemIsDrawnInsideItsMeasuredBox) {
     Canvas c;
     const GlTextTransform t{0.0, 0.0, 10.0, 10.0};
