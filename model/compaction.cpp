@@ -676,7 +676,7 @@ bool runs_back_to_back(const FaceRecord* records, int F, int U) {
     if (F < 1) return U == 0;
     if (U == INT32_MAX) return false;
     const int64_t last_end = int64_t{records[F].start} + records[F].count - 1;
-    return records[1].start == 1 && runs_follow_on(records, 1, F, U) && last_end == U;
+    return records[1].start == 1 && doc_face_runs_follow_on(records, 1, F, U) && last_end == U;
 }
 
 // Whether the maps of the Compactor would all come out as the identity,
