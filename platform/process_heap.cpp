@@ -31,8 +31,9 @@ constexpr std::size_t kArenaAlign = std::size_t{64} << 20;
 // The memory is readied in pieces of one huge page, and handed to the heap
 // in chunks, each an arena of its own, as soon as all their pieces are in
 // memory. The first chunk is one segment, so that the heap gets it soon;
-// each next one twice the one before, so that large blocks (the
-// per-part tables of a large model) find room in one.
+// each next one as large as all before it together (64, 64, 128, 256 MB
+// ...), so that large blocks (the per-part tables of a large model) find
+// room in one.
 constexpr std::size_t kPiece = std::size_t{2} << 20;
 constexpr std::size_t kFirstChunk = kArenaAlign;
 // Below this much a readying is not worth its threads.

@@ -16,12 +16,12 @@ void block_heap_setup();
 // Readies the heap for about `bytes` more of memory, all taken soon: the
 // viewer's start calls it with a few times the size of the project it
 // opens. Two threads bring the first `bytes` of a new arena into memory
-// and give them to mimalloc a segment at a time, each as soon as it is in,
+// and give them to mimalloc in growing chunks, each as soon as it is in,
 // so that the blocks the model and the GL driver take there are in memory
 // before they are first written: each first write to a fresh page traps
 // into the system, which clears the page, and on a large model these
 // traps, made by the thread that draws, are a large share of the time to
-// the first picture. The rest of the arena follows the last segment and
+// the first picture. The rest of the arena follows the last chunk and
 // keeps what the heap gives back for the blocks that follow. Below 64 MB,
 // after a first call and in the sanitized builds: nothing.
 void block_heap_ready(std::size_t bytes);

@@ -40,6 +40,28 @@ constexpr qsizetype kKeptWidths = 1024;
 // shaped line holds its glyphs.
 constexpr qsizetype kKeptLayouts = 256;
 
+// Whether a text holds a right-to-left character: the painter's drawText
+// takes such a line's direction from the text itself, which a layout kept
+// for left-to-right lines would not follow.
+bool holds_right_to_left(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[++i].unicode());
+        switch (QChar::direction(c)) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirRLI:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 // One resolved face and style at its reference size.
 struct Face {
     QFont font;                             // pixel size = ref
@@ -54,8 +76,8 @@ struct Face {
 
     Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) {}
 
-    // A line of text shaped in this face as the painter's drawText shapes
-    // it (left to right, unwrapped), on one line whose top is at 0.
+    // A line of left-to-right text shaped in this face, unwrapped, on one
+    // line whose top is at 0: as the painter's drawText shapes such a line.
     const QTextLayout& layout(const QString& text) const {
         if (const auto it = layouts.constFind(text); it != layouts.constEnd()) return *it.value();
         if (layouts.size() >= kKeptLayouts) layouts.clear();
@@ -375,6 +397,10 @@ int platform_text_draw(QPainter* painter, const double transform[6], const Platf
     // texts come again in every paint: each line is shaped once.
     for (const Line& line : lines) {
         if (line.text.isEmpty()) continue;
+        if (holds_right_to_left(line.text)) {
+            painter->drawText(QPointF(line.x, line.baseline), line.text);
+            continue;
+        }
         const QTextLayout& shaped = face->layout(line.text);
         // A line separator inside the text would end the shaped line
         // early; such a text is drawn as it stands.

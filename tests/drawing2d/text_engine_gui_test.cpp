@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -475,6 +477,45 @@ TEST(TextDraw, EachTextShowsItselfWhateverWasDrawnBefore) {
     for (std::size_t i = 1; i + 1 < images.size(); ++i)
         EXPECT_NE(images[i], images[0]) << cases[i].text;
     EXPECT_EQ(images.back(), images.front());
+}
+
+// A line that starts in a right-to-left script runs right to left as a
+// whole, as the painter lays it out from the text: a Latin word after a
+// Hebrew one stands at the line's left, where it stands when drawn alone.
+TEST(TextDraw, ALineStartingRightToLeftKeepsItsOrder) {
+    auto draw = [](const char* text) {
+        Canvas c;
+        const GlTextTransform t{0.0, 0.0, 6.0, 6.0};
+        const DrawTextSpec s = spec_of(text, kLiberation, 1, 2.0);
+        Rgb rgb{0.0, 0.0, 0.0};
+        int box[4] = {};
+        EXPECT_EQ(text2d_draw_gdiplus(&c.painter, &t, 1.0, 1.0, &s, {colour_from_user, &rgb}, box),
+                  0);
+        c.painter.end();
+        return c.image;
+    };
+    const QImage latin = draw("abc");
+    const QImage mixed = draw("\u05E9\u05DC\u05D5\u05DD abc");
+    int left = INT_MAX, right = INT_MIN, ink = 0;
+    for (int y = 0; y < latin.height(); ++y)
+        for (int x = 0; x < latin.width(); ++x)
+            if (qAlpha(latin.pixel(x, y)) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                ++ink;
+            }
+    ASSERT_GT(ink, 20);
+    int differ = 0, beyond = 0;
+    for (int y = 0; y < mixed.height(); ++y)
+        for (int x = 0; x < mixed.width(); ++x) {
+            const int a = qAlpha(mixed.pixel(x, y));
+            if (x >= left && x <= right)
+                differ += std::abs(a - qAlpha(latin.pixel(x, y))) > 64;
+            else if (x > right + 2)
+                beyond += a != 0;
+        }
+    EXPECT_LT(differ, ink / 10) << "the Latin word is not where it is drawn alone";
+    EXPECT_GT(beyond, ink / 2) << "the Hebrew word is not right of it";
 }
 
 TEST(TextDraw, AnItemIsDrawnInsideItsMeasuredBox) {
