@@ -101,10 +101,18 @@ int doc_attr_resize_present(AttributeColumns* c, int n, int all) {
     return 0;
 }
 
-int doc_attr_make_missing(AttributeColumns* c, int n) {
-    if (!c->ids) grow_column(c->ids, n);
-    if (!c->group_keys) grow_column(c->group_keys, n);
-    return 0;
+int doc_attr_make_missing(AttributeColumns* c, int n, AttributeColumns* made) {
+    int rc = 0;
+    auto make = [&](auto member) {
+        if (c->*member) return;
+        if (grow_column(c->*member, n) < 0)
+            rc = -1;
+        else if (made)
+            made->*member = c->*member;
+    };
+    make(&AttributeColumns::ids);
+    make(&AttributeColumns::group_keys);
+    return rc;
 }
 
 void doc_attr_free(AttributeColumns* c) {

@@ -34,8 +34,9 @@ int doc_attr_resize_all(AttributeColumns* columns, int n);
 // when it exists or when all is non-zero. 0.
 int doc_attr_resize_present(AttributeColumns* columns, int n, int all);
 // Makes the ids and group-key columns where they are missing (zero-filled,
-// n items); the others stay as they are. 0.
-int doc_attr_make_missing(AttributeColumns* columns, int n);
+// n items); the others stay as they are. `made` (when given) is set to the
+// columns made here. 0, or -1 when memory is short.
+int doc_attr_make_missing(AttributeColumns* columns, int n, AttributeColumns* made = nullptr);
 // Frees every column and sets it to null.
 void doc_attr_free(AttributeColumns* columns);
 // True when the set holds no column.

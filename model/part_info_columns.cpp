@@ -164,15 +164,21 @@ int doc_info_resize_present(PartInfoColumns* c, int n, int all) {
     return 0;
 }
 
-int doc_info_make_missing(PartInfoColumns* c, int n) {
-    auto make = [n](auto*& column) {
-        if (!column) grow_column(column, n);
+int doc_info_make_missing(PartInfoColumns* c, int n, PartInfoColumns* made) {
+    int rc = 0;
+    auto make = [&](auto member) {
+        if (c->*member) return;
+        if (grow_column(c->*member, n) < 0)
+            rc = -1;
+        else if (made)
+            made->*member = c->*member;
     };
-    make(c->smoothing_angle);
-    make(c->layer);
-    make(c->linked_id);
-    make(c->persistent_number);
-    return 0;
+    using C = PartInfoColumns;
+    make(&C::smoothing_angle);
+    make(&C::layer);
+    make(&C::linked_id);
+    make(&C::persistent_number);
+    return rc;
 }
 
 void doc_info_free(PartInfoColumns* c) {

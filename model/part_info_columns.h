@@ -28,8 +28,10 @@ inline constexpr double kInfoDefaultSmoothingAngle = 40.0;
 // 0.
 int doc_info_resize_present(PartInfoColumns* columns, int n, int all);
 // Makes the columns that doc_info_resize_present makes always where they
-// are missing (zero-filled, n items); the others stay as they are. 0.
-int doc_info_make_missing(PartInfoColumns* columns, int n);
+// are missing (zero-filled, n items); the others stay as they are. `made`
+// (when given) is set to the columns made here. 0, or -1 when memory is
+// short.
+int doc_info_make_missing(PartInfoColumns* columns, int n, PartInfoColumns* made = nullptr);
 // Frees the 22 columns and sets them to null.
 void doc_info_free(PartInfoColumns* columns);
 // True when the record holds no column.

@@ -156,16 +156,19 @@ int grow_part_caches(Document* doc, int n, int* zero_from);
 // coordinate systems and the info and attribute columns were handed over at
 // their size and are left as they are (a column holds capacity + 2 items,
 // as a setter makes it): only the columns every part table has are made
-// where they are missing.
-int grow_parts(Document* doc, int n, int current_count, bool keep_taken, int* zero_from = nullptr) {
+// where they are missing, and `made_info` / `made_attributes` (when given)
+// are set to those, zero-filled.
+int grow_parts(Document* doc, int n, int current_count, bool keep_taken, int* zero_from = nullptr,
+               PartInfoColumns* made_info = nullptr, AttributeColumns* made_attributes = nullptr) {
     const int room = doc->parts.capacity + n + kSpareEntries;
     if (!grow_array(doc->parts.entries, room)) return -1;
     if (!keep_taken && doc_refpts_resize_table(room - 1, &doc->part_refpts, current_count) < 0)
         return -1;
     if (!keep_taken && doc_resize_own_coos(room, &doc->own_coos) < 0) return -1;
     if (keep_taken) {
-        doc_info_make_missing(&doc->part_info, room);
-        doc_attr_make_missing(&doc->part_attributes, room);
+        if (doc_info_make_missing(&doc->part_info, room, made_info) < 0 ||
+            doc_attr_make_missing(&doc->part_attributes, room, made_attributes) < 0)
+            return -1;
     } else if (doc_info_resize_present(&doc->part_info, room, 0) < 0 ||
                doc_attr_resize_present(&doc->part_attributes, room, 0) < 0) {
         return -1;
@@ -328,7 +331,11 @@ int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     doc->part_attributes = std::exchange(from->part_attributes, AttributeColumns{});
     const PartInfoColumns taken_info = doc->part_info;
     const AttributeColumns taken_attributes = doc->part_attributes;
-    if (grow_parts(doc, n, 0, true) != 0) {
+    // The columns the growth makes for every part table are zero-filled:
+    // clearing them to zeros again would write every page of them once more.
+    PartInfoColumns made_info{};
+    AttributeColumns made_attributes{};
+    if (grow_parts(doc, n, 0, true, nullptr, &made_info, &made_attributes) != 0) {
         // Given back, so that `from` frees them; the columns go with the
         // Document's own (a failed load resets it).
         from->part_refpts = std::exchange(doc->part_refpts, RefPointTable{});
@@ -342,17 +349,6 @@ int doc_parts_open_slots_from(Document* doc, int n, Document* from) {
     // The cache arrays were made zero-filled; the taken blocks hold their
     // parts' data. The rest of each slot is cleared as clear_columns does,
     // a column at a time for all slots.
-    // The columns the growth made for every part table are zero-filled:
-    // clearing them to zeros again would write every page of them once more.
-    PartInfoColumns made_info{};
-    const PartInfoColumns& info = doc->part_info;
-    if (!taken_info.smoothing_angle) made_info.smoothing_angle = info.smoothing_angle;
-    if (!taken_info.layer) made_info.layer = info.layer;
-    if (!taken_info.linked_id) made_info.linked_id = info.linked_id;
-    if (!taken_info.persistent_number) made_info.persistent_number = info.persistent_number;
-    AttributeColumns made_attributes{};
-    if (!taken_attributes.ids) made_attributes.ids = doc->part_attributes.ids;
-    if (!taken_attributes.group_keys) made_attributes.group_keys = doc->part_attributes.group_keys;
     doc_part_info_defaults_range(doc, 1, n, &taken_info, &made_info);
     doc_attr_defaults_range(1, n, doc->parts.capacity, &doc->part_attributes, &taken_attributes,
                             &made_attributes);
