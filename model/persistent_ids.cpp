@@ -218,12 +218,12 @@ bool parts_pass(Document* doc) {
 }  // namespace
 
 int doc_check_consistency(Document* doc) {
-    return doc_check_consistency_known(doc, false, false);
+    return doc_check_consistency_known(doc, false, false, false);
 }
 
-int doc_check_consistency_known(Document* doc, bool runs, bool elements) {
+int doc_check_consistency_known(Document* doc, bool runs, bool elements, bool parts) {
     if (!doc->settings.PruefeKvoGueltigkeit) return 0;
-    if (!parts_pass(doc)) return -1;
+    if (!parts && !parts_pass(doc)) return -1;
     // With every run known to pass, the entries' check of a face would only
     // repeat the runs' check before it looks at the entries.
     int face = runs ? 0 : doc_check_face_lists(*doc);

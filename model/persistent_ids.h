@@ -40,6 +40,7 @@ int doc_check_edges(const Document& doc);
 // error log.
 int doc_check_consistency(Document* doc);
 // The same when a reader found out as it read the tables that every face's
-// run passes its check (`runs`), and that with them every face entry and
-// every edge passes too (`elements`): what is known is not walked again.
-int doc_check_consistency_known(Document* doc, bool runs, bool elements);
+// run passes its check (`runs`), that with them every face entry and every
+// edge passes too (`elements`), and that every part's runs lie inside the
+// tables (`parts`): what is known is not walked again.
+int doc_check_consistency_known(Document* doc, bool runs, bool elements, bool parts);

@@ -493,7 +493,10 @@ int move_into(Document* doc, Document& s, const int32_t intinfos[PROJFILE_BLOCK_
     doc_set_ref_point_id_max(doc, facts.ref_point_ids_known
                                       ? static_cast<int>(facts.ref_point_id_max)
                                       : doc_ref_point_id_max(*doc));
-    doc_check_consistency_known(doc, facts.face_runs_valid, facts.references_valid);
+    // Parts found back to back over the tables as read, which the Document
+    // now holds with the same counts, hold every run inside them.
+    doc_check_consistency_known(doc, facts.face_runs_valid, facts.references_valid,
+                                facts.parts_compact && geometry_as_read(*doc) == as_read);
 
     if (parts_taken == 1) {
         // The rows changed hands with the slots: the parts only take their

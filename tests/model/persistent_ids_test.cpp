@@ -169,21 +169,23 @@ TEST_F(ConsistencyCheck, TheSettingSwitchesTheCheckAndAFindingIsLogged) {
     EXPECT_EQ(d->settings.PruefeKvoGueltigkeit, 1) << "the coded default";
 }
 
-// What a reader already found is not looked for again; the parts always are.
-TEST_F(ConsistencyCheck, KnownRunsAndElementsAreNotWalkedAgain) {
+// What a reader already found is not looked for again.
+TEST_F(ConsistencyCheck, KnownRunsElementsAndPartsAreNotWalkedAgain) {
     Model{}.build(d.doc);
     d->settings.PruefeKvoGueltigkeit = 1;
     LogSwitch log;
     d->edges.start[3] = 0;
-    EXPECT_EQ(doc_check_consistency_known(d.doc, true, false), -1);
-    EXPECT_EQ(doc_check_consistency_known(d.doc, true, true), 0) << "edges known to pass";
+    EXPECT_EQ(doc_check_consistency_known(d.doc, true, false, false), -1);
+    EXPECT_EQ(doc_check_consistency_known(d.doc, true, true, false), 0) << "edges known to pass";
     d->edges.start[3] = 1;
     d->faces.records[2].count = 0;
-    EXPECT_EQ(doc_check_consistency_known(d.doc, false, true), -1);
-    EXPECT_EQ(doc_check_consistency_known(d.doc, true, true), 0) << "runs known to pass";
-    EXPECT_EQ(doc_check_consistency_known(d.doc, true, false), -1) << "the entries' walk sees it";
+    EXPECT_EQ(doc_check_consistency_known(d.doc, false, true, false), -1);
+    EXPECT_EQ(doc_check_consistency_known(d.doc, true, true, false), 0) << "runs known to pass";
+    EXPECT_EQ(doc_check_consistency_known(d.doc, true, false, false), -1)
+        << "the entries' walk sees it";
     doc_part_set_first_face(d.doc, 1, 0);
-    EXPECT_EQ(doc_check_consistency_known(d.doc, true, true), -1);
+    EXPECT_EQ(doc_check_consistency_known(d.doc, true, true, false), -1);
+    EXPECT_EQ(doc_check_consistency_known(d.doc, true, true, true), 0) << "parts known to pass";
 }
 
 // ---- ids ----------------------------------------------------------------------------------
