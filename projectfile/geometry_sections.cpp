@@ -232,6 +232,36 @@ bool off_pen_range(const int32_t* v, int64_t n) {
     return avx2 ? off_pen_range_avx2(v, n) : off_pen_range_of(v, n);
 }
 
+// The largest value of a slice taken as unsigned, or `top` when that is
+// larger: one pass without branches.
+[[gnu::always_inline]] inline uint32_t highest_of(const int32_t* v, int64_t n, uint32_t top) {
+    for (int64_t i = 0; i < n; ++i) {
+        const uint32_t x = static_cast<uint32_t>(v[i]);
+        top = x > top ? x : top;
+    }
+    return top;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]] uint32_t highest_avx512(const int32_t* v, int64_t n, uint32_t top) {
+    return highest_of(v, n, top);
+}
+#endif
+
+// The base instructions have no unsigned maximum: in 256-bit lanes where
+// the processor has them.
+[[gnu::target("avx2")]] uint32_t highest_avx2(const int32_t* v, int64_t n, uint32_t top) {
+    return highest_of(v, n, top);
+}
+
+uint32_t highest(const int32_t* v, int64_t n, uint32_t top) {
+#if defined(__x86_64__)
+    if (has_avx512()) return highest_avx512(v, n, top);
+#endif
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? highest_avx2(v, n, top) : highest_of(v, n, top);
+}
+
 // A column of pens or line types: off range outside 1..20.
 auto pen_values(SliceFindings& found) {
     return [&found](const int* v, int64_t n) {
@@ -913,14 +943,19 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         doc_refpts_forget_items(M, &t);
         return KV_FAIL;
     }
+    // The sum and whether any count is negative in one pass without
+    // branches; the first negative count is looked for only when there is one.
     int64_t RP = 0;
+    int negative = 0;
     for (int p = 1; p <= M; ++p) {
-        if (t.counts[p] < 0) {
-            const int bad = p;
-            doc_refpts_forget_items(M, &t);
-            return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagRefPunkte1, bad - 1, 4);
-        }
         RP += t.counts[p];
+        negative |= t.counts[p] < 0;
+    }
+    if (negative != 0) {
+        int bad = 1;
+        while (t.counts[bad] >= 0) ++bad;
+        doc_refpts_forget_items(M, &t);
+        return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagRefPunkte1, bad - 1, 4);
     }
     // The current runs exist when their coordinates were written; their length
     // must hold every counted point before anything is allocated from the counts.
@@ -945,7 +980,7 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         return KV_FAIL;
     }
     // The highest id the parts' points were given, as the reader saw them.
-    uint32_t highest = 0;
+    uint32_t top = 0;
     auto known_highest = [r](uint32_t id) {
         r->geometry.ref_point_ids_known = true;
         r->geometry.ref_point_id_max = id;
@@ -975,18 +1010,13 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         const bool ids_read =
             projfile_seek_section(stream, kTagPartRefpunktePid, r) == 0 &&
             read_sliced(stream, ids, 0, RP - 1, PROJFILE_INT32, kTagPartRefpunktePid, r,
-                        [&highest](const int32_t* v, int64_t k) {
-                            uint32_t top = highest;
-                            for (int64_t i = 0; i < k; ++i)
-                                top = std::max(top, static_cast<uint32_t>(v[i]));
-                            highest = top;
-                        }) == 0;
+                        [&top](const int32_t* v, int64_t k) { top = highest(v, k, top); }) == 0;
         if (!ids_read) {
             std::fill(ids, ids + RP, 0);
-            highest = 0;
+            top = 0;
         }
         r->error = ProjfileError{};
-        known_highest(highest);
+        known_highest(top);
         return KV_OK;
     }
 

@@ -566,6 +566,63 @@ TEST_F(ProjectFile, RefusedReferencePointCountsLeaveEveryPartEmpty) {
     }
 }
 
+// The highest id of the parts' points is taken as unsigned over the whole
+// id column, past the first steps of a wide pass; a negative count is
+// refused at its own place, also when it comes late.
+TEST_F(ProjectFile, ReferencePointIdsAndCountsAreTakenOverWholeColumns) {
+    constexpr int kPoints = 40;
+    struct Case {
+        const char* name;
+        int at;      // the id changed
+        int32_t id;  // to this
+        uint32_t highest;
+    } cases[] = {
+        {"largest id last", kPoints - 1, 1000, 1000u},
+        {"largest id in the middle", 21, 777, 777u},
+        {"an id read as negative", 17, -5, 0xFFFFFFFBu},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<int32_t> ids(kPoints);
+        for (int i = 0; i < kPoints; ++i) ids[static_cast<size_t>(i)] = i + 1;
+        ids[static_cast<size_t>(k.at)] = k.id;
+        ContainerBuilder c;
+        c.standard_header()
+            .section<int32_t>("INFO", 4, info_block(0, 0, 0, 0, 1))
+            .section<int32_t>("MAKROS", 4, {1, 1, 0, 1, 0, 0, 0})
+            .section<int32_t>("REF_PUNKTE1", 4, {kPoints})
+            .section<double>("PART_REFPUNKTE_KOOS", 7, std::vector<double>(3 * kPoints, 1.0))
+            .section<int32_t>("PART_REFPUNKTE_PID", 4, ids);
+        Doc doc;
+        Reader r;
+        ASSERT_EQ(read_bytes(c.bytes(), doc.d, r), 0);
+        EXPECT_TRUE(r->geometry.ref_point_ids_known);
+        EXPECT_EQ(r->geometry.ref_point_id_max, k.highest);
+    }
+    std::vector<int32_t> counts(20, 1);
+    counts[17] = -1;
+    counts[19] = -2;
+    ContainerBuilder c;
+    c.standard_header()
+        .section<int32_t>("INFO", 4, info_block(0, 0, 0, 0, 20))
+        .section<int32_t>("MAKROS", 4,
+                          [] {
+                              std::vector<int32_t> parts;
+                              for (int p = 0; p < 20; ++p)
+                                  parts.insert(parts.end(), {1, 1, 0, 1, 0, 0, 0});
+                              return parts;
+                          }())
+        .section<int32_t>("REF_PUNKTE1", 4, counts)
+        .section<double>("PART_REFPUNKTE_KOOS", 7, std::vector<double>(60, 1.0));
+    const Bytes bytes = c.bytes();
+    Doc doc;
+    Reader r;
+    EXPECT_EQ(read_bytes(bytes, doc.d, r), -1);
+    EXPECT_EQ(r->error.what, ProjfileFailure::bad_count);
+    EXPECT_EQ(r->error.tag, kTagRefPunkte1);
+    EXPECT_EQ(r->error.offset, r->slots[kTagRefPunkte1].offset + 20 + 4 * 17);
+}
+
 TEST_F(ProjectFile, PartWithoutReferencePointsWritesZerosInTheOldFormOnly) {
     Doc doc;
     ASSERT_GT(kitchen::add_board(doc.d, 0, 0, 0, 1, 2, 3, 1, 3), 0);
