@@ -66,13 +66,74 @@ bool catch_up(ProjfileReader* r, FILE* stream) {
     return default_seek(stream, r->read_ahead_pos, SEEK_SET) == 0;
 }
 
-size_t do_read(ProjfileReader* r, void* buffer, size_t size, size_t count, FILE* stream) {
-    if (!catch_up(r, stream)) return 0;
-    return (r->read ? r->read : default_read)(buffer, size, count, stream);
-}
-
 bool default_operations(const ProjfileReader* r) {
     return r->read == default_read && r->seek == default_seek && r->tell == default_tell;
+}
+
+void forget_window(ProjfileReader* r) {
+    r->window_stream = nullptr;
+    r->window_len = 0;
+}
+
+// Reads `bytes` bytes at `pos` of the stream's descriptor into `into`: the
+// bytes read, fewer at the end of the file or on an error.
+size_t read_at(int fd, unsigned char* into, size_t bytes, int64_t pos) {
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = pread(fd, into + done, bytes - done,
+                                static_cast<off_t>(pos) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+// A read at the reader's position while the stream lags it (default
+// operations): from the window, filled first when it does not hold the
+// bytes, or straight from the descriptor when they are more than it holds.
+// Answers the whole elements read, as fread does, and moves the position
+// past the bytes read; -1 when the read is left to the stream.
+int64_t read_windowed(ProjfileReader* r, void* buffer, size_t size, size_t count, FILE* stream) {
+    if (!r->read_ahead || !default_operations(r) || size == 0 || r->read_ahead_pos < 0) return -1;
+    const int fd = fileno(stream);
+    if (fd < 0) return -1;
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(size, count, &bytes)) return -1;
+    auto* into = static_cast<unsigned char*>(buffer);
+    const int64_t pos = r->read_ahead_pos;
+    size_t done = 0;
+    if (bytes > sizeof r->window) {
+        done = read_at(fd, into, bytes, pos);
+    } else {
+        const bool held = r->window_stream == stream && pos >= r->window_pos &&
+                          pos - r->window_pos + static_cast<int64_t>(bytes) <= r->window_len;
+        if (!held) {
+            forget_window(r);
+            // Not past the end of the file, when it is known: a read there
+            // would only find the end.
+            size_t want = sizeof r->window;
+            if (r->file_size > pos)
+                want = static_cast<size_t>(std::min<int64_t>(r->file_size - pos, want));
+            const size_t got = read_at(fd, r->window, want, pos);
+            r->window_stream = stream;
+            r->window_pos = pos;
+            r->window_len = static_cast<int32_t>(got);
+        }
+        const int64_t from = pos - r->window_pos;
+        done = static_cast<size_t>(
+            std::clamp<int64_t>(r->window_len - from, 0, static_cast<int64_t>(bytes)));
+        std::memcpy(into, r->window + from, done);
+    }
+    r->read_ahead_pos = pos + static_cast<int64_t>(done);
+    return static_cast<int64_t>(done / size);
+}
+
+size_t do_read(ProjfileReader* r, void* buffer, size_t size, size_t count, FILE* stream) {
+    const int64_t windowed = read_windowed(r, buffer, size, count, stream);
+    if (windowed >= 0) return static_cast<size_t>(windowed);
+    if (!catch_up(r, stream)) return 0;
+    return (r->read ? r->read : default_read)(buffer, size, count, stream);
 }
 
 // A seek to a place in the file with the default operations only moves the
@@ -110,15 +171,7 @@ int64_t read_direct(ProjfileReader* r, FILE* stream, void* into, size_t bytes, i
     if (bytes < kDirectReadFrom || pos < 0 || !default_operations(r)) return -1;
     const int fd = fileno(stream);
     if (fd < 0) return -1;
-    auto* at = static_cast<unsigned char*>(into);
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t n =
-            pread(fd, at + done, bytes - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    const size_t done = read_at(fd, static_cast<unsigned char*>(into), bytes, pos);
     r->read_ahead = true;
     r->read_ahead_pos = pos + static_cast<int64_t>(done);
     return static_cast<int64_t>(done);
@@ -417,6 +470,7 @@ int projfile_read_header_text(FILE* stream, char* buffer, int n, ProjfileReader*
     // A file is read from where its stream stands: a position left behind by
     // an earlier read through this reader no longer counts.
     r->read_ahead = false;
+    forget_window(r);
     for (int i = 0; i <= n; ++i) {
         char c = 0;
         if (do_read(r, &c, 1, 1, stream) != 1) {
@@ -461,6 +515,7 @@ int projfile_open_container(FILE* stream, const char* magic, ProjfileReader* rea
     if (!stream) return fail(r, KV_FAIL, ProjfileFailure::bad_argument, 0, -1);
     const int names = projfile_section_table_for_magic(magic, r);
     if (names < 0) return KV_FAIL;
+    forget_window(r);
 
     unsigned char head[4];
     const int64_t at = do_tell(r, stream);
@@ -842,6 +897,7 @@ int projfile_write_file_header(FILE* stream, int byte_order, const char* magic,
     std::memset(static_cast<void*>(s->slots), 0, sizeof s->slots);
     s->error = ProjfileError{};
     s->swap = 0;
+    forget_window(s);
     s->name_len = PROJFILE_NAME_FIELD;
     s->dir_start = projfile_format::kDirectoryAt;
     s->file_size = 0;

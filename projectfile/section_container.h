@@ -138,6 +138,15 @@ struct ProjfileReader {
     // read_ahead_pos, is the reader's position until then).
     bool read_ahead;
     int64_t read_ahead_pos;
+    // Small reads at the reader's position (names, counts, the short
+    // sections) come from a window of the file that one read of the
+    // descriptor filled, in place of a seek of the stream and a refill of
+    // its buffer, each a call into the system. window_len 0: none; it
+    // stands for window_stream's file from window_pos on.
+    FILE* window_stream;
+    int64_t window_pos;
+    int32_t window_len;
+    unsigned char window[8192];
 };
 
 // The one shared state (writer, material library, calls without a reader).

@@ -208,6 +208,61 @@ TEST(SectionContainerRead, LargeReadsContinueWhereTheyEnded) {
     }
 }
 
+// Small reads come from a window of the file: pieces that cross its edge,
+// a text longer than it, and a second file read through the same reader
+// after the first (whose stream may take the first one's place) all give
+// the bytes of the file being read.
+TEST(SectionContainerRead, SmallReadsAcrossTheWindowAndFilesInTurn) {
+    constexpr int kN = 5000;  // 20 kB of MAKROS, read seven values at a time
+    std::string text(20000, ' ');
+    for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>('a' + k % 26);
+    const auto reader = std::make_unique<ProjfileReader>();
+    ProjfileReader* r = reader.get();
+    for (int32_t file = 0; file < 2; ++file) {
+        SCOPED_TRACE(file);
+        std::vector<int32_t> values(kN);
+        for (int k = 0; k < kN; ++k) values[k] = 11 * k + 1000 * file;
+        const Bytes bytes =
+            ContainerBuilder()
+                .standard_header()
+                .section<int32_t>("MAKROS", 4, values)
+                .section<char>("LAYNAME", 1, std::vector<char>(text.begin(), text.end()))
+                .bytes();
+        // The first file is closed before the second is made.
+        const File held(std::tmpfile());
+        FILE* f = held.get();
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::rewind(f);
+        if (file == 0) projfile_reader_init(r);
+        char magic[11] = {};
+        ASSERT_GE(projfile_read_header_text(f, magic, 10, r), 0);
+        ASSERT_EQ(projfile_open_container(f, magic, r, 1), 0);
+        std::vector<int32_t> got(kN, -1);
+        ASSERT_EQ(projfile_seek_section(f, kMakros, r), 0);
+        for (int k = 0; k < kN; k += 7)
+            ASSERT_EQ(projfile_read_elements(f, got.data(), k, std::min(k + 6, kN - 1),
+                                             PROJFILE_INT32, kMakros, r),
+                      0)
+                << k;
+        EXPECT_EQ(got, values);
+        std::string rows(text.size(), '\0');
+        ASSERT_EQ(projfile_seek_section(f, kLayname, r), 0);
+        ASSERT_EQ(projfile_read_text_rows(f, rows.data(), 4, 5000, PROJFILE_CHAR, kLayname, r), 0);
+        EXPECT_EQ(rows, text);
+        // Back to a value read before, then past the end of the text.
+        int32_t one = 0;
+        ASSERT_EQ(projfile_seek_element(f, kMakros, PROJFILE_INT32, 4999, r), 0);
+        ASSERT_EQ(projfile_read_elements(f, &one, 0, 0, PROJFILE_INT32, kMakros, r), 0);
+        EXPECT_EQ(one, values[4999]);
+        char past = 0;
+        ASSERT_EQ(projfile_seek_section(f, kLayname, r), 0);
+        ASSERT_EQ(projfile_read_text_rows(f, rows.data(), 1, 20000, PROJFILE_CHAR, kLayname, r), 0);
+        EXPECT_EQ(projfile_read_text_rows(f, &past, 1, 1, PROJFILE_CHAR, kLayname, r),
+                  PROJFILE_SHORT_TEXT);
+    }
+}
+
 TEST(SectionContainerRead, FixedReaderSwapsNothing) {
     // A big-endian file read with the fixed directory reader: its directory
     // fields are taken as they stand (little endian), so the counts come out
