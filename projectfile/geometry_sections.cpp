@@ -62,20 +62,6 @@ T* unwritten(size_t n) {
     return static_cast<T*>(block_realloc(nullptr, n * sizeof(T)));
 }
 
-// Runs `f` when it goes out of scope: the entries a read leaves out of a
-// column it fills are set once the read has run, whatever its outcome.
-// Written first, they would bring the column's first and last pages in
-// ahead of the read, which then copies into pages that have left the
-// cache since; a read into pages it brings in itself finds them in the
-// cache, just cleared.
-template <class F>
-struct AfterRead {
-    F f;
-    ~AfterRead() { f(); }
-};
-template <class F>
-AfterRead(F) -> AfterRead<F>;
-
 // Elements a sliced read takes at a time: a megabyte, which the
 // processor's cache still holds when the slice is looked at. Every read is
 // a call into the system, whose fixed cost grows with the count of calls:
@@ -799,10 +785,8 @@ int read_faces_ahead(FILE* stream, FaceTable& t, int P, ProjfileReader* r, Slice
     t.indices = unwritten<int>(static_cast<size_t>(FI) + 1);
     t.records = unwritten<FaceRecord>(static_cast<size_t>(F) + 3);
     if (!t.indices || !t.records) return KV_FAIL;
-    const AfterRead ends{[list = t.indices, rec = t.records, F] {
-        list[0] = 0;
-        rec[0] = rec[F + 1] = rec[F + 2] = FaceRecord{0, 0};
-    }};
+    t.indices[0] = 0;
+    t.records[0] = t.records[F + 1] = t.records[F + 2] = FaceRecord{0, 0};
     if (projfile_seek_section(stream, kTagFlaechen, r) != 0 ||
         projfile_seek_element(stream, kTagFlaechen, PROJFILE_INT32, FI, r) != 0)
         return KV_FAIL;
@@ -905,10 +889,8 @@ int projfile_read_faces(FILE* stream, int F, int FI, int** point_list, FaceRecor
     if (!*point_list || !*records)
         return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kTagFlaechen, -1);
     // Entry 0 and the spare records stay zero; the read fills the rest.
-    const AfterRead ends{[list = *point_list, rec = *records, F] {
-        list[0] = 0;
-        rec[0] = rec[F + 1] = rec[F + 2] = FaceRecord{0, 0};
-    }};
+    (*point_list)[0] = 0;
+    (*records)[0] = (*records)[F + 1] = (*records)[F + 2] = FaceRecord{0, 0};
     if (F == 0) return KV_OK;
     if (projfile_seek_section(stream, kTagFlaechen, r) != 0) return KV_FAIL;
     if (FI > 0 &&
@@ -938,10 +920,8 @@ int projfile_read_macros(FILE* stream, int M, PartEntry** parts, ProjfileReader*
     *parts = unwritten<PartEntry>(static_cast<size_t>(M) + 2);
     if (!*parts) return projfile_fail(reader, KV_FAIL, ProjfileFailure::no_memory, kTagMakros, -1);
     // Entries 0 and M + 1 stay zero; the read fills 1..M.
-    const AfterRead ends{[entries = *parts, M] {
-        std::memset(static_cast<void*>(entries), 0, sizeof(PartEntry));
-        std::memset(static_cast<void*>(entries + M + 1), 0, sizeof(PartEntry));
-    }};
+    std::memset(static_cast<void*>(*parts), 0, sizeof(PartEntry));
+    std::memset(static_cast<void*>(*parts + M + 1), 0, sizeof(PartEntry));
     if (M == 0) return KV_OK;
     // The entries are seven packed int32 words, read as one run from entry 1.
     return projfile_read_section(stream, reinterpret_cast<int32_t*>(*parts) + 7, 0, 7LL * M - 1,
@@ -1103,13 +1083,12 @@ int projfile_read_own_coos(FILE* stream, int n, double** systems, int tag, Projf
     // first (that would write every page of it twice).
     double* column = unwritten<double>(kCoosWords * (static_cast<size_t>(n) + 1));
     if (!column) return KV_FAIL;
+    std::fill(column, column + kCoosWords, 0.0);
     if (projfile_read_section(stream, column + kCoosWords, 0, int64_t{kCoosWords} * n - 1,
                               PROJFILE_DOUBLE, tag, r) != 0) {
         std::free(column);
         return KV_FAIL;
     }
-    // Record 0 after the read (see AfterRead).
-    std::fill(column, column + kCoosWords, 0.0);
     std::free(*systems);
     *systems = column;
     return KV_OK;
