@@ -62,12 +62,14 @@ T* unwritten(size_t n) {
     return static_cast<T*>(block_realloc(nullptr, n * sizeof(T)));
 }
 
-// Elements a sliced read takes at a time: a megabyte, which the
-// processor's cache still holds when the slice is looked at. Every read is
-// a call into the system, whose fixed cost grows with the count of calls:
-// smaller slices would gain little from the cache and pay more calls.
+// Elements a sliced read takes at a time: a quarter megabyte, which the
+// core's own cache still holds when the slice is looked at, beside the
+// file's pages the read copies from and the fresh pages the system clears
+// for it (a huge page at a time). A megabyte measured slower: part of the
+// slice had left that cache before its check. Every read is a call into
+// the system, so much smaller slices would pay for their calls.
 template <class T>
-constexpr int64_t kSliceElements = (int64_t{1} << 20) / static_cast<int64_t>(sizeof(T));
+constexpr int64_t kSliceElements = (int64_t{1} << 18) / static_cast<int64_t>(sizeof(T));
 
 // Reads the n elements of section `tag` run by run and hands each run to
 // take(index of its first element, values, length): for a column that the
