@@ -90,7 +90,7 @@ bool load_counted(FILE* stream, int tag, ProjfileReader* r, std::int32_t* count,
     const std::int64_t avail = end - e.offset - r->name_len;
     if (avail < 4 || projfile_seek_section(stream, tag, r) != 0) return false;
     std::vector<unsigned char> block(static_cast<std::size_t>(avail));
-    if (r->read(block.data(), 1, block.size(), stream) != block.size()) return false;
+    if (projfile_read_here(stream, block.data(), block.size(), r) != block.size()) return false;
     *count = static_cast<std::int32_t>(block[0] | block[1] << 8 | block[2] << 16 |
                                        static_cast<std::uint32_t>(block[3]) << 24);
     const std::int64_t held = std::min<std::int64_t>(e.count, avail - 4);

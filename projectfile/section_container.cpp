@@ -723,6 +723,12 @@ int projfile_seek_section(FILE* stream, int tag, ProjfileReader* reader) {
     return projfile_check_section_name(stream, tag, r);
 }
 
+size_t projfile_read_here(FILE* stream, void* buffer, size_t bytes, ProjfileReader* reader) {
+    ProjfileReader* r = state_of(reader);
+    if (!stream || (!buffer && bytes > 0)) return 0;
+    return do_read(r, buffer, 1, bytes, stream);
+}
+
 int projfile_seek_element(FILE* stream, int tag, int type, int64_t index, ProjfileReader* reader) {
     ProjfileReader* r = state_of(reader);
     if (!stream || !tag_ok(tag) || index < 0)

@@ -195,6 +195,11 @@ int projfile_check_datatypes(FILE* stream, ProjfileReader* reader);
 // 1-based array). Results: 0, or the negative codes of return_codes.h.
 
 int projfile_seek_section(FILE* stream, int tag, ProjfileReader* reader);
+// Reads `bytes` bytes at the reader's position (where its last seek or read
+// left it) and answers how many it read: fewer at the end of the file. A
+// reader may stand elsewhere than its stream, so every read after a seek
+// through the reader goes through it, never to the stream itself.
+size_t projfile_read_here(FILE* stream, void* buffer, size_t bytes, ProjfileReader* reader);
 // Places the stream at element `index` (from 0) of the section's block, for
 // a read of elements from there on: the section must be in the file with
 // that element type and hold the element. Its name is not read again (a

@@ -2,6 +2,7 @@
 #include "container_builder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -153,7 +154,14 @@ std::string ContainerBuilder::write_file(const std::string& path) const {
 }
 
 FILE* fixture_open(const std::vector<unsigned char>& bytes) {
-    return fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb");
+    FILE* f = std::tmpfile();
+    if (!f) return nullptr;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    std::rewind(f);
+    return f;
 }
 
 std::vector<unsigned char> file_bytes(const std::string& path) {

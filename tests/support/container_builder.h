@@ -73,7 +73,9 @@ private:
     std::vector<unsigned char> trailer_;
 };
 
-// A read-only stream over a byte vector (fmemopen); the vector must outlive it.
+// A stream over a copy of the bytes in an unnamed temporary file, at its
+// start: a real file, as the viewer reads, so that the reader's paths for
+// files (its read window among them) run on every fixture.
 FILE* fixture_open(const std::vector<unsigned char>& bytes);
 
 // The whole content of a file (empty when it cannot be read), and a file
