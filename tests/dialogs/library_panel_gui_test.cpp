@@ -83,11 +83,14 @@ void overstate_first_preview(const std::string& path) {
     projfile_reader_init(r.get());
     ASSERT_EQ(projfile_read_header(f, r.get()), 0);
     ASSERT_EQ(projfile_seek_section(f, 199, r.get()), 0);
+    // The reader stands after the section's name; the stream may not.
+    const long at = static_cast<long>(r->slots[199].offset + r->name_len);
     // A little more than the data section holds, so only that check can catch it.
     int32_t bytes = 0;
+    ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
     ASSERT_EQ(std::fread(&bytes, 4, 1, f), 1u);
     bytes += 1000;
-    std::fseek(f, -4, SEEK_CUR);
+    ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
     ASSERT_EQ(std::fwrite(&bytes, 4, 1, f), 1u);
     std::fclose(f);
 }
