@@ -225,12 +225,17 @@ int doc_alloc_points_for_reading(Document* doc) {
     const size_t slots = coord_slots(t.capacity + 5);
     double* p = unwritten_column<double>(slots);
     if (!p) return KV_FAIL;
-    // Point 0 and the coordinates after the last point read.
-    std::fill_n(p, 4, 0.0);
-    std::fill(p + coord_slots(t.count), p + slots, 0.0);
     std::free(t.coords);
     t.coords = p;
     return KV_OK;
+}
+
+void doc_points_set_unread(Document* doc) {
+    PointTable& t = doc->points;
+    if (!t.coords) return;
+    // Point 0 and the coordinates after the last point read.
+    std::fill_n(t.coords, 4, 0.0);
+    std::fill(t.coords + coord_slots(t.count), t.coords + coord_slots(t.capacity + 5), 0.0);
 }
 
 int doc_points_alloc_values(Document* doc) {
@@ -497,9 +502,6 @@ int doc_alloc_edges_for_reading(Document* doc) {
             for (int* m : made) std::free(m);
             return KV_FAIL;
         }
-        // Entry 0 and the room after the last edge read.
-        c[0] = 0;
-        std::fill(c + t.count + 1, c + slots, 0);
     }
     int** main_columns[] = {&t.start, &t.end, &t.face1, &t.face2, &t.pen, &t.linetype};
     for (int k = 0; k < 6; ++k) {
@@ -507,6 +509,17 @@ int doc_alloc_edges_for_reading(Document* doc) {
         *main_columns[k] = made[k];
     }
     return KV_OK;
+}
+
+void doc_edges_set_unread(Document* doc) {
+    EdgeTable& t = doc->edges;
+    const size_t slots = static_cast<size_t>(t.capacity) + 2;
+    // Entry 0 and the room after the last edge read.
+    for (int* c : {t.start, t.end, t.face1, t.face2, t.pen, t.linetype}) {
+        if (!c) continue;
+        c[0] = 0;
+        std::fill(c + t.count + 1, c + slots, 0);
+    }
 }
 
 int doc_edges_alloc_values(Document* doc) {

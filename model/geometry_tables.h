@@ -29,10 +29,14 @@ int doc_points_need_growth(const Document& doc, int n);
 int doc_grow_points(Document* doc, int n);
 int doc_alloc_points(Document* doc);
 // For a reader that writes the coordinates of points 1..count itself: the
-// same room as doc_alloc_points, with point 0 and the room beyond the count
-// zeroed and the rest left unwritten, so that each page of a large table is
-// written once, by the read. 0 or -1.
+// same room as doc_alloc_points, left unwritten, so that each page of a
+// large table is written once, by the read. 0 or -1. Once the read has run
+// (also when it failed), doc_points_set_unread zeroes point 0 and the room
+// beyond the count: written before the read, they would bring the table's
+// first and last pages in long before the read copies into them, by then
+// out of the cache.
 int doc_alloc_points_for_reading(Document* doc);
+void doc_points_set_unread(Document* doc);
 int doc_points_alloc_values(Document* doc);
 int doc_points_alloc_ids(Document* doc);
 // Appends a point (user coordinates with the flag); its number or -1.
@@ -67,9 +71,11 @@ int doc_edge_capacity(Document* doc, int value);
 int doc_grow_edges(Document* doc, int n);
 int doc_alloc_edges(Document* doc);
 // The edge columns of doc_alloc_edges for a reader that writes edges
-// 1..count itself: entry 0 and the room beyond the count zeroed, the rest
-// left unwritten. 0 or -1.
+// 1..count itself, left unwritten. 0 or -1. Once the read has run (also
+// when it failed), doc_edges_set_unread zeroes entry 0 and the room beyond
+// the count of every column, as doc_points_set_unread does for points.
 int doc_alloc_edges_for_reading(Document* doc);
+void doc_edges_set_unread(Document* doc);
 int doc_edges_alloc_values(Document* doc);
 int doc_edges_alloc_attributes(Document* doc);
 int doc_edges_alloc_ids(Document* doc);

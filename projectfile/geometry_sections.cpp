@@ -1104,7 +1104,9 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
 
     if (P > 0) {
         if (doc_alloc_points_for_reading(doc) != 0) return out_of_memory(r, kTagPunkte);
-        if (read_points_measured(stream, P, doc->points.coords, r) != 0) return false;
+        const int read = read_points_measured(stream, P, doc->points.coords, r);
+        doc_points_set_unread(doc);
+        if (read != 0) return false;
         projfile_read_int_column(stream, P, &doc->points.ids, kTagPointPid, r);
         projfile_read_int_pair_columns(stream, P, &doc->points.assoc, kTagPointAssPidUint,
                                        kTagPointAssPidInt, r);
@@ -1141,7 +1143,11 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
             edges_found = SliceFindings{};
             ahead.parts = nullptr;
         }
-        if (!read && read_edges_checked(stream, e, P, F, r, edges_found) != 0) return false;
+        if (!read && read_edges_checked(stream, e, P, F, r, edges_found) != 0) {
+            doc_edges_set_unread(doc);
+            return false;
+        }
+        doc_edges_set_unread(doc);
         projfile_read_int_column(stream, E, &e.ids, kTagEdgePid, r);
         projfile_read_int_pair_columns(stream, E, &e.assoc, kTagEdgeAssPidUint, kTagEdgeAssPidInt,
                                        r);

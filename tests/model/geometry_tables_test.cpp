@@ -170,26 +170,37 @@ TEST_F(GeometryTables, AllocPointsForAStoredCount) {
 }
 
 TEST_F(GeometryTables, TablesForAReaderHaveZeroWhereTheReadDoesNotWrite) {
-    // A reader writes points and edges 1..count; entry 0 and the room beyond
-    // the count read as zero, as in a table made by doc_alloc_points.
+    // A reader writes points and edges 1..count, then has entry 0 and the
+    // room beyond the count set: they read as zero, as in a table made by
+    // doc_alloc_points, and the values read stay.
     for (const int count : {0, 1, 7, 300000}) {
         SCOPED_TRACE(count);
         Document doc{};
         doc.points.count = count;
         ASSERT_EQ(doc_alloc_points_for_reading(&doc), 0);
         EXPECT_EQ(doc.points.capacity, count);
+        // What the heap left there, as a block used before may hold it.
+        std::fill_n(doc.points.coords, 3 * (count + 6) + 1, -7.0);
+        for (int i = 4; i < 3 * count + 4; ++i) doc.points.coords[i] = 1.0;
+        doc_points_set_unread(&doc);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(doc.points.coords[i], 0.0);
+        for (int i = 4; i < 3 * count + 4; ++i) ASSERT_EQ(doc.points.coords[i], 1.0) << i;
         for (int i = 3 * count + 4; i < 3 * (count + 6) + 1; ++i)
             ASSERT_EQ(doc.points.coords[i], 0.0) << i;
-        for (int i = 4; i < 3 * count + 4; ++i) doc.points.coords[i] = 1.0;
         doc.edges.count = count;
         ASSERT_EQ(doc_alloc_edges_for_reading(&doc), 0);
         EXPECT_EQ(doc.edges.capacity, count);
         for (int* column : {doc.edges.start, doc.edges.end, doc.edges.face1, doc.edges.face2,
                             doc.edges.pen, doc.edges.linetype}) {
+            std::fill_n(column, count + 2, -7);
+            for (int e = 1; e <= count; ++e) column[e] = e;
+        }
+        doc_edges_set_unread(&doc);
+        for (int* column : {doc.edges.start, doc.edges.end, doc.edges.face1, doc.edges.face2,
+                            doc.edges.pen, doc.edges.linetype}) {
             EXPECT_EQ(column[0], 0);
             EXPECT_EQ(column[count + 1], 0);
-            for (int e = 1; e <= count; ++e) column[e] = e;
+            for (int e = 1; e <= count; ++e) ASSERT_EQ(column[e], e);
         }
         doc_free_points(&doc.points);
         doc_free_edges(&doc.edges);
