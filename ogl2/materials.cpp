@@ -567,7 +567,28 @@ int ogl2_loaded_material_count() {
 
 // ---- drawing -----------------------------------------------------------------------------
 
+namespace {
+
+// The texture that the materials applied since ogl2_material_texture_begin
+// bound last. Binding the texture that is bound already leaves GL as it
+// was, but a driver whose contexts share objects cannot tell: Mesa takes
+// every such bind for a new texture state and sets up its samplers anew
+// before the next draw, which for a large project drawn part after part
+// (most parts untextured, so texture 0 again and again) was the better part
+// of the shaded pass. Outside a pass nothing is known, and every material
+// binds its texture.
+struct PassTexture {
+    bool in_pass = false;
+    bool known = false;  // name holds what the last material bound
+    GLuint name = 0;
+};
+PassTexture g_pass_texture;
+
+}  // namespace
+
 void ogl2_material_texture_begin(const RenderPassArgs*, const GlslProgram* program) {
+    g_pass_texture = PassTexture{};
+    g_pass_texture.in_pass = true;
     if (program && program->handle != 0) {
         if (program->uni_mat_texture >= 0) glUniform1iARB(program->uni_mat_texture, 0);
         return;
@@ -602,7 +623,11 @@ void ogl2_apply_material(const GlslProgram* program, double alpha, const Display
         rgba[2] = m->coefficients[2];
     }
     ogl2_set_gl_material(program, rgba, 1.4f, 90.0f);
-    glBindTexture(GL_TEXTURE_2D, m->texture);
+    if (!g_pass_texture.known || g_pass_texture.name != m->texture) {
+        glBindTexture(GL_TEXTURE_2D, m->texture);
+        g_pass_texture.known = g_pass_texture.in_pass;
+        g_pass_texture.name = m->texture;
+    }
     if (program && program->handle != 0) {
         if (program->uni_mat_texture >= 0 && program->uni_mat_texture_flag >= 0)
             glUniform1iARB(program->uni_mat_texture_flag, textured ? 1 : 0);
@@ -647,6 +672,7 @@ void ogl2_apply_part_material(Document* doc, const RenderPassArgs* args, const G
 }
 
 void ogl2_material_texture_end(const GlslProgram* program) {
+    g_pass_texture = PassTexture{};
     if (!program || program->handle == 0) {
         glDisable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);

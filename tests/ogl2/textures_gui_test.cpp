@@ -335,6 +335,7 @@ TEST_F(Textures, PartMaterialsReachTheFixedPipeline) {
     EXPECT_EQ(bound(), 0u);
     args.flags = kRenderMaterials;
     ogl2_apply_part_material(doc_.d, &args, nullptr, plain, 1.0);
+    EXPECT_EQ(bound(), texture);  // back after the untextured material
     args.flags = 0;
     ogl2_apply_part_material(doc_.d, &args, nullptr, bare, 1.0);
     c = diffuse();
@@ -345,6 +346,22 @@ TEST_F(Textures, PartMaterialsReachTheFixedPipeline) {
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
     EXPECT_EQ(env, GL_REPLACE);
     EXPECT_EQ(bound(), 0u);
+
+    // What was bound between two passes is no concern of the materials:
+    // the next pass's first material binds its own texture, the 0 of an
+    // untextured one as well, even when the pass before ended on the same.
+    for (const int flags : {int(kRenderMaterials), int(kRenderMaterials), 0, 0}) {
+        SCOPED_TRACE(flags);
+        GLuint other = 0;
+        glGenTextures(1, &other);
+        glBindTexture(GL_TEXTURE_2D, other);
+        ogl2_material_texture_begin(&args, nullptr);
+        args.flags = flags;
+        ogl2_apply_part_material(doc_.d, &args, nullptr, plain, 1.0);
+        EXPECT_EQ(bound(), flags != 0 ? texture : 0u);
+        ogl2_material_texture_end(nullptr);
+        glDeleteTextures(1, &other);
+    }
 }
 
 }  // namespace KV_FILE_ID
