@@ -5,6 +5,7 @@
 // compare callback. Recursion depth is bounded by the tree's height.
 #include "foundation/rb_tree.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -304,20 +305,50 @@ std::size_t max_nodes(int black_height) {
     return n - 1;
 }
 
+// Fetches the nodes a sorted build is about to link. The nodes of a long
+// build lie anywhere in memory (sorted by key, not by address), and each
+// link would otherwise wait for its node's cache line; the build visits
+// small subtrees from left to right, so the nodes a little ahead of the
+// current one are fetched while it works.
+struct Prefetch {
+    TreeNode* const* end;
+    TreeNode* const* next;  // the first node not yet fetched
+
+    static constexpr std::size_t kAhead = 24;  // nodes
+    // Subtrees of at most this many nodes are visited in order.
+    static constexpr std::size_t kSmall = 16;
+
+    void ahead_of(TreeNode* const* nodes, std::size_t n) {
+        TreeNode* const* from = nodes + n;
+        TreeNode* const* want =
+            nodes + n + std::min<std::size_t>(kAhead, static_cast<std::size_t>(end - from));
+        for (; next < want; ++next) {
+            const char* p = reinterpret_cast<const char*>(*next);
+            __builtin_prefetch(p, 1);
+            __builtin_prefetch(p + sizeof(TreeNode) - 1, 1);
+        }
+    }
+};
+
 // Links nodes[0, n) as a subtree of the given black height; its root, with
 // the subtree's total weight in *total.
 TreeNode* build_subtree(TreeNode* const* nodes, std::size_t n, int black_height, const Aug& aug,
-                        TreeWeight* total) {
+                        TreeWeight* total, Prefetch* prefetch) {
     *total = 0;
     if (n == 0) return nullptr;
+    if (prefetch && n <= Prefetch::kSmall) {
+        prefetch->ahead_of(nodes, n);
+        prefetch = nullptr;  // the subtree's own calls need no more
+    }
     const std::size_t below = max_nodes(black_height - 1);
     TreeWeight wa = 0, wb = 0, wc = 0;
     if (n - 1 <= 2 * below) {
         const std::size_t left = (n - 1) / 2;
         TreeNode* h = nodes[left];
         h->parent_colour = kBlack;
-        link_left(h, build_subtree(nodes, left, black_height - 1, aug, &wa));
-        link_right(h, build_subtree(nodes + left + 1, n - 1 - left, black_height - 1, aug, &wb));
+        link_left(h, build_subtree(nodes, left, black_height - 1, aug, &wa, prefetch));
+        link_right(
+            h, build_subtree(nodes + left + 1, n - 1 - left, black_height - 1, aug, &wb, prefetch));
         aug.set(h, wa);
         *total = wa + aug.weight(h) + wb;
         return h;
@@ -328,10 +359,11 @@ TreeNode* build_subtree(TreeNode* const* nodes, std::size_t n, int black_height,
     TreeNode* h = nodes[a + 1 + b];
     red->parent_colour = 0;
     h->parent_colour = kBlack;
-    link_left(red, build_subtree(nodes, a, black_height - 1, aug, &wa));
-    link_right(red, build_subtree(nodes + a + 1, b, black_height - 1, aug, &wb));
+    link_left(red, build_subtree(nodes, a, black_height - 1, aug, &wa, prefetch));
+    link_right(red, build_subtree(nodes + a + 1, b, black_height - 1, aug, &wb, prefetch));
     link_left(h, red);
-    link_right(h, build_subtree(nodes + a + 2 + b, n - 2 - a - b, black_height - 1, aug, &wc));
+    link_right(
+        h, build_subtree(nodes + a + 2 + b, n - 2 - a - b, black_height - 1, aug, &wc, prefetch));
     aug.set(red, wa);
     const TreeWeight left_total = wa + aug.weight(red) + wb;
     aug.set(h, left_total);
@@ -510,7 +542,10 @@ int tree_build_sorted(TreeNode** root, TreeNode* const* nodes, std::size_t count
     int black_height = 0;
     while (black_height < 63 && (std::size_t{2} << black_height) - 1 <= count) ++black_height;
     TreeWeight total = 0;
-    *root = build_subtree(nodes, count, black_height, Aug{augment}, &total);
+    // A short build's nodes are in the nearest caches as a rule.
+    Prefetch prefetch{nodes + count, nodes};
+    *root = build_subtree(nodes, count, black_height, Aug{augment}, &total,
+                          count > 4096 ? &prefetch : nullptr);
     finish_root(root);
     return 0;
 }
