@@ -432,6 +432,37 @@ int pl_slot_value_lent(Document* doc, const PLValueSlot* slot, int index, PLCell
     return rc;
 }
 
+PLPartTextColumn pl_slot_part_text_column(const Document& doc, const PLValueSlot* slot) {
+    PLPartTextColumn column;
+    if (!slot || !slot->callback) return column;
+    const PLValueFn fn = slot->callback;
+    auto take = [&](const auto* texts) {
+        if (!texts) return;
+        column.base = texts[0];
+        column.width = sizeof texts[0];
+        column.count = doc.parts.count;
+    };
+    const AttributeColumns& attributes = doc.part_attributes;
+    if (fn == part_name) take(attributes.name);
+    if (fn == part_material_name || fn == part_material_path) take(doc.part_info.material);
+#define KV_TEXT_COLUMN(field) \
+    if (fn == part_##field) take(attributes.field);
+    KV_TEXT_COLUMN(article_number)
+    KV_TEXT_COLUMN(designation)
+    KV_TEXT_COLUMN(dimension_text)
+    KV_TEXT_COLUMN(price_text)
+    KV_TEXT_COLUMN(custom_text1)
+    KV_TEXT_COLUMN(custom_text2)
+    KV_TEXT_COLUMN(custom_text3)
+    KV_TEXT_COLUMN(custom_text4)
+    KV_TEXT_COLUMN(custom_text5)
+    KV_TEXT_COLUMN(custom_text6)
+    KV_TEXT_COLUMN(construction_type)
+    KV_TEXT_COLUMN(position_number)
+#undef KV_TEXT_COLUMN
+    return column;
+}
+
 const char* pl_column_type_caption(int type) {
     const PLColumnType* r = pl_column_type_row(type);
     return r ? string_load_resource(r->caption, nullptr, 0) : nullptr;

@@ -9,6 +9,7 @@
 // the attribute registry. Prefix pl_.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,6 +66,16 @@ int pl_column_value_lent(Document* doc, int kind, int index, int type, PLCellVal
 // pl_column_value_lent with the value slot of the type and kind found
 // already (a batch of elements asks for one column many times).
 int pl_slot_value_lent(Document* doc, const PLValueSlot* slot, int index, PLCellValue* out);
+// Where the Document keeps the values that a part's slot reads, when the
+// slot reads one fixed-width text column of parts: the column's item 0 and
+// its width (a null base for any other slot). A caller reading many parts
+// fetches their bytes ahead from there.
+struct PLPartTextColumn {
+    const char* base = nullptr;
+    std::size_t width = 0;
+    int count = 0;  // the parts the column holds: 1..count
+};
+PLPartTextColumn pl_slot_part_text_column(const Document& doc, const PLValueSlot* slot);
 // The caption in the current language; null when the table has no row.
 const char* pl_column_type_caption(int type);
 // The row's defaults; -1 when the table has no row.

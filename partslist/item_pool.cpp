@@ -65,6 +65,19 @@ PLCellValue* cells_at(const PLItemPool* pool, const PLItemPool::Block& b, std::s
     return reinterpret_cast<PLCellValue*>(b.data + b.slots * sizeof(PLItemNode)) + i * pool->cells;
 }
 
+// Asks for the lines of [p, p + bytes) ahead of their use: a long list's
+// slots are walked in memory order, but with strides and in two streams
+// (items, cells) that the processor follows too slowly by itself.
+template <int Write>
+void fetch_ahead(const void* p, std::size_t bytes) {
+    if (bytes == 0) return;
+    const auto* at = static_cast<const char*>(p);
+    for (std::size_t off = 0; off < bytes; off += 64) __builtin_prefetch(at + off, Write);
+    __builtin_prefetch(at + bytes - 1, Write);
+}
+
+constexpr std::size_t kSlotsAhead = 4;
+
 // The cells of a pooled item's slot.
 PLCellValue* slot_cells(const PLItemPool* pool, const PLItemPool::Block& b,
                         const PLItemNode* item) {
@@ -133,6 +146,11 @@ PLItemNode* take_slot(PLItemPool* pool, const PLItemPool::Block** block) {
         PLItemPool::Block& b = pool->blocks[pool->current];
         if (b.used < b.slots) {
             *block = &b;
+            if (b.used + kSlotsAhead < b.slots) {
+                const std::size_t ahead = b.used + kSlotsAhead;
+                fetch_ahead<1>(item_at(b, ahead), sizeof(PLItemNode));
+                fetch_ahead<1>(cells_at(pool, b, ahead), pool->cells * sizeof(PLCellValue));
+            }
             return item_at(b, b.used++);
         }
     }
@@ -203,9 +221,18 @@ void pl_pool_drop_all(PLList* list) {
     PLItemPool* pool = list->item_pool;
     if (!pool || pool->live == 0) return;
     const int capacity = list->column_capacity;
+    // The cells in use of a slot's own cells.
+    const std::size_t slot_bytes =
+        std::min(static_cast<std::size_t>(capacity + 1), pool->cells) * sizeof(PLCellValue);
     // Slot by slot, in memory order.
     for (PLItemPool::Block& b : pool->blocks) {
         for (std::size_t i = 0; i < b.used; ++i) {
+            if (i + kSlotsAhead < b.used) {
+                const PLItemNode* ahead = item_at(b, i + kSlotsAhead);
+                __builtin_prefetch(&ahead->element_kind);
+                __builtin_prefetch(&ahead->cells);
+                fetch_ahead<0>(cells_at(pool, b, i + kSlotsAhead), slot_bytes);
+            }
             PLItemNode* item = item_at(b, i);
             if (item->element_kind == kPLKindRoot) continue;  // a free slot
             if (PLCellValue* cells = item->cells) {

@@ -834,13 +834,30 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
     // column, and on a long list those columns lie far apart and beyond the
     // caches. One column at a time is read as one stream, which the
     // processor fetches ahead by itself.
+    // A long text column (a name takes 256 bytes a part, a material path
+    // 512) is read too sparsely for the processor to fetch ahead by itself:
+    // the values a few parts ahead are asked for while a part is read.
+    constexpr std::size_t kFetchAhead = 8;
     Scratch<CellKey> all_keys;
     std::vector<CellKey>& keys = *all_keys;
     keys.resize(n * width);
     for (std::size_t k = 0; k < width; ++k) {
         const int c = ctx.compared[k];
         const PLColumnPlan& plan = plans[k];
+        const PLPartTextColumn source = plan.part_slot
+                                            ? pl_slot_part_text_column(*ctx.doc, plan.part_slot)
+                                            : PLPartTextColumn{};
         for (std::size_t i = 0; i < n; ++i) {
+            if (i + kFetchAhead < n) {
+                // The cell that the value is cached in, too: a pass reads
+                // one cell of each item's cells.
+                if (PLCellValue* ahead_cells = part_cells[i + kFetchAhead])
+                    __builtin_prefetch(&ahead_cells[c], 1);
+                const int ahead = part_index[i + kFetchAhead];
+                if (source.base && ahead >= 1 && ahead <= source.count)
+                    __builtin_prefetch(source.base +
+                                       static_cast<std::size_t>(ahead) * source.width);
+            }
             PLCellValue* cells = part_cells[i];
             PLCellValue value{};
             uint32_t number = UINT32_MAX;
@@ -945,6 +962,8 @@ bool place_children_at_once(EvalContext& ctx, std::span<PLItemNode* const> level
     std::vector<TreeNode*>& sorted = *in_order;
     sorted.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+        // The items lie apart in memory: their run fields are asked for ahead.
+        if (i + 8 < n) __builtin_prefetch(&items[i + 8]->run_id, 1);
         PLItemNode* item = items[i];
         const uint32_t k = class_of[i];
         const int32_t run = run_of[k];
