@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "plot/plot_sheets.h"
 #include "plot/sheet_records.h"
 #include "projectfile/project_reader.h"
+#include "projectfile/section_container.h"
 #include "projectfile/services_used.h"
 
 namespace {
@@ -120,6 +122,46 @@ struct HatchLines {
     void add_segment(int a, int b, int lt, int p) { segments.push_back({a, b, lt, p}); }
 };
 
+// A point reference without its sign (the sign gives the edge's direction);
+// INT_MIN comes out as 2^31, which names no point.
+std::uint32_t magnitude(std::int32_t v) {
+    const std::uint32_t u = static_cast<std::uint32_t>(v), sign = 0u - (u >> 31);
+    return (u ^ sign) - sign;
+}
+
+// `p` names one of the P points.
+bool names_point(std::uint32_t p, int P) {
+    return p - 1u < static_cast<std::uint32_t>(P);
+}
+
+// Edges 1..E's ends without their signs into start and end, in one
+// branch-free pass that the compiler runs several edges at a time. False
+// when some end names no point: the caller then writes the segments anew,
+// leaving those edges out.
+bool copy_edge_ends(std::int32_t* __restrict start, std::int32_t* __restrict end,
+                    const std::int32_t* __restrict from, const std::int32_t* __restrict to, int E,
+                    int P) {
+    std::uint32_t outside = 0;
+    const std::uint32_t limit = static_cast<std::uint32_t>(P);
+    for (int e = 1; e <= E; ++e) {
+        const std::uint32_t p = magnitude(from[e]), q = magnitude(to[e]);
+        outside |= static_cast<std::uint32_t>(p - 1u >= limit) |
+                   static_cast<std::uint32_t>(q - 1u >= limit);
+        start[e] = static_cast<std::int32_t>(p);
+        end[e] = static_cast<std::int32_t>(q);
+    }
+    return outside == 0;
+}
+
+// Points 1..P on the axes A and B (1 x, 2 y, 3 z) into xy.
+template <int A, int B>
+void copy_plane_points(double (*__restrict xy)[2], const double* __restrict coords, int P) {
+    for (int k = 1; k <= P; ++k) {
+        xy[k][0] = coords[3 * k + A];
+        xy[k][1] = coords[3 * k + B];
+    }
+}
+
 // The drawing's points and segments, written once into arrays made at their
 // final size: the file's points on the plane's axes `a` and `b`, its edges
 // (one that names a point the file does not have is left out), then the
@@ -157,10 +199,18 @@ int fill_lines(Drawing2D* d, const Document& s, const double* coords, int a, int
     d->segmentPen = lists[3];
 
     xy[0][0] = xy[0][1] = 0.0;
-    for (int k = 1; k <= P; ++k) {
-        xy[k][0] = coords[3 * k + a];
-        xy[k][1] = coords[3 * k + b];
-    }
+    // The axes as constants, so that each point is one load and one store.
+    if (a == 1 && b == 2)
+        copy_plane_points<1, 2>(xy, coords, P);
+    else if (a == 1 && b == 3)
+        copy_plane_points<1, 3>(xy, coords, P);
+    else if (a == 2 && b == 3)
+        copy_plane_points<2, 3>(xy, coords, P);
+    else
+        for (int k = 1; k <= P; ++k) {
+            xy[k][0] = coords[3 * k + a];
+            xy[k][1] = coords[3 * k + b];
+        }
     for (int k = 0; k < HP; ++k) {
         xy[P + 1 + k][0] = hatch.points[k][0];
         xy[P + 1 + k][1] = hatch.points[k][1];
@@ -176,14 +226,29 @@ int fill_lines(Drawing2D* d, const Document& s, const double* coords, int a, int
     const std::int32_t* types = s.edges.linetype;
     const std::int32_t* pens = s.edges.pen;
     int n = 0;
-    for (int e = 1; e <= E; ++e) {
-        const int p = std::abs(from[e]), q = std::abs(to[e]);
-        if (p < 1 || p > P || q < 1 || q > P) continue;
-        ++n;
-        start[n] = p;
-        end[n] = q;
-        line_type[n] = types ? types[e] : 1;
-        pen[n] = pens ? pens[e] : 1;
+    if (E > 0 && copy_edge_ends(start, end, from, to, E, P)) {
+        // Every edge names points of the file, as in a file read whole: the
+        // ends went over in one pass, the line types and pens go as blocks.
+        n = E;
+        const std::size_t bytes = static_cast<std::size_t>(E) * sizeof(std::int32_t);
+        if (types)
+            std::memcpy(line_type + 1, types + 1, bytes);
+        else
+            std::fill_n(line_type + 1, E, 1);
+        if (pens)
+            std::memcpy(pen + 1, pens + 1, bytes);
+        else
+            std::fill_n(pen + 1, E, 1);
+    } else {
+        for (int e = 1; e <= E; ++e) {
+            const std::uint32_t p = magnitude(from[e]), q = magnitude(to[e]);
+            if (!names_point(p, P) || !names_point(q, P)) continue;
+            ++n;
+            start[n] = static_cast<std::int32_t>(p);
+            end[n] = static_cast<std::int32_t>(q);
+            line_type[n] = types ? types[e] : 1;
+            pen[n] = pens ? pens[e] : 1;
+        }
     }
     for (const auto& h : hatch.segments) {
         ++n;
@@ -397,6 +462,24 @@ int plot_import_view_geometry(Document* doc, HatchLines* out, const Document& so
     return 0;
 }
 
+// plot_point_set_plane of the points after their scaling by g. The reader
+// measured the points as it read them: scaled by a positive g (rounding
+// keeps the order of the values) those extents are the scaled points' own
+// as long as they stay finite, and the points are not walked again.
+int point_set_plane(const ProjfileGeometryFacts& facts, double g, int P, const double* coords) {
+    if (facts.point_extents_known && g > 0.0) {
+        double min[3], max[3];
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) {
+            min[k] = facts.point_min[k] * g;
+            max[k] = facts.point_max[k] * g;
+            finite = finite && std::isfinite(min[k]) && std::isfinite(max[k]) && min[k] <= max[k];
+        }
+        if (finite) return plot_extent_plane(min, max);
+    }
+    return plot_point_set_plane(P, coords);
+}
+
 // 1 when the file, open in `reader`, holds texts in a layout older than the
 // current one (their count is read through `s`, whose own count stays).
 bool holds_old_texts(FILE* f, Document* s, ProjfileReader* reader) {
@@ -417,6 +500,9 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
     if (!f) return -1;
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
     double plotdata[2] = {0.0, 0.0};
+    ProjfileGeometryFacts facts{};
+    const double* read_points = nullptr;
+    int read_point_count = 0;
     ScratchDocument scratch;
     Document& s = *scratch.d;
     {
@@ -426,7 +512,17 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
         // also when the rest of the file could not be read.
         auto reader = std::make_unique<ProjfileReader>();
         projfile_reader_init(reader.get());
-        if (projfile_read_object_file(f, &s, 0, nullptr, reader.get()) != 0) {
+        // projfile_read_object_file in its two steps: what the reader found
+        // out about the points holds while the scratch keeps them as read.
+        int32_t info[PROJFILE_INFO_BLOCK];
+        bool read = projfile_read_model_tables(f, &s, info, nullptr, reader.get()) == 0;
+        if (read) {
+            facts = reader->geometry;
+            read_points = s.points.coords;
+            read_point_count = s.points.count;
+            read = projfile_read_further_tables(f, &s, 0, info, reader.get()) == 0;
+        }
+        if (!read) {
             projfile_reader_init(reader.get());
             if (std::fseek(f, 0, SEEK_SET) == 0 && projfile_read_header(f, reader.get()) == 0 &&
                 holds_old_texts(f, &s, reader.get()))
@@ -439,6 +535,8 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
         }
         projfile_read_plotdata(f, plotdata, reader.get());
     }
+    if (s.points.coords != read_points || s.points.count != read_point_count)
+        facts.point_extents_known = false;
     file.reset();
     const double g = unit_inch_mode(doc, -1) != 0 ? unit_to_mm(*doc, 1.0)
                      : plotdata[0] > 0.0          ? plotdata[0] / 0.001
@@ -448,7 +546,7 @@ int plot_import_view(Document* doc, Drawing2D* drawing, int /*kind_code*/, const
     double* coords = s.points.coords;
     if (g != 1.0)
         for (std::size_t k = 4; k < 3 * static_cast<std::size_t>(P) + 4; ++k) coords[k] *= g;
-    const int plane = P > 0 ? plot_point_set_plane(P, coords) : 0;
+    const int plane = P > 0 ? point_set_plane(facts, g, P, coords) : 0;
     int a = 1, b = 2, normal = 3;
     geom_plane_axes(plane, &a, &b, &normal);
     // Texts, moved by their part's first point when attached to a part.

@@ -83,6 +83,8 @@ TEST_F(DrawingImport, PointsComeOnTheAxesOfTheirPlaneInMillimetres) {
     const Case cases[] = {
         {"one z", "mm", {{1, 2, 5}, {11, 2, 5}, {11, 7, 5}}, {{1, 2}, {11, 2}, {11, 7}}},
         {"one x", "mm", {{3, 2, 5}, {3, 12, 5}, {3, 12, 9}}, {{2, 5}, {12, 5}, {12, 9}}},
+        {"one y", "mm", {{1, 4, 2}, {6, 4, 2}, {6, 4, 9}}, {{1, 2}, {6, 2}, {6, 9}}},
+        {"no plane", "mm", {{1, 2, 0}, {5, 2, 3}, {5, 7, 6}}, {{1, 2}, {5, 2}, {5, 7}}},
         {"centimetres", "cm", {{1, 2, 0}, {3, 2, 0}, {3, 4, 0}}, {{10, 20}, {30, 20}, {30, 40}}},
     };
     for (const Case& c : cases) {
@@ -102,6 +104,28 @@ TEST_F(DrawingImport, PointsComeOnTheAxesOfTheirPlaneInMillimetres) {
         EXPECT_EQ(drawing.segmentEnd[3], 1);
         EXPECT_EQ(drawing.segmentLineType[1], 1);
         EXPECT_EQ(drawing.segmentPen[1], 2);
+    }
+}
+
+// An edge that names no point (a file may hold one with an end 0) is left
+// out; the others follow on with their own ends, line types and pens.
+TEST_F(DrawingImport, EdgesWithoutAPointAreLeftOut) {
+    TestDocument d;
+    unit_set_drawing_unit(d.d, "mm", 0);
+    add_outline(d.d, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    d.d->edges.pen[3] = 5;
+    d.d->edges.linetype[4] = 3;
+    d.d->edges.start[4] = -4;  // drawn from its end: the drawing takes the point
+    d.d->edges.end[2] = 0;
+    ASSERT_EQ(import(write(d.d, "open.kvo")), 0);
+    ASSERT_EQ(drawing.segmentCount, 3);
+    const int want[3][4] = {{1, 2, 1, 2}, {3, 4, 1, 5}, {4, 1, 3, 2}};
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(drawing.segmentStart[k], want[k - 1][0]);
+        EXPECT_EQ(drawing.segmentEnd[k], want[k - 1][1]);
+        EXPECT_EQ(drawing.segmentLineType[k], want[k - 1][2]);
+        EXPECT_EQ(drawing.segmentPen[k], want[k - 1][3]);
     }
 }
 
