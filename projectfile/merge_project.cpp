@@ -1,6 +1,7 @@
 // Merging a loaded project behind the open Document (see merge_project.h).
 #include "projectfile/merge_project.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,63 @@ bool make_room(Document* doc, const Document& src, int* parts_zero_from) {
     return true;
 }
 
+// Points 1..n of `src`, scaled by f, behind the Document's as doc_add_point
+// adds them one by one in world coordinates (ids and values cleared),
+// where the table has the room for all of them: one pass without the calls.
+// False, with nothing added, where they must go one by one.
+bool append_points_scaled(Document* doc, const Document& src, double f) {
+    PointTable& t = doc->points;
+    const int P = t.count, n = src.points.count;
+    if (doc->ucs.on || !t.coords || static_cast<long long>(P) + n + 5 > t.capacity) return false;
+    const double* from = src.points.coords + 4;
+    double* to = t.coords + 3 * static_cast<size_t>(P) + 4;
+    for (size_t k = 0; k < 3 * static_cast<size_t>(n); ++k) to[k] = from[k] * f;
+    if (t.ids) std::fill(t.ids + P + 1, t.ids + P + n + 1, 0);
+    if (t.assoc) std::fill(t.assoc + P + 1, t.assoc + P + n + 1, AssocRecord{0, 0});
+    t.count = P + n;
+    section_model_changed(1);
+    return true;
+}
+
+// Faces 1..n of `src` behind the Document's as doc_add_face adds them one
+// by one (entries moved by point_offset, away from 0; an entry outside the
+// source's index array reads 0), where the tables have the room for all of
+// them and no hatch entries: records and entries in one pass. False, with
+// nothing added, where they must go one by one.
+bool append_faces_shifted(Document* doc, const Document& src, int point_offset) {
+    FaceTable& t = doc->faces;
+    const FaceTable& s = src.faces;
+    const int F = t.count, n = s.count;
+    if (t.hatch || !t.records || !t.indices || static_cast<long long>(F) + n + 5 >= t.capacity)
+        return false;
+    long long entries = 0;
+    for (int i = 1; i <= n; ++i) entries += std::max(s.records[i].count, 0);
+    if (t.index_used + entries + 6 >= t.index_capacity) return false;
+    int used = t.index_used;
+    for (int i = 1; i <= n; ++i) {
+        const FaceRecord r = s.records[i];
+        const int count = std::max(r.count, 0);
+        t.records[F + i] = FaceRecord{count, used + 1};
+        int* to = t.indices + used + 1;
+        if (s.indices && r.start >= 1 &&
+            static_cast<long long>(r.start) + count - 1 <= s.index_used) {
+            const int* from = s.indices + r.start;
+            for (int k = 0; k < count; ++k) to[k] = shift_signed(from[k], point_offset);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                const long long at = static_cast<long long>(r.start) + k;
+                to[k] = s.indices && at >= 1 && at <= s.index_used
+                            ? shift_signed(s.indices[at], point_offset)
+                            : 0;
+            }
+        }
+        used += count;
+    }
+    t.index_used = used;
+    t.count = F + n;
+    return true;
+}
+
 // Group reference points are scaled like the parts' ones: a project drawn
 // in another unit would otherwise keep its groups' handles at the old size.
 void scale_group_ref_points(Document* doc, int first_group, double f) {
@@ -93,7 +151,8 @@ int projfile_merge_points(Document* doc, const Document& src, double f, int poin
     // Taken from the user coordinate system when it is on; without it the
     // coordinates are world ones already, and go the adder's short way.
     const int ucs = doc->ucs.on ? 1 : 0;
-    for (int i = 1; i <= n; ++i) {
+    const bool run = append_points_scaled(doc, src, f);
+    for (int i = 1; i <= n && !run; ++i) {
         const double* c = src.points.coords + 3 * i + 1;
         if (doc_add_point(doc, 0, c[0] * f, c[1] * f, c[2] * f, ucs) < 0) return i - 1;
     }
@@ -154,6 +213,7 @@ int projfile_merge_edges(Document* doc, const Document& src, int point_offset, i
 int projfile_merge_faces(Document* doc, const Document& src, int point_offset) {
     const int n = src.faces.count;
     if (n < 1 || !src.faces.records) return 0;
+    if (append_faces_shifted(doc, src, point_offset)) return n;
     std::vector<int> list;
     for (int i = 1; i <= n; ++i) {
         const FaceRecord r = src.faces.records[i];
