@@ -3,8 +3,6 @@
 
 #include "ogl2/builtin_textures.h"
 
-#include <GL/glu.h>
-
 #include <array>
 #include <cmath>
 #include <vector>
@@ -89,23 +87,23 @@ void set_filters() {
 }
 
 GLuint make_sprite() {
-    std::vector<std::uint8_t> pixels(kStarSpriteSize * kStarSpriteSize * 4);
-    ogl2_star_sprite_pixels(pixels.data());
+    // The levels are made here rather than by glGenerateMipmap: a software
+    // driver compiles a shader for that, which costs more of the start than
+    // everything else about the textures.
+    std::vector<std::uint8_t> level(kStarSpriteSize * kStarSpriteSize * 4);
+    std::vector<std::uint8_t> next(level.size() / 4);
+    ogl2_star_sprite_pixels(level.data());
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     set_filters();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kStarSpriteSize, kStarSpriteSize, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, pixels.data());
-        if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)
-            glGenerateMipmap(GL_TEXTURE_2D);
-        else
-            glGenerateMipmapEXT(GL_TEXTURE_2D);
-    } else {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, kStarSpriteSize, kStarSpriteSize, GL_RGBA,
-                          GL_UNSIGNED_BYTE, pixels.data());
+    for (int l = 0, size = kStarSpriteSize;; ++l, size /= 2) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.data());
+        if (size == 1) break;
+        ogl2_sprite_half_level(level.data(), size, next.data());
+        level.swap(next);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -148,6 +146,22 @@ void ogl2_star_sprite_pixels(std::uint8_t out[kStarSpriteSize * kStarSpriteSize 
             p[3] = inside ? 255 : 0;
         }
     }
+}
+
+void ogl2_sprite_half_level(const std::uint8_t* rgba, int size, std::uint8_t* out) {
+    // Two texels are blended first along x, then the two results along y,
+    // each time rounding a half up: not the rounded mean of all four.
+    const auto half = [](int a, int b) { return (a + b + 1) / 2; };
+    const int half_size = size / 2;
+    for (int y = 0; y < half_size; ++y)
+        for (int x = 0; x < half_size; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const auto at = [&](int dx, int dy) {
+                    return int{rgba[((2 * y + dy) * size + 2 * x + dx) * 4 + c]};
+                };
+                out[(y * half_size + x) * 4 + c] = static_cast<std::uint8_t>(
+                    half(half(at(0, 0), at(1, 0)), half(at(0, 1), at(1, 1))));
+            }
 }
 
 void ogl2_shadow_alpha(std::uint8_t out[kShadowSize * kShadowSize]) {

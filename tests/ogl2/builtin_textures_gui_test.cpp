@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace KV_FILE_ID {
 
 GLint level_width(GLuint name, int level) {
@@ -47,6 +50,42 @@ TEST(BuiltinTextures, MadeWithMipmapsAndDeletedAgain) {
     EXPECT_EQ(ogl2_point_sprite_texture(), 0u);
     EXPECT_EQ(ogl2_shadow_texture(), 0u);
     EXPECT_FALSE(glIsTexture(sprite));
+    ogl2_destroy_dummy_context();
+}
+
+// The sprite's smaller levels are made without the driver; the picture of
+// a small star is the one the driver's own mipmaps give.
+TEST(BuiltinTextures, SpriteLevelsAreTheDriversMipmaps) {
+    ASSERT_GE(CreateDummyContext(), 0);
+    ASSERT_EQ(ogl2_create_hard_coded_textures(), 0);
+    std::vector<std::uint8_t> level0(kStarSpriteSize * kStarSpriteSize * 4);
+    ogl2_star_sprite_pixels(level0.data());
+    GLuint generated = 0;
+    glGenTextures(1, &generated);
+    glBindTexture(GL_TEXTURE_2D, generated);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kStarSpriteSize, kStarSpriteSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, level0.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenerateMipmap(GL_TEXTURE_2D);
+
+    const auto texels = [](GLuint name, int level) {
+        std::vector<std::uint8_t> px(
+            static_cast<size_t>((kStarSpriteSize >> level) * (kStarSpriteSize >> level) * 4));
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return px;
+    };
+    for (int level = 0; level <= 5; ++level) {
+        EXPECT_EQ(level_width(ogl2_point_sprite_texture(), level), kStarSpriteSize >> level);
+        EXPECT_EQ(texels(ogl2_point_sprite_texture(), level), texels(generated, level))
+            << "level " << level;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &generated);
+    ogl2_delete_hard_coded_textures();
     ogl2_destroy_dummy_context();
 }
 
