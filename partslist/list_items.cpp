@@ -817,6 +817,10 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
     std::vector<uint64_t>& ties = *ties_of;
     ties.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) {
+            __builtin_prefetch(&items[i + 8]->element_kind);
+            __builtin_prefetch(&items[i + 8]->cells);
+        }
         PLItemNode* item = items[i];
         const bool part = item->element_kind == kPLKindPart;
         part_index[i] = part ? pl_item_element_index(*ctx.doc, item) : 0;
@@ -830,35 +834,35 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
                    key_bits(item->element_key);
         ties[i] = tie;
     }
-    // Column by column: the Document keeps each text in a fixed-width
-    // column, and on a long list those columns lie far apart and beyond the
-    // caches. One column at a time is read as one stream, which the
-    // processor fetches ahead by itself.
-    // A long text column (a name takes 256 bytes a part, a material path
-    // 512) is read too sparsely for the processor to fetch ahead by itself:
-    // the values a few parts ahead are asked for while a part is read.
+    // Item by item, every compared column of an item at once, so that its
+    // cells are read once. The Document keeps each text in a fixed-width
+    // column; a long one (a name takes 256 bytes a part, a material path
+    // 512) is read too sparsely for the processor to fetch ahead by itself,
+    // and so are the items' cells: those of a few items ahead are asked for
+    // while an item is read.
     constexpr std::size_t kFetchAhead = 8;
-    Scratch<CellKey> all_keys;
-    std::vector<CellKey>& keys = *all_keys;
-    keys.resize(n * width);
+    std::vector<PLPartTextColumn> sources(width);
     for (std::size_t k = 0; k < width; ++k) {
-        const int c = ctx.compared[k];
-        const PLColumnPlan& plan = plans[k];
-        const PLPartTextColumn source = plan.part_slot
-                                            ? pl_slot_part_text_column(*ctx.doc, plan.part_slot)
-                                            : PLPartTextColumn{};
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + kFetchAhead < n) {
-                // The cell that the value is cached in, too: a pass reads
-                // one cell of each item's cells.
-                if (PLCellValue* ahead_cells = part_cells[i + kFetchAhead])
-                    __builtin_prefetch(&ahead_cells[c], 1);
-                const int ahead = part_index[i + kFetchAhead];
+        if (plans[k].part_slot) sources[k] = pl_slot_part_text_column(*ctx.doc, plans[k].part_slot);
+    }
+    std::vector<CellKey> row(width);
+    for (std::size_t i = 0; i < n && width > 0; ++i) {
+        if (i + kFetchAhead < n) {
+            if (PLCellValue* ahead_cells = part_cells[i + kFetchAhead]) {
+                for (std::size_t k = 0; k < width; ++k)
+                    __builtin_prefetch(&ahead_cells[ctx.compared[k]], 1);
+            }
+            const int ahead = part_index[i + kFetchAhead];
+            for (const PLPartTextColumn& source : sources) {
                 if (source.base && ahead >= 1 && ahead <= source.count)
                     __builtin_prefetch(source.base +
                                        static_cast<std::size_t>(ahead) * source.width);
             }
-            PLCellValue* cells = part_cells[i];
+        }
+        PLCellValue* cells = part_cells[i];
+        for (std::size_t k = 0; k < width; ++k) {
+            const int c = ctx.compared[k];
+            const PLColumnPlan& plan = plans[k];
             PLCellValue value{};
             uint32_t number = UINT32_MAX;
             const int rc = cells && plan.part_slot
@@ -867,7 +871,7 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
                                : pl_cell_value_memo(ctx.doc, &value, ctx.list, c, items[i], 0, 1,
                                                     &memo, &plan, part_index[i]);
             if (rc < 0) return false;
-            CellKey& key = keys[i * width + k];
+            CellKey& key = row[k];
             if (value.flags & kPLCellNumber) {
                 key = CellKey{kKeyNumber, 0, value.number};
                 if (std::isnan(value.number)) {
@@ -887,11 +891,8 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
                 key = CellKey{kKeyEmpty, 0, 0.0};
             }
             if (value.flags & kPLCellOwned) pl_clear_cell(&value, nullptr);
-            // With its last key the item's class is known.
-            if (k + 1 == width)
-                class_of[i] =
-                    classes.add(static_cast<uint32_t>(i), parents[i], ties[i], &keys[i * width]);
         }
+        class_of[i] = classes.add(static_cast<uint32_t>(i), parents[i], ties[i], row.data());
     }
     if (width == 0) {  // counts and row numbers only: the tie-breaks alone
         for (std::size_t i = 0; i < n; ++i)
