@@ -281,6 +281,22 @@ void clear_columns(Document* doc, int part, bool made_empty = false) {
     }
 }
 
+// clear_columns for parts first..last (within the count), the info and
+// attribute columns a column at a time.
+void clear_columns_range(Document* doc, int first, int last) {
+    for (int p = first; p <= last; ++p) {
+        doc_refpts_clear_item(p, &doc->part_refpts);
+        doc_own_coos_clear(p, doc->own_coos);
+    }
+    doc_part_info_defaults_range(doc, first, last);
+    doc_attr_defaults_range(first, last, doc->parts.capacity, &doc->part_attributes, nullptr,
+                            nullptr);
+    if (pair_table_in_use(doc)) {
+        std::memset(&doc->part_pair_links[kPairLinkWords * first], 0,
+                    kPairLinkWords * sizeof(int) * static_cast<size_t>(last - first + 1));
+    }
+}
+
 }  // namespace
 
 void doc_part_clear_slot(Document* doc, int part) {
@@ -296,15 +312,11 @@ int doc_parts_append_slots(Document* doc, int n, int zero_from) {
         return -1;
     }
     doc->parts.count = count + n;
-    for (int p = count + 1; p <= count + n; ++p) {
-        if (zero_from > 0 && p >= zero_from) {
-            // Its cache entries are zero from growth: reading them to find
-            // them empty would only make the system hand out their pages.
-            clear_columns(doc, p);
-        } else {
-            doc_part_clear_slot(doc, p);
-        }
-    }
+    // From `fresh` on the cache entries are zero from growth: reading them
+    // to find them empty would only make the system hand out their pages.
+    const int fresh = zero_from > 0 ? std::max(zero_from, count + 1) : count + n + 1;
+    for (int p = count + 1; p < fresh && p <= count + n; ++p) doc_part_clear_slot(doc, p);
+    if (fresh <= count + n) clear_columns_range(doc, fresh, count + n);
     doc_model_extents_invalidate(doc);
     return 0;
 }
