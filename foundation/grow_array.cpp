@@ -42,27 +42,35 @@ bool realloc_slots(T** block, long long slots) {
     return true;
 }
 
-// Grows an IntList by the ten-free rule when needed; zero-fills new slots
-// (slot 0 too when the list had no block yet) when asked. False when memory
-// failed, the list unchanged.
-bool int_list_make_room(IntList* list, bool zero_fill) {
-    if (list->count + 10LL <= list->capacity && list->items) return true;
-    const int old_capacity = list->items ? list->capacity : 0;
-    const int capacity = doubled_capacity_for(old_capacity, list->count, 10);
-    if (capacity < 0) return false;
-    int* items = list->items;
-    if (!realloc_slots(&items, static_cast<long long>(capacity) + 1)) return false;
+// The ten-free growth of an IntList's block; zero-fills new slots (slot 0
+// too when the list had no block yet) when asked. Null items when memory
+// failed, the old block kept.
+IntListBlock int_list_grown(int* items, int count, int capacity, bool zero_fill) {
+    const int old_capacity = items ? capacity : 0;
+    const int new_capacity = doubled_capacity_for(old_capacity, count, 10);
+    if (new_capacity < 0) return {nullptr, 0};
+    if (!realloc_slots(&items, static_cast<long long>(new_capacity) + 1)) return {nullptr, 0};
     if (zero_fill) {
         // The first growth clears slot 0 too; elements already held stay.
         int from = old_capacity + 1;
         if (old_capacity == 0) {
             items[0] = 0;
-            from = std::max(list->count, 0) + 1;
+            from = std::max(count, 0) + 1;
         }
-        std::memset(items + from, 0, static_cast<std::size_t>(capacity + 1 - from) * sizeof(int));
+        std::memset(items + from, 0,
+                    static_cast<std::size_t>(new_capacity + 1 - from) * sizeof(int));
     }
-    list->items = items;
-    list->capacity = capacity;
+    return {items, new_capacity};
+}
+
+// Grows an IntList by the ten-free rule when needed. False when memory
+// failed, the list unchanged.
+bool int_list_make_room(IntList* list, bool zero_fill) {
+    if (list->count + 10LL <= list->capacity && list->items) return true;
+    const IntListBlock grown = int_list_grown(list->items, list->count, list->capacity, zero_fill);
+    if (!grown.items) return false;
+    list->items = grown.items;
+    list->capacity = grown.capacity;
     return true;
 }
 
@@ -125,10 +133,8 @@ std::uint32_t le16(const unsigned char* p) {
 
 // ---- appends ----------------------------------------------------------------------------
 
-int array_int_append_growing(int value, IntList* list) {
-    if (!int_list_make_room(list, true)) return -1;
-    list->items[++list->count] = value;
-    return list->count;
+IntListBlock array_int_grown_block(int* items, int count, int capacity) {
+    return int_list_grown(items, count, capacity, true);
 }
 
 int array_int_push(int value, IntList* list) {

@@ -93,8 +93,16 @@ using AdjacentKeep = int (*)(const void* element, const void* predecessor);
 // list unchanged when memory cannot be obtained. New slots are zero-filled,
 // slot 0 too on the first growth.
 inline int array_int_append(int value, IntList* list);
-// array_int_append's growth: the list has no room for one more element.
-int array_int_append_growing(int value, IntList* list);
+// array_int_append's growth, given the list's items, count and capacity:
+// answers the grown block (new slots zero-filled, slot 0 too on the first
+// growth) and its capacity, or null items with the old block kept when
+// memory cannot be obtained. It answers the block rather than growing the
+// list, so that the append stores every field of the list itself.
+struct IntListBlock {
+    int* items;
+    int capacity;
+};
+IntListBlock array_int_grown_block(int* items, int count, int capacity);
 // ten-free, no zero-fill. Answers the value; when memory cannot be obtained
 // nothing is appended.
 int array_int_push(int value, IntList* list);
@@ -223,11 +231,25 @@ std::uint32_t hash_super_fast(const void* bytes, int length);
 void file_reverse_bytes(void* buffer, int n);
 
 // The common case, room for the element, stays in the caller: appends run in
-// the model's inner loops.
+// the model's inner loops. Every way out stores the count last, from a
+// register (the failed growth stores the count the list holds), so that in a
+// loop of appends the compiler carries the count in a register instead of
+// reading back what the last append stored: that read waits for the store
+// each time and bounds the loop.
 inline int array_int_append(int value, IntList* list) {
-    if (list->items && list->count + 10LL <= list->capacity) {
-        list->items[++list->count] = value;
-        return list->count;
+    int* items = list->items;
+    int count = list->count;
+    if (!items || count + 10LL > list->capacity) [[unlikely]] {
+        const IntListBlock grown = array_int_grown_block(items, count, list->capacity);
+        if (!grown.items) {
+            list->count = count;
+            return -1;
+        }
+        items = grown.items;
+        list->items = items;
+        list->capacity = grown.capacity;
     }
-    return array_int_append_growing(value, list);
+    items[++count] = value;
+    list->count = count;
+    return count;
 }
