@@ -43,11 +43,12 @@ bool run_holds(int first, int last, int number) {
 
 // Owner lookup shared by the three element kinds: the cached part first,
 // then the part after it (a walk over the elements in ascending order moves
-// on to the next part), then an ascending scan; a miss leaves the cache as
-// it was. Runs of different parts do not overlap, so the part after the
-// cached one answers exactly as the scan would.
+// on to the next part), then an ascending scan. The cache is only read: the
+// inline lookups store the part found. Runs of different parts do not
+// overlap, so the part after the cached one answers exactly as the scan
+// would.
 template <typename RunOf>
-int find_owner(const Document& doc, int number, int& cache, RunOf run_of) {
+int find_owner(const Document& doc, int number, int cache, RunOf run_of) {
     const int count = doc.parts.count;
     if (doc.parts.entries == nullptr || count < 1 || number < 1) return 0;
     const PartEntry* entries = doc.parts.entries;
@@ -57,18 +58,12 @@ int find_owner(const Document& doc, int number, int& cache, RunOf run_of) {
         if (run_holds(first, last, number)) return c;
         if (c < count) {
             const auto [next_first, next_last] = run_of(entries[c + 1]);
-            if (run_holds(next_first, next_last, number)) {
-                cache = c + 1;
-                return c + 1;
-            }
+            if (run_holds(next_first, next_last, number)) return c + 1;
         }
     }
     for (int p = 1; p <= count; ++p) {
         const auto [first, last] = run_of(entries[p]);
-        if (run_holds(first, last, number)) {
-            cache = p;
-            return p;
-        }
+        if (run_holds(first, last, number)) return p;
     }
     return 0;
 }

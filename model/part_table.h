@@ -110,51 +110,73 @@ int doc_add_part_with_entry(Document* doc, int with_defaults, int type, int firs
 extern int doc_part_owner_cache_face;
 extern int doc_part_owner_cache_edge;
 extern int doc_part_owner_cache_point;
-// The lookups past the cached part (the next part, then a scan).
-int doc_part_of_face_search(const Document& doc, int face);
-int doc_part_of_edge_search(const Document& doc, int edge);
-int doc_part_of_point_search(const Document& doc, int point);
+// The lookups past the cached part (the next part, then a scan): the part
+// whose run holds the number, 0 when none. They only read (the lookups
+// below store what they find in the cache), so that in a walk over the
+// elements the compiler keeps the cache and the part table's head in
+// registers instead of reading them again after every lookup.
+[[gnu::pure]] int doc_part_of_face_search(const Document& doc, int face);
+[[gnu::pure]] int doc_part_of_edge_search(const Document& doc, int edge);
+[[gnu::pure]] int doc_part_of_point_search(const Document& doc, int point);
+
+// The cached numbers that may be tested here, less one: the cached part c
+// and the part after it must both be parts (c in 1..count - 1), so c - 1
+// (unsigned) must lie below this. One test in place of three keeps the
+// lookup's branches few; in a walk it is worked out once.
+inline unsigned doc_part_owner_cache_room(const Document& doc) {
+    const int count = doc.parts.count;
+    return doc.parts.entries != nullptr && count > 1 ? static_cast<unsigned>(count - 1) : 0u;
+}
 
 // Element walks call the lookups once per element: the cached part and the
 // part after it are tested here, inline (the search tests them again when
 // the cached part is the last one).
 inline int doc_part_of_face(const Document& doc, int face) {
     const int c = doc_part_owner_cache_face;
-    if (face >= 1 && c >= 1 && c < doc.parts.count && doc.parts.entries != nullptr) {
-        const PartEntry* e = &doc.parts.entries[c];
+    const PartEntry* entries = doc.parts.entries;
+    if (face >= 1 && static_cast<unsigned>(c) - 1u < doc_part_owner_cache_room(doc)) {
+        const PartEntry* e = entries + c;
         if (face >= e[0].first_face && face <= e[0].last_face) return c;
         if (face >= e[1].first_face && face <= e[1].last_face) {
             doc_part_owner_cache_face = c + 1;
             return c + 1;
         }
     }
-    return doc_part_of_face_search(doc, face);
+    const int found = doc_part_of_face_search(doc, face);
+    if (found != 0) doc_part_owner_cache_face = found;
+    return found;
 }
 
 inline int doc_part_of_edge(const Document& doc, int edge) {
     const int c = doc_part_owner_cache_edge;
-    if (edge >= 1 && c >= 1 && c < doc.parts.count && doc.parts.entries != nullptr) {
-        const PartEntry* e = &doc.parts.entries[c];
+    const PartEntry* entries = doc.parts.entries;
+    if (edge >= 1 && static_cast<unsigned>(c) - 1u < doc_part_owner_cache_room(doc)) {
+        const PartEntry* e = entries + c;
         if (edge >= e[0].first_edge && edge <= e[0].last_edge) return c;
         if (edge >= e[1].first_edge && edge <= e[1].last_edge) {
             doc_part_owner_cache_edge = c + 1;
             return c + 1;
         }
     }
-    return doc_part_of_edge_search(doc, edge);
+    const int found = doc_part_of_edge_search(doc, edge);
+    if (found != 0) doc_part_owner_cache_edge = found;
+    return found;
 }
 
 inline int doc_part_of_point(const Document& doc, int point) {
     const int c = doc_part_owner_cache_point;
-    if (point >= 1 && c >= 1 && c < doc.parts.count && doc.parts.entries != nullptr) {
-        const PartEntry* e = &doc.parts.entries[c];
+    const PartEntry* entries = doc.parts.entries;
+    if (point >= 1 && static_cast<unsigned>(c) - 1u < doc_part_owner_cache_room(doc)) {
+        const PartEntry* e = entries + c;
         if (point >= e[0].first_point && point <= e[0].last_point) return c;
         if (point >= e[1].first_point && point <= e[1].last_point) {
             doc_part_owner_cache_point = c + 1;
             return c + 1;
         }
     }
-    return doc_part_of_point_search(doc, point);
+    const int found = doc_part_of_point_search(doc, point);
+    if (found != 0) doc_part_owner_cache_point = found;
+    return found;
 }
 
 // 1 when the number lies in the part's run, else 0.
