@@ -65,14 +65,15 @@ struct BoxInverse {
     const __m128 dv = _mm_setr_ps(d[0], d[1], d[2], 1.0f);
     const __m128 dd = _mm_set1_ps(d[dom]);
     const __m128 inv = _mm_div_ps(one, dv);
-    const __m128 a_near = _mm_and_ps(_mm_mul_ps(inv, dd), abs_mask);
+    // Both widenings take the margin of the unwidened inverse: for the far
+    // one that is at least the margin of the narrowed near inverse, so the
+    // far slab is no narrower, and it does not wait on the near inverse
+    // (every ray's walk starts at the end of this chain).
+    const __m128 margin =
+        _mm_mul_ps(_mm_add_ps(_mm_and_ps(_mm_mul_ps(inv, dd), abs_mask), one), widen);
     // max(0, x) as std::max(0, x): zero for a NaN.
-    const __m128 near_inv = _mm_mul_ps(
-        inv,
-        _mm_max_ps(_mm_sub_ps(one, _mm_mul_ps(_mm_add_ps(a_near, one), widen)), _mm_setzero_ps()));
-    const __m128 a_far = _mm_and_ps(_mm_mul_ps(near_inv, dd), abs_mask);
-    const __m128 far_inv =
-        _mm_mul_ps(inv, _mm_add_ps(one, _mm_mul_ps(_mm_add_ps(a_far, one), widen)));
+    const __m128 near_inv = _mm_mul_ps(inv, _mm_max_ps(_mm_sub_ps(one, margin), _mm_setzero_ps()));
+    const __m128 far_inv = _mm_mul_ps(inv, _mm_add_ps(one, margin));
     // Only the finite inverses of the other axes are widened.
     alignas(16) static const int32_t kDomLane[3][4] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}};
     const __m128 keep = _mm_or_ps(_mm_load_ps(reinterpret_cast<const float*>(kDomLane[dom])),
@@ -108,11 +109,13 @@ void box_ray_setup(BoxRay* br, const RtRay* ray) {
     for (int a = 1; a < 3; ++a)
         if (std::fabs(d[a]) > std::fabs(d[dom])) dom = a;
     // Widen the slabs of the other axes so that rounding never loses a box
-    // that the exact ray enters.
+    // that the exact ray enters; both by the margin of the unwidened
+    // inverse, as above.
     for (int a = 0; a < 3; ++a) {
         if (a == dom || !std::isfinite(inv[a])) continue;
-        near_inv[a] = inv[a] * std::max(0.0f, 1.0f - (std::fabs(inv[a] * d[dom]) + 1.0f) * kWiden);
-        far_inv[a] = inv[a] * (1.0f + (std::fabs(near_inv[a] * d[dom]) + 1.0f) * kWiden);
+        const float margin = (std::fabs(inv[a] * d[dom]) + 1.0f) * kWiden;
+        near_inv[a] = inv[a] * std::max(0.0f, 1.0f - margin);
+        far_inv[a] = inv[a] * (1.0f + margin);
     }
     for (int a = 0; a < 3; ++a) {
         br->origin[a] = ray->origin[a];
