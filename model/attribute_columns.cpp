@@ -102,17 +102,8 @@ int doc_attr_resize_present(AttributeColumns* c, int n, int all) {
 }
 
 int doc_attr_make_missing(AttributeColumns* c, int n, AttributeColumns* made) {
-    int rc = 0;
-    auto make = [&](auto member) {
-        if (c->*member) return;
-        if (grow_column(c->*member, n) < 0)
-            rc = -1;
-        else if (made)
-            made->*member = c->*member;
-    };
-    make(&AttributeColumns::ids);
-    make(&AttributeColumns::group_keys);
-    return rc;
+    return column_storage::make_missing(c, n, made, &AttributeColumns::ids,
+                                        &AttributeColumns::group_keys);
 }
 
 void doc_attr_free(AttributeColumns* c) {

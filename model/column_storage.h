@@ -66,6 +66,23 @@ bool take_block(T*& column, T* block, int room, int n, int in_use) {
     return true;
 }
 
+// Makes each of the record's named columns that is missing, zero-filled
+// with n items; a column made is also set in *made when given. 0, or -1
+// when a column could not be made (the others are still tried).
+template <class Record, class... Members>
+int make_missing(Record* record, int n, Record* made, Members... members) {
+    int rc = 0;
+    auto make = [&](auto member) {
+        if (record->*member) return;
+        if (grow_column(record->*member, n) < 0)
+            rc = -1;
+        else if (made)
+            made->*member = record->*member;
+    };
+    (make(members), ...);
+    return rc;
+}
+
 // Whether storing the value writes only zeros (a column made here already
 // holds it).
 inline bool zero_value(const char* text) {

@@ -165,20 +165,9 @@ int doc_info_resize_present(PartInfoColumns* c, int n, int all) {
 }
 
 int doc_info_make_missing(PartInfoColumns* c, int n, PartInfoColumns* made) {
-    int rc = 0;
-    auto make = [&](auto member) {
-        if (c->*member) return;
-        if (grow_column(c->*member, n) < 0)
-            rc = -1;
-        else if (made)
-            made->*member = c->*member;
-    };
     using C = PartInfoColumns;
-    make(&C::smoothing_angle);
-    make(&C::layer);
-    make(&C::linked_id);
-    make(&C::persistent_number);
-    return rc;
+    return column_storage::make_missing(c, n, made, &C::smoothing_angle, &C::layer, &C::linked_id,
+                                        &C::persistent_number);
 }
 
 void doc_info_free(PartInfoColumns* c) {
