@@ -178,16 +178,14 @@ void BM_IncrementalUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_IncrementalUpdate)->Unit(benchmark::kMicrosecond);
 
-// The median seconds of `runs` calls.
-template <typename F>
-double median_seconds(int runs, F&& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(f(i));
-        t.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+// The seconds of one call.
+double seconds_of(auto&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(f());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> t) {
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
@@ -195,14 +193,24 @@ double median_seconds(int runs, F&& f) {
 void BM_Ratios(benchmark::State& state) {
     Model& m = model();
     for (auto _ : state) {
-        const double sqlite = median_seconds(5, [&](int) { return sqlite_query(m); });
-        const double full = median_seconds(5, [&](int) { return full_evaluation(m); });
-        const double update = median_seconds(201, [&](int i) { return incremental_update(m, i); });
+        // The query and the evaluation take turns, so that both meet the
+        // same load of the machine: timed in blocks, a burst of other work
+        // on the machine that falls on one block alone moves the ratio (the
+        // evaluation, bound by memory, slows the more under such a burst).
+        constexpr int kRounds = 9;
+        std::vector<double> sqlite, full, update;
+        for (int i = 0; i < kRounds; ++i) {
+            sqlite.push_back(seconds_of([&] { return sqlite_query(m); }));
+            full.push_back(seconds_of([&] { return full_evaluation(m); }));
+        }
+        for (int i = 0; i < 201; ++i)
+            update.push_back(seconds_of([&] { return incremental_update(m, i); }));
+        const double s = median(sqlite), f = median(full), u = median(update);
         // At most 0.5: twice as fast as SQLite. Above 100: the update target holds.
-        state.counters["full_over_sqlite"] = full / sqlite;
-        state.counters["full_ms"] = 1e3 * full;
-        state.counters["sqlite_ms"] = 1e3 * sqlite;
-        state.counters["full_over_update"] = full / update;
+        state.counters["full_over_sqlite"] = f / s;
+        state.counters["full_ms"] = 1e3 * f;
+        state.counters["sqlite_ms"] = 1e3 * s;
+        state.counters["full_over_update"] = f / u;
     }
 }
 BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
