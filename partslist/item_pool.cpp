@@ -28,6 +28,10 @@ struct PLItemPool {
     std::size_t current = 0;  // the first block with unused slots
     std::vector<PLItemNode*> free_slots;
     std::size_t live = 0;
+    // True while every live item lies in its block's used slots with the
+    // slot's own cells: no slot freed, no cells elsewhere. Dropping all
+    // items then reads their cells alone.
+    bool plain = true;
     // Items of the pool that the evaluation linked into the list's index.
     std::size_t indexed = 0;
 };
@@ -97,6 +101,7 @@ void free_blocks(PLItemPool* pool) {
 // too small for the list's cells now are given up.
 void restart(PLItemPool* pool, std::size_t cells) {
     pool->free_slots.clear();
+    pool->plain = true;
     pool->indexed = 0;
     pool->current = 0;
     for (PLItemPool::Block& b : pool->blocks) b.used = 0;
@@ -182,12 +187,14 @@ PLItemNode* pl_pool_new_item(PLList* list) {
     // stores (a memset of this size became a slow string store).
     static constexpr PLItemNode kZeroItem{};
     std::memcpy(static_cast<void*>(item), &kZeroItem, sizeof(PLItemNode));
+    if (cells == 0) pool->plain = false;
     if (cells > 0) {
         if (cells <= pool->cells) {
             item->cells = slot_cells(pool, *block, item);
             std::memset(static_cast<void*>(item->cells), 0, cells * sizeof(PLCellValue));
         } else {
             // Columns were added while items of the old width live.
+            pool->plain = false;
             item->cells = static_cast<PLCellValue*>(std::calloc(cells, sizeof(PLCellValue)));
             if (!item->cells) {
                 pool->free_slots.push_back(item);
@@ -211,10 +218,12 @@ void pl_pool_free_item(PLList* list, PLItemNode* item) {
     if (item->cells != slot_cells(pool, *block, item)) std::free(item->cells);
     item->cells = nullptr;
     item->element_kind = kPLKindRoot;  // marks a free slot for pl_pool_drop_all
-    if (--pool->live == 0)
+    if (--pool->live == 0) {
         restart(pool, pool->cells);
-    else
+    } else {
         pool->free_slots.push_back(item);
+        pool->plain = false;
+    }
 }
 
 void pl_pool_drop_all(PLList* list) {
@@ -222,10 +231,37 @@ void pl_pool_drop_all(PLList* list) {
     if (!pool || pool->live == 0) return;
     const int capacity = list->column_capacity;
     // The cells in use of a slot's own cells.
-    const std::size_t slot_bytes =
-        std::min(static_cast<std::size_t>(capacity + 1), pool->cells) * sizeof(PLCellValue);
+    const std::size_t slot_cells_used =
+        std::min(static_cast<std::size_t>(capacity + 1), pool->cells);
+    const std::size_t slot_bytes = slot_cells_used * sizeof(PLCellValue);
+    auto release_texts = [list](PLCellValue* cells, std::size_t count) {
+        for (std::size_t c = 0; c < count; ++c) {
+            PLCellValue& cell = cells[c];
+            if (!cell.text || !(cell.flags & (kPLCellOwned | kPLCellInterned))) continue;
+            // Most uses of an interned text are not its last: one less is
+            // counted here without the calls (the cell goes with its slot).
+            if (cell.flags & kPLCellInterned) {
+                auto* entry = reinterpret_cast<PLInternedText*>(cell.text) - 1;
+                if (entry->uses > 1) {
+                    --entry->uses;
+                    continue;
+                }
+            }
+            pl_clear_cell_text(&cell, &list->interned);
+        }
+    };
     // Slot by slot, in memory order.
     for (PLItemPool::Block& b : pool->blocks) {
+        if (pool->plain) {
+            // Every used slot is live with its own cells: the items
+            // themselves need not be read.
+            for (std::size_t i = 0; i < b.used; ++i) {
+                if (i + kSlotsAhead < b.used)
+                    fetch_ahead<0>(cells_at(pool, b, i + kSlotsAhead), slot_bytes);
+                release_texts(cells_at(pool, b, i), slot_cells_used);
+            }
+            continue;
+        }
         for (std::size_t i = 0; i < b.used; ++i) {
             if (i + kSlotsAhead < b.used) {
                 const PLItemNode* ahead = item_at(b, i + kSlotsAhead);
@@ -236,27 +272,18 @@ void pl_pool_drop_all(PLList* list) {
             PLItemNode* item = item_at(b, i);
             if (item->element_kind == kPLKindRoot) continue;  // a free slot
             if (PLCellValue* cells = item->cells) {
-                for (int c = 0; c <= capacity; ++c) {
-                    PLCellValue& cell = cells[c];
-                    if (!cell.text || !(cell.flags & (kPLCellOwned | kPLCellInterned))) continue;
-                    // Most uses of an interned text are not its last: one
-                    // less is counted here without the calls (the cell goes
-                    // with its slot).
-                    if (cell.flags & kPLCellInterned) {
-                        auto* entry = reinterpret_cast<PLInternedText*>(cell.text) - 1;
-                        if (entry->uses > 1) {
-                            --entry->uses;
-                            continue;
-                        }
-                    }
-                    pl_clear_cell_text(&cell, &list->interned);
-                }
+                release_texts(cells, static_cast<std::size_t>(capacity) + 1);
                 if (cells != cells_at(pool, b, i)) std::free(cells);
             }
         }
     }
     pool->live = 0;
     restart(pool, pool->cells);
+}
+
+// Cells of the list's items may have moved out of their slots or gone.
+void pl_pool_cells_moved(PLList* list) {
+    if (list->item_pool) list->item_pool->plain = false;
 }
 
 void pl_pool_count_indexed(PLList* list, std::ptrdiff_t delta) {

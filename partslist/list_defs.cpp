@@ -358,6 +358,7 @@ int pl_resize_item_values(PLList* list, int capacity) {
     } else if (resize_cells(&list->root.cells, old_capacity, capacity, &list->interned) < 0) {
         rc = KV_FAIL;
     }
+    pl_pool_cells_moved(list);
     for (TreeNode* node = tree_first(list->item_index); node; node = tree_next(node)) {
         PLItemNode* item = item_of(node);
         const int item_old = item->cells ? old_capacity : -1;

@@ -122,6 +122,9 @@ void pl_pool_free_item(PLList* list, PLItemNode* item);
 // Frees every item of the pool at once, with the texts of their cells;
 // the items stay linked wherever they were (the caller forgets them).
 void pl_pool_drop_all(PLList* list);
+// Tells the pool that the cells of its items may have been reallocated or
+// freed (their column capacity changed).
+void pl_pool_cells_moved(PLList* list);
 // The evaluation counts the pool's items that it links into the list's
 // index (delta +n) or takes out of it (-n).
 void pl_pool_count_indexed(PLList* list, std::ptrdiff_t delta);

@@ -624,6 +624,59 @@ TEST_F(EvalFixture, EqualTextsShareOneInternedCopy) {
     EXPECT_EQ(pl_interned_count(&l->interned), 1001);  // 1000 names and "Oak"
 }
 
+// Dropping a list's items lets go of every text their cells hold, whatever
+// happened to the items since they were built: nothing, a part removed (its
+// slot freed), a part added, columns added past the width the items were
+// made with (their cells moved). A build afterwards lists what a new list
+// of the same columns lists.
+enum class SinceBuilt { kNothing, kPartRemoved, kPartAdded, kColumnsWidened };
+
+struct DropTest : EvalFixture, ::testing::WithParamInterface<SinceBuilt> {};
+
+TEST_P(DropTest, DroppingItemsReleasesEveryCachedText) {
+    std::vector<int> parts;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Part " + std::to_string(i % 7);
+        parts.push_back(
+            add_part(name.c_str(), i % 2 ? "Oak" : "Pine", 1, 0, i % 3 ? "2.50" : "abc"));
+    }
+    std::vector<Col> columns = {{1, 0}, {3, 1}, {9, 2}, {11, 0, 1}};
+    const int n = add_list(columns, 0);
+    rows(n);
+    PLList* l = pl_list_ptr(doc.d, n);
+    ASSERT_GT(pl_interned_count(&l->interned), 0);
+    switch (GetParam()) {
+        case SinceBuilt::kNothing:
+            break;
+        case SinceBuilt::kPartRemoved:
+            doc_part_delete(doc.d, parts[5], 0);
+            break;
+        case SinceBuilt::kPartAdded:
+            part_changed(add_part("Extra", "Ash", 1, 0, "1"), 0x1);
+            break;
+        case SinceBuilt::kColumnsWidened:
+            for (int k = 0; k < 12; ++k) {
+                const Col col{k % 2 ? 3 : 9, 0};
+                const int c = pl_add_column(doc.d, n);
+                ASSERT_GT(c, 0);
+                pl_set_column_type(doc.d, n, c, col.type, 1);
+                pl_set_column_sort_order(doc.d, n, c, col.sort_order);
+                columns.push_back(col);
+            }
+            break;
+    }
+    const std::vector<std::string> before = rows(n);
+    pl_drop_items(l);
+    l->items_built = 0;
+    EXPECT_EQ(pl_interned_count(&l->interned), 0);
+    EXPECT_EQ(rows(n), before);
+    EXPECT_EQ(rows(add_list(columns, 0)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, DropTest,
+                         ::testing::Values(SinceBuilt::kNothing, SinceBuilt::kPartRemoved,
+                                           SinceBuilt::kPartAdded, SinceBuilt::kColumnsWidened));
+
 // Texts of every length up to past two words, and texts that differ from
 // them in one byte only (first, middle, last): each distinct text is one
 // interned copy and forms its own run of the two parts that carry it.
