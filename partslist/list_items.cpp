@@ -330,12 +330,24 @@ struct SortColumn {
     int direction;  // +1 ascending, -1 descending
 };
 
+// What the first build of a flat list knows of its items while it makes
+// them, by item: a part's element index (0 for any other item) and its
+// cells (null for any other item). Their class is then found without
+// reading the items again.
+struct MadeItems {
+    std::vector<int>* part_index = nullptr;
+    std::vector<PLCellValue*>* part_cells = nullptr;
+};
+
 struct EvalContext {
     Document* doc;
     PLList* list;
     std::vector<int> compared;                    // every column but counts and row numbers
     std::vector<SortColumn> sorted;               // every column but row numbers, by priority
     std::vector<PLItemNode*>* pending = nullptr;  // run heads to be given rows
+    // Set while the items of a flat list built just now are placed: they
+    // all lie under the root, none is a group, and these are their facts.
+    const MadeItems* made = nullptr;
 
     EvalContext(Document* d, PLList* l) : doc(d), list(l) {
         for (int c = 1; c <= l->column_count; ++c) {
@@ -805,18 +817,27 @@ bool classify(EvalContext& ctx, std::span<PLItemNode* const> items, Classes& cla
     // decides between equal cells (groups first, expanded groups first and
     // by kind and key; other items tie).
     Scratch<int> indices;
-    std::vector<int>& part_index = *indices;
-    part_index.resize(n);
     Scratch<PLCellValue*> part_cells_of;
-    std::vector<PLCellValue*>& part_cells = *part_cells_of;
-    part_cells.resize(n);
     Scratch<PLItemNode*> parents_of;
     std::vector<PLItemNode*>& parents = *parents_of;
-    parents.resize(n);
     Scratch<uint64_t> ties_of;
     std::vector<uint64_t>& ties = *ties_of;
-    ties.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    const MadeItems* made = ctx.made;
+    if (made && (made->part_index->size() != n || made->part_cells->size() != n)) made = nullptr;
+    // Made just now under the root, none of them a group: their facts are
+    // known, and the items need not be read for them.
+    std::vector<int>& part_index = made ? *made->part_index : *indices;
+    std::vector<PLCellValue*>& part_cells = made ? *made->part_cells : *part_cells_of;
+    if (made) {
+        parents.assign(n, &ctx.list->root);
+        ties.assign(n, (uint64_t{1} << 63) | (uint64_t{1} << 62));
+    } else {
+        part_index.resize(n);
+        part_cells.resize(n);
+        parents.resize(n);
+        ties.resize(n);
+    }
+    for (std::size_t i = 0; i < n && !made; ++i) {
         if (i + 8 < n) {
             __builtin_prefetch(&items[i + 8]->element_kind);
             __builtin_prefetch(&items[i + 8]->cells);
@@ -1097,8 +1118,13 @@ Made make_item(Document* doc, PLList* list, int kind, int index, PLItemNode** ou
 // list under the root already); of elements sharing a key only the first.
 // The index is linked at once from the items sorted by kind and key. 0, or
 // -1 when memory ran out.
-int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& items) {
+int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& items,
+                     const MadeItems& facts) {
     items.clear();
+    std::vector<int>& part_index = *facts.part_index;
+    std::vector<PLCellValue*>& part_cells = *facts.part_cells;
+    part_index.clear();
+    part_cells.clear();
     Scratch<PLItemNode*> all;
     std::vector<PLItemNode*>& made = *all;
     made.clear();
@@ -1128,6 +1154,9 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
             last_kind = kind;
             last_key = item->element_key;
             made.push_back(item);
+            const bool part = kind == kPLKindPart;
+            part_index.push_back(part ? i : 0);
+            part_cells.push_back(part ? item->cells : nullptr);
         }
         return true;
     };
@@ -1135,6 +1164,8 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
     if (ok && (list->flags & 1)) ok = make_all(kPLKindGroup, groups);
     if (!ok) {
         for (PLItemNode* item : made) free_item(list, item);
+        part_index.clear();
+        part_cells.clear();
         return KV_FAIL;
     }
     Scratch<TreeNode*> links;
@@ -1167,12 +1198,20 @@ int build_list_items(Document* doc, PLList* list, std::vector<PLItemNode*>& item
     }
     tree_build_sorted(&list->item_index, index.data(), index.size(), nullptr);
     pl_pool_count_indexed(list, static_cast<std::ptrdiff_t>(index.size()));
-    for (PLItemNode* item : made) {
-        if (item->flags & kDuplicate)
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        PLItemNode* item = made[i];
+        if (item->flags & kDuplicate) {
             free_item(list, item);
-        else
-            items.push_back(item);
+            continue;
+        }
+        items.push_back(item);
+        part_index[kept] = part_index[i];
+        part_cells[kept] = part_cells[i];
+        ++kept;
     }
+    part_index.resize(kept);
+    part_cells.resize(kept);
     return 0;
 }
 
@@ -1208,7 +1247,10 @@ int pl_evaluate_list(Document* doc, int n) {
         pl_drop_items(list);
         Scratch<PLItemNode*> built;
         std::vector<PLItemNode*>& items = *built;
-        const int rc = build_list_items(doc, list, items);
+        Scratch<int> indices;
+        Scratch<PLCellValue*> cells;
+        const MadeItems made{&*indices, &*cells};
+        const int rc = build_list_items(doc, list, items, made);
         if (rc < 0) {
             pl_drop_items(list);
             return rc;
@@ -1222,6 +1264,7 @@ int pl_evaluate_list(Document* doc, int n) {
             // ring below would find just that.
             if (items.empty()) return 0;
             EvalContext ctx(doc, list);
+            ctx.made = &made;
             if (pl_list_has_aggregates(*doc, n) == 1) clear_aggregate_cells(list, &list->root);
             place_level(ctx, items, true);
             return 0;

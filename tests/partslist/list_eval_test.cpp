@@ -338,6 +338,26 @@ TEST_F(EvalFixture, AListBuiltAtOnceMatchesOneFilledPartByPart) {
     }
 }
 
+// Parts whose keys come out of order, one key twice: the first part with a
+// key is listed and the later one is not, a flat list built at once shows
+// each listed part's own values, as a tree list (which places its items
+// another way) does.
+TEST_F(EvalFixture, AFlatBuildListsEachKeyOnceWithItsOwnValues) {
+    const struct {
+        int id;
+        const char* name;
+        const char* price;
+    } parts[] = {{300, "Side", "2"}, {200, "Top", "5"}, {300, "Back", "9"}, {100, "Side", "2"}};
+    for (const auto& p : parts) {
+        const int i = add_part(p.name, "Oak", 1, 0, p.price);
+        doc_part_set_id(doc.d, i, p.id);
+    }
+    const std::vector<Col> columns = {{1, 0}, {3, 1}, {11, 0, 1}};
+    const std::vector<std::string> expected = {"2|Side|4.00", "1|Top|5.00", "3||9.00"};
+    EXPECT_EQ(rows(add_list(columns, 0)), expected);
+    EXPECT_EQ(rows(add_list(columns, 1)), expected);
+}
+
 // Lists whose items the cells cannot tell apart: a column without a type
 // cannot be evaluated, and comparing two items stops at it; a list of counts
 // alone has no cell to compare. The tie-breaks decide the rest, and a list
