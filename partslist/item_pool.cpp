@@ -22,6 +22,9 @@ struct PLItemPool {
         char* data;
         std::size_t slots;
         std::size_t used;
+        // The slots [used, zeroed) have all their cells zero: a new item
+        // there needs no clearing of its cells, and they are not fetched.
+        std::size_t zeroed = 0;
     };
     std::size_t cells = 0;  // cells of a slot
     std::vector<Block> blocks;
@@ -104,7 +107,10 @@ void restart(PLItemPool* pool, std::size_t cells) {
     pool->plain = true;
     pool->indexed = 0;
     pool->current = 0;
-    for (PLItemPool::Block& b : pool->blocks) b.used = 0;
+    for (PLItemPool::Block& b : pool->blocks) {
+        if (b.used > 0) b.zeroed = 0;  // the slots used since hold what was left in them
+        b.used = 0;
+    }
     if (pool->cells < cells || pool->blocks.empty()) {
         free_blocks(pool);
         pool->cells = cells;
@@ -135,12 +141,14 @@ bool add_block(PLItemPool* pool, std::size_t slots) {
     auto* data = static_cast<char*>(
         block_realloc(nullptr, slots * (sizeof(PLItemNode) + pool->cells * sizeof(PLCellValue))));
     if (!data) return false;
-    pool->blocks.push_back(PLItemPool::Block{data, slots, 0});
+    pool->blocks.push_back(PLItemPool::Block{data, slots, 0, 0});
     return true;
 }
 
-// A free slot: its item, and its block in *block.
-PLItemNode* take_slot(PLItemPool* pool, const PLItemPool::Block** block) {
+// A free slot: its item, its block in *block, and in *zeroed whether its
+// cells are all zero.
+PLItemNode* take_slot(PLItemPool* pool, const PLItemPool::Block** block, bool* zeroed) {
+    *zeroed = false;
     if (!pool->free_slots.empty()) {
         PLItemNode* item = pool->free_slots.back();
         pool->free_slots.pop_back();
@@ -154,8 +162,10 @@ PLItemNode* take_slot(PLItemPool* pool, const PLItemPool::Block** block) {
             if (b.used + kSlotsAhead < b.slots) {
                 const std::size_t ahead = b.used + kSlotsAhead;
                 fetch_ahead<1>(item_at(b, ahead), sizeof(PLItemNode));
-                fetch_ahead<1>(cells_at(pool, b, ahead), pool->cells * sizeof(PLCellValue));
+                if (ahead >= b.zeroed)
+                    fetch_ahead<1>(cells_at(pool, b, ahead), pool->cells * sizeof(PLCellValue));
             }
+            *zeroed = b.used < b.zeroed;
             return item_at(b, b.used++);
         }
     }
@@ -181,7 +191,8 @@ PLItemNode* pl_pool_new_item(PLList* list) {
     const std::size_t cells = wanted_cells(list);
     if (pool->live == 0) restart(pool, cells);
     const PLItemPool::Block* block = nullptr;
-    PLItemNode* item = take_slot(pool, &block);
+    bool zeroed = false;
+    PLItemNode* item = take_slot(pool, &block, &zeroed);
     if (!item) return nullptr;
     // A copy of a zeroed item, which the compiler writes as a few vector
     // stores (a memset of this size became a slow string store).
@@ -191,7 +202,8 @@ PLItemNode* pl_pool_new_item(PLList* list) {
     if (cells > 0) {
         if (cells <= pool->cells) {
             item->cells = slot_cells(pool, *block, item);
-            std::memset(static_cast<void*>(item->cells), 0, cells * sizeof(PLCellValue));
+            if (!zeroed)
+                std::memset(static_cast<void*>(item->cells), 0, cells * sizeof(PLCellValue));
         } else {
             // Columns were added while items of the old width live.
             pool->plain = false;
@@ -254,12 +266,19 @@ void pl_pool_drop_all(PLList* list) {
     for (PLItemPool::Block& b : pool->blocks) {
         if (pool->plain) {
             // Every used slot is live with its own cells: the items
-            // themselves need not be read.
+            // themselves need not be read. The cells, in the nearest cache
+            // now, are cleared for the next items of their slots, which
+            // then need not fetch them again to clear them.
+            const std::size_t all_cells = pool->cells * sizeof(PLCellValue);
             for (std::size_t i = 0; i < b.used; ++i) {
                 if (i + kSlotsAhead < b.used)
-                    fetch_ahead<0>(cells_at(pool, b, i + kSlotsAhead), slot_bytes);
-                release_texts(cells_at(pool, b, i), slot_cells_used);
+                    fetch_ahead<1>(cells_at(pool, b, i + kSlotsAhead), all_cells);
+                PLCellValue* cells = cells_at(pool, b, i);
+                release_texts(cells, slot_cells_used);
+                std::memset(static_cast<void*>(cells), 0, all_cells);
             }
+            b.zeroed = std::max(b.zeroed, b.used);
+            b.used = 0;
             continue;
         }
         for (std::size_t i = 0; i < b.used; ++i) {

@@ -648,7 +648,8 @@ TEST_F(EvalFixture, EqualTextsShareOneInternedCopy) {
 // happened to the items since they were built: nothing, a part removed (its
 // slot freed), a part added, columns added past the width the items were
 // made with (their cells moved). A build afterwards lists what a new list
-// of the same columns lists.
+// of the same columns lists. The items are built twice before, so that the
+// second build's items take the slots that the first one's left.
 enum class SinceBuilt { kNothing, kPartRemoved, kPartAdded, kColumnsWidened };
 
 struct DropTest : EvalFixture, ::testing::WithParamInterface<SinceBuilt> {};
@@ -665,6 +666,9 @@ TEST_P(DropTest, DroppingItemsReleasesEveryCachedText) {
     rows(n);
     PLList* l = pl_list_ptr(doc.d, n);
     ASSERT_GT(pl_interned_count(&l->interned), 0);
+    pl_drop_items(l);
+    l->items_built = 0;
+    rows(n);
     switch (GetParam()) {
         case SinceBuilt::kNothing:
             break;
