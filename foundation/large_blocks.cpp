@@ -31,6 +31,7 @@ constexpr bool kSanitized = false;
 struct MappedBlock {
     void* start;
     std::size_t length;
+    std::size_t bytes;  // as asked for
 };
 constexpr int kMappedBlocks = 256;
 std::mutex mapped_lock;
@@ -87,13 +88,82 @@ void* block_mapped_zeroed(std::size_t count, std::size_t size) {
             munmap(mapping, span);
             return std::calloc(count, size);
         }
-        mapped[mapped_count++] = {reinterpret_cast<void*>(start), room};
+        mapped[mapped_count++] = {reinterpret_cast<void*>(start), room, bytes};
     }
     if (start > base) munmap(mapping, start - base);
     if (base + span > start + room)
         munmap(reinterpret_cast<void*>(start + room), base + span - (start + room));
     madvise(reinterpret_cast<void*>(start), room, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(start);
+}
+
+namespace {
+
+// The record of a block that block_mapped_zeroed mapped; zeros for others.
+MappedBlock mapped_record(const void* block) {
+    const std::lock_guard<std::mutex> hold(mapped_lock);
+    for (int i = 0; i < mapped_count; ++i)
+        if (mapped[i].start == block) return mapped[i];
+    return MappedBlock{nullptr, 0, 0};
+}
+
+// Forgets a mapped block whose pages moved elsewhere.
+void forget_mapped(const void* block) {
+    const std::lock_guard<std::mutex> hold(mapped_lock);
+    for (int i = 0; i < mapped_count; ++i) {
+        if (mapped[i].start != block) continue;
+        mapped[i] = mapped[--mapped_count];
+        return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Copies `bytes` into a zeroed block, leaving out the 64-byte pieces that
+// are zero: the block's pages that only zeros would go to are not written,
+// so the system need not hand them out (most cache entries stay empty).
+void copy_into_zeroed(unsigned char* to, const unsigned char* from, std::size_t bytes) {
+    constexpr std::size_t kPiece = 64;
+    std::size_t at = 0;
+    for (; at + kPiece <= bytes; at += kPiece) {
+        std::uint64_t words[kPiece / 8];
+        std::memcpy(words, from + at, kPiece);
+        std::uint64_t any = 0;
+        for (std::uint64_t w : words) any |= w;
+        if (any != 0) std::memcpy(to + at, words, kPiece);
+    }
+    for (; at < bytes; ++at)
+        if (from[at] != 0) to[at] = from[at];
+}
+
+}  // namespace
+
+void* block_mapped_grow(void* block, std::size_t old_bytes, std::size_t count, std::size_t size) {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
+    const MappedBlock old = block ? mapped_record(block) : MappedBlock{nullptr, 0, 0};
+    std::size_t keep = std::min(old_bytes, bytes);
+    if (block && old.length == 0) keep = std::min(keep, malloc_usable_size(block));
+    if (old.length > 0) keep = std::min(keep, old.bytes);
+    void* grown = block_mapped_zeroed(count, size);
+    if (grown == nullptr) return nullptr;
+    // The old mapping's pages move to the new block's start as they are;
+    // past the old block's own bytes they were never handed out, so they are
+    // zero. Of its bytes past `keep`, those that are not zero are cleared.
+    if (old.length > 0 && mapped_record(grown).length >= old.length &&
+        mremap(block, old.length, old.length, MREMAP_MAYMOVE | MREMAP_FIXED, grown) == grown) {
+        forget_mapped(block);
+        unsigned char* tail = static_cast<unsigned char*>(grown);
+        for (std::size_t at = keep; at < old.bytes; ++at)
+            if (tail[at] != 0) tail[at] = 0;
+        return grown;
+    }
+    copy_into_zeroed(static_cast<unsigned char*>(grown), static_cast<const unsigned char*>(block),
+                     keep);
+    block_mapped_free(block);
+    return grown;
 }
 
 void block_mapped_free(void* block) {

@@ -43,3 +43,13 @@ void* block_mapped_zeroed(std::size_t count, std::size_t size);
 // Frees a block of block_mapped_zeroed, or any malloc block (std::free);
 // nothing for null.
 void block_mapped_free(void* block);
+
+// A block of block_mapped_zeroed (or null) made `count` elements of `size`
+// bytes, as realloc makes it: its first `old_bytes` bytes (the size the old
+// block was made with, as far as both hold it) are the old block's, every
+// byte after them is zero, and the old block is gone. A mapped block's pages
+// move into the new block as they are, without being copied or read, so
+// pages that were never written stay unwritten; from a heap block only the
+// bytes that are not zero are copied, for the same reason. Null, with the old block
+// unchanged, when memory cannot be had. Free with block_mapped_free.
+void* block_mapped_grow(void* block, std::size_t old_bytes, std::size_t count, std::size_t size);

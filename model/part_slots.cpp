@@ -46,26 +46,26 @@ bool all_zero(const T& entry) {
     return std::memcmp(&entry, &zero, sizeof(T)) == 0;
 }
 
-// The same for a derived-cache array, into a zero-filled block (a zero entry
-// is an empty cache of every kind): of slots 0..`keep` only the entries that
-// are not zero are copied over, and every entry above comes zero. A large
-// zero-filled block comes from the system without being written, so neither
-// the growth nor the later opening of its slots touches pages of caches that
-// hold nothing. Raises `highest` to the highest slot copied.
+// The same for a derived-cache array of `entries` entries, slots 0..`keep`
+// kept and every entry above them zero (a zero entry is an empty cache of
+// every kind). The array grows as a zero-filled block from the system whose
+// old pages move over as they are (large_blocks.h), so neither the growth
+// nor the later opening of its slots reads or writes pages of caches that
+// hold nothing. Raises `highest` to the highest slot above `floor` whose
+// entry is not zero.
 template <typename T>
-bool grow_cache_array(T*& array, int entries, int keep, int& highest) {
+bool grow_cache_array(T*& array, int entries, int keep, int floor, int& highest) {
+    // Entries 0..keep are all an array holds for certain (some are made
+    // with the capacity + 1 entries a part table needs).
+    const int old_entries = array != nullptr ? keep + 1 : 0;
+    for (int p = std::max(floor + 1, 0); array != nullptr && p <= std::min(keep, entries - 1); ++p)
+        if (!all_zero(array[p])) highest = std::max(highest, p);
     // Zeros that cost nothing until a cache is built: most stay zero until
     // the part is first drawn, picked or measured.
-    T* grown = static_cast<T*>(block_mapped_zeroed(static_cast<size_t>(entries), sizeof(T)));
+    T* grown =
+        static_cast<T*>(block_mapped_grow(array, sizeof(T) * static_cast<size_t>(old_entries),
+                                          static_cast<size_t>(entries), sizeof(T)));
     if (grown == nullptr) return false;
-    if (array != nullptr) {
-        for (int p = 0; p <= std::min(keep, entries - 1); ++p) {
-            if (all_zero(array[p])) continue;
-            grown[p] = array[p];
-            highest = std::max(highest, p);
-        }
-        block_mapped_free(array);
-    }
     array = grown;
     return true;
 }
@@ -217,24 +217,28 @@ bool no_part_tables(const Document* doc) {
 int grow_part_caches(Document* doc, int n, int* zero_from) {
     const int keep = doc->parts.capacity;
     const int room = keep + n + kSpareEntries;
-    // The highest slot whose entry in some array is not zero (entry 0 of a
-    // new array is zero too, so it never holds stale pointers).
-    int highest = 0;
-    if (!grow_cache_array(doc->triangles, room, keep, highest)) return -1;
-    if (!grow_cache_array(doc->normals, room, keep, highest)) return -1;
-    if (!grow_cache_array(doc->box_cache, room, keep, highest)) return -1;
-    if (!grow_cache_array(doc->box_cache_2, room, keep, highest)) return -1;
+    // The highest slot whose entry in some array is not zero, counting every
+    // slot up to the count as such: the slots that are opened next lie above
+    // it (entry 0 of a new array is zero too, so it never holds stale
+    // pointers).
+    const int floor = std::clamp(doc->parts.count, 0, keep);
+    int highest = floor;
+    if (!grow_cache_array(doc->triangles, room, keep, floor, highest)) return -1;
+    if (!grow_cache_array(doc->normals, room, keep, floor, highest)) return -1;
+    if (!grow_cache_array(doc->box_cache, room, keep, floor, highest)) return -1;
+    if (!grow_cache_array(doc->box_cache_2, room, keep, floor, highest)) return -1;
     // Made on first use (doc_part_gpu_caches_make), grown once made.
-    if (doc->gpu_caches != nullptr && !grow_cache_array(doc->gpu_caches, room, keep, highest))
+    if (doc->gpu_caches != nullptr &&
+        !grow_cache_array(doc->gpu_caches, room, keep, floor, highest))
         return -1;
-    if (!grow_cache_array(doc->face_centres, room, keep, highest)) return -1;
-    if (!grow_cache_array(doc->edge_lengths, room, keep, highest)) return -1;
-    if (!grow_cache_array(doc->adjacency, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->face_centres, room, keep, floor, highest)) return -1;
+    if (!grow_cache_array(doc->edge_lengths, room, keep, floor, highest)) return -1;
+    if (!grow_cache_array(doc->adjacency, room, keep, floor, highest)) return -1;
     const bool bvhs_new = doc->part_bvhs == nullptr;
-    if (!grow_cache_array(doc->part_bvhs, room, keep, highest)) return -1;
+    if (!grow_cache_array(doc->part_bvhs, room, keep, floor, highest)) return -1;
     // A new hierarchy array holds no hierarchy.
     if (bvhs_new) doc->part_bvhs_built = 0;
-    if (doc->thickness != nullptr && !grow_cache_array(doc->thickness, room, keep, highest))
+    if (doc->thickness != nullptr && !grow_cache_array(doc->thickness, room, keep, floor, highest))
         return -1;
     doc->parts.capacity += n;
     if (zero_from) *zero_from = highest + 1;

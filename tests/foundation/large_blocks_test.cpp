@@ -109,4 +109,38 @@ TEST(LargeBlocks, MappedBlocksAreZeroWritableAndFreedInAnyOrder) {
     EXPECT_EQ(block_mapped_zeroed(SIZE_MAX / 2, 4), nullptr);
 }
 
+// Growing a block of block_mapped_zeroed as realloc grows it: the kept bytes
+// arrive whole, everything after them reads zero (also bytes the old block
+// held past what the caller keeps), and the block frees as any other.
+TEST(LargeBlocks, MappedGrowthKeepsTheOldBytesAndZeroesTheRest) {
+    const std::size_t large = kBlockLargeFrom;
+    struct Case {
+        const char* id;
+        std::size_t from, keep, to;  // bytes
+    } const cases[] = {
+        {"nothing to large", 0, 0, 2 * large},
+        {"small to small", 400, 400, 4000},
+        {"small to large", 4000, 4000, large + 8},
+        {"large to larger", large + 4096, large + 4096, 3 * large},
+        {"large to larger, part kept", 2 * large, large + 100, 4 * large},
+        {"large shrunk to small", 2 * large, 2 * large, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* block =
+            static_cast<unsigned char*>(c.from ? block_mapped_zeroed(c.from, 1) : nullptr);
+        for (std::size_t i = 0; i < c.from; ++i) block[i] = pattern(i) | 1;
+        auto* grown = static_cast<unsigned char*>(block_mapped_grow(block, c.keep, c.to, 1));
+        ASSERT_NE(grown, nullptr);
+        const std::size_t kept = std::min(c.keep, c.to);
+        std::size_t wrong = 0, nonzero = 0;
+        for (std::size_t i = 0; i < kept; ++i) wrong += grown[i] != (pattern(i) | 1);
+        for (std::size_t i = kept; i < c.to; ++i) nonzero += grown[i] != 0;
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(nonzero, 0u);
+        grown[c.to - 1] = 1;  // writable to its last byte
+        block_mapped_free(grown);
+    }
+}
+
 }  // namespace KV_FILE_ID
