@@ -457,7 +457,11 @@ int doc_edge_capacity(Document* doc, int value) {
     return doc->edges.capacity;
 }
 
-int doc_grow_edges(Document* doc, int n) {
+namespace {
+
+// doc_grow_edges, leaving slots count+1 .. count+`unwritten` of the main
+// columns as the heap gives them.
+int grow_edges(Document* doc, int n, int unwritten) {
     EdgeTable& t = doc->edges;
     if (n < 1) return KV_OK;
     if (!room_ok(t.capacity, n)) return KV_FAIL;
@@ -466,14 +470,30 @@ int doc_grow_edges(Document* doc, int n) {
     const size_t old_slots = t.start ? static_cast<size_t>(t.capacity) + 2 : 0;
     const size_t new_slots = static_cast<size_t>(t.capacity) + n + 4;
     int** main_columns[] = {&t.start, &t.end, &t.face1, &t.face2, &t.pen, &t.linetype};
-    for (int** c : main_columns)
-        if (!grow_column(*c, *c ? old_slots : 0, new_slots)) return KV_FAIL;
+    // Slots from the count up to the old room are zero already.
+    const size_t written_to = static_cast<size_t>(t.count) + std::max(unwritten, 0) + 1;
+    for (int** c : main_columns) {
+        const size_t kept = *c ? old_slots : 0;
+        const size_t zero_from = kept > 0 ? std::max(kept, written_to) : 0;
+        if (!grow_column(*c, kept, new_slots, false)) return KV_FAIL;
+        if (zero_from < new_slots) std::fill(*c + zero_from, *c + new_slots, 0);
+    }
     const size_t old_opt = static_cast<size_t>(t.capacity) + 1;
     if (t.attributes && !grow_column(t.attributes, old_opt, new_slots)) return KV_FAIL;
     if (t.ids && !grow_column(t.ids, old_opt, new_slots)) return KV_FAIL;
     if (t.assoc && !grow_column(t.assoc, old_opt, new_slots)) return KV_FAIL;
     t.capacity += n;
     return KV_OK;
+}
+
+}  // namespace
+
+int doc_grow_edges(Document* doc, int n) {
+    return grow_edges(doc, n, 0);
+}
+
+int doc_grow_edges_unwritten(Document* doc, int n, int unwritten) {
+    return grow_edges(doc, n, std::min(unwritten, n));
 }
 
 int doc_alloc_edges(Document* doc) {

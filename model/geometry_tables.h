@@ -69,6 +69,13 @@ void doc_free_points(PointTable* table);
 int doc_edge_count(Document* doc, int value);
 int doc_edge_capacity(Document* doc, int value);
 int doc_grow_edges(Document* doc, int n);
+// doc_grow_edges for a caller that appends up to `unwritten` edges behind
+// the count at once: slots count+1 .. count+unwritten (at most n) of the six
+// main columns are left unwritten (zeroing them would write every page once
+// more before the edges do), and once the edges are in, doc_edges_set_unread
+// zeroes what the appends left of the room beyond the count. The rest of the
+// new room, and the optional columns, grow zeroed as before. 0 or -1.
+int doc_grow_edges_unwritten(Document* doc, int n, int unwritten);
 int doc_alloc_edges(Document* doc);
 // The edge columns of doc_alloc_edges for a reader that writes edges
 // 1..count itself, left unwritten. 0 or -1. Once the read has run (also

@@ -59,16 +59,22 @@ bool make_room(Document* doc, const Document& src, int* parts_zero_from) {
     // Faces grow on their own as they are added: a failure here is not final.
     if (const long long n = shortfall(doc->faces.capacity, doc->faces.count, src.faces.count))
         if (n <= INT_MAX) doc_grow_faces(doc, 0, static_cast<int>(n));
+    // The edges go in right behind the count: their slots are not zeroed
+    // first (projfile_merge_document clears what is left of them after).
     if (const long long n = shortfall(doc->edges.capacity, doc->edges.count, src.edges.count))
-        if (n > INT_MAX || doc_grow_edges(doc, static_cast<int>(n)) != 0) return false;
+        if (n > INT_MAX || doc_grow_edges_unwritten(doc, static_cast<int>(n), src.edges.count) != 0)
+            return false;
+    bool room = true;
     if (const long long n =
             shortfall(doc->faces.index_capacity, doc->faces.index_used, src.faces.index_used))
-        if (n > INT_MAX || doc_grow_face_indices(doc, static_cast<int>(n)) != 0) return false;
+        room = n <= INT_MAX && doc_grow_face_indices(doc, static_cast<int>(n)) == 0;
     if (const long long n = shortfall(doc->parts.capacity, doc->parts.count, src.parts.count))
-        if (n > INT_MAX ||
-            doc_grow_parts_zeroed(doc, static_cast<int>(n), doc->parts.count, parts_zero_from) < 0)
-            return false;
-    return true;
+        room =
+            room && n <= INT_MAX &&
+            doc_grow_parts_zeroed(doc, static_cast<int>(n), doc->parts.count, parts_zero_from) >= 0;
+    // No edge goes in: the room behind the count is zero again.
+    if (!room) doc_edges_set_unread(doc);
+    return room;
 }
 
 // Points 1..n of `src`, scaled by f, behind the Document's as doc_add_point
@@ -330,6 +336,7 @@ int projfile_merge_document(Document* doc, Document* src, int* loaded_parts, int
 
         projfile_merge_points(doc, *src, f, point_id_offset, edge_id_offset);
         projfile_merge_edges(doc, *src, P, F, edge_id_offset);
+        doc_edges_set_unread(doc);
         projfile_merge_faces(doc, *src, P);
         merge_parts(doc, *src, P, F, E, parts_zero_from);
         projfile_merge_ref_points(doc, *src, PT, f);

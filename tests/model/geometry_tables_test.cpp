@@ -454,6 +454,36 @@ TEST_F(GeometryTables, EdgeGrowthKeepsSixFreeAndZeroesOptionalColumns) {
     for (int e = 10001; e <= 20000; ++e) ASSERT_EQ(d->edges.ids[e], 0);
 }
 
+// Growth for a run of appends leaves the run's slots to the appends: the rest
+// of the new room is zero at once, and what the appends left of the run is
+// zero once the room is cleared.
+TEST_F(GeometryTables, EdgeGrowthForARunLeavesNoStaleSlotsOnceCleared) {
+    doc_add_edge_simple(d.doc, 0, 1, 2, 1, 0);
+    ASSERT_EQ(doc_edges_alloc_ids(d.doc), 0);
+    const int capacity = d->edges.capacity;
+    doc_edge_count(d.doc, capacity - 6);
+    const int count = d->edges.count;
+    ASSERT_EQ(doc_grow_edges_unwritten(d.doc, capacity, 5000), 0);
+    ASSERT_EQ(d->edges.capacity, 2 * capacity);
+    EdgeTable& t = d->edges;
+    int stale = 0;
+    for (int* column : {t.start, t.end, t.face1, t.face2, t.pen, t.linetype}) {
+        // The run's slots beyond the old room hold whatever the heap held.
+        for (int e = capacity + 2; e <= count + 5000; ++e) column[e] = -9;
+        for (int e = count + 5001; e <= t.capacity + 3; ++e) stale += column[e] != 0;
+    }
+    for (int e = capacity + 1; e <= t.capacity; ++e) stale += t.ids[e] != 0;
+    EXPECT_EQ(stale, 0);
+    // Fewer appends than the run's room, then the room cleared.
+    for (int k = 0; k < 3; ++k) doc_add_edge_simple(d.doc, 0, 2, 3, 1, 0);
+    doc_edges_set_unread(d.doc);
+    EXPECT_EQ(t.count, count + 3);
+    EXPECT_EQ(t.start[count + 3], 2);
+    for (int* column : {t.start, t.end, t.face1, t.face2, t.pen, t.linetype})
+        for (int e = t.count + 1; e <= t.capacity + 1; ++e) stale += column[e] != 0;
+    EXPECT_EQ(stale, 0);
+}
+
 // ---- faces -------------------------------------------------------------------------
 
 TEST_F(GeometryTables, AddFaceGrowsFullTablesFirst) {

@@ -378,4 +378,48 @@ TEST_F(MergeProject, GrowthFailureAddsNothing) {
     EXPECT_EQ(doc_check_consistency(doc.d), 0);
 }
 
+// A project with more edges than the Document has room for: the edge
+// columns grow without clearing the slots the edges then fill, so every
+// merged edge must be the source's shifted, and the room beyond the count
+// must read zero, both when the edges go in as a run and when one edge of
+// line type 20 sends them in one by one.
+TEST_F(MergeProject, EdgesBeyondTheRoomArriveWholeAndLeaveTheRestZero) {
+    struct Case {
+        const char* id;
+        bool one_by_one;
+    } const cases[] = {{"as a run", false}, {"one by one", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        StartedDocument doc, source;
+        Scratch scratch;
+        ASSERT_GT(kitchen::add_board(doc.d, 0, 0, 0, 10, 10, 10, 1), 0);
+        for (int i = 0; i < 900; ++i)
+            ASSERT_GT(kitchen::add_board(source.d, 20.0 * i, 0, 0, 10, 10, 10, 1), 0);
+        if (c.one_by_one) source->edges.linetype[5] = 20;
+        round_trip(source.d, scratch.d);
+        const int P = doc->points.count, F = doc->faces.count, E = doc->edges.count;
+        const int n = scratch->edges.count;
+        ASSERT_GT(E + n, doc->edges.capacity) << "the merge must grow the edge columns";
+
+        ASSERT_EQ(projfile_merge_document(doc.d, scratch.d, nullptr, nullptr, 1, 0, nullptr), 0);
+        ASSERT_EQ(doc->edges.count, E + n);
+        const EdgeTable& s = scratch->edges;
+        const EdgeTable& t = doc->edges;
+        int wrong = 0;
+        for (int i = 1; i <= n; ++i) {
+            auto point = [P](int v) { return v == 0 ? 0 : v > 0 ? v + P : v - P; };
+            wrong += t.start[E + i] != point(s.start[i]) || t.end[E + i] != point(s.end[i]) ||
+                     t.face1[E + i] != (s.face1[i] ? s.face1[i] + F : 0) ||
+                     t.face2[E + i] != (s.face2[i] ? s.face2[i] + F : 0) ||
+                     t.pen[E + i] != s.pen[i] || t.linetype[E + i] != s.linetype[i];
+        }
+        EXPECT_EQ(wrong, 0);
+        int stale = 0;
+        for (const int* column : {t.start, t.end, t.face1, t.face2, t.pen, t.linetype})
+            for (int e = t.count + 1; e <= t.capacity + 1; ++e) stale += column[e] != 0;
+        EXPECT_EQ(stale, 0);
+        EXPECT_EQ(doc_check_consistency(doc.d), 0);
+    }
+}
+
 }  // namespace KV_FILE_ID
