@@ -226,6 +226,13 @@ struct PartInfoColumns {
     mutable PersistentNumberTally number_tally;
 };
 
+// A further block of items made all at once, beside a table's first pool.
+struct RefPointPool {
+    unsigned char* block;
+    std::size_t bytes;
+    RefPointPool* next;
+};
+
 // Per-item reference points (parts, groups).
 struct RefPointTable {
     int* counts;      // per item: number of reference points
@@ -237,6 +244,9 @@ struct RefPointTable {
     // moves into blocks of its own when it grows. Freed with the table.
     unsigned char* pool;
     std::size_t pool_bytes;
+    // Pools made later beside it (items merged in all at once), held as the
+    // first is; null when none, always null without a first pool.
+    RefPointPool* more_pools;
 };
 
 // The attribute table shape used for parts, groups, non-geometric objects

@@ -33,13 +33,32 @@ bool has_table(const RefPointTable* t) {
     return t && t->counts && t->coords && t->types && t->ids;
 }
 
-// Whether the array lies in the table's pool (compared as addresses: the
-// array may be any block of the heap).
+bool within(const void* array, const unsigned char* block, std::size_t bytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(array);
+    const auto first = reinterpret_cast<std::uintptr_t>(block);
+    return at >= first && at - first < bytes;
+}
+
+// Whether the array lies in one of the table's pools (compared as
+// addresses: the array may be any block of the heap).
 bool pooled(const RefPointTable* t, const void* array) {
     if (!t->pool || !array) return false;
-    const auto at = reinterpret_cast<std::uintptr_t>(array);
-    const auto first = reinterpret_cast<std::uintptr_t>(t->pool);
-    return at >= first && at - first < t->pool_bytes;
+    if (within(array, t->pool, t->pool_bytes)) return true;
+    for (const RefPointPool* p = t->more_pools; p; p = p->next)
+        if (within(array, p->block, p->bytes)) return true;
+    return false;
+}
+
+// Frees every pool of the table.
+void free_pools(RefPointTable* t) {
+    std::free(t->pool);
+    t->pool = nullptr;
+    t->pool_bytes = 0;
+    while (RefPointPool* p = t->more_pools) {
+        t->more_pools = p->next;
+        std::free(p->block);
+        std::free(p);
+    }
 }
 
 // Frees an item's array unless the pool holds it.
@@ -76,13 +95,14 @@ int doc_refpts_resize_table(int n, RefPointTable* t, int from) {
                            static_cast<int**>(std::calloc(items, sizeof(int*))),
                            static_cast<int**>(std::calloc(items, sizeof(int*))),
                            nullptr,
-                           0};
+                           0,
+                           nullptr};
         if (!has_table(&made)) {
             doc_refpts_free_table(0, &made);
             return -1;
         }
         // Without item arrays no item lies in a pool any more.
-        std::free(t->pool);
+        free_pools(t);
         *t = made;
         return 0;
     }
@@ -100,10 +120,8 @@ int doc_refpts_resize_table(int n, RefPointTable* t, int from) {
     forget(0, t);
     for (int i = from + 1 < 1 ? 1 : from + 1; i <= n; ++i) forget(i, t);
     if (from < 1) {
-        // Every item was forgotten: none lies in the pool any more.
-        std::free(t->pool);
-        t->pool = nullptr;
-        t->pool_bytes = 0;
+        // Every item was forgotten: none lies in a pool any more.
+        free_pools(t);
     }
     return 0;
 }
@@ -127,10 +145,12 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* t) {
 
 namespace {
 
-// `unset`: the items' arrays were never written (a table for reading):
-// every item is given its arrays, or none when it has no point.
-int alloc_pool(int n, RefPointTable* t, bool zeroed, bool unset) {
-    if (!has_table(t) || n < 0 || t->pool) return -1;
+// Arrays for items first..n in one block. `unset`: the items' arrays were
+// never written (a table for reading): every item is given its arrays, or
+// none when it has no point. `beside`: a table that has a pool already
+// keeps it and takes this one beside it.
+int alloc_pool(int first, int n, RefPointTable* t, bool zeroed, bool unset, bool beside) {
+    if (!has_table(t) || n < 0 || first < 1 || (t->pool && (!beside || unset))) return -1;
     // Three regions, one per kind of array, each holding the items' points
     // back to back in item order: a reader fills a whole region with one
     // read of its column. An item's array starts where its point 1 lands
@@ -141,7 +161,7 @@ int alloc_pool(int n, RefPointTable* t, bool zeroed, bool unset) {
         return t->counts[item] >= 1 && (unset || !t->coords[item]);
     };
     std::size_t points = 0;
-    for (int item = 1; item <= n; ++item)
+    for (int item = first; item <= n; ++item)
         if (needs_arrays(item)) points += static_cast<std::size_t>(t->counts[item]);
     unsigned char* pool = nullptr;
     const std::size_t doubles = 3 * points + 4, ints = points + 1;
@@ -154,8 +174,18 @@ int alloc_pool(int n, RefPointTable* t, bool zeroed, bool unset) {
         pool = static_cast<unsigned char*>(zeroed ? block_zeroed(bytes, 1)
                                                   : block_realloc(nullptr, bytes));
         if (!pool) return -1;
-        t->pool = pool;
-        t->pool_bytes = bytes;
+        if (!t->pool) {
+            t->pool = pool;
+            t->pool_bytes = bytes;
+        } else {
+            auto* link = static_cast<RefPointPool*>(std::malloc(sizeof(RefPointPool)));
+            if (!link) {
+                std::free(pool);
+                return -1;
+            }
+            *link = RefPointPool{pool, bytes, t->more_pools};
+            t->more_pools = link;
+        }
     } else {
         // No item has points: an unset table's items are all emptied.
         if (unset) doc_refpts_forget_items(n, t);
@@ -168,7 +198,7 @@ int alloc_pool(int n, RefPointTable* t, bool zeroed, bool unset) {
         std::fill(coords, coords + 4, 0.0);
         types[0] = ids[0] = 0;
     }
-    for (int item = 1; item <= n; ++item) {
+    for (int item = first; item <= n; ++item) {
         if (!needs_arrays(item)) {
             if (unset) forget(item, t);
             continue;
@@ -196,13 +226,14 @@ int doc_refpts_alloc_table_for_reading(int n, RefPointTable* t) {
                        static_cast<int**>(std::malloc(items * sizeof(int*))),
                        static_cast<int**>(std::malloc(items * sizeof(int*))),
                        nullptr,
-                       0};
+                       0,
+                       nullptr};
     if (!has_table(&made)) {
         doc_refpts_free_table(0, &made);
         return -1;
     }
     forget(0, &made);
-    std::free(t->pool);
+    free_pools(t);
     *t = made;
     return 0;
 }
@@ -213,11 +244,15 @@ void doc_refpts_forget_items(int n, RefPointTable* t) {
 }
 
 int doc_refpts_alloc_pool(int n, RefPointTable* t) {
-    return alloc_pool(n, t, true, false);
+    return alloc_pool(1, n, t, true, false, false);
 }
 
 int doc_refpts_alloc_pool_for_reading(int n, RefPointTable* t, int cleared) {
-    return alloc_pool(n, t, cleared != 0, true);
+    return alloc_pool(1, n, t, cleared != 0, true, false);
+}
+
+int doc_refpts_add_pool(int first, int n, RefPointTable* t) {
+    return alloc_pool(first, n, t, true, false, true);
 }
 
 int doc_refpts_resize_item(int item, int n, RefPointTable* t) {
@@ -345,6 +380,7 @@ void doc_refpts_hand_over_pool(int n, RefPointTable* from, RefPointTable* to) {
             if (pooled(from, from->coords[item])) forget(item, from);
     to->pool = std::exchange(from->pool, nullptr);
     to->pool_bytes = std::exchange(from->pool_bytes, 0);
+    to->more_pools = std::exchange(from->more_pools, nullptr);
 }
 
 void doc_refpts_free_table(int n, RefPointTable* t) {
@@ -355,7 +391,7 @@ void doc_refpts_free_table(int n, RefPointTable* t) {
     std::free(t->coords);
     std::free(t->types);
     std::free(t->ids);
-    std::free(t->pool);
+    free_pools(t);
     *t = RefPointTable{};
 }
 

@@ -32,6 +32,10 @@ int doc_refpts_alloc_item(int item, int n, RefPointTable* table);
 // when no item needs arrays), or -1 with nothing changed (no memory, or the
 // table has a pool).
 int doc_refpts_alloc_pool(int n, RefPointTable* table);
+// doc_refpts_alloc_pool for items first..n, into a pool beside any the
+// table has already (items merged in behind those a reader pooled). 0, or -1
+// with nothing changed when memory is short.
+int doc_refpts_add_pool(int first, int n, RefPointTable* table);
 // A table of n + 1 items for a reader that fills the counts (a table that
 // exists is cleared as by doc_refpts_resize_table with from 0): the counts
 // and the items' arrays are left unwritten (a large table is not cleared
@@ -77,14 +81,14 @@ int doc_refpts_point_ucs(Document* doc, int item, int n, double* x, double* y, d
 int doc_refpts_point_id(int item, int n, const RefPointTable* table);
 // Forgets the item: null arrays and count 0, nothing freed. Answers the item.
 int doc_refpts_clear_item(int item, RefPointTable* table);
-// Frees the item's three arrays (unless they lie in the pool) and sets its
+// Frees the item's three arrays (unless they lie in a pool) and sets its
 // count to 0.
 void doc_refpts_free_item(int item, RefPointTable* table);
-// The pool of `from` goes to `to`, which must have none (else nothing
+// The pools of `from` go to `to`, which must have none (else nothing
 // happens): items of `to` that took arrays from it (by moving the item
 // pointers over) keep them. Items 1..n of `from` still in it are forgotten.
 void doc_refpts_hand_over_pool(int n, RefPointTable* from, RefPointTable* to);
-// Frees items 1..n, then the four arrays and the pool; all become null.
+// Frees items 1..n, then the four arrays and the pools; all become null.
 void doc_refpts_free_table(int n, RefPointTable* table);
 // Frees the target item, then appends a copy of every source point
 // (coordinates, type, id); a point whose growth fails is skipped.

@@ -265,11 +265,48 @@ int projfile_merge_parts(Document* doc, const Document& src, int point_offset, i
     return merge_parts(doc, src, point_offset, face_offset, edge_offset, 0);
 }
 
+namespace {
+
+// The reference points of the parts 1..M of `src`, scaled by f, onto the
+// Document's parts behind part_offset, all in one pool (types and ids
+// zero), where no target part has arrays yet: one block where one per item
+// and array would each be allocated. False, with nothing changed, where
+// they must go item by item.
+bool pool_ref_points(Document* doc, const Document& src, int part_offset, double f, int* added) {
+    const RefPointTable& s = src.part_refpts;
+    RefPointTable* t = &doc->part_refpts;
+    const int M = src.parts.count;
+    if (!t->counts || !t->coords || part_offset + M > doc->parts.capacity) return false;
+    auto brings = [&s](int i) { return s.counts[i] >= 1 && s.coords[i]; };
+    for (int i = 1; i <= M; ++i)
+        if (brings(i) && (t->coords[part_offset + i] || t->counts[part_offset + i] != 0))
+            return false;
+    for (int i = 1; i <= M; ++i)
+        if (brings(i)) t->counts[part_offset + i] = s.counts[i];
+    if (doc_refpts_add_pool(part_offset + 1, part_offset + M, t) != 0) {
+        for (int i = 1; i <= M; ++i)
+            if (brings(i)) t->counts[part_offset + i] = 0;
+        return false;
+    }
+    for (int i = 1; i <= M; ++i) {
+        if (!brings(i)) continue;
+        const int n = s.counts[i];
+        double* to = t->coords[part_offset + i];
+        for (int k = 4; k < 3 * n + 4; ++k) to[k] = s.coords[i][k] * f;
+        *added += n;
+    }
+    return true;
+}
+
+}  // namespace
+
 int projfile_merge_ref_points(Document* doc, const Document& src, int part_offset, double f) {
     const RefPointTable& s = src.part_refpts;
     if (!s.counts || !s.coords) return 0;
     RefPointTable* t = &doc->part_refpts;
     int added = 0;
+    // World coordinates already: stored as they are, scaled.
+    if (!doc->ucs.on && pool_ref_points(doc, src, part_offset, f, &added)) return added;
     for (int i = 1; i <= src.parts.count; ++i) {
         const int n = s.counts[i];
         const int part = part_offset + i;

@@ -166,6 +166,51 @@ TEST_F(RefPoints, PooledItemsAreFreedWithTheirPoolOnly) {
     doc_refpts_free_table(4, &other);
 }
 
+// Pools added beside a table's first one: their items are laid out as the
+// first's, freed only with their pool, moved out when they grow, and handed
+// over and freed with the table (LeakSanitizer reports a pool left behind).
+TEST_F(RefPoints, PoolsBesideTheFirstAreHeldAsItIs) {
+    RefPointTable t{};
+    ASSERT_EQ(doc_refpts_resize_table(6, &t, 0), 0);
+    t.counts[1] = 2;
+    ASSERT_EQ(doc_refpts_alloc_pool(6, &t), 0);
+    for (int item : {3, 4, 6}) t.counts[item] = item - 2;
+    ASSERT_EQ(doc_refpts_add_pool(4, 6, &t), 0);
+    EXPECT_EQ(t.coords[3], nullptr) << "below the range";
+    ASSERT_EQ(doc_refpts_add_pool(3, 3, &t), 0);
+    ASSERT_NE(t.more_pools, nullptr);
+    ASSERT_NE(t.more_pools->next, nullptr);
+    EXPECT_EQ(t.coords[6] + 4, t.coords[4] + 4 + 3 * 2);
+    for (int item : {3, 4, 6}) {
+        ASSERT_NE(t.coords[item], nullptr);
+        for (int j = 1; j <= t.counts[item]; ++j) {
+            for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.coords[item][3 * j + k], 0.0);
+            EXPECT_EQ(t.types[item][j] + t.ids[item][j], 0);
+        }
+    }
+    t.coords[4][3 * 2 + 1] = 8.0;
+    ASSERT_EQ(doc_refpts_resize_item(4, 3, &t), 0);
+    EXPECT_EQ(t.coords[4][3 * 2 + 1], 8.0);
+    EXPECT_EQ(t.coords[4][3 * 3 + 1], 0.0);
+    doc_refpts_free_item(6, &t);  // in a pool: forgotten, not freed
+    EXPECT_EQ(t.coords[6], nullptr);
+
+    RefPointTable other{};
+    ASSERT_EQ(doc_refpts_resize_table(6, &other, 0), 0);
+    std::swap(other.coords[3], t.coords[3]);
+    std::swap(other.types[3], t.types[3]);
+    std::swap(other.ids[3], t.ids[3]);
+    std::swap(other.counts[3], t.counts[3]);
+    doc_refpts_hand_over_pool(6, &t, &other);
+    EXPECT_EQ(t.pool, nullptr);
+    EXPECT_EQ(t.more_pools, nullptr);
+    EXPECT_NE(other.more_pools, nullptr);
+    other.coords[3][3 * 1 + 2] = 1.0;  // still its block
+    doc_refpts_free_table(6, &t);
+    doc_refpts_free_table(6, &other);
+    EXPECT_EQ(other.more_pools, nullptr);
+}
+
 TEST_F(RefPoints, OwnSystemsAreZeroedWhenMadeAndClearedPerPart) {
     double* coos = nullptr;
     ASSERT_EQ(doc_resize_own_coos(4, &coos), 0);

@@ -13,6 +13,7 @@
 #include "model/attribute_columns.h"
 #include "model/services_used.h"
 #include "model/drawing_units.h"
+#include "model/deletion.h"
 #include "model/geometry_tables.h"
 #include "model/groups.h"
 #include "model/lights.h"
@@ -420,6 +421,53 @@ TEST_F(MergeProject, EdgesBeyondTheRoomArriveWholeAndLeaveTheRestZero) {
         EXPECT_EQ(stale, 0);
         EXPECT_EQ(doc_check_consistency(doc.d), 0);
     }
+}
+
+// Each merge brings its parts' reference points in one block beside those
+// the Document holds: every merged part reads its source's points, and each
+// part's points still grow, go and are freed on their own (AddressSanitizer
+// reports a block freed twice, freed inside a pool, or left behind).
+TEST_F(MergeProject, MergedReferencePointsStandBesideEarlierOnesAndGoTheirOwnWay) {
+    StartedDocument doc, source;
+    Scratch scratch;
+    ASSERT_GT(kitchen::add_board(doc.d, 0, 0, 0, 10, 10, 10, 1), 0);
+    ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 8), 0);
+    ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 1, 0), 0);
+    ASSERT_GT(kitchen::add_board(source.d, 90, 5, 7, 10, 20, 30, 1, 3), 0);
+    round_trip(source.d, scratch.d);
+    const int merges = 3, M = source->parts.count;
+    for (int k = 0; k < merges; ++k)
+        ASSERT_EQ(projfile_merge_document(doc.d, scratch.d, nullptr, nullptr, 1, 0, nullptr), 0);
+    ASSERT_EQ(doc->parts.count, 1 + merges * M);
+    for (int k = 0; k < merges; ++k) {
+        for (int i = 1; i <= M; ++i) {
+            const int part = 1 + k * M + i;
+            SCOPED_TRACE(part);
+            const int n = doc_part_ref_point_count(*source.d, i);
+            ASSERT_EQ(doc_part_ref_point_count(*doc.d, part), n);
+            for (int j = 1; j <= n; ++j) {
+                double sx, sy, sz, x, y, z;
+                doc_part_ref_point(*source.d, i, j, &sx, &sy, &sz);
+                doc_part_ref_point(*doc.d, part, j, &x, &y, &z);
+                expect_near(Point3{x, y, z}, Point3{sx, sy, sz}, "reference point");
+                EXPECT_EQ(doc->part_refpts.types[part][j], 0);
+                EXPECT_EQ(doc->part_refpts.ids[part][j], 0);
+            }
+        }
+    }
+    // A point added to a part of the second merge leaves its neighbours as
+    // they were; a part of the first merge goes, and so does the last one.
+    const int grown = 1 + M + 1;
+    const int n = doc_part_ref_point_count(*doc.d, grown);
+    ASSERT_EQ(doc_part_add_ref_point(doc.d, grown, 1, 2, 3, 0), n + 1);
+    double x, y, z;
+    ASSERT_EQ(doc_part_ref_point(*doc.d, grown, n + 1, &x, &y, &z), 0);
+    expect_near(Point3{x, y, z}, Point3{1, 2, 3}, "added point");
+    ASSERT_EQ(doc_part_ref_point(*doc.d, grown + 2, 1, &x, &y, &z), 0);
+    expect_near(Point3{x, y, z}, Point3{90, 5, 7}, "neighbour");
+    doc_part_delete(doc.d, 2, 0);
+    doc_part_delete(doc.d, doc->parts.count, 0);
+    EXPECT_EQ(doc_check_consistency(doc.d), 0);
 }
 
 }  // namespace KV_FILE_ID
