@@ -106,10 +106,29 @@ bool append_faces_shifted(Document* doc, const Document& src, int point_offset) 
     const int F = t.count, n = s.count;
     if (t.hatch || !t.records || !t.indices || static_cast<long long>(F) + n + 5 >= t.capacity)
         return false;
+    // Records back to back from entry 1 on, as the reader leaves them, hold
+    // their entries as one run: records and entries then go in a straight
+    // pass each, as the loop below would place them.
     long long entries = 0;
-    for (int i = 1; i <= n; ++i) entries += std::max(s.records[i].count, 0);
+    bool back_to_back = s.indices != nullptr;
+    for (int i = 1; i <= n; ++i) {
+        const FaceRecord r = s.records[i];
+        back_to_back &= r.count >= 0 && r.start == entries + 1;
+        entries += std::max(r.count, 0);
+    }
+    back_to_back &= entries <= s.index_used;
     if (t.index_used + entries + 6 >= t.index_capacity) return false;
     int used = t.index_used;
+    if (back_to_back) {
+        for (int i = 1; i <= n; ++i)
+            t.records[F + i] = FaceRecord{s.records[i].count, s.records[i].start + used};
+        const int* from = s.indices + 1;
+        int* to = t.indices + used + 1;
+        for (long long k = 0; k < entries; ++k) to[k] = shift_signed(from[k], point_offset);
+        t.index_used = used + static_cast<int>(entries);
+        t.count = F + n;
+        return true;
+    }
     for (int i = 1; i <= n; ++i) {
         const FaceRecord r = s.records[i];
         const int count = std::max(r.count, 0);

@@ -227,34 +227,40 @@ TEST_F(MergeProject, ReferencesAreShiftedWithTheirSigns) {
 // same whether the faces go in as a run or one by one (a Document with hatch
 // entries takes them one by one).
 TEST_F(MergeProject, FaceEntriesAreShiftedWithTheirSigns) {
-    StartedDocument source;
-    ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 10, 10, 1), 0);
-    FaceTable& s = source->faces;
-    ASSERT_GE(s.count, 3);
-    s.indices[s.records[2].start + 1] *= -1;
-    s.records[3].start = s.index_used - 1;  // two entries inside, the rest beyond
-    for (const bool hatched : {false, true}) {
-        SCOPED_TRACE(hatched ? "one by one" : "as a run");
-        StartedDocument doc;
-        ASSERT_GT(kitchen::add_board(doc.d, 20, 0, 0, 10, 10, 10, 1), 0);
-        ASSERT_EQ(doc_grow_faces(doc.d, 0, 50), 0);
-        ASSERT_EQ(doc_grow_face_indices(doc.d, 50), 0);
-        if (hatched) {
-            ASSERT_EQ(doc_faces_alloc_hatch(doc.d), 0);
-        }
-        ASSERT_EQ(doc->faces.hatch != nullptr, hatched);
-        const int P = 100, F = doc->faces.count;
-        ASSERT_EQ(projfile_merge_faces(doc.d, *source.d, P), s.count);
-        ASSERT_EQ(doc->faces.count, F + s.count);
-        for (int i = 1; i <= s.count; ++i) {
-            const FaceRecord r = s.records[i], m = doc->faces.records[F + i];
-            ASSERT_EQ(m.count, r.count) << i;
-            for (int k = 0; k < r.count; ++k) {
-                const int at = r.start + k;
-                const int v = at <= s.index_used ? s.indices[at] : 0;
-                const int want = v == 0 ? 0 : v > 0 ? v + P : v - P;
-                EXPECT_EQ(doc->faces.indices[m.start + k], want) << i << " " << k;
+    for (const bool back_to_back : {true, false}) {
+        SCOPED_TRACE(back_to_back ? "records back to back" : "a record out of line");
+        StartedDocument source;
+        ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 10, 10, 1), 0);
+        FaceTable& s = source->faces;
+        ASSERT_GE(s.count, 3);
+        s.indices[s.records[2].start + 1] *= -1;
+        if (!back_to_back)
+            s.records[3].start = s.index_used - 1;  // two entries inside, the rest beyond
+        for (const bool hatched : {false, true}) {
+            SCOPED_TRACE(hatched ? "one by one" : "as a run");
+            StartedDocument doc;
+            ASSERT_GT(kitchen::add_board(doc.d, 20, 0, 0, 10, 10, 10, 1), 0);
+            ASSERT_EQ(doc_grow_faces(doc.d, 0, 50), 0);
+            ASSERT_EQ(doc_grow_face_indices(doc.d, 50), 0);
+            if (hatched) {
+                ASSERT_EQ(doc_faces_alloc_hatch(doc.d), 0);
             }
+            ASSERT_EQ(doc->faces.hatch != nullptr, hatched);
+            const int P = 100, F = doc->faces.count;
+            ASSERT_EQ(projfile_merge_faces(doc.d, *source.d, P), s.count);
+            ASSERT_EQ(doc->faces.count, F + s.count);
+            for (int i = 1; i <= s.count; ++i) {
+                const FaceRecord r = s.records[i], m = doc->faces.records[F + i];
+                ASSERT_EQ(m.count, r.count) << i;
+                for (int k = 0; k < r.count; ++k) {
+                    const int at = r.start + k;
+                    const int v = at <= s.index_used ? s.indices[at] : 0;
+                    const int want = v == 0 ? 0 : v > 0 ? v + P : v - P;
+                    EXPECT_EQ(doc->faces.indices[m.start + k], want) << i << " " << k;
+                }
+            }
+            EXPECT_EQ(doc->faces.index_used, doc->faces.records[doc->faces.count].start +
+                                                 doc->faces.records[doc->faces.count].count - 1);
         }
     }
 }
