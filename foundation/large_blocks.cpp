@@ -70,11 +70,17 @@ void* block_zeroed(std::size_t count, std::size_t size) {
     return block;
 }
 
-void* block_mapped_zeroed(std::size_t count, std::size_t size) {
+namespace {
+
+// A block that has grown once is likely to grow again, and its growth
+// copies nothing when it is mapped: from this size on a grown block is.
+constexpr std::size_t kGrownMappedFrom = std::size_t{1} << 19;  // 512 KiB
+
+// block_mapped_zeroed, mapping blocks from `mapped_from` bytes on.
+void* map_zeroed(std::size_t count, std::size_t size, std::size_t mapped_from) {
     std::size_t bytes = 0;
     if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
-    if (kSanitized || bytes < kBlockLargeFrom || bytes > SIZE_MAX / 2)
-        return std::calloc(count, size);
+    if (kSanitized || bytes < mapped_from || bytes > SIZE_MAX / 2) return std::calloc(count, size);
     const std::size_t room = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     // One huge page more, so that a huge-page boundary lies within the first.
     const std::size_t span = room + kHugePage;
@@ -95,6 +101,12 @@ void* block_mapped_zeroed(std::size_t count, std::size_t size) {
         munmap(reinterpret_cast<void*>(start + room), base + span - (start + room));
     madvise(reinterpret_cast<void*>(start), room, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(start);
+}
+
+}  // namespace
+
+void* block_mapped_zeroed(std::size_t count, std::size_t size) {
+    return map_zeroed(count, size, kBlockLargeFrom);
 }
 
 namespace {
@@ -147,7 +159,7 @@ void* block_mapped_grow(void* block, std::size_t old_bytes, std::size_t count, s
     std::size_t keep = std::min(old_bytes, bytes);
     if (block && old.length == 0) keep = std::min(keep, malloc_usable_size(block));
     if (old.length > 0) keep = std::min(keep, old.bytes);
-    void* grown = block_mapped_zeroed(count, size);
+    void* grown = map_zeroed(count, size, block != nullptr ? kGrownMappedFrom : kBlockLargeFrom);
     if (grown == nullptr) return nullptr;
     // The old mapping's pages move to the new block's start as they are;
     // past the old block's own bytes they were never handed out, so they are

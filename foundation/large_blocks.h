@@ -50,6 +50,8 @@ void block_mapped_free(void* block);
 // byte after them is zero, and the old block is gone. A mapped block's pages
 // move into the new block as they are, without being copied or read, so
 // pages that were never written stay unwritten; from a heap block only the
-// bytes that are not zero are copied, for the same reason. Null, with the old block
+// bytes that are not zero are copied, for the same reason. A block that
+// grows is mapped from a smaller size on than block_mapped_zeroed maps (a
+// quarter of its), so that its next growth moves its pages too. Null, with the old block
 // unchanged, when memory cannot be had. Free with block_mapped_free.
 void* block_mapped_grow(void* block, std::size_t old_bytes, std::size_t count, std::size_t size);

@@ -109,37 +109,48 @@ TEST(LargeBlocks, MappedBlocksAreZeroWritableAndFreedInAnyOrder) {
     EXPECT_EQ(block_mapped_zeroed(SIZE_MAX / 2, 4), nullptr);
 }
 
-// Growing a block of block_mapped_zeroed as realloc grows it: the kept bytes
-// arrive whole, everything after them reads zero (also bytes the old block
-// held past what the caller keeps), and the block frees as any other.
+// Growing a block of block_mapped_zeroed as realloc grows it, once and then
+// again (a grown block may be mapped where a new one of its size is not):
+// the kept bytes arrive whole, everything after them reads zero (also bytes
+// the old block held past what the caller keeps), and the block frees as
+// any other.
 TEST(LargeBlocks, MappedGrowthKeepsTheOldBytesAndZeroesTheRest) {
     const std::size_t large = kBlockLargeFrom;
     struct Case {
         const char* id;
-        std::size_t from, keep, to;  // bytes
+        std::size_t from, keep;  // bytes
+        std::size_t steps[2];    // sizes grown to; 0 none
     } const cases[] = {
-        {"nothing to large", 0, 0, 2 * large},
-        {"small to small", 400, 400, 4000},
-        {"small to large", 4000, 4000, large + 8},
-        {"large to larger", large + 4096, large + 4096, 3 * large},
-        {"large to larger, part kept", 2 * large, large + 100, 4 * large},
-        {"large shrunk to small", 2 * large, 2 * large, 5000},
+        {"nothing to large", 0, 0, {2 * large, 0}},
+        {"small to small", 400, 400, {4000, 0}},
+        {"small to a size mapped on growth, then larger", 4000, 4000, {large / 2, large}},
+        {"small to large", 4000, 4000, {large + 8, 0}},
+        {"large to larger, twice", large + 4096, large + 4096, {3 * large, 4 * large}},
+        {"large to larger, part kept", 2 * large, large + 100, {4 * large, 0}},
+        {"large shrunk to small", 2 * large, 2 * large, {5000, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         auto* block =
             static_cast<unsigned char*>(c.from ? block_mapped_zeroed(c.from, 1) : nullptr);
         for (std::size_t i = 0; i < c.from; ++i) block[i] = pattern(i) | 1;
-        auto* grown = static_cast<unsigned char*>(block_mapped_grow(block, c.keep, c.to, 1));
-        ASSERT_NE(grown, nullptr);
-        const std::size_t kept = std::min(c.keep, c.to);
-        std::size_t wrong = 0, nonzero = 0;
-        for (std::size_t i = 0; i < kept; ++i) wrong += grown[i] != (pattern(i) | 1);
-        for (std::size_t i = kept; i < c.to; ++i) nonzero += grown[i] != 0;
-        EXPECT_EQ(wrong, 0u);
-        EXPECT_EQ(nonzero, 0u);
-        grown[c.to - 1] = 1;  // writable to its last byte
-        block_mapped_free(grown);
+        std::size_t keep = c.keep;
+        for (const std::size_t to : c.steps) {
+            if (to == 0) break;
+            auto* grown = static_cast<unsigned char*>(block_mapped_grow(block, keep, to, 1));
+            ASSERT_NE(grown, nullptr);
+            const std::size_t kept = std::min(keep, to);
+            std::size_t wrong = 0, nonzero = 0;
+            for (std::size_t i = 0; i < kept; ++i) wrong += grown[i] != (pattern(i) | 1);
+            for (std::size_t i = kept; i < to; ++i) nonzero += grown[i] != 0;
+            EXPECT_EQ(wrong, 0u) << to;
+            EXPECT_EQ(nonzero, 0u) << to;
+            // Written to its last byte, all kept by the next step.
+            for (std::size_t i = kept; i < to; ++i) grown[i] = pattern(i) | 1;
+            block = grown;
+            keep = to;
+        }
+        block_mapped_free(block);
     }
 }
 
