@@ -1529,6 +1529,41 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
         if (built == nullptr || !upload(SharedBufferKind::Faces, &buffer->buffer, built, bytes))
             return -1;
     }
+    // The corners of one point share its position: a draw of positions
+    // alone reads the first of them, in the order the vertices were written.
+    if (std::uint32_t* reads = ogl2_shared_buffer_position_indices(buffer->buffer)) {
+        const auto each_corner = [&](auto&& visit) {
+            int written = 0;
+            for (int f = 1; f <= faces; ++f) {
+                const int first_triangle = runs[2 * f];
+                const int count = runs[2 * f + 1];
+                for (int k = 1; k <= count && written + 3 <= n; ++k, written += 3) {
+                    const int t = first_triangle + k - 1;
+                    for (int c = 0; c < 3; ++c)
+                        visit(static_cast<std::size_t>(all[3 * t + c]), written + c);
+                }
+            }
+        };
+        std::size_t points = 0;
+        each_corner([&](std::size_t point, int) { points = std::max(points, point + 1); });
+        thread_local std::vector<int> first_slot;  // by corner point: its first slot + 1, or 0
+        bool room = true;
+        try {
+            if (first_slot.size() < points) first_slot.resize(points, 0);
+        } catch (const std::bad_alloc&) {
+            room = false;  // every slot keeps reading itself
+        }
+        if (room) {
+            each_corner([&](std::size_t point, int slot) {
+                int& first = first_slot[point];
+                if (first == 0)
+                    first = slot + 1;
+                else
+                    reads[slot] = reads[first - 1];
+            });
+            each_corner([&](std::size_t point, int) { first_slot[point] = 0; });
+        }
+    }
     buffer->vertex_count = n;
     buffer->mapping_kind = frame.kind;
     buffer->bounds_solid = bounds_solid >= 0 ? bounds_solid : -1;

@@ -233,6 +233,7 @@ struct DrawRunLists {
     std::vector<GLsizei> counts;
     std::vector<GLint> call_firsts;  // the part of the lists one call draws
     std::vector<GLsizei> call_counts;
+    std::vector<const GLvoid*> call_offsets;  // of call_firsts in an element buffer
     bool in_use = false;
 };
 
@@ -263,6 +264,9 @@ public:
     DrawRun& operator=(const DrawRun&) = delete;
     bool empty() const { return lists_->firsts.empty(); }
     void set_mode(GLenum mode) { mode_ = mode; }
+    // The ranges' vertices are read through this element buffer of unsigned
+    // ints, one for each vertex slot of the bound store; 0: the arrays.
+    void set_elements(GLuint elements) { elements_ = elements; }
     void add(GLint first, GLsizei count) {
         std::vector<GLint>& firsts = lists_->firsts;
         std::vector<GLsizei>& counts = lists_->counts;
@@ -309,6 +313,10 @@ public:
 
 private:
     void draw(const std::vector<GLint>& firsts, const std::vector<GLsizei>& counts) const {
+        if (elements_ != 0) {
+            draw_elements(firsts, counts);
+            return;
+        }
         if (firsts.size() == 1) {
             glDrawArrays(mode_, firsts[0], counts[0]);
         } else if (!firsts.empty() && glMultiDrawArrays != nullptr) {
@@ -319,7 +327,24 @@ private:
         }
     }
 
+    void draw_elements(const std::vector<GLint>& firsts, const std::vector<GLsizei>& counts) const {
+        std::vector<const GLvoid*>& offsets = lists_->call_offsets;
+        offsets.clear();
+        for (const GLint first : firsts)
+            offsets.push_back(offset(nullptr, std::size_t(first) * sizeof(GLuint)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements_);
+        if (offsets.size() > 1 && glMultiDrawElements != nullptr) {
+            glMultiDrawElements(mode_, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                                GLsizei(offsets.size()));
+        } else {
+            for (std::size_t k = 0; k < offsets.size(); ++k)
+                glDrawElements(mode_, counts[k], GL_UNSIGNED_INT, offsets[k]);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
     GLenum mode_;
+    GLuint elements_ = 0;
     DrawRunLists own_;  // when another run holds the kept lists
     DrawRunLists* lists_ = &own_;
 };
@@ -335,8 +360,11 @@ std::vector<int>& unbuilt_parts() {
 // arrays(base) points the vertex arrays at a buffer whose first byte is base.
 // Parts whose faces are ranges of one shared store, carry no matrix and share
 // a state are drawn with one call; the others one by one under their matrix.
+// A pass that reads only positions reads the shared ranges through their
+// position indices, so that the driver transforms each corner point once
+// instead of once for every triangle at it.
 template <class State, class Apply, class Arrays>
-void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
+void draw_part_faces(const Pass& ps, bool positions_only, State state, Apply apply, Arrays arrays) {
     // Every buffer the pass draws is built and uploaded before its first
     // draw: an upload between draws makes the driver copy or wait for the
     // store that a queued draw reads. The model work of the builds is done
@@ -380,6 +408,7 @@ void draw_part_faces(const Pass& ps, State state, Apply apply, Arrays arrays) {
                 glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
                 arrays(nullptr);
                 bound = fb->buffer.name;
+                run.set_elements(positions_only ? ogl2_shared_buffer_position_elements(bound) : 0);
             }
             run.add(ogl2_shared_buffer_offset(fb->buffer) / GLint(sizeof(FaceVertex)),
                     fb->vertex_count);
@@ -710,7 +739,7 @@ void shadow_stencil(const Pass& ps) {
                ogl2_face_buffer_bounds_solid(*ps.doc, p, fb) == 1;
     };
     draw_part_faces(
-        ps, [&](int p) { return std::uintptr_t(cull(p) ? 1 : 0); },
+        ps, true, [&](int p) { return std::uintptr_t(cull(p) ? 1 : 0); },
         [&](int p) {
             if (cull(p))
                 glEnable(GL_CULL_FACE);
@@ -812,7 +841,7 @@ void shaded_faces(const Pass& ps) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     draw_part_faces(
-        ps,
+        ps, false,
         [&](int p) {
             return reinterpret_cast<std::uintptr_t>(ogl2_part_applied_material(ps.doc, ps.args, p));
         },
@@ -883,7 +912,7 @@ void solid_depth(const Pass& ps) {
     double width = 0;
     glEnableClientState(GL_VERTEX_ARRAY);
     draw_part_faces(
-        ps,
+        ps, true,
         [&](int p) {
             width = hidden_edge_width(ps.doc, p);
             std::uintptr_t bits = 0;

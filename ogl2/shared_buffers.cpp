@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "ogl2/gl_buffers.h"
@@ -89,9 +92,21 @@ constexpr std::int64_t kLargestStoreBytes = std::int64_t(1) << 23;  // 8 MiB
 // 16 bytes at a time: fixed-function edge vertices (24 bytes) two at a time.
 constexpr std::int64_t kAlignment[kSharedBufferKinds] = {32, 16, 48, 32};
 
+// A face store keeps, for each of its vertex slots, the slot a draw of
+// positions alone reads instead (see ogl2_shared_buffer_position_indices):
+// here, and in an element buffer made and brought up to date when a draw
+// asks for it.
+struct PositionIndices {
+    std::unique_ptr<std::uint32_t[]> reads;  // written only where ranges were handed out
+    GLuint elements = 0;
+    std::int64_t from = std::numeric_limits<std::int64_t>::max(), to = 0;  // slots not uploaded
+    bool failed = false;  // the element buffer could not be had: draws use the arrays
+};
+
 struct Store {
     GLuint name;
     SpanAllocator spans;
+    std::unique_ptr<PositionIndices> positions;  // face stores only
 };
 
 struct Stores {
@@ -167,11 +182,21 @@ bool current_epoch(const GlBufferObject& b) {
     return ((-b.capacity - 1) >> kOffsetBits) == g_stores.epoch % kEpochs;
 }
 // The buffer now names `bytes` of the store from `offset`: no data of its own.
+// Each vertex slot of a face range reads itself until its builder says
+// otherwise: a range handed out again must not keep the slots of the vertices
+// that were there before.
 void lend_range(GlBufferObject* buffer, const Store& store, int bytes, std::int64_t offset) {
     buffer->name = store.name;
     buffer->size = bytes;
     buffer->capacity = range_mark(offset);
     buffer->data = nullptr;
+    if (PositionIndices* p = store.positions.get()) {
+        const std::int64_t vertex = kAlignment[static_cast<int>(SharedBufferKind::Faces)];
+        const std::int64_t first = offset / vertex, end = (offset + bytes + vertex - 1) / vertex;
+        for (std::int64_t k = first; k < end; ++k) p->reads[k] = static_cast<std::uint32_t>(k);
+        p->from = std::min(p->from, first);
+        p->to = std::max(p->to, end);
+    }
 }
 
 Store* find_store(GLuint name, int* kind_out) {
@@ -225,7 +250,22 @@ Store* place(int kind, std::int64_t bytes, std::int64_t* offset) {
         if (name != 0) glDeleteBuffers(1, &name);
         return nullptr;
     }
-    stores.push_back(Store{name, SpanAllocator(size, kAlignment[kind])});
+    std::unique_ptr<PositionIndices> positions;
+    if (kind == static_cast<int>(SharedBufferKind::Faces)) {
+        // Uninitialised: the slots are written as ranges are handed out, so
+        // the pages of a store's unused tail are never touched. Without the
+        // memory the store's draws read the arrays.
+        auto* reads =
+            new (std::nothrow) std::uint32_t[static_cast<std::size_t>(size / kAlignment[kind])];
+        if (reads != nullptr) {
+            positions.reset(new (std::nothrow) PositionIndices);
+            if (positions)
+                positions->reads.reset(reads);
+            else
+                delete[] reads;
+        }
+    }
+    stores.push_back(Store{name, SpanAllocator(size, kAlignment[kind]), std::move(positions)});
     *offset = stores.back().spans.allocate(bytes);
     return &stores.back();
 }
@@ -235,7 +275,11 @@ void delete_store(int kind, Store* store) {
     const GLuint name = store->name;
     // Deleting a mapped store unmaps it.
     std::erase_if(g_batch.mapped, [name](const BatchMapping& m) { return m.name == name; });
-    if (!ogl2_buffers_going_with_context() && glDeleteBuffers != nullptr) glDeleteBuffers(1, &name);
+    if (!ogl2_buffers_going_with_context() && glDeleteBuffers != nullptr) {
+        glDeleteBuffers(1, &name);
+        if (store->positions && store->positions->elements != 0)
+            glDeleteBuffers(1, &store->positions->elements);
+    }
     stores.erase(stores.begin() + (store - stores.data()));
 }
 
@@ -385,6 +429,49 @@ void ogl2_shared_buffers_forget() {
     for (auto& stores : g_stores.of_kind) stores.clear();
     g_batch = WriteBatch{};
     ++g_stores.epoch;
+}
+
+std::uint32_t* ogl2_shared_buffer_position_indices(const GlBufferObject& range) {
+    if (!ogl2_shared_buffer_is_range(range) || !current_epoch(range)) return nullptr;
+    int kind = 0;
+    Store* store = find_store(range.name, &kind);
+    if (store == nullptr || !store->positions) return nullptr;
+    return &store->positions->reads[range_offset(range) / kAlignment[kind]];
+}
+
+unsigned ogl2_shared_buffer_position_elements(unsigned store_name) {
+    if (g_batch.open || !ogl2_buffer_entry_points_present()) return 0;
+    int kind = 0;
+    Store* store = find_store(store_name, &kind);
+    if (store == nullptr || !store->positions) return 0;
+    PositionIndices& p = *store->positions;
+    if (p.failed) return 0;
+    if (p.elements != 0 && p.from >= p.to) return p.elements;
+    drain_gl_errors();
+    bool made = false;
+    if (p.elements == 0) {
+        glGenBuffers(1, &p.elements);
+        made = p.elements != 0;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.elements);
+    if (made) {
+        const std::int64_t vertices = store->spans.capacity() / kAlignment[kind];
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * vertices), nullptr,
+                     GL_STATIC_DRAW);
+    }
+    if (p.from < p.to)
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(4 * p.from),
+                        static_cast<GLsizeiptr>(4 * (p.to - p.from)), &p.reads[p.from]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (p.elements == 0 || drain_gl_errors() > 0) {
+        if (p.elements != 0) glDeleteBuffers(1, &p.elements);
+        p.elements = 0;
+        p.failed = true;
+        return 0;
+    }
+    p.from = std::numeric_limits<std::int64_t>::max();
+    p.to = 0;
+    return p.elements;
 }
 
 SharedBufferStats ogl2_shared_buffer_stats(SharedBufferKind kind) {

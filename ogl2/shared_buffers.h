@@ -114,6 +114,22 @@ void ogl2_shared_buffers_trim();
 // ranges still recorded anywhere become stale and are never given back.
 void ogl2_shared_buffers_forget();
 
+// Position indices of face ranges. A draw that reads only positions (the
+// shadow and the depth of the solid faces) need not transform each corner
+// of every triangle: where vertices of a range share their position it can
+// read one of them through an element buffer, and the driver transforms
+// each once. Every slot of a face range reads itself when the range is
+// handed out (also when it is handed out again); the range's builder may
+// then set a slot to an earlier slot of the same range whose vertex has the
+// same position, bit for bit. The range's entries, from its first vertex
+// on; null when the record is not a current face range.
+std::uint32_t* ogl2_shared_buffer_position_indices(const GlBufferObject& range);
+// The element buffer (GL_UNSIGNED_INT) of a face store with the position
+// indices of all its slots, brought up to date first; 0 when the name is not
+// a face store, during a write batch, or when the GL has no element buffer
+// for it (the draw then reads the arrays).
+unsigned ogl2_shared_buffer_position_elements(unsigned store);
+
 // What the stores hold, for tests and benchmarks.
 struct SharedBufferStats {
     int stores = 0;

@@ -260,4 +260,40 @@ TEST_F(CacheGl, FixedFunctionEdgesInAStoreMatchTheirOwnBuffer) {
     EXPECT_TRUE(outline) << "the outline triangles are there";
 }
 
+// A box's 36 face vertices lie at its 8 corners: a draw of positions alone
+// reads each corner through the first slot of the part's range that has it,
+// and never a slot with another position.
+TEST_F(CacheGl, FaceSlotsReadTheFirstSlotWithTheirPosition) {
+    const int box = add_solid(d.doc, box_spec(1, 2, 3));
+    const FaceVertexBuffer* fb = ogl2_element_face_buffer(d.doc, box);
+    ASSERT_NE(fb, nullptr);
+    ASSERT_TRUE(ogl2_shared_buffer_is_range(fb->buffer));
+    ASSERT_EQ(fb->vertex_count, 36);
+    std::vector<FaceVertex> v(36);
+    glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
+    glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(fb->buffer), 36 * 32, v.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const GLuint elements = ogl2_shared_buffer_position_elements(fb->buffer.name);
+    ASSERT_NE(elements, 0u);
+    const int base = ogl2_shared_buffer_offset(fb->buffer) / 32;
+    std::vector<std::uint32_t> reads(36);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 4 * base, 4 * 36, reads.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const auto same_place = [&](int a, int b) {
+        return std::memcmp(&v[std::size_t(a)].x, &v[std::size_t(b)].x, 3 * sizeof(float)) == 0;
+    };
+    std::vector<int> distinct;
+    for (int k = 0; k < 36; ++k) {
+        SCOPED_TRACE(k);
+        const int r = int(reads[std::size_t(k)]) - base;
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, k);
+        EXPECT_TRUE(same_place(r, k));
+        for (int j = 0; j < r; ++j) EXPECT_FALSE(same_place(j, k)) << "not the first with it";
+        if (r == k) distinct.push_back(k);
+    }
+    EXPECT_EQ(distinct.size(), 8u);
+}
+
 }  // namespace KV_FILE_ID

@@ -247,4 +247,54 @@ TEST_F(Stores, RangesOfAGoneContextAreNeverGivenBack) {
     ogl2_buffer_free(&next);
 }
 
+// Each vertex slot of a face range reads itself when the range is handed out,
+// also when the range was another part's before and its builder had pointed
+// slots elsewhere; the element buffer follows what the builder sets.
+TEST_F(Stores, FaceRangesReadTheirOwnSlotsUntilTheirBuilderSaysOtherwise) {
+    const auto elements = [](GLuint store, int first, int count) {
+        const GLuint name = ogl2_shared_buffer_position_elements(store);
+        std::vector<std::uint32_t> out(std::size_t(count), 0xFFFFFFFFu);
+        if (name == 0) return out;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 4 * first, 4 * count, out.data());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return out;
+    };
+    std::vector<unsigned char> a(96, 7);
+    GlBufferObject ra{}, rb{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &ra, a.data(), 64), 0);
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Faces, &rb, a.data(), 96), 0);
+    std::uint32_t* reads = ogl2_shared_buffer_position_indices(rb);
+    ASSERT_NE(reads, nullptr);
+    EXPECT_EQ(std::vector<std::uint32_t>(reads, reads + 3), (std::vector<std::uint32_t>{2, 3, 4}));
+    reads[2] = reads[0];
+    EXPECT_EQ(elements(rb.name, 0, 5), (std::vector<std::uint32_t>{0, 1, 2, 3, 2}));
+
+    // Given back and handed out again: no slot keeps reading the vertex of
+    // the part that was there.
+    ogl2_buffer_free(&rb);
+    GlBufferObject rc{};
+    ASSERT_NE(ogl2_shared_buffer_map(SharedBufferKind::Faces, &rc, 96), nullptr);
+    ASSERT_EQ(ogl2_shared_buffer_unmap(&rc, 1), 0);
+    ASSERT_EQ(ogl2_shared_buffer_offset(rc), 64);
+    EXPECT_EQ(elements(rc.name, 2, 3), (std::vector<std::uint32_t>{2, 3, 4}));
+
+    // During a batch the stores are not drawn from: no element buffer then.
+    ogl2_shared_buffers_batch_begin();
+    EXPECT_EQ(ogl2_shared_buffer_position_elements(rc.name), 0u);
+    EXPECT_EQ(ogl2_shared_buffers_batch_end(), 0);
+    GLint bound = -1;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+
+    // Only face ranges have position indices.
+    GlBufferObject points{};
+    ASSERT_EQ(ogl2_shared_buffer_upload(SharedBufferKind::Points, &points, a.data(), 32), 0);
+    EXPECT_EQ(ogl2_shared_buffer_position_indices(points), nullptr);
+    EXPECT_EQ(ogl2_shared_buffer_position_elements(points.name), 0u);
+    EXPECT_EQ(ogl2_shared_buffer_position_indices(GlBufferObject{}), nullptr);
+    for (GlBufferObject* r : {&ra, &rc, &points}) ogl2_buffer_free(r);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace KV_FILE_ID
