@@ -80,6 +80,18 @@ void blend_over() {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// Starts the driver on the drawing queued so far and returns at once: the
+// equivalent of glFlush through a fence. On a software rasteriser glFlush
+// on a window also puts its back buffer on the screen, half a sheet and at
+// the price of a copy of the window.
+void start_queued_drawing() {
+    if (glFenceSync == nullptr || glClientWaitSync == nullptr || glDeleteSync == nullptr) return;
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+        glDeleteSync(fence);
+    }
+}
+
 // Texture uploads draw into framebuffers of their own: the sheet's clip
 // planes must not cut those draws.
 class ClipPlanesOff {
@@ -388,6 +400,7 @@ void plot_gl_begin_sheet(PlotDevice* dev, int row) {
     // nowhere, so nothing needs the flattening.
     d->batch.transform = cam;
     d->in_sheet = 1;
+    d->frames_onto_target = 0;
 
     // 4. Texts: sheet units to canvas pixels, sizes in millimetres.
     d->text.x_offset = -cam.x0;
@@ -794,6 +807,13 @@ int plot_gl_draw_viewport_3d(GlPlotDevice* d, RenderPassArgs* args, ViewCamera* 
         if (d->frame_copy == nullptr && (args->flags & kRenderAntialias) == 0 &&
             frame_buffers_alike(*d->buffers)) {
             ogl2_render_frame_onto(doc, args, d->canvas, &px, camera, &vt, &frame, row, col);
+            // With half of the sheet's viewports drawn, the rasteriser
+            // starts on them while the other half is prepared. A sheet
+            // drawn as one piece leaves the rasteriser idle until the
+            // whole sheet is queued; a piece per viewport gives it too
+            // little of the target at a time to keep all its threads busy.
+            const int viewports = plot_viewport_count(*doc, row);
+            if (++d->frames_onto_target == viewports / 2) start_queued_drawing();
         } else {
             ogl2_render_frame(doc, args, d->state, d->buffers, d->frames[0], d->canvas,
                               d->frames[1], &px, camera, &vt, &frame, row, col);

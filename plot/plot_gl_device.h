@@ -56,6 +56,7 @@ struct GlPlotDevice {
     GlTextTransform text;           // sheet units to canvas pixels; text_scale: pixels a mm
     int in_sheet;                   // between a begin_sheet that took and its end_sheet
     int stream_fence_by_caller;     // end_sheet ends the batch unfenced (see PlotRenderTargets)
+    int frames_onto_target;         // model viewports of this sheet drawn straight onto the target
 };
 
 // The base record with the Document and the OpenGL table; the defaults
