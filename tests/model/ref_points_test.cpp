@@ -19,6 +19,14 @@ void add_parts(Document* doc, int n) {
     for (int k = 1; k <= n; ++k) ASSERT_EQ(doc_add_part(doc, 0), doc->parts.count);
 }
 
+// Moves item i from one table to the other, as a hand-over of its part does.
+void swap_item(RefPointTable* a, RefPointTable* b, int i) {
+    std::swap(a->coords[i], b->coords[i]);
+    std::swap(a->types[i], b->types[i]);
+    std::swap(a->ids[i], b->ids[i]);
+    std::swap(a->counts[i], b->counts[i]);
+}
+
 TEST_F(RefPoints, AFirstPointGetsTypeZeroAndAnIdAboveEveryOther) {
     add_parts(d.doc, 3);
     ASSERT_EQ(doc_part_add_ref_point(d.doc, 1, 1, 2, 3, 0), 1);
@@ -154,10 +162,7 @@ TEST_F(RefPoints, PooledItemsAreFreedWithTheirPoolOnly) {
     ASSERT_EQ(doc_refpts_resize_table(4, &other, 0), 0);
     // Handed over: the item stays with the table that took it, the rest is
     // forgotten, and each table frees what it holds.
-    std::swap(other.coords[2], t.coords[2]);
-    std::swap(other.types[2], t.types[2]);
-    std::swap(other.ids[2], t.ids[2]);
-    std::swap(other.counts[2], t.counts[2]);
+    swap_item(&other, &t, 2);
     doc_refpts_hand_over_pool(6, &t, &other);
     EXPECT_EQ(t.pool, nullptr);
     EXPECT_NE(other.pool, nullptr);
@@ -197,10 +202,7 @@ TEST_F(RefPoints, PoolsBesideTheFirstAreHeldAsItIs) {
 
     RefPointTable other{};
     ASSERT_EQ(doc_refpts_resize_table(6, &other, 0), 0);
-    std::swap(other.coords[3], t.coords[3]);
-    std::swap(other.types[3], t.types[3]);
-    std::swap(other.ids[3], t.ids[3]);
-    std::swap(other.counts[3], t.counts[3]);
+    swap_item(&other, &t, 3);
     doc_refpts_hand_over_pool(6, &t, &other);
     EXPECT_EQ(t.pool, nullptr);
     EXPECT_EQ(t.more_pools, nullptr);
