@@ -52,6 +52,6 @@ void block_mapped_free(void* block);
 // pages that were never written stay unwritten; from a heap block only the
 // bytes that are not zero are copied, for the same reason. A block that
 // grows is mapped from a smaller size on than block_mapped_zeroed maps (a
-// quarter of its), so that its next growth moves its pages too. Null, with the old block
+// third of its), so that its next growth moves its pages too. Null, with the old block
 // unchanged, when memory cannot be had. Free with block_mapped_free.
 void* block_mapped_grow(void* block, std::size_t old_bytes, std::size_t count, std::size_t size);
