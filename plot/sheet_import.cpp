@@ -142,11 +142,10 @@ bool copy_edge_ends(std::int32_t* __restrict start, std::int32_t* __restrict end
                     const std::int32_t* __restrict from, const std::int32_t* __restrict to, int E,
                     int P) {
     std::uint32_t outside = 0;
-    const std::uint32_t limit = static_cast<std::uint32_t>(P);
     for (int e = 1; e <= E; ++e) {
         const std::uint32_t p = magnitude(from[e]), q = magnitude(to[e]);
-        outside |= static_cast<std::uint32_t>(p - 1u >= limit) |
-                   static_cast<std::uint32_t>(q - 1u >= limit);
+        outside |= static_cast<std::uint32_t>(!names_point(p, P)) |
+                   static_cast<std::uint32_t>(!names_point(q, P));
         start[e] = static_cast<std::int32_t>(p);
         end[e] = static_cast<std::int32_t>(q);
     }
@@ -199,18 +198,14 @@ int fill_lines(Drawing2D* d, const Document& s, const double* coords, int a, int
     d->segmentPen = lists[3];
 
     xy[0][0] = xy[0][1] = 0.0;
-    // The axes as constants, so that each point is one load and one store.
-    if (a == 1 && b == 2)
-        copy_plane_points<1, 2>(xy, coords, P);
-    else if (a == 1 && b == 3)
+    // The axes as constants, so that each point is one load and one store;
+    // a plane's axes (geom_plane_axes) are x and z, y and z, or x and y.
+    if (a == 1 && b == 3)
         copy_plane_points<1, 3>(xy, coords, P);
     else if (a == 2 && b == 3)
         copy_plane_points<2, 3>(xy, coords, P);
     else
-        for (int k = 1; k <= P; ++k) {
-            xy[k][0] = coords[3 * k + a];
-            xy[k][1] = coords[3 * k + b];
-        }
+        copy_plane_points<1, 2>(xy, coords, P);
     for (int k = 0; k < HP; ++k) {
         xy[P + 1 + k][0] = hatch.points[k][0];
         xy[P + 1 + k][1] = hatch.points[k][1];
