@@ -255,6 +255,7 @@ inline int triangle_test(float* t, float weights[3], const RtTriangle* tri, cons
 // every lane, and where the near and far planes of that axis lie in the
 // node (the minima, or the maxima for a negative direction).
 struct WideRay4 {
+    static constexpr bool kNeedsFinite = false;
     __m128 origin[3];
     __m128 near_scale[3];
     __m128 far_scale[3];
@@ -359,6 +360,7 @@ struct WideRay4 {
 // the near and far planes lie in a node is known when the walk is compiled.
 template <int Sign>
 struct WideRay8 {
+    static constexpr bool kNeedsFinite = false;
     static constexpr int W = kRtWideWidth;
     static constexpr int near_row[3] = {Sign & 1 ? 3 * W : 0, Sign & 2 ? 4 * W : W,
                                         Sign & 4 ? 5 * W : 2 * W};
@@ -370,6 +372,8 @@ struct WideRay8 {
     // size (see setup).
     __m256 near_bias[3];
     __m256 far_bias[3];
+    // No slab distance can be a NaN (see setup).
+    bool finite;
     // The triangle frame: origin and shear of the permuted x and y, and z,
     // in every lane; the rows of the permuted axes in a triangle record.
     __m256 frame_origin[3];
@@ -492,6 +496,16 @@ struct WideRay8 {
         // comparison that entry + negated exit <= 0 makes, one addition
         // fewer on the way to the next node.
         const __m128 v[4] = {b.near_inv, b.far_inv, nb, _mm_xor_ps(fb, _mm_set1_ps(-0.0f))};
+        // Lanes 0 to 2 of every scale and offset finite, and the scales
+        // not zero: then no slab distance is a NaN (a finite non-zero
+        // scale times a plane, an empty slot's infinite one included, plus
+        // a finite offset is a number or an infinity).
+        const __m128 inf = _mm_set1_ps(INFINITY);
+        __m128 ok = _mm_and_ps(_mm_cmpgt_ps(_mm_and_ps(b.near_inv, abs_mask), _mm_setzero_ps()),
+                               _mm_cmpgt_ps(_mm_and_ps(b.far_inv, abs_mask), _mm_setzero_ps()));
+        for (int k = 0; k < 4; ++k)
+            ok = _mm_and_ps(ok, _mm_cmplt_ps(_mm_and_ps(v[k], abs_mask), inf));
+        finite = (_mm_movemask_ps(ok) & 7) == 7;
         __m256* out[4] = {near_scale, far_scale, near_bias, far_bias};
         for (int k = 0; k < 4; ++k) {
             out[k][0] = _mm256_broadcastss_ps(v[k]);
@@ -530,10 +544,12 @@ struct WideRay8 {
 
 // The same test over all sixteen lanes at once, for processors with
 // AVX-512: the same fused operations as the eight-lane test, so the same
-// entries and the same boxes entered.
+// entries; the same boxes entered and at most a few more. Only for rays
+// whose set-up is finite (see WideRay8::setup).
 template <int Sign>
 struct WideRay16 : WideRay8<Sign> {
     using Base = WideRay8<Sign>;
+    static constexpr bool kNeedsFinite = true;
     __m512 near_scale16[3];
     __m512 far_scale16[3];
     __m512 near_bias16[3];
@@ -553,21 +569,35 @@ struct WideRay16 : WideRay8<Sign> {
                                                                float* entry) const {
         static_assert(kRtWideWidth == 16);
         const float* base = &n.lo[0][0];
-        __m512 en = _mm512_setzero_ps();
-        __m512 ex = _mm512_set1_ps(best);
+        __m512i tn[3], tf[3];
         for (int a = 0; a < 3; ++a) {
-            const __m512 tn = _mm512_fmadd_ps(_mm512_load_ps(base + Base::near_row[a]),
-                                              near_scale16[a], near_bias16[a]);
-            // The second operand wins over a NaN. (The forms with a mask
-            // name every lane's source, which this compiler's unmasked
-            // forms leave undefined.)
-            en = _mm512_mask_max_ps(en, 0xffff, tn, en);
-            const __m512 tf = _mm512_fmadd_ps(_mm512_load_ps(base + Base::far_row[a]),
-                                              far_scale16[a], far_bias16[a]);
-            ex = _mm512_mask_min_ps(ex, 0xffff, tf, ex);
+            tn[a] = _mm512_castps_si512(_mm512_fmadd_ps(_mm512_load_ps(base + Base::near_row[a]),
+                                                        near_scale16[a], near_bias16[a]));
+            tf[a] = _mm512_castps_si512(_mm512_fmadd_ps(_mm512_load_ps(base + Base::far_row[a]),
+                                                        far_scale16[a], far_bias16[a]));
         }
-        _mm512_store_ps(entry, en);
-        return _mm512_cmp_ps_mask(en, ex, _CMP_LE_OS);
+        // The largest entry and the smallest exit are taken on the bits as
+        // integers, in pairs: a step of one cycle instead of four on the
+        // way to the next node, and two steps instead of three. No
+        // distance is a NaN, and for two floats of which at least one is
+        // not negative the integer order is the floating one, with +0
+        // above -0: the entry, the largest with +0, has the bits of the
+        // floating maximum. The exit is the floating minimum unless a
+        // distance is negative or -0; then it is one of those, so a child
+        // the floating test leaves out because it lies behind the origin
+        // may be entered, which no hit sees, and none it enters is left out.
+        // (The forms with a mask name every lane's source, which this
+        // compiler's unmasked forms leave undefined.)
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i en =
+            _mm512_mask_max_epi32(zero, 0xffff, _mm512_mask_max_epi32(zero, 0xffff, tn[0], zero),
+                                  _mm512_mask_max_epi32(zero, 0xffff, tn[1], tn[2]));
+        const __m512i far = _mm512_castps_si512(_mm512_set1_ps(best));
+        const __m512i ex =
+            _mm512_mask_min_epi32(far, 0xffff, _mm512_mask_min_epi32(far, 0xffff, tf[0], far),
+                                  _mm512_mask_min_epi32(far, 0xffff, tf[1], tf[2]));
+        _mm512_store_si512(entry, en);
+        return _mm512_cmp_ps_mask(_mm512_castsi512_ps(en), _mm512_castsi512_ps(ex), _CMP_LE_OS);
     }
 
     // The order of WideRay4::order, each child put straight in its place:
@@ -629,6 +659,11 @@ template <typename WideRay>
     RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 3];
     WideRay wr;
     wr.setup(inverse);
+    // A walk whose box test needs a finite set-up leaves the other rays
+    // to its caller.
+    if constexpr (WideRay::kNeedsFinite)
+        if (!wr.finite) [[unlikely]]
+            return -1;
     wr.setup_triangles(frame);
     float best = *best_io;
     int primitive = 0;
@@ -747,7 +782,13 @@ template <int Sign>
 [[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] int wide_closest_avx512_octant(
     float* best, float weights[3], const RtScene* scene, const RtRay* ray,
     const BoxInverse& inverse) {
-    return wide_walk<WideRay16<Sign>>(best, weights, scene, ray, inverse);
+    // Rays with an infinite or zero scale or offset (a direction with a
+    // zero or tiny component, or an origin far out) take the eight-lane
+    // walk: the same hits.
+    const int primitive = wide_walk<WideRay16<Sign>>(best, weights, scene, ray, inverse);
+    if (primitive >= 0) [[likely]]
+        return primitive;
+    return wide_closest_avx2_octant<Sign>(best, weights, scene, ray, inverse);
 }
 
 // One walk per octant of directions.

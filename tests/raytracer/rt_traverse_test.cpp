@@ -528,7 +528,9 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
         int count;
         // 0 spread, 1 every triangle twice, 2 on a lattice, 3 all the same,
         // 4 spread with every third one degenerate (a line or a point),
-        // 5 spread around (30000, -20000, 25000), the rays starting there too
+        // 5 spread around (30000, -20000, 25000), the rays starting there too,
+        // 6 on a lattice with the rays starting on its planes, so that
+        // slab distances of +0 and -0 come up
         int kind;
     };
     const Case cases[] = {
@@ -540,6 +542,7 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
         {"one triangle many times: one big leaf", 300, 3},
         {"degenerate triangles among them", 3000, 4},
         {"far from the origin", 3000, 5},
+        {"rays from the lattice planes", 3000, 6},
     };
     const float kFar[3] = {30000.0f, -20000.0f, 25000.0f};
     // Each case with the processor's widest walk, then with at most eight
@@ -568,9 +571,10 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
                     for (int k = 0; k < 3; ++k) centre[k] += kFar[k];
                 for (auto& corner : t)
                     for (int k = 0; k < 3; ++k)
-                        corner[k] = c.kind == 2 ? std::round(centre[k] / 8.0f) * 8.0f +
-                                                      std::round(small(rng))
-                                                : centre[k] + small(rng);
+                        corner[k] =
+                            c.kind == 2 || c.kind == 6
+                                ? std::round(centre[k] / 8.0f) * 8.0f + std::round(small(rng))
+                                : centre[k] + small(rng);
                 if (c.kind == 4 && i % 3 == 0) {
                     // Corner 2 on the line through the others, or all three
                     // on one point.
@@ -588,6 +592,8 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
                 double o[3] = {u(rng) * 1.5, u(rng) * 1.5, u(rng) * 1.5};
                 if (c.kind == 5)
                     for (int k = 0; k < 3; ++k) o[k] += kFar[k];
+                if (c.kind == 6)
+                    for (int k = 0; k < 3; ++k) o[k] = std::round(o[k]);
                 RtRay ray;
                 if (r % 2) {
                     const Tri& t = tris[rng() % tris.size()];
