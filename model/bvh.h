@@ -199,6 +199,17 @@ inline void bvh_prefetch_node(const BvhNode* node) {
 #endif
 }
 
+// Visits a leaf's run of primitives: absolute values up to and including
+// the first negative entry. True when visit ended the walk.
+template <typename Visit>
+inline bool bvh_visit_run(const int* index, int first, Visit& visit) {
+    for (int pos = first;; ++pos) {
+        const int v = index[pos];
+        if (visit(v < 0 ? -v : v)) return true;
+        if (v < 0) return false;
+    }
+}
+
 // Walks a hierarchy front to back along the ray up to ray->max_distance,
 // which visit may shorten meanwhile; a node the ray enters beyond the limit
 // is dropped. visit(primitive) returns true to end the walk. Entry is a
@@ -219,7 +230,7 @@ bool bvh_walk_front_to_back(const BvhNode* nodes, const int* index, Entry* stack
         const Entry top = stack[sp--];
         if (top.distance > ray->max_distance) continue;
         int node = top.node;
-        while (node != 0) {
+        do {
             const BvhNode& n = nodes[node];
             const int32_t left = n.left;
             const int32_t right = n.right;
@@ -230,34 +241,43 @@ bool bvh_walk_front_to_back(const BvhNode* nodes, const int* index, Entry* stack
                 bvh_prefetch(&index[-left]);
             if (right > 0)
                 bvh_prefetch_node(&nodes[right]);
-            else
+            else if (right < 0)
                 bvh_prefetch(&index[-right]);
             BvhPairHit hit;
             geom_ray_box_test(&hit, n.box, ray);
-            const bool right_first = hit.right_entry < hit.left_entry;
-            const int32_t links[2] = {right_first ? right : left, right_first ? left : right};
-            const double entries[2] = {right_first ? hit.right_entry : hit.left_entry,
-                                       right_first ? hit.left_entry : hit.right_entry};
-            const bool hits[2] = {(right_first ? hit.right_hit : hit.left_hit) != 0,
-                                  (right_first ? hit.left_hit : hit.right_hit) != 0};
+            // The children taken in order, as plain values: a walk step
+            // costs a few compares, not a loop over arrays kept in memory.
+            const int hits = (hit.left_hit & 1) | (hit.right_hit & 2);
+            if (hits == 0) break;
+            int32_t first, second = 0;
+            double second_entry = 0.0;
+            if (hits == 3) {
+                const bool right_first = hit.right_entry < hit.left_entry;
+                first = right_first ? right : left;
+                second = right_first ? left : right;
+                second_entry = right_first ? hit.left_entry : hit.right_entry;
+            } else {
+                first = hits == 1 ? left : right;
+            }
+            // A hit child lies within the limit the box test used, so only
+            // the second child needs the limit again: the first child's run
+            // may have shortened it.
             node = 0;
-            for (int s = 0; s < 2; ++s) {
-                // The limit is read again: the first child's run may have
-                // shortened it.
-                if (!hits[s] || links[s] == 0 || entries[s] > ray->max_distance) continue;
-                if (links[s] < 0) {
-                    for (int pos = -links[s];; ++pos) {
-                        const int v = index[pos];
-                        if (visit(v < 0 ? -v : v)) return true;
-                        if (v < 0) break;
-                    }
+            if (first < 0) {
+                if (bvh_visit_run(index, -first, visit)) return true;
+            } else {
+                node = first;
+            }
+            if (second != 0 && !(second_entry > ray->max_distance)) {
+                if (second < 0) {
+                    if (bvh_visit_run(index, -second, visit)) return true;
                 } else if (node == 0) {
-                    node = links[s];
+                    node = second;
                 } else {
-                    stack[++sp] = {entries[s], links[s]};
+                    stack[++sp] = {second_entry, second};
                 }
             }
-        }
+        } while (node != 0);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 // test, and the Document's model and part hierarchies with the closest-hit
 // walk against brute force.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -298,6 +299,52 @@ TEST(BvhRays, PairTestCases) {
                 }
             }
         }
+    }
+}
+
+// The walk's order: of two children the nearer comes first (the left one on
+// equal distances), a leaf's run is visited at once, and a node the ray
+// enters beyond the limit is dropped, also after a run shortened it.
+TEST(BvhWalk, VisitsInItsOrderAndHonoursTheShortenedLimit) {
+    // Boxes along x in the slab 0 <= y, z <= 1. Row: {1, 2} form a node, 3 a
+    // leaf beside it. Tie: two boxes entered at the same distance, split
+    // on y, the second given box the lower one and so the left child.
+    const std::vector<std::array<double, 6>> row = {
+        {0, 0, 0, 1, 1, 1}, {2, 0, 0, 3, 1, 1}, {10, 0, 0, 11, 1, 1}};
+    const std::vector<std::array<double, 6>> tie = {{0, 0, 0, 1, 3, 1}, {0, 0, 0, 1, 1, 1}};
+    struct Case {
+        const char* what;
+        const std::vector<std::array<double, 6>>* boxes;
+        double ox, dx;
+        bool shorten;    // a visit shortens the ray to the box's entry
+        int stop_after;  // the visit that ends the walk (0: none)
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"+x: the far leaf at once, then the near node", &row, -1, 1, false, 0, {3, 1, 2}},
+        {"-x: the near leaf, then the node far side first", &row, 12, -1, false, 0, {3, 2, 1}},
+        {"+x shortened: box 2 lies beyond box 1's entry", &row, -1, 1, true, 0, {3, 1}},
+        {"-x shortened: the node lies beyond the leaf's entry", &row, 12, -1, true, 0, {3}},
+        {"ended by the visit", &row, -1, 1, false, 2, {3, 1}},
+        {"equal entries, +x: the left child first", &tie, -1, 1, false, 0, {2, 1}},
+        {"equal entries, -x: the left child first", &tie, 2, -1, false, 0, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        auto b = build_boxes<Variant<double, 3>>(*c.boxes);
+        BvhRay ray{};
+        const Point3 o{c.ox, 0.5, 0.5}, dir{c.dx, 0, 0};
+        geom_ray_setup(&ray, &o, &dir, std::numeric_limits<double>::max(), 1);
+        std::vector<BvhWalkEntry> stack(static_cast<size_t>(b.counter) + 1);
+        std::vector<int> order;
+        const bool ended = bvh_walk_front_to_back(
+            b.nodes.data(), b.index.data(), stack.data(), &ray, [&](int primitive) {
+                order.push_back(primitive);
+                const auto& box = (*c.boxes)[primitive - 1];
+                if (c.shorten) ray.max_distance = c.dx > 0 ? box[0] - c.ox : c.ox - box[3];
+                return static_cast<int>(order.size()) == c.stop_after;
+            });
+        EXPECT_EQ(order, c.order) << c.what;
+        EXPECT_EQ(ended, c.stop_after != 0) << c.what;
     }
 }
 
