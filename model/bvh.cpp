@@ -9,6 +9,7 @@
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
 #include "foundation/large_blocks.h"
+#include "model/geometry_tables.h"
 #include "model/ray_triangle.h"
 #include "model/part_boxes.h"
 #include "model/part_table.h"
@@ -610,6 +611,17 @@ int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direc
     geom_ray_setup(&ray, origin, direction, max_distance, 1);
     const double o[3] = {origin->x, origin->y, origin->z};
     const double d[3] = {direction->x, direction->y, direction->z};
+    // What the triangle test derives from the ray and the point table is
+    // read once for all the triangles the walk meets.
+    TriangleRay triangle_ray;
+    geom_triangle_ray_setup(&triangle_ray, o, d);
+    const double* coords = doc_point_coordinates(*doc);
+    const int point_count = doc->points.count;
+    static constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
+    // A point number outside the table reads as the origin.
+    auto point = [&](int n) {
+        return n >= 1 && n <= point_count && coords != nullptr ? coords + 3 * n + 1 : kOrigin;
+    };
 
     // Both stacks belong to the model hierarchy and serve every query.
     BvhWalkEntry* model_stack = doc_model_bvh_walk_stack(doc);
@@ -636,9 +648,9 @@ int doc_ray_closest_hit(Document* doc, const Point3* origin, const Point3* direc
             }
             const int* c = &corners[3 * k];
             if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points) return;
-            const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
-            double hit_t = 0, w1 = 0, w2 = 0;
-            if (geom_ray_hits_triangle(*doc, 0, tri, o, d, &hit_t, &w1, &w2) != 0 &&
+            double hit_t = 0;
+            if (geom_triangle_ray_hits(triangle_ray, point(c[0] + offset), point(c[1] + offset),
+                                       point(c[2] + offset), &hit_t) != 0 &&
                 hit_t <= ray.max_distance) {
                 ray.max_distance = hit_t;
                 best_part = p;

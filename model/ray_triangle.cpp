@@ -16,40 +16,6 @@ Point3 doc_point3(const Document& doc, int number) {
     return p;
 }
 
-// The watertight test for a ray whose largest direction component is on
-// axis kz; (kx, ky) = (1, 2), (2, 0) or (0, 1) keeps the axes' turn.
-template <int kz>
-int ray_triangle(const double (&p)[3][3], const double* origin, const double* direction, double* t,
-                 double* weight1, double* weight2) {
-    constexpr int kx = kz == 0 ? 1 : (kz == 1 ? 2 : 0);
-    constexpr int ky = kz == 0 ? 2 : (kz == 1 ? 0 : 1);
-    if (direction[kz] == 0.0) return 0;  // a zero direction hits nothing
-    const double sz = 1.0 / direction[kz];
-    const double sx = direction[kx] * sz;
-    const double sy = direction[ky] * sz;
-    // Vertices relative to the origin, sheared so that the ray runs along kz.
-    double vx[3], vy[3], vz[3];
-    for (int i = 0; i < 3; ++i) {
-        vz[i] = p[i][kz] - origin[kz];
-        vx[i] = (p[i][kx] - origin[kx]) - sx * vz[i];
-        vy[i] = (p[i][ky] - origin[ky]) - sy * vz[i];
-    }
-    // Edge functions; both windings count, zeros count as either sign.
-    const double u = vx[2] * vy[1] - vy[2] * vx[1];
-    const double v = vx[0] * vy[2] - vy[0] * vx[2];
-    if ((u < 0.0 && v > 0.0) || (u > 0.0 && v < 0.0)) return 0;  // most misses end here
-    const double w = vx[1] * vy[0] - vy[1] * vx[0];
-    if ((u < 0.0 || v < 0.0 || w < 0.0) && (u > 0.0 || v > 0.0 || w > 0.0)) return 0;
-    const double det = u + v + w;
-    if (det == 0.0) return 0;
-    const double tt = sz * (u * vz[0] + v * vz[1] + w * vz[2]);
-    if ((tt < 0.0 && det > 0.0) || (tt > 0.0 && det < 0.0)) return 0;  // behind the origin
-    *t = tt / det;
-    *weight1 = u / det;
-    *weight2 = v / det;
-    return 1;
-}
-
 }  // namespace
 
 int geom_ray_hits_triangle(const Document& doc, int /*part*/, const int* triangle,
@@ -69,13 +35,9 @@ int geom_ray_hits_triangle(const Document& doc, int /*part*/, const int* triangl
             p[i][0] = p[i][1] = p[i][2] = 0.0;
         }
     }
-    // Ray record: kz is the axis of the largest direction component (x wins
-    // ties, then y); no swap for a negative direction, so both windings count.
-    const double ax = std::fabs(direction[0]), ay = std::fabs(direction[1]),
-                 az = std::fabs(direction[2]);
-    if (ax >= ay && ax >= az) return ray_triangle<0>(p, origin, direction, t, weight1, weight2);
-    if (ay >= az) return ray_triangle<1>(p, origin, direction, t, weight1, weight2);
-    return ray_triangle<2>(p, origin, direction, t, weight1, weight2);
+    TriangleRay ray;
+    geom_triangle_ray_setup(&ray, origin, direction);
+    return geom_triangle_ray_hits(ray, p[0], p[1], p[2], t, weight1, weight2);
 }
 
 int geom_direction_behind_triangle(const Document& doc, int /*part*/, const int* triangle,
