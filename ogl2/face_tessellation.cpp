@@ -350,10 +350,15 @@ int ogl2_face_of_triangle(const Document& doc, int part, int triangle) {
     if (e == nullptr || e->valid != 1 || triangle < 1 || triangle > e->count) return 0;
     const int first_face = doc_part_first_face(doc, part);
     const int faces = doc_part_last_face(doc, part) - first_face + 1;
-    // Binary search over the runs: first <= t < first + count.
+    // Search over the runs, which follow one another: first <= t < first +
+    // count. The first probe is the face the triangle would lie in if every
+    // face had as many triangles as any other (parts of only quadrilaterals
+    // or only triangles are found at once); the rest halve the range.
     int lo = 1, hi = faces;
+    int mid = faces < 1
+                  ? 0
+                  : 1 + static_cast<int>(static_cast<long long>(triangle - 1) * faces / e->count);
     while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
         const int* run = e->face_triangles + 2 * mid;
         if (triangle < run[0]) {
             hi = mid - 1;
@@ -362,6 +367,7 @@ int ogl2_face_of_triangle(const Document& doc, int part, int triangle) {
         } else {
             return first_face + mid - 1;
         }
+        mid = lo + (hi - lo) / 2;
     }
     return 0;
 }

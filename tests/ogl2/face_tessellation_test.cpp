@@ -203,4 +203,20 @@ TEST_F(Tessellation, CacheLifeAndFaceLookup) {
     EXPECT_EQ(moved.face_triangles, nullptr);
 }
 
+TEST_F(Tessellation, FaceLookupOverUnevenFaces) {
+    // Faces with 3, 1, 1, 1, 0 and 2 triangles: a lookup that starts where
+    // even faces would put the triangle lands before, on and after its face.
+    std::vector<P2> pts;
+    for (int k = 0; k < 5; ++k) pts.push_back({std::cos(k * 1.2566), std::sin(k * 1.2566)});
+    for (const P2& p : {P2{3, 0}, P2{4, 0}, P2{4, 1}, P2{3, 1}}) pts.push_back(p);
+    const int part =
+        make_part(pts, {{1, 2, 3, 4, 5}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}, {1, 2}, {6, 7, 8, 9}});
+    ASSERT_EQ(ogl2_part_triangles_ensure(d.doc, part), 0);
+    ASSERT_EQ(triangles(part).size(), 8u);
+    const int f1 = doc_part_first_face(*d, part);
+    const int expected_face[] = {0, f1, f1, f1, f1 + 1, f1 + 2, f1 + 3, f1 + 5, f1 + 5, 0};
+    for (int t = 0; t <= 9; ++t)
+        EXPECT_EQ(ogl2_face_of_triangle(*d, part, t), expected_face[t]) << "triangle " << t;
+}
+
 }  // namespace KV_FILE_ID
