@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dimensions/dimension_accessors.h"
 #include "dimensions/dimension_geometry.h"
@@ -271,6 +273,170 @@ void dim_split_sections(std::vector<StretchSection>* sections,
     }
 }
 
+namespace {
+
+// A stretch item at q, measured from S along the line: ca and sa are the
+// cosine and sine of the line's angle.
+StretchItem item_at(const StretchLine& line, double ca, double sa, int number, int owner,
+                    const double q[3]) {
+    const double g = (q[line.i - 1] - line.start[0]) * ca + (q[line.j - 1] - line.start[1]) * sa;
+    return StretchItem{number, owner, g, 0, 0, 0, 0};
+}
+
+// The reference points of the parts and of the groups, as items.
+void collect_ref_items(Document* doc, const IntList* parts, const IntList* groups,
+                       const StretchLine& line, std::vector<StretchItem>* part_refs,
+                       std::vector<StretchItem>* group_refs) {
+    const double ca = math_cos_deg(line.angle), sa = math_sin_deg(line.angle);
+    for (int k = 1; parts && k <= parts->count; ++k) {
+        const int part = parts->items[k];
+        if (part < 1 || part > doc->parts.count) continue;
+        const int n = doc_part_ref_point_count(*doc, part);
+        for (int j = 1; j <= n; ++j) {
+            double q[3];
+            if (doc_part_ref_point_ucs(doc, part, j, &q[0], &q[1], &q[2]) >= 0)
+                part_refs->push_back(item_at(line, ca, sa, j, part, q));
+        }
+    }
+    for (int k = 1; groups && k <= groups->count; ++k) {
+        const int group = groups->items[k];
+        const int n = doc_group_ref_point_count(doc, group, -1);
+        for (int j = 1; j <= n; ++j) {
+            double q[3];
+            if (doc_group_ref_point_ucs(doc, group, j, &q[0], &q[1], &q[2]) >= 0)
+                group_refs->push_back(item_at(line, ca, sa, j, group, q));
+        }
+    }
+}
+
+// Finds an item's section: sections run in ascending order and their ends
+// with them, and an item belongs to the first section whose end is at
+// least its distance. The items come in model order, not by distance, so
+// a search that branches on its comparisons guesses wrong about every
+// second one. With a few sections whose ends ascend, the section is the
+// number of ends below the distance, counted without a branch and without
+// one comparison waiting for another; else the search halves as
+// std::lower_bound does.
+class SectionFinder {
+public:
+    explicit SectionFinder(const std::vector<StretchSection>& sections) : sections_(sections) {
+        if (sections.size() > kCounted) return;
+        for (std::size_t k = 1; k < sections.size(); ++k)
+            if (!(sections[k - 1].end <= sections[k].end)) return;
+        for (const StretchSection& s : sections) ends_.push_back(s.end);
+    }
+
+    // The item's section, sections.size() when it lies beyond the last.
+    std::size_t operator()(double distance) const {
+        if (!ends_.empty() || sections_.empty()) {
+            std::size_t below = 0;
+            for (const double end : ends_) below += end < distance ? 1 : 0;
+            return below;
+        }
+        return std::lower_bound(sections_.begin(), sections_.end(), distance,
+                                [](const StretchSection& s, double d) { return s.end < d; }) -
+               sections_.begin();
+    }
+
+private:
+    static constexpr std::size_t kCounted = 64;
+    const std::vector<StretchSection>& sections_;
+    std::vector<double> ends_;  // empty unless counted
+};
+
+void take_section(StretchItem* it, const std::vector<StretchSection>& sections,
+                  const SectionFinder& find) {
+    const std::size_t k = find(it->distance);
+    if (k != sections.size()) {
+        const StretchSection& x = sections[k];
+        it->consumed = x.consumed;
+        it->count = x.kind_or_count;
+        it->offset = it->distance - x.start;
+        it->length = x.end - x.start;
+    } else {
+        const StretchSection* last = sections.empty() ? nullptr : &sections.back();
+        it->consumed = last ? last->consumed + last->kind_or_count : 0.0;
+        it->count = it->offset = it->length = 0.0;
+    }
+}
+
+// Each position's share along the line's direction.
+struct SectionMoves {
+    double d;
+    double unit[3];
+};
+
+SectionMoves section_moves(const StretchLine& line, double share) {
+    double b = std::fmod(line.angle, 180.0);
+    if (b < 0) b += 180.0;
+    SectionMoves moves{line.backwards ? -share : share, {0, 0, 0}};
+    moves.unit[line.i - 1] = math_cos_deg(b);
+    moves.unit[line.j - 1] = math_sin_deg(b);
+    return moves;
+}
+
+// The move of an item in its section; false when it stays.
+bool item_move(const SectionMoves& moves, const StretchItem& it, double m[3]) {
+    double g = it.consumed * moves.d;
+    if (it.count > 0 && std::fabs(it.length) > kTol)
+        g += it.count * it.offset / it.length * moves.d;
+    if (std::fabs(g) <= kTol) return false;
+    for (int a = 0; a < 3; ++a) m[a] = g * moves.unit[a];
+    return true;
+}
+
+// True when no point lies in two of the parts' point ranges (a part listed
+// twice included): then moving one point leaves the distance of every
+// other as it was, and each can be measured just before it moves.
+bool point_ranges_disjoint(const Document& doc, const IntList* parts) {
+    std::vector<std::pair<int, int>> ranges;
+    for (int k = 1; parts && k <= parts->count; ++k) {
+        const int part = parts->items[k];
+        if (part < 1 || part > doc.parts.count) continue;
+        const int first = doc_part_first_point(doc, part), last = doc_part_last_point(doc, part);
+        if (first >= 1 && last >= first) ranges.emplace_back(first, last);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t k = 1; k < ranges.size(); ++k)
+        if (ranges[k].first <= ranges[k - 1].second) return false;
+    return true;
+}
+
+// The parts' points measured, put in their sections and moved, one point
+// at a time: the same moves as dim_apply_section_moves makes from the
+// collected items, without a table of all of them, which at 48 bytes a
+// point is twice the size of the coordinates and was written once and
+// read twice beside them.
+void move_points_in_sections(Document* doc, const IntList* parts, const StretchLine& line,
+                             const std::vector<StretchSection>& sections,
+                             const SectionMoves& moves) {
+    const double ca = math_cos_deg(line.angle), sa = math_sin_deg(line.angle);
+    const SectionFinder find(sections);
+    for (int k = 1; parts && k <= parts->count; ++k) {
+        const int part = parts->items[k];
+        if (part < 1 || part > doc->parts.count) continue;
+        const int first = doc_part_first_point(*doc, part), last = doc_part_last_point(*doc, part);
+        // Without a user system the points are measured straight from the
+        // point table, as the moves leave it off again each time.
+        const double* coords = doc->points.coords;
+        const bool direct = coords && !doc->ucs.on && last <= doc->points.count;
+        for (int p = first; p >= 1 && p <= last; ++p) {
+            double q[3];
+            if (direct) {
+                for (int a = 0; a < 3; ++a) q[a] = coords[3 * p + 1 + a];
+            } else {
+                doc_point_ucs(*doc, 0, p, &q[0], &q[1], &q[2]);
+            }
+            StretchItem it = item_at(line, ca, sa, p, part, q);
+            take_section(&it, sections, find);
+            double m[3];
+            if (item_move(moves, it, m)) doc_point_move(doc, p, m[0], m[1], m[2], 1);
+        }
+    }
+}
+
+}  // namespace
+
 void dim_collect_stretch_items(Document* doc, const IntList* parts, const IntList* groups,
                                const StretchLine& line, std::vector<StretchItem>* points,
                                std::vector<StretchItem>* part_refs,
@@ -279,11 +445,6 @@ void dim_collect_stretch_items(Document* doc, const IntList* parts, const IntLis
     part_refs->clear();
     group_refs->clear();
     const double ca = math_cos_deg(line.angle), sa = math_sin_deg(line.angle);
-    auto item = [&](int number, int owner, const double q[3]) {
-        const double g =
-            (q[line.i - 1] - line.start[0]) * ca + (q[line.j - 1] - line.start[1]) * sa;
-        return StretchItem{number, owner, g, 0, 0, 0, 0};
-    };
     for (int k = 1; parts && k <= parts->count; ++k) {
         const int part = parts->items[k];
         if (part < 1 || part > doc->parts.count) continue;
@@ -293,66 +454,28 @@ void dim_collect_stretch_items(Document* doc, const IntList* parts, const IntLis
         for (int p = first; p >= 1 && p <= last; ++p) {
             double q[3];
             doc_point_ucs(*doc, 0, p, &q[0], &q[1], &q[2]);
-            points->push_back(item(p, part, q));
-        }
-        const int n = doc_part_ref_point_count(*doc, part);
-        for (int j = 1; j <= n; ++j) {
-            double q[3];
-            if (doc_part_ref_point_ucs(doc, part, j, &q[0], &q[1], &q[2]) >= 0)
-                part_refs->push_back(item(j, part, q));
+            points->push_back(item_at(line, ca, sa, p, part, q));
         }
     }
-    for (int k = 1; groups && k <= groups->count; ++k) {
-        const int group = groups->items[k];
-        const int n = doc_group_ref_point_count(doc, group, -1);
-        for (int j = 1; j <= n; ++j) {
-            double q[3];
-            if (doc_group_ref_point_ucs(doc, group, j, &q[0], &q[1], &q[2]) >= 0)
-                group_refs->push_back(item(j, group, q));
-        }
-    }
+    collect_ref_items(doc, parts, groups, line, part_refs, group_refs);
 }
 
 void dim_assign_sections(std::vector<StretchItem>* items,
                          const std::vector<StretchSection>& sections) {
-    // Sections run in ascending order and their ends with them: each item
-    // belongs to the first section whose end is at least its distance.
-    for (StretchItem& it : *items) {
-        const auto x = std::lower_bound(
-            sections.begin(), sections.end(), it.distance,
-            [](const StretchSection& s, double distance) { return s.end < distance; });
-        if (x != sections.end()) {
-            it.consumed = x->consumed;
-            it.count = x->kind_or_count;
-            it.offset = it.distance - x->start;
-            it.length = x->end - x->start;
-        } else {
-            const StretchSection* last = sections.empty() ? nullptr : &sections.back();
-            it.consumed = last ? last->consumed + last->kind_or_count : 0.0;
-            it.count = it.offset = it.length = 0.0;
-        }
-    }
+    const SectionFinder find(sections);
+    for (StretchItem& it : *items) take_section(&it, sections, find);
 }
 
 void dim_apply_section_moves(Document* doc, const StretchLine& line, double share,
                              const std::vector<StretchItem>& points,
                              const std::vector<StretchItem>& part_refs,
                              const std::vector<StretchItem>& group_refs) {
-    double b = std::fmod(line.angle, 180.0);
-    if (b < 0) b += 180.0;
-    double unit[3] = {0, 0, 0};
-    unit[line.i - 1] = math_cos_deg(b);
-    unit[line.j - 1] = math_sin_deg(b);
-    const double d = line.backwards ? -share : share;
+    const SectionMoves moves = section_moves(line, share);
     const std::vector<StretchItem>* lists[3] = {&points, &part_refs, &group_refs};
     for (int list = 0; list < 3; ++list) {
         for (const StretchItem& it : *lists[list]) {
-            double g = it.consumed * d;
-            if (it.count > 0 && std::fabs(it.length) > kTol)
-                g += it.count * it.offset / it.length * d;
-            if (std::fabs(g) <= kTol) continue;
-            const double m[3] = {g * unit[0], g * unit[1], g * unit[2]};
-            move_item(doc, list, it, m);
+            double m[3];
+            if (item_move(moves, it, m)) move_item(doc, list, it, m);
         }
     }
 }
@@ -375,12 +498,24 @@ int dim_stretch_divided(Document* doc, int index, const ViewTransform* camera, c
     dim_build_sections(fix_zones, arc_zones, line.length, &sections);
     dim_split_sections(&sections, *positions);
     if (n == 0) return 0;
+    const double share = (value - length) * line.sigma / n;
     std::vector<StretchItem> points, part_refs, group_refs;
-    dim_collect_stretch_items(doc, parts, groups, line, &points, &part_refs, &group_refs);
-    dim_assign_sections(&points, sections);
+    if (!point_ranges_disjoint(*doc, parts)) {
+        // A point in two ranges moves once for each, by the distance it had
+        // before the stretch: every item is measured before any moves.
+        dim_collect_stretch_items(doc, parts, groups, line, &points, &part_refs, &group_refs);
+        dim_assign_sections(&points, sections);
+        dim_assign_sections(&part_refs, sections);
+        dim_assign_sections(&group_refs, sections);
+        dim_apply_section_moves(doc, line, share, points, part_refs, group_refs);
+        return 0;
+    }
+    // The reference points are measured before the points move, and move
+    // after them, as in the stretch above.
+    collect_ref_items(doc, parts, groups, line, &part_refs, &group_refs);
     dim_assign_sections(&part_refs, sections);
     dim_assign_sections(&group_refs, sections);
-    const double share = (value - length) * line.sigma / n;
+    move_points_in_sections(doc, parts, line, sections, section_moves(line, share));
     dim_apply_section_moves(doc, line, share, points, part_refs, group_refs);
     return 0;
 }

@@ -4,6 +4,7 @@
 // stretch at division positions with rigid and proportional zones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -539,6 +540,51 @@ TEST_F(DividedStretch, EachPositionTakesItsShareAndZonesShapeTheStretch) {
     }
 }
 
+TEST_F(DividedStretch, ReferencePointsMoveWithTheirSectionAndAPartListedTwiceMovesTwice) {
+    // Each listing moves the board by the share of where it lay before the
+    // stretch: the point at 70 moves 15 twice, though after its first move
+    // it lies beyond the position at 75. In a user system moved along the
+    // line everything is measured from the moved origin alike.
+    xs = {0, 30, 70, 80, 100};
+    const struct Case {
+        const char* what;
+        int listings;
+        double user_origin_x;  // 0: no user system
+        double moves[5];       // of the points at xs
+        double ref_moves[2];
+    } cases[] = {
+        {"listed once", 1, 0, {0, 15, 15, 30, 30}, {15, 30}},
+        {"listed twice", 2, 0, {0, 30, 30, 60, 60}, {30, 60}},
+        {"in a user system", 1, 10, {0, 15, 15, 30, 30}, {15, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartedDocument fresh;
+        std::swap(d.d, fresh.d);
+        array_free(&parts);
+        std::vector<Xyz> row;
+        for (double x : xs) row.push_back({x, 0, 0});
+        board = part(row, {{30, 5, 0}, {80, 5, 0}});
+        for (int k = 1; k < c.listings; ++k) array_int_append(board, &parts);
+        const int n = linear(1, 1, point_ref(1), point_ref(5), 0.5, "Width");
+        if (c.user_origin_x != 0) {
+            d->ucs.origin[0] = c.user_origin_x;
+            for (int i = 0; i < 3; ++i) d->ucs.rotation[4 * i] = d->ucs.inverse[4 * i] = 1;
+            d->ucs.on = 1;
+        }
+        std::vector<double> before;
+        for (int k = 1; k <= 5; ++k) before.push_back(point(k).x);
+        const double ref_before[2] = {part_ref_point(board, 1).x, part_ref_point(board, 2).x};
+        EXPECT_EQ(divided(n, {25, 75}), 0);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(point(k + 1).x, before[k] + c.moves[k], 1e-9) << "x " << xs[k];
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(part_ref_point(board, k + 1).x, ref_before[k] + c.ref_moves[k], 1e-9)
+                << "reference point " << k + 1;
+        std::swap(d.d, fresh.d);
+    }
+}
+
 TEST_F(DividedStretch, PositionsAllInFixedSpansMoveNothing) {
     row_along_x();
     const int n = linear(1, 1, point_ref(1), point_ref(12), 0.5, "Width");
@@ -631,6 +677,28 @@ TEST(StretchSections, ZonesAndPositionsMakeSectionsThatItemsFallInto) {
     EXPECT_DOUBLE_EQ(items[1].length, 30);
     EXPECT_DOUBLE_EQ(items[2].consumed, 4);
     EXPECT_DOUBLE_EQ(items[2].length, 0);
+
+    // Many positions: each item still finds the section between the two
+    // positions around it, however many there are.
+    for (const int count : {10, 100}) {
+        SCOPED_TRACE(count);
+        std::vector<double> many;
+        for (int k = 1; k <= count; ++k) many.push_back(k * 1000.0 / (count + 1));
+        dim_build_sections({}, {}, 1000, &sections);
+        dim_split_sections(&sections, many);
+        ASSERT_EQ(sections.size(), static_cast<std::size_t>(count) + 1);
+        std::vector<StretchItem> spread;
+        for (int k = 0; k < 40; ++k) spread.push_back({k, 1, k * 25.0 + 1, 0, 0, 0, 0});
+        dim_assign_sections(&spread, sections);
+        for (const StretchItem& it : spread) {
+            const auto below = std::lower_bound(many.begin(), many.end(), it.distance);
+            const double before = below == many.begin() ? 0.0 : *(below - 1);
+            const double after = below == many.end() ? 1000.0 : *below;
+            EXPECT_DOUBLE_EQ(it.consumed, static_cast<double>(below - many.begin())) << it.distance;
+            EXPECT_DOUBLE_EQ(it.offset, it.distance - before) << it.distance;
+            EXPECT_DOUBLE_EQ(it.length, after - before) << it.distance;
+        }
+    }
 
     // ARC zones are cut back by FIX zones, or dropped inside them.
     std::vector<StretchZone> arcs = {{10, 30}, {35, 38}, {38, 60}};
