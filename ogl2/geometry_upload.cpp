@@ -558,13 +558,17 @@ void ogl2_part_point_flags_free(PartPointFlags* record) {
     record->point_flags = nullptr;
 }
 
-int ogl2_part_edge_face_flags(Document* doc, int part, PartSelectionFlags* record) {
+namespace {
+
+// ogl2_part_edge_face_flags with `maps` the answer of
+// ogl2_selection_maps_build: reads the maps only.
+int edge_face_flags_with(Document* doc, int part, int maps, PartSelectionFlags* record) {
     *record = PartSelectionFlags{};
     record->first_face = doc_part_first_face(*doc, part);
     record->face_count = std::max(0, doc_part_last_face(*doc, part) - record->first_face + 1);
     record->first_edge = doc_part_first_edge(*doc, part);
     record->edge_count = std::max(0, doc_part_last_edge(*doc, part) - record->first_edge + 1);
-    const int rc = ogl2_selection_maps_build(doc);
+    const int rc = maps;
     if (rc < 0) return -1;
     if (rc == 0 || part < 1 || part > g_maps.part_count) return 0;
     if (!g_maps.part_flags.empty())
@@ -579,6 +583,12 @@ int ogl2_part_edge_face_flags(Document* doc, int part, PartSelectionFlags* recor
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int ogl2_part_edge_face_flags(Document* doc, int part, PartSelectionFlags* record) {
+    return edge_face_flags_with(doc, part, ogl2_selection_maps_build(doc), record);
 }
 
 int ogl2_part_point_flags(Document* doc, int part, PartPointFlags* record) {
@@ -919,8 +929,16 @@ int ogl2_build_edge_records(Document* doc, int part, int hidden, int* count,
 }
 
 int ogl2_hidden_edge_run_pens(Document* doc, int part, int pens[4]) {
+    return ogl2_hidden_edge_run_pens_readied(doc, part, ogl2_hidden_edge_run_pens_ready(doc), pens);
+}
+
+int ogl2_hidden_edge_run_pens_ready(Document* doc) {
+    return ogl2_selection_maps_build(doc);
+}
+
+int ogl2_hidden_edge_run_pens_readied(Document* doc, int part, int ready, int pens[4]) {
     PartSelectionFlags sel{};
-    if (ogl2_part_edge_face_flags(doc, part, &sel) < 0) return -1;
+    if (edge_face_flags_with(doc, part, ready, &sel) < 0) return -1;
     if (doc_part_has_no_edges(*doc, part) || sel.edge_count < 1) {
         ogl2_part_selection_flags_free(&sel);
         return -1;

@@ -97,6 +97,13 @@ void ogl2_edge_display_attributes(Document* doc, int part, int edge, int hidden,
 // four), without building records or buffer. Their number (0 when no edge is
 // drawn), or -1 when the part has no edges (its build would fail).
 int ogl2_hidden_edge_run_pens(Document* doc, int part, int pens[4]);
+// The same in two steps, for many parts on several threads: the first, on
+// the UI thread, readies the selection lookup the pens depend on and
+// returns what the second needs of it; the second then only reads, and may
+// run for different parts on several threads at once while the Document
+// and the selection stay unchanged.
+int ogl2_hidden_edge_run_pens_ready(Document* doc);
+int ogl2_hidden_edge_run_pens_readied(Document* doc, int part, int ready, int pens[4]);
 // Sort the records (pairs stay together), cut them into runs and upload in
 // the fixed-function (planar, 24 bytes a vertex) or the pen-line layout (44
 // bytes a record). 0 or -1. The records are reordered in place.

@@ -4,9 +4,13 @@
 #include "ogl2/render_passes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "foundation/renderer_records.h"
@@ -32,6 +36,7 @@
 #include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -884,7 +889,9 @@ void shaded_faces(const Pass& ps) {
 // project would build and hold a second edge buffer per part just for a
 // width. The pens come from the edges' attributes then, as its runs would
 // carry them.
-double hidden_edge_width(Document* doc, int part) {
+// `ready`: ogl2_hidden_edge_run_pens_ready's answer; the function only
+// reads, so it may run for different parts on several threads at once.
+double hidden_edge_width(Document* doc, int part, int ready) {
     double widest = ogl2_pen_width(1);
     if (const EdgeVertexBuffer* eb = ogl2_element_built_edge_buffer(doc, part, 1)) {
         for (int i = 0; i < eb->run_count; ++i)
@@ -892,10 +899,54 @@ double hidden_edge_width(Document* doc, int part) {
         return widest;
     }
     int pens[4];
-    const int n = ogl2_hidden_edge_run_pens(doc, part, pens);
+    const int n = ogl2_hidden_edge_run_pens_readied(doc, part, ready, pens);
     for (int i = 0; i < n; ++i)
         widest = std::max(widest, std::floor(double(ogl2_pen_width(pens[i]))));
     return widest;
+}
+
+// Below this many drawn parts the widths are asked part by part as drawn.
+constexpr std::size_t kWidthsParallelParts = 2048;
+std::size_t g_widths_parallel_parts = kWidthsParallelParts;  // the test hook's
+constexpr std::size_t kWidthsChunk = 512;
+
+// The hidden-edge widths of the drawn parts by part number, for a large
+// model: each reads the part's edges, a large share of the solid depth
+// pass on the UI thread, so the parts are shared among threads (the UI
+// thread one of them). Empty for a small model or when memory fails.
+std::vector<double> hidden_edge_widths(const Pass& ps, int ready) {
+    std::vector<int> parts;
+    std::vector<double> widths;
+    try {
+        ps.each_part([&](int p) { parts.push_back(p); });
+        if (parts.empty() || parts.size() < g_widths_parallel_parts) return {};
+        widths.assign(static_cast<std::size_t>(parts.back()) + 1, 0.0);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t from; (from = next.fetch_add(kWidthsChunk)) < parts.size();) {
+            const std::size_t to = std::min(parts.size(), from + kWidthsChunk);
+            for (std::size_t i = from; i < to; ++i)
+                widths[static_cast<std::size_t>(parts[i])] =
+                    hidden_edge_width(ps.doc, parts[i], ready);
+        }
+    };
+    const std::size_t chunks = (parts.size() + kWidthsChunk - 1) / kWidthsChunk;
+    const int helpers = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(std::clamp(platform_usable_processors(), 1, 8) - 1), chunks - 1));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < helpers; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::exception&) {
+            break;  // the threads started, and this one, do the rest
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    return widths;
 }
 
 // The depth buffer again, with polygon offset, so edges behind faces fail.
@@ -910,11 +961,14 @@ void solid_depth(const Pass& ps) {
     else
         glColor4f(0, 0, 0, 0);
     double width = 0;
+    const int ready = ogl2_hidden_edge_run_pens_ready(ps.doc);
+    const std::vector<double> widths = hidden_edge_widths(ps, ready);
     glEnableClientState(GL_VERTEX_ARRAY);
     draw_part_faces(
         ps, true,
         [&](int p) {
-            width = hidden_edge_width(ps.doc, p);
+            width = widths.empty() ? hidden_edge_width(ps.doc, p, ready)
+                                   : widths[static_cast<std::size_t>(p)];
             std::uintptr_t bits = 0;
             std::memcpy(&bits, &width, std::min(sizeof bits, sizeof width));
             return bits;
@@ -1526,6 +1580,10 @@ void ogl2_draw_point_buffer(const GpuVertexBuffer* buffer, int kinds) {
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopMatrix();
+}
+
+void ogl2_hidden_edge_widths_threaded_from(int parts) {
+    g_widths_parallel_parts = parts > 0 ? static_cast<std::size_t>(parts) : kWidthsParallelParts;
 }
 
 void ogl2_draw_call_vertices(int vertices) {

@@ -49,6 +49,10 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
 // how many a fence bounds the drawing queued ahead (a multiple of 6, so that
 // calls end between whole lines and triangles); 0 restores the default.
 void ogl2_draw_call_vertices(int vertices);
+// Test hook: from how many drawn parts on the solid depth pass shares the
+// hidden-edge widths of the parts among threads before drawing, instead of
+// asking them part by part as it draws; 0 restores the default.
+void ogl2_hidden_edge_widths_threaded_from(int parts);
 
 // Whether a run of these kind bits is drawn for the request (outline-only
 // is a flag, not a kind: it never keeps a run out).

@@ -303,6 +303,34 @@ TEST_F(BoardProject, LooksTheSameFromSharedStoresAsFromBuffersOfTheirOwn) {
     }
 }
 
+// On a large model the solid depth pass takes the hidden-edge widths of the
+// parts (its polygon offset, which decides how much of an edge on a face
+// shows) from threads that made them all before it drew, from the built
+// hidden-edge buffers or, without them, from the edges; they must draw what
+// the widths asked part by part draw. Pens three pixels wide give an offset
+// of their own.
+TEST_F(BoardProject, WidthsMadeOnThreadsDrawWhatWidthsAskedPartByPartDraw) {
+    doc_->settings.globale_zeichendicken_objektkante = -3;
+    constexpr std::uint32_t kSolid = kWithEdges | kRenderSolid;
+    const Case cases[] = {
+        {"one pane", 1, kSolid, 0},
+        {"four panes", 2, kSolid, 0},
+        {"one pane, fixed-function edges", 1, kSolid, kLinePathFixed},
+        {"one pane, hidden-edge buffers built", 1, kSolid | kRenderHiddenEdges, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_case(c, chosen_);
+        build_from_scratch();
+        const std::vector<std::uint8_t> asked = paint();
+        ogl2_hidden_edge_widths_threaded_from(1);
+        const std::vector<std::uint8_t> threaded = paint();
+        ogl2_hidden_edge_widths_threaded_from(0);
+        EXPECT_GT(drawn(asked), view_->client_width() * view_->client_height() / 10);
+        EXPECT_EQ(differing(asked, threaded), 0);
+    }
+}
+
 // The window takes the pen-line program wherever the driver offers
 // geometry shaders (under Mesa GL 3.2's, in a compatibility context), and
 // the program draws the edges the fixed-function path draws: every pixel

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/services_used.h"
@@ -967,6 +968,54 @@ TEST_F(Upload, HiddenEdgeRunPensAreThoseOfTheBuiltBuffer) {
         EXPECT_EQ(found, built);
         ogl2_selection_maps_free();
     }
+}
+
+// The solid depth pass of a large model asks the pens of many parts at once
+// on several threads, after one readying on the UI thread: each part must
+// get what the one-part call answers, with edges of both selection states
+// in some parts (the lookup the readying makes) and none in others.
+TEST_F(Upload, HiddenEdgeRunPensReadiedOnSeveralThreadsAreThoseOfOnePart) {
+    doc_set_pen_width(d.doc, 25, 0.9);  // second state
+    doc_set_pen_width(d.doc, 27, 0.3);  // selected
+    d->settings.line_program = 2;
+    std::vector<EdgePart> parts;
+    std::vector<int> items, owners;
+    for (int i = 0; i < 48; ++i) {
+        parts.push_back(add_edge_part(d.doc));
+        if (i % 3 == 0) {
+            items.push_back(i % 2 ? parts.back().first_edge : -(parts.back().first_edge + 3));
+            owners.push_back(parts.back().part);
+        }
+    }
+    select_elements(kSelectionEdges, items, owners);
+    // A part's pens, then their number.
+    const auto answer = [](int n, const int* pens) {
+        std::vector<int> out(pens, pens + std::max(n, 0));
+        out.push_back(n);
+        return out;
+    };
+    std::vector<std::vector<int>> one_by_one, threaded(parts.size());
+    for (const EdgePart& ep : parts) {
+        int pens[4] = {};
+        one_by_one.push_back(answer(ogl2_hidden_edge_run_pens(d.doc, ep.part, pens), pens));
+    }
+    ogl2_selection_maps_free();
+    const int ready = ogl2_hidden_edge_run_pens_ready(d.doc);
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < 4; ++t) {
+        pool.emplace_back([&, t] {
+            for (std::size_t i = t; i < parts.size(); i += 4) {
+                int pens[4] = {};
+                threaded[i] = answer(
+                    ogl2_hidden_edge_run_pens_readied(d.doc, parts[i].part, ready, pens), pens);
+            }
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    EXPECT_EQ(threaded, one_by_one);
+    // Highlighting gives the selected parts other pens than the rest.
+    EXPECT_NE(one_by_one[0], one_by_one[1]);
+    ogl2_selection_maps_free();
 }
 
 TEST_F(Upload, HiddenEdgeRunPensOfPartsWithoutDrawnEdges) {
