@@ -802,6 +802,17 @@ WideSlot wide_slot(int32_t link, const BvhNodeFloat* parent, int side) {
     return {link, parent, side, link > 0 ? child_area(*parent, side) : -INFINITY};
 }
 
+// A used slot's planes are finite: an infinite or NaN coordinate (of a
+// triangle that no ray hits) would bound the slot's box with a plane whose
+// slab distance can be a NaN, which the wide walks need not look out for.
+// The finite box holds every finite point of the one it stands for.
+float finite_lo(float v) {
+    return std::isnan(v) ? -FLT_MAX : std::clamp(v, -FLT_MAX, FLT_MAX);
+}
+float finite_hi(float v) {
+    return std::isnan(v) ? FLT_MAX : std::clamp(v, -FLT_MAX, FLT_MAX);
+}
+
 // A binary node whose children become one wide node, that node's number
 // and its depth in the wide tree.
 struct WideItem {
@@ -858,8 +869,10 @@ bool collapse(const BvhNodeFloat* nodes, RtWideNode* wide, WideItem start, int32
             RtWideNode& w = wide[p.number];
             for (int a = 0; a < 3; ++a)
                 for (int k = 0; k < kRtWideWidth; ++k) {
-                    w.lo[a][k] = k < count ? slots[k].parent->box[a][slots[k].side] : INFINITY;
-                    w.hi[a][k] = k < count ? slots[k].parent->box[a][2 + slots[k].side] : -INFINITY;
+                    w.lo[a][k] =
+                        k < count ? finite_lo(slots[k].parent->box[a][slots[k].side]) : INFINITY;
+                    w.hi[a][k] = k < count ? finite_hi(slots[k].parent->box[a][2 + slots[k].side])
+                                           : -INFINITY;
                 }
             for (int k = 0; k < kRtWideWidth; ++k) w.child[k] = k < count ? child[k] : 0;
             w.count = count;

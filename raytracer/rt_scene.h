@@ -54,9 +54,9 @@ inline bool rt_triangle_ends_leaf(const RtTriangle& t) {
 // The closest-hit walk's own copy of the hierarchy: the binary nodes
 // collapsed into nodes of up to kRtWideWidth children, whose boxes are
 // tested together; the leaves are those of the binary nodes. Per axis the
-// minima and the maxima of the child boxes; children are filled from slot
-// 0 on, an unused slot has an empty box and link 0. Links as in the binary
-// nodes.
+// minima and the maxima of the child boxes (an infinite or NaN one as the
+// largest float on its side); children are filled from slot 0 on, an
+// unused slot has an empty box and link 0. Links as in the binary nodes.
 inline constexpr int kRtWideWidth = 16;
 struct alignas(64) RtWideNode {
     float lo[3][kRtWideWidth];

@@ -579,13 +579,15 @@ struct WideRay16 : WideRay8<Sign> {
         // The largest entry and the smallest exit are taken on the bits as
         // integers, in pairs: a step of one cycle instead of four on the
         // way to the next node, and two steps instead of three. No
-        // distance is a NaN, and for two floats of which at least one is
-        // not negative the integer order is the floating one, with +0
-        // above -0: the entry, the largest with +0, has the bits of the
-        // floating maximum. The exit is the floating minimum unless a
-        // distance is negative or -0; then it is one of those, so a child
-        // the floating test leaves out because it lies behind the origin
-        // may be entered, which no hit sees, and none it enters is left out.
+        // distance is a NaN (the ray's set-up is finite, and the wide
+        // build keeps every used slot's planes finite), and for two
+        // floats of which at least one is not negative the integer order
+        // is the floating one, with +0 above -0: the entry, the largest
+        // with +0, has the bits of the floating maximum. The exit is the
+        // floating minimum unless a distance is negative or -0; then it is
+        // one of those, so a child the floating test leaves out because it
+        // lies behind the origin may be entered, which no hit sees, and
+        // none it enters is left out.
         // (The forms with a mask name every lane's source, which this
         // compiler's unmasked forms leave undefined.)
         const __m512i zero = _mm512_setzero_si512();
@@ -782,9 +784,9 @@ template <int Sign>
 [[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] int wide_closest_avx512_octant(
     float* best, float weights[3], const RtScene* scene, const RtRay* ray,
     const BoxInverse& inverse) {
-    // Rays with an infinite or zero scale or offset (a direction with a
-    // zero or tiny component, or an origin far out) take the eight-lane
-    // walk: the same hits.
+    // Rays with a zero scale (a direction component tiny against the
+    // largest) or an infinite offset (an origin far out) take the eight-
+    // lane walk: the same hits.
     const int primitive = wide_walk<WideRay16<Sign>>(best, weights, scene, ray, inverse);
     if (primitive >= 0) [[likely]]
         return primitive;
@@ -810,9 +812,20 @@ const bool g_avx512 =
 
 int wide_closest(float* best, float weights[3], const RtScene* scene, const RtRay* ray) {
 #if defined(RT_WIDE_AVX2)
+    // A direction component of zero (or too small to invert) makes the
+    // fused slab distances of its axis NaNs, which never bound a box: the
+    // eight- and sixteen-lane walks would enter every box the other axes
+    // allow, which for a ray along an axis (an orthographic view straight
+    // along it) is nearly the whole tree. The four-lane test takes those
+    // distances as plus or minus infinity and culls on that axis.
+    const float* d = ray->direction;
+    const bool flat =
+        std::fabs(d[0]) < FLT_MIN || std::fabs(d[1]) < FLT_MIN || std::fabs(d[2]) < FLT_MIN;
     const int lanes = g_wide_lanes_forced.load(std::memory_order_relaxed);
-    if (g_avx512 && lanes == 0) return wide_closest_avx512(best, weights, scene, ray);
-    if (g_avx2 && lanes != 4) return wide_closest_avx2(best, weights, scene, ray);
+    if (!flat) {
+        if (g_avx512 && lanes == 0) return wide_closest_avx512(best, weights, scene, ray);
+        if (g_avx2 && lanes != 4) return wide_closest_avx2(best, weights, scene, ray);
+    }
 #endif
     return wide_closest_sse(best, weights, scene, ray);
 }

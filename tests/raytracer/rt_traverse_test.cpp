@@ -530,7 +530,8 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
         // 4 spread with every third one degenerate (a line or a point),
         // 5 spread around (30000, -20000, 25000), the rays starting there too,
         // 6 on a lattice with the rays starting on its planes, so that
-        // slab distances of +0 and -0 come up
+        // slab distances of +0 and -0 come up, 7 spread with a few corners
+        // infinite or NaN (triangles no ray hits, in boxes with others)
         int kind;
     };
     const Case cases[] = {
@@ -543,6 +544,7 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
         {"degenerate triangles among them", 3000, 4},
         {"far from the origin", 3000, 5},
         {"rays from the lattice planes", 3000, 6},
+        {"infinite and NaN corners among them", 3000, 7},
     };
     const float kFar[3] = {30000.0f, -20000.0f, 25000.0f};
     // Each case with the processor's widest walk, then with at most eight
@@ -575,6 +577,10 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
                             c.kind == 2 || c.kind == 6
                                 ? std::round(centre[k] / 8.0f) * 8.0f + std::round(small(rng))
                                 : centre[k] + small(rng);
+                if (c.kind == 7 && i % 300 == 7) {
+                    const float odd[3] = {INFINITY, -INFINITY, std::nanf("")};
+                    t[i % 3][(i / 3) % 3] = odd[(i / 9) % 3];
+                }
                 if (c.kind == 4 && i % 3 == 0) {
                     // Corner 2 on the line through the others, or all three
                     // on one point.
