@@ -53,15 +53,54 @@ struct StreamFence {
 };
 struct StreamRing {
     GLuint name = 0;
+    // The whole store, mapped for good where the driver has immutable
+    // stores (null: every write maps its slot). Mapping a range before each
+    // draw made a software renderer store its whole drawing state anew at
+    // that draw, a quarter of a long batch's time; a write into the lasting
+    // mapping only tells the driver which bytes changed.
+    char* mapped = nullptr;
     std::uint64_t written = 0;              // slots written so far
     std::uint64_t unfenced_from = 0;        // the first write no fence covers yet
     StreamFence fences[kStreamSlots] = {};  // a queue, oldest first
     int head = 0, count = 0;
 };
 StreamRing g_ring;
+bool g_force_mapped_writes = false;
 // How long a flush waits for a slot's draws to complete before it draws from
 // client memory instead (the fence of a lost context never signals).
 constexpr GLuint64 kSlotWaitNs = 5'000'000'000;
+
+// Immutable stores that stay mapped while drawn from, written through
+// explicit flushes.
+bool lasting_map_available() {
+    return !g_force_mapped_writes && (GLEW_VERSION_4_4 || GLEW_ARB_buffer_storage) &&
+           glBufferStorage != nullptr && glFlushMappedBufferRange != nullptr;
+}
+
+// Gives the bound ring buffer, without a store yet, its store: an immutable
+// one mapped for good where that works, else a mutable one mapped per
+// write. False on a GL error.
+bool ring_make_store() {
+    const GLsizeiptr size = GLsizeiptr{kStreamSlots} * kBatchBufferBytes;
+    if (lasting_map_available()) {
+        constexpr GLbitfield kAccess = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT;
+        glBufferStorage(GL_ARRAY_BUFFER, size, nullptr, kAccess);
+        if (glGetError() == GL_NO_ERROR) {
+            g_ring.mapped = static_cast<char*>(
+                glMapBufferRange(GL_ARRAY_BUFFER, 0, size, kAccess | GL_MAP_FLUSH_EXPLICIT_BIT));
+            if (g_ring.mapped != nullptr) return true;
+        }
+        // An immutable store stays one: the other way needs a fresh buffer.
+        for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &g_ring.name);
+        glGenBuffers(1, &g_ring.name);
+        glBindBuffer(GL_ARRAY_BUFFER, g_ring.name);
+    }
+    glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
+    return glGetError() == GL_NO_ERROR;
+}
 
 bool ring_available() {
     return ogl2_buffer_entry_points_present() && (GLEW_VERSION_3_2 || GLEW_ARB_sync) &&
@@ -102,9 +141,7 @@ long ring_write(const void* data, int bytes) {
         }
         glGenBuffers(1, &g_ring.name);
         glBindBuffer(GL_ARRAY_BUFFER, g_ring.name);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr{kStreamSlots} * kBatchBufferBytes, nullptr,
-                     GL_STREAM_DRAW);
-        if (glGetError() != GL_NO_ERROR) {
+        if (!ring_make_store()) {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glDeleteBuffers(1, &g_ring.name);
             g_ring.name = 0;
@@ -128,6 +165,12 @@ long ring_write(const void* data, int bytes) {
         return -1;
     }
     const GLintptr offset = static_cast<GLintptr>(w % kStreamSlots) * kBatchBufferBytes;
+    if (g_ring.mapped != nullptr) {
+        std::memcpy(g_ring.mapped + offset, data, static_cast<std::size_t>(bytes));
+        glFlushMappedBufferRange(GL_ARRAY_BUFFER, offset, bytes);
+        ++g_ring.written;
+        return static_cast<long>(offset);
+    }
     void* store = glMapBufferRange(
         GL_ARRAY_BUFFER, offset, bytes,
         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
@@ -617,6 +660,10 @@ void ogl2_batch_stream_free() {
         glDeleteBuffers(1, &g_ring.name);
     }
     g_ring = StreamRing{};
+}
+
+void ogl2_batch_stream_force_mapped_writes(int on) {
+    g_force_mapped_writes = on != 0;
 }
 
 void ogl2_batch_set_flush_observer(void (*observer)(const LineBatch* batch)) {

@@ -155,6 +155,9 @@ void ogl2_batch_draw_triangles(const LineBatch* batch, const char* base, int cou
 // Test hook: called at the start of every flush that draws, with the batch
 // as it stands.
 void ogl2_batch_set_flush_observer(void (*observer)(const LineBatch* batch));
+// Test hook: the stream buffer made from now on maps its slot at every
+// write, as where the driver has no immutable buffer stores (0 undoes it).
+void ogl2_batch_stream_force_mapped_writes(int on);
 // Deletes the stream buffer that every batch draws from (a ring of slots in
 // the shared context, fenced per draw) with its fences, and forgets it: the
 // shared context's end calls it.

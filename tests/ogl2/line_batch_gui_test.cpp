@@ -115,6 +115,7 @@ protected:
     }
     void TearDown() override {
         ogl2_batch_set_flush_observer(nullptr);
+        ogl2_batch_stream_force_mapped_writes(0);
         window_->make_current();
         ogl2_linetype_textures_cleanup();
         linetype_table_free();
@@ -123,6 +124,13 @@ protected:
         ogl2_destroy_dummy_context();
     }
     void begin(LineBatch* b) { ASSERT_EQ(ogl2_batch_begin(b, &view_, &args_), 0); }
+    // A fresh stream, its slots mapped at every write or its store mapped
+    // for good (where the driver has immutable stores).
+    void with_stream_writes(bool mapped_at_every_write) {
+        ogl2_batch_stream_force_mapped_writes(mapped_at_every_write ? 1 : 0);
+        ogl2_batch_stream_free();
+        window_->make_current();
+    }
     // A cleared window, the drawing, the pixels read back (RGBA, bottom row
     // first).
     template <typename Draw>
@@ -340,19 +348,23 @@ TEST_F(LineBatchTest, ALineShowsItsPenColour) {
 // that no flush asked for.
 TEST_F(LineBatchTest, EveryFlushDrawsItsOwnCellAcrossLapsOfTheStream) {
     constexpr int kFlushes = 600, kPerRow = 64;
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass);
-        int flushes = 0;
-        const std::vector<std::uint8_t> px = render([&](LineBatch* b) {
-            for (int k = 0; k < kFlushes; ++k) {
-                const auto [x, y] = stream_cell(k, kPerRow);
-                // A full buffer: its 256 segments lie on the one cell.
-                for (int i = 0; i < 256; ++i) ogl2_batch_line(b, x, y + 0.5, x + 2, y + 0.5);
-            }
-            flushes = b->flushes;
-        });
-        EXPECT_GE(flushes, kFlushes - 1);
-        expect_cells_drawn(px, kFlushes, kPerRow);
+    for (const bool mapped_writes : {false, true}) {
+        SCOPED_TRACE(mapped_writes ? "a slot mapped at every write" : "the store mapped for good");
+        with_stream_writes(mapped_writes);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            int flushes = 0;
+            const std::vector<std::uint8_t> px = render([&](LineBatch* b) {
+                for (int k = 0; k < kFlushes; ++k) {
+                    const auto [x, y] = stream_cell(k, kPerRow);
+                    // A full buffer: its 256 segments lie on the one cell.
+                    for (int i = 0; i < 256; ++i) ogl2_batch_line(b, x, y + 0.5, x + 2, y + 0.5);
+                }
+                flushes = b->flushes;
+            });
+            EXPECT_GE(flushes, kFlushes - 1);
+            expect_cells_drawn(px, kFlushes, kPerRow);
+        }
     }
 }
 
@@ -362,8 +374,11 @@ TEST_F(LineBatchTest, EveryFlushDrawsItsOwnCellAcrossLapsOfTheStream) {
 // own memory instead).
 TEST_F(LineBatchTest, BatchesEndedUnfencedDrawEveryCellAcrossLaps) {
     constexpr int kBatches = 300, kPerRow = 64;
-    for (const bool fenced : {true, false}) {
+    for (const auto& [fenced, mapped_writes] : {std::pair{true, false}, std::pair{false, false},
+                                                std::pair{true, true}, std::pair{false, true}}) {
         SCOPED_TRACE(fenced ? "the caller fences" : "nothing fences");
+        SCOPED_TRACE(mapped_writes ? "a slot mapped at every write" : "the store mapped for good");
+        with_stream_writes(mapped_writes);
         clear_window();
         for (int k = 0; k < kBatches; ++k) {
             LineBatch b;
