@@ -861,6 +861,10 @@ bool collapse(const BvhNodeFloat* nodes, RtWideNode* wide, WideItem start, int32
             slots[open] = left;
             if (right.link != 0) slots[count++] = right;
         }
+        // Inner children first, in their order, then the leaves: inner
+        // child k is then number child[0] + k, which the walk takes
+        // without reading its link.
+        std::stable_partition(slots, slots + count, [](const WideSlot& w) { return w.link > 0; });
         int32_t child[kRtWideWidth];
         int32_t next = *used;
         for (int k = 0; k < count; ++k) child[k] = slots[k].link > 0 ? next++ : slots[k].link;

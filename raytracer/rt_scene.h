@@ -55,7 +55,8 @@ inline bool rt_triangle_ends_leaf(const RtTriangle& t) {
 // collapsed into nodes of up to kRtWideWidth children, whose boxes are
 // tested together; the leaves are those of the binary nodes. Per axis the
 // minima and the maxima of the child boxes (an infinite or NaN one as the
-// largest float on its side); children are filled from slot 0 on, an
+// largest float on its side); children are filled from slot 0 on, the
+// inner ones first, numbered in a run from child[0], then the leaves; an
 // unused slot has an empty box and link 0. Links as in the binary nodes.
 inline constexpr int kRtWideWidth = 16;
 struct alignas(64) RtWideNode {

@@ -250,6 +250,33 @@ inline int triangle_test(float* t, float weights[3], const RtTriangle* tri, cons
 
 #if defined(__SSE2__)
 
+// Fetches a wide node's child into the cache: the seven lines of a node
+// (its boxes and links, not the count), or the lines of a leaf's first two
+// triangles (96 bytes from anywhere in a line). Without a branch, which
+// would guess wrong on every few children: the address is selected, and
+// for a leaf the node's further lines fall on its last triangle line.
+[[gnu::always_inline]] inline void prefetch_wide_child(int32_t link, const RtWideNode* wide,
+                                                       const RtTriangle* tris) {
+    static_assert(offsetof(RtWideNode, count) == 7 * 64);
+    const uintptr_t node_at = reinterpret_cast<uintptr_t>(wide) +
+                              static_cast<uintptr_t>(static_cast<int64_t>(link) * 512);
+    const uintptr_t leaf_at = reinterpret_cast<uintptr_t>(tris) -
+                              static_cast<uintptr_t>(static_cast<int64_t>(link) *
+                                                     static_cast<int64_t>(sizeof(RtTriangle)));
+    // All ones for a node. Hidden from the compiler, which otherwise turns
+    // the selections below back into a branch.
+    uintptr_t node = -static_cast<uintptr_t>(link > 0);
+    asm("" : "+r"(node));
+    const char* at = reinterpret_cast<const char*>(leaf_at ^ ((node_at ^ leaf_at) & node));
+    const uintptr_t step = node & 64;
+    constexpr uintptr_t kLeafFar = 2 * sizeof(RtTriangle) - 1;
+    const char* far = at + kLeafFar + (node & (128 - kLeafFar));
+    _mm_prefetch(at, _MM_HINT_T0);
+    _mm_prefetch(at + 64, _MM_HINT_T0);
+    _mm_prefetch(far, _MM_HINT_T0);
+    for (int line = 1; line <= 4; ++line) _mm_prefetch(far + line * step, _MM_HINT_T0);
+}
+
 // The ray prepared for the box test of a wide node, four lanes at a time:
 // per axis the origin, the near inverse and the negated far inverse in
 // every lane, and where the near and far planes of that axis lie in the
@@ -328,9 +355,10 @@ struct WideRay4 {
 
     // Writes the c entered children (mask) to out[0 .. c - 1] by falling
     // entry, equal entries in falling slot order: popped from the end, the
-    // nearest comes first, and of equal ones the first slot.
-    static void order(RtStackEntry* out, const float* entry, unsigned mask, int c,
-                      const int32_t* child) {
+    // nearest comes first, and of equal ones the first slot. All but the
+    // nearest are fetched into the cache; returns the nearest.
+    static int32_t order(RtStackEntry* out, const float* entry, unsigned mask, int c,
+                         const int32_t* child, const RtWideNode* wide, const RtTriangle* tris) {
         int sorted[kRtWideWidth];
         int n = 0;
         for (unsigned m = mask; m != 0; m &= m - 1) {
@@ -344,6 +372,8 @@ struct WideRay4 {
         }
         for (int j = 0; j < c; ++j)
             out[c - 1 - j] = RtStackEntry{entry[sorted[j]], child[sorted[j]]};
+        for (int j = 0; j < c - 1; ++j) prefetch_wide_child(out[j].node, wide, tris);
+        return out[c - 1].node;
     }
 };
 
@@ -536,9 +566,9 @@ struct WideRay8 {
         return mask;
     }
 
-    static void order(RtStackEntry* out, const float* entry, unsigned mask, int c,
-                      const int32_t* child) {
-        WideRay4::order(out, entry, mask, c, child);
+    static int32_t order(RtStackEntry* out, const float* entry, unsigned mask, int c,
+                         const int32_t* child, const RtWideNode* wide, const RtTriangle* tris) {
+        return WideRay4::order(out, entry, mask, c, child, wide, tris);
     }
 };
 
@@ -602,50 +632,35 @@ struct WideRay16 : WideRay8<Sign> {
         return _mm512_cmp_ps_mask(_mm512_castsi512_ps(en), _mm512_castsi512_ps(ex), _CMP_LE_OS);
     }
 
-    // The order of WideRay4::order, each child put straight in its place:
-    // its rank is the count of entered children nearer than it or as near
-    // in an earlier slot, taken with two lane compares over all sixteen
-    // entries, so no step waits on a guess about which entry is larger.
-    [[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] static void order(RtStackEntry* out,
-                                                                          const float* entry,
-                                                                          unsigned mask, int c,
-                                                                          const int32_t* child) {
-        const __m512 all = _mm512_load_ps(entry);
+    // The order of WideRay4::order, each child put straight in its place
+    // by its rank and fetched into the cache (the nearest too: its lines
+    // are read at once anyway). The rank compares keys made of an entry's
+    // bits (entries are never negative, so their bits order as they do)
+    // with the lowest four replaced by the slot: every key differs, so one
+    // compare a child gives each its own place, and no step waits on a
+    // guess about which entry is larger. Children whose entries differ
+    // only within those bits keep slot order, which only the walk's order
+    // notices, never its hits.
+    [[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] static int32_t order(
+        RtStackEntry* out, const float* entry, unsigned mask, int c, const int32_t* child,
+        const RtWideNode* wide, const RtTriangle* tris) {
+        const __m512i lanes =
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i keys = _mm512_or_si512(
+            _mm512_and_si512(_mm512_load_si512(entry), _mm512_set1_epi32(~15)), lanes);
+        alignas(64) uint32_t key[kRtWideWidth];
+        _mm512_store_si512(key, keys);
         for (unsigned m = mask; m != 0; m &= m - 1) {
             const int k = __builtin_ctz(m);
-            const __m512 ek = _mm512_set1_ps(entry[k]);
-            const unsigned nearer =
-                _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(mask), all, ek, _CMP_LT_OQ);
-            const unsigned before = _mm512_mask_cmp_ps_mask(
-                static_cast<__mmask16>(mask & ((1u << k) - 1)), all, ek, _CMP_EQ_OQ);
-            out[c - 1 - __builtin_popcount(nearer | before)] = RtStackEntry{entry[k], child[k]};
+            const unsigned nearer = _mm512_mask_cmplt_epu32_mask(
+                static_cast<__mmask16>(mask), keys, _mm512_set1_epi32(static_cast<int>(key[k])));
+            out[c - 1 - __builtin_popcount(nearer)] = RtStackEntry{entry[k], child[k]};
+            prefetch_wide_child(child[k], wide, tris);
         }
+        return out[c - 1].node;
     }
 };
 #endif
-
-// Fetches a wide node's child into the cache: the seven lines of a node
-// (its boxes and links, not the count), or the lines of a leaf's first two
-// triangles (96 bytes from anywhere in a line). Without a branch, which
-// would guess wrong on every few children: the address is selected, and
-// for a leaf the node's further lines fall on its last triangle line.
-[[gnu::always_inline]] inline void prefetch_wide_child(int32_t link, const RtWideNode* wide,
-                                                       const RtTriangle* tris) {
-    static_assert(offsetof(RtWideNode, count) == 7 * 64);
-    const bool node = link > 0;
-    const uintptr_t node_at = reinterpret_cast<uintptr_t>(wide) +
-                              static_cast<uintptr_t>(static_cast<int64_t>(link) * 512);
-    const uintptr_t leaf_at = reinterpret_cast<uintptr_t>(tris) -
-                              static_cast<uintptr_t>(static_cast<int64_t>(link) *
-                                                     static_cast<int64_t>(sizeof(RtTriangle)));
-    const char* at = reinterpret_cast<const char*>(node ? node_at : leaf_at);
-    const uintptr_t step = node ? 64 : 0;
-    const char* far = at + (node ? 128 : 2 * sizeof(RtTriangle) - 1);
-    _mm_prefetch(at, _MM_HINT_T0);
-    _mm_prefetch(at + 64, _MM_HINT_T0);
-    _mm_prefetch(far, _MM_HINT_T0);
-    for (int line = 1; line <= 4; ++line) _mm_prefetch(far + line * step, _MM_HINT_T0);
-}
 
 // The closest hit through the wide nodes for a ray without an ignore rule:
 // children nearest first, entries behind the closest hit so far dropped.
@@ -687,7 +702,16 @@ template <typename WideRay>
                 const int k0 = __builtin_ctz(mask);
                 const unsigned rest = mask & (mask - 1);
                 if (rest == 0) {
-                    ref = n.child[k0];
+                    // An inner child's number comes from the first link,
+                    // read with the boxes, not from its own, which the
+                    // next node's address would wait for; its own only
+                    // decides the guessed branch.
+                    const int32_t link = n.child[k0];
+                    if (__builtin_expect(link > 0, 1)) {
+                        ref = n.child[0] + k0;
+                        continue;
+                    }
+                    ref = link;
                     continue;
                 }
                 const int k1 = __builtin_ctz(rest);
@@ -711,11 +735,8 @@ template <typename WideRay>
                 }
                 // More: all of them nearest last, the nearest taken up.
                 const int c = __builtin_popcount(mask);
-                wr.order(stack + sp, e, mask, c, n.child);
-                for (int j = sp; j < sp + c - 1; ++j)
-                    prefetch_wide_child(stack[j].node, wide, tris);
+                ref = wr.order(stack + sp, e, mask, c, n.child, wide, tris);
                 sp += c - 1;
-                ref = stack[sp].node;
                 continue;
             }
         } else {

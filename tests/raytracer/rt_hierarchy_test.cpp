@@ -104,7 +104,8 @@ TEST(RtHierarchy, EqualsTheModelBuilderOnAnyNumberOfThreads) {
 namespace KV_FILE_ID {
 
 // The wide nodes hold every leaf of the binary nodes exactly once, with
-// the box its binary parent gives it, and every wide node once.
+// the box its binary parent gives it, and every wide node once; a node's
+// inner children come before its leaves and are numbered in a run.
 TEST(RtHierarchy, WideNodesHoldEveryBinaryLeafOnce) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-100.0f, 100.0f), small(-3.0f, 3.0f);
@@ -149,6 +150,15 @@ TEST(RtHierarchy, WideNodesHoldEveryBinaryLeafOnce) {
             ++wide_nodes;
             ASSERT_GE(w.count, 1);
             ASSERT_LE(w.count, kRtWideWidth);
+            // Inner children first, numbered on from the first link: the
+            // walk takes inner child k as number child[0] + k.
+            for (int k = 0; k < w.count; ++k) {
+                if (w.child[k] > 0) {
+                    EXPECT_EQ(w.child[k], w.child[0] + k) << "slot " << k;
+                } else {
+                    for (int j = k + 1; j < w.count; ++j) EXPECT_LE(w.child[j], 0) << "slot " << j;
+                }
+            }
             for (int k = 0; k < kRtWideWidth; ++k) {
                 if (k >= w.count) {
                     EXPECT_EQ(w.child[k], 0);

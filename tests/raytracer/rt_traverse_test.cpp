@@ -610,6 +610,14 @@ TEST(RtTraverse, WideWalkGivesTheBinaryWalksHits) {
                 } else {
                     double d[3] = {unit(rng), unit(rng), unit(rng)};
                     if (r % 10 == 0) d[r % 3] = 0.0;  // an infinite inverse
+                    if (r % 10 == 5) d[r % 3] = -0.0;
+                    // Near an axis: components tiny against the largest,
+                    // one below the smallest normal float.
+                    if (r % 10 == 7) {
+                        d[r % 3] = 1e-7 * unit(rng);
+                        d[(r + 1) % 3] = 1e-20 * unit(rng);
+                    }
+                    if (r % 10 == 9) d[r % 3] = 0.5 * FLT_MIN;
                     ray = make_ray(o, d);
                 }
                 RtHit wide{}, bin{};
