@@ -44,9 +44,12 @@ constexpr int kTextureLimit = 1024;
 // at the end of every batch that drew from the ring (a batch draws in one
 // context, and a fence covers that context's draws only) and after every
 // kFenceEvery slots of a long batch. Fences are few because a software
-// renderer starts rasterizing at each one.
-constexpr int kStreamSlots = 256;  // 4 MB
-constexpr int kFenceEvery = 64;    // below kStreamSlots: a lap always finds its slot fenced
+// renderer starts rasterizing at each one, at a cost of its own: every
+// fence is a piece of work that all its threads take up and finish.
+constexpr int kStreamSlots = 512;  // 8 MB
+// Half a lap: a write finds the fence it waits for placed half a lap before
+// it, and a long batch makes a fence every 4 MB.
+constexpr int kFenceEvery = kStreamSlots / 2;
 struct StreamFence {
     GLsync sync;
     std::uint64_t from;  // the first write it covers
