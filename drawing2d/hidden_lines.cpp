@@ -14,6 +14,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "drawing2d/hatch_generation.h"
 #include "foundation/degree_math.h"
 #include "foundation/grow_array.h"
@@ -80,6 +84,26 @@ Point3 point_of(const Document& doc, int number) {
     doc_point(doc, 0, number, &p.x, &p.y, &p.z);
     return p;
 }
+
+// The point table as the triangle test reads it: numbers outside the
+// table read as the origin.
+struct PointTable {
+    const double* coords;
+    int count;
+    explicit PointTable(const Document& doc)
+        : coords(doc_point_coordinates(doc)), count(doc.points.count) {}
+    void read(const int* tri, double p[3][3]) const {
+        for (int i = 0; i < 3; ++i) {
+            const int n = tri[i];
+            if (n >= 1 && n <= count && coords) {
+                const double* c = coords + 3 * n + 1;
+                p[i][0] = c[0], p[i][1] = c[1], p[i][2] = c[2];
+            } else {
+                p[i][0] = p[i][1] = p[i][2] = 0.0;
+            }
+        }
+    }
+};
 
 Point3 project(const ViewTransform* camera, const Point3& p) {
     Point3 v{};
@@ -174,6 +198,114 @@ int walk_part(Document* doc, int p, TraversalStacks* stacks, BvhRay* ray, Visit&
                : 0;
 }
 
+// What walk_part looks up about a part, looked up once for many walks.
+// state: 1 walkable, 0 nothing to walk (no triangles), -1 the hierarchy or
+// the stack could not be made (a walk then fails as walk_part would).
+struct PartWalk {
+    int part;
+    int state;
+    const BvhNode* nodes;
+    const int* index;
+    const int* corners;
+    int offset;  // the part's first point number - 1
+    int points;  // the part's point count
+};
+
+PartWalk prepare_walk(Document* doc, int p, TraversalStacks* stacks) {
+    PartWalk w{p, 0, nullptr, nullptr, nullptr, 0, 0};
+    int counter = 0;
+    BvhNode* pn = nullptr;
+    int* pi = nullptr;
+    const int built = doc_part_bvh(doc, p, &counter, &pn, &pi);
+    if (built == -1) {
+        w.state = -1;
+        return w;
+    }
+    if (built != 0 || pn == nullptr) return w;
+    if (!stack_room(&stacks->part, &stacks->part_capacity, doc_part_bvh_depth(doc, p) + 2)) {
+        w.state = -1;
+        return w;
+    }
+    int count = 0;
+    const int* corners = nullptr;
+    if (ogl2_part_triangles_get(*doc, p, &count, &corners) != 0 || count < 1) return w;
+    w.state = 1;
+    w.nodes = pn;
+    w.index = pi;
+    w.corners = corners;
+    w.offset = doc_part_first_point(*doc, p) - 1;
+    w.points = doc_part_point_count(*doc, p);
+    return w;
+}
+
+// walk_part over a prepared part: the same triangles in the same order,
+// the same answers.
+template <typename Visit>
+int walk_prepared(const PartWalk& w, TraversalStacks* stacks, BvhRay* ray, Visit& visit) {
+    if (w.state <= 0) return w.state;
+    const int* corners = w.corners;
+    const int offset = w.offset, points = w.points;
+    return walk3(w.nodes, w.index, stacks->part, ray,
+                 [&](int k) {
+                     const int* c = &corners[3 * k];
+                     if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points)
+                         return false;
+                     const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
+                     return visit(w.part, k, tri);
+                 })
+               ? 1
+               : 0;
+}
+
+// The part walks of one extraction call, each prepared on the part's first
+// walk: the lines and their casts walk the same few parts again and again.
+// Beside them the model hierarchy as the call found it.
+constexpr int kUnprepared = 2;
+
+struct PartWalks {
+    PartWalk* table = nullptr;  // 1-based
+    int count = 0;
+    int room = 0;          // records, slot 0 included
+    int model_result = 0;  // doc_model_bvh's answer
+    const BvhNode* model_nodes = nullptr;
+    const int* model_index = nullptr;
+    int model_depth = 0;
+
+    PartWalks() = default;
+    PartWalks(const PartWalks&) = delete;
+    PartWalks& operator=(const PartWalks&) = delete;
+    ~PartWalks() { std::free(table); }
+
+    // Forgets every prepared walk; false when the table cannot grow.
+    bool reset(Document* doc) {
+        count = 0;
+        const int parts = doc->parts.count;
+        if (parts + 1 > room) {
+            void* grown = std::realloc(table, sizeof(PartWalk) * (static_cast<size_t>(parts) + 1));
+            if (grown == nullptr) return false;
+            table = static_cast<PartWalk*>(grown);
+            room = parts + 1;
+        }
+        for (int p = 1; p <= parts; ++p) table[p].state = kUnprepared;
+        count = parts;
+        int counter = 0;
+        BvhNode* nodes = nullptr;
+        int* index = nullptr;
+        model_result = doc_model_bvh(doc, &counter, &nodes, &index);
+        model_nodes = nodes;
+        model_index = index;
+        model_depth = doc_model_bvh_depth(doc);
+        return true;
+    }
+    // The walk of part p; spare holds one made for a part beyond the table.
+    const PartWalk& of(Document* doc, int p, TraversalStacks* stacks, PartWalk* spare) {
+        if (p < 1 || p > count) return *spare = prepare_walk(doc, p, stacks);
+        PartWalk& w = table[p];
+        if (w.state == kUnprepared) w = prepare_walk(doc, p, stacks);
+        return w;
+    }
+};
+
 // The model hierarchy, then the triangles of every considered part with
 // one, as walk_part visits them. Answers -1 when a part stack or hierarchy
 // cannot be made, else 0.
@@ -227,29 +359,65 @@ int parts_near_box(const BvhNode* nodes, const int* index, HiddenStackEntry* sta
     return n;
 }
 
-// The 2D slab test of the segment o + t d (0 <= t <= 1) against a box
-// padded by the tolerance; inv holds 1 / d (infinite for 0). true with the
-// entry parameter.
-bool segment_enters_box(const double o[2], const double d[2], const double inv[2],
-                        const double lo[2], const double hi[2], double* entry) {
-    double t0 = 0.0, t1 = 1.0;
+// The 2D slab test of the segment o + t d (0 <= t <= 1) against both child
+// boxes of a node, each padded by the tolerance; inv holds 1 / d (0 for
+// d = 0, where the test is whether o lies within the slab). Bit 0: the left
+// box is met, bit 1: the right one. Both children go through the lanes of
+// one vector, with the scalar test's operations in its order, so a box is
+// met exactly when the scalar test would find it so.
+int segment_meets_boxes(const double o[2], const double d[2], const double inv[2],
+                        const double (*box)[4]) {
+#if defined(__SSE2__)
+    __m128d t0 = _mm_setzero_pd(), t1 = _mm_set1_pd(1.0);
+    __m128d met = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    const __m128d pad = _mm_set1_pd(tol);
     for (int a = 0; a < 2; ++a) {
-        const double l = lo[a] - tol, h = hi[a] + tol;
+        const __m128d l = _mm_sub_pd(_mm_loadu_pd(&box[a][0]), pad);
+        const __m128d h = _mm_add_pd(_mm_loadu_pd(&box[a][2]), pad);
+        const __m128d oa = _mm_set1_pd(o[a]);
         if (d[a] == 0.0) {
-            if (o[a] < l || o[a] > h) return false;
+            // Outside the slab only when o < l or o > h (a NaN is never out).
+            met = _mm_and_pd(met, _mm_and_pd(_mm_cmpnlt_pd(oa, l), _mm_cmpngt_pd(oa, h)));
             continue;
         }
-        double ta = (l - o[a]) * inv[a], tb = (h - o[a]) * inv[a];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
+        const __m128d ia = _mm_set1_pd(inv[a]);
+        const __m128d ta = _mm_mul_pd(_mm_sub_pd(l, oa), ia);
+        const __m128d tb = _mm_mul_pd(_mm_sub_pd(h, oa), ia);
+        // Swapped where ta > tb.
+        const __m128d swap = _mm_cmpgt_pd(ta, tb);
+        const __m128d near = _mm_or_pd(_mm_and_pd(swap, tb), _mm_andnot_pd(swap, ta));
+        const __m128d far = _mm_or_pd(_mm_and_pd(swap, ta), _mm_andnot_pd(swap, tb));
+        t0 = _mm_max_pd(near, t0);  // std::max(t0, near): t0 unless near > t0
+        t1 = _mm_min_pd(far, t1);   // std::min(t1, far): t1 unless far < t1
+        met = _mm_and_pd(met, _mm_cmpngt_pd(t0, t1));
     }
-    *entry = t0;
-    return true;
+    return _mm_movemask_pd(met);
+#else
+    int met = 0;
+    for (int s = 0; s < 2; ++s) {
+        double t0 = 0.0, t1 = 1.0;
+        bool in = true;
+        for (int a = 0; a < 2 && in; ++a) {
+            const double l = box[a][s] - tol, h = box[a][2 + s] + tol;
+            if (d[a] == 0.0) {
+                in = !(o[a] < l || o[a] > h);
+                continue;
+            }
+            double ta = (l - o[a]) * inv[a], tb = (h - o[a]) * inv[a];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            in = !(t0 > t1);
+        }
+        if (in) met |= 1 << s;
+    }
+    return met;
+#endif
 }
 
-// Every silhouette segment whose box the projected segment a..b meets.
+// Every silhouette segment of the leaves whose boxes the projected segment
+// a..b meets. The order is that of a plain depth-first walk: the callers
+// only collect cut points, which they sort.
 template <typename Visit>
 void walk_silhouettes(const OccluderIndex& occ, HiddenStackEntry* stack, const Point3& a,
                       const Point3& b, Visit&& visit) {
@@ -257,42 +425,22 @@ void walk_silhouettes(const OccluderIndex& occ, HiddenStackEntry* stack, const P
     const double o[2] = {a.x, a.y};
     const double d[2] = {b.x - a.x, b.y - a.y};
     const double inv[2] = {d[0] != 0.0 ? 1.0 / d[0] : 0.0, d[1] != 0.0 ? 1.0 / d[1] : 0.0};
-    int sp = 1;
-    stack[0] = {kLowest, 0};
-    stack[1] = {0.0, 1};
-    while (stack[sp].node != 0) {
-        int node = stack[sp--].node;
-        while (node != 0) {
-            const BvhNode2d& n = occ.nodes[node];
-            const int links[2] = {n.left, n.right};
-            int inner[2];
-            double inner_entry[2];
-            int inner_count = 0;
-            for (int s = 0; s < 2; ++s) {
-                if (links[s] == 0) continue;
-                const double lo[2] = {n.box[0][s], n.box[1][s]};
-                const double hi[2] = {n.box[0][2 + s], n.box[1][2 + s]};
-                double entry = 0.0;
-                if (!segment_enters_box(o, d, inv, lo, hi, &entry)) continue;
-                if (links[s] < 0) {
-                    for (int pos = -links[s];; ++pos) {
-                        const int v = occ.order[pos];
-                        visit(v < 0 ? -v : v);
-                        if (v < 0) break;
-                    }
-                } else {
-                    inner[inner_count] = links[s];
-                    inner_entry[inner_count] = entry;
-                    ++inner_count;
-                }
+    int sp = 0;
+    stack[0].node = 1;
+    while (sp >= 0) {
+        const BvhNode2d& n = occ.nodes[stack[sp--].node];
+        const int links[2] = {n.left, n.right};
+        const int met = segment_meets_boxes(o, d, inv, n.box);
+        for (int s = 0; s < 2; ++s) {
+            if (links[s] == 0 || (met & (1 << s)) == 0) continue;
+            if (links[s] > 0) {
+                stack[++sp].node = links[s];
+                continue;
             }
-            node = 0;
-            if (inner_count == 2) {
-                const int nearer = inner_entry[1] < inner_entry[0] ? 1 : 0;
-                stack[++sp] = {inner_entry[1 - nearer], inner[1 - nearer]};
-                node = inner[nearer];
-            } else if (inner_count == 1) {
-                node = inner[0];
+            for (int pos = -links[s];; ++pos) {
+                const int v = occ.order[pos];
+                visit(v < 0 ? -v : v);
+                if (v < 0) break;
             }
         }
     }
@@ -467,7 +615,8 @@ struct PierceHints {
     int* near = nullptr;  // parts near the box
     int near_count = 0;
     int near_room = 0;
-    int runs[2][2] = {};  // first triangle and count of the line's faces
+    int runs[2][2] = {};         // first triangle and count of the line's faces
+    PartWalks* walks = nullptr;  // the call's part walks
 
     PierceHints() = default;
     PierceHints(const PierceHints&) = delete;
@@ -535,6 +684,7 @@ constexpr size_t kKeptWorkspaceBytes = size_t{64} << 20;
 
 struct Workspace {
     OccluderWork occluders;
+    PartWalks walks;
     PierceHints hints;
     HiddenPiece* pieces = nullptr;  // the cut points of the line being split
     int piece_capacity = 0;
@@ -780,6 +930,61 @@ void hidden_free_occluders(OccluderIndex* occ) {
 
 namespace {
 
+// hidden_cast_ray through the call's prepared part walks: the same
+// triangles in the same order and the same answer, with the triangle
+// test's set-up made once for the ray, not once a triangle.
+int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camera,
+                  TraversalStacks* stacks, HiddenPartFilter part_filter,
+                  HiddenFaceFilter face_filter, void* filter_data, PartWalks* walks) {
+    if (walks->model_result < 0) return walks->model_result;
+    if (walks->model_nodes == nullptr) return 1;
+    if (!stack_room(&stacks->model, &stacks->model_capacity, walks->model_depth + 2)) return -1;
+    const Point3 v = project(camera, *point);
+    Point3 origin{}, dir{};
+    ogl2_camera_pick_ray(camera, &origin, &dir, v.x, v.y);
+    const double target = dot(sub(*point, origin), dir);
+    if (target <= 0.0) return 1;
+    BvhRay ray;
+    geom_ray_setup(&ray, &origin, &dir, target, 1);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {dir.x, dir.y, dir.z};
+    TriangleRay tray;
+    geom_triangle_ray_setup(&tray, o, d);
+    const PointTable table(*doc);
+    bool hidden = false;
+    int normals_part = 0;
+    auto visit = [&](int part, int k, const int* tri) {
+        double h = 0;
+        double corner[3][3];
+        table.read(tri, corner);
+        if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 || h >= target)
+            return false;
+        const int face = ogl2_face_of_triangle(*doc, part, k);
+        if (!accept(face_filter, doc, part, face, filter_data)) return false;
+        if (normals_part != part) {
+            if (doc_part_face_normals_build(doc, part) < 0) return false;
+            normals_part = part;
+        }
+        const double facing = -dot(face_normal(*doc, part, face), dir);
+        if (facing <= 0.0) return false;
+        if (h + tol / facing < target) {
+            hidden = true;
+            return true;
+        }
+        return false;
+    };
+    int failed = 0;
+    PartWalk spare;
+    walk3(walks->model_nodes, walks->model_index, stacks->model, &ray, [&](int p) {
+        if (!accept(part_filter, doc, p, filter_data)) return false;
+        const int r = walk_prepared(walks->of(doc, p, stacks, &spare), stacks, &ray, visit);
+        if (r < 0) failed = r;
+        return r != 0;
+    });
+    if (failed < 0) return failed;
+    return hidden ? 0 : 1;
+}
+
 // hidden_split_edge, with what the caller knows about the line (null:
 // nothing).
 int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, const Point3* from,
@@ -798,7 +1003,10 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
     double t0 = 0.0, t1 = 1.0;
     if (geom_clip_segment_planes(kPlanesUsed, occ->planes, &c0, &c1, &t0, &t1) == 0) return 0;
     const Point3 v0 = project(camera, c0), v1 = project(camera, c1);
-    if (std::hypot(v1.x - v0.x, v1.y - v0.y) < tol) return 0;  // seen end-on
+    // Seen end-on. The image is at least as long as either of its sides, so
+    // only a line short in both needs the length itself.
+    const double dx = v1.x - v0.x, dy = v1.y - v0.y;
+    if (std::fabs(dx) < tol && std::fabs(dy) < tol && std::hypot(dx, dy) < tol) return 0;
 
     int n = 0;
     auto add = [&](double t) {
@@ -834,11 +1042,18 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
             geom_ray_setup(&ray, &c0, &unit, clipped, 1);
             const double o[3] = {c0.x, c0.y, c0.z};
             const double d[3] = {unit.x, unit.y, unit.z};
+            // The triangle test's set-up from the ray, and the point table,
+            // once for the line rather than once a triangle.
+            TriangleRay tray;
+            geom_triangle_ray_setup(&tray, o, d);
+            const PointTable table(*doc);
             bool full = false;
             auto visit = [&](int part, int k, const int* tri) {
                 if (hints != nullptr && part == hints->part && hints->bounds(k)) return false;
-                double h = 0, w1 = 0, w2 = 0;
-                if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 ||
+                double h = 0;
+                double corner[3][3];
+                table.read(tri, corner);
+                if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 ||
                     h >= clipped)
                     return false;
                 const int face = ogl2_face_of_triangle(*doc, part, k);
@@ -854,10 +1069,12 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
                 // Only the parts near the line's own can hold a triangle it
                 // meets; which of them comes first does not matter, as the
                 // cut points are sorted.
+                PartWalk spare;
                 for (int i = 0; i < hints->near_count && failed == 0; ++i) {
                     const int p = hints->near[i];
                     if (accept(part_filter, doc, p, filter_data))
-                        failed = walk_part(doc, p, stacks, &ray, visit);
+                        failed = walk_prepared(hints->walks->of(doc, p, stacks, &spare), stacks,
+                                               &ray, visit);
                 }
                 if (failed > 0) failed = 0;
             } else {
@@ -912,7 +1129,10 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
         const Point3 m = add_scaled(p0, edge, (a + b) / 2);
         if (length(eye.towards(m)) < tol) continue;
         const int seen =
-            hidden_cast_ray(doc, &m, camera, stacks, part_filter, face_filter, filter_data);
+            hints != nullptr && hints->walks != nullptr
+                ? cast_prepared(doc, &m, camera, stacks, part_filter, face_filter, filter_data,
+                                hints->walks)
+                : hidden_cast_ray(doc, &m, camera, stacks, part_filter, face_filter, filter_data);
         if (seen < 0) return seen;
         const bool visible = seen != 0;
         if (bounds == 0) {
@@ -1021,6 +1241,8 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
         return finish(r < 0 ? r : -1);
     }
     const Eye eye = eye_of(camera);
+    if (!ws.walks.reset(doc)) return finish(-1);
+    ws.hints.walks = &ws.walks;
 
     for (int p = 1; p <= part_count; ++p) {
         if (!considered_part(doc, p, &filter) || part_outside(doc, p, occ.box_planes)) continue;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/renderer_records.h"
+#include "model/change_notify.h"
 #include "model/geometry_tables.h"
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
@@ -391,6 +392,32 @@ TEST(HiddenLines, ListedPartsAndEmptyDocuments) {
     EXPECT_EQ(out.visible_count, 1);
     EXPECT_EQ(out.hidden_count, 0);
     expect_segments(out.visible_of(kPen), {{0, 0.5, 3, 0.5}}, "whole");
+}
+
+TEST(HiddenLines, ADrawingAfterAnEditSeesTheModelAsItIsThen) {
+    // The box first stands beside the stick, then is moved in front of its
+    // middle: the second drawing must walk the box's new triangles, not
+    // what the first drawing found.
+    StartedDocument d;
+    const int box = add_box_part(d.d, {5, -2, 0}, {6, -1, 1});
+    add_polyline(d.d, {{0, 0, 0.5}, {3, 0, 0.5}}, kPen);
+    const ViewTransform vt = ortho(2);
+    {
+        Drawing out(d.d, vt, 2);
+        ASSERT_EQ(out.result, 0);
+        expect_segments(out.visible_of(kPen), {{0, 0.5, 3, 0.5}}, "before");
+        expect_segments(out.hidden_of(kPen), {}, "before");
+    }
+    for (int k = doc_part_first_point(*d.d, box); k <= doc_part_last_point(*d.d, box); ++k) {
+        Point3 q{};
+        doc_point_xyz(*d.d, 0, k, &q);
+        doc_set_point_raw(d.d, 0, k, q.x - 4, q.y, q.z);
+    }
+    doc_part_update_derived(d.d, box, 0, 0, 0, 0, 0, 1, 1);
+    Drawing out(d.d, vt, 2);
+    ASSERT_EQ(out.result, 0);
+    expect_segments(out.visible_of(kPen), {{0, 0.5, 1, 0.5}, {2, 0.5, 3, 0.5}}, "after");
+    expect_segments(out.hidden_of(kPen), {{1, 0.5, 2, 0.5}}, "after");
 }
 
 // Filters of the casts: leaves out one part.
