@@ -632,15 +632,16 @@ struct WideRay16 : WideRay8<Sign> {
         return _mm512_cmp_ps_mask(_mm512_castsi512_ps(en), _mm512_castsi512_ps(ex), _CMP_LE_OS);
     }
 
-    // The order of WideRay4::order, each child put straight in its place
-    // by its rank and fetched into the cache (the nearest too: its lines
-    // are read at once anyway). The rank compares keys made of an entry's
-    // bits (entries are never negative, so their bits order as they do)
-    // with the lowest four replaced by the slot: every key differs, so one
-    // compare a child gives each its own place, and no step waits on a
-    // guess about which entry is larger. Children whose entries differ
-    // only within those bits keep slot order, which only the walk's order
-    // notices, never its hits.
+    // The order of WideRay4::order, each child fetched into the cache as it
+    // is put in place. The order compares keys made of an entry's bits
+    // (entries are never negative, so their bits order as they do) with
+    // the lowest four replaced by the slot: every key differs, and children
+    // whose entries differ only within those bits keep slot order, which
+    // only the walk's order notices, never its hits. Three or four
+    // children are sorted by a network of five exchanges in one vector,
+    // without a branch, and waiting entries carry their key's entry bits,
+    // never above the entry, so the walk drops none that it would keep.
+    // More are put in place by their rank, one compare a child.
     [[gnu::target("avx512f,avx512vl,avx2,popcnt,fma")]] static int32_t order(
         RtStackEntry* out, const float* entry, unsigned mask, int c, const int32_t* child,
         const RtWideNode* wide, const RtTriangle* tris) {
@@ -648,6 +649,41 @@ struct WideRay16 : WideRay8<Sign> {
             _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         const __m512i keys = _mm512_or_si512(
             _mm512_and_si512(_mm512_load_si512(entry), _mm512_set1_epi32(~15)), lanes);
+        if (c <= 4) {
+            // The keys in slot order, then the largest key: sorted, the
+            // nearest comes first and the padding last.
+            __m128i x = _mm512_maskz_extracti32x4_epi32(
+                0xf,
+                _mm512_mask_compress_epi32(_mm512_set1_epi32(-1), static_cast<__mmask16>(mask),
+                                           keys),
+                0);
+            __m128i t = _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1));
+            x = _mm_mask_blend_epi32(0xa, _mm_min_epu32(x, t), _mm_max_epu32(x, t));
+            t = _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2));
+            x = _mm_mask_blend_epi32(0xc, _mm_min_epu32(x, t), _mm_max_epu32(x, t));
+            t = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 1, 2, 0));
+            x = _mm_mask_blend_epi32(0x4, _mm_min_epu32(x, t), _mm_max_epu32(x, t));
+            const __m128i nodes = _mm512_maskz_extracti32x4_epi32(
+                0xf,
+                _mm512_maskz_permutexvar_epi32(
+                    0xffff, _mm512_zextsi128_si512(_mm_and_si128(x, _mm_set1_epi32(15))),
+                    _mm512_loadu_si512(child)),
+                0);
+            // out[j] takes sorted entry c - 1 - j: the farthest at the
+            // bottom, the nearest at c - 1, and past it (c = 3) the padding,
+            // above the top. Lanes' indices wrap within the four.
+            const __m128i at = _mm_sub_epi32(_mm_set1_epi32(c - 1), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128i e = _mm_castps_si128(_mm_permutevar_ps(
+                _mm_castsi128_ps(_mm_andnot_si128(_mm_set1_epi32(15), x)), at));
+            const __m128i n = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(nodes), at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(e, n));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), _mm_unpackhi_epi32(e, n));
+            // The waiting ones, and for three the nearest again.
+            prefetch_wide_child(_mm_cvtsi128_si32(n), wide, tris);
+            prefetch_wide_child(_mm_extract_epi32(n, 1), wide, tris);
+            prefetch_wide_child(_mm_extract_epi32(n, 2), wide, tris);
+            return _mm_cvtsi128_si32(nodes);
+        }
         alignas(64) uint32_t key[kRtWideWidth];
         _mm512_store_si512(key, keys);
         for (unsigned m = mask; m != 0; m &= m - 1) {
@@ -672,8 +708,9 @@ template <typename WideRay>
                                             const RtRay* ray, const BoxInverse& inverse) {
     const RowFrame frame = ray_row_frame(ray);
     // At most all but one child of each wide node on the way down wait.
-    // One more for the nearest child, written there before it is taken up.
-    RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 3];
+    // One more for the nearest child, written there before it is taken up,
+    // and room for an ordering that writes up to four entries at once.
+    RtStackEntry stack[(kRtWideWidth - 1) * kRtWideDepth + 6];
     WideRay wr;
     wr.setup(inverse);
     // A walk whose box test needs a finite set-up leaves the other rays
