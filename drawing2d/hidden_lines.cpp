@@ -416,17 +416,21 @@ int segment_meets_boxes(const double o[2], const double d[2], const double inv[2
 }
 
 // Every silhouette segment of the leaves whose boxes the projected segment
-// a..b meets. The order is that of a plain depth-first walk: the callers
-// only collect cut points, which they sort.
+// a..b meets, from node `start` down (1: the root; 0: nothing). A leaf is
+// met only if every box above it is (a box holds its children's, and the
+// test never finds a smaller box met and a larger one not), so any start
+// above all the leaves the segment can meet finds the same leaves. The
+// order is that of a plain depth-first walk: the callers only collect cut
+// points, which they sort.
 template <typename Visit>
 void walk_silhouettes(const OccluderIndex& occ, HiddenStackEntry* stack, const Point3& a,
-                      const Point3& b, Visit&& visit) {
-    if (occ.nodes == nullptr) return;
+                      const Point3& b, int start, Visit&& visit) {
+    if (occ.nodes == nullptr || start == 0) return;
     const double o[2] = {a.x, a.y};
     const double d[2] = {b.x - a.x, b.y - a.y};
     const double inv[2] = {d[0] != 0.0 ? 1.0 / d[0] : 0.0, d[1] != 0.0 ? 1.0 / d[1] : 0.0};
     int sp = 0;
-    stack[0].node = 1;
+    stack[0].node = start;
     while (sp >= 0) {
         const BvhNode2d& n = occ.nodes[stack[sp--].node];
         const int links[2] = {n.left, n.right};
@@ -617,6 +621,7 @@ struct PierceHints {
     int near_room = 0;
     int runs[2][2] = {};         // first triangle and count of the line's faces
     PartWalks* walks = nullptr;  // the call's part walks
+    int silhouette_start = 1;    // where the lines' silhouette walks begin
 
     PierceHints() = default;
     PierceHints(const PierceHints&) = delete;
@@ -628,6 +633,7 @@ struct PierceHints {
     bool gather(Document* doc, int p, TraversalStacks* stacks) {
         part = 0;
         near_count = 0;
+        silhouette_start = 1;
         double b[6];
         if (!part_box(doc, p, b)) return false;
         int counter = 0;
@@ -650,6 +656,82 @@ struct PierceHints {
         std::memcpy(box, b, sizeof box);
         part = p;
         return true;
+    }
+    // Lets the silhouette walks of the edges of part p begin below the
+    // root. When every point of the part lies well inside the five planes,
+    // no edge is clipped: the image of an edge runs between the images of
+    // two of the part's points, within the box of those images. A node
+    // whose padded box stays clear of that box (by a margin far above the
+    // rounding of the walk's test) holds no leaf an edge can meet, so the
+    // walks may begin where the hierarchy first splits between two nodes
+    // that both come near the box. Only for the part's own edges.
+    void narrow_silhouettes(Document* doc, int p, const OccluderIndex& occ,
+                            const ViewTransform* camera) {
+        silhouette_start = 1;
+        if (occ.nodes == nullptr) return;
+        const int first = doc_part_first_point(*doc, p), last = doc_part_last_point(*doc, p);
+        if (first < 1 || last < first) return;
+        double lo[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+        double hi[2] = {kLowest, kLowest};
+        double largest = 0.0;
+        for (int k = first; k <= last; ++k) {
+            const Point3 q = point_of(*doc, k);
+            for (int i = 0; i < kPlanesUsed; ++i) {
+                const double* pl = occ.planes + 4 * i;
+                const double value = pl[0] * q.x + pl[1] * q.y + pl[2] * q.z + pl[3];
+                const double size = std::fabs(pl[0] * q.x) + std::fabs(pl[1] * q.y) +
+                                    std::fabs(pl[2] * q.z) + std::fabs(pl[3]);
+                if (!(value >= 1e-9 * size)) return;  // near a plane or beyond: clipped
+            }
+            const Point3 v = project(camera, q);
+            const double xy[2] = {v.x, v.y};
+            for (int a = 0; a < 2; ++a) {
+                if (!(std::fabs(xy[a]) < std::numeric_limits<double>::infinity())) return;
+                lo[a] = std::min(lo[a], xy[a]);
+                hi[a] = std::max(hi[a], xy[a]);
+                largest = std::max(largest, std::fabs(xy[a]));
+            }
+        }
+        // The edges must run between points of the part.
+        const int first_edge = doc_part_first_edge(*doc, p),
+                  last_edge = doc_part_last_edge(*doc, p);
+        for (int e = first_edge; e >= 1 && e <= last_edge; ++e) {
+            int a = 0, b = 0;
+            doc_edge_points_signed(*doc, 0, e, &a, &b);
+            if (std::abs(a) < first || std::abs(a) > last || std::abs(b) < first ||
+                std::abs(b) > last)
+                return;
+        }
+        const double margin = tol + 1e-9 * (1.0 + largest);
+        for (int a = 0; a < 2; ++a) {
+            lo[a] -= margin;
+            hi[a] += margin;
+        }
+        int node = 1;
+        for (;;) {
+            const BvhNode2d& n = occ.nodes[node];
+            const int links[2] = {n.left, n.right};
+            int near = 0, count = 0;
+            for (int s = 0; s < 2; ++s) {
+                if (links[s] == 0) continue;
+                bool meets = true;
+                for (int a = 0; a < 2; ++a) {
+                    const double l = n.box[a][s] - tol, h = n.box[a][2 + s] + tol;
+                    if (h < lo[a] || l > hi[a]) meets = false;
+                }
+                if (meets) {
+                    near = links[s];
+                    ++count;
+                }
+            }
+            if (count == 0) {
+                silhouette_start = 0;  // no silhouette comes near the part
+                return;
+            }
+            if (count == 2 || near < 0) break;
+            node = near;
+        }
+        silhouette_start = node;
     }
     // Sets the faces of the next line (0: none).
     void faces(Document* doc, int f1, int f2) {
@@ -1088,7 +1170,8 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
             if (!stack_room(&stacks->occluder, &stacks->occluder_capacity, occ->nodeCount + 2))
                 return -1;
             bool full = false;
-            walk_silhouettes(*occ, stacks->occluder, v0, v1, [&](int k) {
+            const int start = hints != nullptr ? hints->silhouette_start : 1;
+            walk_silhouettes(*occ, stacks->occluder, v0, v1, start, [&](int k) {
                 if (full) return;
                 const Point3& q0 = occ->ends[2 * k];
                 const Point3& q1 = occ->ends[2 * k + 1];
@@ -1247,6 +1330,7 @@ int hidden_visible_edges(Document* doc, const IntList* parts, int withHatch, int
     for (int p = 1; p <= part_count; ++p) {
         if (!considered_part(doc, p, &filter) || part_outside(doc, p, occ.box_planes)) continue;
         ws.hints.gather(doc, p, &stacks);
+        ws.hints.narrow_silhouettes(doc, p, occ, camera);
         doc_part_face_normals_build(doc, p);
         const bool lengths = doc_part_edge_lengths_ensure(doc, p) == 0;
         const int first = doc_part_first_edge(*doc, p), last = doc_part_last_edge(*doc, p);
