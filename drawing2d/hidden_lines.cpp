@@ -92,10 +92,11 @@ struct PointTable {
     int count;
     explicit PointTable(const Document& doc)
         : coords(doc_point_coordinates(doc)), count(doc.points.count) {}
-    void read(const int* tri, double p[3][3]) const {
+    // checked: the numbers are known to lie in the table.
+    void read(const int* tri, double p[3][3], bool checked) const {
         for (int i = 0; i < 3; ++i) {
             const int n = tri[i];
-            if (n >= 1 && n <= count && coords) {
+            if (checked || (n >= 1 && n <= count && coords)) {
                 const double* c = coords + 3 * n + 1;
                 p[i][0] = c[0], p[i][1] = c[1], p[i][2] = c[2];
             } else {
@@ -192,7 +193,7 @@ int walk_part(Document* doc, int p, TraversalStacks* stacks, BvhRay* ray, Visit&
                      if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points)
                          return false;
                      const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
-                     return visit(p, k, tri);
+                     return visit(p, k, tri, false);
                  })
                ? 1
                : 0;
@@ -207,12 +208,13 @@ struct PartWalk {
     const BvhNode* nodes;
     const int* index;
     const int* corners;
-    int offset;  // the part's first point number - 1
-    int points;  // the part's point count
+    int offset;    // the part's first point number - 1
+    int points;    // the part's point count
+    bool checked;  // every corner is a point of the part, and every such point in the table
 };
 
 PartWalk prepare_walk(Document* doc, int p, TraversalStacks* stacks) {
-    PartWalk w{p, 0, nullptr, nullptr, nullptr, 0, 0};
+    PartWalk w{p, 0, nullptr, nullptr, nullptr, 0, 0, false};
     int counter = 0;
     BvhNode* pn = nullptr;
     int* pi = nullptr;
@@ -235,6 +237,13 @@ PartWalk prepare_walk(Document* doc, int p, TraversalStacks* stacks) {
     w.corners = corners;
     w.offset = doc_part_first_point(*doc, p) - 1;
     w.points = doc_part_point_count(*doc, p);
+    // Checked once here, the walks need not check the corners of each
+    // triangle they meet.
+    bool checked = w.offset >= 0 && w.points >= 0 && w.offset + w.points <= doc->points.count &&
+                   doc_point_coordinates(*doc) != nullptr;
+    for (int i = 3; checked && i < 3 * (count + 1); ++i)
+        checked = corners[i] >= 1 && corners[i] <= w.points;
+    w.checked = checked;
     return w;
 }
 
@@ -245,13 +254,15 @@ int walk_prepared(const PartWalk& w, TraversalStacks* stacks, BvhRay* ray, Visit
     if (w.state <= 0) return w.state;
     const int* corners = w.corners;
     const int offset = w.offset, points = w.points;
+    const bool checked = w.checked;
     return walk3(w.nodes, w.index, stacks->part, ray,
                  [&](int k) {
                      const int* c = &corners[3 * k];
-                     if (std::min({c[0], c[1], c[2]}) < 1 || std::max({c[0], c[1], c[2]}) > points)
+                     if (!checked && (std::min({c[0], c[1], c[2]}) < 1 ||
+                                      std::max({c[0], c[1], c[2]}) > points))
                          return false;
                      const int tri[3] = {c[0] + offset, c[1] + offset, c[2] + offset};
-                     return visit(w.part, k, tri);
+                     return visit(w.part, k, tri, checked);
                  })
                ? 1
                : 0;
@@ -619,9 +630,10 @@ struct PierceHints {
     int* near = nullptr;  // parts near the box
     int near_count = 0;
     int near_room = 0;
-    int runs[2][2] = {};         // first triangle and count of the line's faces
-    PartWalks* walks = nullptr;  // the call's part walks
-    int silhouette_start = 1;    // where the lines' silhouette walks begin
+    int runs[2][2] = {};            // first triangle and count of the line's faces
+    int faces_of_part[2] = {1, 0};  // the part's first and last face
+    PartWalks* walks = nullptr;     // the call's part walks
+    int silhouette_start = 1;       // where the lines' silhouette walks begin
 
     PierceHints() = default;
     PierceHints(const PierceHints&) = delete;
@@ -655,6 +667,8 @@ struct PierceHints {
         near_count = n;
         std::memcpy(box, b, sizeof box);
         part = p;
+        faces_of_part[0] = doc_part_first_face(*doc, p);
+        faces_of_part[1] = doc_part_last_face(*doc, p);
         return true;
     }
     // Lets the silhouette walks of the edges of part p begin below the
@@ -736,8 +750,8 @@ struct PierceHints {
     // Sets the faces of the next line (0: none).
     void faces(Document* doc, int f1, int f2) {
         const int f[2] = {f1, f2};
-        const int first = part != 0 ? doc_part_first_face(*doc, part) : 1;
-        const int last = part != 0 ? doc_part_last_face(*doc, part) : 0;
+        const int first = part != 0 ? faces_of_part[0] : 1;
+        const int last = part != 0 ? faces_of_part[1] : 0;
         for (int i = 0; i < 2; ++i) {
             const bool own = f[i] >= first && f[i] <= last;
             const int count = own ? ogl2_face_triangle_count(*doc, part, f[i]) : 0;
@@ -862,7 +876,7 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
     int normals_part = 0;
     const int failed = walk_triangles(
         doc, nodes, index, stacks, &ray, part_filter, filter_data,
-        [&](int part, int k, const int* tri) {
+        [&](int part, int k, const int* tri, bool) {
             double h = 0, w1 = 0, w2 = 0;
             if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 || h >= target)
                 return false;
@@ -1035,10 +1049,10 @@ int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camer
     const PointTable table(*doc);
     bool hidden = false;
     int normals_part = 0;
-    auto visit = [&](int part, int k, const int* tri) {
+    auto visit = [&](int part, int k, const int* tri, bool checked) {
         double h = 0;
         double corner[3][3];
-        table.read(tri, corner);
+        table.read(tri, corner, checked);
         if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 || h >= target)
             return false;
         const int face = ogl2_face_of_triangle(*doc, part, k);
@@ -1114,12 +1128,20 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
         int counter = 0;
         BvhNode* nodes = nullptr;
         int* index = nullptr;
-        const int r = doc_model_bvh(doc, &counter, &nodes, &index);
+        int r = 0, depth = 0;
+        if (hints != nullptr && hints->walks != nullptr) {
+            r = hints->walks->model_result;
+            nodes = const_cast<BvhNode*>(hints->walks->model_nodes);
+            index = const_cast<int*>(hints->walks->model_index);
+            depth = hints->walks->model_depth;
+        } else {
+            r = doc_model_bvh(doc, &counter, &nodes, &index);
+            depth = doc_model_bvh_depth(doc);
+        }
         if (r < 0) return r;
         const double clipped = length(sub(c1, c0));
         if (nodes != nullptr && clipped >= tol) {
-            if (!stack_room(&stacks->model, &stacks->model_capacity, doc_model_bvh_depth(doc) + 2))
-                return -1;
+            if (!stack_room(&stacks->model, &stacks->model_capacity, depth + 2)) return -1;
             BvhRay ray;
             geom_ray_setup(&ray, &c0, &unit, clipped, 1);
             const double o[3] = {c0.x, c0.y, c0.z};
@@ -1130,11 +1152,11 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
             geom_triangle_ray_setup(&tray, o, d);
             const PointTable table(*doc);
             bool full = false;
-            auto visit = [&](int part, int k, const int* tri) {
+            auto visit = [&](int part, int k, const int* tri, bool checked) {
                 if (hints != nullptr && part == hints->part && hints->bounds(k)) return false;
                 double h = 0;
                 double corner[3][3];
-                table.read(tri, corner);
+                table.read(tri, corner, checked);
                 if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 ||
                     h >= clipped)
                     return false;
