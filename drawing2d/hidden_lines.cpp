@@ -1028,10 +1028,13 @@ namespace {
 
 // hidden_cast_ray through the call's prepared part walks: the same
 // triangles in the same order and the same answer, with the triangle
-// test's set-up made once for the ray, not once a triangle.
+// test's set-up made once for the ray, not once a triangle. The triangles
+// of the faces the line bounds are passed over untested: the face filter
+// of the line's casts never lets them occlude.
 int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camera,
                   TraversalStacks* stacks, HiddenPartFilter part_filter,
-                  HiddenFaceFilter face_filter, void* filter_data, PartWalks* walks) {
+                  HiddenFaceFilter face_filter, void* filter_data, const PierceHints* hints) {
+    PartWalks* walks = hints->walks;
     if (walks->model_result < 0) return walks->model_result;
     if (walks->model_nodes == nullptr) return 1;
     if (!stack_room(&stacks->model, &stacks->model_capacity, walks->model_depth + 2)) return -1;
@@ -1050,6 +1053,7 @@ int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camer
     bool hidden = false;
     int normals_part = 0;
     auto visit = [&](int part, int k, const int* tri, bool checked) {
+        if (part == hints->part && hints->bounds(k)) return false;
         double h = 0;
         double corner[3][3];
         table.read(tri, corner, checked);
@@ -1236,7 +1240,7 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
         const int seen =
             hints != nullptr && hints->walks != nullptr
                 ? cast_prepared(doc, &m, camera, stacks, part_filter, face_filter, filter_data,
-                                hints->walks)
+                                hints)
                 : hidden_cast_ray(doc, &m, camera, stacks, part_filter, face_filter, filter_data);
         if (seen < 0) return seen;
         const bool visible = seen != 0;
