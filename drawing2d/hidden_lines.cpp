@@ -1164,6 +1164,9 @@ int split_line(Document* doc, int* count, int* capacity, HiddenPiece** pieces, c
                 if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 ||
                     h >= clipped)
                     return false;
+                // A hit right at the start (a triangle around the line's
+                // first point) would add t0 again: nothing to look up.
+                if (h == 0.0) return false;
                 const int face = ogl2_face_of_triangle(*doc, part, k);
                 if (!accept(face_filter, doc, part, face, filter_data)) return false;
                 if (!add(t0 + h / len)) {
