@@ -673,8 +673,8 @@ struct WideRay16 : WideRay8<Sign> {
             // bottom, the nearest at c - 1, and past it (c = 3) the padding,
             // above the top. Lanes' indices wrap within the four.
             const __m128i at = _mm_sub_epi32(_mm_set1_epi32(c - 1), _mm_setr_epi32(0, 1, 2, 3));
-            const __m128i e = _mm_castps_si128(_mm_permutevar_ps(
-                _mm_castsi128_ps(_mm_andnot_si128(_mm_set1_epi32(15), x)), at));
+            const __m128i e = _mm_castps_si128(
+                _mm_permutevar_ps(_mm_castsi128_ps(_mm_andnot_si128(_mm_set1_epi32(15), x)), at));
             const __m128i n = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(nodes), at));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(e, n));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), _mm_unpackhi_epi32(e, n));
