@@ -848,6 +848,27 @@ void hidden_free_stacks(TraversalStacks* stacks) {
     *stacks = TraversalStacks{};
 }
 
+namespace {
+
+// Whether a hit at h of the part's triangle k hides the point at `target`
+// along dir: its face passes the filter and is turned towards the ray, and
+// the hit lies in front of the point by the tolerance, which grows as the
+// face turns edge-on. normals_part: the part whose face normals were built
+// last.
+bool hit_hides(Document* doc, int part, int k, double h, double target, const Point3& dir,
+               HiddenFaceFilter face_filter, void* filter_data, int* normals_part) {
+    const int face = ogl2_face_of_triangle(*doc, part, k);
+    if (!accept(face_filter, doc, part, face, filter_data)) return false;
+    if (*normals_part != part) {
+        if (doc_part_face_normals_build(doc, part) < 0) return false;
+        *normals_part = part;
+    }
+    const double facing = -dot(face_normal(*doc, part, face), dir);
+    return facing > 0.0 && h + tol / facing < target;
+}
+
+}  // namespace
+
 // ---- visibility of one point ----------------------------------------------------------------
 
 int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* camera,
@@ -880,21 +901,9 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
             double h = 0, w1 = 0, w2 = 0;
             if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 || h >= target)
                 return false;
-            const int face = ogl2_face_of_triangle(*doc, part, k);
-            if (!accept(face_filter, doc, part, face, filter_data)) return false;
-            if (normals_part != part) {
-                if (doc_part_face_normals_build(doc, part) < 0) return false;
-                normals_part = part;
-            }
-            // Only a face turned towards the ray hides; the tolerance grows
-            // as the face turns edge-on.
-            const double facing = -dot(face_normal(*doc, part, face), dir);
-            if (facing <= 0.0) return false;
-            if (h + tol / facing < target) {
-                hidden = true;
-                return true;
-            }
-            return false;
+            hidden =
+                hit_hides(doc, part, k, h, target, dir, face_filter, filter_data, &normals_part);
+            return hidden;
         });
     if (failed < 0) return failed;
     return hidden ? 0 : 1;
@@ -1059,19 +1068,8 @@ int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camer
         table.read(tri, corner, checked);
         if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 || h >= target)
             return false;
-        const int face = ogl2_face_of_triangle(*doc, part, k);
-        if (!accept(face_filter, doc, part, face, filter_data)) return false;
-        if (normals_part != part) {
-            if (doc_part_face_normals_build(doc, part) < 0) return false;
-            normals_part = part;
-        }
-        const double facing = -dot(face_normal(*doc, part, face), dir);
-        if (facing <= 0.0) return false;
-        if (h + tol / facing < target) {
-            hidden = true;
-            return true;
-        }
-        return false;
+        hidden = hit_hides(doc, part, k, h, target, dir, face_filter, filter_data, &normals_part);
+        return hidden;
     };
     int failed = 0;
     PartWalk spare;
