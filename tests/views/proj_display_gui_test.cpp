@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +336,28 @@ protected:
     }
 };
 
+// Watches, while it lives, for events the window system sends to a window
+// (exposes, crossings, real pointer moves), as against those the test sends
+// itself.
+class WindowSystemEvents : public QObject {
+public:
+    explicit WindowSystemEvents(QWindow* window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WindowSystemEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+    WindowSystemEvents(const WindowSystemEvents&) = delete;
+    WindowSystemEvents& operator=(const WindowSystemEvents&) = delete;
+    bool seen() const { return seen_; }
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (receiver == window_ && event->spontaneous()) seen_ = true;
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    bool seen_ = false;
+};
+
 class ProjDisplayPaint : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -343,6 +369,15 @@ protected:
         add_box_part(doc_.d, {0, 0, 0}, {10, 10, 5});
         view_ = std::make_unique<CountingView>(doc_.d);
         view_->resize(163, 123);
+        // Every GUI test shares one display, and its pointer rests wherever
+        // the last test that moved it left it. Under a resting pointer, any
+        // other test's window passing over this one sends it a real leave
+        // and enter, and a mark then follows the real pointer: the window
+        // opens in the other half of the screen, away from the pointer.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint pointer = QCursor::pos();
+        view_->setPosition(pointer.x() < screen.center().x() ? screen.right() - 163 - 8 : 8,
+                           pointer.y() < screen.center().y() ? screen.bottom() - 123 - 8 : 8);
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), 60000));
         ASSERT_EQ(view_->Setup(), 0);
@@ -501,12 +536,20 @@ TEST_F(ProjDisplayPaint, AMoveRepaintsOnceWhileAMarkFollowsTheMouse) {
                       Qt::NoModifier);
         QCoreApplication::sendEvent(view_.get(), &e);
     };
+    // Paints over 300 ms of leaving the window alone. Another test's window
+    // passing over this one can still expose it: a stretch in which the
+    // window system sent the view anything is tried again (up to ten
+    // times); a view that repaints by itself repaints in every stretch.
     const auto idle_paints = [this] {
-        const int before = view_->paint_count();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return view_->paint_count() - before;
+        for (int attempt = 1;; ++attempt) {
+            WindowSystemEvents outside(view_.get());
+            const int before = view_->paint_count();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const int painted = view_->paint_count() - before;
+            if (painted == 0 || !outside.seen() || attempt == 10) return painted;
+        }
     };
     move({40, 40});
     paint();
