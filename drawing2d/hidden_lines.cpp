@@ -850,6 +850,27 @@ void hidden_free_stacks(TraversalStacks* stacks) {
 
 namespace {
 
+// The pick ray through a point's view position, and the point's distance
+// along it, as both casts walk it.
+struct PointCast {
+    Point3 origin{}, dir{};
+    double target = 0.0;
+    BvhRay ray;
+    double o[3], d[3];
+    // False when the point lies at or behind the ray's start: nothing can
+    // hide it.
+    bool setup(const ViewTransform* camera, const Point3& point) {
+        const Point3 v = project(camera, point);
+        ogl2_camera_pick_ray(camera, &origin, &dir, v.x, v.y);
+        target = dot(sub(point, origin), dir);
+        if (target <= 0.0) return false;
+        geom_ray_setup(&ray, &origin, &dir, target, 1);
+        o[0] = origin.x, o[1] = origin.y, o[2] = origin.z;
+        d[0] = dir.x, d[1] = dir.y, d[2] = dir.z;
+        return true;
+    }
+};
+
 // Whether a hit at h of the part's triangle k hides the point at `target`
 // along dir: its face passes the filter and is turned towards the ray, and
 // the hit lies in front of the point by the tolerance, which grows as the
@@ -882,17 +903,13 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
     if (nodes == nullptr) return 1;
     if (!stack_room(&stacks->model, &stacks->model_capacity, doc_model_bvh_depth(doc) + 2))
         return -1;
-    // The pick ray through the point's view position, and the point's
-    // distance along it.
-    const Point3 v = project(camera, *point);
-    Point3 origin{}, dir{};
-    ogl2_camera_pick_ray(camera, &origin, &dir, v.x, v.y);
-    const double target = dot(sub(*point, origin), dir);
-    if (target <= 0.0) return 1;
-    BvhRay ray;
-    geom_ray_setup(&ray, &origin, &dir, target, 1);
-    const double o[3] = {origin.x, origin.y, origin.z};
-    const double d[3] = {dir.x, dir.y, dir.z};
+    PointCast cast;
+    if (!cast.setup(camera, *point)) return 1;
+    const double target = cast.target;
+    const Point3& dir = cast.dir;
+    BvhRay& ray = cast.ray;
+    const double* o = cast.o;
+    const double* d = cast.d;
     bool hidden = false;
     int normals_part = 0;
     const int failed = walk_triangles(
@@ -1047,15 +1064,13 @@ int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camer
     if (walks->model_result < 0) return walks->model_result;
     if (walks->model_nodes == nullptr) return 1;
     if (!stack_room(&stacks->model, &stacks->model_capacity, walks->model_depth + 2)) return -1;
-    const Point3 v = project(camera, *point);
-    Point3 origin{}, dir{};
-    ogl2_camera_pick_ray(camera, &origin, &dir, v.x, v.y);
-    const double target = dot(sub(*point, origin), dir);
-    if (target <= 0.0) return 1;
-    BvhRay ray;
-    geom_ray_setup(&ray, &origin, &dir, target, 1);
-    const double o[3] = {origin.x, origin.y, origin.z};
-    const double d[3] = {dir.x, dir.y, dir.z};
+    PointCast cast;
+    if (!cast.setup(camera, *point)) return 1;
+    const double target = cast.target;
+    const Point3& dir = cast.dir;
+    BvhRay& ray = cast.ray;
+    const double* o = cast.o;
+    const double* d = cast.d;
     TriangleRay tray;
     geom_triangle_ray_setup(&tray, o, d);
     const PointTable table(*doc);
