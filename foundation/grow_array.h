@@ -235,11 +235,15 @@ void file_reverse_bytes(void* buffer, int n);
 // register (the failed growth stores the count the list holds), so that in a
 // loop of appends the compiler carries the count in a register instead of
 // reading back what the last append stored: that read waits for the store
-// each time and bounds the loop.
+// each time and bounds the loop. The ten-free test is reckoned in 32-bit
+// unsigned arithmetic: for a count and a capacity of at least 0 it answers
+// as count + 10 > capacity does without widening either to 64 bits, and the
+// loop is two instructions shorter.
 inline int array_int_append(int value, IntList* list) {
     int* items = list->items;
     int count = list->count;
-    if (!items || count + 10LL > list->capacity) [[unlikely]] {
+    if (!items || static_cast<unsigned>(count) + 10u > static_cast<unsigned>(list->capacity))
+        [[unlikely]] {
         const IntListBlock grown = array_int_grown_block(items, count, list->capacity);
         if (!grown.items) {
             list->count = count;
