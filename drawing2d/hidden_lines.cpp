@@ -905,21 +905,17 @@ int hidden_cast_ray(Document* doc, const Point3* point, const ViewTransform* cam
         return -1;
     PointCast cast;
     if (!cast.setup(camera, *point)) return 1;
-    const double target = cast.target;
-    const Point3& dir = cast.dir;
-    BvhRay& ray = cast.ray;
-    const double* o = cast.o;
-    const double* d = cast.d;
     bool hidden = false;
     int normals_part = 0;
     const int failed = walk_triangles(
-        doc, nodes, index, stacks, &ray, part_filter, filter_data,
+        doc, nodes, index, stacks, &cast.ray, part_filter, filter_data,
         [&](int part, int k, const int* tri, bool) {
             double h = 0, w1 = 0, w2 = 0;
-            if (geom_ray_hits_triangle(*doc, part, tri, o, d, &h, &w1, &w2) == 0 || h >= target)
+            if (geom_ray_hits_triangle(*doc, part, tri, cast.o, cast.d, &h, &w1, &w2) == 0 ||
+                h >= cast.target)
                 return false;
-            hidden =
-                hit_hides(doc, part, k, h, target, dir, face_filter, filter_data, &normals_part);
+            hidden = hit_hides(doc, part, k, h, cast.target, cast.dir, face_filter, filter_data,
+                               &normals_part);
             return hidden;
         });
     if (failed < 0) return failed;
@@ -1066,13 +1062,8 @@ int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camer
     if (!stack_room(&stacks->model, &stacks->model_capacity, walks->model_depth + 2)) return -1;
     PointCast cast;
     if (!cast.setup(camera, *point)) return 1;
-    const double target = cast.target;
-    const Point3& dir = cast.dir;
-    BvhRay& ray = cast.ray;
-    const double* o = cast.o;
-    const double* d = cast.d;
     TriangleRay tray;
-    geom_triangle_ray_setup(&tray, o, d);
+    geom_triangle_ray_setup(&tray, cast.o, cast.d);
     const PointTable table(*doc);
     bool hidden = false;
     int normals_part = 0;
@@ -1081,16 +1072,18 @@ int cast_prepared(Document* doc, const Point3* point, const ViewTransform* camer
         double h = 0;
         double corner[3][3];
         table.read(tri, corner, checked);
-        if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 || h >= target)
+        if (geom_triangle_ray_hits(tray, corner[0], corner[1], corner[2], &h) == 0 ||
+            h >= cast.target)
             return false;
-        hidden = hit_hides(doc, part, k, h, target, dir, face_filter, filter_data, &normals_part);
+        hidden = hit_hides(doc, part, k, h, cast.target, cast.dir, face_filter, filter_data,
+                           &normals_part);
         return hidden;
     };
     int failed = 0;
     PartWalk spare;
-    walk3(walks->model_nodes, walks->model_index, stacks->model, &ray, [&](int p) {
+    walk3(walks->model_nodes, walks->model_index, stacks->model, &cast.ray, [&](int p) {
         if (!accept(part_filter, doc, p, filter_data)) return false;
-        const int r = walk_prepared(walks->of(doc, p, stacks, &spare), stacks, &ray, visit);
+        const int r = walk_prepared(walks->of(doc, p, stacks, &spare), stacks, &cast.ray, visit);
         if (r < 0) failed = r;
         return r != 0;
     });
