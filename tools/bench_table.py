@@ -58,7 +58,10 @@ RULES = {
     ],
     "geometry_upload_bench": [
         ("buffers vs one upload", "wall", ("BM_BuildFaceAndEdgeBuffers", "BM_OneUploadOfTheSameBytes"), "<=", 5)],
-    "grow_array_bench": [("IntList vs vector", "cpu", ("BM_ArrayIntAppend", "BM_VectorIntPushBack"), "<=", 2)],
+    "grow_array_bench": [
+        ("IntList vs vector", "counter", ("BM_Ratios", "list_over_vector"), "<=", 2),
+        ("IntList vs vector, timed apart", "cpu", ("BM_ArrayIntAppend", "BM_VectorIntPushBack"), None, None),
+    ],
     "hatch_lookup_bench": [
         ("warm vs cleared", "cpu", ("BM_FaceStyleAndPatternWarm", "BM_FaceStyleAndPatternCleared"), "<=", 0.2)],
     "hidden_lines_bench": [
