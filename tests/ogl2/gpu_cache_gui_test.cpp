@@ -16,6 +16,7 @@
 #include "model/part_table.h"
 #include "model/services_used.h"
 #include "ogl2/geometry_upload.h"
+#include "ogl2/gl_buffers.h"
 #include "ogl2/glsl_programs.h"
 #include "ogl2/shared_buffers.h"
 #include "tests/model/solid_fixture.h"
@@ -294,6 +295,41 @@ TEST_F(CacheGl, FaceSlotsReadTheFirstSlotWithTheirPosition) {
         if (r == k) distinct.push_back(k);
     }
     EXPECT_EQ(distinct.size(), 8u);
+}
+
+// Face vertices streamed straight into a shared store (in the widest lanes
+// the processor has) are byte for byte those built in client memory, for
+// boxes whose coordinates a float cannot hold exactly, at several places
+// in the store.
+TEST_F(CacheGl, FaceVerticesInAStoreAreTheBytesOfAClientBuild) {
+    std::vector<int> boxes;
+    for (int k = 0; k < 3; ++k)
+        boxes.push_back(add_solid(d.doc, box_spec(1.1 + k, 2.3, 3.7, 0.1 * k, 1e5 / 3, -7.9)));
+    std::vector<std::vector<FaceVertex>> in_store;
+    for (const int box : boxes) {
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(d.doc, box);
+        ASSERT_NE(fb, nullptr);
+        ASSERT_TRUE(ogl2_shared_buffer_is_range(fb->buffer));
+        ASSERT_EQ(fb->vertex_count, 36);
+        std::vector<FaceVertex> v(36);
+        glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
+        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(fb->buffer),
+                           36 * sizeof(FaceVertex), v.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        in_store.push_back(v);
+    }
+    ogl2_buffer_force_missing_entry_points(1);
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        SCOPED_TRACE(k);
+        ogl2_element_cache_invalidate(d.doc, boxes[k], 0x8F, 0, 0, 0, 0);
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(d.doc, boxes[k]);
+        ASSERT_NE(fb, nullptr);
+        ASSERT_NE(fb->buffer.data, nullptr) << "built in client memory";
+        ASSERT_EQ(fb->vertex_count, 36);
+        EXPECT_EQ(std::memcmp(fb->buffer.data, in_store[k].data(), 36 * sizeof(FaceVertex)), 0);
+    }
+    ogl2_element_caches_free_all(d.doc);
+    ogl2_buffer_force_missing_entry_points(0);
 }
 
 }  // namespace KV_FILE_ID
