@@ -47,6 +47,19 @@ protected:
         return name;
     }
     PartGpuCache* cache(int p) { return &d.doc->gpu_caches[p]; }
+    // A box's face buffer, which lies in a shared store, and its 36 vertices
+    // read back from there; null when it is not built so.
+    const FaceVertexBuffer* box_faces_in_store(int box, std::vector<FaceVertex>* v) {
+        const FaceVertexBuffer* fb = ogl2_element_face_buffer(d.doc, box);
+        if (fb == nullptr || !ogl2_shared_buffer_is_range(fb->buffer) || fb->vertex_count != 36)
+            return nullptr;
+        v->assign(36, FaceVertex{});
+        glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
+        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(fb->buffer),
+                           36 * sizeof(FaceVertex), v->data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return fb;
+    }
 };
 
 TEST_F(CacheGl, MoveHandsOverTheGlBuffersAndForgetDeletesNothing) {
@@ -266,14 +279,9 @@ TEST_F(CacheGl, FixedFunctionEdgesInAStoreMatchTheirOwnBuffer) {
 // and never a slot with another position.
 TEST_F(CacheGl, FaceSlotsReadTheFirstSlotWithTheirPosition) {
     const int box = add_solid(d.doc, box_spec(1, 2, 3));
-    const FaceVertexBuffer* fb = ogl2_element_face_buffer(d.doc, box);
+    std::vector<FaceVertex> v;
+    const FaceVertexBuffer* fb = box_faces_in_store(box, &v);
     ASSERT_NE(fb, nullptr);
-    ASSERT_TRUE(ogl2_shared_buffer_is_range(fb->buffer));
-    ASSERT_EQ(fb->vertex_count, 36);
-    std::vector<FaceVertex> v(36);
-    glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
-    glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(fb->buffer), 36 * 32, v.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     const GLuint elements = ogl2_shared_buffer_position_elements(fb->buffer.name);
     ASSERT_NE(elements, 0u);
     const int base = ogl2_shared_buffer_offset(fb->buffer) / 32;
@@ -297,25 +305,17 @@ TEST_F(CacheGl, FaceSlotsReadTheFirstSlotWithTheirPosition) {
     EXPECT_EQ(distinct.size(), 8u);
 }
 
-// Face vertices streamed straight into a shared store (in the widest lanes
-// the processor has) are byte for byte those built in client memory, for
-// boxes whose coordinates a float cannot hold exactly, at several places
-// in the store.
+// Face vertices streamed straight into a shared store are byte for byte
+// those built in client memory, for boxes whose coordinates a float cannot
+// hold exactly, at several places in the store.
 TEST_F(CacheGl, FaceVerticesInAStoreAreTheBytesOfAClientBuild) {
     std::vector<int> boxes;
     for (int k = 0; k < 3; ++k)
         boxes.push_back(add_solid(d.doc, box_spec(1.1 + k, 2.3, 3.7, 0.1 * k, 1e5 / 3, -7.9)));
     std::vector<std::vector<FaceVertex>> in_store;
     for (const int box : boxes) {
-        const FaceVertexBuffer* fb = ogl2_element_face_buffer(d.doc, box);
-        ASSERT_NE(fb, nullptr);
-        ASSERT_TRUE(ogl2_shared_buffer_is_range(fb->buffer));
-        ASSERT_EQ(fb->vertex_count, 36);
-        std::vector<FaceVertex> v(36);
-        glBindBuffer(GL_ARRAY_BUFFER, fb->buffer.name);
-        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(fb->buffer),
-                           36 * sizeof(FaceVertex), v.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        std::vector<FaceVertex> v;
+        ASSERT_NE(box_faces_in_store(box, &v), nullptr);
         in_store.push_back(v);
     }
     ogl2_buffer_force_missing_entry_points(1);
