@@ -1549,37 +1549,47 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
     }
     // The corners of one point share its position: a draw of positions
     // alone reads the first of them, in the order the vertices were written.
+    // One pass: each point's first slot is stamped with the build that set
+    // it, so that the table is neither sized by a pass of its own nor
+    // cleared after. A corner whose point is not one of the part's keeps
+    // reading itself.
     if (std::uint32_t* reads = ogl2_shared_buffer_position_indices(buffer->buffer)) {
-        const auto each_corner = [&](auto&& visit) {
+        struct FirstSlot {
+            std::uint32_t build;  // the build that set slot
+            int slot;
+        };
+        thread_local std::vector<FirstSlot> first_slot;  // by corner point
+        thread_local std::uint32_t build = 0;
+        const int points = std::max(doc_part_point_count(*doc, part), 0);
+        bool room = true;
+        try {
+            if (first_slot.size() <= static_cast<std::size_t>(points))
+                first_slot.resize(static_cast<std::size_t>(points) + 1, FirstSlot{0, 0});
+        } catch (const std::bad_alloc&) {
+            room = false;  // every slot keeps reading itself
+        }
+        if (room) {
+            if (++build == 0) {  // wrapped: a stamp from long ago could match
+                std::fill(first_slot.begin(), first_slot.end(), FirstSlot{0, 0});
+                build = 1;
+            }
             int written = 0;
             for (int f = 1; f <= faces; ++f) {
                 const int first_triangle = runs[2 * f];
                 const int count = runs[2 * f + 1];
                 for (int k = 1; k <= count && written + 3 <= n; ++k, written += 3) {
                     const int t = first_triangle + k - 1;
-                    for (int c = 0; c < 3; ++c)
-                        visit(static_cast<std::size_t>(all[3 * t + c]), written + c);
+                    for (int c = 0; c < 3; ++c) {
+                        const int point = all[3 * t + c];
+                        if (point < 1 || point > points) continue;
+                        FirstSlot& first = first_slot[static_cast<std::size_t>(point)];
+                        if (first.build != build)
+                            first = FirstSlot{build, written + c};
+                        else
+                            reads[written + c] = reads[first.slot];
+                    }
                 }
             }
-        };
-        std::size_t points = 0;
-        each_corner([&](std::size_t point, int) { points = std::max(points, point + 1); });
-        thread_local std::vector<int> first_slot;  // by corner point: its first slot + 1, or 0
-        bool room = true;
-        try {
-            if (first_slot.size() < points) first_slot.resize(points, 0);
-        } catch (const std::bad_alloc&) {
-            room = false;  // every slot keeps reading itself
-        }
-        if (room) {
-            each_corner([&](std::size_t point, int slot) {
-                int& first = first_slot[point];
-                if (first == 0)
-                    first = slot + 1;
-                else
-                    reads[slot] = reads[first - 1];
-            });
-            each_corner([&](std::size_t point, int) { first_slot[point] = 0; });
         }
     }
     buffer->vertex_count = n;
