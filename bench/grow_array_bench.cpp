@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "bench/cpu_clock.h"
@@ -15,30 +14,28 @@ namespace {
 
 constexpr int kAppends = 1'000'000;
 
-// One list of kAppends appends, made and freed; its processor time.
-double list_round() {
-    const double t0 = bench_cpu_seconds();
+// kAppends appends to a list, which is then freed.
+void list_appends() {
     IntList list{};
     for (int i = 0; i < kAppends; ++i) array_int_append(i, &list);
     benchmark::DoNotOptimize(list.items);
     benchmark::ClobberMemory();
     array_free(&list);
-    return bench_cpu_seconds() - t0;
 }
 
 // The same appends to a vector.
-double vector_round() {
-    const double t0 = bench_cpu_seconds();
+void vector_appends() {
     std::vector<int> v;
     for (int i = 0; i < kAppends; ++i) v.push_back(i);
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();
-    return bench_cpu_seconds() - t0;
 }
 
-double median(std::vector<double> t) {
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+// The processor time of one call of `appends`.
+double round_seconds(void (*appends)()) {
+    const double t0 = bench_cpu_seconds();
+    appends();
+    return bench_cpu_seconds() - t0;
 }
 
 void BM_Ratios(benchmark::State& state) {
@@ -50,14 +47,14 @@ void BM_Ratios(benchmark::State& state) {
         constexpr int kRounds = 301;
         std::vector<double> list, vector;
         for (int i = 0; i < 20; ++i) {  // untimed: the heap takes its shape
-            list_round();
-            vector_round();
+            list_appends();
+            vector_appends();
         }
         for (int i = 0; i < kRounds; ++i) {
-            list.push_back(list_round());
-            vector.push_back(vector_round());
+            list.push_back(round_seconds(list_appends));
+            vector.push_back(round_seconds(vector_appends));
         }
-        const double l = median(list), v = median(vector);
+        const double l = bench_median(list), v = bench_median(vector);
         state.counters["list_over_vector"] = l / v;
         state.counters["list_ms"] = 1e3 * l;
         state.counters["vector_ms"] = 1e3 * v;
@@ -66,24 +63,13 @@ void BM_Ratios(benchmark::State& state) {
 BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ArrayIntAppend(benchmark::State& state) {
-    for (auto _ : state) {
-        IntList list{};
-        for (int i = 0; i < kAppends; ++i) array_int_append(i, &list);
-        benchmark::DoNotOptimize(list.items);
-        benchmark::ClobberMemory();
-        array_free(&list);
-    }
+    for (auto _ : state) list_appends();
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
 BENCHMARK(BM_ArrayIntAppend)->Unit(benchmark::kMillisecond);
 
 void BM_VectorIntPushBack(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<int> v;
-        for (int i = 0; i < kAppends; ++i) v.push_back(i);
-        benchmark::DoNotOptimize(v.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) vector_appends();
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
 BENCHMARK(BM_VectorIntPushBack)->Unit(benchmark::kMillisecond);

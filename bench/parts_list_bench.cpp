@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "bench/cpu_clock.h"
 #include "model/attribute_columns.h"
 #include "model/change_notify.h"
 #include "model/document.h"
@@ -185,11 +186,6 @@ double seconds_of(auto&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> t) {
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 void BM_Ratios(benchmark::State& state) {
     Model& m = model();
     for (auto _ : state) {
@@ -205,7 +201,7 @@ void BM_Ratios(benchmark::State& state) {
         }
         for (int i = 0; i < 201; ++i)
             update.push_back(seconds_of([&] { return incremental_update(m, i); }));
-        const double s = median(sqlite), f = median(full), u = median(update);
+        const double s = bench_median(sqlite), f = bench_median(full), u = bench_median(update);
         // At most 0.5: twice as fast as SQLite. Above 100: the update target holds.
         state.counters["full_over_sqlite"] = f / s;
         state.counters["full_ms"] = 1e3 * f;

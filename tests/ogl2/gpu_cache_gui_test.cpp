@@ -37,6 +37,9 @@ protected:
     }
     void TearDown() override {
         ogl2_element_caches_free_all(d.doc);
+        // A test that made the buffer entry points count as missing gives
+        // them back here, even when it stopped at a failed assertion.
+        ogl2_buffer_force_missing_entry_points(0);
         ogl2_destroy_dummy_context();
     }
     static GLuint live_buffer() {
@@ -328,8 +331,6 @@ TEST_F(CacheGl, FaceVerticesInAStoreAreTheBytesOfAClientBuild) {
         ASSERT_EQ(fb->vertex_count, 36);
         EXPECT_EQ(std::memcmp(fb->buffer.data, in_store[k].data(), 36 * sizeof(FaceVertex)), 0);
     }
-    ogl2_element_caches_free_all(d.doc);
-    ogl2_buffer_force_missing_entry_points(0);
 }
 
 }  // namespace KV_FILE_ID
