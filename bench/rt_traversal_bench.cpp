@@ -8,10 +8,13 @@
 //   split the same way over std::threads, in the ray tracer's blocks.
 //   Target: at least 1x Embree's rays per second.
 //   Build: boxes, geom_bvh_build_float and the copy into hierarchy order
-//   (rt_scene_build_hierarchy) against rtcCommitScene on a device with one
-//   thread, default quality. Target: at most 1.3x Embree's time. The build
-//   runs on every core: the same commit on a device with all cores is
+//   (rt_scene_build_hierarchy), which runs on every core, against
+//   rtcCommitScene (default quality) on a device with every core. Target:
+//   at most 1.3x Embree's time. The commit on a device with one thread is
 //   reported beside it.
+// BM_Ratios reports the three figures with targets as counters, the ray
+// tracer and Embree taking turns in the same run; the benchmarks after it
+// time each on its own.
 // Both must agree on hit or miss for all but 0.01 % of the rays, with t
 // within 1e-4 relative, and the closest-hit walk must find the binary
 // walk's distance for every ray; otherwise every benchmark reports an
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -231,22 +235,64 @@ template <typename Trace>
 double run_split(int threads, Trace trace) {
     const int band_rows = std::max(1, rt_block_size(kWidth) / kWidth);
     std::atomic<int> next_row{0};
-    std::vector<std::thread> pool;
     std::vector<double> cpu(threads);
-    for (int i = 0; i < threads; ++i)
-        pool.emplace_back([=, &cpu, &next_row] {
-            const double c0 = bench_cpu_seconds();
-            for (;;) {
-                const int first = next_row.fetch_add(band_rows, std::memory_order_relaxed);
-                if (first >= kHeight) break;
-                for (int y = first; y < std::min(kHeight, first + band_rows); ++y) trace(i, y);
-            }
-            cpu[i] = bench_cpu_seconds() - c0;
-        });
+    auto work = [=, &cpu, &next_row](int i) {
+        const double c0 = bench_cpu_seconds();
+        for (;;) {
+            const int first = next_row.fetch_add(band_rows, std::memory_order_relaxed);
+            if (first >= kHeight) break;
+            for (int y = first; y < std::min(kHeight, first + band_rows); ++y) trace(i, y);
+        }
+        cpu[i] = bench_cpu_seconds() - c0;
+    };
+    // One thread is the calling one: a thread of its own for every pass
+    // would be placed anew each time, on a virtual processor of either
+    // speed, where the caller mostly stays where it is.
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work, i);
+    work(0);
     for (std::thread& t : pool) t.join();
     double sum = 0;
     for (double c : cpu) sum += c;
     return sum;
+}
+
+// The rays through the ray tracer's hierarchy on `threads` threads, each
+// with its stack; the processor seconds of all threads.
+double trace_ours(World& w, int threads, std::vector<std::vector<RtStackEntry>>& stacks,
+                  std::vector<int>& found) {
+    return run_split(threads, [&](int i, int y) {
+        RtStackEntry* stack = stacks[i].data();
+        int n = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            RtHit hit;
+            n += rt_intersect_closest(&hit, &w.rays[static_cast<size_t>(y) * kWidth + x], stack,
+                                      &w.scene) != 0;
+        }
+        found[i] += n;
+    });
+}
+
+// The same rays through Embree's scene.
+double trace_embree(World& w, int threads, std::vector<int>& found) {
+    return run_split(threads, [&](int i, int y) {
+        RTCIntersectContext ctx;
+        rtcInitIntersectContext(&ctx);
+        int n = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            RTCRayHit rh;
+            World::embree_ray(&rh, w.rays[static_cast<size_t>(y) * kWidth + x]);
+            rtcIntersect1(w.embree, &ctx, &rh);
+            n += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+        }
+        found[i] += n;
+    });
+}
+
+// A stack for each of `threads` threads, deep enough for the hierarchy.
+std::vector<std::vector<RtStackEntry>> stacks_for(const World& w, int threads) {
+    return std::vector<std::vector<RtStackEntry>>(
+        static_cast<size_t>(threads), std::vector<RtStackEntry>(w.scene.node_count + 1));
 }
 
 void BM_RtClosest(benchmark::State& state) {
@@ -256,22 +302,10 @@ void BM_RtClosest(benchmark::State& state) {
         return;
     }
     const int threads = thread_count(static_cast<int>(state.range(0)));
-    std::vector<std::vector<RtStackEntry>> stacks(
-        threads, std::vector<RtStackEntry>(w.scene.node_count + 1));
+    auto stacks = stacks_for(w, threads);
     std::vector<int> found(threads);
     double cpu = 0;
-    for (auto _ : state) {
-        cpu += run_split(threads, [&](int i, int y) {
-            RtStackEntry* stack = stacks[i].data();
-            int n = 0;
-            for (int x = 0; x < kWidth; ++x) {
-                RtHit hit;
-                n += rt_intersect_closest(&hit, &w.rays[static_cast<size_t>(y) * kWidth + x], stack,
-                                          &w.scene) != 0;
-            }
-            found[i] += n;
-        });
-    }
+    for (auto _ : state) cpu += trace_ours(w, threads, stacks, found);
     benchmark::DoNotOptimize(found.data());
     state.counters["threads"] = threads;
     state.counters["rays/s"] = benchmark::Counter(
@@ -289,20 +323,7 @@ void BM_EmbreeClosest(benchmark::State& state) {
     const int threads = thread_count(static_cast<int>(state.range(0)));
     std::vector<int> found(threads);
     double cpu = 0;
-    for (auto _ : state) {
-        cpu += run_split(threads, [&](int i, int y) {
-            RTCIntersectContext ctx;
-            rtcInitIntersectContext(&ctx);
-            int n = 0;
-            for (int x = 0; x < kWidth; ++x) {
-                RTCRayHit rh;
-                World::embree_ray(&rh, w.rays[static_cast<size_t>(y) * kWidth + x]);
-                rtcIntersect1(w.embree, &ctx, &rh);
-                n += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-            }
-            found[i] += n;
-        });
-    }
+    for (auto _ : state) cpu += trace_embree(w, threads, found);
     benchmark::DoNotOptimize(found.data());
     state.counters["threads"] = threads;
     state.counters["rays/s"] = benchmark::Counter(
@@ -311,13 +332,9 @@ void BM_EmbreeClosest(benchmark::State& state) {
     state.counters["rays/cpu_s"] = static_cast<double>(w.rays.size()) * state.iterations() / cpu;
 }
 
-void BM_RtHierarchyBuild(benchmark::State& state) {
-    World& w = world();
-    if (!w.error.empty()) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    // The corner soup from the shared buffers.
+// The triangles' corners one after the other (nine floats a triangle), as
+// the hierarchy build takes them.
+std::vector<float> corner_soup(const World& w) {
     const size_t n = w.mesh.indices.size() / 3;
     std::vector<float> soup(9 * n);
     for (size_t t = 0; t < n; ++t)
@@ -325,11 +342,52 @@ void BM_RtHierarchyBuild(benchmark::State& state) {
             for (int k = 0; k < 3; ++k)
                 soup[9 * t + 3 * c + k] =
                     w.mesh.vertices[3 * static_cast<size_t>(w.mesh.indices[3 * t + c]) + k];
+    return soup;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// One hierarchy build of the soup, freed after; the seconds of the build,
+// or -1 when it fails.
+double build_seconds(const std::vector<float>& soup) {
     const auto* corners = reinterpret_cast<const float(*)[3][3]>(soup.data());
+    RtScene s{};
+    const auto t0 = Clock::now();
+    const int rc = rt_scene_build_hierarchy(&s, static_cast<int>(soup.size() / 9), corners, nullptr,
+                                            1, nullptr, nullptr);
+    const double t = seconds_since(t0);
+    benchmark::DoNotOptimize(s.nodes);
+    rt_scene_free(&s);
+    return rc < 0 ? -1.0 : t;
+}
+
+// One commit of a fresh scene of the same triangles on `device`; the
+// seconds of the commit alone.
+double commit_seconds(const World& w, RTCDevice device) {
+    RTCScene s = w.embree_scene(device);
+    const auto t0 = Clock::now();
+    rtcCommitScene(s);
+    const double t = seconds_since(t0);
+    rtcReleaseScene(s);
+    return t;
+}
+
+void BM_RtHierarchyBuild(benchmark::State& state) {
+    World& w = world();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const std::vector<float> soup = corner_soup(w);
+    const auto* corners = reinterpret_cast<const float(*)[3][3]>(soup.data());
+    const int n = static_cast<int>(soup.size() / 9);
     for (auto _ : state) {
         RtScene s{};
-        if (rt_scene_build_hierarchy(&s, static_cast<int>(n), corners, nullptr, 1, nullptr,
-                                     nullptr) < 0) {
+        if (rt_scene_build_hierarchy(&s, n, corners, nullptr, 1, nullptr, nullptr) < 0) {
             state.SkipWithError("hierarchy build failed");
             break;
         }
@@ -338,7 +396,7 @@ void BM_RtHierarchyBuild(benchmark::State& state) {
         rt_scene_free(&s);
         state.ResumeTiming();
     }
-    state.counters["triangles"] = static_cast<double>(n);
+    state.counters["triangles"] = n;
 }
 
 void BM_EmbreeCommit(benchmark::State& state) {
@@ -380,9 +438,84 @@ void BM_EmbreeCommitAllCores(benchmark::State& state) {
     rtcReleaseDevice(device);
 }
 
+// The wall seconds of `work` (which answers processor seconds, or less
+// than 0 on failure); less than 0 when it failed.
+template <typename Work>
+double wall_seconds(Work work) {
+    const auto t0 = Clock::now();
+    const double r = work();
+    const double t = seconds_since(t0);
+    return r < 0 ? r : t;
+}
+
+// The three figures with targets, the ray tracer and Embree taking turns
+// round by round, each from the median of its rounds' wall times: on a
+// virtual machine a processor's speed can change for seconds at a time,
+// and timed one after the other the two would each meet a different one.
+//   rays_vs_embree_1_thread, rays_vs_embree_all_threads: the ray tracer's
+//     rays per second over Embree's (Embree's time over ours);
+//   build_vs_embree_all_cores: the hierarchy build's time over Embree's
+//     commit on a device with every core.
+void BM_Ratios(benchmark::State& state) {
+    World& w = world();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const int all = thread_count(0);
+    auto stacks = stacks_for(w, all);
+    std::vector<int> found(all);
+    const std::vector<float> soup = corner_soup(w);
+    RTCDevice every_core = rtcNewDevice(nullptr);
+    // Rounds a side: the one-thread pass takes about 0.2 s, the others a
+    // tenth of that or less.
+    struct Pair {
+        int threads;
+        int rounds;
+        std::vector<double> ours, theirs;
+    };
+    Pair one{1, 7, {}, {}}, every{all, 21, {}, {}};
+    std::vector<double> builds, commits;
+    bool failed = false;
+    for (auto _ : state) {
+        // Untimed, once each: the heap and Embree's threads take their shape.
+        trace_ours(w, all, stacks, found);
+        trace_embree(w, all, found);
+        failed = build_seconds(soup) < 0;
+        commit_seconds(w, every_core);
+        for (Pair* p : {&one, &every})
+            for (int i = 0; i < p->rounds; ++i) {
+                p->ours.push_back(
+                    wall_seconds([&] { return trace_ours(w, p->threads, stacks, found); }));
+                p->theirs.push_back(
+                    wall_seconds([&] { return trace_embree(w, p->threads, found); }));
+            }
+        for (int i = 0; i < 11 && !failed; ++i) {
+            const double b = build_seconds(soup);
+            failed = b < 0;
+            builds.push_back(b);
+            commits.push_back(commit_seconds(w, every_core));
+        }
+    }
+    rtcReleaseDevice(every_core);
+    benchmark::DoNotOptimize(found.data());
+    if (failed) {
+        state.SkipWithError("hierarchy build failed");
+        return;
+    }
+    state.counters["rays_vs_embree_1_thread"] = bench_median(one.theirs) / bench_median(one.ours);
+    state.counters["rays_vs_embree_all_threads"] =
+        bench_median(every.theirs) / bench_median(every.ours);
+    state.counters["build_vs_embree_all_cores"] = bench_median(builds) / bench_median(commits);
+    state.counters["build_ms"] = 1e3 * bench_median(builds);
+    state.counters["commit_ms"] = 1e3 * bench_median(commits);
+    state.counters["threads"] = all;
+}
+
 }  // namespace
 
 // 1: one thread; 0: one per processor the process may run on.
+BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmbreeClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RtHierarchyBuild)->Unit(benchmark::kMillisecond)->UseRealTime();

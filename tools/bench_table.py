@@ -114,11 +114,14 @@ RULES = {
     "renumber_bench": [("renumber vs sort", "cpu", ("BM_RenumberPartIds", "BM_SortIds"), "<=", 30)],
     "rt_progressive_bench": [("first pass vs POV-Ray", "counter", ("BM_FirstPassVsPovray", "vs_povray"), "<=", 1)],
     "rt_traversal_bench": [
-        ("rays/s vs Embree, 1 thread", "wall", ("BM_EmbreeClosest/1", "BM_RtClosest/1"), ">=", 1.0),
-        ("rays/s vs Embree, all threads", "wall", ("BM_EmbreeClosest/0", "BM_RtClosest/0"), ">=", 1.0),
-        ("build vs Embree, 1 thread", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommit"), None, None),
+        ("rays/s vs Embree, 1 thread", "counter", ("BM_Ratios", "rays_vs_embree_1_thread"), ">=", 1.0),
+        ("rays/s vs Embree, all threads", "counter", ("BM_Ratios", "rays_vs_embree_all_threads"), ">=", 1.0),
         # The hierarchy builds on every core: like with like is Embree's commit on every core.
-        ("build vs Embree, all cores", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommitAllCores"), "<=", 1.3),
+        ("build vs Embree, all cores", "counter", ("BM_Ratios", "build_vs_embree_all_cores"), "<=", 1.3),
+        ("rays/s vs Embree, 1 thread, timed apart", "wall", ("BM_EmbreeClosest/1", "BM_RtClosest/1"), None, None),
+        ("rays/s vs Embree, all threads, timed apart", "wall", ("BM_EmbreeClosest/0", "BM_RtClosest/0"), None, None),
+        ("build vs Embree, 1 thread", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommit"), None, None),
+        ("build vs Embree, all cores, timed apart", "wall", ("BM_RtHierarchyBuild", "BM_EmbreeCommitAllCores"), None, None),
     ],
     "section_container_bench": [],
     "section_regeneration_bench": [
