@@ -100,7 +100,8 @@ RULES = {
         ("nothing pending vs all panes", "counter", ("BM_RepaintNothingPendingVsAllPanes", "nothing_vs_all"), "<=", 0.3)],
     "project_file_bench": [
         ("read vs fread", "counter", ("BM_ProjectWriteRead", "read_vs_fread"), "<=", 3),
-        ("write vs fread", "counter", ("BM_ProjectWriteRead", "write_vs_fread"), "<=", 4),
+        ("write vs fread, processor", "counter", ("BM_ProjectWriteRead", "write_vs_fread"), "<=", 4),
+        ("write vs fread, wall (waits for the disk)", "counter", ("BM_ProjectWriteRead", "write_vs_fread_wall"), None, None),
     ],
     "project_load_bench": [
         ("load vs read, cold", "counter", ("BM_ProjectLoad/cold:1", "load_vs_read"), "<=", 2),
