@@ -1,7 +1,7 @@
 // Building the face and edge buffers of a model of 500 000 triangles in
 // 2 000 parts (each a 5 x 25 grid of quadrilaterals with its 280 edges),
 // beside one glBufferData of the same number of bytes. Target: within 5x of
-// that single upload. The triangles and normals are made once beforehand;
+// that single upload, built as a frame builds them (batch:1). The triangles and normals are made once beforehand;
 // each iteration drops the display caches and fetches them again, after two
 // untimed rounds of each (a round takes about as long as the minimum time,
 // so the first rounds, which grow the heap and the GL stores, would
@@ -27,6 +27,7 @@
 #include "ogl2/geometry_upload.h"
 #include "ogl2/gl_buffers.h"
 #include "ogl2/gpu_cache.h"
+#include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "platform/process_heap.h"
 
@@ -54,8 +55,21 @@ void drop_all(Document* doc) {
         ogl2_element_cache_invalidate(doc, p, 0x8F | 0x3B, 0, 0, 0, 0);
 }
 
+// Builds every part's buffers; with `batch`, their ranges are written in one
+// write batch of the stores, as a frame's passes build them (one mapping of
+// each store, not one per part). false when a store lost what the batch
+// wrote.
+bool build_all(Document* doc, bool batch) {
+    if (batch) ogl2_shared_buffers_batch_begin();
+    benchmark::DoNotOptimize(model_bytes(doc));
+    return !batch || ogl2_shared_buffers_batch_end() == 0;
+}
+
+// batch:1 builds as a frame does; batch:0 maps a range for each part, as a
+// part built on its own outside a frame does.
 void BM_BuildFaceAndEdgeBuffers(benchmark::State& state) {
     Document* doc = model();
+    const bool batch = g_have_gl && state.range(0) != 0;
     long triangles = 0;
     for (int p = 1; p <= doc->parts.count; ++p) {
         int count = 0;
@@ -68,9 +82,10 @@ void BM_BuildFaceAndEdgeBuffers(benchmark::State& state) {
     // a frame ends (no frame ends here, as none does between a change and the
     // next frame's builds); from the third on every round builds into memory
     // that is already there, as the baseline's repeated upload does.
+    bool kept = true;
     for (int round = 0; round < 2; ++round) {
         drop_all(doc);
-        benchmark::DoNotOptimize(model_bytes(doc));
+        kept = build_all(doc, batch) && kept;
         if (g_have_gl) glFinish();
     }
     for (auto _ : state) {
@@ -78,13 +93,14 @@ void BM_BuildFaceAndEdgeBuffers(benchmark::State& state) {
         drop_all(doc);
         if (g_have_gl) glFinish();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(model_bytes(doc));
+        kept = build_all(doc, batch) && kept;
         if (g_have_gl) glFinish();
     }
+    if (!kept) state.SkipWithError("a store lost what a write batch wrote");
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["parts"] = doc->parts.count;
 }
-BENCHMARK(BM_BuildFaceAndEdgeBuffers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFaceAndEdgeBuffers)->ArgName("batch")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_OneUploadOfTheSameBytes(benchmark::State& state) {
     Document* doc = model();

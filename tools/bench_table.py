@@ -57,7 +57,9 @@ RULES = {
         ("adding faces", "cpu", ("BM_DocAddFace", "BM_VectorIntFaceAppend"), "<=", 3),
     ],
     "geometry_upload_bench": [
-        ("buffers vs one upload", "wall", ("BM_BuildFaceAndEdgeBuffers", "BM_OneUploadOfTheSameBytes"), "<=", 5)],
+        ("buffers vs one upload", "wall", ("BM_BuildFaceAndEdgeBuffers/batch:1", "BM_OneUploadOfTheSameBytes"), "<=", 5),
+        ("buffers vs one upload, a mapping a part", "wall", ("BM_BuildFaceAndEdgeBuffers/batch:0", "BM_OneUploadOfTheSameBytes"), None, None),
+    ],
     "grow_array_bench": [
         ("IntList vs vector", "counter", ("BM_Ratios", "list_over_vector"), "<=", 2),
         ("IntList vs vector, timed apart", "cpu", ("BM_ArrayIntAppend", "BM_VectorIntPushBack"), None, None),
