@@ -1,13 +1,13 @@
 // Building the face and edge buffers of a model of 500 000 triangles in
 // 2 000 parts (each a 5 x 25 grid of quadrilaterals with its 280 edges),
 // beside one glBufferData of the same number of bytes. Target: within 5x of
-// that single upload, built as a frame builds them (batch:1). The triangles and normals are made once beforehand;
-// each iteration drops the display caches and fetches them again, after two
-// untimed rounds of each (a round takes about as long as the minimum time,
-// so the first rounds, which grow the heap and the GL stores, would
-// otherwise be most of what is timed). Without a
-// display (no GL context) the buffers stay in client memory and the baseline
-// is a copy of the same bytes.
+// that single upload, built as a frame builds them (batch:1). The triangles
+// and normals are made once beforehand; each iteration drops the display
+// caches and fetches them again, after two untimed rounds of each (a round
+// takes about as long as the minimum time, so the first rounds, which grow
+// the heap and the GL stores, would otherwise be most of what is timed).
+// Without a display (no GL context) the buffers stay in client memory and
+// the baseline is a copy of the same bytes.
 #include "platform/gl_headers.h"
 
 #include <benchmark/benchmark.h>
@@ -100,7 +100,11 @@ void BM_BuildFaceAndEdgeBuffers(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["parts"] = doc->parts.count;
 }
-BENCHMARK(BM_BuildFaceAndEdgeBuffers)->ArgName("batch")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFaceAndEdgeBuffers)
+    ->ArgName("batch")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OneUploadOfTheSameBytes(benchmark::State& state) {
     Document* doc = model();
