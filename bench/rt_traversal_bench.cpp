@@ -376,6 +376,8 @@ double commit_seconds(const World& w, RTCDevice device) {
     return t;
 }
 
+// The times of the builds and commits alone (the scenes are made and freed
+// outside them).
 void BM_RtHierarchyBuild(benchmark::State& state) {
     World& w = world();
     if (!w.error.empty()) {
@@ -383,20 +385,15 @@ void BM_RtHierarchyBuild(benchmark::State& state) {
         return;
     }
     const std::vector<float> soup = corner_soup(w);
-    const auto* corners = reinterpret_cast<const float(*)[3][3]>(soup.data());
-    const int n = static_cast<int>(soup.size() / 9);
     for (auto _ : state) {
-        RtScene s{};
-        if (rt_scene_build_hierarchy(&s, n, corners, nullptr, 1, nullptr, nullptr) < 0) {
+        const double t = build_seconds(soup);
+        if (t < 0) {
             state.SkipWithError("hierarchy build failed");
             break;
         }
-        benchmark::DoNotOptimize(s.nodes);
-        state.PauseTiming();
-        rt_scene_free(&s);
-        state.ResumeTiming();
+        state.SetIterationTime(t);
     }
-    state.counters["triangles"] = n;
+    state.counters["triangles"] = static_cast<double>(soup.size() / 9);
 }
 
 void BM_EmbreeCommit(benchmark::State& state) {
@@ -405,15 +402,7 @@ void BM_EmbreeCommit(benchmark::State& state) {
         state.SkipWithError(w.error.c_str());
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        RTCScene s = w.embree_scene(w.device);
-        state.ResumeTiming();
-        rtcCommitScene(s);
-        state.PauseTiming();
-        rtcReleaseScene(s);
-        state.ResumeTiming();
-    }
+    for (auto _ : state) state.SetIterationTime(commit_seconds(w, w.device));
 }
 
 // The same commit on a device with Embree's default thread count (one per
@@ -426,26 +415,16 @@ void BM_EmbreeCommitAllCores(benchmark::State& state) {
         return;
     }
     RTCDevice device = rtcNewDevice(nullptr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        RTCScene s = w.embree_scene(device);
-        state.ResumeTiming();
-        rtcCommitScene(s);
-        state.PauseTiming();
-        rtcReleaseScene(s);
-        state.ResumeTiming();
-    }
+    for (auto _ : state) state.SetIterationTime(commit_seconds(w, device));
     rtcReleaseDevice(device);
 }
 
-// The wall seconds of `work` (which answers processor seconds, or less
-// than 0 on failure); less than 0 when it failed.
+// The wall seconds of one call of `work`.
 template <typename Work>
 double wall_seconds(Work work) {
     const auto t0 = Clock::now();
-    const double r = work();
-    const double t = seconds_since(t0);
-    return r < 0 ? r : t;
+    work();
+    return seconds_since(t0);
 }
 
 // The three figures with targets, the ray tracer and Embree taking turns
@@ -514,10 +493,10 @@ void BM_Ratios(benchmark::State& state) {
 
 }  // namespace
 
-// 1: one thread; 0: one per processor the process may run on.
 BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
+// 1: one thread; 0: one per processor the process may run on.
 BENCHMARK(BM_RtClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmbreeClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RtHierarchyBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EmbreeCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EmbreeCommitAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RtHierarchyBuild)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_EmbreeCommit)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_EmbreeCommitAllCores)->Unit(benchmark::kMillisecond)->UseManualTime();
