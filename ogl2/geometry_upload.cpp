@@ -1439,8 +1439,133 @@ int ogl2_face_buffer_bounds_solid(const Document& doc, int part, FaceVertexBuffe
     return buffer->bounds_solid = ogl2_part_triangles_bound_solid(doc, part);
 }
 
+namespace {
+
+// What a part's face vertices are written from: three for each triangle of
+// its faces, in order, as long as the tessellation's count allows. Only
+// pointers into the part's tables and values: a copy can be handed to a
+// write batch's writers.
+struct FaceWrite {
+    const int* all = nullptr;   // the part's triangles' corners
+    const int* runs = nullptr;  // each face's first triangle and count
+    int faces = 0;
+    int n = 0;  // vertices
+    int first_point = 0;
+    int points = 0;  // the part's points
+    const double* normals = nullptr;
+    int normal_count = 0;
+    PointReader point_at;
+    TextureFrame frame{};
+    bool mapped = false;  // texture coordinates by corner; else plain_uv
+    float plain_uv[3][2] = {};
+
+    explicit FaceWrite(const Document& doc) : point_at(doc) {}
+
+    // Calls visit(t, written) for each triangle written, in order.
+    template <class Visit>
+    void each_triangle(Visit visit) const {
+        int written = 0;
+        for (int f = 1; f <= faces; ++f) {
+            const int first_triangle = runs[2 * f];
+            const int count = runs[2 * f + 1];
+            for (int k = 1; k <= count && written + 3 <= n; ++k, written += 3)
+                if (!visit(first_triangle + k - 1, written)) return;
+        }
+    }
+
+    // No corner index is negative: then write cannot fail.
+    bool corners_valid() const {
+        bool valid = true;
+        each_triangle([&](int t, int) {
+            valid = all[3 * t] >= 0 && all[3 * t + 1] >= 0 && all[3 * t + 2] >= 0;
+            return valid;
+        });
+        return valid;
+    }
+
+    // Writes the n vertices (`Stream`: straight into a store, unfenced);
+    // false on a negative corner index.
+    template <bool Stream>
+    bool write(FaceVertex* v) const {
+        bool ok = true;
+        each_triangle([&](int t, int written) {
+            // A triangle without corner normals gets zero vectors.
+            static constexpr double kNone[9] = {};
+            const double* nrm =
+                t >= 1 && t <= normal_count ? &normals[9 * static_cast<size_t>(t)] : kNone;
+            FaceVertex* out = v + written;
+            prefetch_ahead(nrm, kNormalsAhead);
+            const double* p[3];
+            for (int c = 0; c < 3; ++c) {
+                const int index = all[3 * t + c];
+                if (index < 0) return ok = false;
+                p[c] = point_at.at(first_point - 1 + index);
+            }
+            float mapped_uv[3][2];
+            if (mapped)
+                ogl2_face_texture_coords(&frame, p[0], p[1], p[2], mapped_uv[0], mapped_uv[1],
+                                         mapped_uv[2]);
+            const float(&uv)[3][2] = mapped ? mapped_uv : plain_uv;
+            for (int c = 0; c < 3; ++c) put_face_vertex<Stream>(&out[c], uv[c], &nrm[3 * c], p[c]);
+            return true;
+        });
+        return ok;
+    }
+
+    // The corners of one point share its position: a draw of positions
+    // alone reads the first of them, in the order the vertices were written.
+    // One pass: each point's first slot is stamped with the build that set
+    // it, so that the table is neither sized by a pass of its own nor
+    // cleared after. A corner whose point is not one of the part's keeps
+    // reading itself, as every slot does when the table cannot grow.
+    void position_indices(std::uint32_t* reads) const {
+        struct FirstSlot {
+            std::uint32_t build;  // the build that set slot
+            int slot;
+        };
+        // Per thread: the writers of a batch set the slots of their parts.
+        thread_local std::vector<FirstSlot> first_slot;  // by corner point
+        thread_local std::uint32_t build = 0;
+        try {
+            if (first_slot.size() <= static_cast<std::size_t>(points))
+                first_slot.resize(static_cast<std::size_t>(points) + 1, FirstSlot{0, 0});
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        if (++build == 0) {  // wrapped: a stamp from long ago could match
+            std::fill(first_slot.begin(), first_slot.end(), FirstSlot{0, 0});
+            build = 1;
+        }
+        each_triangle([&](int t, int written) {
+            for (int c = 0; c < 3; ++c) {
+                const int point = all[3 * t + c];
+                if (point < 1 || point > points) continue;
+                FirstSlot& first = first_slot[static_cast<std::size_t>(point)];
+                if (first.build != build)
+                    first = FirstSlot{build, written + c};
+                else
+                    reads[written + c] = reads[first.slot];
+            }
+            return true;
+        });
+    }
+};
+
+// Frees a block of corner normals made for one build when its handed write
+// is done with it.
+struct HeldNormals {
+    PartNormalCache entry{};
+    HeldNormals() = default;
+    HeldNormals(const HeldNormals&) = delete;
+    HeldNormals& operator=(const HeldNormals&) = delete;
+    ~HeldNormals() { doc_part_normal_cache_free(&entry); }
+};
+
+}  // namespace
+
 int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
-                                const double* corner_normals, int count, int bounds_solid) {
+                                const double* corner_normals, int count, int bounds_solid,
+                                PartNormalCache* normals_owner) {
     const int rc = ogl2_part_triangles_ensure(doc, part);
     if (rc < 0) return rc;
     // The corner normals go into the buffer only: unless the part keeps them
@@ -1455,77 +1580,86 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
     if (normals == nullptr)
         normals = doc_part_corner_normals_once(doc, part, &own.entry, &normal_count);
     if (normals == nullptr) return -1;
-    TextureFrame frame{};
-    ogl2_texture_frame_setup(doc, part, &frame);
+    // Where the block lives for a handed write: made here or owned by the
+    // caller's entry (taken then), else the part's own, which stays while
+    // the batch is open; null: a block of the caller's that may not outlive
+    // this call.
+    PartNormalCache* block_owner = nullptr;
+    bool block_stays = false;
+    if (corner_normals == nullptr) {
+        block_owner = own.entry.corner_normals == normals ? &own.entry : nullptr;
+        block_stays = block_owner == nullptr;
+    } else if (normals_owner != nullptr) {
+        block_owner = normals_owner->corner_normals == normals ? normals_owner : nullptr;
+        block_stays = normals_owner->corner_normals == nullptr;
+    }
+    FaceWrite w(*doc);
+    ogl2_texture_frame_setup(doc, part, &w.frame);
     ogl2_face_buffer_free(buffer);
     int triangles = 0;
-    const int* all = nullptr;
-    if (ogl2_part_triangles_get(*doc, part, &triangles, &all) < 0) return -1;
-    const int* runs = ogl2_part_face_runs(*doc, part);
-    if (runs == nullptr) return -1;
-    const int first_point = doc_part_first_point(*doc, part);
-    const int faces = std::max(doc_part_face_count(*doc, part), 0);
-    // The part's vertices: three for each triangle of its faces, in order, as
-    // long as the tessellation's count allows.
+    if (ogl2_part_triangles_get(*doc, part, &triangles, &w.all) < 0) return -1;
+    w.runs = ogl2_part_face_runs(*doc, part);
+    if (w.runs == nullptr) return -1;
+    w.first_point = doc_part_first_point(*doc, part);
+    w.faces = std::max(doc_part_face_count(*doc, part), 0);
+    w.points = std::max(doc_part_point_count(*doc, part), 0);
     long listed = 0;
-    for (int f = 1; f <= faces; ++f) listed += std::max(runs[2 * f + 1], 0);
-    const int n = 3 * static_cast<int>(std::min<long>(listed, std::max(triangles, 0)));
-    const PointReader point_at(*doc);
+    for (int f = 1; f <= w.faces; ++f) listed += std::max(w.runs[2 * f + 1], 0);
+    w.n = 3 * static_cast<int>(std::min<long>(listed, std::max(triangles, 0)));
+    w.normals = normals;
+    w.normal_count = normal_count;
     // Without a mapping every corner has the same texture coordinates.
-    const bool mapped = frame.kind >= kMappingPlanar && frame.kind <= kMappingCylindrical;
-    float plain_uv[3][2];
+    w.mapped = w.frame.kind >= kMappingPlanar && w.frame.kind <= kMappingCylindrical;
     static constexpr double kOrigin[3] = {};
-    ogl2_face_texture_coords(&frame, kOrigin, kOrigin, kOrigin, plain_uv[0], plain_uv[1],
-                             plain_uv[2]);
-    // Writes the n vertices (`stream`: straight into a store); false on a
-    // negative corner index.
-    auto write = [&](FaceVertex* v, auto stream) {
-        constexpr bool kStream = decltype(stream)::value;
-        int written = 0;
-        for (int f = 1; f <= faces; ++f) {
-            const int first_triangle = runs[2 * f];
-            const int count = runs[2 * f + 1];
-            for (int k = 1; k <= count && written + 3 <= n; ++k) {
-                const int t = first_triangle + k - 1;
-                // A triangle without corner normals gets zero vectors.
-                static constexpr double kNone[9] = {};
-                const double* nrm =
-                    t >= 1 && t <= normal_count ? &normals[9 * static_cast<size_t>(t)] : kNone;
-                FaceVertex* out = v + written;
-                prefetch_ahead(nrm, kNormalsAhead);
-                const double* p[3];
-                for (int c = 0; c < 3; ++c) {
-                    const int index = all[3 * t + c];
-                    if (index < 0) return false;
-                    p[c] = point_at.at(first_point - 1 + index);
-                }
-                float mapped_uv[3][2];
-                if (mapped)
-                    ogl2_face_texture_coords(&frame, p[0], p[1], p[2], mapped_uv[0], mapped_uv[1],
-                                             mapped_uv[2]);
-                const float(&uv)[3][2] = mapped ? mapped_uv : plain_uv;
-                for (int c = 0; c < 3; ++c)
-                    put_face_vertex<kStream>(&out[c], uv[c], &nrm[3 * c], p[c]);
-                written += 3;
-            }
-        }
-        return true;
-    };
+    ogl2_face_texture_coords(&w.frame, kOrigin, kOrigin, kOrigin, w.plain_uv[0], w.plain_uv[1],
+                             w.plain_uv[2]);
+    const int n = w.n;
     const int bytes = n * static_cast<int>(sizeof(FaceVertex));
     // Into a store mapped for them where that works: straight into it when
-    // its memory is aligned for streaming stores, else built in scratch and
-    // copied; else built in scratch and uploaded.
+    // its memory is aligned for streaming stores (on a writer of the batch
+    // where the data stays until it ends), else built in scratch and copied;
+    // else built in scratch and uploaded.
     bool placed = false;
+    bool indexed = false;         // the position indices are set
     FaceVertex* built = nullptr;  // the vertices in scratch, once written there
     auto build_in_scratch = [&]() -> FaceVertex* {
         auto* v = reinterpret_cast<FaceVertex*>(
             scratch((3 * static_cast<size_t>(triangles) + 24) * sizeof(FaceVertex)));
-        return v != nullptr && write(v, std::false_type{}) ? v : nullptr;
+        return v != nullptr && w.write<false>(v) ? v : nullptr;
     };
     if (void* at = ogl2_shared_buffer_map(SharedBufferKind::Faces, &buffer->buffer, bytes)) {
-        if (kStreamStores && reinterpret_cast<std::uintptr_t>(at) % 16 == 0) {
-            const bool written =
-                write(static_cast<FaceVertex*>(at), std::bool_constant<kStreamStores>{});
+        auto* to = static_cast<FaceVertex*>(at);
+        std::uint32_t* reads = ogl2_shared_buffer_position_indices(buffer->buffer);
+        if (kStreamStores && reinterpret_cast<std::uintptr_t>(at) % 16 == 0 && reads != nullptr &&
+            (block_owner != nullptr || block_stays) && ogl2_shared_buffers_batch_writers()) {
+            if (!w.corners_valid()) {
+                ogl2_shared_buffer_unmap(&buffer->buffer, 0);
+                return -1;
+            }
+            std::shared_ptr<HeldNormals> held;
+            if (block_owner != nullptr) {
+                try {
+                    held = std::make_shared<HeldNormals>();
+                } catch (const std::bad_alloc&) {
+                    ogl2_shared_buffer_unmap(&buffer->buffer, 0);
+                    return -1;
+                }
+                doc_part_normal_cache_move(&held->entry, block_owner);
+            }
+            const auto write = [w, to, reads, held] {
+                w.write<kStreamStores>(to);
+                stream_fence();
+                w.position_indices(reads);
+            };
+            try {
+                ogl2_shared_buffers_batch_write(write, bytes);
+            } catch (const std::bad_alloc&) {
+                write();  // no room to hand it on
+            }
+            placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
+            indexed = true;
+        } else if (kStreamStores && reinterpret_cast<std::uintptr_t>(at) % 16 == 0) {
+            const bool written = w.write<kStreamStores>(to);
             stream_fence();
             if (!written) {
                 ogl2_shared_buffer_unmap(&buffer->buffer, 0);
@@ -1547,53 +1681,11 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
         if (built == nullptr || !upload(SharedBufferKind::Faces, &buffer->buffer, built, bytes))
             return -1;
     }
-    // The corners of one point share its position: a draw of positions
-    // alone reads the first of them, in the order the vertices were written.
-    // One pass: each point's first slot is stamped with the build that set
-    // it, so that the table is neither sized by a pass of its own nor
-    // cleared after. A corner whose point is not one of the part's keeps
-    // reading itself.
-    if (std::uint32_t* reads = ogl2_shared_buffer_position_indices(buffer->buffer)) {
-        struct FirstSlot {
-            std::uint32_t build;  // the build that set slot
-            int slot;
-        };
-        thread_local std::vector<FirstSlot> first_slot;  // by corner point
-        thread_local std::uint32_t build = 0;
-        const int points = std::max(doc_part_point_count(*doc, part), 0);
-        bool room = true;
-        try {
-            if (first_slot.size() <= static_cast<std::size_t>(points))
-                first_slot.resize(static_cast<std::size_t>(points) + 1, FirstSlot{0, 0});
-        } catch (const std::bad_alloc&) {
-            room = false;  // every slot keeps reading itself
-        }
-        if (room) {
-            if (++build == 0) {  // wrapped: a stamp from long ago could match
-                std::fill(first_slot.begin(), first_slot.end(), FirstSlot{0, 0});
-                build = 1;
-            }
-            int written = 0;
-            for (int f = 1; f <= faces; ++f) {
-                const int first_triangle = runs[2 * f];
-                const int count = runs[2 * f + 1];
-                for (int k = 1; k <= count && written + 3 <= n; ++k, written += 3) {
-                    const int t = first_triangle + k - 1;
-                    for (int c = 0; c < 3; ++c) {
-                        const int point = all[3 * t + c];
-                        if (point < 1 || point > points) continue;
-                        FirstSlot& first = first_slot[static_cast<std::size_t>(point)];
-                        if (first.build != build)
-                            first = FirstSlot{build, written + c};
-                        else
-                            reads[written + c] = reads[first.slot];
-                    }
-                }
-            }
-        }
-    }
+    if (!indexed)
+        if (std::uint32_t* reads = ogl2_shared_buffer_position_indices(buffer->buffer))
+            w.position_indices(reads);
     buffer->vertex_count = n;
-    buffer->mapping_kind = frame.kind;
+    buffer->mapping_kind = w.frame.kind;
     buffer->bounds_solid = bounds_solid >= 0 ? bounds_solid : -1;
     buffer->valid = 1;
     return 0;

@@ -15,6 +15,7 @@
 #include "foundation/renderer_records.h"
 
 struct Document;
+struct PartNormalCache;
 
 // One corner of a face triangle, interleaved as GL_T2F_N3F_V3F: three
 // consecutive vertices form a triangle.
@@ -120,9 +121,14 @@ int ogl2_build_face_buffer(Document* doc, int part, FaceVertexBuffer* buffer);
 // The same with the part's corner normals made beforehand for this build
 // (triangle t of count at 9t..9t+8, as doc_part_corner_normals gives them;
 // null: made here) and ogl2_part_triangles_bound_solid's answer (-1: left
-// to ogl2_face_buffer_bounds_solid).
+// to ogl2_face_buffer_bounds_solid). `normals_owner`: the entry whose block
+// the normals are, when the caller made them (the build may take the block,
+// leaving the entry forgotten, to free it once the vertices are written),
+// or an empty entry when they are the part's own block. Without it the
+// vertices are written before the call returns.
 int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffer,
-                                const double* corner_normals, int count, int bounds_solid);
+                                const double* corner_normals, int count, int bounds_solid,
+                                PartNormalCache* normals_owner = nullptr);
 // 1 when the triangles the part's face buffer is built from bound a solid
 // from outside: every side of a triangle is run the other way by exactly one
 // other triangle (the surface is closed and its triangles turn one way), no

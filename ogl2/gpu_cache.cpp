@@ -379,9 +379,12 @@ FaceVertexBuffer* FaceModelsAhead::build(std::size_t i) {
     if (chunks_ == 0) return ogl2_element_face_buffer(doc_, part);
     PartGpuCache* c = part_cache_to_build(doc_, part);
     if (c == nullptr) return nullptr;
-    const Corners& made = corners_[i % (kChunksAhead * kPrepareChunk)];
-    if (c->faces.valid == 0 && ogl2_build_face_buffer_with(doc_, part, &c->faces, made.normals,
-                                                           made.count, made.bounds_solid) < 0)
+    // The build may take the block made for it: its vertices may be
+    // written after the builds have left this chunk.
+    Corners& made = corners_[i % (kChunksAhead * kPrepareChunk)];
+    if (c->faces.valid == 0 &&
+        ogl2_build_face_buffer_with(doc_, part, &c->faces, made.normals, made.count,
+                                    made.bounds_solid, &made.own) < 0)
         return nullptr;
     return &c->faces;
 }

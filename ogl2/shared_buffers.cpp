@@ -4,13 +4,19 @@
 #include "ogl2/shared_buffers.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "ogl2/gl_buffers.h"
+#include "platform/process.h"
 
 // ---- span bookkeeping ---------------------------------------------------------------
 
@@ -132,6 +138,147 @@ struct WriteBatch {
 };
 
 WriteBatch g_batch;
+
+// The threads that write a batch's handed ranges (ogl2_shared_buffers_batch_write).
+// Started on the first handed write and kept for the process: a frame opens
+// a few batches, and threads started for each would cost more than the
+// small ones save.
+class BatchWriters {
+public:
+    ~BatchWriters() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Whether handed writes go to other threads.
+    bool threaded() {
+        start();
+        return !threads_.empty();
+    }
+
+    // Writes are gathered into groups of about kGroupBytes before a writer
+    // takes them: waking a thread costs more than a small part's write.
+    void hand(std::function<void()> write, std::int64_t bytes) {
+        if (!threaded()) {
+            write();
+            return;
+        }
+        try {
+            gathering_.push_back(std::move(write));
+        } catch (const std::bad_alloc&) {
+            write();  // no room to keep it: written now
+            return;
+        }
+        gathered_bytes_ += bytes;
+        if (gathered_bytes_ >= kGroupBytes) send_gathered();
+    }
+
+    // Until every handed write has finished; the caller writes those no
+    // writer has taken yet.
+    void wait() {
+        if (!gathering_.empty()) send_gathered();
+        if (!handed_) return;
+        std::unique_lock lock(mutex_);
+        while (!queue_.empty()) run_oldest(lock);
+        done_.wait(lock, [this] { return outstanding_ == 0; });
+        handed_ = false;
+    }
+
+private:
+    using Group = std::vector<std::function<void()>>;
+    // Groups that may wait for a writer.
+    static constexpr std::size_t kMostWaiting = 32;
+    static constexpr std::int64_t kGroupBytes = std::int64_t(1) << 20;
+
+    void send_gathered() {
+        Group group;
+        group.swap(gathering_);
+        gathered_bytes_ = 0;
+        std::unique_lock lock(mutex_);
+        // The writers are behind: the caller writes the oldest group itself,
+        // so that what the waiting writes hold (blocks some of them own)
+        // stays bounded.
+        while (queue_.size() >= kMostWaiting) run_oldest(lock);
+        try {
+            queue_.push_back(std::move(group));
+        } catch (const std::bad_alloc&) {
+            lock.unlock();
+            for (const std::function<void()>& write : group)
+                write();  // kept whole by the failed push
+            return;
+        }
+        ++outstanding_;
+        handed_ = true;
+        const bool wake = idle_ > 0;
+        lock.unlock();
+        if (wake) work_.notify_one();
+    }
+
+    void start() {
+        if (started_) return;
+        started_ = true;
+        // The caller places the next ranges meanwhile: one processor is its.
+        const int count = std::min(platform_usable_processors(), 8) - 1;
+        for (int t = 0; t < count; ++t) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (...) {
+                break;  // those started, or the caller, write
+            }
+        }
+    }
+
+    // Takes the oldest waiting write and runs it unlocked.
+    void run_oldest(std::unique_lock<std::mutex>& lock) {
+        Group group = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        for (const std::function<void()>& write : group) write();
+        group.clear();  // what the writes held goes before the count drops
+        lock.lock();
+        if (--outstanding_ == 0) done_.notify_all();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            --idle_;
+            if (queue_.empty()) return;  // stopping
+            run_oldest(lock);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_, done_;
+    std::deque<Group> queue_;  // handed, not taken
+    int outstanding_ = 0;      // groups handed, not finished
+    int idle_ = 0;             // writers waiting for a group
+    bool stop_ = false;
+    // By the GL thread only, as threads_: whether the writers were started,
+    // and whether a write was handed to them since the last wait.
+    bool started_ = false;
+    bool handed_ = false;
+    Group gathering_;  // handed, not yet sent
+    std::int64_t gathered_bytes_ = 0;
+    std::vector<std::thread> threads_;
+};
+
+BatchWriters& batch_writers() {
+    static BatchWriters writers;
+    return writers;
+}
+
+// Handed writes finish before a range or a store they may write into is
+// given back, unmapped or forgotten.
+void finish_handed_writes() {
+    batch_writers().wait();
+}
 
 BatchMapping* batch_mapping(GLuint name) {
     for (BatchMapping& m : g_batch.mapped)
@@ -271,6 +418,7 @@ Store* place(int kind, std::int64_t bytes, std::int64_t* offset) {
 }
 
 void delete_store(int kind, Store* store) {
+    finish_handed_writes();
     std::vector<Store>& stores = g_stores.of_kind[kind];
     const GLuint name = store->name;
     // Deleting a mapped store unmaps it.
@@ -374,6 +522,7 @@ void ogl2_shared_buffers_batch_begin() {
 
 int ogl2_shared_buffers_batch_end() {
     if (!g_batch.open) return 0;
+    finish_handed_writes();
     g_batch.open = false;
     bool lost = false;
     for (const BatchMapping& m : g_batch.mapped) {
@@ -389,6 +538,18 @@ int ogl2_shared_buffers_batch_end() {
     return lost ? 2 : 0;
 }
 
+bool ogl2_shared_buffers_batch_writers() {
+    return g_batch.open && !g_batch.mapped.empty() && batch_writers().threaded();
+}
+
+void ogl2_shared_buffers_batch_write(std::function<void()> write, std::int64_t bytes) {
+    if (g_batch.open) {
+        batch_writers().hand(std::move(write), bytes);
+    } else {
+        write();
+    }
+}
+
 int ogl2_shared_buffer_offset(const GlBufferObject& buffer) {
     return ogl2_shared_buffer_is_range(buffer) ? range_offset(buffer) : 0;
 }
@@ -399,6 +560,8 @@ bool ogl2_shared_buffer_is_range(const GlBufferObject& buffer) {
 
 void ogl2_shared_buffer_release(GlBufferObject* buffer) {
     if (!ogl2_shared_buffer_is_range(*buffer)) return;
+    // A handed write may still be writing into it.
+    finish_handed_writes();
     int kind = 0;
     Store* store = current_epoch(*buffer) ? find_store(buffer->name, &kind) : nullptr;
     if (store != nullptr) {
@@ -426,6 +589,7 @@ void ogl2_shared_buffers_trim() {
 }
 
 void ogl2_shared_buffers_forget() {
+    finish_handed_writes();
     for (auto& stores : g_stores.of_kind) stores.clear();
     g_batch = WriteBatch{};
     ++g_stores.epoch;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -97,6 +98,20 @@ int ogl2_shared_buffer_unmap(GlBufferObject* buffer, int keep);
 // caller drops them.
 void ogl2_shared_buffers_batch_begin();
 int ogl2_shared_buffers_batch_end();
+// Writes of a batch on other threads. While a batch is open, a builder that
+// has mapped a range may hand its writing to the batch's writers and place
+// the next part's range meanwhile. `write` must write only into ranges
+// mapped in this batch (with streaming stores fenced) and read only what
+// stays unchanged until the batch ends; it cannot fail. `bytes`: about how
+// many it writes (small writes go to a writer together). Every handed write
+// has finished when the batch ends, when any range is given back or a store
+// deleted, and when the stores are forgotten. Without an open batch it runs
+// at once.
+void ogl2_shared_buffers_batch_write(std::function<void()> write, std::int64_t bytes);
+// Whether handed writes now run on other threads: a batch is open with a
+// store mapped, and the writers could start (the process may run on more
+// than one processor). Otherwise a builder had better write itself.
+bool ogl2_shared_buffers_batch_writers();
 // Whether the record describes a range of a shared store.
 bool ogl2_shared_buffer_is_range(const GlBufferObject& buffer);
 // The first byte of the record's data in its GL buffer: the range's offset

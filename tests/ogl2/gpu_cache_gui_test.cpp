@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "model/geometry_tables.h"
+#include "model/normals.h"
 #include "model/part_slots.h"
 #include "model/part_table.h"
 #include "model/services_used.h"
@@ -331,6 +333,75 @@ TEST_F(CacheGl, FaceVerticesInAStoreAreTheBytesOfAClientBuild) {
         ASSERT_EQ(fb->vertex_count, 36);
         EXPECT_EQ(std::memcmp(fb->buffer.data, in_store[k].data(), 36 * sizeof(FaceVertex)), 0);
     }
+}
+
+// A frame's face pass: the model work made ahead on threads and the
+// vertices written by the batch's writers. Every part's vertices and
+// position indices are those of a build on its own outside a batch, whether
+// the part keeps its corner normals (every tenth) or they were made for the
+// build; those not kept before are not kept after.
+TEST_F(CacheGl, FacesWrittenByTheBatchWritersEqualBuildsOnTheirOwn) {
+    constexpr int kParts = 3000;  // enough for the threads ahead and many groups
+    OwnedDocument serial;
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(add_part(serial.doc, 1, k, k, k, k, k, k), k);
+    std::vector<int> parts;
+    for (int k = 0; k < kParts; ++k) {
+        const SolidSpec spec = box_spec(1.1 + k % 7, 2.3, 3.7 + k % 5, 0.1 * k, 1e5 / 3, -7.9);
+        parts.push_back(add_solid(d.doc, spec));
+        ASSERT_EQ(add_solid(serial.doc, spec), parts.back());
+    }
+    ASSERT_EQ(doc_part_gpu_caches_make(d.doc), 0);
+    ASSERT_EQ(doc_part_gpu_caches_make(serial.doc), 0);
+    for (std::size_t i = 0; i < parts.size(); i += 10) {
+        int count = 0;
+        ASSERT_GE(ogl2_part_triangles_ensure(d.doc, parts[i]), 0);
+        ASSERT_NE(doc_part_corner_normals(d.doc, parts[i], &count), nullptr);
+    }
+    {
+        FaceModelsAhead ahead(d.doc, parts);
+        ogl2_shared_buffers_batch_begin();
+        for (std::size_t i = 0; i < parts.size(); ++i) ASSERT_NE(ahead.build(i), nullptr) << i;
+        ASSERT_EQ(ogl2_shared_buffers_batch_end(), 0);
+    }
+    const auto vertices = [](const FaceVertexBuffer& fb) {
+        std::vector<FaceVertex> v(std::size_t(fb.vertex_count));
+        glBindBuffer(GL_ARRAY_BUFFER, fb.buffer.name);
+        glGetBufferSubData(GL_ARRAY_BUFFER, ogl2_shared_buffer_offset(fb.buffer),
+                           fb.vertex_count * GLsizeiptr(sizeof(FaceVertex)), v.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return v;
+    };
+    // Which earlier slot of its range each slot reads.
+    const auto reads = [](const FaceVertexBuffer& fb) {
+        const int base = ogl2_shared_buffer_offset(fb.buffer) / int(sizeof(FaceVertex));
+        const std::uint32_t* r = ogl2_shared_buffer_position_indices(fb.buffer);
+        std::vector<int> out;
+        for (int k = 0; r != nullptr && k < fb.vertex_count; ++k) out.push_back(int(r[k]) - base);
+        return out;
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int p = parts[i];
+        const FaceVertexBuffer* b = ogl2_element_built_face_buffer(d.doc, p);
+        const FaceVertexBuffer* s = ogl2_element_face_buffer(serial.doc, p);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(ogl2_shared_buffer_is_range(b->buffer));
+        ASSERT_TRUE(ogl2_shared_buffer_is_range(s->buffer));
+        ASSERT_EQ(b->vertex_count, 36);
+        ASSERT_EQ(s->vertex_count, 36);
+        const std::vector<FaceVertex> bv = vertices(*b), sv = vertices(*s);
+        ASSERT_EQ(std::memcmp(bv.data(), sv.data(), 36 * sizeof(FaceVertex)), 0);
+        const std::vector<int> br = reads(*b);
+        ASSERT_EQ(br.size(), 36u);
+        ASSERT_EQ(br, reads(*s));
+        EXPECT_EQ(std::count_if(br.begin(), br.end(), [k = 0](int r) mutable { return r == k++; }),
+                  8)
+            << "a box's corners: eight slots read themselves";
+        const bool kept = i % 10 == 0;
+        EXPECT_EQ(d->normals[p].corner_normals != nullptr, kept);
+    }
+    ogl2_element_caches_free_all(serial.doc);
 }
 
 }  // namespace KV_FILE_ID

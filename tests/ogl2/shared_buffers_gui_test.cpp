@@ -3,20 +3,23 @@
 // range given back is reused, an emptied store other than the newest is
 // filled again before a new one is made and deleted by a trim, a range
 // mapped for writing holds what was written into it (also when a write batch maps its store once
-// for many ranges), and ranges of stores that went with their context are never given back into the
-// stores of a new one.
+// for many ranges, and when the batch's writers write them), and ranges of stores that went with
+// their context are never given back into the stores of a new one.
 #include "platform/gl_headers.h"
 
 #include "ogl2/shared_buffers.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "ogl2/gl_buffers.h"
 #include "ogl2/shared_context.h"
+#include "platform/process.h"
 
 namespace KV_FILE_ID {
 
@@ -208,6 +211,65 @@ TEST_F(Stores, ABatchWritesItsRangesThroughOneMappingAndKeepsTheOthers) {
     EXPECT_EQ(ogl2_shared_buffer_unmap(&re, 1), 0);
     EXPECT_FALSE(mapped(re.name));
     for (GlBufferObject* r : {&ra, &rb, &rd, &re}) ogl2_buffer_free(r);
+    EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 0);
+}
+
+// Writes handed to the batch's writers: many small ones, more than the
+// writers take at a time, each fill their range; a range given back while
+// its write may still run is written before it goes (a late write would
+// overwrite the range handed out in its place); the batch's end waits for
+// the last of them.
+TEST_F(Stores, HandedWritesFinishBeforeTheirRangeGoesAndBeforeTheBatchEnds) {
+    constexpr int kRanges = 3000;
+    constexpr int kBytes = 1024;  // more than the writers' groups in all
+    std::vector<GlBufferObject> ranges(kRanges);
+    ogl2_shared_buffers_batch_begin();
+    for (int k = 0; k < kRanges; ++k) {
+        auto* at = static_cast<unsigned char*>(
+            ogl2_shared_buffer_map(SharedBufferKind::Faces, &ranges[std::size_t(k)], kBytes));
+        ASSERT_NE(at, nullptr) << k;
+        const auto fill = static_cast<unsigned char>(1 + k % 251);
+        ogl2_shared_buffers_batch_write([at, fill] { std::memset(at, fill, kBytes); }, kBytes);
+        ASSERT_EQ(ogl2_shared_buffer_unmap(&ranges[std::size_t(k)], 1), 0) << k;
+    }
+    EXPECT_TRUE(ogl2_shared_buffers_batch_writers() || platform_usable_processors() < 2)
+        << "a batch with a mapped store has writers where more than one processor runs";
+
+    // A slow write into a range given back at once: the span is handed out
+    // again and written directly.
+    GlBufferObject slow{}, again{};
+    auto* at = static_cast<unsigned char*>(
+        ogl2_shared_buffer_map(SharedBufferKind::Points, &slow, kBytes));
+    ASSERT_NE(at, nullptr);
+    const int offset = ogl2_shared_buffer_offset(slow);
+    ogl2_shared_buffers_batch_write(
+        [at] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::memset(at, 0xEE, kBytes);
+        },
+        std::int64_t(1) << 30);  // sent to a writer at once
+    ASSERT_EQ(ogl2_shared_buffer_unmap(&slow, 1), 0);
+    ogl2_shared_buffer_release(&slow);
+    auto* direct = static_cast<unsigned char*>(
+        ogl2_shared_buffer_map(SharedBufferKind::Points, &again, kBytes));
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(ogl2_shared_buffer_offset(again), offset) << "the span is handed out again";
+    std::memset(direct, 0x11, kBytes);
+    ASSERT_EQ(ogl2_shared_buffer_unmap(&again, 1), 0);
+    EXPECT_EQ(ogl2_shared_buffers_batch_end(), 0);
+
+    EXPECT_EQ(read_back(again), std::vector<unsigned char>(kBytes, 0x11));
+    for (int k = 0; k < kRanges; ++k) {
+        const auto fill = static_cast<unsigned char>(1 + k % 251);
+        ASSERT_EQ(read_back(ranges[std::size_t(k)]), std::vector<unsigned char>(kBytes, fill)) << k;
+    }
+    EXPECT_FALSE(ogl2_shared_buffers_batch_writers()) << "no batch open";
+    // Without a batch a handed write runs at once.
+    int ran = 0;
+    ogl2_shared_buffers_batch_write([&ran] { ++ran; }, 1);
+    EXPECT_EQ(ran, 1);
+    ogl2_buffer_free(&again);
+    for (GlBufferObject& r : ranges) ogl2_buffer_free(&r);
     EXPECT_EQ(ogl2_shared_buffer_stats(SharedBufferKind::Faces).used, 0);
 }
 
