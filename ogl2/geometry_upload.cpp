@@ -1523,7 +1523,6 @@ struct FaceWrite {
             std::uint32_t build;  // the build that set slot
             int slot;
         };
-        // Per thread: the writers of a batch set the slots of their parts.
         thread_local std::vector<FirstSlot> first_slot;  // by corner point
         thread_local std::uint32_t build = 0;
         try {
@@ -1545,6 +1544,30 @@ struct FaceWrite {
                     first = FirstSlot{build, written + c};
                 else
                     reads[written + c] = reads[first.slot];
+            }
+            return true;
+        });
+    }
+
+    // The parts whose position indices a writer of a batch sets, with a
+    // table on its stack: the writers take no memory of their own, as every
+    // thread that does is given heap pages of its own (tens of MB across
+    // the writers). The caller sets those of larger parts.
+    static constexpr int kStackPoints = 2048;
+
+    // position_indices with the table on the stack; points < kStackPoints.
+    void position_indices_on_stack(std::uint32_t* reads) const {
+        int first_slot[kStackPoints];  // by corner point; -1: not met yet
+        std::fill_n(first_slot, points + 1, -1);
+        each_triangle([&](int t, int written) {
+            for (int c = 0; c < 3; ++c) {
+                const int point = all[3 * t + c];
+                if (point < 1 || point > points) continue;
+                int& first = first_slot[point];
+                if (first < 0)
+                    first = written + c;
+                else
+                    reads[written + c] = reads[first];
             }
             return true;
         });
@@ -1646,10 +1669,12 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
                 }
                 doc_part_normal_cache_move(&held->entry, block_owner);
             }
-            const auto write = [w, to, reads, held] {
+            const bool on_stack = w.points < FaceWrite::kStackPoints;
+            if (!on_stack) w.position_indices(reads);  // the corners alone: before the write
+            const auto write = [w, to, reads, held, on_stack] {
                 w.write<kStreamStores>(to);
                 stream_fence();
-                w.position_indices(reads);
+                if (on_stack) w.position_indices_on_stack(reads);
             };
             try {
                 ogl2_shared_buffers_batch_write(write, bytes);

@@ -191,7 +191,7 @@ public:
 private:
     using Group = std::vector<std::function<void()>>;
     // Groups that may wait for a writer.
-    static constexpr std::size_t kMostWaiting = 32;
+    static constexpr std::size_t kMostWaiting = 8;
     static constexpr std::int64_t kGroupBytes = std::int64_t(1) << 20;
 
     void send_gathered() {
