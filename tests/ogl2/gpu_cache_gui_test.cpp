@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -344,9 +345,17 @@ TEST_F(CacheGl, FacesWrittenByTheBatchWritersEqualBuildsOnTheirOwn) {
     constexpr int kParts = 3000;  // enough for the threads ahead and many groups
     OwnedDocument serial;
     for (int k = 1; k <= 3; ++k) ASSERT_EQ(add_part(serial.doc, 1, k, k, k, k, k, k), k);
+    // Two prisms over a polygon of 1,100 corners first: parts of more points
+    // than a writer's table holds, whose position indices the builder sets.
+    std::vector<std::pair<double, double>> polygon;
+    for (int k = 0; k < 1100; ++k)
+        polygon.emplace_back(5 * std::cos(k * 2 * M_PI / 1100), 5 * std::sin(k * 2 * M_PI / 1100));
+    constexpr int kPrisms = 2;
     std::vector<int> parts;
     for (int k = 0; k < kParts; ++k) {
-        const SolidSpec spec = box_spec(1.1 + k % 7, 2.3, 3.7 + k % 5, 0.1 * k, 1e5 / 3, -7.9);
+        const SolidSpec spec =
+            k < kPrisms ? prism_spec(polygon, 3.0 + k)
+                        : box_spec(1.1 + k % 7, 2.3, 3.7 + k % 5, 0.1 * k, 1e5 / 3, -7.9);
         parts.push_back(add_solid(d.doc, spec));
         ASSERT_EQ(add_solid(serial.doc, spec), parts.back());
     }
@@ -388,16 +397,17 @@ TEST_F(CacheGl, FacesWrittenByTheBatchWritersEqualBuildsOnTheirOwn) {
         ASSERT_NE(s, nullptr);
         ASSERT_TRUE(ogl2_shared_buffer_is_range(b->buffer));
         ASSERT_TRUE(ogl2_shared_buffer_is_range(s->buffer));
-        ASSERT_EQ(b->vertex_count, 36);
-        ASSERT_EQ(s->vertex_count, 36);
+        const bool prism = i < kPrisms;
+        ASSERT_EQ(b->vertex_count, prism ? 3 * (2 * 1100 + 2 * 1098) : 36);
+        ASSERT_EQ(s->vertex_count, b->vertex_count);
         const std::vector<FaceVertex> bv = vertices(*b), sv = vertices(*s);
-        ASSERT_EQ(std::memcmp(bv.data(), sv.data(), 36 * sizeof(FaceVertex)), 0);
+        ASSERT_EQ(std::memcmp(bv.data(), sv.data(), bv.size() * sizeof(FaceVertex)), 0);
         const std::vector<int> br = reads(*b);
-        ASSERT_EQ(br.size(), 36u);
+        ASSERT_EQ(br.size(), bv.size());
         ASSERT_EQ(br, reads(*s));
         EXPECT_EQ(std::count_if(br.begin(), br.end(), [k = 0](int r) mutable { return r == k++; }),
-                  8)
-            << "a box's corners: eight slots read themselves";
+                  prism ? 2200 : 8)
+            << "one slot reads itself for each corner point";
         const bool kept = i % 10 == 0;
         EXPECT_EQ(d->normals[p].corner_normals != nullptr, kept);
     }
