@@ -1514,51 +1514,34 @@ struct FaceWrite {
 
     // The corners of one point share its position: a draw of positions
     // alone reads the first of them, in the order the vertices were written.
-    // One pass: each point's first slot is stamped with the build that set
-    // it, so that the table is neither sized by a pass of its own nor
-    // cleared after. A corner whose point is not one of the part's keeps
-    // reading itself, as every slot does when the table cannot grow.
+    // A corner whose point is not one of the part's keeps reading itself, as
+    // every slot does when the table cannot be had. The table of the part's
+    // points is on the stack below kStackPoints, so that the writers of a
+    // batch, which set the indices of such parts, take no memory of their
+    // own (every thread that allocates is given heap pages of its own: tens
+    // of MB across the writers); the builder sets those of larger parts, in
+    // a table of its thread.
+    static constexpr int kStackPoints = 2048;
     void position_indices(std::uint32_t* reads) const {
-        struct FirstSlot {
-            std::uint32_t build;  // the build that set slot
-            int slot;
-        };
-        thread_local std::vector<FirstSlot> first_slot;  // by corner point
-        thread_local std::uint32_t build = 0;
+        if (points < kStackPoints) {
+            int first_slot[kStackPoints];
+            position_indices(reads, first_slot);
+            return;
+        }
+        thread_local std::vector<int> first_slot;
         try {
             if (first_slot.size() <= static_cast<std::size_t>(points))
-                first_slot.resize(static_cast<std::size_t>(points) + 1, FirstSlot{0, 0});
+                first_slot.resize(static_cast<std::size_t>(points) + 1);
         } catch (const std::bad_alloc&) {
             return;
         }
-        if (++build == 0) {  // wrapped: a stamp from long ago could match
-            std::fill(first_slot.begin(), first_slot.end(), FirstSlot{0, 0});
-            build = 1;
-        }
-        each_triangle([&](int t, int written) {
-            for (int c = 0; c < 3; ++c) {
-                const int point = all[3 * t + c];
-                if (point < 1 || point > points) continue;
-                FirstSlot& first = first_slot[static_cast<std::size_t>(point)];
-                if (first.build != build)
-                    first = FirstSlot{build, written + c};
-                else
-                    reads[written + c] = reads[first.slot];
-            }
-            return true;
-        });
+        position_indices(reads, first_slot.data());
     }
 
-    // The parts whose position indices a writer of a batch sets, with a
-    // table on its stack: the writers take no memory of their own, as every
-    // thread that does is given heap pages of its own (tens of MB across
-    // the writers). The caller sets those of larger parts.
-    static constexpr int kStackPoints = 2048;
-
-    // position_indices with the table on the stack; points < kStackPoints.
-    void position_indices_on_stack(std::uint32_t* reads) const {
-        int first_slot[kStackPoints];  // by corner point; -1: not met yet
-        std::fill_n(first_slot, points + 1, -1);
+    // The same with `first_slot`, room for points + 1 entries: by corner
+    // point, the first slot with it.
+    void position_indices(std::uint32_t* reads, int* first_slot) const {
+        std::fill_n(first_slot, points + 1, -1);  // -1: not met yet
         each_triangle([&](int t, int written) {
             for (int c = 0; c < 3; ++c) {
                 const int point = all[3 * t + c];
@@ -1574,8 +1557,8 @@ struct FaceWrite {
     }
 };
 
-// Frees a block of corner normals made for one build when its handed write
-// is done with it.
+// A block of corner normals made for one build, freed with its holder: the
+// build, or the write it hands on.
 struct HeldNormals {
     PartNormalCache entry{};
     HeldNormals() = default;
@@ -1594,28 +1577,19 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
     // The corner normals go into the buffer only: unless the part keeps them
     // already or the caller made them, they are made for this build and
     // freed after it.
-    struct OwnNormals {
-        PartNormalCache entry{};
-        ~OwnNormals() { doc_part_normal_cache_free(&entry); }
-    } own;
+    HeldNormals own;
     int normal_count = count;
     const double* normals = corner_normals;
     if (normals == nullptr)
         normals = doc_part_corner_normals_once(doc, part, &own.entry, &normal_count);
     if (normals == nullptr) return -1;
-    // Where the block lives for a handed write: made here or owned by the
-    // caller's entry (taken then), else the part's own, which stays while
-    // the batch is open; null: a block of the caller's that may not outlive
-    // this call.
-    PartNormalCache* block_owner = nullptr;
-    bool block_stays = false;
-    if (corner_normals == nullptr) {
-        block_owner = own.entry.corner_normals == normals ? &own.entry : nullptr;
-        block_stays = block_owner == nullptr;
-    } else if (normals_owner != nullptr) {
-        block_owner = normals_owner->corner_normals == normals ? normals_owner : nullptr;
-        block_stays = normals_owner->corner_normals == nullptr;
-    }
+    // The entry that owns the block (made here, or by the caller), which a
+    // handed write takes; an empty one when the block is the part's own,
+    // which stays while the batch is open. Null, or owning another block:
+    // the block may not outlive this call, and nothing is handed on.
+    PartNormalCache* owner = corner_normals == nullptr ? &own.entry : normals_owner;
+    const bool block_outlives =
+        owner != nullptr && (owner->corner_normals == normals || owner->corner_normals == nullptr);
     FaceWrite w(*doc);
     ogl2_texture_frame_setup(doc, part, &w.frame);
     ogl2_face_buffer_free(buffer);
@@ -1653,28 +1627,28 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
     if (void* at = ogl2_shared_buffer_map(SharedBufferKind::Faces, &buffer->buffer, bytes)) {
         auto* to = static_cast<FaceVertex*>(at);
         std::uint32_t* reads = ogl2_shared_buffer_position_indices(buffer->buffer);
-        if (kStreamStores && reinterpret_cast<std::uintptr_t>(at) % 16 == 0 && reads != nullptr &&
-            (block_owner != nullptr || block_stays) && ogl2_shared_buffers_batch_writers()) {
+        const bool streamed = kStreamStores && reinterpret_cast<std::uintptr_t>(at) % 16 == 0;
+        if (streamed && reads != nullptr && block_outlives && ogl2_shared_buffers_batch_writers()) {
             if (!w.corners_valid()) {
                 ogl2_shared_buffer_unmap(&buffer->buffer, 0);
                 return -1;
             }
             std::shared_ptr<HeldNormals> held;
-            if (block_owner != nullptr) {
+            if (owner->corner_normals == normals) {
                 try {
                     held = std::make_shared<HeldNormals>();
                 } catch (const std::bad_alloc&) {
                     ogl2_shared_buffer_unmap(&buffer->buffer, 0);
                     return -1;
                 }
-                doc_part_normal_cache_move(&held->entry, block_owner);
+                doc_part_normal_cache_move(&held->entry, owner);
             }
             const bool on_stack = w.points < FaceWrite::kStackPoints;
             if (!on_stack) w.position_indices(reads);  // the corners alone: before the write
             const auto write = [w, to, reads, held, on_stack] {
                 w.write<kStreamStores>(to);
                 stream_fence();
-                if (on_stack) w.position_indices_on_stack(reads);
+                if (on_stack) w.position_indices(reads);
             };
             try {
                 ogl2_shared_buffers_batch_write(write, bytes);
@@ -1683,7 +1657,7 @@ int ogl2_build_face_buffer_with(Document* doc, int part, FaceVertexBuffer* buffe
             }
             placed = ogl2_shared_buffer_unmap(&buffer->buffer, 1) == 0;
             indexed = true;
-        } else if (kStreamStores && reinterpret_cast<std::uintptr_t>(at) % 16 == 0) {
+        } else if (streamed) {
             const bool written = w.write<kStreamStores>(to);
             stream_fence();
             if (!written) {

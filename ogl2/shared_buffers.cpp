@@ -8,8 +8,8 @@
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -418,7 +418,6 @@ Store* place(int kind, std::int64_t bytes, std::int64_t* offset) {
 }
 
 void delete_store(int kind, Store* store) {
-    finish_handed_writes();
     std::vector<Store>& stores = g_stores.of_kind[kind];
     const GLuint name = store->name;
     // Deleting a mapped store unmaps it.

@@ -104,9 +104,9 @@ int ogl2_shared_buffers_batch_end();
 // mapped in this batch (with streaming stores fenced) and read only what
 // stays unchanged until the batch ends; it cannot fail. `bytes`: about how
 // many it writes (small writes go to a writer together). Every handed write
-// has finished when the batch ends, when any range is given back or a store
-// deleted, and when the stores are forgotten. Without an open batch it runs
-// at once.
+// has finished when the batch ends, when any range is given back (so before
+// its store can go), and when the stores are forgotten. Without an open
+// batch it runs at once.
 void ogl2_shared_buffers_batch_write(std::function<void()> write, std::int64_t bytes);
 // Whether handed writes now run on other threads: a batch is open with a
 // store mapped, and the writers could start (the process may run on more
