@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +160,85 @@ double ui2_plot_zoom_percent(int button) {
     }
 }
 
+namespace {
+
+// The state a label shows at its end ("Shaded+", "Material-").
+QString state_suffix(const QString& label) {
+    if (label.size() > 1 && (label.endsWith(u'+') || label.endsWith(u'-'))) return label.right(1);
+    return {};
+}
+
+QString trimmed_end(QString s) {
+    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+    return s;
+}
+
+QString trimmed_start(QString s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace()) ++i;
+    return s.mid(i);
+}
+
+// The label without its state suffix and outer blanks.
+QString label_body(const QString& label) {
+    const QString whole = label.trimmed();
+    return whole.chopped(state_suffix(whole).size()).trimmed();
+}
+
+}  // namespace
+
+QString ui2_bar_label_cut(const QString& label, const std::vector<QString>& others, int width,
+                          const std::function<int(const QString&)>& advance) {
+    if (advance(label) <= width) return label;
+    // Blanks that only centre a label go first.
+    if (const QString trimmed = label.trimmed(); advance(trimmed) <= width) return trimmed;
+    const QString suffix = state_suffix(label.trimmed());
+    const QString body = label_body(label);
+    std::vector<QString> bodies;
+    for (const QString& o : others)
+        if (QString b = label_body(o); b != body) bodies.push_back(std::move(b));
+    const QString ellipsis(QChar(0x2026));
+    // Per-character widths give a quick lower bound before a cut is measured.
+    const qsizetype n = body.size();
+    std::vector<int> head_width(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int> tail_width(static_cast<std::size_t>(n) + 1, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        head_width[i + 1] = head_width[i] + advance(QString(body[i]));
+        tail_width[i + 1] = tail_width[i] + advance(QString(body[n - 1 - i]));
+    }
+    const int fixed = advance(ellipsis + suffix);
+    QString widest;
+    // A cut that keeps the label's first letter reads best: one that starts
+    // with the ellipsis only when no such cut stays apart.
+    for (const qsizetype least_head : {1, 0}) {
+        for (qsizetype k = n - 1; k >= least_head; --k) {
+            // Splits of k characters: the even one first (the larger part at
+            // the start), then ever further from it.
+            const qsizetype even = (k + 1) / 2;
+            for (qsizetype step = 0; step <= 2 * k; ++step) {
+                const qsizetype h = step % 2 == 1 ? even + (step + 1) / 2 : even - step / 2;
+                if (h < least_head || h > k) continue;
+                const qsizetype t = k - h;
+                // Kerning may make the whole narrower than its letters by a little.
+                if (head_width[h] + tail_width[t] + fixed > width + 2) continue;
+                const QString head = body.left(h), tail = body.right(t);
+                const QString cut = trimmed_end(head) + ellipsis + trimmed_start(tail) + suffix;
+                if (advance(cut) > width) continue;
+                const bool apart =
+                    std::none_of(bodies.begin(), bodies.end(), [&](const QString& o) {
+                        return o.size() >= k && o.startsWith(head) && o.endsWith(tail);
+                    });
+                if (apart) return cut;
+                if (widest.isNull()) widest = cut;
+            }
+        }
+    }
+    if (!widest.isNull()) return widest;
+    for (const QString& least : {ellipsis + suffix, suffix})
+        if (advance(least) <= width) return least;
+    return QString();
+}
+
 std::vector<Ui2FooterCell> ui2_footer_layout(int cx, int row) {
     std::vector<Ui2FooterCell> cells;
     const int half = (cx + 1) / 2;
@@ -199,25 +280,62 @@ uint32_t ui2_current_pen_colour() {
 // Ui2BarButton
 // =============================================================================
 
+QString Ui2BarButton::label() const {
+    const QString t = text();
+    QString out;
+    out.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'&' && i + 1 < t.size()) ++i;
+        out += t[i];
+    }
+    return out;
+}
+
 QString Ui2BarButton::shown_text() const {
     QStyleOptionButton option;
     initStyleOption(&option);
-    // A label wider than its share of the bar keeps its start and ends in
-    // an ellipsis, instead of losing both ends to the button's edges.
     const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
     const int icon = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
     const int width = std::max(0, room.width() - margin - icon);
-    if (option.fontMetrics.horizontalAdvance(option.text) <= width) return option.text;
-    return option.fontMetrics.elidedText(option.text, Qt::ElideRight, width, Qt::TextShowMnemonic);
+    const QString whole = label();
+    const QFontMetrics& metrics = option.fontMetrics;
+    if (metrics.horizontalAdvance(whole) <= width) return whole;
+    // The bar's other labels: what the cut must keep this one apart from.
+    std::vector<QString> others;
+    if (const QWidget* bar = parentWidget()) {
+        for (const QObject* o : bar->children()) {
+            const auto* b = dynamic_cast<const Ui2BarButton*>(o);
+            if (b && b != this) others.push_back(b->label());
+        }
+    }
+    return ui2_bar_label_cut(whole, others, width,
+                             [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
+}
+
+QString Ui2BarButton::cut_tip() const {
+    const QString shown = shown_text();
+    const QString whole = label();
+    return shown == whole ? QString() : whole;
 }
 
 void Ui2BarButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = shown_text();
+    // The shown text is drawn as it stands: an "&" in it is no mnemonic.
+    option.text = shown_text().replace(u'&', QStringLiteral("&&"));
     painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+bool Ui2BarButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        if (const QString tip = cut_tip(); !tip.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+            return true;
+        }
+    }
+    return QPushButton::event(event);
 }
 
 // =============================================================================

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPushButton>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -45,6 +46,17 @@ int ui2_list_bar_first_list(int n, int c);
 // The zoom percentage of zoom buttons 42124..42133; 0 for any other id.
 double ui2_plot_zoom_percent(int button);
 
+// A button label as it fits `width`, measured by `advance`: the whole label
+// when it fits; otherwise its start and its end around an ellipsis ("Sh…w+"),
+// always with its state suffix (a last "+" or "-"). Of the cuts that fit,
+// the one keeping the most characters that could not also be a cut of any
+// of the `others` (the bar's other labels), split evenly with the larger
+// part at the start, and keeping the first letter where such a cut can;
+// without such a cut the widest that fits, and at the least the ellipsis and
+// the suffix.
+QString ui2_bar_label_cut(const QString& label, const std::vector<QString>& others, int width,
+                          const std::function<int(const QString&)>& advance);
+
 // A control's rectangle in the footer bar (right and bottom exclusive).
 struct Ui2FooterCell {
     int id;
@@ -71,16 +83,23 @@ struct Ui2BarControl {
     const char* text;
 };
 
-// A button of a bar. Its label, when wider than the button, is shown cut at
-// its end with an ellipsis; text() keeps the whole label.
+// A button of a bar. Its label, when wider than the button, is shown cut in
+// the middle so that it keeps its state and stays apart from the bar's other
+// labels (ui2_bar_label_cut); text() keeps the whole label, which is then the
+// button's tooltip.
 class Ui2BarButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
+    // The label as it reads ("&&" as "&", a single "&" only marks a letter).
+    QString label() const;
     // The label as the button shows it at its present width.
     QString shown_text() const;
+    // The tooltip of a cut label: the whole label; empty while it shows whole.
+    QString cut_tip() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 };
 
 // The dialog bar: its controls are made from a template table by

@@ -13,10 +13,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QStatusTipEvent>
+#include <QToolTip>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -24,6 +26,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -242,12 +245,52 @@ std::string shown_label(const QString& text) {
     return out.toStdString();
 }
 
-// Labels stay readable: at the frame's narrowest width, with both side
-// panels open, every view button shows its label whole or cut at its end
-// with an ellipsis, never cut at both ends; and a sheet's name with an
+// The bar's labels as shown: each fits its button, keeps its state ("+" or
+// "-"), reads apart from every other label, and a cut one has the whole label
+// as its tooltip. Returns how many were cut.
+int expect_labels_readable(const Ui2DialogBar* bar, const char* where) {
+    SCOPED_TRACE(where);
+    int cut = 0;
+    std::vector<QString> shown_so_far;
+    for (QWidget* w : bar->controls()) {
+        auto* b = dynamic_cast<Ui2BarButton*>(w);
+        if (b == nullptr || b->label().trimmed().isEmpty()) continue;
+        const QString shown = b->shown_text(), whole = b->label();
+        SCOPED_TRACE(whole.toStdString() + " shown as " + shown.toStdString());
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(shown), b->width());
+        if (whole.endsWith('+') || whole.endsWith('-')) {
+            EXPECT_TRUE(shown.endsWith(whole.back()));
+        }
+        for (const QString& other : shown_so_far) EXPECT_NE(shown, other);
+        shown_so_far.push_back(shown);
+        if (shown == whole) {
+            EXPECT_TRUE(b->cut_tip().isEmpty());
+            continue;
+        }
+        ++cut;
+        EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown == whole.trimmed());
+        if (shown != whole.trimmed()) {
+            EXPECT_EQ(b->cut_tip(), whole);
+        }
+    }
+    return cut;
+}
+
+// A picture of the bar for reading by eye, when KV_TEST_SHOTS names a folder.
+void keep_shot(QWidget* w, const char* name) {
+    if (const char* dir = std::getenv("KV_TEST_SHOTS"))
+        w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+// Labels stay readable: wide, every view button shows its whole label; at
+// 700 x 500, with both side panels open and at the frame's narrowest width
+// the labels of the view bar and of the plot bar are cut in the middle so
+// that "Shaded+" and "Shadow+", or "100 %" and " 50 %", still read apart
+// with their state, the whole label as tooltip; and a sheet's name with an
 // ampersand shows as it stands on its button and in the sheet menu.
-TEST_F(Bars, LabelsShowWholeOrEndInAnEllipsisAndNamesAsTheyStand) {
+TEST_F(Bars, LabelsKeepTheirStateAndStayApartWhenCut) {
     Ui2ViewerKopfBar* bar = frame_->header_bar();
+    Ui2ViewerKopfBarPlot* plot = frame_->header_bar_plot();
     frame_->show();
     frame_->resize(1280, 700);
     settle();
@@ -256,32 +299,59 @@ TEST_F(Bars, LabelsShowWholeOrEndInAnEllipsisAndNamesAsTheyStand) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->shown_text(), b->text()) << "a wide bar cuts no label";
     }
+    ASSERT_EQ(plot_create_sheet(&theDocument, "Plan", 0), 1);
+    frame_->resize(700, 500);
+    settle();
+    EXPECT_GT(expect_labels_readable(bar, "700 x 500"), 0) << "the labels need more than 50 px";
+    keep_shot(bar, "view_bar_700x500");
+    // A cut label's tooltip is the whole label.
+    for (QWidget* w : bar->controls()) {
+        auto* b = dynamic_cast<Ui2BarButton*>(w);
+        if (b->cut_tip().isEmpty()) continue;
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(b, &help);
+        EXPECT_EQ(QToolTip::text(), b->label());
+        QToolTip::hideText();
+        break;
+    }
+    frame_->tree_bar()->show();
+    frame_->library_bar()->show();
+    frame_->resize(1280, 700);
+    settle();
+    expect_labels_readable(bar, "both panels");
+    keep_shot(bar, "view_bar_panels");
+    frame_->ShowMainView(2);
+    ui2_plot_bar_refresh(plot);
+    settle();
+    expect_labels_readable(plot, "plot bar, both panels");
+    keep_shot(plot, "plot_bar_panels");
+    frame_->tree_bar()->hide();
+    frame_->library_bar()->hide();
+    frame_->resize(700, 500);
+    settle();
+    expect_labels_readable(plot, "plot bar, 700 x 500");
+    keep_shot(plot, "plot_bar_700x500");
+    frame_->ShowMainView(1);
     frame_->tree_bar()->show();
     frame_->library_bar()->show();
     frame_->resize(1, 700);  // as narrow as the frame goes
     settle();
-    int cut = 0;
     for (QWidget* w : bar->controls()) {
         auto* b = dynamic_cast<Ui2BarButton*>(w);
-        const QString shown = b->shown_text(), whole = b->text();
-        EXPECT_LE(b->fontMetrics().horizontalAdvance(shown), b->width()) << whole.toStdString();
-        if (shown == whole) continue;
-        ++cut;
-        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-        EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->shown_text()), b->width())
+            << b->label().toStdString();
     }
-    EXPECT_GT(cut, 0) << "the narrowest frame leaves no room for every whole label";
 
     ASSERT_EQ(plot_create_sheet(&theDocument, "R&D", 0), 1);
     frame_->ShowMainView(2);
-    Ui2ViewerKopfBarPlot* plot = frame_->header_bar_plot();
     ui2_plot_bar_refresh(plot);
-    EXPECT_EQ(shown_label(plot->button(42135)->text()), "R&D");
+    EXPECT_EQ(shown_label(plot->button(42136)->text()), "R&D");
+    EXPECT_EQ(static_cast<Ui2BarButton*>(plot->button(42136))->label(), "R&D");
     platform_popup_menus_clear_shown();
     platform_message_box_queue_answer(0);
     plot->button(42134)->click();
     ASSERT_EQ(platform_popup_menus_shown().size(), 1u);
-    EXPECT_EQ(shown_label(QString::fromStdString(platform_popup_menus_shown()[0].items[0].text)),
+    EXPECT_EQ(shown_label(QString::fromStdString(platform_popup_menus_shown()[0].items[1].text)),
               "R&D");
 }
 

@@ -1,6 +1,8 @@
 // The bars' placement and paging rules, without windows.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <vector>
 
 #include "shell/dialog_bars.h"
@@ -60,6 +62,82 @@ TEST(HeaderBarPaging, ZoomButtonsCarryTheirPercentage) {
     EXPECT_EQ(ui2_plot_zoom_percent(42133), 100.0);
     EXPECT_EQ(ui2_plot_zoom_percent(42134), 0.0);
     EXPECT_EQ(ui2_plot_zoom_percent(40724), 0.0);
+}
+
+// Every character, the ellipsis too, ten pixels wide.
+int ten_each(const QString& s) {
+    return 10 * static_cast<int>(s.size());
+}
+
+const std::vector<QString> kViewBar = {"XY view", "XZ view", "YZ view", "-XZ",      "-YZ",
+                                       "4views",  "Axo",     "Persp",   "Zoom",     "Solid+",
+                                       "Edges+",  "Shaded+", "Shadow+", "Material-"};
+const std::vector<QString> kPlotBar = {"Page", "All", "Zoom", "100 %", " 50 %", " 25 %", "Change"};
+
+std::vector<QString> others_of(const std::vector<QString>& bar, const QString& label) {
+    std::vector<QString> out;
+    for (const QString& l : bar)
+        if (l != label) out.push_back(l);
+    return out;
+}
+
+// A label too wide for its button keeps its start, its state and what tells
+// it from the bar's other labels, around an ellipsis.
+TEST(HeaderBarLabels, ACutKeepsTheStateAndWhatTellsTheLabelApart) {
+    struct Case {
+        const char* label;
+        int width;
+        const char* shown;
+    };
+    const Case view[] = {
+        {"Shaded+", 70, "Shaded+"},  // fits
+        {"Shaded+", 50, "Sh\u2026d+"},
+        {"Shadow+", 50, "Sh\u2026w+"},
+        // "S…d+" could be "Solid+" as well: the end goes on.
+        {"Shaded+", 40, "\u2026ed+"},
+        {"Shadow+", 40, "S\u2026w+"},
+        {"Solid+", 40, "So\u2026+"},
+        {"Material-", 40, "M\u2026l-"},
+        {"XY view", 40, "XY\u2026w"},
+        {"XZ view", 40, "XZ\u2026w"},
+        // "X…w" could be "XZ view": the start keeps both letters.
+        {"XY view", 30, "XY\u2026"},
+        {"Edges+", 20, "\u2026+"},  // the state at the least
+        {"Edges+", 10, "+"},
+        {"Edges+", 5, ""},
+    };
+    for (const Case& c : view)
+        EXPECT_EQ(ui2_bar_label_cut(c.label, others_of(kViewBar, c.label), c.width, ten_each),
+                  QString::fromUtf8(c.shown))
+            << c.label << " in " << c.width;
+    const Case plot[] = {
+        {"100 %", 30, "1\u2026%"},
+        {" 50 %", 40, "50 %"},  // the centring blank goes first
+        {" 50 %", 30, "5\u2026%"},
+        {" 25 %", 30, "2\u2026%"},
+    };
+    for (const Case& c : plot)
+        EXPECT_EQ(ui2_bar_label_cut(c.label, others_of(kPlotBar, c.label), c.width, ten_each),
+                  QString::fromUtf8(c.shown))
+            << c.label << " in " << c.width;
+}
+
+// From four characters' room up, every label of the view bar fits, keeps
+// its state and reads apart from every other one.
+TEST(HeaderBarLabels, EveryViewBarLabelStaysApartAndKeepsItsState) {
+    for (int width = 40; width <= 100; width += 5) {
+        std::vector<QString> shown;
+        for (const QString& label : kViewBar) {
+            const QString s = ui2_bar_label_cut(label, others_of(kViewBar, label), width, ten_each);
+            EXPECT_LE(ten_each(s), width) << label.toStdString();
+            if (label.endsWith('+') || label.endsWith('-')) {
+                EXPECT_TRUE(s.endsWith(label.back())) << s.toStdString();
+            }
+            for (const QString& before : shown)
+                EXPECT_NE(s, before) << label.toStdString() << " in " << width;
+            shown.push_back(s);
+        }
+    }
 }
 
 TEST(FooterBar, ArrowCornersInARow) {
