@@ -253,14 +253,19 @@ void CPlotSectionProp::clicked(int id) {
 
 void CPlotSectionProp::scale_changed() {
     if (initialising_ || viewports_.count < 1) return;
-    // A text that is no number falls back to the initial scale; a number
-    // that OK would refuse does not reach the viewports.
+    // A text that is no number falls back to the initial scale, and so does
+    // a number that OK refuses as one the sheet cannot show: the viewports
+    // never keep a scale typed on the way to it ("1e3" of "1e300"), nor one
+    // typed before it, so they look as they will when the dialog is left.
     const DlgNumberReader read = dlg_length_reader(*doc_, kScaleChars);
     const QString typed = scale_edit_->text();
     double value = initial_scale_;
-    if (read(typed, nullptr) &&
-        !dlg_number_in_range(typed, plot_viewport_scale_min, plot_viewport_scale_max, read, &value))
-        return;
+    if (read(typed, &value)) {
+        if (value < geom_tolerance) return;
+        if (!dlg_number_in_range(typed, plot_viewport_scale_min, plot_viewport_scale_max, read,
+                                 nullptr))
+            value = initial_scale_;
+    }
     if (value < geom_tolerance) return;
     scale_ = value;
     for (int i = 1; i <= viewports_.count; ++i)

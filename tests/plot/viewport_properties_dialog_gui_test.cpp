@@ -191,15 +191,39 @@ TEST_F(ViewportDialog, ScaleFieldAndThePerspectiveFactor) {
     EXPECT_DOUBLE_EQ(plot_viewport_scale(*f.d, 1, a), 0.1);
 }
 
-// A scale that is no number, or one that is zero, negative or huge, is
-// refused at OK with a message naming the field and the range: the dialog
-// stays open, and a number out of range never reaches the viewport.
+// Typed key by key, a scale the sheet cannot show leaves the viewport at its
+// first scale: not at one typed before it, nor at one on the way to it
+// ("1e3" of "1e300", a viewport a few millimetres wide).
+TEST_F(ViewportDialog, ATypedScaleTheSheetCannotShowLeavesTheFirstScale) {
+    struct Step {
+        const char* typed;
+        double scale;
+    };
+    const Step steps[] = {
+        {"0.001", 0.001},  // the smallest scale: magnified a hundredfold
+        {"0.0001", 0.1},  {"1e3", 1000.0}, {"1e300", 0.1}, {"0.0011", 0.0011}, {"0.00001", 0.1},
+    };
+    run({a}, 0, 0.1, 1, [&](CPlotSectionProp* dlg) {
+        for (const Step& s : steps) {
+            dlg->scale_edit()->setFocus();
+            dlg->scale_edit()->selectAll();
+            QTest::keyClicks(dlg->scale_edit(), s.typed);
+            EXPECT_DOUBLE_EQ(plot_viewport_scale(*f.d, 1, a), s.scale) << s.typed;
+        }
+        dlg->findChild<QPushButton*>("cancel")->click();
+    });
+}
+
+// A scale that is no number, or one that is zero, negative, too small or
+// too large for the sheet, is refused at OK with a message naming the field
+// and the range: the dialog stays open, and a number out of range never
+// reaches the viewport.
 TEST_F(ViewportDialog, BadScalesAreRefusedAtOk) {
     platform_message_box_set_scripted(true);
     const std::string scale = "Scale: please enter a number from 0.001 to 1000000.";
     const std::string factor = "Scaling factor: please enter a number from 0.001 to 1000000.";
     for (int is_factor : {0, 1}) {
-        for (const char* value : {"abc", "-5", "0", "99999999"}) {
+        for (const char* value : {"abc", "-5", "0", "99999999", "0.0001", "1e300"}) {
             SCOPED_TRACE(std::string(is_factor ? "factor" : "scale") + " = \"" + value + "\"");
             platform_message_box_clear_shown();
             bool stayed_open = false;
@@ -214,9 +238,10 @@ TEST_F(ViewportDialog, BadScalesAreRefusedAtOk) {
             });
             EXPECT_EQ(code, 2);
             EXPECT_TRUE(stayed_open);
-            // Text falls back to the initial scale; a number out of range
-            // leaves the last one taken.
-            EXPECT_DOUBLE_EQ(while_open, std::string(value) == "abc" ? 0.1 : 20.0);
+            // Text and a number out of range fall back to the initial
+            // scale; zero or less changes nothing.
+            const bool nothing = std::string(value) == "-5" || std::string(value) == "0";
+            EXPECT_DOUBLE_EQ(while_open, nothing ? 20.0 : 0.1);
             ASSERT_EQ(platform_message_box_shown().size(), 1u);
             EXPECT_EQ(platform_message_box_shown()[0].text, is_factor ? factor : scale);
         }
