@@ -15,15 +15,21 @@
 #include <string>
 
 #include "app/command_exec.h"
+#include "app/services_used.h"
 #include "dialogs/libraries.h"
 #include "dialogs/library_panel.h"
 #include "dialogs/number_pad.h"
 #include "foundation/command_ids.h"
 #include "foundation/paths.h"
 #include "model/document.h"
+#include "platform/message_box.h"
+#include "plot/plot_sheets.h"
 #include "shell/cmd_ui_updater.h"
+#include "shell/main_frame.h"
 #include "started_app.h"
 #include "test_env.h"
+#include "views/plot_display.h"
+#include "views/plot_view_state.h"
 
 namespace KV_FILE_ID {
 using namespace kvtest;
@@ -116,6 +122,31 @@ TEST_F(LibraryOfExamples, MenuShowsThePanelAndARightDoubleClickOpensTheSample) {
     QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, at);
     flush();
     EXPECT_EQ(std::filesystem::path(theDocument.file_name).filename(), "sample.kvo");
+}
+
+// Changing a library's folders in the plot view leaves the user there: the
+// panel's content dialog is no command, so the sheet and its zoom stay.
+TEST_F(LibraryOfExamples, ChangingTheContentKeepsThePlotViewAndItsZoom) {
+    ASSERT_EQ(plot_create_sheet(&theDocument, "Plan", 0), 1);
+    CDragDropLibraryDialog* bar = frame_->library_bar();
+    bar->show();
+    flush();
+    ui2_execute_command(&theDocument, 47283, nullptr);
+    const double percent = 25.0;
+    ui2_execute_command(&theDocument, 42146, ui2_new_shared_blob(sizeof percent, &percent));
+    flush();
+    ASSERT_EQ(ui2_main_view_mode(frame_), 2);
+    const PlotViewState zoomed = *frame_->plot_display()->state();
+
+    platform_message_box_queue_answer(1);  // the content dialog's OK
+    bar->change_content();
+    flush();
+    EXPECT_EQ(ui2_main_view_mode(frame_), 2);
+    const PlotViewState after = *frame_->plot_display()->state();
+    EXPECT_DOUBLE_EQ(after.x0, zoomed.x0);
+    EXPECT_DOUBLE_EQ(after.x1, zoomed.x1);
+    EXPECT_DOUBLE_EQ(after.y0, zoomed.y0);
+    EXPECT_DOUBLE_EQ(after.y1, zoomed.y1);
 }
 
 }  // namespace KV_FILE_ID
