@@ -133,9 +133,9 @@ inline unsigned doc_part_owner_cache_room(const Document& doc) {
 // the cached part is the last one).
 inline int doc_part_of_face(const Document& doc, int face) {
     const int c = doc_part_owner_cache_face;
-    const PartEntry* entries = doc.parts.entries;
-    if (face >= 1 && static_cast<unsigned>(c) - 1u < doc_part_owner_cache_room(doc)) {
-        const PartEntry* e = entries + c;
+    const unsigned below = static_cast<unsigned>(c) - 1u;
+    if (face >= 1 && below < doc_part_owner_cache_room(doc)) {
+        const PartEntry* e = doc.parts.entries + 1 + std::size_t{below};
         if (face >= e[0].first_face && face <= e[0].last_face) return c;
         if (face >= e[1].first_face && face <= e[1].last_face) {
             doc_part_owner_cache_face = c + 1;
@@ -149,9 +149,9 @@ inline int doc_part_of_face(const Document& doc, int face) {
 
 inline int doc_part_of_edge(const Document& doc, int edge) {
     const int c = doc_part_owner_cache_edge;
-    const PartEntry* entries = doc.parts.entries;
-    if (edge >= 1 && static_cast<unsigned>(c) - 1u < doc_part_owner_cache_room(doc)) {
-        const PartEntry* e = entries + c;
+    const unsigned below = static_cast<unsigned>(c) - 1u;
+    if (edge >= 1 && below < doc_part_owner_cache_room(doc)) {
+        const PartEntry* e = doc.parts.entries + 1 + std::size_t{below};
         if (edge >= e[0].first_edge && edge <= e[0].last_edge) return c;
         if (edge >= e[1].first_edge && edge <= e[1].last_edge) {
             doc_part_owner_cache_edge = c + 1;
@@ -165,9 +165,9 @@ inline int doc_part_of_edge(const Document& doc, int edge) {
 
 inline int doc_part_of_point(const Document& doc, int point) {
     const int c = doc_part_owner_cache_point;
-    const PartEntry* entries = doc.parts.entries;
-    if (point >= 1 && static_cast<unsigned>(c) - 1u < doc_part_owner_cache_room(doc)) {
-        const PartEntry* e = entries + c;
+    const unsigned below = static_cast<unsigned>(c) - 1u;
+    if (point >= 1 && below < doc_part_owner_cache_room(doc)) {
+        const PartEntry* e = doc.parts.entries + 1 + std::size_t{below};
         if (point >= e[0].first_point && point <= e[0].last_point) return c;
         if (point >= e[1].first_point && point <= e[1].last_point) {
             doc_part_owner_cache_point = c + 1;
