@@ -25,12 +25,10 @@ constexpr int kTextBlock = 128;
 constexpr int kNameBlock = 60;
 constexpr int kTextBytes = kFontBlock + 4 * kTextBlock + kNameBlock;  // 672
 
-// Whether `count` elements of a section stand in the file and, unless the
-// section is one whose directory count differs from its data, in the
-// section as the directory declares it.
+// Whether `count` elements of a section stand in its block. The block, not
+// the directory's count, says what the section holds: a damaged count must
+// not send the dimensions down the path of the older records.
 bool section_holds(int tag, int type, int64_t count, ProjfileReader* r) {
-    const bool directory_reliable = tag != kTagNeumass3 && tag != kTagNeumassDouble1;
-    if (directory_reliable && projfile_section_count(tag, r) < count) return false;
     return projfile_elements_fit(r, tag, type, count);
 }
 

@@ -43,11 +43,36 @@ ProjfileReader* state(ProjfileReader* r) {
     return r ? r : projfile_shared_state();
 }
 
-// The Document's text version: 190 when the file has no TEXT_VERSION.
+// The Document's text version: 190 when the file has no TEXT_VERSION. A
+// version no writer gives is damage (the texts are then read as current).
 int text_version(FILE* stream, ProjfileReader* r) {
     int version = kColumnarVersion;
     projfile_read_text_version(stream, &version, r);
+    if (version != kColumnarVersion && version != kCurrentVersion)
+        projfile_fail(state(r), KV_FAIL, ProjfileFailure::bad_value, kTagTextVersion,
+                      state(r)->slots[kTagTextVersion].offset);
     return version;
+}
+
+// A section of the current layout holds exactly `count` elements: a count
+// lowered below what the sections hold would leave texts out unseen. false
+// with the damage recorded otherwise.
+bool holds_exactly(ProjfileReader* r, int tag, int type, int64_t count) {
+    if (projfile_elements_in_block(state(r), tag, type) == count) return true;
+    projfile_fail(state(r), KV_FAIL, ProjfileFailure::bad_count, tag, state(r)->slots[tag].offset);
+    return false;
+}
+
+// The count section `count_tag` says there is nothing (or is missing): then
+// none of the sections it counts may hold data. false with the damage
+// recorded otherwise.
+bool none_counted(ProjfileReader* r, int count_tag, std::initializer_list<int> counted) {
+    ProjfileReader* s = state(r);
+    if (!projfile_any_data(s, counted)) return true;
+    const bool there = s->slots[count_tag].offset > 0;
+    projfile_fail(s, KV_FAIL, there ? ProjfileFailure::bad_count : ProjfileFailure::missing_section,
+                  count_tag, s->slots[count_tag].offset);
+    return false;
 }
 
 // `runs` runs of n values of a section, read at once; false when the section
@@ -243,10 +268,16 @@ void text2d_free_point_table(int flag, LeaderColumns* block) {
 // =============================================================================
 
 int text2d_read_count(FILE* stream, Document* doc, ProjfileReader* reader) {
-    int n = projfile_section_count(kTagTextAnzahl, reader) >= 1
+    ProjfileReader* r = state(reader);
+    // The block, not the directory's count, says whether the count is there.
+    int n = r->slots[kTagTextAnzahl].offset > 0
                 ? projfile_read_int_section(stream, 0, kTagTextAnzahl, reader)
                 : 0;
-    if (n < 0) n = 0;
+    if (n < 0) {
+        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagTextAnzahl,
+                      r->slots[kTagTextAnzahl].offset);
+        n = 0;
+    }
     set_text_count(doc, n);
     return n;
 }
@@ -319,13 +350,25 @@ namespace {
 // The current layout into the block; n = 0 on any failure.
 void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
     const int n = doc->text_count;
-    if (n < 1) return;
+    if (n < 1) {
+        none_counted(r, kTagTextAnzahl, {kTagTextInt, kTagTextDouble, kTagTextTchar});
+        return;
+    }
     std::vector<int32_t> ints;
     std::vector<double> doubles;
     std::vector<char> fonts;
-    bool ok = read_runs(stream, kTagTextInt, PROJFILE_INT32, n, 11, &ints, r) &&
-              read_runs(stream, kTagTextDouble, PROJFILE_DOUBLE, n, 6, &doubles, r) &&
-              read_runs(stream, kTagTextTchar, PROJFILE_CHAR, n, kFontBytes, &fonts, r) &&
+    // Each run of the current layout lists every text: the sections hold
+    // exactly what the count says.
+    const auto runs = [&](int tag, int type, int per_text, auto* out) {
+        if (!read_runs(stream, tag, type, n, per_text, out, r)) {
+            projfile_table_damaged(state(r), tag);
+            return false;
+        }
+        return holds_exactly(r, tag, type, int64_t{n} * per_text);
+    };
+    bool ok = runs(kTagTextInt, PROJFILE_INT32, 11, &ints) &&
+              runs(kTagTextDouble, PROJFILE_DOUBLE, 6, &doubles) &&
+              runs(kTagTextTchar, PROJFILE_CHAR, kFontBytes, &fonts) &&
               text2d_alloc_columns(doc, n) == 0;
     if (ok) {
         TextColumns* c = doc->text_columns;
@@ -338,6 +381,10 @@ void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
         for (int run = 0; run < 6; ++run) take_run(doubles, n, run, double_runs[run]);
         take_fonts(fonts, n, c);
         ok = read_unicode(stream, n, c, r);
+        if (!ok) projfile_table_damaged(state(r), kTagTextUnicode);
+        int64_t units = 0;
+        for (int i = 1; ok && i <= n; ++i) units += c->wideLength[i];
+        ok = ok && holds_exactly(r, kTagTextUnicode, PROJFILE_WCHAR, units);
     }
     if (!ok) {
         text2d_alloc_columns(doc, 0);
@@ -348,14 +395,30 @@ void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
 // The current layout's leaders into the block; k = 0 when they cannot be read.
 void read_current_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
     doc->text_point_count = 0;
-    const int k = projfile_section_count(kTagLeaders1Int, r) >= 1
+    ProjfileReader* s = state(r);
+    const int k = s->slots[kTagLeaders1Int].offset > 0
                       ? projfile_read_int_section(stream, 0, kTagLeaders1Int, r)
                       : 0;
-    if (k < 1) return;
+    if (k < 0) {
+        projfile_fail(s, KV_FAIL, ProjfileFailure::bad_count, kTagLeaders1Int,
+                      s->slots[kTagLeaders1Int].offset);
+        return;
+    }
+    if (k == 0) {
+        none_counted(r, kTagLeaders1Int, {kTagLeadersInt, kTagLeadersDouble});
+        return;
+    }
     std::vector<int32_t> ints;
     std::vector<double> doubles;
-    if (!read_runs(stream, kTagLeadersInt, PROJFILE_INT32, k, 6, &ints, r) ||
-        !read_runs(stream, kTagLeadersDouble, PROJFILE_DOUBLE, k, 4, &doubles, r) ||
+    const auto runs = [&](int tag, int type, int per_leader, auto* out) {
+        if (!read_runs(stream, tag, type, k, per_leader, out, r)) {
+            projfile_table_damaged(s, tag);
+            return false;
+        }
+        return holds_exactly(r, tag, type, int64_t{k} * per_leader);
+    };
+    if (!runs(kTagLeadersInt, PROJFILE_INT32, 6, &ints) ||
+        !runs(kTagLeadersDouble, PROJFILE_DOUBLE, 4, &doubles) ||
         text2d_alloc_leader_columns(doc, k) != 0)
         return;
     LeaderColumns* l = doc->leader_columns;
@@ -471,7 +534,7 @@ int text2d_read_old_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
 }
 
 int text2d_read_header(FILE* stream, Document* doc, ProjfileReader* reader) {
-    if (projfile_section_count(kTagTextAnzahl, reader) < 1) return 0;
+    if (state(reader)->slots[kTagTextAnzahl].offset <= 0) return 0;
     const int n = projfile_read_int_section(stream, 0, kTagTextAnzahl, reader);
     if (n < 1 || text_version(stream, reader) != kColumnarVersion) return 0;
     set_text_count(doc, n);

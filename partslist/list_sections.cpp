@@ -4,9 +4,11 @@
 // The reader trusts no count of the file: L, every column count, their sum,
 // every text length and the number of layer strings are checked against the
 // section that holds their items before they size anything, so a damaged
-// file allocates no more than it holds. Such a file keeps the lists read so
-// far and answers -1, which the project reader ignores: the rest of the
-// project loads.
+// file allocates no more than it holds. Each section must hold exactly what
+// its count says (the writer writes every one whole), and a count of none
+// (or a missing count section) must find no list data in the file. A file
+// that shows damage answers -1 with the damage recorded, naming the section:
+// the project reader refuses it.
 #include "partslist/list_sections.h"
 
 #include <cstdint>
@@ -210,16 +212,28 @@ class SectionReader {
 public:
     SectionReader(FILE* stream, ProjfileReader* reader) : stream_(stream), r_(reader) {}
 
-    // The first n elements of a section into v; false when the section is
-    // missing, of another type or holds fewer. Nothing is sized before the
-    // count was found to fit, so the check never records damage.
+    // The n elements of a section into v; false, with the damage recorded,
+    // when the section is missing, of another type, or holds another number
+    // of elements. Nothing is sized before the count was found to fit.
     template <class T>
     bool run(int tag, int type, int64_t n, std::vector<T>& v) {
         v.clear();
-        if (n < 0 || !projfile_elements_fit(r_, tag, type, n)) return false;
+        if (n < 0 || !projfile_elements_fit(r_, tag, type, n) ||
+            projfile_elements_in_block(r_, tag, type) != n) {
+            const bool there = r_->slots[tag].offset > 0 && r_->slots[tag].type == type;
+            damaged(there ? ProjfileFailure::bad_count : ProjfileFailure::missing_section, tag);
+            return false;
+        }
         if (n == 0) return true;
         v.resize(static_cast<size_t>(n));
-        return projfile_read_section(stream_, v.data(), 0, n - 1, type, tag, r_) == 0;
+        if (projfile_read_section(stream_, v.data(), 0, n - 1, type, tag, r_) == 0) return true;
+        projfile_table_damaged(r_, tag);
+        return false;
+    }
+
+    // Records damage of the section; KV_FAIL.
+    int damaged(ProjfileFailure what, int tag) {
+        return projfile_fail(r_, KV_FAIL, what, tag, r_->slots[tag].offset);
     }
 
     // Texts: `count` lengths from the length section, then, when the text
@@ -231,11 +245,19 @@ public:
         if (!run(length_tag, PROJFILE_INT32, count, lengths)) return false;
         int64_t total = 0;
         for (int32_t n : lengths) {
-            if (n < 0) return false;
+            if (n < 0) {
+                damaged(ProjfileFailure::bad_count, length_tag);
+                return false;
+            }
             total += n;
         }
         out.assign(static_cast<size_t>(count), std::string());
-        if (r_->slots[text_tag].offset <= 0) return true;  // texts left out
+        // Texts left out: only when the lengths say there are none.
+        if (r_->slots[text_tag].offset <= 0) {
+            if (total == 0) return true;
+            damaged(ProjfileFailure::missing_section, text_tag);
+            return false;
+        }
         std::vector<char16_t> units;
         if (!run(text_tag, PROJFILE_WCHAR, total, units)) return false;
         size_t at = 0;
@@ -256,10 +278,21 @@ private:
 int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
     SectionReader in(stream, r);
 
+    // No count, or a count of none: only when no list data is in the file.
+    const auto no_lists = [&](ProjfileFailure what) {
+        if (!projfile_any_data(r, {kTagSlListePid, kTagSlListeFlags, kTagSlListeSpaltenzahl,
+                                   kTagSlSpaltePid, kTagSlSpalteAttrId}))
+            return KV_OK;
+        return projfile_fail(r, KV_FAIL, what, kTagSlAnzahlInt, r->slots[kTagSlAnzahlInt].offset);
+    };
+    if (r->slots[kTagSlAnzahlInt].offset <= 0) return no_lists(ProjfileFailure::missing_section);
     std::vector<int32_t> v;
     if (!in.run(kTagSlAnzahlInt, PROJFILE_INT32, 1, v)) return KV_FAIL;
     const int L = v[0];
-    if (L <= 0) return KV_OK;
+    if (L < 0)
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagSlAnzahlInt,
+                             r->slots[kTagSlAnzahlInt].offset);
+    if (L == 0) return no_lists(ProjfileFailure::bad_count);
 
     // The lists, with the ids of the file.
     std::vector<int32_t> ids;
@@ -267,7 +300,7 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
     std::vector<int> index(static_cast<size_t>(L));
     for (int i = 0; i < L; ++i) {
         const int n = pl_add_list(doc);
-        if (n < 1) return KV_FAIL;
+        if (n < 1) return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kTagSlListePid, -1);
         index[static_cast<size_t>(i)] = n;
         pl_set_list_id(doc, n, ids[static_cast<size_t>(i)]);
     }
@@ -318,6 +351,8 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
     for (int i = 0; i < L; ++i) pl_set_list_cell_padding(doc, list(i), d[static_cast<size_t>(i)]);
 
     // Layer strings, only when the file says which lists have one.
+    if (r->slots[kTagSlListeLayExists].offset <= 0 && projfile_any_data(r, {kTagSlListeLayer}))
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::missing_section, kTagSlListeLayExists, 0);
     if (r->slots[kTagSlListeLayExists].offset > 0) {
         if (!in.run(kTagSlListeLayExists, PROJFILE_INT32, L, v)) return KV_FAIL;
         int64_t with_layers = 0;
@@ -338,10 +373,16 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
     // without any column end here.
     int64_t C = 0;
     for (int32_t c : column_counts) {
-        if (c < 0) return KV_FAIL;
+        if (c < 0) return in.damaged(ProjfileFailure::bad_count, kTagSlListeSpaltenzahl);
         C += c;
     }
-    if (C < 1 || !projfile_elements_fit(r, kTagSlSpaltePid, PROJFILE_INT32, C)) return KV_FAIL;
+    if (C < 1) {
+        if (!projfile_any_data(r, {kTagSlSpaltePid, kTagSlSpalteAttrId})) return KV_OK;
+        return in.damaged(ProjfileFailure::bad_count, kTagSlListeSpaltenzahl);
+    }
+    if (!projfile_elements_fit(r, kTagSlSpaltePid, PROJFILE_INT32, C) ||
+        projfile_elements_in_block(r, kTagSlSpaltePid, PROJFILE_INT32) != C)
+        return in.damaged(ProjfileFailure::bad_count, kTagSlListeSpaltenzahl);
     std::vector<int> col_list;  // the list index of each column, in file order
     std::vector<int> col_index;
     col_list.reserve(static_cast<size_t>(C));
@@ -349,7 +390,8 @@ int read_sections(FILE* stream, Document* doc, ProjfileReader* r) {
     for (int i = 0; i < L; ++i) {
         for (int32_t c = 0; c < column_counts[static_cast<size_t>(i)]; ++c) {
             const int k = pl_add_column(doc, list(i));
-            if (k < 1) return KV_FAIL;
+            if (k < 1)
+                return projfile_fail(r, KV_FAIL, ProjfileFailure::no_memory, kTagSlSpaltePid, -1);
             col_list.push_back(list(i));
             col_index.push_back(k);
         }

@@ -599,10 +599,10 @@ bool load(FILE* stream, int tag, int type, Run<T>* run, ProjfileReader* r) {
     return projfile_read_section(stream, run->items.data(), 0, n - 1, type, tag, r) == 0;
 }
 
-// A fault of the album: named in the error record, logged, not counted as
-// damage of the project.
+// A fault of the album: damage of the file (a part of the album left out
+// would be lost unseen), named in the reader's records, and logged.
 int album_fault(ProjfileReader* r, ProjfileFailure what, int tag) {
-    r->error = ProjfileError{what, tag, r->slots[tag].offset};
+    projfile_fail(r, KV_FAIL, what, tag, r->slots[tag].offset);
     program_log().log_error("plot sheets: %s in section %d", projfile_failure_text(what), tag);
     return KV_FAIL;
 }
@@ -1164,10 +1164,17 @@ int projfile_read_album_ints(FILE* stream, Document* doc, ProjfileReader* reader
 int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     const int N = projfile_read_info4_sheets(stream, r);
+    // No sheets only when the file holds no sheet either.
+    if (N < 0 || (N == 0 && projfile_any_data(r, {kTagAlbumVersion, kTagAlbumInt1, kTagAlbumInt,
+                                                  kTagAlbumDouble, kTagAlbumTchar})))
+        return album_fault(r, ProjfileFailure::bad_count, kTagInfo4);
     if (N < 1) return KV_OK;
     int32_t version = 0;
     if (projfile_elements_fit(r, kTagAlbumVersion, PROJFILE_INT32, 1))
         projfile_read_section(stream, &version, 0, 0, PROJFILE_INT32, kTagAlbumVersion, r);
+    // The one version of the current layout; 0 (no ALBUM_VERSION): the older.
+    if (version != 0 && version != 1)
+        return album_fault(r, ProjfileFailure::bad_value, kTagAlbumVersion);
     // Every sheet holds 11 integers of ALBUM_INT: a count beyond that is no
     // count of this file.
     if (version != 0 &&

@@ -270,6 +270,12 @@ int projfile_read_groups(FILE* stream, Document* doc, int* new_format, ProjfileR
         for (int g = 1; g <= G; ++g) doc_group_set_key(doc, g, keys ? ints[g] : 0);
         read_text_section(stream, doc, r, kTagGruppenNameNeu, G, kAttrNameWidth,
                           doc_group_set_name);
+        // The names are written twice, whole and cut short for older
+        // readers: names in the short rows alone mean the whole ones are lost.
+        if (r->slots[kTagGruppenNameNeu].offset <= 0 &&
+            read_rows(stream, r, kTagGruppen2, G, kOldNameWidth, rows, 0) &&
+            any_row(rows, G, kOldNameWidth))
+            return fault(r, KV_FAIL, ProjfileFailure::missing_section, kTagGruppenNameNeu, 0, 0);
     } else {
         if (read_member_lists(stream, doc, r, G) != 0) return KV_FAIL;
         read_text_section(stream, doc, r, kTagGruppen2, G, kOldNameWidth, doc_group_set_name);

@@ -142,6 +142,19 @@ int check_counts(ProjfileReader* r, int32_t* info) {
         case Fit::too_small:
             return count_fault(r, ProjfileFailure::bad_count, kTagSymbolInt, 10);
     }
+    // A count of none (a negative group count reads as none) is one only
+    // when the file holds none of the table's items either.
+    if (D == 0 && projfile_any_data(r, {kTagNeumass1, kTagPlotterdaten1, kTagNeumass2}))
+        return count_fault(r, ProjfileFailure::bad_count, kTagNeumass1, 7);
+    if (G == 0 && projfile_any_data(r, {kTagGrupOwnPid, kTagGruppen2, kTagGruppenNameNeu}))
+        return count_fault(r, ProjfileFailure::bad_count, kTagGrupOwnPid, 9);
+    if (S == 0 && projfile_any_data(r, {kTagSymbolInt}))
+        return count_fault(r, ProjfileFailure::bad_count, kTagSymbolInt, 10);
+    // The groups' keys list every group: a count lowered below them would
+    // leave groups out.
+    if (G > 0 && r->slots[kTagGrupOwnPid].offset > 0 &&
+        projfile_elements_in_block(r, kTagGrupOwnPid, PROJFILE_INT32) != G)
+        return count_fault(r, ProjfileFailure::bad_count, kTagGrupOwnPid, 9);
     return KV_OK;
 }
 
@@ -249,15 +262,30 @@ int check_announced(FILE* stream, ProjfileReader* r, const int32_t* info) {
         const ProjfileDirEntry& e = r->slots[tag];
         if ((e.offset != 0 || e.type != 0) && (e.type < 1 || e.type > 10))
             return announced_fault(r, tag);
+        // A block of another element type than the section has is read by no
+        // reader: its table would silently be left out.
+        const int type = projfile_section_type(tag);
+        if (e.offset > 0 && type != 0 && e.type != type)
+            return projfile_fail(r, KV_FAIL, ProjfileFailure::corrupt_directory, tag, r->dir_start);
     }
     for (const AnnouncedRow& row : kAnnounced) {
+        // A table the count says nothing of must have nothing in the file.
+        const auto any_counted = [&] {
+            for (const Typed& t : row.sections)
+                if (projfile_any_data(r, {t.tag})) return true;
+            return false;
+        };
         int64_t count = 0;
         if (row.count.tag == kTagInfo) {
             count = info[row.word];
         } else {
             const ProjfileDirEntry& c = r->slots[row.count.tag];
             // Not written (or not even declared, in an older file): no such table.
-            if (c.offset <= 0) continue;
+            if (c.offset <= 0) {
+                if (row.markers.size() == 0 && any_counted())
+                    return announced_fault(r, row.count.tag);
+                continue;
+            }
             if (!projfile_elements_fit(r, row.count.tag, row.count.type, row.word + 1))
                 return announced_fault(r, row.count.tag);
             int32_t words[PROJFILE_BLOCK_WORDS] = {};
@@ -270,7 +298,12 @@ int check_announced(FILE* stream, ProjfileReader* r, const int32_t* info) {
                 return announced_fault(r, row.count.tag);
             count = row.count.type == PROJFILE_INT16 ? halves[row.word] : words[row.word];
         }
-        if (count <= 0) continue;
+        if (count <= 0) {
+            if (row.markers.size() == 0 && any_counted())
+                return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, row.count.tag,
+                                     r->slots[row.count.tag].offset);
+            continue;
+        }
         // Without the data of a marker the file is of an older generation.
         bool marked = row.markers.size() == 0;
         for (int tag : row.markers) marked = marked || r->slots[tag].offset > 0;
@@ -470,7 +503,13 @@ int projfile_read_model_tables(FILE* stream, Document* doc, int32_t info[PROJFIL
     if (G > 0) {
         doc->groups.capacity = G;
         int new_format = 0;
-        if (projfile_read_groups(stream, doc, &new_format, r) != 0) doc_group_count(doc, 0);
+        // INFO counts groups whose sections are in the file: a group table
+        // that cannot be read is damage, not a project without groups.
+        r->error = ProjfileError{};
+        if (projfile_read_groups(stream, doc, &new_format, r) != 0) {
+            doc_group_count(doc, 0);
+            projfile_table_damaged(r, kTagGrupRefpunkteAnz);
+        }
     }
     return KV_OK;
 }
@@ -490,9 +529,16 @@ int projfile_read_further_tables(FILE* stream, Document* doc, int drop_annotatio
     }
 
     // 14-16: dimensions, current format first, then the old records.
-    if (dim_count(doc, -1) > 0 && doc_alloc_dimensions(doc) == 0 &&
-        projfile_read_new_dimensions(doc, stream, dim_count(doc, -1), doc->dims.records, r) == 0)
-        doc->dims.current_format = 1;
+    r->error = ProjfileError{};
+    if (dim_count(doc, -1) > 0 && doc_alloc_dimensions(doc) == 0) {
+        if (projfile_read_new_dimensions(doc, stream, dim_count(doc, -1), doc->dims.records, r) ==
+            0)
+            doc->dims.current_format = 1;
+        // A file of the current format (check_announced found its sections)
+        // has no older records to fall back on.
+        else if (r->slots[kTagPlotterdaten1].offset > 0)
+            projfile_table_damaged(r, kTagPlotterdaten1);
+    }
     if (drop_annotations) {
         dim_count(doc, 0);
         text2d_count(doc, 0);
@@ -512,6 +558,7 @@ int projfile_read_further_tables(FILE* stream, Document* doc, int drop_annotatio
     // 17: texts, old records when the file has them. Dropped annotations are
     // not read at all: the older layouts take their count from their own
     // sections and would bring the texts back.
+    r->error = ProjfileError{};
     if (!drop_annotations && text2d_read_header(stream, doc, r) == 0) {
         const int old_texts = projfile_read_int_section(stream, 0, kTagNeuTexts, r);
         text2d_read_table(stream, doc, old_texts >= 1 ? 1 : 0, r);
@@ -522,7 +569,8 @@ int projfile_read_further_tables(FILE* stream, Document* doc, int drop_annotatio
     projfile_read_ngo(stream, doc, r);
     projfile_read_project_header(stream, &doc->project_header, r);
     projfile_read_project_multiplier(stream, doc, r);
-    plot_read_album(stream, doc, r);
+    r->error = ProjfileError{};
+    if (plot_read_album(stream, doc, r) < 0) projfile_table_damaged(r, kTagInfo4);
     int milled = 0, edged = 0;
     if (projfile_read_edge_attribute_ids(stream, &doc->edges, &milled, &edged, &doc->fbl_count,
                                          &doc->fbl_records, r) == 0) {
@@ -543,7 +591,8 @@ int projfile_read_further_tables(FILE* stream, Document* doc, int drop_annotatio
     projfile_read_symbols(stream, doc, r);
     projfile_read_lights(stream, doc, r);
     projfile_read_camera(stream, doc, r);
-    pl_read_lists(stream, doc, r);
+    r->error = ProjfileError{};
+    if (pl_read_lists(stream, doc, r) < 0) projfile_table_damaged(r, kTagSlAnzahlInt);
     // Optional tables may have been left out on the way; damage found in any
     // of them still refuses the file.
     if (r->damage.what != ProjfileFailure::none) {

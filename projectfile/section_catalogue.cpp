@@ -884,6 +884,13 @@ int64_t value_of(const ProjfileSectionCounts& c, Sym s) {
 
 }  // namespace
 
+int projfile_section_type(int tag) {
+    if (tag < 1 || tag > PROJFILE_PROJECT_NAMES) return 0;
+    const Declaration& d = kDeclarations[tag - 1];
+    if (d.gate == Gate::kNotDeclared || d.type < 1 || d.type > 8) return 0;
+    return d.type;
+}
+
 int projfile_declared_count(int tag, const ProjfileSectionCounts& counts,
                             const int column_flags[38], int64_t* count_out) {
     if (tag < 1 || tag > PROJFILE_PROJECT_NAMES) return KV_FAIL;

@@ -432,6 +432,11 @@ struct ProjfileSectionCounts {
 int projfile_declared_count(int tag, const ProjfileSectionCounts& counts,
                             const int column_flags[38], int64_t* count_out);
 
+// The element type a project section has in every file that holds its data
+// (1..8), 0 for tags the catalogue gives no such type (those no project
+// declares and the blocks of older files, type 10).
+int projfile_section_type(int tag);
+
 // Writes the directory entries of tags 4..371 (right after the file header),
 // in ascending order except that tag 213 follows tag 36; the nine tags that
 // no project declares get no entry. 0, or -1 when an entry could not be

@@ -272,6 +272,21 @@ void set_block_ends(ProjfileReader* r, std::vector<int64_t>& starts) {
     }
 }
 
+// The tag whose catalogue name the name field at `at` holds (searching
+// names 1..names), 0 when it holds none of them, -1 when it cannot be read.
+int block_name_at(FILE* stream, ProjfileReader* r, int64_t at, int names) {
+    const int N = r->name_len;
+    const int n = std::min(N, 20);
+    char name[21] = {};
+    if (do_seek(r, stream, at, SEEK_SET) != 0 ||
+        do_read(r, name, 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n))
+        return -1;
+    // A name field is NUL padded: data that merely begins with a name is none.
+    for (size_t k = strnlen(name, static_cast<size_t>(n)); k < static_cast<size_t>(n); ++k)
+        if (name[k] != '\0') return 0;
+    return projfile_find_section_index(name, 1, names, r);
+}
+
 // Every block the directory points to must lie inside the file and begin
 // with its own name. A file cut short, or an entry whose offset was damaged,
 // fails here, naming the section, before any reader trusts it. (Directory
@@ -286,6 +301,21 @@ int check_blocks(FILE* stream, ProjfileReader* r) {
         if (do_seek(r, stream, e.offset, SEEK_SET) != 0)
             return fail(r, KV_FAIL, ProjfileFailure::seek_failed, t, e.offset);
         if (projfile_check_section_name(stream, t, r) != 0) return KV_FAIL;
+    }
+    // A block that no entry points to lies inside the block before it, behind
+    // the elements that block's entry counts: where that entry counts all of
+    // its block, nothing is read; a block that holds more than its count
+    // says has a name read where its counted elements end.
+    for (int t = 1; t < PROJFILE_MAX_TAGS; ++t) {
+        const ProjfileDirEntry& e = r->slots[t];
+        const int size = projfile_type_size(e.type);
+        if (e.offset <= 0 || size == 0 || e.count < 0) continue;
+        const int64_t end = e.block_end > 0 ? e.block_end : r->file_size;
+        const int64_t room = end - e.offset - 2 * int64_t{r->name_len};
+        if (room < 0 || e.count > room / size) continue;
+        const int64_t tail = e.offset + r->name_len + e.count * size;
+        const int hidden = block_name_at(stream, r, tail, r->catalogue_size);
+        if (hidden > 0) return fail(r, KV_FAIL, ProjfileFailure::corrupt_directory, hidden, tail);
     }
     return KV_OK;
 }
@@ -420,6 +450,8 @@ const char* projfile_failure_text(ProjfileFailure what) {
             return "not enough memory";
         case ProjfileFailure::missing_section:
             return "an announced section is missing";
+        case ProjfileFailure::bad_value:
+            return "a value no version writes";
     }
     return "unknown failure";
 }
@@ -443,6 +475,7 @@ bool projfile_failure_is_damage(ProjfileFailure what) {
         case ProjfileFailure::bad_reference:
         case ProjfileFailure::no_memory:
         case ProjfileFailure::missing_section:
+        case ProjfileFailure::bad_value:
             return true;
     }
     return false;
@@ -450,6 +483,30 @@ bool projfile_failure_is_damage(ProjfileFailure what) {
 
 int projfile_fail(ProjfileReader* reader, int code, ProjfileFailure what, int tag, int64_t offset) {
     return fail(state_of(reader), code, what, tag, offset);
+}
+
+int projfile_table_damaged(ProjfileReader* reader, int tag) {
+    ProjfileReader* r = state_of(reader);
+    if (r->damage.what != ProjfileFailure::none) return KV_FAIL;
+    const ProjfileError e = r->error;
+    const bool named = e.tag > 0 && e.what != ProjfileFailure::none;
+    return fail(
+        r, KV_FAIL,
+        named && projfile_failure_is_damage(e.what) ? e.what : ProjfileFailure::missing_section,
+        named ? e.tag : tag, named ? e.offset : -1);
+}
+
+bool projfile_any_data(const ProjfileReader* reader, std::initializer_list<int> tags) {
+    const ProjfileReader* r = state_of(reader);
+    for (const int tag : tags) {
+        if (!tag_ok(tag)) continue;
+        const ProjfileDirEntry& e = r->slots[tag];
+        const int size = projfile_type_size(e.type);
+        if (e.offset <= 0 || size == 0) continue;
+        const int64_t end = e.block_end > 0 ? e.block_end : r->file_size;
+        if (end - e.offset - r->name_len >= size) return true;
+    }
+    return false;
 }
 
 void projfile_reader_init(ProjfileReader* reader) {
@@ -556,7 +613,8 @@ int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader) {
     int expected = 1;
     int64_t end = INT32_MAX;  // smallest data offset seen: the directory stops there
     int64_t pos = r->dir_start;
-    std::vector<int64_t> starts;  // every data offset inside the file, known names or not
+    std::vector<int64_t> starts;   // every data offset inside the file, known names or not
+    std::vector<int64_t> unknown;  // data offsets of the entries with names we do not know
 
     for (int entries = 0; pos < end && entries < PROJFILE_MAX_ENTRIES; ++entries) {
         char name[21] = {};
@@ -595,11 +653,20 @@ int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader) {
             count = from_file<int32_t>(tail + 2, swap);
             offset = from_file<int32_t>(tail + 6, swap);
         }
+        const int64_t entry_at = pos;
         pos += size;
         std::memset(name + n, 0, sizeof name - static_cast<size_t>(n));
         if (offset > 0 && offset < file_size) starts.push_back(offset);
 
         const int t = projfile_find_section_index(name, expected, names, r);
+        // No version writes a negative offset, or one that points back into
+        // the directory read so far (the scan would end there and lose the
+        // entries after it); a name twice would leave one of its blocks to
+        // no entry.
+        if (offset < 0 || (offset > 0 && offset < pos) ||
+            (t > 0 && std::strcmp(r->slots[t].name, name) == 0))
+            return fail(r, KV_FAIL, ProjfileFailure::corrupt_directory, t, entry_at);
+        if (t == 0 && offset > 0) unknown.push_back(offset);
         if (t > 0) {
             ProjfileDirEntry& e = r->slots[t];
             std::memcpy(e.name, name, sizeof e.name);
@@ -613,6 +680,13 @@ int projfile_read_directory(FILE* stream, int names, ProjfileReader* reader) {
         }
     }
     set_block_ends(r, starts);
+    // A section of a newer version is skipped, but an entry whose block
+    // carries one of our names is one of our sections under a damaged name.
+    for (const int64_t at : unknown) {
+        if (at > file_size - N) continue;  // not a block of ours: the check of the blocks says
+        const int t = block_name_at(stream, r, at, names);
+        if (t > 0) return fail(r, KV_FAIL, ProjfileFailure::name_mismatch, t, at);
+    }
     if (do_seek(r, stream, r->dir_start, SEEK_SET) != 0)
         return fail(r, KV_FAIL, ProjfileFailure::seek_failed, 0, r->dir_start);
     return KV_OK;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 // One catalogue row: a section name of at most 20 characters, NUL padded.
 using ProjfileName = char[21];
@@ -67,6 +68,7 @@ enum class ProjfileFailure : int {
     bad_reference,      // an item refers outside its table (offset: the item's file position)
     no_memory,          // a table the file asks for cannot be allocated
     missing_section,    // a section the file announces is missing or of another type
+    bad_value,          // a version, format word or kind that no version writes
 };
 
 // Detail record beside the return code: which tag, which file offset, what.
@@ -162,6 +164,14 @@ const char* projfile_failure_text(ProjfileFailure what);
 int projfile_fail(ProjfileReader* reader, int code, ProjfileFailure what, int tag, int64_t offset);
 // True when the failure kind is damage of the file (see projfile_fail).
 bool projfile_failure_is_damage(ProjfileFailure what);
+// A table's reader could not take what the file holds: unless damage is
+// recorded already, the reader's last failure becomes the damage (one that
+// is no damage by itself, a section missing or of another type, as a
+// missing section), naming `tag` when it names no section. -1.
+int projfile_table_damaged(ProjfileReader* reader, int tag);
+// True when any of the sections has a data block with elements in it: a
+// table whose count says "none" (or is missing) must not have them.
+bool projfile_any_data(const ProjfileReader* reader, std::initializer_list<int> tags);
 
 // --- Set-up and open --------------------------------------------------------
 

@@ -304,7 +304,7 @@ TEST_F(ListFiles, ListsWithoutColumnsStopAtTheColumnSections) {
     add_list(doc.d, "leer", 0);
     pl_set_list_text_pen(doc.d, 2, 12);
     pl_set_list_cell_padding(doc.d, 2, 2.25);
-    EXPECT_EQ(read_lists(written(doc.d), back.d), -1);
+    EXPECT_EQ(read_lists(written(doc.d), back.d), 0);
     ASSERT_EQ(pl_list_count(*back), 2);
     EXPECT_STREQ(pl_list_name(*back, 2), "leer");
     EXPECT_EQ(pl_list_text_pen(*back, 2), 12);
@@ -313,8 +313,8 @@ TEST_F(ListFiles, ListsWithoutColumnsStopAtTheColumnSections) {
 }
 
 // Counts the file contradicts: reading stops with -1 before anything is
-// sized from them, and the rest of the project loads.
-TEST_F(ListFiles, DamagedCountsEndReadingAndTheProjectLoads) {
+// sized from them, and the project is refused, naming the section.
+TEST_F(ListFiles, DamagedCountsEndReadingAndRefuseTheProject) {
     struct Case {
         const char* what;
         int tag, index, value;
@@ -322,7 +322,8 @@ TEST_F(ListFiles, DamagedCountsEndReadingAndTheProjectLoads) {
     };
     const Case cases[] = {
         {"a billion lists", kTagSlAnzahlInt, 0, 1000000000, -1, 0},
-        {"no lists", kTagSlAnzahlInt, 0, -5, 0, 0},
+        {"a negative count of lists", kTagSlAnzahlInt, 0, -5, -1, 0},
+        {"no lists, but their sections", kTagSlAnzahlInt, 0, 0, -1, 0},
         {"name beyond its section", kTagSlListeNameLang, 0, 400, -1, 2},
         {"negative name length", kTagSlListeNameLang, 1, -1, -1, 2},
         {"foot text beyond its section", kTagSlListeTextlang, 2, 1 << 30, -1, 2},
@@ -346,9 +347,13 @@ TEST_F(ListFiles, DamagedCountsEndReadingAndTheProjectLoads) {
             EXPECT_EQ(pl_list_column_count(*back, 1), 0);
         }
         TestDocument project;
-        EXPECT_EQ(read_project(b, project.d), 0);
-        EXPECT_EQ(project->parts.count, 1);
-        EXPECT_EQ(project->points.count, 8);
+        ProbeReader r;
+        FILE* f = fixture_open(b);
+        EXPECT_EQ(projfile_read_object_file(f, project.d, 0, nullptr, r.get()), -1);
+        std::fclose(f);
+        EXPECT_TRUE(projfile_failure_is_damage(r->damage.what));
+        EXPECT_GE(r->damage.tag, kTagSlAnzahlInt);
+        EXPECT_LE(r->damage.tag, kTagSlSpalteBreite);
     }
     {
         // A container holding nothing but a billion lists and three ids.
@@ -362,10 +367,10 @@ TEST_F(ListFiles, DamagedCountsEndReadingAndTheProjectLoads) {
         EXPECT_EQ(pl_list_count(*back), 0);
     }
     {
-        // A file without parts lists answers -1 and adds nothing.
+        // A file without parts lists answers 0 and adds nothing.
         TestDocument plain, back;
         board(plain.d);
-        EXPECT_EQ(read_lists(written(plain.d, "plain.kvo"), back.d), -1);
+        EXPECT_EQ(read_lists(written(plain.d, "plain.kvo"), back.d), 0);
         EXPECT_EQ(pl_list_count(*back), 0);
     }
 }

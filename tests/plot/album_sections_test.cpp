@@ -761,7 +761,7 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
     };
     const Case cases[] = {
         {"as written", [](Bytes&) {}, 0, 2},
-        {"no sheets counted", [](Bytes& b) { patch_short(b, kTagInfo4, 7, 0); }, 0, 0},
+        {"no sheets counted", [](Bytes& b) { patch_short(b, kTagInfo4, 7, 0); }, -1, 0},
         {"version 0: read in the older layout",
          [](Bytes& b) { patch_section_int(b, kTagAlbumVersion, 0, 0); }, 0, 2},
         {"other layout marker", [](Bytes& b) { patch_section_int(b, kTagAlbumInt, 0, 255); }, -1,
@@ -777,10 +777,11 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
         ProbeReader r;
         EXPECT_EQ(read_album(b, album.d, r), c.result);
         EXPECT_EQ(album->plot_sheet_count, c.sheets);
-        // The project itself always opens.
+        // The project opens with its album, or is refused as damaged.
         TestDocument project;
         ProbeReader pr;
-        EXPECT_EQ(read(b, project.d, pr), 0);
+        EXPECT_EQ(read(b, project.d, pr), c.result);
+        if (c.result != 0) continue;
         EXPECT_EQ(project->parts.count, 1);
         EXPECT_EQ(project->plot_sheet_count, c.sheets);
     }
@@ -827,7 +828,7 @@ int m_word(int sheets, int row) {
     return 1 + 10 * sheets + (row - 1);
 }
 
-TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
+TEST_F(AlbumSections, DamagedAlbumsAreRefused) {
     Rich rich;
     const Bytes good = write(rich.d);
     const int S = 2;
@@ -876,13 +877,19 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
         if (c.error_tag != 0) {
             EXPECT_EQ(r->error.tag, c.error_tag);
         }
+        // A part of the album it cannot take refuses the project, naming it.
         TestDocument project;
         ProbeReader pr;
-        EXPECT_EQ(read(b, project.d, pr), 0);
+        const bool whole = c.sheets_kept && c.error_tag == 0;
+        EXPECT_EQ(read(b, project.d, pr), whole ? 0 : -1);
+        if (!whole) {
+            EXPECT_TRUE(projfile_failure_is_damage(pr->damage.what));
+            continue;
+        }
         EXPECT_EQ(project->parts.count, 1);
-        EXPECT_EQ(project->plot_sheet_count, c.sheets_kept ? 2 : 0);
+        EXPECT_EQ(project->plot_sheet_count, 2);
     }
-    // The details of the kept albums.
+    // The details of the albums their reader keeps (the project is refused).
     Bytes b = good;
     patch_section_int(b, kTagQrcodeInt, 2, 9);
     TestDocument back;
@@ -897,7 +904,7 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
     std::memcpy(&b[static_cast<size_t>(at + PROJFILE_NAME_FIELD)], &huge, 4);
     TestDocument devmode;
     ProbeReader dr;
-    ASSERT_EQ(read(b, devmode.d, dr), 0);
+    ASSERT_EQ(read_album(b, devmode.d, dr), 0);
     EXPECT_EQ(plot_sheet_devmode_size(*devmode.d, 1), 0);
     EXPECT_STREQ(devmode->plot_sheets[2].name, rich->plot_sheets[2].name);
 
@@ -906,7 +913,7 @@ TEST_F(AlbumSections, DamagedAlbumsOpenWithoutWhatTheyCannotHold) {
     patch_section_int(b, kTagAlbumInt, 1 + 8 * 2, 1 << 28);
     TestDocument pens;
     ProbeReader pnr;
-    ASSERT_EQ(read(b, pens.d, pnr), 0);
+    ASSERT_EQ(read_album(b, pens.d, pnr), 0);
     EXPECT_EQ(pens->plot_sheets[1].width, 0.0);
     EXPECT_EQ(pens->plot_sheets[1].pen_colours, nullptr);
     EXPECT_STREQ(pens->plot_sheets[1].name, rich->plot_sheets[1].name);

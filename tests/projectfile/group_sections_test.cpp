@@ -332,6 +332,7 @@ TEST_F(GroupSections, DamagedCountsRefuseTheFileBeforeAnythingIsMadeFromThem) {
         std::function<void(ContainerBuilder&)> sections;
         int damaged;  // the section the refused read names; 0: the read succeeds
         int groups;   // left after a read that succeeds
+        ProjfileFailure what = ProjfileFailure::bad_count;  // the damage of a refused read
     };
     auto current = [](ContainerBuilder& c) {
         c.section<int32_t>("GRUP_PG_PID", 4, {0, 0}).section<int32_t>("GRUP_OWN_PID", 4, {1, 2});
@@ -360,7 +361,9 @@ TEST_F(GroupSections, DamagedCountsRefuseTheFileBeforeAnythingIsMadeFromThem) {
                  .section<double>("GRUP_REFPUNKTE_KOOS", 7, {1, 2, 3});
          },
          236, 0},
-        {"no reference point counts", [&](ContainerBuilder& c) { current(c); }, 0, 0},
+        // The groups of the current format have their reference point counts.
+        {"no reference point counts", [&](ContainerBuilder& c) { current(c); }, 236, 0,
+         ProjfileFailure::missing_section},
         {"counts without coordinates",
          [&](ContainerBuilder& c) {
              current(c);
@@ -395,7 +398,7 @@ TEST_F(GroupSections, DamagedCountsRefuseTheFileBeforeAnythingIsMadeFromThem) {
         if (k.damaged != 0) {
             // A count its section cannot hold refuses the whole file.
             EXPECT_EQ(rc, -1);
-            EXPECT_EQ(r.get()->damage.what, ProjfileFailure::bad_count);
+            EXPECT_EQ(r.get()->damage.what, k.what);
             EXPECT_EQ(r.get()->damage.tag, k.damaged);
             continue;
         }

@@ -406,13 +406,19 @@ TEST_F(ProjectFile, EmptyDocumentIsReadWithoutTouchingGeometry) {
     Doc empty, back;
     Bytes b = file_bytes(write(empty.d));
     // Take every geometry block out of the directory (offset 0): a reader
-    // that looked at any of them would fail.
+    // that looked at any of them would fail. Their blocks, which no entry
+    // points to now, lose our names: a block of ours without its entry is
+    // damage, a block of no name we know is not.
     const char* kGeometry[] = {"PUNKTE",   "KANTEN1", "KANTEN2",     "TAG_KANTEN2_NEU",
                                "FLAECHEN", "MAKROS",  "REF_PUNKTE1", "REF_PUNKTE2"};
     int patched = 0;
     for (size_t e = 13; e < 10873; e += 30) {
         for (const char* name : kGeometry) {
             if (std::strncmp(reinterpret_cast<const char*>(&b[e]), name, 20) != 0) continue;
+            int32_t at = 0;
+            std::memcpy(&at, &b[e + 26], 4);
+            ASSERT_GT(at, 0) << name;
+            b[static_cast<size_t>(at)] = 'z';
             const int32_t none = 0;
             std::memcpy(&b[e + 26], &none, 4);
             ++patched;

@@ -633,10 +633,12 @@ TEST(SectionContainerDamaged, ClearCodeAndDetail) {
              .section<int32_t>("MAKROS", 4, {1})
              .offset(-20)
              .bytes(),
+         -1,
+         ProjfileFailure::corrupt_directory,
          0,
-         {},
-         kMakros,
-         ProjfileFailure::not_in_directory},
+         {}},
+        // The directory then runs on into the DATATYPES block, which reads
+        // as a second entry of that name.
         {"DATATYPES offset past the end",
          ContainerBuilder()
              .section<int16_t>("DATATYPES", 3, {1, 1, 2, 4, 4, 4, 8, 2})
@@ -644,7 +646,7 @@ TEST(SectionContainerDamaged, ClearCodeAndDetail) {
              .section<int32_t>("MAKROS", 4, {1})
              .bytes(),
          -1,
-         ProjfileFailure::beyond_end,
+         ProjfileFailure::corrupt_directory,
          0,
          {}},
         {"count 2^31 - 1",

@@ -1,0 +1,476 @@
+// Damage made by rule, not by hand: every field of every directory entry of
+// the rich project and of the sample project (its name, element type, count
+// and data offset) changed in turn to a value that does not belong there,
+// and one data word of every block changed. Each damaged file, opened over
+// an open project, is either refused (a message that the file is damaged,
+// naming the section, and the open project kept) or opens to a Document
+// that writes the same bytes as the undamaged file opened the same way.
+// What neither of the two would be may only come from a data word whose
+// change no structure of the file can show (a coordinate, a colour, a
+// text): those sections are listed below.
+//
+// The whole table takes a few minutes under the sanitizers; the test runs a
+// fixed sample of it unless KV_DAMAGE_TABLE=all is set. The counts are
+// printed either way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "app/command_exec.h"
+#include "container_builder.h"
+#include "foundation/clock.h"
+#include "model/document.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "projectfile/load_project.h"
+#include "projectfile/open_project.h"
+#include "projectfile/project_writer.h"
+#include "projectfile/section_catalogue.h"
+#include "projectfile/undo.h"
+#include "test_env.h"
+#include "tests/support/rich_project.h"
+#include "tests/support/test_document.h"
+#include "tools/make_sample/kitchen_model.h"
+
+namespace KV_FILE_ID {
+using namespace kvtest;
+
+using Bytes = std::vector<unsigned char>;
+using Doc = StartedDocument;
+
+// A directory entry of a file of our writer: 30 bytes from byte 13 on.
+struct Entry {
+    size_t at;
+    std::string name;
+    uint16_t type;
+    int32_t count;
+    int32_t offset;
+};
+
+template <class T>
+T get(const Bytes& b, size_t at) {
+    T v;
+    std::memcpy(&v, &b[at], sizeof v);
+    return v;
+}
+template <class T>
+void put(Bytes& b, size_t at, T v) {
+    std::memcpy(&b[at], &v, sizeof v);
+}
+
+std::vector<Entry> directory_of(const Bytes& b) {
+    std::vector<Entry> entries;
+    int64_t end = static_cast<int64_t>(b.size());
+    for (size_t at = 13; at + 30 <= b.size() && static_cast<int64_t>(at) < end; at += 30) {
+        Entry e{at,
+                std::string(reinterpret_cast<const char*>(&b[at]),
+                            strnlen(reinterpret_cast<const char*>(&b[at]), 20)),
+                get<uint16_t>(b, at + 20), get<int32_t>(b, at + 22), get<int32_t>(b, at + 26)};
+        if (e.offset > 0) end = std::min<int64_t>(end, e.offset);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// One damaged copy.
+struct Damage {
+    std::string section;  // the entry or block changed
+    std::string field;    // name, type, count, offset or data
+    std::string value;
+    Bytes bytes;
+    size_t block = 0;  // the entry's place in the directory
+};
+
+void set_name(Bytes& b, const Entry& e, const std::string& name) {
+    char field[20] = {};
+    std::memcpy(field, name.data(), std::min<size_t>(name.size(), 20));
+    std::memcpy(&b[e.at], field, 20);
+}
+
+// Every damaged copy of `good`: each field of each entry, then the data
+// words (the first and the middle one of each block).
+std::vector<Damage> damages_of(const Bytes& good) {
+    std::vector<Damage> out;
+    const std::vector<Entry> dir = directory_of(good);
+    std::vector<int64_t> starts;
+    for (const Entry& e : dir)
+        if (e.offset > 0) starts.push_back(e.offset);
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < dir.size(); ++i) {
+        const Entry& e = dir[i];
+        auto add = [&](const char* field, const std::string& value, Bytes b) {
+            out.push_back({e.name, field, value, std::move(b), i});
+        };
+        // Names: the next entry's (a known name) and one no catalogue has.
+        {
+            Bytes b = good;
+            const std::string other = dir[(i + 1) % dir.size()].name;
+            set_name(b, e, other);
+            add("name", other, b);
+            b = good;
+            set_name(b, e, "Q" + e.name.substr(0, 19));
+            add("name", "Q" + e.name.substr(0, 19), b);
+        }
+        std::set<int64_t> seen;
+        for (int64_t v : {int64_t{0}, int64_t{0xffff}, int64_t{e.type} + 1, int64_t{e.type} - 1,
+                          int64_t{0x7fff}}) {
+            v &= 0xffff;
+            if (v == e.type || !seen.insert(v).second) continue;
+            Bytes b = good;
+            put<uint16_t>(b, e.at + 20, static_cast<uint16_t>(v));
+            add("type", std::to_string(v), b);
+        }
+        for (const char* field : {"count", "offset"}) {
+            const size_t at = e.at + (std::strcmp(field, "count") == 0 ? 22 : 26);
+            const int32_t now = get<int32_t>(good, at);
+            seen.clear();
+            for (int64_t v : {int64_t{0}, int64_t{-1}, int64_t{now} + 1, int64_t{now} - 1,
+                              int64_t{INT32_MAX}}) {
+                if (v == now || v > INT32_MAX || v < INT32_MIN || !seen.insert(v).second) continue;
+                Bytes b = good;
+                put<int32_t>(b, at, static_cast<int32_t>(v));
+                add(field, std::to_string(v), b);
+            }
+        }
+        // Data words: the first and the middle one of the block.
+        if (e.offset > 0) {
+            const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
+            const int64_t end = next != starts.end() ? *next : static_cast<int64_t>(good.size());
+            const int64_t words = (end - e.offset - 20) / 4;
+            std::set<int64_t> picked;
+            for (int64_t k : {int64_t{0}, words / 2}) {
+                if (k >= words || !picked.insert(k).second) continue;
+                Bytes b = good;
+                const size_t at = static_cast<size_t>(e.offset + 20 + 4 * k);
+                put<uint32_t>(b, at, get<uint32_t>(b, at) ^ 0x53u);
+                add("data", "word " + std::to_string(k), b);
+            }
+        }
+    }
+    return out;
+}
+
+// Sections whose data words no structure of the file can show: a changed
+// word there is a changed value, which opens and writes as the value it now
+// has.
+const std::set<std::string> kFreeValues = {
+    // Coordinates, sizes, angles, scales and multipliers.
+    "PUNKTE",
+    "PLOTDATA",
+    "KGRENZWINKEL",
+    "PART_OWN_COOS",
+    "PART_REFPUNKTE_KOOS",
+    "PART_MULTIPLIER",
+    "GROUP_OWN_COOS",
+    "GROUP_MULTIPLIER",
+    "GRUPPEN_WINKEL",
+    "LOC_COO_DOUB",
+    "LICHTQUELLEN_DOUBLE",
+    "ALBUM_DOUBLE",
+    "NEUMASS2",
+    "NEUMASS_DOUBLE1",
+    "SCHRAFFUR_DEF_DOUBS1",
+    "SYMBOL_SCHRA_DOUBS1",
+    "SYMBOL_SCHRA_DOUBS2",
+    "TEXT_DOUBLE",
+    "ASL_FONTH",
+    "ASL_MAX_HOEHE",
+    "SL_LISTE_FONT_ASCENT",
+    "SL_LISTE_CELL_PAD",
+    "SL_SPALTE_BREITE",
+    "SL_SPALTE_FIL_LIM",
+    // Pens, line types, colours, widths, layers and layer states.
+    "PLOT_STIFTFARBEN",
+    "PLOT_STIFTWEITEN",
+    "TAG_KANTEN2_NEU",
+    "LAYER",
+    "LAYER1",
+    "LAYER3",
+    "ASL_TEXTSTIFT",
+    "SL_LISTE_STIFTE",
+    // Texts: names, paths, fonts, titles, header lines, codes.
+    "BEMASSUNG4",
+    "LAYNAME",
+    "MAT_PFAD",
+    "MAKATTR",
+    "GRUPPEN_NAME_NEU",
+    "PK_STRINGS",
+    "PK_BEZ_STRINGS",
+    "ALBUM_TCHAR",
+    "QRCODE_CHAR",
+    "NEUMASS3",
+    "SYMBOL_SCHRA_TCHAR",
+    "TEXT_TCHAR",
+    "TEXT_UNICODE",
+    "SL_LISTE_NAME",
+    "SL_LISTE_FONT",
+    "SL_SPALTE_TITEL",
+    // Flags, formats, alignments, kinds and settings stored as numbers.
+    "PK_INTS",
+    "GRUPPEN_FLAGS",
+    "GRUPPEN_BB_ORI",
+    "GRUPPEN_BB_ZOOM",
+    "ASL_POS_ALIGN",
+    "SL_LISTE_FLAGS",
+    "SL_LISTE_TEXTFLAGS",
+    "SL_SPALTE_FLAGS",
+    "SL_SPALTE_TFLAGS",
+    "SL_SPALTE_FIL_FLAG",
+    "SL_SPALTE_SORT_ORDER",
+    "SL_SPALTE_TYP",
+    "SL_SPALTE_ATTR_ID",
+    "PART_REFPUNKTE_TYP",
+    "LOC_COO_INT1",
+    "PLOTTERDATEN1",
+    "NEUMASS_INT1",
+    "NEUMASS_INT2",
+    "SCHNITT_MASS_INT",
+    "SCHNITT_MASS_UINT",
+    "QRCODE_INT",
+    "ALBUM_INT",
+    "ALBUM_INT1",
+    "SCHRAFFUR_DEF_INTS1",
+    "SYMBOL_SCHRA_INTS1",
+    "SYMBOL_SCHRA_INTS2",
+    "TEXT_INT",
+    // Ids, keys and references changed to another that still names an item
+    // (or none): a point of an edge or a face, a part's first face, a key.
+    "KANTEN1",
+    "FLAECHEN",
+    "MAKROS",
+    "PERSISTENTE_ID",
+    "PART_PG_PID",
+    "PART_REFPUNKTE_PID",
+    "GRUP_OWN_PID",
+    "GRUP_PG_PID",
+    "FSCHRAFFUR_INTS",
+    "ASL_LISTE_PID",
+    "SL_LISTE_PID",
+    "SL_SPALTE_PID",
+};
+
+enum class Outcome { refused, whole, neither };
+
+class DamageTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc_geometry_cleanup();
+        doc_document_cleanup();
+        platform_message_box_set_scripted(true);
+        platform_file_dialog_set_scripted(true);
+        projfile_modified_flag(0);
+        clock_set_fixed(1767268800);
+        dir_ = kv_test_fresh_dir("damage_table");
+        Doc base;
+        ASSERT_GT(kitchen::add_board(base.d, 0, 0, 0, 600, 19, 720, 2), 0);
+        ASSERT_GT(kitchen::add_board(base.d, 700, 0, 0, 450, 19, 720, 14), 0);
+        ASSERT_EQ(projfile_write_project_body(base.d, path("open.kvo").c_str()), 0);
+    }
+    void TearDown() override {
+        clock_use_system();
+        Sperre_KVO(0, "");
+        projfile_modified_flag(0);
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // A fresh Document with the small project open, as every case starts.
+    void start(Doc* doc) {
+        doc_geometry_cleanup();
+        doc_document_cleanup();
+        ui2_command_history_reset();
+        ASSERT_EQ(projfile_open_project(doc->d, path("open.kvo").c_str(), 0), 0);
+    }
+
+    Bytes written(Document* d) {
+        const std::string out = path("written.kvo");
+        EXPECT_EQ(projfile_write_project_body(d, out.c_str()), 0);
+        return file_bytes(out);
+    }
+
+    // The damaged bytes opened over the small project; `reference` the
+    // undamaged file opened the same way and written.
+    Outcome try_open(const Bytes& bytes, const Bytes& reference, bool compare_kept,
+                     std::string* said) {
+        const std::string file = path("damaged.kvo");
+        put_file(file, bytes);
+        Doc doc;
+        start(&doc);
+        const Bytes before = compare_kept ? written(doc.d) : Bytes{};
+        platform_message_box_clear_shown();
+        const int rc = projfile_open_project(doc.d, file.c_str(), 0);
+        said->clear();
+        if (rc != 0) {
+            const auto& shown = platform_message_box_shown();
+            if (shown.size() != 1) return Outcome::neither;
+            *said = shown[0].text;
+            const bool kept = doc->file_path == path("open.kvo") && doc->parts.count == 2 &&
+                              projfile_modified_flag(-1) == 0 &&
+                              (!compare_kept || written(doc.d) == before);
+            const bool named = said->find("the file is damaged (section ") != std::string::npos;
+            return kept && named ? Outcome::refused : Outcome::neither;
+        }
+        return written(doc.d) == reference ? Outcome::whole : Outcome::neither;
+    }
+
+    Bytes reference_of(const Bytes& good) {
+        const std::string file = path("damaged.kvo");
+        put_file(file, good);
+        Doc doc;
+        start(&doc);
+        EXPECT_EQ(projfile_open_project(doc.d, file.c_str(), 0), 0);
+        return written(doc.d);
+    }
+
+    // Runs the table of one file; prints its counts and returns the cases
+    // that were neither refused nor whole outside the free values.
+    std::vector<std::string> run_table(const char* what, const Bytes& good, bool all) {
+        const Bytes reference = reference_of(good);
+        const std::vector<Damage> damages = damages_of(good);
+        std::map<std::string, int[3]> by_field;
+        int totals[3] = {};
+        std::vector<std::string> faults;
+        std::map<std::string, int> free_neither;
+        size_t run = 0;
+        for (size_t i = 0; i < damages.size(); ++i) {
+            // The sample: every seventeenth change of an entry, and the first
+            // data word of every other block.
+            const Damage& d = damages[i];
+            if (!all && (d.field == "data" ? d.value != "word 0" || d.block % 2 != 0 : i % 17 != 0))
+                continue;
+            ++run;
+            std::string said;
+            const Outcome o = try_open(d.bytes, reference, run % 64 == 0, &said);
+            ++totals[static_cast<int>(o)];
+            ++by_field[d.field][static_cast<int>(o)];
+            if (o != Outcome::neither) continue;
+            const std::string id = d.section + " " + d.field + " " + d.value +
+                                   (said.empty() ? std::string(" (opened)") : " (" + said + ")");
+            if (d.field == "data" && kFreeValues.count(d.section))
+                ++free_neither[d.section];
+            else
+                faults.push_back(id);
+        }
+        std::printf("[ damage ] %s: %zu of %zu cases run: refused %d, whole %d, neither %d\n", what,
+                    run, damages.size(), totals[0], totals[1], totals[2]);
+        for (const auto& [field, n] : by_field)
+            std::printf("[ damage ]   %-7s refused %5d  whole %5d  neither %4d\n", field.c_str(),
+                        n[0], n[1], n[2]);
+        for (const auto& [section, n] : free_neither)
+            std::printf("[ damage ]   free value, neither: %s (%d)\n", section.c_str(), n);
+        return faults;
+    }
+
+    std::string dir_;
+};
+
+bool whole_table() {
+    const char* v = std::getenv("KV_DAMAGE_TABLE");
+    return v && std::strcmp(v, "all") == 0;
+}
+
+TEST_F(DamageTable, EveryEntryAndBlockOfTheRichProject) {
+    Doc source;
+    ASSERT_TRUE(rich::build(source.d));
+    const std::string p = path("rich.kvo");
+    ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
+    const std::vector<std::string> faults = run_table("rich project", file_bytes(p), whole_table());
+    for (const std::string& f : faults) ADD_FAILURE() << "neither refused nor whole: " << f;
+}
+
+TEST_F(DamageTable, EveryEntryAndBlockOfTheSample) {
+    const Bytes sample = file_bytes(std::string(KV_SOURCE_DIR) + "/examples/sample.kvo");
+    ASSERT_FALSE(sample.empty());
+    const std::vector<std::string> faults = run_table("sample", sample, whole_table());
+    for (const std::string& f : faults) ADD_FAILURE() << "neither refused nor whole: " << f;
+}
+
+// The damaged copies of the sample and of the rich project that opened as
+// if whole before: each is refused now, naming the section, or opens whole
+// (a directory count that no reader relies on).
+TEST_F(DamageTable, FilesThatLostATableUnseenAreRefused) {
+    const Bytes sample = file_bytes(std::string(KV_SOURCE_DIR) + "/examples/sample.kvo");
+    ASSERT_FALSE(sample.empty());
+    Doc source;
+    ASSERT_TRUE(rich::build(source.d));
+    ASSERT_EQ(projfile_write_project_body(source.d, path("rich.kvo").c_str()), 0);
+    const Bytes rich = file_bytes(path("rich.kvo"));
+    const auto entry = [&](const Bytes& base, const char* name) {
+        for (const Entry& e : directory_of(base))
+            if (e.name == name) return e;
+        ADD_FAILURE() << name << " is not in the file";
+        return Entry{};
+    };
+    const auto data_word = [&](const Bytes& base, const char* name, int k, int32_t v) {
+        Bytes b = base;
+        const Entry e = entry(base, name);
+        if (e.offset > 0) put<int32_t>(b, static_cast<size_t>(e.offset + 20 + 4 * k), v);
+        return b;
+    };
+    const auto field = [&](const Bytes& base, const char* name, size_t at, auto v) {
+        Bytes b = base;
+        const Entry e = entry(base, name);
+        if (e.at > 0) put(b, e.at + at, v);
+        return b;
+    };
+    const auto renamed = [&](const Bytes& base, const char* name, const std::string& to) {
+        Bytes b = base;
+        const Entry e = entry(base, name);
+        if (e.at > 0) set_name(b, e, to);
+        return b;
+    };
+    const Entry mat = entry(sample, "MAT_PFAD");
+    const struct {
+        const char* id;
+        const Bytes* base;
+        Bytes bytes;
+        const char* section;  // null: opens whole
+    } cases[] = {
+        {"parts-list count 2", &sample, data_word(sample, "SL_ANZAHL_INT", 0, 2), "SL_LISTE_PID"},
+        {"parts-list count -1", &sample, data_word(sample, "SL_ANZAHL_INT", 0, -1),
+         "SL_ANZAHL_INT"},
+        {"parts-list count 35073", &sample, data_word(sample, "SL_ANZAHL_INT", 0, 35073),
+         "SL_LISTE_PID"},
+        {"parts-list count 0", &sample, data_word(sample, "SL_ANZAHL_INT", 0, 0), "SL_ANZAHL_INT"},
+        {"plot-sheet word 78 set to 83", &sample, data_word(sample, "ALBUM_INT", 78, 83),
+         "ALBUM_INT"},
+        {"TEXT_ANZAHL's directory count -1", &rich, field(rich, "TEXT_ANZAHL", 22, int32_t{-1}),
+         nullptr},
+        {"TEXT_ANZAHL's value -1", &rich, data_word(rich, "TEXT_ANZAHL", 0, -1), "TEXT_ANZAHL"},
+        {"TEXT_ANZAHL's value 1", &rich, data_word(rich, "TEXT_ANZAHL", 0, 1), "TEXT_INT"},
+        {"TEXT_ANZAHL's value 0", &rich, data_word(rich, "TEXT_ANZAHL", 0, 0), "TEXT_ANZAHL"},
+        {"TEXT_INT renamed", &rich, renamed(rich, "TEXT_INT", "TEXT_INTX"), "TEXT_INT"},
+        {"GRUP_REFPUNKTE_ANZ renamed GRUP_REFPUNKTE_TYP", &sample,
+         renamed(sample, "GRUP_REFPUNKTE_ANZ", "GRUP_REFPUNKTE_TYP"), "GRUP_REFPUNKTE_TYP"},
+        {"GRUP_REFPUNKTE_ANZ renamed unknown", &sample,
+         renamed(sample, "GRUP_REFPUNKTE_ANZ", "GRUP_REFPUNKTE_AN"), "GRUP_REFPUNKTE_ANZ"},
+        {"LAYER4 renamed", &sample, renamed(sample, "LAYER4", "LAYER5"), "LAYER4"},
+        {"MAT_PFAD 5 bytes back", &sample, field(sample, "MAT_PFAD", 26, int32_t{mat.offset - 5}),
+         "MAT_PFAD"},
+        {"LAYER of type 7", &sample, field(sample, "LAYER", 20, uint16_t{7}), "LAYER"},
+        {"INTINFOS without offset", &sample, field(sample, "INTINFOS", 26, int32_t{0}), "INTINFOS"},
+    };
+    const Bytes references[2] = {reference_of(sample), reference_of(rich)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string said;
+        const Outcome o = try_open(c.bytes, references[c.base == &sample ? 0 : 1], true, &said);
+        if (!c.section) {
+            EXPECT_EQ(o, Outcome::whole) << said;
+            continue;
+        }
+        EXPECT_EQ(o, Outcome::refused) << said;
+        EXPECT_NE(said.find(std::string("(section ") + c.section + ")"), std::string::npos) << said;
+    }
+}
+
+}  // namespace KV_FILE_ID
