@@ -68,8 +68,12 @@ double dist2(double ax, double ay, double bx, double by) {
     return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
+// A part is snapped to only where the model views show it: a part on a
+// hidden layer is no more there for the pointer than for the eye (the
+// layer's selectable switch alone can stay on while only its visibility was
+// switched off).
 bool takes_part(Document* doc, int part, const PickState* state) {
-    if (!doc_part_is_selectable(*doc, part)) return false;
+    if (!doc_part_is_selectable(*doc, part) || !doc_part_is_visible(*doc, part, 0, 0)) return false;
     return state == nullptr ||
            (!pick_part_excluded(part, state) && pick_part_included(part, state));
 }

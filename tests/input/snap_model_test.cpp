@@ -18,6 +18,8 @@
 #include "model/bvh.h"
 #include "model/geometry_tables.h"
 #include "model/groups.h"
+#include "model/layers.h"
+#include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/ref_points.h"
 #include "ogl2/services_used.h"
@@ -386,6 +388,38 @@ TEST_F(SnapModel, TheFaceThePickRayMeetsFirst) {
         EXPECT_EQ(snap_face_centre(doc, &pick, &result, &settings, &state, nullptr, 0), 0);
         EXPECT_EQ(result.kind, 22);
         EXPECT_EQ(result.part, box);
+    }
+}
+
+// A part whose layer is hidden is not there for the snap, though the layer
+// stays selectable: none of its points, edges, faces or face centres is
+// found where each is found while the layer is shown.
+TEST_F(SnapModel, NothingOfAPartOnAHiddenLayer) {
+    for (const View& view : kViews) {
+        SCOPED_TRACE(view.name);
+        look(view.type);
+        display(false, false);
+        const int box = add_box(doc, {0, 0, 0}, {4, 1, 4});
+        const int layer = doc_part_layer(doc, box);
+        const Point3 face = view.type == 2 ? Point3{2, 0, 2} : Point3{2, 0.5, 4};
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(shown ? "shown" : "hidden");
+            doc_layer_set_visible(doc, layer, shown ? 1 : 0);
+            ASSERT_TRUE(doc_layer_is_selectable(*doc, layer));
+            aim({0, 0, 0}, 0.01, 0.01);
+            EXPECT_EQ(points_snap(kSnapPoints), shown ? 3 : 0);
+            aim({1, 0, 0});
+            EXPECT_EQ(edges_snap(kSnapEdges), shown ? 5 : 0);
+            aim(face);
+            state.snap_mode = kSnapFaces;
+            snap_face(doc, &pick, &result, &settings, &state, nullptr, 0);
+            EXPECT_EQ(result.kind, shown ? 15 : 0);
+            aim(face);
+            state.snap_mode = kSnapFaceCentres;
+            snap_face_centre(doc, &pick, &result, &settings, &state, nullptr, 0);
+            EXPECT_EQ(result.kind, shown ? 22 : 0);
+            EXPECT_EQ(result.part, shown ? box : 0);
+        }
     }
 }
 

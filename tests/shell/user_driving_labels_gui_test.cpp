@@ -1,0 +1,98 @@
+// What the started program shows while the user measures, driven by the
+// pointer and the keyboard: the labels of typed measuring points, the snap
+// over parts whose layers are hidden, and the fly-by text of a toolbar
+// button once the pointer has gone into the view.
+#include "user_driving.h"
+
+#include <cstring>
+
+#include "foundation/ui_texts.h"
+#include "model/attribute_columns.h"
+#include "model/layers.h"
+#include "views/overlay_state.h"
+#include "views/services_used.h"
+#include "views/view_services.h"
+
+namespace KV_FILE_ID {
+using namespace kvtest;
+
+std::string first_line(const char* text) {
+    const char* end = std::strchr(text, '\n');
+    return end ? std::string(text, end) : std::string(text);
+}
+
+// The layers' visible switches as they were, put back when the test ends.
+class LayersShownAgain {
+public:
+    LayersShownAgain() {
+        for (int layer = 1; layer <= kLayerCount; ++layer)
+            shown_[layer] = doc_layer_is_visible(theDocument, layer, 0, 0);
+    }
+    ~LayersShownAgain() {
+        for (int layer = 1; layer <= kLayerCount; ++layer)
+            doc_layer_set_visible(&theDocument, layer, shown_[layer]);
+        view_redraw_all(&theDocument);
+    }
+    LayersShownAgain(const LayersShownAgain&) = delete;
+    LayersShownAgain& operator=(const LayersShownAgain&) = delete;
+
+private:
+    int shown_[kLayerCount + 1] = {};
+};
+
+// Over the corners of a board the snap names what it found; once every
+// layer that holds a part is hidden (as the layer selection leaves them:
+// hidden, still selectable), the same pointer finds nothing of the model.
+TEST_F(UserDriving, NoSnapToPartsOnHiddenLayers) {
+    QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
+    ASSERT_NE(measure, nullptr);
+    const std::vector<Point3> spots = corners();
+    ASSERT_GE(spots.size(), 2u) << "corners of a board in sight";
+    const LayersShownAgain restore;
+    // What the feedback's first line says over each corner: the snapped
+    // element's caption or its part's name.
+    const auto feel_corners = [&](std::vector<std::string>* felt) {
+        Driver d(echo_);
+        d.click(centre_of(measure));
+        d.until(waiting);
+        d.move(at(false, 0.5, 0.5));
+        for (const Point3& p : spots) {
+            d.move([this, p] { return screen_of(p) + QPoint(0, 1); });
+            d.move([this, p] { return screen_of(p); });
+            d.until([] { return ui2_cursor_feedback_current()[0] != '\0'; }, 300);
+            d.then([felt] { felt->push_back(first_line(ui2_cursor_feedback_current())); });
+        }
+        d.key("Escape");
+        d.until([] { return ui2_current_input_context() == nullptr; });
+        d.idle = [](Driver& drv) { drv.finish(); };
+        run(d);
+        EXPECT_TRUE(d.failure.empty()) << d.failure;
+    };
+    std::vector<std::string> shown, hidden;
+    feel_corners(&shown);
+    ASSERT_EQ(shown.size(), spots.size());
+    for (const std::string& s : shown) EXPECT_NE(s, "") << "a snap over a corner of a shown board";
+
+    for (int layer = 1; layer <= kLayerCount; ++layer)
+        if (doc_layer_has_parts(theDocument, layer)) {
+            doc_layer_set_visible(&theDocument, layer, 0);
+            ASSERT_TRUE(doc_layer_is_selectable(theDocument, layer));
+        }
+    view_redraw_all(&theDocument);
+    ASSERT_TRUE(view_settle(view_));
+    feel_corners(&hidden);
+    ASSERT_EQ(hidden.size(), spots.size());
+    // Nothing of the model: no caption of a model snap, no part's name.
+    std::vector<std::string> model_names;
+    for (int id : {19545, 19601, 19602, 19603, 19604, 19615, 19616})
+        model_names.push_back(string_load_resource(id, nullptr, 0));
+    for (int part = 1; part <= theDocument.parts.count; ++part)
+        model_names.push_back(doc_part_name(theDocument, part));
+    for (const std::string& s : hidden) {
+        if (s.empty()) continue;
+        EXPECT_EQ(std::find(model_names.begin(), model_names.end(), s), model_names.end())
+            << "snapped to a hidden part: " << s;
+    }
+}
+
+}  // namespace KV_FILE_ID
