@@ -29,6 +29,7 @@
 #include "drawing2d/text_services.h"
 #include "input/newest_items.h"
 #include "input/pick_menu.h"
+#include "input/prompts.h"
 #include "input/selection_set.h"
 #include "input/snap_aux.h"
 #include "model/change_notify.h"
@@ -481,6 +482,13 @@ bool CDovudApp::event(QEvent* e) {
 // events of the current input context. The posting functions refuse while
 // no context exists, so then the keys reach the windows as usual.
 bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
+    // A button's fly-by text describes the button under the pointer: once
+    // the pointer is in a view it goes. The button's own leave does not
+    // always come: while a command holds the pointer for its view, the
+    // window system reports the leave as a grab, which Qt passes over.
+    if ((e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) &&
+        input_prompt_text(4)[0] != '\0' && is_view_window(frame_, watched))
+        input_prompt4_set(nullptr);
     switch (e->type()) {
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
