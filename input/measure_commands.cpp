@@ -43,6 +43,7 @@
 #include "ogl2/view_projection.h"
 #include "ogl2/view_transform.h"
 #include "views/overlay_state.h"
+#include "views/tool_overlays.h"
 #include "views/view_services.h"
 
 namespace {
@@ -198,6 +199,9 @@ double measure_distance_with_2d(Document* doc, PickContext* pick, SnapResult* re
     pick_snap_grid_and_tics(doc, &grid_only);
     input_confirm_kind(0);
     ui2_abort_flag(0);
+    // No distance yet: the label of the previous measurement must not show
+    // on the new line before the pointer moves.
+    view_overlay_set_text("");
     doc_point_input_state(doc, 2);
 
     InputContext context;
@@ -246,16 +250,9 @@ double measure_distance_with_2d(Document* doc, PickContext* pick, SnapResult* re
             view_rubber_set_end(pick->snapped.x, pick->snapped.y, pick->snapped.z);
             snap_show_feedback(doc, pick, result, &settings, 0);
             last = distance(first, pick->snapped);
-            std::string text = length_text(*doc, last);
-            if (standard_view(pick->view_type) && !ui2_view_is_four_pane()) {
-                const Point3 a = to_ucs(*doc, first);
-                const int axis = pick->plane_axes[2];
-                const double along = axis_of(pick->snapped_ucs, axis) - axis_of(a, axis);
-                const double flat = std::sqrt(std::max(0.0, last * last - along * along));
-                if (std::fabs(last - flat) > geom_tolerance)
-                    text += "\n(2d=" + length_text(*doc, flat) + ")";
-            }
-            view_overlay_set_text(text.c_str());
+            view_overlay_set_text(
+                view_measured_label(*doc, &pick->view, pick->view_type, first, pick->snapped)
+                    .c_str());
             redraw(doc);
         }
         bool done = false;
@@ -269,6 +266,10 @@ double measure_distance_with_2d(Document* doc, PickContext* pick, SnapResult* re
                 pick->snapped_ucs = ucs;
                 last = distance(first, world);
                 view_rubber_set_end(world.x, world.y, world.z);
+                // The measured line takes this text as its label: the
+                // typed point's distance, not the pointer's.
+                view_overlay_set_text(
+                    view_measured_label(*doc, &pick->view, pick->view_type, first, world).c_str());
                 input_confirm_kind(1);
                 done = true;
             } else {

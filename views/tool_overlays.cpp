@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/degree_math.h"
+#include "foundation/number_text.h"
 #include "model/document.h"
+#include "model/drawing_units.h"
 #include "model/pens.h"
 #include "model/scales_images.h"
 #include "ogl2/camera_setup.h"
@@ -87,7 +90,44 @@ void anchor_points(const double corners[4][2], double out[10][2]) {
         }
 }
 
+constexpr char kFlatLine[] = "\n(2d=";
+
 }  // namespace
+
+// ---- measured labels -------------------------------------------------------------------------
+
+std::string view_measured_label(const Document& doc, const ViewTransform* view, int view_type,
+                                const Point3& a, const Point3& b) {
+    const Point3 d{b.x - a.x, b.y - a.y, b.z - a.z};
+    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    std::string label = format_length(doc, length, unit_kind(doc), 0, 0);
+    if (!view || view_type == 0 || !view_is_standard_type(view_type) || ui2_view_is_four_pane())
+        return label;
+    Point3 dir{};
+    ogl2_camera_view_direction(view, &dir);
+    const double along = d.x * dir.x + d.y * dir.y + d.z * dir.z;
+    const double flat = std::sqrt(std::max(0.0, length * length - along * along));
+    if (std::fabs(length - flat) > geom_tolerance)
+        label += kFlatLine + std::string(format_length(doc, flat, unit_kind(doc), 0, 0)) + ")";
+    return label;
+}
+
+std::string view_marker_label(const Document& doc, int marker, const ViewCamera* camera,
+                              const ViewTransform* view) {
+    const char* text = view_marker_text(marker);
+    const char* flat = std::strstr(text, kFlatLine);
+    if (!flat) return text;
+    // Only the distance command's markers carry the line; it is measured
+    // across the viewing direction of the pane that draws it.
+    Point3 s{}, e{};
+    view_marker_start(marker, &s.x, &s.y, &s.z);
+    view_marker_end(marker, &e.x, &e.y, &e.z);
+    const std::string own = view_measured_label(doc, view, camera ? camera->type : 0, s, e);
+    const size_t own_flat = own.find(kFlatLine);
+    std::string label(text, static_cast<size_t>(flat - text));
+    if (own_flat != std::string::npos) label += own.substr(own_flat);
+    return label;
+}
 
 double view_overlay_pixels_per_unit(const ViewPaneRect* rect, const ViewTransform* view) {
     const double width = view->x1 - view->x0;
@@ -237,8 +277,8 @@ void view_overlay_markers(const OverlayCall& c) {
     const GlTextParams* text = text_params(c, &own);
     for (int i = 1; i <= count; ++i)
         if (view_marker_kind(i) == kMarkerMeasured)
-            line_text(doc, text, c.view, point(i, true), point(i, false), view_marker_text(i),
-                      nullptr);
+            line_text(doc, text, c.view, point(i, true), point(i, false),
+                      view_marker_label(doc, i, c.camera, c.view).c_str(), nullptr);
 }
 
 // ---- pending points ------------------------------------------------------------------------

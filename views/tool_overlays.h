@@ -9,6 +9,8 @@
 // drag frame. Prefix view_overlay_.
 #pragma once
 
+#include <string>
+
 #include "foundation/vec_matrix.h"
 
 struct Document;
@@ -24,6 +26,19 @@ inline constexpr double kOverlayArrowPixels = 18.0;
 inline constexpr double kOverlayTickShare = 0.2;
 // Texts of the feedback: 11 pt.
 inline constexpr double kOverlayTextMm = 3.8805556;
+
+// The label of a distance measured from a to b as a pane of view type
+// `view_type` shows it: the distance and, in a standard view of the
+// one-pane layout where the distance across the view direction differs from
+// it by more than the shared tolerance, a second line "(2d=" that distance
+// ")".
+std::string view_measured_label(const Document& doc, const ViewTransform* view, int view_type,
+                                const Point3& a, const Point3& b);
+// The text a pane draws beside measured marker i: the marker's own text,
+// except that a "(2d=" line is the pane's own (or none), as
+// view_measured_label makes it, never that of the view it was measured in.
+std::string view_marker_label(const Document& doc, int marker, const ViewCamera* camera,
+                              const ViewTransform* view);
 
 // Pixels of the pane per unit of its view window (1 for an empty window).
 double view_overlay_pixels_per_unit(const ViewPaneRect* rect, const ViewTransform* view);

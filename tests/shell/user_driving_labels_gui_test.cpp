@@ -21,6 +21,80 @@ std::string first_line(const char* text) {
     return end ? std::string(text, end) : std::string(text);
 }
 
+// Typed points in Measure distance: the marker line drawn for the result
+// is labelled with the measured distance, never with the one to the
+// pointer, and after a typed first point the new line shows no label of
+// the measurement before.
+TEST_F(UserDriving, TypedMeasuringPointsLabelTheMeasuredLine) {
+    QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
+    ASSERT_NE(measure, nullptr);
+    const std::vector<Point3> spots = corners();
+    ASSERT_GE(spots.size(), 2u) << "two corners of a board in sight";
+    const Point3 a = spots[0], b = spots[1];
+    ASSERT_GT(std::fabs(distance(a, b) - 500), 1) << "the pointer's distance differs";
+    view_markers_reset();
+    struct Taken {
+        std::string result, label, live_after_first;
+        int markers = 0;
+    };
+    std::vector<Taken> taken;
+    const auto take = [&] {
+        Taken t;
+        t.result = frame_->prompt_line()->text().toStdString();
+        t.markers = view_marker_count();
+        t.label = view_marker_text(t.markers);
+        taken.push_back(t);
+    };
+    const auto asks_second = [] {
+        return waiting() && QString(frame_->command_input()->text()) == "and point:";
+    };
+    const auto asks_first = [] {
+        return waiting() && QString(frame_->command_input()->text()) == "Distance between point";
+    };
+    Driver d(echo_);
+    d.click(centre_of(measure));
+    d.until(asks_first);
+    d.move(at(false, 0.3, 0.3));
+    // 1: the first point picked, the second typed as a distance toward the
+    // pointer, which rests on another corner.
+    d.click([this, a] { return screen_of(a); });
+    d.until(asks_second);
+    d.move(at(false, 0.6, 0.4));
+    d.move([this, b] { return screen_of(b); });
+    d.type("500");
+    d.key("Return");
+    d.until([] { return frame_->prompt_line()->text().contains("dr="); });
+    d.then(take);
+    // 2: both points typed as coordinates, the pointer still; the live
+    // label of the new line is looked at before the pointer moves.
+    d.until(asks_first);
+    d.type("100,200,300");
+    d.key("Return");
+    d.until(asks_second);
+    d.then([&] { taken.back().live_after_first = view_overlay_text(); });
+    d.type("1100,200,300");
+    d.key("Return");
+    d.until([] { return view_marker_count() >= 2; });
+    d.then(take);
+    d.until(asks_first);
+    d.key("Escape");
+    d.until([] { return ui2_current_input_context() == nullptr; });
+    d.idle = [](Driver& drv) { drv.finish(); };
+    run(d);
+    EXPECT_TRUE(d.failure.empty()) << d.failure;
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_NE(taken[0].result.find("dr= " + length_text(500)), std::string::npos)
+        << taken[0].result;
+    EXPECT_EQ(taken[0].markers, 1);
+    EXPECT_EQ(first_line(taken[0].label.c_str()), length_text(500)) << taken[0].label;
+    EXPECT_EQ(taken[0].live_after_first, "") << "the label of the measurement before";
+    EXPECT_NE(taken[1].result.find("dr= " + length_text(1000)), std::string::npos)
+        << taken[1].result;
+    EXPECT_EQ(taken[1].markers, 2);
+    EXPECT_EQ(first_line(taken[1].label.c_str()), length_text(1000)) << taken[1].label;
+    EXPECT_EQ(ui2_current_input_context(), nullptr);
+}
+
 // The layers' visible switches as they were, put back when the test ends.
 class LayersShownAgain {
 public:
