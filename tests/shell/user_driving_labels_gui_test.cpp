@@ -170,36 +170,46 @@ TEST_F(UserDriving, NoSnapToPartsOnHiddenLayers) {
 }
 
 // The status line shows a toolbar button's fly-by text while the pointer
-// is over the button, and no more once the pointer is in the view, where
-// the command the button started waits with nothing in the status line.
+// is over the button, and no more once the pointer is in the view: also when
+// the view hears the pointer but the button hears no leave (as while a
+// command holds the pointer for its view, when the window system reports
+// the leave as a grab, which Qt passes over), and while the command the
+// button started waits with nothing in the status line.
 TEST_F(UserDriving, AButtonsFlyByTextGoesWhenThePointerIsInTheView) {
     QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
     ASSERT_NE(measure, nullptr);
     const QString tip = measure->statusTip();
     ASSERT_FALSE(tip.isEmpty());
-    QString over, in_view, moved_on;
+    QString over, no_leave, in_view;
     Driver d(echo_);
     d.move(at(false, 0.5, 0.5));
     d.move(centre_of(measure) + QPoint(1, 0));
     d.move(centre_of(measure));
     d.until([&] { return frame_->prompt_line()->text() == tip; }, 1000);
-    d.then([&] { over = frame_->prompt_line()->text(); });
+    d.then([&] {
+        over = frame_->prompt_line()->text();
+        // A move in the view, and no leave for the button.
+        QWindow* view = view_window(false);
+        const QPointF local(view->width() / 2, view->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, local, view->mapToGlobal(local), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        no_leave = frame_->prompt_line()->text();
+    });
     d.click(centre_of(measure));
     d.until(waiting);
     d.move(at(false, 0.4, 0.4));
     d.move(at(false, 0.5, 0.5));
-    d.then([&] { in_view = frame_->prompt_line()->text(); });
-    d.move(at(false, 0.6, 0.5));
     d.until([] { return frame_->prompt_line()->text().isEmpty(); }, 500);
-    d.then([&] { moved_on = frame_->prompt_line()->text(); });
+    d.then([&] { in_view = frame_->prompt_line()->text(); });
     d.key("Escape");
     d.until([] { return ui2_current_input_context() == nullptr; });
     d.idle = [](Driver& drv) { drv.finish(); };
     run(d);
     EXPECT_TRUE(d.failure.empty()) << d.failure;
     EXPECT_EQ(over, tip) << "the fly-by text over the button";
-    EXPECT_NE(in_view, tip);
-    EXPECT_EQ(moved_on.toStdString(), "");
+    EXPECT_EQ(no_leave.toStdString(), "");
+    EXPECT_EQ(in_view.toStdString(), "");
 }
 
 }  // namespace KV_FILE_ID
