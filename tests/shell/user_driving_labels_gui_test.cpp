@@ -16,6 +16,13 @@
 namespace KV_FILE_ID {
 using namespace kvtest;
 
+// The sample in its start view: a test before may have zoomed in.
+void reset_view(Ogl2ProjDisplay* view) {
+    ui2_execute_command(&theDocument, kCmdResetView, nullptr);
+    while (ui2_deferred_command_pending()) ui2_run_deferred_command();
+    ASSERT_TRUE(view_settle(view));
+}
+
 std::string first_line(const char* text) {
     const char* end = std::strchr(text, '\n');
     return end ? std::string(text, end) : std::string(text);
@@ -28,6 +35,7 @@ std::string first_line(const char* text) {
 TEST_F(UserDriving, TypedMeasuringPointsLabelTheMeasuredLine) {
     QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
     ASSERT_NE(measure, nullptr);
+    reset_view(view_);
     const std::vector<Point3> spots = corners();
     ASSERT_GE(spots.size(), 2u) << "two corners of a board in sight";
     const Point3 a = spots[0], b = spots[1];
@@ -120,6 +128,7 @@ private:
 TEST_F(UserDriving, NoSnapToPartsOnHiddenLayers) {
     QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
     ASSERT_NE(measure, nullptr);
+    reset_view(view_);
     const std::vector<Point3> spots = corners();
     ASSERT_GE(spots.size(), 2u) << "corners of a board in sight";
     const LayersShownAgain restore;
