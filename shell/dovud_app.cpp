@@ -483,9 +483,9 @@ bool CDovudApp::event(QEvent* e) {
 // no context exists, so then the keys reach the windows as usual.
 bool CDovudApp::eventFilter(QObject* watched, QEvent* e) {
     // A button's fly-by text describes the button under the pointer: once
-    // the pointer is in a view it goes. The button's own leave does not
-    // always come: while a command holds the pointer for its view, the
-    // window system reports the leave as a grab, which Qt passes over.
+    // the pointer is in a view it goes. The button's own leave is not to be
+    // relied on for that: a leave the window system reports as a grab or
+    // ungrab (a command holding the pointer for its view) is passed over.
     if ((e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) &&
         input_prompt_text(4)[0] != '\0' && is_view_window(frame_, watched))
         input_prompt4_set(nullptr);

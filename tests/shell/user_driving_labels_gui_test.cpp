@@ -180,10 +180,8 @@ TEST_F(UserDriving, NoSnapToPartsOnHiddenLayers) {
 
 // The status line shows a toolbar button's fly-by text while the pointer
 // is over the button, and no more once the pointer is in the view: also when
-// the view hears the pointer but the button hears no leave (as while a
-// command holds the pointer for its view, when the window system reports
-// the leave as a grab, which Qt passes over), and while the command the
-// button started waits with nothing in the status line.
+// the view hears the pointer but the button hears no leave, and while the
+// command the button started waits with nothing in the status line.
 TEST_F(UserDriving, AButtonsFlyByTextGoesWhenThePointerIsInTheView) {
     QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
     ASSERT_NE(measure, nullptr);
