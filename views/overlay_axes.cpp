@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/geometry.h"
 #include "foundation/number_text.h"
@@ -36,7 +37,8 @@ constexpr double kSmallAxesShare = 0.025;  // of the window's diagonal
 constexpr double kSmallAxesOffset = 0.8164966;
 constexpr double kSmallAxesHeadPixels = 5.0;  // times the line width
 constexpr double kSmallAxesHeadAngle = 15.0;
-constexpr double kLetterInset = 0.01;  // of the window's extents
+constexpr double kLetterInset = 0.01;    // of the window's extents
+constexpr double kLabelGapPixels = 4.0;  // between a label and its axis or the caption
 constexpr double kNumbersLimit = 1e10;
 constexpr int kNamePen = 25;
 
@@ -160,9 +162,9 @@ void view_overlay_caption(const OverlayCall& c) {
     double text_w = 0, text_h = 0;
     GlTextParams own{};
     if (const GlTextParams* text = overlay_text_params(c, &own)) {
+        // The extent takes the height in millimetres and answers view units.
         double box[4];  // left, right, top, bottom
-        ogl2_text_extent(*c.doc, text, box, 0, 0, g_caption.name,
-                         overlay_text_height(text, kOverlayText12Pt), 9, 0);
+        ogl2_text_extent(*c.doc, text, box, 0, 0, g_caption.name, kOverlayText12Pt, 9, 0);
         text_w = std::fabs(box[1] - box[0]);
         text_h = std::fabs(box[2] - box[3]);
     }
@@ -213,6 +215,59 @@ int view_overlay_ucs_axis_label(double ox, double oy, double dx, double dy, doub
 
 namespace {
 
+// A label's box in view-window units (y up); an empty box overlaps nothing.
+struct LabelBox {
+    double left, right, bottom, top;
+    bool empty() const { return !(left < right) || !(bottom < top); }
+    bool overlaps(const LabelBox& o) const {
+        return !empty() && !o.empty() && left < o.right && o.left < right && bottom < o.top &&
+               o.bottom < top;
+    }
+};
+
+LabelBox label_box(const Document& doc, const GlTextParams* text, double x, double y, const char* s,
+                   int anchor) {
+    double b[4];  // left, right, top, bottom
+    ogl2_text_extent(doc, text, b, x, y, s, kOverlayText12Pt, anchor, 0);
+    return {std::min(b[0], b[1]), std::max(b[0], b[1]), std::min(b[2], b[3]), std::max(b[2], b[3])};
+}
+
+LabelBox caption_box() {
+    return {g_caption.box_x0, g_caption.box_x1, g_caption.box_y0, g_caption.box_y1};
+}
+
+// The window less a margin on each side.
+LabelBox inner_window(const ViewTransform& v, double margin) {
+    return {std::min(v.x0, v.x1) + margin, std::max(v.x0, v.x1) - margin,
+            std::min(v.y0, v.y1) + margin, std::max(v.y0, v.y1) - margin};
+}
+
+// Moves a label's anchor point so that its box lies inside the window: a
+// number at the window's edge keeps all its characters (and its sign).
+void keep_inside(const LabelBox& box, const LabelBox& window, double* x, double* y) {
+    if (box.left < window.left)
+        *x += window.left - box.left;
+    else if (box.right > window.right)
+        *x -= box.right - window.right;
+    if (box.bottom < window.bottom)
+        *y += window.bottom - box.bottom;
+    else if (box.top > window.top)
+        *y -= box.top - window.top;
+}
+
+// How far a label's box must move along (dx, dy) (a unit direction) to
+// come clear of another box with a gap: 0 when it is clear already.
+double distance_to_clear(const LabelBox& box, const LabelBox& other, double dx, double dy,
+                         double gap) {
+    if (!box.overlaps(other)) return 0.0;
+    double best = HUGE_VAL;
+    if (dx > kTolerance) best = std::min(best, (other.right + gap - box.left) / dx);
+    if (dx < -kTolerance) best = std::min(best, (box.right - other.left + gap) / -dx);
+    if (dy > kTolerance) best = std::min(best, (other.top + gap - box.bottom) / dy);
+    if (dy < -kTolerance) best = std::min(best, (box.top - other.bottom + gap) / -dy);
+    return best;
+}
+
 // Numbers along the plane's two axes in a standard view: every ten axis
 // steps, or (without the extended labelling) the first multiple each side.
 void axis_numbers(const OverlayCall& c, const GlTextParams* text, const int pens[3]) {
@@ -221,6 +276,8 @@ void axis_numbers(const OverlayCall& c, const GlTextParams* text, const int pens
     if (!overlay_plane_window(c, &s0, &s1, &t0, &t1)) return;
     const double range[2][2] = {{s0, s1}, {t0, t1}};
     const bool extended = doc.settings.achslabel_continuous != 0;
+    const double gap = view_pixels_to_model(c.view, c.rect, kLabelGapPixels);
+    const LabelBox window = inner_window(*c.view, gap / 2);
     for (int axis = 0; axis < 2; ++axis) {
         const double lo = range[axis][0], hi = range[axis][1];
         const auto inside = [&](double step) {
@@ -230,13 +287,22 @@ void axis_numbers(const OverlayCall& c, const GlTextParams* text, const int pens
         for (int reduce = 0; reduce < 2 && !inside(step); ++reduce) step /= 10;
         if (!(step > kTolerance) || step >= kNumbersLimit) continue;
         const int pen = pens[std::clamp(c.frame->plane_axes[axis], 1, 3) - 1];
+        const int anchor = axis == 0 ? 4 : 2;
         const auto label = [&](int k) {
             const double at = k * step;
             if (at < lo || at > hi) return;
-            const Point3 e =
-                axis == 0 ? overlay_plane_to_eye(c, at, 0) : overlay_plane_to_eye(c, 0, at);
-            overlay_text_at(doc, text, e.x, e.y, format_double_trimmed(at), kOverlayText12Pt, pen,
-                            axis == 0 ? 4 : 2);
+            Point3 e = axis == 0 ? overlay_plane_to_eye(c, at, 0) : overlay_plane_to_eye(c, 0, at);
+            // Beside the axis line, not on it: above the horizontal axis,
+            // right of the vertical one.
+            if (axis == 0)
+                e.y += gap;
+            else
+                e.x += gap;
+            const std::string s = format_double_trimmed(at);
+            keep_inside(label_box(doc, text, e.x, e.y, s.c_str(), anchor), window, &e.x, &e.y);
+            // A number that would cover the view's name is left out.
+            if (label_box(doc, text, e.x, e.y, s.c_str(), anchor).overlaps(caption_box())) return;
+            overlay_text_at(doc, text, e.x, e.y, s.c_str(), kOverlayText12Pt, pen, anchor);
         };
         if (!extended) {
             label(1);
@@ -260,16 +326,26 @@ void axis_letters(const OverlayCall& c, const GlTextParams* text, const int pens
     static const char* const kLetters[3] = {"X", "Y", "Z"};
     const int type = c.camera->type;
     const Point3 origin = overlay_project(c.view, c.frame ? c.frame->ucs_origin : Point3{0, 0, 0});
+    const double gap = view_pixels_to_model(c.view, c.rect, kLabelGapPixels);
+    // A letter that would cover the view's name moves back along its axis
+    // (inward, the unit direction (dx, dy)) until it is clear of it.
+    const auto letter = [&](double x, double y, int k, int anchor, double dx, double dy) {
+        const double t = distance_to_clear(label_box(doc, text, x, y, kLetters[k], anchor),
+                                           caption_box(), dx, dy, gap);
+        if (!std::isfinite(t)) return;
+        overlay_text_at(doc, text, x + t * dx, y + t * dy, kLetters[k], kOverlayText12Pt, pens[k],
+                        anchor);
+    };
     if (view_is_standard_type(type) && type != 0) {
         // The plane's horizontal and vertical world axes.
         static const int kAxes[4][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 2}};
         const int h = kAxes[std::abs(type)][0], u = kAxes[std::abs(type)][1];
         const double oy = std::clamp(origin.y, y0, y1), ox = std::clamp(origin.x, x0, x1);
         if (type > 0)
-            overlay_text_at(doc, text, x1 - ix, oy, kLetters[h], kOverlayText12Pt, pens[h], 7);
+            letter(x1 - ix, oy, h, 7, -1, 0);
         else
-            overlay_text_at(doc, text, x0 + ix, oy, kLetters[h], kOverlayText12Pt, pens[h], 1);
-        overlay_text_at(doc, text, ox, y1 - iy, kLetters[u], kOverlayText12Pt, pens[u], 3);
+            letter(x0 + ix, oy, h, 1, 1, 0);
+        letter(ox, y1 - iy, u, 3, 0, -1);
         return;
     }
     if (type == kCameraPerspective) return;
@@ -281,8 +357,10 @@ void axis_letters(const OverlayCall& c, const GlTextParams* text, const int pens
         double x = 0, y = 0;
         int anchor = 0;
         if (view_overlay_ucs_axis_label(origin.x, origin.y, d.x, d.y, x0, y0, x1, y1,
-                                        std::min(ix, iy), &x, &y, &anchor))
-            overlay_text_at(doc, text, x, y, kLetters[k], kOverlayText12Pt, pens[k], anchor);
+                                        std::min(ix, iy), &x, &y, &anchor)) {
+            const double length = std::hypot(d.x, d.y);
+            letter(x, y, k, anchor, -d.x / length, -d.y / length);
+        }
     }
 }
 

@@ -221,6 +221,109 @@ TEST_F(PaneOverlays, StandardViewsPutTheirAxisLettersAtTheBorder) {
     EXPECT_EQ(find_text("X"), nullptr);
 }
 
+// A drawn text's box as the text code measures it (view-window units, y up).
+struct Box {
+    double left, right, bottom, top;
+    bool overlaps(const Box& o) const {
+        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    }
+};
+Box box_of(const Document& doc, const GlTextParams& params, const Text& t) {
+    double b[4];
+    ogl2_text_extent(doc, &params, b, t.x, t.y, t.s.c_str(), kPt12, t.anchor, 0);
+    return {std::min(b[0], b[1]), std::max(b[0], b[1]), std::min(b[2], b[3]), std::max(b[2], b[3])};
+}
+
+// The small axes stand just below and left of the caption's box, whatever
+// the window spans in model units and wherever it lies.
+TEST_F(PaneOverlays, SmallAxesStandBelowAndLeftOfTheCaption) {
+    struct Case {
+        int type;
+        const char* name;
+        double x0, x1, y0, y1;
+        int pixels;
+    } cases[] = {
+        {kCameraTop, "Top   XY ", -600, 600, -300, 300, 1200},        // a unit a pixel
+        {kCameraTop, "Top   XY ", -6000, 30000, -1000, 17000, 900},   // a large project
+        {kCameraAxonometric, "Axonometry", 200, 900, 100, 600, 700},  // zoomed in, off the origin
+        {kCameraFront, "Front   XZ ", -40, 60, 10, 80, 1000},         // magnified
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.x1 - c.x0);
+        view(c.type, c.x0, c.x1, c.y0, c.y1, c.pixels);
+        args_.flags = kRenderObjects | kRenderAllAxes | kRenderSmallAxes;
+        g_drawn = Drawn{};
+        view_overlay_caption(call());
+        view_overlay_small_axes(call());
+        view_overlay_axes(call());
+        const Text* name = find_text(c.name);
+        ASSERT_NE(name, nullptr);
+        const Box caption = box_of(*doc_.d, text_, *name);
+        EXPECT_GT(caption.right - caption.left, units(20)) << "the name's width";
+        const double size = 0.025 * std::hypot(c.x1 - c.x0, c.y1 - c.y0);
+        const double ox = caption.left - size * 0.8164966, oy = caption.bottom - size * 0.8164966;
+        ASSERT_FALSE(g_drawn.segments.empty()) << "no arrow drawn";
+        for (const Segment& s : g_drawn.segments) {
+            EXPECT_NEAR(s.x0, ox, units(0.5));
+            EXPECT_NEAR(s.y0, oy, units(0.5));
+            EXPECT_LE(s.length(), size + units(0.01));
+            EXPECT_GT(std::min(s.x0, s.x1), c.x0);
+            EXPECT_GT(std::min(s.y0, s.y1), c.y0);
+            EXPECT_FALSE(s.x1 > caption.left && s.y1 > caption.bottom) << "into the caption";
+        }
+    }
+}
+
+// The numbers and letters of the axes stand inside the window, whole (a
+// number at the window's edge keeps its sign), beside their axis line and
+// clear of the caption.
+TEST_F(PaneOverlays, AxisLabelsStayInsideTheWindowBesideTheirAxisAndClearOfTheCaption) {
+    struct Case {
+        int type;
+        const char* name;
+        double x0, x1, y0, y1;
+        std::vector<std::string> wanted;
+    } cases[] = {
+        // -1000 lies just inside the left and bottom edges, 1000 near the top.
+        {kCameraTop, "Top   XY ", -1005, 2000, -1005, 1002, {"-1000", "1000", "X", "Y"}},
+        {kCameraFront, "Front   XZ ", -2000, 1005, -1004, 1001, {"-1000", "1000", "X", "Z"}},
+        // The z axis goes up just left of the window's right edge, where
+        // the caption stands.
+        {kCameraAxonometric, "Axonometry", -1900, 100, -1000, 1000, {"X", "Y", "Z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view(c.type, c.x0, c.x1, c.y0, c.y1, 600);
+        args_.flags = kRenderObjects | kRenderAllAxes | kRenderSmallAxes;
+        g_drawn = Drawn{};
+        view_overlay_caption(call());
+        view_overlay_axes(call());
+        const Text* name = find_text(c.name);
+        ASSERT_NE(name, nullptr);
+        const Box caption = box_of(*doc_.d, text_, *name);
+        for (const std::string& w : c.wanted) EXPECT_NE(find_text(w), nullptr) << w;
+        for (const Text& t : g_drawn.texts) {
+            if (&t == name) continue;
+            SCOPED_TRACE(t.s);
+            const Box b = box_of(*doc_.d, text_, t);
+            EXPECT_GE(b.left, c.x0);
+            EXPECT_LE(b.right, c.x1);
+            EXPECT_GE(b.bottom, c.y0);
+            EXPECT_LE(b.top, c.y1);
+            EXPECT_FALSE(b.overlaps(caption)) << "covers the caption";
+            // Numbers of the vertical axis (through x = 0) stand right of
+            // its line, those of the horizontal axis above it.
+            const bool number = t.s.find_first_of("0123456789") != std::string::npos;
+            if (number && t.anchor == 2) {
+                EXPECT_GE(b.left, units(2));
+            }
+            if (number && t.anchor == 4) {
+                EXPECT_GE(b.bottom, units(2));
+            }
+        }
+    }
+}
+
 TEST_F(PaneOverlays, UcsAxisLabelSitsInsideTheCornerItPointsTo) {
     const double r5 = 1 / std::sqrt(5.0);
     struct Case {
