@@ -99,7 +99,10 @@ const TableRow kTable[] = {
     {From::Bar, 0, kCmdFourPanes, false, kViewChanged},
     {From::Bar, 0, kCmdAxonometry, false, kModelShown},
     {From::Bar, 0, kCmdPerspective, false, kViewChanged},
-    {From::Bar, 0, kCmdZoomRectangle, false, kWaits | kViewChanged},
+    // The row clicks without dragging: the band ends at the first button's
+    // release with no size, and nothing zooms (a dragged rectangle is
+    // UserDriving.ZoomRectangleZoomsToTheRectangle).
+    {From::Bar, 0, kCmdZoomRectangle, false, kWaits},
     {From::Bar, 0, kCmdSolid, false, kViewChanged},
     {From::Bar, 0, kCmdEdges, false, kViewChanged},
     {From::Bar, 0, kCmdShaded, false, kViewChanged},
