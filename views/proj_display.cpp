@@ -483,9 +483,11 @@ void Ogl2ProjDisplay::OnPaint() {
         ogl2_set_viewport(&r);
         ogl2_canvas_set_origin_clip(&model_canvas_, r.x, r.y, r.width, r.height);
         transforms_[p] = ogl2_view_transform_default();
+        view_window_fit_begin(&fits_[p], &c);
         ogl2_camera_fit_model(doc_, &transforms_[p], &c, r.aspect);
         ogl2_render_frame(doc_, &args_, render_target_state(), &buffers_, &frame_copy_,
                           &model_canvas_, &jitter_, &r, &c, &transforms_[p], &frames_[p], 0, 0);
+        view_window_fit_end(&fits_[p], &c);
         ogl2_canvas_upload_rect(&model_canvas_, r.x, r.y, r.width, r.height);
         rendered |= 1u << p;
     }

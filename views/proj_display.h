@@ -27,6 +27,7 @@
 #include "ogl2/offscreen.h"
 #include "ogl2/pane_frame.h"
 #include "ogl2/render_pass_args.h"
+#include "views/view_camera.h"
 #include "views/view_history.h"
 #include "views/view_messages.h"
 #include "views/view_overlays.h"
@@ -159,6 +160,7 @@ private:
     ViewRect rects_[5]{};
     int laid_out_width_ = -1, laid_out_height_ = -1, laid_out_gap_ = -1;
     ViewCamera cameras_[5]{};
+    ViewWindowFit fits_[5]{};
     RenderPassArgs args_{};
     ViewTransform transforms_[5]{};
     ViewPaneFrame frames_[5]{};

@@ -93,3 +93,21 @@ void view_camera_complete(Document* doc, ViewCamera* camera, int flag) {
     camera->y1 = y1 + e;
     camera->flags = kCameraFitInside;
 }
+
+void view_window_fit_begin(ViewWindowFit* fit, ViewCamera* camera) {
+    double* w[4] = {&camera->x0, &camera->y0, &camera->x1, &camera->y1};
+    bool kept = fit->valid != 0;
+    for (int k = 0; k < 4 && kept; ++k) kept = *w[k] == fit->after[k];
+    for (int k = 0; k < 4; ++k) {
+        if (kept)
+            *w[k] = fit->before[k];
+        else
+            fit->before[k] = *w[k];
+    }
+}
+
+void view_window_fit_end(ViewWindowFit* fit, const ViewCamera* camera) {
+    const double w[4] = {camera->x0, camera->y0, camera->x1, camera->y1};
+    std::copy(w, w + 4, fit->after);
+    fit->valid = 1;
+}

@@ -208,4 +208,47 @@ TEST(ViewCamera, OtherTypesAreLeftAsTheyAre) {
     }
 }
 
+// A pane's camera fitted to a narrower pane and then to the first shape
+// again shows the same window; a window changed between two paints (a pan
+// or a zoom of the window the pane shows) is what the later fits start
+// from.
+TEST(ViewCamera, AFitAndItsReverseGiveBackTheSameWindow) {
+    const auto paint = [](ViewWindowFit* fit, ViewCamera* c, double aspect) {
+        view_window_fit_begin(fit, c);
+        ogl2_window_fit_aspect(c->flags, &c->x0, &c->y0, &c->x1, &c->y1, aspect);
+        view_window_fit_end(fit, c);
+    };
+    ViewCamera c{};
+    view_camera_init(&c, kCameraTop, 0, 0, nullptr);
+    c.flags = kCameraFitInside;
+    c.x0 = -300, c.x1 = 500, c.y0 = -100, c.y1 = 300;  // 2:1
+    ViewWindowFit fit{};
+    paint(&fit, &c, 1.6);
+    const ViewCamera wide = c;
+    EXPECT_DOUBLE_EQ(c.x1 - c.x0, 800);
+    EXPECT_DOUBLE_EQ(c.y1 - c.y0, 500);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        paint(&fit, &c, 1.1);  // a side panel opens
+        EXPECT_DOUBLE_EQ(c.x1 - c.x0, 800) << "the whole window stays in sight";
+        EXPECT_NEAR(c.y1 - c.y0, 800 / 1.1, 1e-9);
+        paint(&fit, &c, 1.6);  // and closes
+        EXPECT_DOUBLE_EQ(c.x0, wide.x0);
+        EXPECT_DOUBLE_EQ(c.x1, wide.x1);
+        EXPECT_DOUBLE_EQ(c.y0, wide.y0);
+        EXPECT_DOUBLE_EQ(c.y1, wide.y1);
+    }
+    // A pan of what the pane shows: the fits start from the panned window.
+    c.x0 += 50, c.x1 += 50;
+    const ViewCamera panned = c;
+    paint(&fit, &c, 1.1);
+    paint(&fit, &c, 1.6);
+    EXPECT_DOUBLE_EQ(c.x0, panned.x0);
+    EXPECT_DOUBLE_EQ(c.y1, panned.y1);
+    // The same shape again changes nothing.
+    paint(&fit, &c, 1.6);
+    EXPECT_DOUBLE_EQ(c.x1, panned.x1);
+    EXPECT_DOUBLE_EQ(c.y0, panned.y0);
+}
+
 }  // namespace KV_FILE_ID
