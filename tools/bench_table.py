@@ -84,6 +84,18 @@ RULES = {
         ("parse vs strtod", "cpu", ("BM_ParseLengthText", "BM_Strtod"), "<=", 5),
     ],
     "part_copies_bench": [("copies vs adding", "counter", ("BM_LineCopies", "copies_vs_adding"), "<=", 3)],
+    "orbit_bench": [
+        ("orbit step 1,000 boards vs one draw", "counter", ("BM_OrbitOwnBoards/1000", "vs_one_draw"), "<=", 2),
+        ("orbit step 10,000 boards vs one draw", "counter", ("BM_OrbitOwnBoards/10000", "vs_one_draw"), "<=", 2),
+        ("orbit step 100,000 boards vs one draw", "counter", ("BM_OrbitOwnBoards/100000", "vs_one_draw"), "<=", 2),
+        ("orbit step 100,000 boards vs F3D", "counter", ("BM_OrbitOwnBoards/100000", "vs_f3d"), "<=", 1.0),
+        ("orbit step outside 1,000 boards vs one draw", "counter", ("BM_OrbitOutsideBoards/1000", "vs_one_draw"), "<=", 2),
+        ("orbit step outside 10,000 boards vs one draw", "counter", ("BM_OrbitOutsideBoards/10000", "vs_one_draw"), "<=", 2),
+        ("orbit step outside 100,000 boards vs one draw", "counter", ("BM_OrbitOutsideBoards/100000", "vs_one_draw"), "<=", 2),
+        ("orbit step outside 1,000 boards vs F3D", "counter", ("BM_OrbitOutsideBoards/1000", "vs_f3d"), None, None),
+        ("orbit step outside 10,000 boards vs F3D", "counter", ("BM_OrbitOutsideBoards/10000", "vs_f3d"), None, None),
+        ("orbit step outside 100,000 boards vs F3D", "counter", ("BM_OrbitOutsideBoards/100000", "vs_f3d"), "<=", 1.0),
+    ],
     "part_frame_bench": [("disc of 500 points (ms)", "ms", "BM_LocalAxesDisc500", "<=", 20)],
     "part_table_bench": [
         ("owner lookup vs plain read", "cpu", ("BM_PartOfFaceAscending", "BM_ReadRunsFromEntries"), "<=", 3)],
