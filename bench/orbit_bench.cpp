@@ -15,8 +15,9 @@
 //     first frame), over kF3dSteps; vs_f3d = step / F3D's step (target 1.0
 //     at 100,000 boards). Left out when f3d is not installed.
 // BM_OrbitFlags/100000 draws the outside boards' orbit step with one display
-// switch after another taken off, so that the passes' shares of the frame
-// show beside each other.
+// switch after another taken off, and with every edge through the pen-line
+// program's geometry stage, so that the passes' shares of the frame show
+// beside each other.
 // Needs a display (run it under xvfb-run); without DISPLAY it does nothing.
 #include "platform/gl_headers.h"
 
@@ -49,6 +50,7 @@
 #include "ogl2/glsl_programs.h"
 #include "ogl2/gpu_cache.h"
 #include "ogl2/lights.h"
+#include "ogl2/render_passes.h"
 #include "ogl2/shared_buffers.h"
 #include "ogl2/shared_context.h"
 #include "ogl2/view_transform.h"
@@ -490,21 +492,19 @@ void BM_OrbitFlags(benchmark::State& state) {
     }
     RenderPassArgs* args = scene.view()->pass_args();
     const std::uint32_t start = args->flags;
-    const int line_path = theDocument.settings.line_program;
     struct Variant {
         const char* name;
         std::uint32_t off;
-        int line_path = 0;  // 0: the one the window chose
+        bool plain_lines = true;  // the plain pen-line program for thin lines
     };
     static constexpr Variant kVariants[] = {
         {"default_ms", 0},
+        {"quads_for_thin_lines_ms", 0, false},
         {"no_antialias_ms", kRenderAntialias},
         {"no_shadow_ms", kRenderShadowPlane},
         {"no_edges_ms", kRenderEdges},
         {"no_solid_ms", kRenderSolid},
         {"no_hatching_ms", kRenderHatching},
-        {"fixed_lines_ms", 0, kLinePathFixed},
-        {"fixed_lines_no_antialias_ms", kRenderAntialias, kLinePathFixed},
         {"faces_only_ms", kRenderAntialias | kRenderShadowPlane | kRenderEdges | kRenderSolid |
                               kRenderAllAxes | kRenderSmallAxes | kRenderHatching},
     };
@@ -513,8 +513,7 @@ void BM_OrbitFlags(benchmark::State& state) {
         double total = 0;
         for (std::size_t v = 0; v < std::size(kVariants); ++v) {
             args->flags = start & ~kVariants[v].off;
-            theDocument.settings.line_program =
-                kVariants[v].line_path != 0 ? kVariants[v].line_path : line_path;
+            ogl2_plain_pen_lines(kVariants[v].plain_lines ? 1 : 0);
             scene.step();  // the first picture of a switch may build buffers
             const double s = scene.step();
             seconds[v].push_back(s);
@@ -523,7 +522,7 @@ void BM_OrbitFlags(benchmark::State& state) {
         state.SetIterationTime(total);
     }
     args->flags = start;
-    theDocument.settings.line_program = line_path;
+    ogl2_plain_pen_lines(1);
     for (std::size_t v = 0; v < std::size(kVariants); ++v)
         state.counters[kVariants[v].name] = 1000 * median(seconds[v]);
 }

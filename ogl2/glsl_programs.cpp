@@ -16,6 +16,7 @@ namespace {
 
 GlslProgram g_material{};
 GlslProgram g_line{};
+GlslProgram g_plain_line{};
 GlslProgram g_background{};
 GlslProgram g_raster{};
 
@@ -108,6 +109,36 @@ unsigned build_pen_line(int glsl150) {
     return ogl2_create_program(vertex, geometry, fragment, glsl150 ? nullptr : line_link_callback);
 }
 
+// Builds the program of plain pen lines of one GLSL generation: the
+// pen-line vertex and fragment bodies with PEN_LINE_PLAIN defined.
+unsigned build_plain_line(int glsl150) {
+    const char* vertex[5];
+    const char* fragment[5];
+    if (ogl2_pen_line_sources(GL_VERTEX_SHADER_ARB, glsl150, vertex) != 0 ||
+        ogl2_pen_line_sources(GL_FRAGMENT_SHADER_ARB, glsl150, fragment) != 0)
+        return 0;
+    // The define goes after the preamble, in front of the body.
+    const char* plain_vertex[] = {vertex[0], vertex[1], vertex[2], "#define PEN_LINE_PLAIN\n",
+                                  vertex[3], nullptr};
+    return ogl2_create_program(plain_vertex, nullptr, fragment, nullptr);
+}
+
+// The locations of the pen-line program's attributes and uniforms.
+void line_locations(GLhandleARB p, GlslProgram* r) {
+    r->handle = static_cast<std::int32_t>(p);
+    r->StiftIndizes = attribute(p, "StiftIndizes");
+    r->FaceNormal = attribute(p, "FaceNormal");
+    r->PatternU = attribute(p, "PatternU");
+    r->StiftColor = uniform(p, "StiftColor");
+    r->StiftWidthPx = uniform(p, "StiftWidthPx");
+    r->ViewportSizePx = uniform(p, "ViewportSizePx");
+    r->LinetypeArray = uniform(p, "LinetypeArray");
+    r->LinetypeFactorMm2Tex = uniform(p, "LinetypeFactorMm2Tex");
+    r->FactorOu2Mm = uniform(p, "FactorOu2Mm");
+    r->TransformedEye = uniform(p, "TransformedEye");
+    r->AlphaOffset = uniform(p, "AlphaOffset");
+}
+
 void make_background(GlslProgram* r) {
     const GLhandleARB p = build("background.vert.glsl", nullptr, "background.frag.glsl", nullptr);
     if (p == 0) return;
@@ -146,19 +177,17 @@ void make_line(GlslProgram* r) {
     GLhandleARB p = 0;
     if (f.geometry_shader4) p = build_pen_line(0);
     if (p == 0 && f.geometry_shader_150) p = build_pen_line(1);
-    if (p == 0) return;
-    r->handle = static_cast<std::int32_t>(p);
-    r->StiftIndizes = attribute(p, "StiftIndizes");
-    r->FaceNormal = attribute(p, "FaceNormal");
-    r->PatternU = attribute(p, "PatternU");
-    r->StiftColor = uniform(p, "StiftColor");
-    r->StiftWidthPx = uniform(p, "StiftWidthPx");
-    r->ViewportSizePx = uniform(p, "ViewportSizePx");
-    r->LinetypeArray = uniform(p, "LinetypeArray");
-    r->LinetypeFactorMm2Tex = uniform(p, "LinetypeFactorMm2Tex");
-    r->FactorOu2Mm = uniform(p, "FactorOu2Mm");
-    r->TransformedEye = uniform(p, "TransformedEye");
-    r->AlphaOffset = uniform(p, "AlphaOffset");
+    if (p != 0) line_locations(p, r);
+}
+
+void make_plain_line(GlslProgram* r) {
+    // Made where the pen-line program is: the generation whose stages that
+    // one has.
+    const GlFeatures f = ogl2_gl_features();
+    GLhandleARB p = 0;
+    if (f.geometry_shader4) p = build_plain_line(0);
+    if (p == 0 && f.geometry_shader_150) p = build_plain_line(1);
+    if (p != 0) line_locations(p, r);
 }
 
 void make_raster(GlslProgram* r) {
@@ -302,6 +331,9 @@ int ogl2_material_program(GlslProgram* out) {
 int ogl2_line_program(GlslProgram* out) {
     return get_program(&g_line, make_line, out);
 }
+int ogl2_plain_line_program(GlslProgram* out) {
+    return get_program(&g_plain_line, make_plain_line, out);
+}
 int ogl2_raster_program(GlslProgram* out) {
     return get_program(&g_raster, make_raster, out);
 }
@@ -310,7 +342,7 @@ void ogl2_delete_programs() {
     ogl2_make_shared_context_current();
     // Without a current context there is no object to delete, only records.
     const bool have_gl = QOpenGLContext::currentContext() != nullptr;
-    for (GlslProgram* record : {&g_material, &g_line, &g_background, &g_raster}) {
+    for (GlslProgram* record : {&g_material, &g_line, &g_background, &g_raster, &g_plain_line}) {
         if (have_gl)
             delete_program(record);
         else

@@ -97,9 +97,15 @@ int ogl2_background_program(GlslProgram* out);
 int ogl2_material_program(GlslProgram* out);
 int ogl2_line_program(GlslProgram* out);
 int ogl2_raster_program(GlslProgram* out);
+// The pen lines one pixel wide as GL lines, without the geometry stage (the
+// pen-line program's record and locations; no TransformedEye nor
+// ViewportSizePx): the same fragments as the quads of the pen-line program
+// where a line is one pixel wide. Made only where the pen-line program's
+// GLSL generation exists.
+int ogl2_plain_line_program(GlslProgram* out);
 
-// Deletes all four programs in the shared context (material, pen line,
-// background, raster) and zeroes their records; they are made again on next
+// Deletes all the programs in the shared context (material, pen line,
+// background, raster, plain pen line) and zeroes their records; they are made again on next
 // use. Every GL window calls it when it is destroyed.
 void ogl2_delete_programs();
 // Decides the Document's line drawing path once: 2 when the pen-line

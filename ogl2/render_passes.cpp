@@ -1153,21 +1153,100 @@ bool edges_shared(const EdgeVertexBuffer* eb) {
     return eb->apply_matrix == 0 && ogl2_shared_buffer_is_range(eb->buffer);
 }
 
+// Whether the plain pen-line program may draw the ordinary runs (neither
+// outline nor highlighted): every pen is one pixel wide and no edge is
+// drawn wider for its edge attributes, so the pen-line program would make
+// each of those lines a quad one pixel wide, the same fragments a GL line
+// gives without a geometry stage and with half the primitives. Outline runs
+// keep the geometry stage for their silhouette test, highlighted ones for
+// their extra width.
+bool g_plain_lines = true;  // the test hook's
+
+// Whether a run needs the geometry stage of the pen-line program.
+bool needs_geometry_stage(const EdgeDrawRun& run) {
+    return (run.flags & (kEdgeOutline | kEdgeHighlighted)) != 0;
+}
+
+bool plain_lines_suffice(const Document& doc) {
+    if (!g_plain_lines || doc.settings.Zeige_fraesattribute || doc.settings.Zeige_kantenattribute)
+        return false;
+    for (int pen = 0; pen < kPenTableSize; ++pen)
+        if (ogl2_pen_width(pen) > 1.0f) return false;
+    return true;
+}
+
+// Draws the requested runs of an edge buffer of its own (under its
+// matrix) with the pen-line program, or the plain one (when given) for the
+// runs it may draw; `used` (when given) names the program in use and is
+// switched as the runs ask. 1 when the buffer has no requested run.
+int draw_edge_buffer_runs(const GlslProgram* program, const GlslProgram* plain, const double* eye,
+                          const EdgeVertexBuffer* buffer, int kinds, const GlslProgram** used) {
+    if (!buffer_has_requested(buffer, kinds)) return 1;
+    glPushMatrix();
+    multiply_matrix(buffer->apply_matrix, buffer->matrix);
+    const GLvoid* base = buffer_base(buffer->buffer);
+    const ProgramArrays arrays = program_arrays(buffer->buffer);
+    const GlslProgram* current = used != nullptr ? *used : program;
+    program_edge_pointers(current, base, arrays);
+    for (int i = 0; i < buffer->run_count; ++i) {
+        const EdgeDrawRun& run = buffer->runs[i];
+        if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
+        const GlslProgram* want = plain != nullptr && !needs_geometry_stage(run) ? plain : program;
+        if (want != current) {
+            program_edge_arrays_off(current);
+            ogl2_program_begin(want, current);
+            current = want;
+            program_edge_pointers(current, base, arrays);
+        }
+        if ((run.flags & kEdgeOutline) && current->TransformedEye >= 0) {
+            // The eye in the part's own coordinates: the inverse of its
+            // rigid matrix applied to the eye.
+            double e[4] = {eye[0], eye[1], eye[2], eye[3]};
+            if (buffer->apply_matrix) {
+                const double* m = buffer->matrix.m;
+                const double t[3] = {e[0] - e[3] * m[12], e[1] - e[3] * m[13], e[2] - e[3] * m[14]};
+                for (int r = 0; r < 3; ++r)
+                    e[r] = m[4 * r] * t[0] + m[4 * r + 1] * t[1] + m[4 * r + 2] * t[2];
+            }
+            glUniform4fARB(current->TransformedEye, float(e[0]), float(e[1]), float(e[2]),
+                           float(e[3]));
+        }
+        glDrawArrays(GL_LINES, run.first, run.count);
+    }
+    program_edge_arrays_off(current);
+    if (used != nullptr) *used = current;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopMatrix();
+    return 0;
+}
+
 // The pen-line path of the edges pass. The requested runs of parts whose
 // edges lie in one store are drawn with one call, in the order of the parts
 // and of their runs; the program takes everything else per vertex. A part
-// with a matrix is drawn on its own.
-void program_edges(const Pass& ps, const GlslProgram* program, const double* eye, bool hidden,
-                   int kinds) {
+// with a matrix is drawn on its own. With a plain program (see
+// plain_lines_suffice) its runs go through that one; the program changes
+// only where the runs change between the two, so the order stays.
+void program_edges(const Pass& ps, const GlslProgram* program, const GlslProgram* plain,
+                   const double* eye, bool hidden, int kinds) {
     DrawRun lines(GL_LINES);
     GLuint bound = 0;
+    ProgramArrays arrays{};
+    const GlslProgram* used = program;
     auto flush = [&] {
         if (lines.empty()) return;
         // Outline edges of parts without a matrix see the eye as it is.
-        if (program->TransformedEye >= 0)
-            glUniform4fARB(program->TransformedEye, float(eye[0]), float(eye[1]), float(eye[2]),
+        if (used->TransformedEye >= 0)
+            glUniform4fARB(used->TransformedEye, float(eye[0]), float(eye[1]), float(eye[2]),
                            float(eye[3]));
         lines.flush();
+    };
+    auto use = [&](const GlslProgram* p) {
+        if (p == used) return;
+        flush();
+        program_edge_arrays_off(used);
+        ogl2_program_begin(p, used);
+        used = p;
+        if (bound != 0) program_edge_pointers(used, nullptr, arrays);
     };
     ps.each_part([&](int p) {
         const EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
@@ -1175,24 +1254,27 @@ void program_edges(const Pass& ps, const GlslProgram* program, const double* eye
         if (!edges_shared(eb)) {
             flush();
             bound = 0;
-            ogl2_draw_edge_buffer_program(program, eye, eb, kinds);
+            draw_edge_buffer_runs(program, plain, eye, eb, kinds, &used);
             return;
         }
         if (!buffer_has_requested(eb, kinds)) return;
         if (bound != eb->buffer.name) {
             flush();
             glBindBuffer(GL_ARRAY_BUFFER, eb->buffer.name);
-            program_edge_pointers(program, nullptr, program_arrays(eb->buffer));
+            arrays = program_arrays(eb->buffer);
+            program_edge_pointers(used, nullptr, arrays);
             bound = eb->buffer.name;
         }
         const GLint first = ogl2_shared_buffer_offset(eb->buffer) / kEdgeShaderStoreVertexBytes;
         for (int i = 0; i < eb->run_count; ++i) {
             const EdgeDrawRun& run = eb->runs[i];
-            if (ogl2_edge_run_requested(run.flags, kinds)) lines.add(first + run.first, run.count);
+            if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
+            use(plain != nullptr && !needs_geometry_stage(run) ? plain : program);
+            lines.add(first + run.first, run.count);
         }
     });
     flush();
-    program_edge_arrays_off(program);
+    program_edge_arrays_off(used);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -1310,8 +1392,13 @@ void edges_pass(const Pass& ps, int kinds) {
     if (program_path && ogl2_line_program(&program) == 0) {
         double eye[4];
         ogl2_camera_eye_homogeneous(ps.view, eye);
+        GlslProgram plain{};
+        const bool with_plain =
+            plain_lines_suffice(*ps.doc) && ogl2_plain_line_program(&plain) == 0;
+        // Both programs keep their uniforms: each is set up once.
+        if (with_plain) ogl2_line_program_begin(&plain, ps.args->model_to_mm);
         ogl2_line_program_begin(&program, ps.args->model_to_mm);
-        program_edges(ps, &program, eye, hidden, kinds);
+        program_edges(ps, &program, with_plain ? &plain : nullptr, eye, hidden, kinds);
         glDisableClientState(GL_VERTEX_ARRAY);
         ogl2_line_program_textures_end();
         ogl2_linetype_units_unbind();
@@ -1501,33 +1588,7 @@ void ogl2_line_program_begin(const GlslProgram* program, double model_to_mm) {
 
 int ogl2_draw_edge_buffer_program(const GlslProgram* program, const double* eye,
                                   const EdgeVertexBuffer* buffer, int kinds) {
-    if (!buffer_has_requested(buffer, kinds)) return 1;
-    glPushMatrix();
-    multiply_matrix(buffer->apply_matrix, buffer->matrix);
-    const GLvoid* base = buffer_base(buffer->buffer);
-    program_edge_pointers(program, base, program_arrays(buffer->buffer));
-    for (int i = 0; i < buffer->run_count; ++i) {
-        const EdgeDrawRun& run = buffer->runs[i];
-        if (!ogl2_edge_run_requested(run.flags, kinds)) continue;
-        if ((run.flags & kEdgeOutline) && program->TransformedEye >= 0) {
-            // The eye in the part's own coordinates: the inverse of its
-            // rigid matrix applied to the eye.
-            double e[4] = {eye[0], eye[1], eye[2], eye[3]};
-            if (buffer->apply_matrix) {
-                const double* m = buffer->matrix.m;
-                const double t[3] = {e[0] - e[3] * m[12], e[1] - e[3] * m[13], e[2] - e[3] * m[14]};
-                for (int r = 0; r < 3; ++r)
-                    e[r] = m[4 * r] * t[0] + m[4 * r + 1] * t[1] + m[4 * r + 2] * t[2];
-            }
-            glUniform4fARB(program->TransformedEye, float(e[0]), float(e[1]), float(e[2]),
-                           float(e[3]));
-        }
-        glDrawArrays(GL_LINES, run.first, run.count);
-    }
-    program_edge_arrays_off(program);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glPopMatrix();
-    return 0;
+    return draw_edge_buffer_runs(program, nullptr, eye, buffer, kinds, nullptr);
 }
 
 void ogl2_point_sprites_on(float point_size) {
@@ -1584,6 +1645,10 @@ void ogl2_draw_point_buffer(const GpuVertexBuffer* buffer, int kinds) {
 
 void ogl2_hidden_edge_widths_threaded_from(int parts) {
     g_widths_parallel_parts = parts > 0 ? static_cast<std::size_t>(parts) : kWidthsParallelParts;
+}
+
+void ogl2_plain_pen_lines(int on) {
+    g_plain_lines = on != 0;
 }
 
 void ogl2_draw_call_vertices(int vertices) {

@@ -45,6 +45,10 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
                        const ViewPaneRect* rect, ViewTransform* view, ViewPaneFrame* frame,
                        PaneAxisLines* axes, int viewport_row, int viewport_col);
 
+// Test hook: whether the edges pass may draw the ordinary runs of one pixel
+// wide pens with the plain pen-line program (1, the default) or draws every
+// run with the pen-line program (0).
+void ogl2_plain_pen_lines(int on);
 // Test hook: the most vertices one call of a run of parts draws, and after
 // how many a fence bounds the drawing queued ahead (a multiple of 6, so that
 // calls end between whole lines and triangles); 0 restores the default.

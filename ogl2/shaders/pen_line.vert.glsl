@@ -6,11 +6,41 @@
 // front, with the version line, the extensions and the names that differ
 // (VERTEX_IN, VERTEX_OUT, GEOMETRY_IN, GEOMETRY_OUT, FRAGMENT_IN,
 // TEXEL_FETCH_1D, TEXTURE_1D_ARRAY, POSITION_IN).
+// With PEN_LINE_PLAIN defined the same body makes the program of pen lines
+// one pixel wide, drawn as GL lines without a geometry stage: the vertex
+// stage looks up what the geometry stage looks up for the fragments.
 
 VERTEX_IN ivec4 StiftIndizes;    // pen, line type, width pen, extra width in pixels
 VERTEX_IN vec3 FaceNormal;       // zero for edges that are no silhouette candidates
 VERTEX_IN float PatternU;        // distance along the line in model units
 
+#ifdef PEN_LINE_PLAIN
+const int OGL2_LINETYPE_MAX_WIDTH = 16;
+
+uniform sampler1D StiftColor;            // pen colours, texel n = pen n
+uniform sampler1D StiftWidthPx;          // pen widths in pixels in alpha
+uniform sampler1D LinetypeFactorMm2Tex;  // texture units per millimetre, in alpha
+
+VERTEX_OUT vec4 g_colour;
+flat VERTEX_OUT float g_factor;
+flat VERTEX_OUT float g_layer;
+flat VERTEX_OUT float g_width;
+VERTEX_OUT float g_pattern;
+noperspective VERTEX_OUT vec3 g_line;
+
+void main() {
+    gl_Position = ftransform();
+    ivec4 pen = StiftIndizes;
+    float w = TEXEL_FETCH_1D(StiftWidthPx, pen.z, 0).a + float(pen.w);
+    g_colour = TEXEL_FETCH_1D(StiftColor, pen.x, 0);
+    g_factor = TEXEL_FETCH_1D(LinetypeFactorMm2Tex, pen.y, 0).a;
+    g_layer = float(pen.y * OGL2_LINETYPE_MAX_WIDTH + min(int(w), OGL2_LINETYPE_MAX_WIDTH) - 1);
+    g_width = w;
+    g_pattern = PatternU;
+    // No cap: the line ends at its end points.
+    g_line = vec3(0.0, 1.0, 1.0);
+}
+#else
 uniform vec4 TransformedEye;     // the eye in the element's coordinates (w = 0: a direction)
 
 flat VERTEX_OUT ivec4 v_pen;
@@ -24,3 +54,4 @@ void main() {
     v_pattern = PatternU;
     v_facing = dot(FaceNormal, view_vector);
 }
+#endif

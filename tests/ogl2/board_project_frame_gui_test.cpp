@@ -197,16 +197,21 @@ protected:
     }
 
     // Fails where the fixed path's picture and the program's differ in more
-    // than the corners where edges of two pens meet.
+    // than the corners where edges of two pens meet. Colours within
+    // `tolerance` of each other (per channel) are alike; with anti-aliasing
+    // a line's edge pixels take shades of its coverage, which two ways of
+    // rasterising the same line share only roughly. At most one drawn pixel
+    // in `share` may lack its match.
     void compare_paths(const std::vector<std::uint8_t>& fixed,
-                       const std::vector<std::uint8_t>& program) {
+                       const std::vector<std::uint8_t>& program, int tolerance = 2,
+                       int share = 500) {
         const int w = view_->client_width(), hgt = view_->client_height();
         const auto at = [&](const std::vector<std::uint8_t>& a, int x, int y) {
             return &a[4 * (std::size_t(y) * w + x)];
         };
-        const auto alike = [](const std::uint8_t* p, const std::uint8_t* q) {
+        const auto alike = [tolerance](const std::uint8_t* p, const std::uint8_t* q) {
             for (int k = 0; k < 3; ++k)
-                if (std::abs(int(p[k]) - int(q[k])) > 2) return false;
+                if (std::abs(int(p[k]) - int(q[k])) > tolerance) return false;
             return true;
         };
         // Pixels of one picture with no pixel of their colour within one
@@ -240,8 +245,8 @@ protected:
         // other pen: the program's caps reach over the end point, so the
         // edge drawn first holds it. A whole edge in another pen, a dash
         // or gap that moved, or a line gone missing leaves many more.
-        EXPECT_LT(missing, drawn_fixed / 500);
-        EXPECT_LT(extra, drawn_fixed / 500);
+        EXPECT_LT(missing, drawn_fixed / share);
+        EXPECT_LT(extra, drawn_fixed / share);
     }
 
     StartedDocument doc_;
@@ -375,6 +380,52 @@ TEST_F(BoardProject, ThePenLineProgramDrawsTheEdgesOfTheFixedPath) {
         }
         compare_paths(px[0], px[1]);
     }
+}
+
+// The edges of one-pixel pens drawn as GL lines by the plain pen-line
+// program give the picture their quads of the pen-line program gave: in the
+// display a new view starts with (shaded, solid, edges, shadow plane,
+// anti-aliasing) and with hidden edges, in one pane and in four, pens,
+// widths and dashes agree pixel for pixel but for the corners where edges
+// of two pens meet. A selected part keeps its wider quads; with a pen wider
+// than a pixel every edge is a quad again, so the pictures are the same.
+TEST_F(BoardProject, PlainLinesOfThinPensDrawWhatTheirQuadsDrew) {
+    // How far apart the coverage shades of one line's pixels may lie.
+    constexpr int kCoverageShades = 64;
+    // The quads reach half a pixel beyond the end points (room for round
+    // caps, which a one-pixel line does not show), the lines end there: at
+    // a board's corners, where three edges meet, the corner pixel's shade
+    // may differ. One drawn pixel in a hundred.
+    constexpr int kEndPixels = 100;
+    if (chosen_ != kLinePathProgram) GTEST_SKIP() << "no pen-line program on this driver";
+    view_->resize(640, 480);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->client_width() == 640; }, 60000));
+    constexpr std::uint32_t kStart = kWithEdges | kRenderSolid | kRenderShadowPlane |
+                                     kRenderAntialias | kRenderAllAxes | kRenderSmallAxes;
+    const Case cases[] = {
+        {"one pane, start display", 1, kStart, 0},
+        {"one pane, hidden edges", 1, kStart | kRenderHiddenEdges, 0},
+        {"four panes, start display", 2, kStart, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_case(c, chosen_);
+        build_from_scratch();
+        ogl2_plain_pen_lines(0);
+        const std::vector<std::uint8_t> quads = paint();
+        ogl2_plain_pen_lines(1);
+        const std::vector<std::uint8_t> lines = paint();
+        compare_paths(quads, lines, kCoverageShades, kEndPixels);
+    }
+    // A pen two pixels wide: every edge goes through the quads.
+    set_case(cases[0], chosen_);
+    const int width = doc_->settings.globale_zeichendicken_objektkante;
+    doc_->settings.globale_zeichendicken_objektkante = -2;
+    ogl2_plain_pen_lines(0);
+    const std::vector<std::uint8_t> quads = paint();
+    ogl2_plain_pen_lines(1);
+    EXPECT_EQ(differing(quads, paint()), 0);
+    doc_->settings.globale_zeichendicken_objektkante = width;
 }
 
 TEST_F(BoardProject, OnePartRebuiltLeavesTheOthersDrawn) {
