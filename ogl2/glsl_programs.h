@@ -1,8 +1,10 @@
-// The renderer's four GLSL programs (GLSL 1.20 through the ARB shader-object
+// The renderer's GLSL programs (GLSL 1.20 through the ARB shader-object
 // entry points): background gradient, material shading, wide pen lines
 // (needs a geometry shader: GL_EXT_geometry_shader4, else GL 3.2's in a
-// compatibility context, its one body built as GLSL 1.50) and the grid /
-// checkerboard raster. Each is
+// compatibility context, its one body built as GLSL 1.50), the grid /
+// checkerboard raster, and the plain pen lines of one-pixel pens (the
+// pen-line bodies without the geometry stage, made where the pen-line
+// program is). Each is
 // created on first use in the shared context and kept in one static record;
 // callers get a copy and take their fixed-function path when a getter
 // answers -1. Sources: ogl2/shaders/*.glsl. Prefix ogl2_.
