@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/file_replace.h"
+
 void plot_out_fixed(std::FILE* f, double value, int places) {
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
@@ -30,13 +32,15 @@ int plot_out_open(const char* path, PlotOutFile* out) {
     *out = PlotOutFile{};
     if (path == nullptr || *path == '\0') return -1;
     out->path = path;
-    std::string temp = out->path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    // A new file without a name until it is complete, where the file system
+    // allows: an export cut short leaves nothing behind.
+    std::string temp;
+    const int fd = platform_replace_create(out->path, &temp);
     if (fd < 0) return -1;
     out->file = fdopen(fd, "wb");
     if (out->file == nullptr) {
         close(fd);
-        std::remove(temp.c_str());
+        if (!temp.empty()) std::remove(temp.c_str());
         return -1;
     }
     out->temp = temp;
@@ -46,15 +50,16 @@ int plot_out_open(const char* path, PlotOutFile* out) {
 int plot_out_commit(PlotOutFile* out) {
     if (out->file == nullptr) return -1;
     bool ok = std::fflush(out->file) == 0 && std::ferror(out->file) == 0;
-    // mkstemp makes the file readable by its owner only; an export is an
-    // ordinary document.
+    // The new file is readable by its owner only; an export is an ordinary
+    // document.
     const mode_t mask = umask(0);
     umask(mask);
     if (fchmod(fileno(out->file), 0666 & ~mask) != 0) ok = false;
+    if (ok && !platform_replace_name(fileno(out->file), out->path, &out->temp)) ok = false;
     if (std::fclose(out->file) != 0) ok = false;
     out->file = nullptr;
     if (ok && std::rename(out->temp.c_str(), out->path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(out->temp.c_str());
+    if (!ok && !out->temp.empty()) std::remove(out->temp.c_str());
     out->temp.clear();
     return ok ? 0 : -1;
 }

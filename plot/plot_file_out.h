@@ -15,8 +15,10 @@ inline void plot_out_str(std::FILE* f, std::string_view s) {
     std::fwrite(s.data(), 1, s.size(), f);
 }
 
-// A file written beside `path` under a temporary name and put in its place
-// by plot_out_commit; dropped (the older file kept) when a write failed.
+// A new file written beside `path` (see platform/file_replace.h: it has no
+// name while it is written, where the file system allows; `temp` is empty
+// then) and put in its place by plot_out_commit; dropped (the older file
+// kept) when a write failed.
 struct PlotOutFile {
     std::FILE* file = nullptr;
     std::string path;

@@ -1,14 +1,14 @@
 // Project file writer: the whole Document in the fixed order of its
-// sections, written under a temporary name beside the target and put in
-// place only when complete.
+// sections, written to a new file beside the target that takes its place
+// only when complete.
 #include "projectfile/project_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +25,7 @@
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "model/scales_images.h"
+#include "platform/file_replace.h"
 #include "projectfile/assoc_section_sections.h"
 #include "projectfile/geometry_sections.h"
 #include "projectfile/group_sections.h"
@@ -53,14 +54,6 @@ mode_t new_file_mode(const char* path) {
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
-}
-
-// The target's folder and name, for the temporary file beside it.
-std::string temp_template(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + name + ".XXXXXX";
 }
 
 // The sections after the core tables (steps 4 to 7 of the body). 0, or -1
@@ -222,18 +215,33 @@ int projfile_write_object_file(FILE* stream, Document* doc, int edge_attributes,
 
 namespace {
 
-// A project reached through a link is replaced where it lives; the link stays.
-std::string save_target(const char* given_path) {
-    std::string target = given_path;
-    struct stat st;
-    if (lstat(given_path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = realpath(given_path, nullptr);
-        if (real) {
-            target = real;
-            std::free(real);
+// The file a save of `given_path` replaces: a link at the path's end is
+// followed to the file it names, also when that file does not exist yet
+// (the link then comes to name the saved project), so that the link stays.
+// false when the links lead in a circle (or further than the system
+// follows).
+bool save_target(const char* given_path, std::string* target) {
+    std::string at = given_path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = at;
+            return true;
         }
+        std::string to(PATH_MAX, '\0');
+        const ssize_t n = readlink(at.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
+            *target = at;
+            return true;
+        }
+        to.resize(static_cast<size_t>(n));
+        if (to[0] != '/') {
+            const size_t slash = at.rfind('/');
+            if (slash != std::string::npos) to = at.substr(0, slash + 1) + to;
+        }
+        at = std::move(to);
     }
-    return target;
+    return false;
 }
 
 ProjfileSaveFault target_fault(const std::string& target) {
@@ -254,15 +262,24 @@ ProjfileSaveFault target_fault(const std::string& target) {
 
 ProjfileSaveFault projfile_save_target_fault(const char* path) {
     if (!path || !*path) return ProjfileSaveFault::none;
-    return target_fault(save_target(path));
+    std::string target;
+    if (!save_target(path, &target)) return ProjfileSaveFault::link_loop;
+    return target_fault(target);
 }
 
 int projfile_write_project_body(Document* doc, const char* given_path) {
     if (!doc || !given_path || !*given_path) return KV_FAIL;
-    const std::string target = save_target(given_path);
+    std::string target;
+    if (!save_target(given_path, &target)) {
+        errno = ELOOP;
+        return KV_FAIL;
+    }
     switch (target_fault(target)) {
         case ProjfileSaveFault::none:
             break;
+        case ProjfileSaveFault::link_loop:
+            errno = ELOOP;
+            return KV_FAIL;
         case ProjfileSaveFault::not_regular:
             errno = EINVAL;
             return KV_FAIL;
@@ -272,19 +289,24 @@ int projfile_write_project_body(Document* doc, const char* given_path) {
     }
     const char* path = target.c_str();
     const mode_t mode = new_file_mode(path);
-    std::string temp = temp_template(path);
-    const int fd = mkstemp(temp.data());
+    // The new file has no name until it is complete (where the file system
+    // allows): a process that dies while saving leaves nothing behind.
+    std::string temp;
+    const int fd = platform_replace_create(path, &temp);
     if (fd < 0) return KV_FAIL;
+    const auto discard = [&temp] {
+        if (!temp.empty()) unlink(temp.c_str());
+    };
     FILE* file = fdopen(fd, "wb");
     if (!file) {
         close(fd);
-        unlink(temp.c_str());
+        discard();
         return KV_FAIL;
     }
     FILE* out = stream_wrap ? stream_wrap(file) : file;
     if (!out) {
         std::fclose(file);
-        unlink(temp.c_str());
+        discard();
         return KV_FAIL;
     }
 
@@ -319,8 +341,10 @@ int projfile_write_project_body(Document* doc, const char* given_path) {
     // disc, is no project: the old file must stay.
     if (ok && (std::fflush(out) != 0 || std::ferror(out))) ok = false;
     if (ok && out == file && fsync(fd) != 0) ok = false;
+    // The file is named (when it has no name yet) while it is still open.
+    if (ok && (fchmod(fd, mode) != 0 || !platform_replace_name(fd, path, &temp))) ok = false;
     if (std::fclose(out) != 0) ok = false;
-    if (ok && chmod(temp.c_str(), mode) == 0 && std::rename(temp.c_str(), path) == 0) return result;
-    unlink(temp.c_str());
+    if (ok && std::rename(temp.c_str(), path) == 0) return result;
+    discard();
     return result != 0 ? result : KV_FAIL;
 }

@@ -8,15 +8,20 @@
 
 #include "model/document.h"
 
-// Writes `doc` to `path`. The file is written beside the target under a
-// temporary name and renamed over it only when every checked step passed:
-// a failed save leaves an existing project unchanged and no temporary file.
+// Writes `doc` to `path`. The file is written beside the target as a new
+// file (without a name while the file system allows it) and renamed over
+// the target only when every checked step passed: a failed save leaves an
+// existing project unchanged and no temporary file, and so does a process
+// that dies while saving (see platform/file_replace.h).
 // 0 on success; the code of projfile_write_object_file when that fails;
 // -1 when the file cannot be created or any other section fails. Only a
 // file of which every section was written takes the target's place.
-// A target that exists (after following links) and is not a regular file,
-// or that the user may not write, is refused: nothing is written and the
-// answer is -1 with errno EINVAL or EACCES.
+// A link at the end of `path` is followed, also to a file that does not
+// exist yet, and the file it names is written; the link stays. A target
+// that exists (after following links) and is not a regular file, or that
+// the user may not write, or links that lead in a circle, are refused:
+// nothing is written and the answer is -1 with errno EINVAL, EACCES or
+// ELOOP.
 int projfile_write_project_body(Document* doc, const char* path);
 
 // Why a save may not replace `path`, asked before writing.
@@ -24,6 +29,7 @@ enum class ProjfileSaveFault {
     none,             // no file yet, or a regular file the user may write
     not_regular,      // a folder, a device, a pipe or a socket
     write_protected,  // the user may not write the file
+    link_loop,        // the links at the end of the path lead in a circle
 };
 ProjfileSaveFault projfile_save_target_fault(const char* path);
 

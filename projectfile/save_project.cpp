@@ -40,18 +40,8 @@ constexpr int kTextCannotCreate = 17477;  // "File "%s" for saving project canno
 constexpr int kTextWriteProtected =
     61160;                              // "... could not be saved: the file is write-protected."
 constexpr int kTextNotRegular = 61161;  // "... could not be saved: ... not a regular file."
-
-// Whether a file can be created at `path`: a temporary file beside it is
-// made and removed again, so that an existing file there stays as it is
-// until the writer replaces it whole.
-bool folder_takes_file(const std::string& path) {
-    std::string probe = path + ".XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) return false;
-    close(fd);
-    unlink(probe.c_str());
-    return true;
-}
+constexpr int kTextLinkLoop =
+    61162;  // "... could not be saved: ... a symbolic link that leads in a circle."
 
 // Writes one side file through a temporary file beside it, which takes the
 // place of `path` only when `write` (given a stream that it closes itself)
@@ -140,6 +130,9 @@ int projfile_save_with_messages(Document* doc, const char* name, const char* pat
         case ProjfileSaveFault::write_protected:
             ui2_message_box(string_format_id(kTextWriteProtected, path));
             return 1;
+        case ProjfileSaveFault::link_loop:
+            ui2_message_box(string_format_id(kTextLinkLoop, path));
+            return 1;
     }
     doc_set_drawing_scale(doc, doc_drawing_scale(*doc), 1);
     if (render_thumbnails) projfile_render_thumbnails(doc);
@@ -176,7 +169,7 @@ int projfile_save_project(Document* doc, const char* given_name, int side_files)
     if (folder.empty()) return 0;
     if (!doc_is_empty(*doc)) {
         const std::string path = folder + name + ".kvo";
-        if (!folder_takes_file(path)) {
+        if (!platform_replace_folder_takes_file(path)) {
             ui2_message_box(string_format_id(kTextCannotCreate, path));
             return -1;
         }

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1493,6 +1495,62 @@ TEST_F(ProjectFile, SaveThroughALinkReplacesTheLinkedProject) {
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(file_bytes(real), file_bytes(write(doc.d, "direct.kvo")));
+}
+
+// A link that names no file yet is kept and the project is written where
+// it points, as editors do, through any number of links and relative ones;
+// where the folder it names is missing nothing is written. Links that lead
+// in a circle are refused and kept.
+TEST_F(ProjectFile, SaveThroughADanglingLinkWritesItsTargetAndALoopIsRefused) {
+    Doc doc;
+    one_board(doc.d);
+    const Bytes direct = file_bytes(write(doc.d, "direct.kvo"));
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    struct Case {
+        const char* id;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it names
+        std::string written;                                     // "" when refused
+    };
+    const std::vector<Case> cases = {
+        {"relative", {{"a.kvo", "new.kvo"}}, "new.kvo"},
+        {"absolute", {{"a.kvo", path("new.kvo")}}, "new.kvo"},
+        {"into a folder", {{"a.kvo", "sub/new.kvo"}}, "sub/new.kvo"},
+        {"two links", {{"a.kvo", "sub/b.kvo"}, {"sub/b.kvo", "../new.kvo"}}, "new.kvo"},
+        {"a missing folder", {{"a.kvo", "nowhere/new.kvo"}}, ""},
+        {"itself", {{"a.kvo", "a.kvo"}}, ""},
+        {"a circle of two", {{"a.kvo", "b.kvo"}, {"b.kvo", "a.kvo"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (const auto& [name, to] : c.links)
+            ASSERT_EQ(symlink(to.c_str(), path(name).c_str()), 0);
+        errno = 0;
+        const int rc = projfile_write_project_body(doc.d, path("a.kvo").c_str());
+        const int error = errno;
+        for (const auto& [name, to] : c.links) {
+            struct stat st;
+            ASSERT_EQ(lstat(path(name).c_str(), &st), 0) << name;
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+        }
+        if (c.written.empty()) {
+            EXPECT_EQ(rc, -1);
+            const bool loop = c.links.back().second != "nowhere/new.kvo";
+            EXPECT_EQ(projfile_save_target_fault(path("a.kvo").c_str()),
+                      loop ? ProjfileSaveFault::link_loop : ProjfileSaveFault::none);
+            EXPECT_EQ(error, loop ? ELOOP : ENOENT);
+        } else {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(file_bytes(path(c.written)), direct);
+            EXPECT_EQ(file_bytes(path("a.kvo")), direct);
+            std::remove(path(c.written).c_str());
+        }
+        for (const auto& [name, to] : c.links) std::remove(path(name).c_str());
+        // Nothing else was left behind.
+        std::vector<std::string> left = folder_entries(dir_), sub = folder_entries(path("sub"));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"direct.kvo", "sub"}));
+        EXPECT_TRUE(sub.empty());
+    }
 }
 
 TEST_F(ProjectFile, PathThatCannotBeCreatedLeavesNoFile) {

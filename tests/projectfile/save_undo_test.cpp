@@ -366,6 +366,8 @@ TEST_F(SaveUndo, TargetsThatMayNotBeReplacedAreRefusedAndKept) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    const std::string loop = work_ + "loop.kvo";
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
     // A device node of its own (the null device's numbers), where the
     // system lets the test make one.
     const bool have_device = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
@@ -381,6 +383,7 @@ TEST_F(SaveUndo, TargetsThatMayNotBeReplacedAreRefusedAndKept) {
         {fifo, irregular_text, S_IFIFO},
         {folder, irregular_text, S_IFDIR},
         {link, irregular_text, S_IFLNK},
+        {loop, "could not be saved: the path is a symbolic link that leads in a circle.", S_IFLNK},
     };
     if (have_device) cases.push_back({device, irregular_text, S_IFCHR});
     for (const Case& c : cases) {
