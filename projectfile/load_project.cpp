@@ -335,6 +335,14 @@ void set_fault(ProjfileLoadError& error, ProjfileLoadFault fault, int sys_error 
 // folder, not readable, or not a plain file (a device or a pipe would block
 // the read or never end).
 FILE* open_for_reading(const char* path, ProjfileLoadError& error) {
+    // A pipe, a device or a socket is not even opened: opening some devices
+    // has effects of its own.
+    struct stat before {};
+    if (::stat(path, &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+        set_fault(error, ProjfileLoadFault::not_regular);
+        error.file_type = before.st_mode & S_IFMT;
+        return nullptr;
+    }
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
@@ -364,7 +372,8 @@ FILE* open_for_reading(const char* path, ProjfileLoadError& error) {
     }
     if (!S_ISREG(st.st_mode)) {
         set_fault(error,
-                  S_ISDIR(st.st_mode) ? ProjfileLoadFault::folder : ProjfileLoadFault::not_project);
+                  S_ISDIR(st.st_mode) ? ProjfileLoadFault::folder : ProjfileLoadFault::not_regular);
+        if (!S_ISDIR(st.st_mode)) error.file_type = st.st_mode & S_IFMT;
         ::close(fd);
         return nullptr;
     }

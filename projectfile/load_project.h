@@ -16,6 +16,7 @@ enum class ProjfileLoadFault : int {
     none = 0,
     not_found,      // nothing at the path
     folder,         // the path is a folder
+    not_regular,    // the path is a pipe, a device or a socket (file_type: which)
     no_permission,  // the file may not be read
     unreadable,     // the system refused the file otherwise (sys_error says why)
     not_project,    // not a project file: another kind of file, or an empty one
@@ -29,6 +30,7 @@ struct ProjfileLoadError {
     std::string section;          // its name
     int64_t offset = -1;          // file position of the fault, -1 when unknown
     int sys_error = 0;            // errno of a refused open, 0 when none
+    unsigned file_type = 0;       // the S_IFMT bits of a path that is no regular file
     bool document_reset = false;  // the open project was already gone (reset)
 };
 

@@ -45,7 +45,23 @@ enum : int {
     kTextDamagedSection = 61105,
     kTextDamaged = 61106,
     kTextNoMemory = 61107,
+    kTextNotRegular = 61109,  // "... is not a regular file but %s."
+    kTextPipe = 61110,
+    kTextDevice = 61111,
+    kTextSocket = 61112,
 };
+
+// What a path that is no regular file (nor a folder) holds, for the text.
+std::string file_type_text(unsigned type) {
+    switch (type) {
+        case S_IFIFO:
+            return string_load_resource(kTextPipe, nullptr, 0);
+        case S_IFSOCK:
+            return string_load_resource(kTextSocket, nullptr, 0);
+        default:
+            return string_load_resource(kTextDevice, nullptr, 0);
+    }
+}
 
 // Text `id` with its "%s" filled in by `values` in order, whole however long
 // they are (a value that itself holds "%s" is not filled again).
@@ -74,6 +90,13 @@ int after_open_command(Document* doc) {
 // Step 4 and 5 of the lock: take it, or release it.
 int lock_file(const char* path) {
     CLoggen& log = program_log();
+    // Only a regular file is locked: a pipe or a device is not even opened
+    // (the open says what the path holds).
+    struct stat kind {};
+    if (::stat(path, &kind) == 0 && !S_ISREG(kind.st_mode)) {
+        log.log_error("CreateFile(\"%s\", ...) --> INVALID_HANDLE_VALUE; not a regular file", path);
+        return -1;
+    }
     const int fd = ::open(path, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -202,6 +225,8 @@ std::string projfile_load_failure_text(const char* path) {
             return format_with(kTextNotFound, p);
         case ProjfileLoadFault::folder:
             return format_with(kTextFolder, p);
+        case ProjfileLoadFault::not_regular:
+            return format_with(kTextNotRegular, {p, file_type_text(e.file_type)});
         case ProjfileLoadFault::no_permission:
             return format_with(kTextNoPermission, p);
         case ProjfileLoadFault::unreadable:

@@ -578,8 +578,12 @@ int projfile_open_container(FILE* stream, const char* magic, ProjfileReader* rea
     const int64_t at = do_tell(r, stream);
     if (do_read(r, head, 1, 4, stream) != 4)
         return fail(r, KV_FAIL, ProjfileFailure::short_read, 0, at);
-    // Only the first byte of the byte-order field counts.
-    const bool file_big_endian = head[0] != 'I';
+    // "II" (little endian) or "MM" (big endian); anything else is no byte
+    // order this reader can take.
+    const bool little = head[0] == 'I' && head[1] == 'I';
+    if (!little && !(head[0] == 'M' && head[1] == 'M'))
+        return fail(r, KV_FAIL, ProjfileFailure::corrupt_directory, 0, at);
+    const bool file_big_endian = !little;
     r->swap = file_big_endian != kHostBigEndian ? 1 : 0;
     r->name_len = from_file<uint16_t>(head + 2, r->swap != 0);
     if (r->name_len < kMinNameLen)

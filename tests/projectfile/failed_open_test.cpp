@@ -7,7 +7,9 @@
 // every kind of table loses, one at a time, each section that something
 // else in the file announces.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -321,7 +323,21 @@ TEST_F(FailedOpen, PathsThatHoldNoReadableFileSayWhy) {
     expect_refused(doc.d, path("missing.kvo"), "the file does not exist");
     expect_refused(doc.d, path("no/such/folder/x.kvo"), "the file does not exist");
     expect_refused(doc.d, folder, "the path is a folder, not a project file");
-    expect_refused(doc.d, "/dev/null", "the file is not a KAVRO project file");
+    // A pipe, a device and a socket are named for what they are, at once:
+    // nothing blocks on the pipe, which no one writes.
+    const std::string pipe = path("pipe.kvo"), socket_path = path("socket.kvo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    expect_refused(doc.d, pipe, "the path is not a regular file but a pipe (FIFO)");
+    expect_refused(doc.d, "/dev/null", "the path is not a regular file but a device");
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    const bool bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (bound) expect_refused(doc.d, socket_path, "the path is not a regular file but a socket");
+    ::close(s);
     // The superuser reads any file: the case needs an ordinary user.
     if (::geteuid() != 0) {
         const std::string locked = path("locked.kvo");

@@ -4,6 +4,7 @@
 // the settings that drop loaded tables.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -264,6 +265,23 @@ TEST_F(OpenProject, AFailedOpenKeepsTheOpenProjectsLock) {
         EXPECT_EQ(projfile_lock_held(), 1);
         EXPECT_FALSE(ForeignLock(a).held());
         EXPECT_TRUE(ForeignLock(bad).held());
+    }
+    // A pipe or a device is not opened for the lock: no question whether to
+    // open it read-only, the open names what it is.
+    const std::string pipe = path("pipe.kvo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& p : {pipe, std::string("/dev/null")}) {
+        SCOPED_TRACE(p);
+        platform_message_box_clear_shown();
+        EXPECT_EQ(projfile_open_project(doc.d, p.c_str(), 0), -1);
+        ASSERT_EQ(platform_message_box_shown().size(), 1u);
+        EXPECT_EQ(platform_message_box_shown()[0].flags & MB_TYPEMASK, MB_OK);
+        EXPECT_NE(platform_message_box_shown()[0].text.find("is not a regular file but"),
+                  std::string::npos)
+            << platform_message_box_shown()[0].text;
+        EXPECT_EQ(doc->file_path, a);
+        EXPECT_EQ(projfile_lock_held(), 1);
+        EXPECT_FALSE(ForeignLock(a).held());
     }
 }
 

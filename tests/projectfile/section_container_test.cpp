@@ -124,7 +124,7 @@ TEST(SectionCatalogueLookup, UnknownNameKeepsTheScanGoing) {
 // ---------------------------------------------------------------------------
 
 TEST(SectionContainerRead, LittleAndBigEndianGiveTheSameValues) {
-    for (const char* bom : {"II", "MM", "XX"}) {
+    for (const char* bom : {"II", "MM"}) {
         auto o = open_bytes(ContainerBuilder()
                                 .byte_order(bom)
                                 .standard_header()
@@ -151,6 +151,21 @@ TEST(SectionContainerRead, LittleAndBigEndianGiveTheSameValues) {
         EXPECT_EQ(s[1], -8);
         EXPECT_EQ(w[1], 0x20AC);
         EXPECT_EQ(projfile_section_count(kMakros, o->r()), 3);
+    }
+}
+
+// A byte-order field other than "II" or "MM" is no byte order: "IM" is not
+// taken for "II", nor "MI" or "XX" for "MM".
+TEST(SectionContainerRead, UnknownByteOrderIsRefused) {
+    for (const char* bom : {"IM", "MI", "XX", "ii", "mm"}) {
+        auto o = open_bytes(ContainerBuilder()
+                                .byte_order(bom)
+                                .standard_header()
+                                .section<int32_t>("MAKROS", 4, {1, -2, 3})
+                                .bytes());
+        EXPECT_EQ(o->rc, -1) << bom;
+        EXPECT_EQ(projfile_last_error(o->r()).what, ProjfileFailure::corrupt_directory) << bom;
+        EXPECT_EQ(projfile_last_error(o->r()).offset, 9) << bom;
     }
 }
 
