@@ -77,7 +77,8 @@ std::string format_with(int id, std::initializer_list<std::string_view> values) 
     return text;
 }
 std::string format_with(int id, const std::string& value) {
-    return format_with(id, {value});
+    // Named: a braced {value} can also pick this overload again.
+    return format_with(id, std::initializer_list<std::string_view>{value});
 }
 
 // The open commands' common end: 1 after showing a project of plot sheets.
