@@ -25,6 +25,8 @@ const std::string& data_folder() {
     static const std::string folder = [] {
         std::string f = "/tmp/kv_libraries_fuzz_" + std::to_string(getpid());
         mkdir(f.c_str(), 0700);
+        // The folder of this version's data must exist, else another one is taken.
+        mkdir((f + "/KAVRO22.0").c_str(), 0700);
         setenv("XDG_DATA_HOME", f.c_str(), 1);
         return f;
     }();
@@ -40,8 +42,10 @@ int count_member(const char*, void* user) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string library = [] {
-        data_folder();
+        const std::string data = data_folder();
         const std::string dir = library_folder_path(kLibraryFolder);
+        // Never a folder outside this process's own.
+        if (dir.rfind(data + "/", 0) != 0) std::abort();
         QDir().mkpath(QString::fromStdString(dir));
         return dir + "/fuzz" + kLibraryExtension;
     }();

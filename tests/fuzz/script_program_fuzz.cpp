@@ -28,6 +28,9 @@ const std::string& work_folder() {
     static const std::string folder = [] {
         std::string f = "/tmp/kv_script_program_fuzz_" + std::to_string(getpid());
         mkdir(f.c_str(), 0700);
+        // The folder of this version's shared data must exist, else another one is taken.
+        mkdir((f + "/Velmora").c_str(), 0700);
+        mkdir((f + "/Velmora/KAVRO22.0").c_str(), 0700);
         setenv("XDG_DATA_DIRS", f.c_str(), 1);
         return f;
     }();
