@@ -170,24 +170,23 @@ void make_material(GlslProgram* r) {
     r->uni_mat_gloss_param = uniform(p, "uni_mat_gloss_param");
 }
 
-void make_line(GlslProgram* r) {
-    // The extension's stages where the driver has them, else the same
-    // stages in GLSL 1.50, whose geometry shader declares its primitives.
+// The extension's stages where the driver has them, else the same stages in
+// GLSL 1.50, whose geometry shader declares its primitives. The plain line
+// program is made of the generation the pen-line program has.
+void make_line_with(GlslProgram* r, unsigned (*build_line)(int glsl150)) {
     const GlFeatures f = ogl2_gl_features();
     GLhandleARB p = 0;
-    if (f.geometry_shader4) p = build_pen_line(0);
-    if (p == 0 && f.geometry_shader_150) p = build_pen_line(1);
+    if (f.geometry_shader4) p = build_line(0);
+    if (p == 0 && f.geometry_shader_150) p = build_line(1);
     if (p != 0) line_locations(p, r);
 }
 
+void make_line(GlslProgram* r) {
+    make_line_with(r, build_pen_line);
+}
+
 void make_plain_line(GlslProgram* r) {
-    // Made where the pen-line program is: the generation whose stages that
-    // one has.
-    const GlFeatures f = ogl2_gl_features();
-    GLhandleARB p = 0;
-    if (f.geometry_shader4) p = build_plain_line(0);
-    if (p == 0 && f.geometry_shader_150) p = build_plain_line(1);
-    if (p != 0) line_locations(p, r);
+    make_line_with(r, build_plain_line);
 }
 
 void make_raster(GlslProgram* r) {
