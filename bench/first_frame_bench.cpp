@@ -32,6 +32,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/outside_boards.h"
 #include "model/document.h"
 #include "projectfile/project_writer.h"
 #include "tools/make_sample/kitchen_model.h"
@@ -50,13 +51,7 @@ double now_s() {
 }
 
 std::string folder() {
-    static std::string path;
-    if (!path.empty()) return path;
-    static char name[] = "/tmp/kv_first_frame_XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    path = name;
-    std::atexit([] { std::system(("rm -rf '" + path + "'").c_str()); });
-    return path;
+    return kvbench::temp_folder("/tmp/kv_first_frame_XXXXXX");
 }
 
 // Board i stands on a square grid.
@@ -187,33 +182,9 @@ Run run_process(const std::vector<std::string>& argv, bool report) {
     return run;
 }
 
-std::string viewer_path() {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    std::string dir(self, static_cast<size_t>(n));
-    dir.resize(dir.rfind('/'));
-    return dir + "/../kavro-viewer";
-}
-
 std::string f3d_path() {
     for (const char* p : {"/usr/bin/f3d", "/usr/local/bin/f3d"})
         if (access(p, X_OK) == 0) return p;
-    return {};
-}
-
-// The generator of the outside boards, from the environment's
-// KV_MAKE_BOARDS or a shared/bench folder beside the source tree or above
-// it; empty when there is none.
-std::string make_boards_path() {
-    if (const char* p = std::getenv("KV_MAKE_BOARDS"); p != nullptr && access(p, R_OK) == 0)
-        return p;
-    std::string dir = KV_SOURCE_DIR;
-    for (int up = 0; up < 4 && !dir.empty(); ++up) {
-        const std::string script = dir + "/../shared/bench/make_boards.py";
-        if (access(script.c_str(), R_OK) == 0) return script;
-        dir.resize(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
-    }
     return {};
 }
 
@@ -224,7 +195,7 @@ void measure(benchmark::State& state, const std::string& project, const std::str
     const std::string png = folder() + "/f3d.png";
     std::vector<double> viewer_s, exit_s, viewer_mb, f3d_s, f3d_mb;
     for (auto _ : state) {
-        const Run v = run_process({viewer_path(), project, "-quit"}, true);
+        const Run v = run_process({kvbench::viewer_path(), project, "-quit"}, true);
         if (!v.ok || v.first_frame_s < 0) {
             state.SkipWithError("the viewer did not report its first frame");
             return;
@@ -273,20 +244,14 @@ BENCHMARK(BM_FirstFrame)
 // points, edge pens 1..20 and line types 1..10, as in a user's drawings.
 // Made at run time into the temporary folder, never kept.
 void BM_OutsideBoards(benchmark::State& state) {
-    const std::string script = make_boards_path();
-    if (script.empty()) {
-        state.SkipWithError("no make_boards.py (set KV_MAKE_BOARDS)");
-        return;
-    }
     const int boards = static_cast<int>(state.range(0));
-    const std::string prefix = folder() + "/outside_" + std::to_string(boards);
-    const std::string command = "python3 '" + script + "' --boards " + std::to_string(boards) +
-                                " --out '" + prefix + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-        state.SkipWithError("make_boards.py failed");
+    const std::string project = kvbench::outside_project(folder(), boards);
+    if (project.empty()) {
+        state.SkipWithError("no make_boards.py (set KV_MAKE_BOARDS), or it failed");
         return;
     }
-    measure(state, prefix + ".kvo", f3d_path().empty() ? std::string() : prefix + ".ply");
+    const std::string ply = project.substr(0, project.size() - 4) + ".ply";
+    measure(state, project, f3d_path().empty() ? std::string() : ply);
 }
 BENCHMARK(BM_OutsideBoards)
     ->Arg(1000)

@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include "app/app_settings.h"
+#include "bench/outside_boards.h"
 #include "model/document.h"
 #include "model/drawing_units.h"
 #include "model/geometry_tables.h"
@@ -80,13 +81,7 @@ double seconds_since(Clock::time_point t0) {
 }
 
 std::string folder() {
-    static std::string path;
-    if (!path.empty()) return path;
-    static char name[] = "/tmp/kv_orbit_XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    path = name;
-    std::atexit([] { std::system(("rm -rf '" + path + "'").c_str()); });
-    return path;
+    return kvbench::temp_folder("/tmp/kv_orbit_XXXXXX");
 }
 
 // ---- the projects and their PLYs ---------------------------------------------------
@@ -108,30 +103,10 @@ std::string own_project(int boards) {
     return path;
 }
 
-// The generator of the outside boards; empty when there is none.
-std::string make_boards_path() {
-    if (const char* p = std::getenv("KV_MAKE_BOARDS"); p != nullptr && access(p, R_OK) == 0)
-        return p;
-    std::string dir = KV_SOURCE_DIR;
-    for (int up = 0; up < 4 && !dir.empty(); ++up) {
-        const std::string script = dir + "/../shared/bench/make_boards.py";
-        if (access(script.c_str(), R_OK) == 0) return script;
-        dir.resize(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
-    }
-    return {};
-}
-
 // The outside boards' project (its PLY beside it); empty when the generator
 // is missing or fails.
 std::string outside_project(int boards) {
-    const std::string prefix = folder() + "/outside_" + std::to_string(boards);
-    if (access((prefix + ".kvo").c_str(), R_OK) == 0) return prefix + ".kvo";
-    const std::string script = make_boards_path();
-    if (script.empty()) return {};
-    const std::string command = "python3 '" + script + "' --boards " + std::to_string(boards) +
-                                " --out '" + prefix + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) return {};
-    return prefix + ".kvo";
+    return kvbench::outside_project(folder(), boards);
 }
 
 // The triangles of a loaded project as a binary PLY (the points of every
@@ -480,10 +455,10 @@ BENCHMARK(BM_OrbitOutsideBoards)
     ->Unit(benchmark::kMillisecond);
 
 // The orbit step with the display switches taken off one after another:
-// the default display, without anti-aliasing, without the shadow plane,
-// without edges, without solid (so without the solid depth pass), and the
-// shaded faces alone. Each iteration draws every variant once, so that all
-// meet the same load.
+// the default display, with thin edges as quads, without anti-aliasing,
+// without the shadow plane, without edges, without solid (so without the
+// solid depth pass), and the shaded faces alone. Each iteration draws
+// every variant once, so that all meet the same load.
 void BM_OrbitFlags(benchmark::State& state) {
     Scene scene(outside_project(static_cast<int>(state.range(0))));
     if (!scene.view()) {
