@@ -8,9 +8,10 @@
 // the screen showed from the press until it held still again after the
 // release (new_pictures, target at least 7 of the 10 moves at 100,000
 // boards), and the time from the last move to the last new picture
-// (settle_s). With KV_DRAG_SHOTS naming a folder, the picture halfway
-// through the drag and the last one are saved there as PNG files.
-// Needs a display (run it under xvfb-run); without DISPLAY it does nothing.
+// (settle_s); the viewer's peak memory once its first picture holds still
+// (first_peak_mb) and after the drag (drag_peak_mb). With KV_DRAG_SHOTS naming a folder, the
+// picture halfway through the drag and the last one are saved there as PNG files. Needs a display
+// (run it under xvfb-run); without DISPLAY it does nothing.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -92,6 +93,17 @@ public:
     Viewer& operator=(const Viewer&) = delete;
 
     bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // The most memory the viewer has held so far (VmHWM), in MB; 0 unknown.
+    double peak_mb() const {
+        FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+        if (!f) return 0;
+        char line[256];
+        double kb = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtod(line + 6, nullptr);
+        std::fclose(f);
+        return kb / 1024;
+    }
     // Whether the viewer reported its first picture on the screen.
     bool first_frame() const {
         FILE* f = std::fopen(log_.c_str(), "r");
@@ -210,7 +222,7 @@ void BM_OrbitDrag(benchmark::State& state) {
         return;
     }
     const char* shots = std::getenv("KV_DRAG_SHOTS");
-    std::vector<double> pictures_seen, settle;
+    std::vector<double> pictures_seen, settle, first_mb, drag_mb;
     for (auto _ : state) {
         Viewer viewer(project);
         const auto started = Clock::now();
@@ -226,6 +238,7 @@ void BM_OrbitDrag(benchmark::State& state) {
         int ignored = 0;
         auto last_change = Clock::now();
         wait_still(screen, rect, &hash, &ignored, &last_change, kSettleTimeout);
+        first_mb.push_back(viewer.peak_mb());
 
         // The middle of the window lies in the 3D view.
         const int x = rect[0] + rect[2] / 2, y = rect[1] + rect[3] / 2;
@@ -255,6 +268,7 @@ void BM_OrbitDrag(benchmark::State& state) {
         last_change = last_move;
         wait_still(screen, rect, &hash, &pictures, &last_change, kSettleTimeout);
         pictures_seen.push_back(pictures);
+        drag_mb.push_back(viewer.peak_mb());
         settle.push_back(std::chrono::duration<double>(last_change - last_move).count());
         state.SetIterationTime(seconds_since(started));
         if (shots) {
@@ -272,6 +286,8 @@ void BM_OrbitDrag(benchmark::State& state) {
     state.counters["moves"] = kMoves;
     state.counters["new_pictures"] = median(pictures_seen);
     state.counters["settle_s"] = median(settle);
+    state.counters["first_peak_mb"] = median(first_mb);
+    state.counters["drag_peak_mb"] = median(drag_mb);
 }
 BENCHMARK(BM_OrbitDrag)
     ->Arg(10000)

@@ -136,6 +136,14 @@ bool face_buffer_drawable(const FaceVertexBuffer* fb) {
 constexpr GLsizei kCallVertices = 6 * 5461;  // 32766, whole lines and triangles
 constexpr std::size_t kFencesAhead = 2;
 GLsizei g_call_vertices = kCallVertices;  // the test hook's
+// A frame that only draws, every buffer it draws built before it, puts a
+// fence in after this many vertices instead. Each fence ends the software
+// renderer's scene, and every scene loads and stores the tiles of the whole
+// pane (four samples a pixel with anti-aliasing): with a fence every call,
+// an orbit step of 100,000 boards took a third longer, for about 100 MB
+// less queued. The tight bound stays where the memory peaks, in the frame
+// that builds the buffers.
+constexpr GLsizei kDrawOnlyFenceVertices = 8 * kCallVertices;
 
 // The edge buffers of the visible-edges pass, built by the main thread while
 // the passes before it wait for the driver (see QueuedDrawing). The faces
@@ -199,11 +207,14 @@ public:
         static QueuedDrawing q;
         return q;
     }
+    // The frame builds buffers: the fences keep to the calls from here on.
+    void building() { building_ = true; }
     void after_draw(GLsizei vertices) {
         if (glFenceSync == nullptr || glClientWaitSync == nullptr || glDeleteSync == nullptr)
             return;
         since_fence_ += vertices;
-        if (since_fence_ < g_call_vertices) return;
+        const bool tight = building_ || g_call_vertices != kCallVertices;
+        if (since_fence_ < (tight ? g_call_vertices : kDrawOnlyFenceVertices)) return;
         since_fence_ = 0;
         while (fences_.size() >= kFencesAhead) {
             // Until the driver has drawn that far, the edges are built ahead.
@@ -222,12 +233,14 @@ public:
         for (GLsync f : fences_) glDeleteSync(f);
         fences_.clear();
         since_fence_ = 0;
+        building_ = false;
     }
 
 private:
     static constexpr GLuint64 kWaitNs = 10'000'000'000;  // a driver that hangs does not hang us
     std::vector<GLsync> fences_;
     GLsizei since_fence_ = 0;
+    bool building_ = false;
 };
 
 // The lists of a DrawRun, kept from one pass to the next: the passes draw
@@ -379,6 +392,7 @@ void draw_part_faces(const Pass& ps, bool positions_only, State state, Apply app
     ps.each_part([&](int p) {
         if (!ogl2_element_built_face_buffer(ps.doc, p)) unbuilt.push_back(p);
     });
+    if (!unbuilt.empty()) QueuedDrawing::get().building();
     {
         FaceModelsAhead ahead(ps.doc, unbuilt);
         // One mapping of each store for all the ranges, not one per part.
@@ -1375,7 +1389,11 @@ void edges_pass(const Pass& ps, int kinds) {
     // All edge ranges are uploaded before the first draw (see
     // draw_part_faces), in one write batch of the stores.
     ogl2_shared_buffers_batch_begin();
-    ps.each_part([&](int p) { ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0); });
+    ps.each_part([&](int p) {
+        if (!ogl2_element_built_edge_buffer(ps.doc, p, hidden ? 1 : 0))
+            QueuedDrawing::get().building();
+        ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0);
+    });
     if (ogl2_shared_buffers_batch_end() != 0) {
         ps.each_part([&](int p) {
             if (EdgeVertexBuffer* eb = ogl2_element_edge_buffer(ps.doc, p, hidden ? 1 : 0))

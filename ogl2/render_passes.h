@@ -51,7 +51,9 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
 void ogl2_plain_pen_lines(int on);
 // Test hook: the most vertices one call of a run of parts draws, and after
 // how many a fence bounds the drawing queued ahead (a multiple of 6, so that
-// calls end between whole lines and triangles); 0 restores the default.
+// calls end between whole lines and triangles), in every frame while set;
+// 0 restores the default, where a frame that builds no buffer queues eight
+// calls' worth between fences.
 void ogl2_draw_call_vertices(int vertices);
 // Test hook: from how many drawn parts on the solid depth pass shares the
 // hidden-edge widths of the parts among threads before drawing, instead of
