@@ -6,12 +6,13 @@
 // kMoveMs, driven through the X server (XTest), while the screen under the
 // window is read back every few milliseconds. Counted: the new pictures
 // the screen showed from the press until it held still again after the
-// release (new_pictures, target at least 7 of the 10 moves at 100,000
-// boards), and the time from the last move to the last new picture
-// (settle_s); the viewer's peak memory once its first picture holds still
-// (first_peak_mb) and after the drag (drag_peak_mb). With KV_DRAG_SHOTS naming a folder, the
-// picture halfway through the drag and the last one are saved there as PNG files. Needs a display
-// (run it under xvfb-run); without DISPLAY it does nothing.
+// release (new_pictures, target at least 7 of the 10 moves), and the time
+// from the last move to the last new picture (settle_s); the viewer's peak
+// memory once its first picture holds still (first_peak_mb) and after the
+// drag (drag_peak_mb, and drag_peak_vs_first). With KV_DRAG_SHOTS naming a
+// folder, the picture halfway through the drag and the last one are saved
+// there as PNG files. Needs a display (run it under xvfb-run); without
+// DISPLAY it does nothing.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -288,6 +289,8 @@ void BM_OrbitDrag(benchmark::State& state) {
     state.counters["settle_s"] = median(settle);
     state.counters["first_peak_mb"] = median(first_mb);
     state.counters["drag_peak_mb"] = median(drag_mb);
+    if (median(first_mb) > 0)
+        state.counters["drag_peak_vs_first"] = median(drag_mb) / median(first_mb);
 }
 BENCHMARK(BM_OrbitDrag)
     ->Arg(10000)

@@ -96,6 +96,11 @@ RULES = {
         ("orbit step outside 10,000 boards vs F3D", "counter", ("BM_OrbitOutsideBoards/10000", "vs_f3d"), None, None),
         ("orbit step outside 100,000 boards vs F3D", "counter", ("BM_OrbitOutsideBoards/100000", "vs_f3d"), "<=", 1.0),
     ],
+    "orbit_drag_bench": [
+        ("drag of 10 moves, 10,000 boards: new pictures", "counter", ("BM_OrbitDrag/10000", "new_pictures"), ">=", 7),
+        ("drag of 10 moves, 100,000 boards: new pictures", "counter", ("BM_OrbitDrag/100000", "new_pictures"), ">=", 7),
+        ("drag, 100,000 boards: peak memory vs first picture's", "counter", ("BM_OrbitDrag/100000", "drag_peak_vs_first"), None, None),
+    ],
     "part_frame_bench": [("disc of 500 points (ms)", "ms", "BM_LocalAxesDisc500", "<=", 20)],
     "part_table_bench": [
         ("owner lookup vs plain read", "cpu", ("BM_PartOfFaceAscending", "BM_ReadRunsFromEntries"), "<=", 3)],
