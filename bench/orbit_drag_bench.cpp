@@ -17,6 +17,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,17 +137,32 @@ public:
         return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
     }
 
-    // The largest viewable top-level window: x, y, width, height.
-    bool largest_window(int out[4]) {
+    // The viewable top-level windows.
+    std::vector<Window> top_level() {
         Window root_return = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
+        std::vector<Window> out;
         if (!XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
                         &count))
-            return false;
-        long best = 0;
+            return out;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes a{};
-            if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
+            if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
+                out.push_back(children[i]);
+        }
+        if (children) XFree(children);
+        return out;
+    }
+
+    // The largest viewable top-level window that is not one of `before`
+    // (the windows there before the viewer started, on a desktop of the
+    // user's): x, y, width, height.
+    bool largest_new_window(const std::vector<Window>& before, int out[4]) {
+        long best = 0;
+        for (const Window w : top_level()) {
+            XWindowAttributes a{};
+            if (std::find(before.begin(), before.end(), w) != before.end() ||
+                !XGetWindowAttributes(display_, w, &a))
                 continue;
             if (long(a.width) * a.height > best) {
                 best = long(a.width) * a.height;
@@ -156,7 +172,6 @@ public:
                 out[3] = a.height;
             }
         }
-        if (children) XFree(children);
         return best > 0;
     }
 
@@ -225,12 +240,14 @@ void BM_OrbitDrag(benchmark::State& state) {
     const char* shots = std::getenv("KV_DRAG_SHOTS");
     std::vector<double> pictures_seen, settle, first_mb, drag_mb;
     for (auto _ : state) {
+        const std::vector<Window> before = screen.top_level();
         Viewer viewer(project);
         const auto started = Clock::now();
         while (viewer.running() && !viewer.first_frame() && seconds_since(started) < kStartTimeout)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         int rect[4] = {0, 0, 0, 0};
-        if (!viewer.running() || !viewer.first_frame() || !screen.largest_window(rect)) {
+        if (!viewer.running() || !viewer.first_frame() ||
+            !screen.largest_new_window(before, rect)) {
             state.SkipWithError("the viewer showed no first picture");
             return;
         }
