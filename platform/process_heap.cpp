@@ -3,6 +3,7 @@
 
 #if KV_MIMALLOC
 #include <mimalloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -44,6 +45,15 @@ constexpr std::size_t kReadyFrom = std::size_t{64} << 20;
 constexpr std::size_t kArenaTimes = 4;
 constexpr std::size_t kArenaFloor = std::size_t{1} << 30;
 constexpr int kReadyThreads = 2;
+
+// The processors this process may run on (its affinity, as taskset or a
+// container's limits set it); 1 when that cannot be told.
+int usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
 
 // Memory of the process's own given to the heap as committed and zero: the
 // heap neither commits nor clears it, and keeps what it frees there for its
@@ -108,6 +118,12 @@ void block_heap_ready(std::size_t bytes) {
     static std::atomic<bool> done{false};
     bytes = bytes / kFirstChunk * kFirstChunk;
     if (bytes < kReadyFrom || done.exchange(true)) return;
+    // The readying pays off only on processors the thread that draws does
+    // not need: on one processor it is the same page clearing, taken ahead
+    // of need and for pages the model may never use, in the way of the
+    // start itself.
+    const int threads = std::min(kReadyThreads, usable_cpus() - 1);
+    if (threads < 1) return;
     const std::size_t arena =
         std::max(kArenaFloor, (kArenaTimes * bytes + kArenaAlign - 1) / kArenaAlign * kArenaAlign);
     const std::uintptr_t start = map_aligned(arena);
@@ -130,7 +146,7 @@ void block_heap_ready(std::size_t bytes) {
     r->chunks_given = 1;
     give_to_heap(r->start, kFirstChunk);
     int started = 0;
-    for (int t = 0; t < kReadyThreads && r->chunk_ends.size() > 1; ++t) {
+    for (int t = 0; t < threads && r->chunk_ends.size() > 1; ++t) {
         try {
             std::thread(ready_pieces, r).detach();
             ++started;

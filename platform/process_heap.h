@@ -23,7 +23,8 @@ void block_heap_setup();
 // traps, made by the thread that draws, are a large share of the time to
 // the first picture. The rest of the arena follows the last chunk and
 // keeps what the heap gives back for the blocks that follow. Below 64 MB,
-// after a first call and in the sanitized builds: nothing.
+// after a first call, when the process may run on one processor only, and
+// in the sanitized builds: nothing. On two processors one thread readies.
 void block_heap_ready(std::size_t bytes);
 
 // Gives the memory the heap keeps for later blocks back to the system, so
