@@ -17,6 +17,7 @@
 #include "model/document.h"
 #include "model/groups.h"
 #include "model/layers.h"
+#include "model/part_boxes.h"
 #include "model/part_table.h"
 #include "model/pens.h"
 #include "model/services_used.h"
@@ -51,6 +52,18 @@ constexpr int kGridPen = 29;
 constexpr GLuint kStencilShadow = 4;
 constexpr GLuint kStencilGround = 8;
 constexpr GLuint kStencilLines = 16;
+
+// The window pixels in which this frame's shadow pass may have set the
+// shadow's stencil bit. The frame starts with the stencil cleared and no
+// other pass sets that bit, so the ground plane's draws in the shadow
+// colours, which show only where it is set, need not rasterise the plane
+// beyond them: with a small model in a large pane most of the plane.
+struct ShadowPixels {
+    bool bounded = false;                // false: anywhere
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the last pixel; empty: nowhere
+};
+ShadowPixels g_shadow_pixels;
+bool g_shadow_scissor = true;
 
 // Everything one run of the passes needs, so the passes stay small.
 struct Pass {
@@ -515,6 +528,34 @@ float polygon_offset_factor(const Document& doc) {
     return float(0.5 * std::max<double>(axis, ogl2_pen_width(1)));
 }
 
+// Runs `draw` with the scissor cut to the pixels where the shadow may lie
+// (within the scissor box when the test is on already), and not at all
+// when it lies nowhere.
+template <class F>
+void within_shadow(F&& draw) {
+    const ShadowPixels& s = g_shadow_pixels;
+    if (!g_shadow_scissor || !s.bounded) {
+        draw();
+        return;
+    }
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    int x0 = s.x0, y0 = s.y0, x1 = s.x1, y1 = s.y1;
+    if (on) {
+        x0 = std::max(x0, box[0]);
+        y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]);
+        y1 = std::min(y1, box[1] + box[3]);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glEnable(GL_SCISSOR_TEST);
+    draw();
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!on) glDisable(GL_SCISSOR_TEST);
+}
+
 // The ground plane drawn where the stencil says, first in the shadow
 // colours, then (in an interactive window) in the plane colours.
 void ground_plane_draws(const Pass& ps, GLint shadow_ref, GLint plane_ref) {
@@ -539,7 +580,8 @@ void ground_plane_draws(const Pass& ps, GLint shadow_ref, GLint plane_ref) {
         raster_uniforms(raster, *ps.doc, shadow, checker ? plane : shadow, line);
     else
         glColor4fv(shadow);
-    draw_plane(g, ps.frame->xy_facing, ps.depth_span(), program ? &raster : nullptr);
+    within_shadow(
+        [&] { draw_plane(g, ps.frame->xy_facing, ps.depth_span(), program ? &raster : nullptr); });
 
     if (ps.args->overlay_mode == kOverlayWindow) {
         glStencilFunc(GL_EQUAL, plane_ref, 12);
@@ -692,6 +734,41 @@ GLenum shadow_culled_face(const double light[4], const Point3& origin, double si
     return 0;
 }
 
+// The window pixels the shadow of the model's box covers under the shadow
+// pass's matrices: the box's corners through them, a margin of two pixels
+// for the driver's rounding, cut to the viewport. The shadow of every
+// point in the box lies within its corners' shadows as long as all lie in
+// front of the eye; otherwise, and without a box, anywhere.
+ShadowPixels shadow_pixels(Document* doc, const Matrix4& projection, const Matrix4& model_view) {
+    Point3 lo{}, hi{};
+    if (doc_model_extents(doc, &lo, &hi) < 0) return {};
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (int k = 0; k < 8; ++k) {
+        double p[4] = {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1};
+        ogl2_vec4_transform(p, &model_view);
+        ogl2_vec4_transform(p, &projection);
+        if (!(p[3] > 0) || !std::isfinite(p[0]) || !std::isfinite(p[1])) return {};
+        const double x = vp[0] + (p[0] / p[3] + 1) * 0.5 * vp[2];
+        const double y = vp[1] + (p[1] / p[3] + 1) * 0.5 * vp[3];
+        if (!std::isfinite(x) || !std::isfinite(y)) return {};
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    constexpr double kMargin = 2;
+    const auto clamp = [](double v, int lo_px, int hi_px) {
+        return int(std::clamp(v, double(lo_px), double(hi_px)));
+    };
+    ShadowPixels s;
+    s.bounded = true;
+    s.x0 = clamp(std::floor(x0 - kMargin), vp[0], vp[0] + vp[2]);
+    s.y0 = clamp(std::floor(y0 - kMargin), vp[1], vp[1] + vp[3]);
+    s.x1 = clamp(std::ceil(x1 + kMargin), vp[0], vp[0] + vp[2]);
+    s.y1 = clamp(std::ceil(y1 + kMargin), vp[1], vp[1] + vp[3]);
+    return s;
+}
+
 // The model's shadow on the ground plane, thrown by a fixed light from
 // above, into stencil bit 2.
 void shadow_stencil(const Pass& ps) {
@@ -751,9 +828,12 @@ void shadow_stencil(const Pass& ps) {
     const GLenum culled =
         shadow_culled_face(light, o, std::max(1.0, ps.depth_span()), projection, copy.model_view);
     if (culled != 0) glCullFace(culled);
+    // A part drawn under a matrix may lie outside the model's box.
+    bool moved = false;
     const auto cull = [&](int p) {
-        if (culled == 0) return false;
         FaceVertexBuffer* fb = ogl2_element_face_buffer(ps.doc, p);
+        if (fb != nullptr && fb->apply_matrix != 0) moved = true;
+        if (culled == 0) return false;
         return fb != nullptr && fb->apply_matrix == 0 &&
                ogl2_face_buffer_bounds_solid(*ps.doc, p, fb) == 1;
     };
@@ -770,6 +850,7 @@ void shadow_stencil(const Pass& ps) {
     glCullFace(GL_BACK);
     glDisableClientState(GL_VERTEX_ARRAY);
     if (program) ogl2_program_end(&raster);
+    if (!moved) g_shadow_pixels = shadow_pixels(ps.doc, projection, copy.model_view);
 
     glDisable(GL_CLIP_PLANE0);
     load_view(ps.view);
@@ -1669,6 +1750,10 @@ void ogl2_plain_pen_lines(int on) {
     g_plain_lines = on != 0;
 }
 
+void ogl2_shadow_scissor(int on) {
+    g_shadow_scissor = on != 0;
+}
+
 void ogl2_draw_call_vertices(int vertices) {
     g_call_vertices = vertices > 0 ? GLsizei(vertices) / 6 * 6 : kCallVertices;
     if (g_call_vertices <= 0) g_call_vertices = 6;
@@ -1679,6 +1764,8 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
                        PaneAxisLines* axes, int viewport_row, int viewport_col) {
     const Pass ps{doc, args, canvas, camera, rect, view, frame, axes, viewport_row, viewport_col};
     const bool objects = ps.objects();
+    // Until the shadow pass has drawn, where its bit lies is not known.
+    g_shadow_pixels = ShadowPixels{};
     const bool shaded = ps.has(kRenderShaded);
     const bool solid = ps.has(kRenderSolid);
     const bool marks = ps.has(kRenderHighlight | kRenderEdges | kRenderPoints | kRenderRefPoints);

@@ -49,6 +49,10 @@ int ogl2_render_passes(Document* doc, RenderPassArgs* args, GlCanvas* canvas, Vi
 // wide pens with the plain pen-line program (1, the default) or draws every
 // run with the pen-line program (0).
 void ogl2_plain_pen_lines(int on);
+// Test hook: whether the ground plane's draws in the shadow colours keep to
+// the pixels the model's shadow may cover (1, the default) or rasterise the
+// whole plane (0).
+void ogl2_shadow_scissor(int on);
 // Test hook: the most vertices one call of a run of parts draws, and after
 // how many a fence bounds the drawing queued ahead (a multiple of 6, so that
 // calls end between whole lines and triangles), in every frame while set;

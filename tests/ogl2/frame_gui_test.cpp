@@ -22,6 +22,8 @@
 #include "model/part_info_columns.h"
 #include "model/part_table.h"
 #include "model/pens.h"
+#include "model/services_used.h"
+#include "ogl2/render_passes.h"
 #include "ogl2/shared_context.h"
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
@@ -340,6 +342,51 @@ TEST_F(PartShadows, APartUnderTheGroundThrowsNoShadow) {
         for (const double y : {-3.0, -1.0, 2.0, 5.0, 9.0})
             EXPECT_FALSE(shadow_at(b, x, y)) << x << ", " << y;
     EXPECT_EQ(b.bytes, empty.bytes);
+}
+
+// The ground plane's draws in the shadow colours keep to the pixels the
+// model's shadow may cover; the picture is the one of draws over the whole
+// plane, pixel for pixel: in a window (plane colours drawn too) and in an
+// image, from above, aslant and in perspective, in wide and tall windows,
+// for a box whose shadow reaches as far as its corners' shadows do, and
+// with a second box drawn under a matrix of its own that carries it and its
+// shadow past the model's box (into the room a wide window shows beside
+// the model), where the shadow may lie anywhere.
+TEST_F(Frames, ShadowColoursKeptToTheShadowShowTheWholePlanesPicture) {
+    add_box_part(doc_.d, {0, 0, 1.5}, {4, 4, 3});
+    struct Case {
+        int camera, overlay_mode, width, height;
+        bool move;
+    };
+    const Case cases[] = {
+        {kCameraTop, kOverlayImage, kSize, kSize, false},
+        {kCameraAxonometric, kOverlayWindow, kSize, kSize, false},
+        {kCameraPerspective, kOverlayWindow, 96, kSize, false},
+        {kCameraAxonometric, kOverlayWindow, kSize, 96, false},
+        {kCameraTop, kOverlayWindow, 96, kSize, true},
+        {kCameraTop, kOverlayImage, 96, kSize, true},
+    };
+    const double grey[4] = {0.8, 0.8, 0.8, 1};
+    int moved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "camera " << c.camera << ", overlay mode " << c.overlay_mode << ", "
+                     << c.width << " x " << c.height << (c.move ? ", moved part" : ""));
+        if (c.move && moved == 0) moved = add_box_part(doc_.d, {6, 6, 1}, {8, 8, 2});
+        auto image = [&](std::uint32_t flags) {
+            return render(flags, c.camera, c.overlay_mode, grey, c.width, c.height);
+        };
+        image(kStartFlags);  // builds the caches
+        if (c.move) ogl2_element_cache_translate(doc_.d, moved, 3, 0, 0);
+        const Bitmap kept = image(kStartFlags);
+        ogl2_shadow_scissor(0);
+        const Bitmap whole = image(kStartFlags);
+        ogl2_shadow_scissor(1);
+        const Bitmap none = image(kStartFlags & ~kRenderShadowPlane);
+        if (c.move) ogl2_element_caches_free_all(doc_.d);
+        EXPECT_EQ(kept.bytes, whole.bytes);
+        EXPECT_NE(kept.bytes, none.bytes) << "the shadow shows";
+    }
 }
 
 TEST_F(Frames, WindowWithoutClientAreaIsRefused) {
