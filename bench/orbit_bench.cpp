@@ -14,6 +14,9 @@
 //     drag, less the same run with a log of no move (its start-up, load and
 //     first frame), over kF3dSteps; vs_f3d = step / F3D's step (target 1.0
 //     at 100,000 boards). Left out when f3d is not installed.
+// BM_OrbitOwnBoards/1 is the step of one board: what a step costs before
+// the model's size counts (the clears, the ground plane's draws, the
+// multisample resolve, the window's composition and the swap).
 // BM_OrbitFlags/100000 draws the outside boards' orbit step with one display
 // switch after another taken off, and with every edge through the pen-line
 // program's geometry stage, so that the passes' shares of the frame show
@@ -436,6 +439,7 @@ void BM_OrbitOwnBoards(benchmark::State& state) {
     orbit(state, own_project(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_OrbitOwnBoards)
+    ->Arg(1)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

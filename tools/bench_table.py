@@ -85,6 +85,9 @@ RULES = {
     ],
     "part_copies_bench": [("copies vs adding", "counter", ("BM_LineCopies", "copies_vs_adding"), "<=", 3)],
     "orbit_bench": [
+        # One board: what every step costs before the model's size counts.
+        ("orbit step 1 board, ms", "counter", ("BM_OrbitOwnBoards/1", "step_ms"), None, None),
+        ("one draw of 1,000 boards, ms", "counter", ("BM_OrbitOwnBoards/1000", "one_draw_ms"), None, None),
         ("orbit step 1,000 boards vs one draw", "counter", ("BM_OrbitOwnBoards/1000", "vs_one_draw"), "<=", 2),
         ("orbit step 10,000 boards vs one draw", "counter", ("BM_OrbitOwnBoards/10000", "vs_one_draw"), "<=", 2),
         ("orbit step 100,000 boards vs one draw", "counter", ("BM_OrbitOwnBoards/100000", "vs_one_draw"), "<=", 2),
