@@ -120,7 +120,9 @@ unsigned build_plain_line(int glsl150) {
     // The define goes after the preamble, in front of the body.
     const char* plain_vertex[] = {vertex[0], vertex[1], vertex[2], "#define PEN_LINE_PLAIN\n",
                                   vertex[3], nullptr};
-    return ogl2_create_program(plain_vertex, nullptr, fragment, nullptr);
+    const char* plain_fragment[] = {
+        fragment[0], fragment[1], fragment[2], "#define PEN_LINE_PLAIN\n", fragment[3], nullptr};
+    return ogl2_create_program(plain_vertex, nullptr, plain_fragment, nullptr);
 }
 
 // The locations of the pen-line program's attributes and uniforms.

@@ -8,7 +8,10 @@
 // TEXEL_FETCH_1D, TEXTURE_1D_ARRAY, POSITION_IN).
 // With PEN_LINE_PLAIN defined the same body makes the program of pen lines
 // one pixel wide, drawn as GL lines without a geometry stage: the vertex
-// stage looks up what the geometry stage looks up for the fragments.
+// stage looks up what the geometry stage looks up for the fragments, and
+// passes only what a one-pixel line needs (no caps: it ends at its end
+// points; its colour flat, as both ends of an edge carry its pen), so that
+// the rasteriser interpolates the pattern coordinate alone.
 
 VERTEX_IN ivec4 StiftIndizes;    // pen, line type, width pen, extra width in pixels
 VERTEX_IN vec3 FaceNormal;       // zero for edges that are no silhouette candidates
@@ -21,12 +24,10 @@ uniform sampler1D StiftColor;            // pen colours, texel n = pen n
 uniform sampler1D StiftWidthPx;          // pen widths in pixels in alpha
 uniform sampler1D LinetypeFactorMm2Tex;  // texture units per millimetre, in alpha
 
-VERTEX_OUT vec4 g_colour;
+flat VERTEX_OUT vec4 g_colour;  // both ends of an edge have its pen
 flat VERTEX_OUT float g_factor;
 flat VERTEX_OUT float g_layer;
-flat VERTEX_OUT float g_width;
 VERTEX_OUT float g_pattern;
-noperspective VERTEX_OUT vec3 g_line;
 
 void main() {
     gl_Position = ftransform();
@@ -35,10 +36,7 @@ void main() {
     g_colour = TEXEL_FETCH_1D(StiftColor, pen.x, 0);
     g_factor = TEXEL_FETCH_1D(LinetypeFactorMm2Tex, pen.y, 0).a;
     g_layer = float(pen.y * OGL2_LINETYPE_MAX_WIDTH + min(int(w), OGL2_LINETYPE_MAX_WIDTH) - 1);
-    g_width = w;
     g_pattern = PatternU;
-    // No cap: the line ends at its end points.
-    g_line = vec3(0.0, 1.0, 1.0);
 }
 #else
 uniform vec4 TransformedEye;     // the eye in the element's coordinates (w = 0: a direction)
