@@ -9,6 +9,7 @@
 #include "platform/gl_headers.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "platform/window_message.h"
 #include "tests/model/mesh_fixture.h"
 #include "tests/support/test_document.h"
+#include "tests/support/view_pixels.h"
 #include "views/proj_display.h"
 #include "views/view_camera.h"
 #include "views/view_messages.h"
@@ -76,19 +78,11 @@ protected:
         ogl2_linetype_textures_cleanup();
         ogl2_destroy_dummy_context();
     }
-    // Paints the window now and answers what it shows (BGRA).
-    std::vector<std::uint8_t> paint() {
+    // Paints the window now and answers what it shows.
+    QImage paint() {
         view_msg_redraw(view_->msg_handle(), 0x7FFFFFFF, 1);
         view_->PaintNow();
-        const int w = view_->client_width(), h = view_->client_height();
-        std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
-        view_->MakeCurrent();
-        glFinish();
-        glReadBuffer(GL_FRONT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
-        ogl2_make_shared_context_current();
-        return px;
+        return view_grab(view_.get());
     }
 
     StartedDocument doc_;
@@ -99,21 +93,25 @@ TEST_F(LargeProject, FramesThatOnlyDrawShowWhatFencesAfterEveryCallShowed) {
     view_->pass_args()->flags = kRenderObjects | kRenderShaded | kRenderEdges | kRenderSolid |
                                 kRenderShadowPlane | kRenderAntialias | kRenderAllAxes |
                                 kRenderSmallAxes;
-    const std::vector<std::uint8_t> built = paint();  // the frame that builds the buffers
+    const QImage built = paint();  // the frame that builds the buffers
     // A call size of its own keeps every frame's fences after every call.
     ogl2_draw_call_vertices(6 * 5460);
-    const std::vector<std::uint8_t> tight = paint();
+    const QImage tight = paint();
     ogl2_draw_call_vertices(0);
-    const std::vector<std::uint8_t> loose = paint();
+    const QImage loose = paint();
+    const QRgb corner = loose.pixel(0, loose.height() - 1);
     int drawn = 0;
-    for (std::size_t i = 0; i + 3 < loose.size(); i += 4) {
-        int apart = 0;
-        for (int k = 0; k < 3; ++k) apart += std::abs(int(loose[i + k]) - loose[k]);
-        drawn += apart > 30;
-    }
-    EXPECT_GT(drawn, int(loose.size() / 4) / 10) << "the boards are drawn";
-    EXPECT_EQ(loose, tight);
-    EXPECT_EQ(loose, built);
+    for (int y = 0; y < loose.height(); ++y)
+        for (int x = 0; x < loose.width(); ++x) {
+            const QRgb c = loose.pixel(x, y);
+            const int apart = std::abs(qRed(c) - qRed(corner)) +
+                              std::abs(qGreen(c) - qGreen(corner)) +
+                              std::abs(qBlue(c) - qBlue(corner));
+            drawn += apart > 30;
+        }
+    EXPECT_GT(drawn, loose.width() * loose.height() / 10) << "the boards are drawn";
+    EXPECT_TRUE(loose == tight) << "fences after every call";
+    EXPECT_TRUE(loose == built) << "the frame that built the buffers";
 }
 
 }  // namespace KV_FILE_ID
