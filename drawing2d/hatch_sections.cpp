@@ -215,12 +215,33 @@ int hatch_read_face_entries(FILE* stream, int face_count, FaceHatchEntry** entri
 namespace {
 
 // The count section of a table: the count, or -1 when it cannot be read.
-int read_count(FILE* stream, int tag, ProjfileReader* r) {
+// A count section the file does not have counts none when the table's
+// sections hold nothing either; a negative count, or a missing one beside
+// the table's data, is damage (recorded).
+int read_count(FILE* stream, int tag, ProjfileReader* r, std::initializer_list<int> counted) {
     int32_t n = 0;
-    if (!projfile_count_fits(r, tag, PROJFILE_INT32, 1) ||
-        projfile_read_section(stream, &n, 0, 0, PROJFILE_INT32, tag, r) != 0 || n < 0)
+    if (r->slots[tag].offset <= 0) {
+        if (!projfile_any_data(r, counted)) return 0;
+        projfile_fail(r, KV_FAIL, ProjfileFailure::missing_section, tag, r->slots[tag].offset);
         return -1;
+    }
+    if (!projfile_count_fits(r, tag, PROJFILE_INT32, 1) ||
+        projfile_read_section(stream, &n, 0, 0, PROJFILE_INT32, tag, r) != 0)
+        return -1;
+    if (n < 0) {
+        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, tag, r->slots[tag].offset);
+        return -1;
+    }
     return n;
+}
+
+// Each section of a table holds exactly what the counts say: a count
+// lowered below its section would leave records out, one raised past it
+// would take them from the wrong place. false with the damage recorded.
+bool holds_exactly(ProjfileReader* r, int tag, int type, int64_t count) {
+    if (projfile_elements_in_block(r, tag, type) == count) return true;
+    projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, tag, r->slots[tag].offset);
+    return false;
 }
 
 // Reads `runs` runs of n values of the section into out (run k at k * n).
@@ -245,14 +266,16 @@ int read_runs(FILE* stream, int tag, int type, int n, int runs, std::vector<T>& 
 }  // namespace
 
 int hatch_read_styles_new(FILE* stream, int* count, HatchStyle** styles, ProjfileReader* r) {
+    if (!r) r = projfile_shared_state();
     *count = 0;
-    const int n = read_count(stream, kTagSchraffurDefInts0, r);
+    const int n = read_count(stream, kTagSchraffurDefInts0, r,
+                             {kTagSchraffurDefInts1, kTagSchraffurDefDoubs1});
     if (n < 0) return -1;
-    if (n == 0) return 0;
-    // Every style needs eight integers and three doubles.
-    if (!projfile_count_fits(r, kTagSchraffurDefInts1, PROJFILE_INT32, 8LL * n) ||
-        !projfile_count_fits(r, kTagSchraffurDefDoubs1, PROJFILE_DOUBLE, 3LL * n))
+    // Every style has eight integers and three doubles.
+    if (!holds_exactly(r, kTagSchraffurDefInts1, PROJFILE_INT32, 8LL * n) ||
+        !holds_exactly(r, kTagSchraffurDefDoubs1, PROJFILE_DOUBLE, 3LL * n))
         return -1;
+    if (n == 0) return 0;
     std::vector<int32_t> ints;
     std::vector<double> doubles;
     const int int_runs = read_runs(stream, kTagSchraffurDefInts1, PROJFILE_INT32, n, 8, ints, r);
@@ -284,13 +307,21 @@ int hatch_read_styles_new(FILE* stream, int* count, HatchStyle** styles, Projfil
 }
 
 int hatch_read_patterns(FILE* stream, int* count, Drawing2D** patterns, ProjfileReader* r) {
+    if (!r) r = projfile_shared_state();
     *count = 0;
-    const int m = read_count(stream, kTagSymbolSchraInts0, r);
-    if (m <= 0) return -1;
-    if (!projfile_count_fits(r, kTagSymbolSchraInts1, PROJFILE_INT32, 5LL * m) ||
-        !projfile_count_fits(r, kTagSymbolSchraDoubs1, PROJFILE_DOUBLE, 5LL * m) ||
-        !projfile_count_fits(r, kTagSymbolSchraTchar, PROJFILE_CHAR, int64_t{kNameField} * m))
+    const int m = read_count(stream, kTagSymbolSchraInts0, r,
+                             {kTagSymbolSchraInts1, kTagSymbolSchraDoubs1, kTagSymbolSchraTchar,
+                              kTagSymbolSchraInts2, kTagSymbolSchraDoubs2});
+    if (m < 0) return -1;
+    if (!holds_exactly(r, kTagSymbolSchraInts1, PROJFILE_INT32, 5LL * m) ||
+        !holds_exactly(r, kTagSymbolSchraDoubs1, PROJFILE_DOUBLE, 5LL * m) ||
+        !holds_exactly(r, kTagSymbolSchraTchar, PROJFILE_CHAR, int64_t{kNameField} * m))
         return -1;
+    if (m == 0)
+        return holds_exactly(r, kTagSymbolSchraInts2, PROJFILE_INT32, 0) &&
+                       holds_exactly(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 0)
+                   ? 0
+                   : -1;
     std::vector<int32_t> ints;
     std::vector<double> doubles;
     if (read_runs(stream, kTagSymbolSchraInts1, PROJFILE_INT32, m, 5, ints, r) < 5 ||
@@ -304,12 +335,17 @@ int hatch_read_patterns(FILE* stream, int* count, Drawing2D** patterns, Projfile
     for (int i = 0; i < m; ++i) {
         const int points = ints[2 * static_cast<std::size_t>(m) + i];
         const int segments = ints[3 * static_cast<std::size_t>(m) + i];
-        if (points < 0 || segments < 0) return -1;
+        if (points < 0 || segments < 0) {
+            projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagSymbolSchraInts1,
+                          r->slots[kTagSymbolSchraInts1].offset);
+            return -1;
+        }
         P += points;
         S += segments;
     }
-    if ((S > 0 && !projfile_count_fits(r, kTagSymbolSchraInts2, PROJFILE_INT32, 4 * S)) ||
-        (P > 0 && !projfile_count_fits(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 2 * P)))
+    // The patterns' lines and points together fill their sections.
+    if (!holds_exactly(r, kTagSymbolSchraInts2, PROJFILE_INT32, 4 * S) ||
+        !holds_exactly(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 2 * P))
         return -1;
     std::vector<int32_t> seg;
     std::vector<double> pts;
@@ -562,6 +598,7 @@ void hatch_convert_old_records(Document* doc, int face_count, const std::vector<
 }
 
 int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReader* r) {
+    if (!r) r = projfile_shared_state();
     const int F = std::max(face_count, 0);
     hatch_free_tables(&doc->hatch_style_count, &doc->hatch_styles, &doc->hatch_pattern_count,
                       &doc->hatch_patterns);
@@ -602,7 +639,11 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
         return 0;
     }
     if (hatch_read_face_entries(stream, F, &doc->faces.hatch, entry_count, r) < 0) return 0;
-    hatch_read_styles_new(stream, &doc->hatch_style_count, &doc->hatch_styles, r);
-    hatch_read_patterns(stream, &doc->hatch_pattern_count, &doc->hatch_patterns, r);
+    // A table that cannot be taken whole is damage: the faces' keys would
+    // name styles and patterns that are gone.
+    if (hatch_read_styles_new(stream, &doc->hatch_style_count, &doc->hatch_styles, r) < 0)
+        projfile_table_damaged(r, kTagSchraffurDefInts0);
+    if (hatch_read_patterns(stream, &doc->hatch_pattern_count, &doc->hatch_patterns, r) < 0)
+        projfile_table_damaged(r, kTagSymbolSchraInts0);
     return 1;
 }

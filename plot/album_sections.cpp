@@ -835,10 +835,15 @@ int read_album_ints(FILE* stream, int S, PlotSheet* sh, ProjfileReader* r) {
                 for (int j = 1; j <= d.itemCount; ++j) *field(d.items[j]) = t[j - 1];
             }
     }
-    // The bitmap switches, when the file has them.
+    // The counts account for every word of the section: words left over
+    // belong to records a lowered count left out.
+    if (in.left() != 0) return bad(kTagAlbumInt);
+    // The bitmap switches, when the file has them: one a sheet.
     Run<int32_t> bitmap;
-    if (load(stream, kTagAlbumInt1, PROJFILE_INT32, &bitmap, r) && bitmap.fits(S))
+    if (load(stream, kTagAlbumInt1, PROJFILE_INT32, &bitmap, r)) {
+        if (bitmap.items.size() != static_cast<size_t>(S)) return bad(kTagAlbumInt1);
         for (int i = 1; i <= S; ++i) sh[i].viewports_as_bitmap = bitmap.items[i - 1];
+    }
     return KV_OK;
 }
 
@@ -848,8 +853,9 @@ int projfile_read_album_doubles(FILE* stream, int S, PlotSheet* sh, ProjfileRead
     ProjfileReader* r = reader ? reader : projfile_shared_state();
     Run<double> in;
     if (!load(stream, kTagAlbumDouble, PROJFILE_DOUBLE, &in, r)) return KV_FAIL;
+    // The counts of ALBUM_INT account for every value of the section.
     const int64_t need = doubles_needed(S, sh);
-    if (need < 0 || !in.fits(need))
+    if (need < 0 || static_cast<uint64_t>(need) != in.items.size())
         return album_fault(r, ProjfileFailure::bad_count, kTagAlbumDouble);
     const double* w = in.take(S);
     const double* h = in.take(S);
@@ -931,7 +937,7 @@ int projfile_read_album_texts(FILE* stream, int S, PlotSheet* sh, ProjfileReader
     Bytes in{{}, r->swap};
     if (!load(stream, kTagAlbumTchar, PROJFILE_CHAR, &in.run, r)) return KV_FAIL;
     const int cp = codepage();
-    if (!walk_texts(in, S, sh, false, cp))
+    if (!walk_texts(in, S, sh, false, cp) || in.run.left() != 0)
         return album_fault(r, ProjfileFailure::bad_count, kTagAlbumTchar);
     in.run.pos = 0;
     walk_texts(in, S, sh, true, cp);
@@ -940,28 +946,60 @@ int projfile_read_album_texts(FILE* stream, int S, PlotSheet* sh, ProjfileReader
 
 int projfile_read_album_qrcodes(FILE* stream, int S, PlotSheet* sh, ProjfileReader* reader) {
     ProjfileReader* r = reader ? reader : projfile_shared_state();
+    // The code viewports as ALBUM_INT gives their kinds: each has one
+    // record, in sheet and viewport order.
+    int64_t codes = 0;
+    for (int i = 1; i <= S; ++i)
+        for (int k = 1; k <= sh[i].viewport_count; ++k)
+            codes += is_code_kind(sh[i].viewports[k].kind);
+    // A file of a generation without code texts: its code viewports keep
+    // none, and it holds no text either.
+    if (r->slots[kTagQrcodeInt].offset <= 0) {
+        if (projfile_any_data(r, {kTagQrcodeChar}))
+            return album_fault(r, ProjfileFailure::missing_section, kTagQrcodeInt);
+        return KV_OK;
+    }
     Run<int32_t> in;
-    if (!load(stream, kTagQrcodeInt, PROJFILE_INT32, &in, r) || in.left() < 2) return KV_FAIL;
+    if (!load(stream, kTagQrcodeInt, PROJFILE_INT32, &in, r) || in.left() < 2)
+        return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeInt);
     const int32_t* head = in.take(2);
-    if (head[0] != 1) return KV_FAIL;
+    // Another section version leaves the code viewports without texts, as
+    // long as it holds none: records or texts it holds would be lost unseen.
+    if (head[0] != 1) {
+        if (head[1] != 0 || in.left() != 0 || projfile_any_data(r, {kTagQrcodeChar}))
+            return album_fault(r, ProjfileFailure::bad_value, kTagQrcodeInt);
+        return KV_OK;
+    }
     const int32_t R = head[1];
+    if (R < 0 || R != codes || in.left() != 4 * static_cast<uint64_t>(R))
+        return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeInt);
     const int32_t* rec = in.take(4 * int64_t{R});
-    if (R < 0 || !rec) return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeInt);
     Run<char> chars;
-    load(stream, kTagQrcodeChar, PROJFILE_CHAR, &chars, r);
+    if (R > 0 && !load(stream, kTagQrcodeChar, PROJFILE_CHAR, &chars, r))
+        return album_fault(r, ProjfileFailure::missing_section, kTagQrcodeChar);
     int64_t bytes = 0;
+    std::vector<std::pair<int32_t, int32_t>> named;
     for (int32_t q = 0; q < R; ++q) {
+        const int32_t row = rec[4 * q], col = rec[4 * q + 1], kind = rec[4 * q + 2];
         const int32_t L = rec[4 * q + 3];
         if (L < 1) return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeInt);
+        // Each record names a code viewport of the album, one a record.
+        if (!is_code_kind(kind) || row < 1 || row > S || col < 1 || col > sh[row].viewport_count ||
+            !is_code_kind(sh[row].viewports[col].kind))
+            return album_fault(r, ProjfileFailure::bad_reference, kTagQrcodeInt);
+        named.emplace_back(row, col);
         bytes += 2 * int64_t{L};
     }
-    if (!chars.fits(bytes)) return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeChar);
+    std::sort(named.begin(), named.end());
+    if (std::adjacent_find(named.begin(), named.end()) != named.end())
+        return album_fault(r, ProjfileFailure::bad_reference, kTagQrcodeInt);
+    if (R == 0 ? projfile_any_data(r, {kTagQrcodeChar})
+               : chars.left() != static_cast<uint64_t>(bytes))
+        return album_fault(r, ProjfileFailure::bad_count, kTagQrcodeChar);
     for (int32_t q = 0; q < R; ++q) {
         const int32_t row = rec[4 * q], col = rec[4 * q + 1], kind = rec[4 * q + 2];
         const int32_t L = rec[4 * q + 3];
         const char* text = chars.take(2 * int64_t{L});
-        // A record of a viewport the album does not have is passed over.
-        if (row < 1 || row > S || col < 1 || col > sh[row].viewport_count) continue;
         PlotViewport& vp = sh[row].viewports[col];
         char* own = heap_text(text_from_utf16le_field(text, L));
         if (!own) return album_fault(r, ProjfileFailure::no_memory, kTagQrcodeChar);
@@ -980,8 +1018,32 @@ int plot_read_partslist_tables(Document* doc, FILE* stream, ProjfileReader* read
         for (int k = 1; k <= s.viewport_count; ++k)
             if (s.viewports[k].kind == kPlotKindPartsList) tables.push_back(&s.viewports[k]);
     }
-    if (tables.empty()) return KV_OK;
     const auto A = static_cast<int64_t>(tables.size());
+    // The seven sections come together: none of them is a file of a
+    // generation without them (the tables keep their defaults); some of
+    // them, or settings for tables the album does not have, are damage.
+    constexpr int kColumns[] = {kTagAslListePid,  kTagAslMaxHoehe, kTagAslPosAlign,
+                                kTagAslTextstift, kTagAslFonth,    kTagAslFontFlang};
+    bool any = false;
+    for (int tag : kColumns) any = any || r->slots[tag].offset > 0;
+    if (!any) {
+        if (projfile_any_data(r, {kTagAslFontFamily}))
+            return album_fault(r, ProjfileFailure::missing_section, kTagAslListePid);
+        return KV_OK;
+    }
+    // Each column holds one value a table, no more and no less.
+    for (int tag : kColumns) {
+        const int type =
+            tag == kTagAslMaxHoehe || tag == kTagAslFonth ? PROJFILE_DOUBLE : PROJFILE_INT32;
+        if (r->slots[tag].offset <= 0) return album_fault(r, ProjfileFailure::missing_section, tag);
+        if (projfile_elements_in_block(r, tag, type) != A)
+            return album_fault(r, ProjfileFailure::bad_count, tag);
+    }
+    if (A == 0) {
+        if (projfile_any_data(r, {kTagAslFontFamily}))
+            return album_fault(r, ProjfileFailure::bad_count, kTagAslFontFamily);
+        return KV_OK;
+    }
     Run<int32_t> ints;
     Run<double> reals;
     auto int_col = [&](int tag, int32_t PlotViewport::*field) {
@@ -999,19 +1061,26 @@ int plot_read_partslist_tables(Document* doc, FILE* stream, ProjfileReader* read
         !int_col(kTagAslPosAlign, &PlotViewport::asl_align) ||
         !int_col(kTagAslTextstift, &PlotViewport::asl_text_pen) ||
         !real_col(kTagAslFonth, &PlotViewport::asl_font_height))
-        return KV_FAIL;
+        return album_fault(r, ProjfileFailure::bad_count, kTagAslListePid);
     Run<int32_t> lengths;
     if (!load(stream, kTagAslFontFlang, PROJFILE_INT32, &lengths, r) || !lengths.fits(A))
-        return KV_FAIL;
+        return album_fault(r, ProjfileFailure::bad_count, kTagAslFontFlang);
     int64_t units = 0;
     for (int64_t t = 0; t < A; ++t) {
         if (lengths.items[static_cast<size_t>(t)] < 0)
             return album_fault(r, ProjfileFailure::bad_count, kTagAslFontFlang);
         units += lengths.items[static_cast<size_t>(t)];
     }
-    if (units == 0) return KV_OK;
+    // The names fill their section: lengths lowered below it would leave
+    // names out, raised past it take them from nowhere.
+    if (units == 0) {
+        if (projfile_any_data(r, {kTagAslFontFamily}))
+            return album_fault(r, ProjfileFailure::bad_count, kTagAslFontFamily);
+        return KV_OK;
+    }
     Run<char16_t> names;
-    if (!load(stream, kTagAslFontFamily, PROJFILE_WCHAR, &names, r) || !names.fits(units))
+    if (!load(stream, kTagAslFontFamily, PROJFILE_WCHAR, &names, r) ||
+        names.left() != static_cast<uint64_t>(units))
         return album_fault(r, ProjfileFailure::bad_count, kTagAslFontFamily);
     for (size_t t = 0; t < tables.size(); ++t) {
         const int32_t L = lengths.items[t];
@@ -1174,6 +1243,13 @@ int plot_read_album(FILE* stream, Document* doc, ProjfileReader* reader) {
         projfile_read_section(stream, &version, 0, 0, PROJFILE_INT32, kTagAlbumVersion, r);
     // The one version of the current layout; 0 (no ALBUM_VERSION): the older.
     if (version != 0 && version != 1)
+        return album_fault(r, ProjfileFailure::bad_value, kTagAlbumVersion);
+    // The older layout has none of the sections the current one added: with
+    // them in the file, the older reader would leave them out unseen.
+    if (version == 0 &&
+        projfile_any_data(r, {kTagAlbumInt1, kTagQrcodeInt, kTagQrcodeChar, kTagAslListePid,
+                              kTagAslMaxHoehe, kTagAslPosAlign, kTagAslTextstift, kTagAslFonth,
+                              kTagAslFontFlang, kTagAslFontFamily}))
         return album_fault(r, ProjfileFailure::bad_value, kTagAlbumVersion);
     // Every sheet holds 11 integers of ALBUM_INT: a count beyond that is no
     // count of this file.

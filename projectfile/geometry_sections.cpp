@@ -328,6 +328,41 @@ bool out_of_memory(ProjfileReader* r, int tag) {
     return false;
 }
 
+// The parts' runs of one table, in any order of the parts, hold each of
+// its n elements once: no run overlaps another and none leaves a gap. An
+// element of no part, or of two, would be dropped by the compaction that
+// follows the read. `first_of` and `last_of` give a part's run; `word` its
+// first word in the part's record. Empty runs hold nothing.
+template <class First, class Last>
+bool runs_cover(const Document* doc, int64_t n, int word, First first_of, Last last_of,
+                ProjfileReader* r) {
+    const int M = doc->parts.count;
+    std::vector<std::pair<int64_t, int>> runs;  // first element, part
+    runs.reserve(static_cast<size_t>(M));
+    for (int p = 1; p <= M; ++p) {
+        const PartEntry& m = doc->parts.entries[p];
+        const int64_t first = first_of(m), last = last_of(m);
+        if (last < first || (first == 0 && last == 0)) continue;
+        runs.emplace_back(first, p);
+    }
+    std::sort(runs.begin(), runs.end());
+    int64_t next = 1;
+    for (const auto& [first, p] : runs) {
+        if (first != next)
+            return detail(r, false, ProjfileFailure::bad_reference, kTagMakros,
+                          7LL * (p - 1) + word, 4),
+                   false;
+        next = last_of(doc->parts.entries[p]) + 1;
+    }
+    if (next != n + 1) {
+        const int p = runs.empty() ? 1 : runs.back().second;
+        return detail(r, false, ProjfileFailure::bad_reference, kTagMakros,
+                      7LL * (p - 1) + word + 1, 4),
+               false;
+    }
+    return true;
+}
+
 bool parts_ok(Document* doc, ProjfileReader* r) {
     const int64_t P = doc->points.count, F = doc->faces.count, E = doc->edges.count;
     for (int p = 1; p <= doc->parts.count; ++p) {
@@ -340,6 +375,88 @@ bool parts_ok(Document* doc, ProjfileReader* r) {
         if (!run_ok(m.first_edge, m.last_edge, E))
             return detail(r, false, ProjfileFailure::bad_reference, kTagMakros, base + 5, 4), false;
     }
+    return runs_cover(
+               doc, P, 1, [](const PartEntry& m) { return int64_t{m.first_point}; },
+               [](const PartEntry& m) { return int64_t{m.last_point}; }, r) &&
+           runs_cover(
+               doc, F, 3, [](const PartEntry& m) { return int64_t{m.first_face}; },
+               [](const PartEntry& m) { return int64_t{m.last_face}; }, r) &&
+           runs_cover(
+               doc, E, 5, [](const PartEntry& m) { return int64_t{m.first_edge}; },
+               [](const PartEntry& m) { return int64_t{m.last_edge}; }, r);
+}
+
+// Every face and edge a part holds stays within it, as the repair and the
+// compaction after the read keep them: a face whose run is too short or
+// taken by another face, or whose loops are broken or reach points of
+// another part, and an edge whose ends or faces lie outside its part,
+// would be dropped there, and with them the edges of the dropped faces.
+// The face runs take every entry of the list once. Only walked when the
+// reader's passes did not find the tables compact already.
+bool elements_inside_parts(Document* doc, ProjfileReader* r) {
+    const FaceTable& f = doc->faces;
+    const EdgeTable& e = doc->edges;
+    const int64_t E = e.count, FI = f.index_used;
+    const auto magnitude = [](int v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
+    const auto face_fault = [&](int64_t word) {
+        return detail(r, false, ProjfileFailure::bad_reference, kTagFlaechen, word, 4), false;
+    };
+    std::vector<char> taken(static_cast<size_t>(FI) + 1, 0);
+    for (int p = 1; p <= doc->parts.count; ++p) {
+        const PartEntry& m = doc->parts.entries[p];
+        const int64_t fp = m.first_point, lp = m.last_point;
+        const bool faces = m.last_face >= m.first_face && m.last_face != 0;
+        for (int64_t i = faces ? m.first_face : 1; faces && i <= m.last_face; ++i) {
+            const FaceRecord rec = f.records[i];
+            const int64_t run = FI + 2 * (i - 1);
+            if (rec.count < 3 || rec.start < 1 || int64_t{rec.start} + rec.count - 1 > FI)
+                return face_fault(run + 1);
+            bool in_loop = false;
+            int loop_points = 0;
+            int64_t loop_first = 0;
+            for (int64_t k = rec.start; k < int64_t{rec.start} + rec.count; ++k) {
+                const int v = f.indices[k];
+                if (taken[static_cast<size_t>(k)]) return face_fault(run);
+                taken[static_cast<size_t>(k)] = 1;
+                const int64_t point = magnitude(v);
+                if (v == 0 || point < fp || point > lp) return face_fault(k - 1);
+                if (v > 0) {
+                    if (!in_loop) {
+                        loop_points = 0;
+                        loop_first = point;
+                    }
+                    in_loop = true;
+                    ++loop_points;
+                } else {
+                    // A loop closes on its own first point, after three.
+                    if (!in_loop || loop_points < 3 || point != loop_first)
+                        return face_fault(k - 1);
+                    in_loop = false;
+                }
+            }
+            if (in_loop && loop_points < 3) return face_fault(run + 1);
+        }
+        const bool edges = m.last_edge >= m.first_edge && !(m.first_edge == 0 && m.last_edge == 0);
+        for (int64_t i = edges ? m.first_edge : 1; edges && i <= m.last_edge; ++i) {
+            const int64_t words[4] = {i - 1, E + i - 1, 2 * E + i - 1, 3 * E + i - 1};
+            for (int end = 0; end < 2; ++end) {
+                const int64_t point = magnitude(end == 0 ? e.start[i] : e.end[i]);
+                if (point < fp || point > lp)
+                    return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1, words[end],
+                                  4),
+                           false;
+            }
+            for (int side = 0; side < 2; ++side) {
+                const int64_t face = side == 0 ? e.face1[i] : e.face2[i];
+                if (face != 0 && (!faces || face < m.first_face || face > m.last_face))
+                    return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1,
+                                  words[2 + side], 4),
+                           false;
+            }
+        }
+    }
+    for (int64_t k = 1; k <= FI; ++k)
+        if (!taken[static_cast<size_t>(k)]) return face_fault(k - 1);
     return true;
 }
 
@@ -959,13 +1076,21 @@ int projfile_read_reference_points(FILE* stream, Document* doc, ProjfileReader* 
         doc_refpts_forget_items(M, &t);
         return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagRefPunkte1, bad - 1, 4);
     }
-    // The current runs exist when their coordinates were written; their length
-    // must hold every counted point before anything is allocated from the counts.
-    const bool current = RP > 0 && r->slots[kTagPartRefpunkteKoos].offset > 0;
-    if (current && !projfile_elements_fit(r, kTagPartRefpunkteKoos, PROJFILE_DOUBLE, 3 * RP)) {
+    // The current runs exist when their coordinates were written; they hold
+    // exactly the counted points, checked before anything is allocated from
+    // the counts: counts lowered below the runs would leave points out.
+    const bool current = projfile_any_data(r, {kTagPartRefpunkteKoos});
+    if (current &&
+        projfile_elements_in_block(r, kTagPartRefpunkteKoos, PROJFILE_DOUBLE) != 3 * RP) {
         doc_refpts_forget_items(M, &t);
         return detail(r, KV_FAIL, ProjfileFailure::bad_count, kTagPartRefpunkteKoos, 0, 8);
     }
+    for (int tag : {kTagPartRefpunkteTyp, kTagPartRefpunktePid})
+        if (projfile_any_data(r, {tag}) &&
+            (!current || projfile_elements_in_block(r, tag, PROJFILE_INT32) != RP)) {
+            doc_refpts_forget_items(M, &t);
+            return detail(r, KV_FAIL, ProjfileFailure::bad_count, tag, 0, 4);
+        }
     if (!current) {
         // The old form keeps at most four points per part.
         for (int p = 1; p <= M; ++p)
@@ -1188,6 +1313,7 @@ bool projfile_read_geometry(FILE* stream, Document* doc, ProjfileReader* reader)
     doc->parts.capacity = M;
     // Parts found back to back over the tables hold every run inside them.
     if (!ahead.parts && !parts_ok(doc, r)) return false;
+    if (!(ahead.parts && ahead.inside) && !elements_inside_parts(doc, r)) return false;
     if (projfile_read_reference_points(stream, doc, r) != 0) return false;
     projfile_read_own_coos(stream, M, &doc->own_coos, kTagPartOwnCoos, r);
     facts.parts_compact = ahead.parts != nullptr && ahead.inside;

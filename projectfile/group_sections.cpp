@@ -182,6 +182,79 @@ int read_member_lists(FILE* stream, Document* doc, ProjfileReader* r, int G) {
     return rc;
 }
 
+// A current file names each part's group by key and lists the members of
+// every group in GRUPPEN1 as well (for older readers): both must give the
+// same groups. A key changed to one that names another group, or none,
+// would move parts out of their groups without a word; the lists are what
+// shows it. A file without the lists has nothing to hold the keys against.
+int check_member_lists(FILE* stream, Document* doc, ProjfileReader* r, int G) {
+    if (!projfile_any_data(r, {kTagGruppen1})) return KV_OK;
+    std::vector<int32_t> counts;
+    if (!read_column(stream, r, kTagGruppen1, PROJFILE_INT32, G, counts))
+        return fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGruppen1, 0, 4);
+    int64_t total = G;
+    for (int g = 1; g <= G; ++g) {
+        if (counts[g] < 0)
+            return fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGruppen1, g - 1, 4);
+        total += counts[g];
+    }
+    if (projfile_elements_in_block(r, kTagGruppen1, PROJFILE_INT32) != total)
+        return fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGruppen1, 0, 4);
+    std::vector<int32_t> listed(static_cast<size_t>(total - G) + 1);
+    if (total > G && projfile_read_elements(stream, listed.data(), 1, total - G, PROJFILE_INT32,
+                                            kTagGruppen1, r) != 0)
+        return fault(r, KV_FAIL, ProjfileFailure::bad_count, kTagGruppen1, G, 4);
+
+    // Group of each key (the lowest number, as key lookups find it), and
+    // every part's chain of groups, walked up to a key of 0, a key no group
+    // has, or a group met before.
+    const int M = std::max(doc->parts.count, 0);
+    std::vector<std::pair<int, int>> by_key;  // key, group
+    by_key.reserve(static_cast<size_t>(G));
+    for (int g = 1; g <= G; ++g) by_key.emplace_back(doc_group_key(*doc, g), g);
+    std::stable_sort(by_key.begin(), by_key.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto group_of = [&](int key) {
+        if (key == 0) return 0;
+        const auto it = std::lower_bound(by_key.begin(), by_key.end(), key,
+                                         [](const auto& e, int k) { return e.first < k; });
+        return it != by_key.end() && it->first == key ? it->second : 0;
+    };
+    std::vector<int> parent(static_cast<size_t>(G) + 1);
+    for (int g = 1; g <= G; ++g) parent[g] = group_of(doc_group_parent_key(*doc, g));
+    std::vector<int> first(static_cast<size_t>(M) + 1);
+    std::vector<int64_t> members(static_cast<size_t>(G) + 1);
+    std::vector<int> seen(static_cast<size_t>(G) + 1);
+    for (int p = 1; p <= M; ++p) {
+        first[p] = group_of(doc_part_group_key(*doc, p));
+        for (int g = first[p]; g != 0 && seen[g] != p; g = parent[g]) {
+            seen[g] = p;
+            ++members[g];
+        }
+    }
+    // Each listed part once, and a member of its group by the keys.
+    std::vector<int> listed_in(static_cast<size_t>(M) + 1);
+    int64_t at = 1;
+    for (int g = 1; g <= G; ++g) {
+        if (counts[g] != members[g])
+            return fault(r, KV_FAIL, ProjfileFailure::bad_reference, kTagGruppen1, g - 1, 4);
+        for (int k = 0; k < counts[g]; ++k, ++at) {
+            const int p = listed[static_cast<size_t>(at)];
+            bool member = p >= 1 && p <= M && listed_in[p] != g;
+            if (member) {
+                listed_in[p] = g;
+                int h = first[p];
+                for (int steps = 0; h != 0 && h != g && steps < G; ++steps) h = parent[h];
+                member = h == g;
+            }
+            if (!member)
+                return fault(r, KV_FAIL, ProjfileFailure::bad_reference, kTagGruppen1, G + at - 1,
+                             4);
+        }
+    }
+    return KV_OK;
+}
+
 // Forgets every group's reference points.
 void drop_ref_points(RefPointTable* t, int G) {
     for (int g = 1; g <= G; ++g) doc_refpts_free_item(g, t);
@@ -268,6 +341,7 @@ int projfile_read_groups(FILE* stream, Document* doc, int* new_format, ProjfileR
         if (new_format) *new_format = 1;
         const bool keys = read_column(stream, r, kTagGrupOwnPid, PROJFILE_INT32, G, ints);
         for (int g = 1; g <= G; ++g) doc_group_set_key(doc, g, keys ? ints[g] : 0);
+        if (check_member_lists(stream, doc, r, G) != 0) return KV_FAIL;
         read_text_section(stream, doc, r, kTagGruppenNameNeu, G, kAttrNameWidth,
                           doc_group_set_name);
         // The names are written twice, whole and cut short for older

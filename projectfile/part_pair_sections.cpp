@@ -144,17 +144,37 @@ int projfile_write_bezier(Document* doc, FILE* stream) {
 }
 
 int projfile_read_bezier(FILE* stream, Document* doc, ProjfileReader* reader) {
+    ProjfileReader* r = reader ? reader : projfile_shared_state();
     int32_t count = 0;
-    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kTagBezierAnz, reader) != 0)
+    if (projfile_read_section(stream, &count, 0, 0, PROJFILE_INT32, kTagBezierAnz, r) != 0) {
+        // No count: a file of a generation without curves, unless it holds
+        // their pairs.
+        if (projfile_any_data(r, {kTagBezierPaare}))
+            projfile_fail(r, KV_FAIL, ProjfileFailure::missing_section, kTagBezierAnz,
+                          r->slots[kTagBezierAnz].offset);
         return KV_OK;
+    }
+    // The pair section holds exactly the pairs the count names: a count
+    // without its pairs would invent a curve, pairs beyond the count would
+    // be lost. A count beyond the pairs is cut to the pair read, so that
+    // what the reader leaves makes no pairs of nothing.
+    const int64_t held = r->slots[kTagBezierPaare].offset > 0
+                             ? projfile_elements_in_block(r, kTagBezierPaare, PROJFILE_INT32)
+                             : 0;
+    if (count < 0 || held > 2 * int64_t{std::max(count, 0)}) {
+        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagBezierAnz,
+                      r->slots[kTagBezierAnz].offset);
+        return KV_OK;
+    }
     int32_t pair[2] = {0, 0};
-    const bool has_pair = count >= 1 && projfile_read_section(stream, pair, 0, 1, PROJFILE_INT32,
-                                                              kTagBezierPaare, reader) == 0;
-    // A count of more pairs than the file holds is damage (recorded, so the
-    // load refuses the file); the reader alone cuts it to the pair it read.
-    if (count > 1 &&
-        !projfile_count_fits(reader, kTagBezierPaare, PROJFILE_INT32, 2 * int64_t{count}))
+    const bool has_pair =
+        count >= 1 && held >= 2 &&
+        projfile_read_section(stream, pair, 0, 1, PROJFILE_INT32, kTagBezierPaare, r) == 0;
+    if (held < 2 * int64_t{count}) {
+        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagBezierPaare,
+                      r->slots[kTagBezierPaare].offset);
         count = has_pair ? 1 : 0;
+    }
     doc_set_bezier_pair_count(doc, count);
     if (has_pair) {
         doc_set_bezier_pair_a(doc, pair[0]);

@@ -95,6 +95,18 @@ int check_counts(ProjfileReader* r, int32_t* info) {
     for (int w : words)
         if (info[w] < 0) return count_fault(r, ProjfileFailure::bad_count, kTagInfo, w);
 
+    // A count of none is one only when the table's section holds nothing:
+    // else every record the section holds would be left out unseen.
+    const struct {
+        int32_t count;
+        int tag;
+        int word;
+    } tables[] = {
+        {P, kTagPunkte, 1}, {E, kTagKanten1, 2}, {F, kTagFlaechen, 3}, {M, kTagMakros, 5}};
+    for (const auto& t : tables)
+        if (t.count == 0 && projfile_any_data(r, {t.tag}))
+            return count_fault(r, ProjfileFailure::bad_count, t.tag, t.word);
+
     if (P > 0 && !holds_exactly(r, kTagPunkte, PROJFILE_DOUBLE, 3LL * P))
         return count_fault(r, ProjfileFailure::bad_count, kTagPunkte, 1);
     if (E > 0 && !holds_exactly(r, kTagKanten1, PROJFILE_INT32, 4LL * E))

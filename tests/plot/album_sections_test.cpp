@@ -762,12 +762,12 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
     const Case cases[] = {
         {"as written", [](Bytes&) {}, 0, 2},
         {"no sheets counted", [](Bytes& b) { patch_short(b, kTagInfo4, 7, 0); }, -1, 0},
-        {"version 0: read in the older layout",
-         [](Bytes& b) { patch_section_int(b, kTagAlbumVersion, 0, 0); }, 0, 2},
+        // The older layout has no sections of the current one's: the older
+        // reader would leave them out.
+        {"version 0 beside the current layout's sections",
+         [](Bytes& b) { patch_section_int(b, kTagAlbumVersion, 0, 0); }, -1, 0},
         {"other layout marker", [](Bytes& b) { patch_section_int(b, kTagAlbumInt, 0, 255); }, -1,
          0},
-        {"code section of another version",
-         [](Bytes& b) { patch_section_int(b, kTagQrcodeInt, 0, 2); }, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -785,16 +785,22 @@ TEST_F(AlbumSections, MarkersDecideWhatIsRead) {
         EXPECT_EQ(project->parts.count, 1);
         EXPECT_EQ(project->plot_sheet_count, c.sheets);
     }
-    // Without code texts the rest of the album is there.
+    // A code section of another version holding texts: the album reader
+    // keeps the rest of the album without the code texts, and the project
+    // is refused, as the texts would be lost unseen.
     Bytes b = good;
     patch_section_int(b, kTagQrcodeInt, 0, 2);
     TestDocument back;
     ProbeReader r;
-    ASSERT_EQ(read(b, back.d, r), 0);
+    ASSERT_EQ(read_album(b, back.d, r), 0);
     EXPECT_EQ(back->plot_sheets[1].viewports[2].code_text, nullptr);
     EXPECT_EQ(back->plot_sheets[2].viewports[1].asl_list_id, 2);
     EXPECT_STREQ(back->plot_sheets[2].viewports[1].asl_font_family, "Arial");
     EXPECT_EQ(plot_sheet_devmode_size(*back.d, 2), 300);
+    TestDocument project;
+    ProbeReader pr;
+    EXPECT_EQ(read(b, project.d, pr), -1);
+    EXPECT_EQ(pr->damage.tag, kTagQrcodeInt);
 }
 
 TEST_F(AlbumSections, EmptyTableFontStoresLengthZero) {
@@ -860,7 +866,7 @@ TEST_F(AlbumSections, DamagedAlbumsAreRefused) {
          },
          true, kTagAlbumDevmode},
         {"code record for sheet 9", [](Bytes& b) { patch_section_int(b, kTagQrcodeInt, 2, 9); },
-         true, 0},
+         true, kTagQrcodeInt},
         {"pen count beyond ALBUM_DOUBLE",
          [](Bytes& b) { patch_section_int(b, kTagAlbumInt, 1 + 8 * 2, 1 << 28); }, true,
          kTagAlbumDouble},
@@ -894,7 +900,7 @@ TEST_F(AlbumSections, DamagedAlbumsAreRefused) {
     patch_section_int(b, kTagQrcodeInt, 2, 9);
     TestDocument back;
     ProbeReader r;
-    ASSERT_EQ(read(b, back.d, r), 0);
+    ASSERT_EQ(read_album(b, back.d, r), 0);
     EXPECT_EQ(back->plot_sheets[1].viewports[2].code_text, nullptr);
     EXPECT_EQ(back->plot_sheets[1].viewports[2].kind, kPlotKindCodeLast);
 

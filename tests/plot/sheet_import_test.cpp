@@ -107,9 +107,10 @@ TEST_F(DrawingImport, PointsComeOnTheAxesOfTheirPlaneInMillimetres) {
     }
 }
 
-// An edge that names no point (a file may hold one with an end 0) is left
-// out; the others follow on with their own ends, line types and pens.
-TEST_F(DrawingImport, EdgesWithoutAPointAreLeftOut) {
+// An edge that names no point is damage of the file (a project open would
+// lose it to the compaction): the import refuses that file as the open
+// does, and takes the file whole once the edge is mended.
+TEST_F(DrawingImport, EdgesWithoutAPointRefuseTheFile) {
     TestDocument d;
     unit_set_drawing_unit(d.d, "mm", 0);
     add_outline(d.d, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
@@ -117,10 +118,12 @@ TEST_F(DrawingImport, EdgesWithoutAPointAreLeftOut) {
     d.d->edges.linetype[4] = 3;
     d.d->edges.start[4] = -4;  // drawn from its end: the drawing takes the point
     d.d->edges.end[2] = 0;
+    EXPECT_EQ(import(write(d.d, "open.kvo")), -1);
+    d.d->edges.end[2] = 3;
     ASSERT_EQ(import(write(d.d, "open.kvo")), 0);
-    ASSERT_EQ(drawing.segmentCount, 3);
-    const int want[3][4] = {{1, 2, 1, 2}, {3, 4, 1, 5}, {4, 1, 3, 2}};
-    for (int k = 1; k <= 3; ++k) {
+    ASSERT_EQ(drawing.segmentCount, 4);
+    const int want[4][4] = {{1, 2, 1, 2}, {2, 3, 1, 2}, {3, 4, 1, 5}, {4, 1, 3, 2}};
+    for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(drawing.segmentStart[k], want[k - 1][0]);
         EXPECT_EQ(drawing.segmentEnd[k], want[k - 1][1]);

@@ -29,6 +29,7 @@
 #include "container_builder.h"
 #include "foundation/clock.h"
 #include "model/document.h"
+#include "model/groups.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "projectfile/load_project.h"
@@ -159,6 +160,68 @@ std::vector<Damage> damages_of(const Bytes& good) {
     return out;
 }
 
+// Every int32 word of the file's int32 sections (counts, runs, ids, keys and
+// the words beside them) set in turn to 0, -1, its value + 1 and the
+// largest int: each of those files must be refused or open with every
+// record the undamaged file has.
+std::vector<Damage> value_damages_of(const Bytes& good) {
+    std::vector<Damage> out;
+    const std::vector<Entry> dir = directory_of(good);
+    for (size_t i = 0; i < dir.size(); ++i) {
+        const Entry& e = dir[i];
+        if (e.type != 4 || e.offset <= 0 || e.count <= 0) continue;
+        for (int64_t k = 0; k < e.count; ++k) {
+            const size_t at = static_cast<size_t>(e.offset + 20 + 4 * k);
+            if (at + 4 > good.size()) break;
+            const int32_t now = get<int32_t>(good, at);
+            std::set<int64_t> seen;
+            for (int64_t v : {int64_t{0}, int64_t{-1}, int64_t{now} + 1, int64_t{INT32_MAX}}) {
+                if (v == now || v > INT32_MAX || !seen.insert(v).second) continue;
+                Bytes b = good;
+                put<int32_t>(b, at, static_cast<int32_t>(v));
+                out.push_back(
+                    {e.name, "word " + std::to_string(k), std::to_string(v), std::move(b), i});
+            }
+        }
+    }
+    return out;
+}
+
+// The element count of each section a file holds data for. The command
+// history is left out: it lists the commands this run carried out (the
+// views the opens chose among them), not records of the file.
+std::map<std::string, int32_t> section_sizes(const Bytes& b) {
+    std::map<std::string, int32_t> sizes;
+    for (const Entry& e : directory_of(b))
+        if (e.offset > 0 && e.count > 0 && e.name != "BEFEHLSGESCHICHTE") sizes[e.name] = e.count;
+    return sizes;
+}
+
+// What a Document holds, table by table: the records a damaged file must
+// not lose or gain.
+struct Holdings {
+    std::vector<int> counts;
+    std::vector<int> members;  // member parts of each group
+    bool operator==(const Holdings&) const = default;
+};
+
+Holdings holdings_of(Document* d) {
+    Holdings h;
+    h.counts = {d->points.count,     d->edges.count,          d->faces.count,
+                d->faces.index_used, d->parts.count,          d->groups.count,
+                d->ngos.count,       d->hatch_style_count,    d->hatch_pattern_count,
+                d->text_count,       d->parts_list_count,     d->plot_sheet_count,
+                d->section_count,    d->cabinet_config_count, d->fbl_count,
+                d->foop_count,       d->symbol_count,         d->bezier_pair[0]};
+    IntList members{};
+    for (int g = 1; g <= d->groups.count; ++g) {
+        doc_group_collect_member_parts(d, g, &members);
+        h.members.push_back(members.count);
+    }
+    array_free(&members);
+    return h;
+}
+
 // Sections whose data words no structure of the file can show: a changed
 // word there is a changed value, which opens and writes as the value it now
 // has.
@@ -260,6 +323,17 @@ const std::set<std::string> kFreeValues = {
 
 enum class Outcome { refused, whole, neither };
 
+// What a changed value did: refused (naming a section, the open project
+// kept), opened whole, opened with every record but changed values, or
+// opened with records lost or invented (and anything else that is wrong).
+enum class ValueOutcome { refused, whole, values, lost };
+
+struct Base {
+    Bytes saved;
+    std::map<std::string, int32_t> sizes;
+    Holdings holdings;
+};
+
 class DamageTable : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -320,6 +394,79 @@ protected:
             return kept && named ? Outcome::refused : Outcome::neither;
         }
         return written(doc.d) == reference ? Outcome::whole : Outcome::neither;
+    }
+
+    // A changed value opened over the small project.
+    ValueOutcome try_value(const Bytes& bytes, const Base& base, std::string* said) {
+        const std::string file = path("damaged.kvo");
+        put_file(file, bytes);
+        Doc doc;
+        start(&doc);
+        platform_message_box_clear_shown();
+        const int rc = projfile_open_project(doc.d, file.c_str(), 0);
+        said->clear();
+        if (rc != 0) {
+            const auto& shown = platform_message_box_shown();
+            if (shown.size() != 1) return ValueOutcome::lost;
+            *said = shown[0].text;
+            const bool kept = doc->file_path == path("open.kvo") && doc->parts.count == 2 &&
+                              projfile_modified_flag(-1) == 0;
+            const bool named = said->find("the file is damaged (section ") != std::string::npos;
+            return kept && named ? ValueOutcome::refused : ValueOutcome::lost;
+        }
+        const Bytes saved = written(doc.d);
+        if (saved == base.saved) return ValueOutcome::whole;
+        if (section_sizes(saved) != base.sizes || holdings_of(doc.d) != base.holdings) {
+            const auto sizes = section_sizes(saved);
+            for (const auto& [name, n] : base.sizes) {
+                const auto it = sizes.find(name);
+                if (it == sizes.end() || it->second != n)
+                    *said += " " + name + " " + std::to_string(n) + "->" +
+                             (it == sizes.end() ? std::string("none") : std::to_string(it->second));
+            }
+            for (const auto& [name, n] : sizes)
+                if (!base.sizes.count(name)) *said += " " + name + " new " + std::to_string(n);
+            if (holdings_of(doc.d) != base.holdings) *said += " (Document tables differ)";
+            return ValueOutcome::lost;
+        }
+        return ValueOutcome::values;
+    }
+
+    Base base_of(const Bytes& good) {
+        const std::string file = path("damaged.kvo");
+        put_file(file, good);
+        Doc doc;
+        start(&doc);
+        EXPECT_EQ(projfile_open_project(doc.d, file.c_str(), 0), 0);
+        Base b;
+        b.saved = written(doc.d);
+        b.sizes = section_sizes(b.saved);
+        b.holdings = holdings_of(doc.d);
+        return b;
+    }
+
+    // Runs the value table of one file (every `stride`-th case, all with 1)
+    // and prints its counts; answers the cases that lost records.
+    std::vector<std::string> run_values(const char* what, const Bytes& good, size_t stride) {
+        const Base base = base_of(good);
+        const std::vector<Damage> damages = value_damages_of(good);
+        int totals[4] = {};
+        std::vector<std::string> faults;
+        size_t run = 0;
+        for (size_t i = 0; i < damages.size(); i += stride) {
+            const Damage& d = damages[i];
+            ++run;
+            std::string said;
+            const ValueOutcome o = try_value(d.bytes, base, &said);
+            ++totals[static_cast<int>(o)];
+            if (o == ValueOutcome::lost)
+                faults.push_back(d.section + " " + d.field + " = " + d.value + ":" + said);
+        }
+        std::printf(
+            "[ damage ] %s values: %zu of %zu cases run: refused %d, whole %d, changed values "
+            "only %d, records lost %d\n",
+            what, run, damages.size(), totals[0], totals[1], totals[2], totals[3]);
+        return faults;
     }
 
     Bytes reference_of(const Bytes& good) {
@@ -394,9 +541,28 @@ TEST_F(DamageTable, EveryEntryAndBlockOfTheSample) {
     for (const std::string& f : faults) ADD_FAILURE() << "neither refused nor whole: " << f;
 }
 
+// The value table: whole with KV_DAMAGE_TABLE=all, else a fixed sample.
+// Strides prime to the four values of a word, so that the sample takes
+// every kind of change.
+TEST_F(DamageTable, EveryIntWordOfTheRichProject) {
+    Doc source;
+    ASSERT_TRUE(rich::build(source.d));
+    const std::string p = path("rich.kvo");
+    ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
+    for (const std::string& f : run_values("rich project", file_bytes(p), whole_table() ? 1 : 7))
+        ADD_FAILURE() << "records lost: " << f;
+}
+
+TEST_F(DamageTable, EveryIntWordOfTheSample) {
+    const Bytes sample = file_bytes(std::string(KV_SOURCE_DIR) + "/examples/sample.kvo");
+    ASSERT_FALSE(sample.empty());
+    for (const std::string& f : run_values("sample", sample, whole_table() ? 1 : 13))
+        ADD_FAILURE() << "records lost: " << f;
+}
+
 // The damaged copies of the sample and of the rich project that opened as
-// if whole before: each is refused now, naming the section, or opens whole
-// (a directory count that no reader relies on).
+// if whole before, or with records left out: each is refused now, naming
+// the section, or opens whole (a directory count that no reader relies on).
 TEST_F(DamageTable, FilesThatLostATableUnseenAreRefused) {
     const Bytes sample = file_bytes(std::string(KV_SOURCE_DIR) + "/examples/sample.kvo");
     ASSERT_FALSE(sample.empty());
@@ -458,6 +624,37 @@ TEST_F(DamageTable, FilesThatLostATableUnseenAreRefused) {
          "MAT_PFAD"},
         {"LAYER of type 7", &sample, field(sample, "LAYER", 20, uint16_t{7}), "LAYER"},
         {"INTINFOS without offset", &sample, field(sample, "INTINFOS", 26, int32_t{0}), "INTINFOS"},
+        // A count, run or id inside a block that dropped records unseen.
+        {"INFO's part count 27 -> 0", &rich, data_word(rich, "INFO", 5, 0), "MAKROS"},
+        {"hatch pattern's point count -1", &rich, data_word(rich, "SYMBOL_SCHRA_INTS1", 2, -1),
+         "SYMBOL_SCHRA_INTS1"},
+        {"hatch pattern's line count -1", &rich, data_word(rich, "SYMBOL_SCHRA_INTS1", 3, -1),
+         "SYMBOL_SCHRA_INTS1"},
+        {"hatch pattern's point count 0", &rich, data_word(rich, "SYMBOL_SCHRA_INTS1", 2, 0),
+         "SYMBOL_SCHRA_DOUBS2"},
+        {"hatch pattern's line count 0", &rich, data_word(rich, "SYMBOL_SCHRA_INTS1", 3, 0),
+         "SYMBOL_SCHRA_INTS2"},
+        {"QR record names the parts-list viewport", &rich, data_word(rich, "QRCODE_INT", 3, 4),
+         "QRCODE_INT"},
+        {"ALBUM_VERSION 1 -> 0", &rich, data_word(rich, "ALBUM_VERSION", 0, 0), "ALBUM_VERSION"},
+        {"QR record's kind -25", &rich, data_word(rich, "QRCODE_INT", 4, -25), "QRCODE_INT"},
+        {"QR record's kind 0", &rich, data_word(rich, "QRCODE_INT", 4, 0), "QRCODE_INT"},
+        {"QR record's kind -1", &rich, data_word(rich, "QRCODE_INT", 4, -1), "QRCODE_INT"},
+        {"QR record's kind 2^31-1", &rich, data_word(rich, "QRCODE_INT", 4, INT32_MAX),
+         "QRCODE_INT"},
+        {"QR section version 0", &rich, data_word(rich, "QRCODE_INT", 0, 0), "QRCODE_INT"},
+        {"BEZIER_ANZ 0 -> 1 without pairs", &sample, data_word(sample, "BEZIER_ANZ", 0, 1),
+         "BEZIER_PAARE"},
+        // Part 2 of the sample: points 9..16, faces 7..12, edges 13..24.
+        {"part 2's face run emptied", &sample, data_word(sample, "MAKROS", 7 + 4, 6), "MAKROS"},
+        {"part 2's edge run emptied", &sample, data_word(sample, "MAKROS", 7 + 6, 12), "MAKROS"},
+        {"part 2's point run emptied", &sample, data_word(sample, "MAKROS", 7 + 2, 8), "MAKROS"},
+        {"a face's run one entry longer (XOR)", &sample,
+         data_word(sample, "FLAECHEN", 648 + 2 * 20 + 1, 4 ^ 0x53), "FLAECHEN"},
+        {"group 5's key 5 -> 248", &sample, data_word(sample, "GRUP_OWN_PID", 4, 248), "GRUPPEN1"},
+        {"part 1's group key 1 -> 182", &sample, data_word(sample, "PART_PG_PID", 0, 182),
+         "GRUPPEN1"},
+        {"part 1 moved to group 2", &sample, data_word(sample, "PART_PG_PID", 0, 2), "GRUPPEN1"},
     };
     const Bytes references[2] = {reference_of(sample), reference_of(rich)};
     for (const auto& c : cases) {

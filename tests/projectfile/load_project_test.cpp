@@ -204,9 +204,10 @@ TEST_F(LoadProject, WrittenProjectComesBackWithItsTables) {
 
 // The reader checks each part's entries and edges as it reads them and
 // the load leaves out the compaction only when it found nothing to do: an
-// element that reaches into another part, or an edge whose only face sits
-// in its second place, is still repaired as the compaction of the read
-// tables repairs it.
+// edge whose only face sits in its second place is still repaired as the
+// compaction of the read tables repairs it. An element that reaches into
+// another part would be dropped there, and the edges of its faces with it:
+// that file is refused, naming the section of the element.
 TEST_F(LoadProject, ElementsOutsideTheirPartsAreRepairedAsBefore) {
     // Two boards of 8 points, 6 faces (24 entries) and 12 edges each:
     // KANTEN1 holds the 24 edges' starts, then ends, first and second faces.
@@ -215,12 +216,13 @@ TEST_F(LoadProject, ElementsOutsideTheirPartsAreRepairedAsBefore) {
         int tag;
         int64_t index;
         int32_t value;
+        bool refused = false;
     } cases[] = {
         {"as written", 0, 0, 0},
-        {"a face entry names the other board's point", kTagFlaechen, 5, 9},
-        {"an edge end names the other board's point", kTagKanten1, 24 + 3, -10},
-        {"an edge names the other board's face", kTagKanten1, 48 + 2, 7},
         {"an edge keeps its face in the second place only", kTagKanten1, 48 + 4, 0},
+        {"a face entry names the other board's point", kTagFlaechen, 5, 9, true},
+        {"an edge end names the other board's point", kTagKanten1, 24 + 3, -10, true},
+        {"an edge names the other board's face", kTagKanten1, 48 + 2, 7, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -234,6 +236,14 @@ TEST_F(LoadProject, ElementsOutsideTheirPartsAreRepairedAsBefore) {
         projfile_reader_init(reader.get());
         FILE* f = std::fopen(p.c_str(), "rb");
         ASSERT_NE(f, nullptr);
+        if (k.refused) {
+            EXPECT_NE(projfile_read_object_file(f, expected.d, 0, nullptr, reader.get()), 0);
+            std::fclose(f);
+            EXPECT_EQ(reader->damage.what, ProjfileFailure::bad_reference);
+            EXPECT_EQ(reader->damage.tag, k.tag);
+            EXPECT_NE(projfile_load_project(loaded.d, p.c_str(), 0), 0);
+            continue;
+        }
         ASSERT_EQ(projfile_read_object_file(f, expected.d, 0, nullptr, reader.get()), 0);
         std::fclose(f);
         EXPECT_EQ(reader->geometry.parts_compact, k.tag == 0);

@@ -1045,23 +1045,18 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         int64_t index;
         int32_t value;
         Facts facts;
+        bool refused = false;
     } cases[] = {
         {"as written", 0, 0, 0, {true, true, true, true, true, 0, true}},
-        {"an edge end of 0", kTagKanten1, 12 + 4, 0, {false, true, true, true, true, 0, false}},
-        {"an edge face below 0",
-         kTagKanten1,
-         36 + 1,
-         -1,
-         {false, true, true, true, true, 0, false}},
-        {"a face entry of 0", kTagFlaechen, 7, 0, {false, true, true, true, true, 0, false}},
-        {"a negative face entry", kTagFlaechen, 7, -3, {true, true, false, true, true, 0, false}},
-        {"a face without entries",
-         kTagFlaechen,
-         24 + 2 * 5 + 1,
-         0,
-         {true, false, true, true, true, 0, false}},
         {"a pen of 0", kTagTagKanten2Neu, 12 + 3, 0, {true, true, true, false, true, 0, true}},
         {"a line type of 21", kTagTagKanten2Neu, 5, 21, {true, true, true, false, true, 0, true}},
+        // What the compaction after the read would drop, and with it more
+        // faces and edges, refuses the file at the word that shows it.
+        {"an edge end of 0", kTagKanten1, 12 + 4, 0, {}, true},
+        {"an edge face below 0", kTagKanten1, 36 + 1, -1, {}, true},
+        {"a face entry of 0", kTagFlaechen, 7, 0, {}, true},
+        {"a loop closed on another point", kTagFlaechen, 7, -3, {}, true},
+        {"a face without entries", kTagFlaechen, 24 + 2 * 5 + 1, 0, {}, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -1069,6 +1064,12 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
         if (k.tag) patch_int(b, k.tag, k.index, k.value);
         Doc doc;
         Reader r;
+        if (k.refused) {
+            EXPECT_NE(read_bytes(b, doc.d, r), 0);
+            EXPECT_EQ(r->damage.what, ProjfileFailure::bad_reference);
+            EXPECT_EQ(r->damage.tag, k.tag);
+            continue;
+        }
         ASSERT_EQ(read_bytes(b, doc.d, r), 0);
         const ProjfileGeometryFacts& f = r->geometry;
         EXPECT_EQ(f.references_valid, k.facts.references_valid);
@@ -1090,8 +1091,8 @@ TEST_F(ProjectFile, GeometryReadTellsWhatItsChecksFound) {
 // or just after any place where a piece may end (every power of two of
 // elements from 2^16 on) is found as it is anywhere else. Boards of 8
 // points, 12 edges and 6 faces of 4 entries each; a reference into another
-// board leaves the file readable but not compact, a run that leaves the
-// point list refuses it.
+// board (which the compaction would drop) and a run that leaves the point
+// list refuse it.
 TEST_F(ProjectFile, DamageWhereAPieceOfALargeTableEndsIsFound) {
     constexpr int kBoards = 21846;  // 131,076 faces, 262,152 edges, 524,304 entries
     Doc source;
@@ -1181,15 +1182,13 @@ TEST_F(ProjectFile, DamageWhereAPieceOfALargeTableEndsIsFound) {
                 const int64_t place = (tag == kTagKanten1 ? edges_at : faces_at) + 20 + 4 * index;
                 put_value(place, value);
                 Reader r;
-                if (k.kind == run_start_negative) {
-                    EXPECT_EQ(read_model(r), -1);
-                    EXPECT_EQ(r->error.what, ProjfileFailure::bad_reference);
+                EXPECT_EQ(read_model(r), -1);
+                EXPECT_EQ(r->error.what, ProjfileFailure::bad_reference);
+                EXPECT_EQ(r->error.tag, tag);
+                // A longer run is found where it takes the next face's
+                // first entry (or reaches the next board's points).
+                if (k.kind != run_longer) {
                     EXPECT_EQ(r->error.offset, place);
-                } else {
-                    ASSERT_EQ(read_model(r), 0);
-                    EXPECT_FALSE(r->geometry.parts_compact);
-                    EXPECT_TRUE(r->geometry.references_valid);
-                    EXPECT_TRUE(r->geometry.face_runs_valid);
                 }
                 put_value(place, was);
             }
