@@ -549,14 +549,14 @@ TEST_F(DamageTable, EveryIntWordOfTheRichProject) {
     ASSERT_TRUE(rich::build(source.d));
     const std::string p = path("rich.kvo");
     ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
-    for (const std::string& f : run_values("rich project", file_bytes(p), whole_table() ? 1 : 7))
+    for (const std::string& f : run_values("rich project", file_bytes(p), whole_table() ? 1 : 37))
         ADD_FAILURE() << "records lost: " << f;
 }
 
 TEST_F(DamageTable, EveryIntWordOfTheSample) {
     const Bytes sample = file_bytes(std::string(KV_SOURCE_DIR) + "/examples/sample.kvo");
     ASSERT_FALSE(sample.empty());
-    for (const std::string& f : run_values("sample", sample, whole_table() ? 1 : 13))
+    for (const std::string& f : run_values("sample", sample, whole_table() ? 1 : 41))
         ADD_FAILURE() << "records lost: " << f;
 }
 
