@@ -383,17 +383,22 @@ protected:
         platform_message_box_clear_shown();
         const int rc = projfile_open_project(doc.d, file.c_str(), 0);
         said->clear();
-        if (rc != 0) {
-            const auto& shown = platform_message_box_shown();
-            if (shown.size() != 1) return Outcome::neither;
-            *said = shown[0].text;
-            const bool kept = doc->file_path == path("open.kvo") && doc->parts.count == 2 &&
-                              projfile_modified_flag(-1) == 0 &&
-                              (!compare_kept || written(doc.d) == before);
-            const bool named = said->find("the file is damaged (section ") != std::string::npos;
-            return kept && named ? Outcome::refused : Outcome::neither;
-        }
+        if (rc != 0)
+            return refused_well(doc, compare_kept ? &before : nullptr, said) ? Outcome::refused
+                                                                             : Outcome::neither;
         return written(doc.d) == reference ? Outcome::whole : Outcome::neither;
+    }
+
+    // After an open that failed: one message, naming the damaged section,
+    // and the small project still open (writing what `before` holds, when
+    // given).
+    bool refused_well(Doc& doc, const Bytes* before, std::string* said) {
+        const auto& shown = platform_message_box_shown();
+        if (shown.size() != 1) return false;
+        *said = shown[0].text;
+        const bool kept = doc->file_path == path("open.kvo") && doc->parts.count == 2 &&
+                          projfile_modified_flag(-1) == 0 && (!before || written(doc.d) == *before);
+        return kept && said->find("the file is damaged (section ") != std::string::npos;
     }
 
     // A changed value opened over the small project.
@@ -405,15 +410,8 @@ protected:
         platform_message_box_clear_shown();
         const int rc = projfile_open_project(doc.d, file.c_str(), 0);
         said->clear();
-        if (rc != 0) {
-            const auto& shown = platform_message_box_shown();
-            if (shown.size() != 1) return ValueOutcome::lost;
-            *said = shown[0].text;
-            const bool kept = doc->file_path == path("open.kvo") && doc->parts.count == 2 &&
-                              projfile_modified_flag(-1) == 0;
-            const bool named = said->find("the file is damaged (section ") != std::string::npos;
-            return kept && named ? ValueOutcome::refused : ValueOutcome::lost;
-        }
+        if (rc != 0)
+            return refused_well(doc, nullptr, said) ? ValueOutcome::refused : ValueOutcome::lost;
         const Bytes saved = written(doc.d);
         if (saved == base.saved) return ValueOutcome::whole;
         if (section_sizes(saved) != base.sizes || holdings_of(doc.d) != base.holdings) {
@@ -432,6 +430,8 @@ protected:
         return ValueOutcome::values;
     }
 
+    // The undamaged file opened over the small project as every case is,
+    // and written.
     Base base_of(const Bytes& good) {
         const std::string file = path("damaged.kvo");
         put_file(file, good);
@@ -469,19 +469,10 @@ protected:
         return faults;
     }
 
-    Bytes reference_of(const Bytes& good) {
-        const std::string file = path("damaged.kvo");
-        put_file(file, good);
-        Doc doc;
-        start(&doc);
-        EXPECT_EQ(projfile_open_project(doc.d, file.c_str(), 0), 0);
-        return written(doc.d);
-    }
-
     // Runs the table of one file; prints its counts and returns the cases
     // that were neither refused nor whole outside the free values.
     std::vector<std::string> run_table(const char* what, const Bytes& good, bool all) {
-        const Bytes reference = reference_of(good);
+        const Bytes reference = base_of(good).saved;
         const std::vector<Damage> damages = damages_of(good);
         std::map<std::string, int[3]> by_field;
         int totals[3] = {};
@@ -656,7 +647,7 @@ TEST_F(DamageTable, FilesThatLostATableUnseenAreRefused) {
          "GRUPPEN1"},
         {"part 1 moved to group 2", &sample, data_word(sample, "PART_PG_PID", 0, 2), "GRUPPEN1"},
     };
-    const Bytes references[2] = {reference_of(sample), reference_of(rich)};
+    const Bytes references[2] = {base_of(sample).saved, base_of(rich).saved};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         std::string said;
