@@ -328,41 +328,6 @@ bool out_of_memory(ProjfileReader* r, int tag) {
     return false;
 }
 
-// The parts' runs of one table, in any order of the parts, hold each of
-// its n elements once: no run overlaps another and none leaves a gap. An
-// element of no part, or of two, would be dropped by the compaction that
-// follows the read. `first_of` and `last_of` give a part's run; `word` its
-// first word in the part's record. Empty runs hold nothing.
-template <class First, class Last>
-bool runs_cover(const Document* doc, int64_t n, int word, First first_of, Last last_of,
-                ProjfileReader* r) {
-    const int M = doc->parts.count;
-    std::vector<std::pair<int64_t, int>> runs;  // first element, part
-    runs.reserve(static_cast<size_t>(M));
-    for (int p = 1; p <= M; ++p) {
-        const PartEntry& m = doc->parts.entries[p];
-        const int64_t first = first_of(m), last = last_of(m);
-        if (last < first || (first == 0 && last == 0)) continue;
-        runs.emplace_back(first, p);
-    }
-    std::sort(runs.begin(), runs.end());
-    int64_t next = 1;
-    for (const auto& [first, p] : runs) {
-        if (first != next)
-            return detail(r, false, ProjfileFailure::bad_reference, kTagMakros,
-                          7LL * (p - 1) + word, 4),
-                   false;
-        next = last_of(doc->parts.entries[p]) + 1;
-    }
-    if (next != n + 1) {
-        const int p = runs.empty() ? 1 : runs.back().second;
-        return detail(r, false, ProjfileFailure::bad_reference, kTagMakros,
-                      7LL * (p - 1) + word + 1, 4),
-               false;
-    }
-    return true;
-}
-
 bool parts_ok(Document* doc, ProjfileReader* r) {
     const int64_t P = doc->points.count, F = doc->faces.count, E = doc->edges.count;
     for (int p = 1; p <= doc->parts.count; ++p) {
@@ -375,88 +340,113 @@ bool parts_ok(Document* doc, ProjfileReader* r) {
         if (!run_ok(m.first_edge, m.last_edge, E))
             return detail(r, false, ProjfileFailure::bad_reference, kTagMakros, base + 5, 4), false;
     }
-    return runs_cover(
-               doc, P, 1, [](const PartEntry& m) { return int64_t{m.first_point}; },
-               [](const PartEntry& m) { return int64_t{m.last_point}; }, r) &&
-           runs_cover(
-               doc, F, 3, [](const PartEntry& m) { return int64_t{m.first_face}; },
-               [](const PartEntry& m) { return int64_t{m.last_face}; }, r) &&
-           runs_cover(
-               doc, E, 5, [](const PartEntry& m) { return int64_t{m.first_edge}; },
-               [](const PartEntry& m) { return int64_t{m.last_edge}; }, r);
+    return true;
 }
 
-// Every face and edge a part holds stays within it, as the repair and the
-// compaction after the read keep them: a face whose run is too short or
-// taken by another face, or whose loops are broken or reach points of
-// another part, and an edge whose ends or faces lie outside its part,
-// would be dropped there, and with them the edges of the dropped faces.
-// The face runs take every entry of the list once. Only walked when the
-// reader's passes did not find the tables compact already.
+// What the repair and the compaction after the read keep, and nothing else,
+// is in the file: they drop a part whose run overlaps another's, a face
+// whose run is too short, taken by another face, or whose loops are broken
+// or reach points outside its part, an edge whose ends or faces lie
+// outside its part, and with each dropped face the edges on it. Elements
+// of no part are kept, in a part of their own, when they hang together:
+// faces and edges on points of no part. Only walked when the reader's
+// passes did not find the tables compact already.
 bool elements_inside_parts(Document* doc, ProjfileReader* r) {
     const FaceTable& f = doc->faces;
     const EdgeTable& e = doc->edges;
-    const int64_t E = e.count, FI = f.index_used;
+    const int64_t P = doc->points.count, F = f.count, E = e.count, FI = f.index_used;
     const auto magnitude = [](int v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
-    const auto face_fault = [&](int64_t word) {
-        return detail(r, false, ProjfileFailure::bad_reference, kTagFlaechen, word, 4), false;
+    const auto fault = [&](int tag, int64_t word) {
+        return detail(r, false, ProjfileFailure::bad_reference, tag, word, 4), false;
     };
-    std::vector<char> taken(static_cast<size_t>(FI) + 1, 0);
+    const auto faces_of = [](const PartEntry& m) {
+        return m.last_face >= m.first_face && m.last_face != 0;
+    };
+    const auto edges_of = [](const PartEntry& m) {
+        return m.last_edge >= m.first_edge && !(m.first_edge == 0 && m.last_edge == 0);
+    };
+    // The part of every point, face and edge (0: none); a second part
+    // claiming one overlaps the first.
+    std::vector<int> point_part(static_cast<size_t>(P) + 1), face_part(static_cast<size_t>(F) + 1),
+        edge_part(static_cast<size_t>(E) + 1);
     for (int p = 1; p <= doc->parts.count; ++p) {
         const PartEntry& m = doc->parts.entries[p];
-        const int64_t fp = m.first_point, lp = m.last_point;
-        const bool faces = m.last_face >= m.first_face && m.last_face != 0;
-        for (int64_t i = faces ? m.first_face : 1; faces && i <= m.last_face; ++i) {
-            const FaceRecord rec = f.records[i];
-            const int64_t run = FI + 2 * (i - 1);
-            if (rec.count < 3 || rec.start < 1 || int64_t{rec.start} + rec.count - 1 > FI)
-                return face_fault(run + 1);
-            bool in_loop = false;
-            int loop_points = 0;
-            int64_t loop_first = 0;
-            for (int64_t k = rec.start; k < int64_t{rec.start} + rec.count; ++k) {
-                const int v = f.indices[k];
-                if (taken[static_cast<size_t>(k)]) return face_fault(run);
-                taken[static_cast<size_t>(k)] = 1;
-                const int64_t point = magnitude(v);
-                if (v == 0 || point < fp || point > lp) return face_fault(k - 1);
-                if (v > 0) {
-                    if (!in_loop) {
-                        loop_points = 0;
-                        loop_first = point;
-                    }
-                    in_loop = true;
-                    ++loop_points;
-                } else {
-                    // A loop closes on its own first point, after three.
-                    if (!in_loop || loop_points < 3 || point != loop_first)
-                        return face_fault(k - 1);
-                    in_loop = false;
+        const int64_t base = 7LL * (p - 1);
+        const struct {
+            std::vector<int>& owner;
+            int64_t first, last;
+            bool any;
+            int word;
+        } runs[] = {{point_part, m.first_point, m.last_point, m.last_point >= m.first_point, 1},
+                    {face_part, m.first_face, m.last_face, faces_of(m), 3},
+                    {edge_part, m.first_edge, m.last_edge, edges_of(m), 5}};
+        for (const auto& run : runs)
+            for (int64_t i = run.first; run.any && i <= run.last; ++i) {
+                if (run.owner[static_cast<size_t>(i)] != 0)
+                    return fault(kTagMakros, base + run.word);
+                run.owner[static_cast<size_t>(i)] = p;
+            }
+    }
+    // An element of part p (0: of none) on a point of another part q. Where
+    // p or q is none, a part's runs leave out what belongs to it; else the
+    // element names the wrong point.
+    const auto outside = [&](int p, int64_t point, int64_t word, int tag) {
+        const int q = point_part[static_cast<size_t>(point)];
+        if (p != 0 && q != 0) return fault(tag, word);
+        return fault(kTagMakros, 7LL * ((p != 0 ? p : q) - 1) + 1);
+    };
+    // A face's points all in the part of the face (none: points of no part).
+    std::vector<char> taken(static_cast<size_t>(FI) + 1, 0);
+    for (int64_t i = 1; i <= F; ++i) {
+        const int p = face_part[static_cast<size_t>(i)];
+        const FaceRecord rec = f.records[i];
+        const int64_t run = FI + 2 * (i - 1);
+        if (rec.count < 3 || rec.start < 1 || int64_t{rec.start} + rec.count - 1 > FI)
+            return fault(kTagFlaechen, run + 1);
+        bool in_loop = false;
+        int loop_points = 0;
+        int64_t loop_first = 0;
+        for (int64_t k = rec.start; k < int64_t{rec.start} + rec.count; ++k) {
+            const int v = f.indices[k];
+            if (taken[static_cast<size_t>(k)]) return fault(kTagFlaechen, run);
+            taken[static_cast<size_t>(k)] = 1;
+            const int64_t point = magnitude(v);
+            if (v == 0 || point > P) return fault(kTagFlaechen, k - 1);
+            if (point_part[static_cast<size_t>(point)] != p)
+                return outside(p, point, k - 1, kTagFlaechen);
+            if (v > 0) {
+                if (!in_loop) {
+                    loop_points = 0;
+                    loop_first = point;
                 }
+                in_loop = true;
+                ++loop_points;
+            } else {
+                // A loop closes on its own first point, after three.
+                if (!in_loop || loop_points < 3 || point != loop_first)
+                    return fault(kTagFlaechen, k - 1);
+                in_loop = false;
             }
-            if (in_loop && loop_points < 3) return face_fault(run + 1);
         }
-        const bool edges = m.last_edge >= m.first_edge && !(m.first_edge == 0 && m.last_edge == 0);
-        for (int64_t i = edges ? m.first_edge : 1; edges && i <= m.last_edge; ++i) {
-            const int64_t words[4] = {i - 1, E + i - 1, 2 * E + i - 1, 3 * E + i - 1};
-            for (int end = 0; end < 2; ++end) {
-                const int64_t point = magnitude(end == 0 ? e.start[i] : e.end[i]);
-                if (point < fp || point > lp)
-                    return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1, words[end],
-                                  4),
-                           false;
-            }
-            for (int side = 0; side < 2; ++side) {
-                const int64_t face = side == 0 ? e.face1[i] : e.face2[i];
-                if (face != 0 && (!faces || face < m.first_face || face > m.last_face))
-                    return detail(r, false, ProjfileFailure::bad_reference, kTagKanten1,
-                                  words[2 + side], 4),
-                           false;
-            }
+        if (in_loop && loop_points < 3) return fault(kTagFlaechen, run + 1);
+    }
+    // An edge's ends in the part of the edge, its faces in that part too.
+    for (int64_t i = 1; i <= E; ++i) {
+        const int p = edge_part[static_cast<size_t>(i)];
+        const int64_t words[4] = {i - 1, E + i - 1, 2 * E + i - 1, 3 * E + i - 1};
+        for (int end = 0; end < 2; ++end) {
+            const int64_t point = magnitude(end == 0 ? e.start[i] : e.end[i]);
+            if (point < 1 || point > P) return fault(kTagKanten1, words[end]);
+            if (point_part[static_cast<size_t>(point)] != p)
+                return outside(p, point, words[end], kTagKanten1);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const int64_t face = side == 0 ? e.face1[i] : e.face2[i];
+            if (p != 0 && face != 0 &&
+                (face < 1 || face > F || face_part[static_cast<size_t>(face)] != p))
+                return fault(kTagKanten1, words[2 + side]);
         }
     }
-    for (int64_t k = 1; k <= FI; ++k)
-        if (!taken[static_cast<size_t>(k)]) return face_fault(k - 1);
     return true;
 }
 

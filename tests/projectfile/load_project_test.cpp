@@ -255,6 +255,33 @@ TEST_F(LoadProject, ElementsOutsideTheirPartsAreRepairedAsBefore) {
     }
 }
 
+// Elements of no part are kept when they hang together: the second
+// board's points, faces and edges without a part entry open in a part of
+// their own, every element there. A face of no part on the first board's
+// points would be dropped: that file is refused, naming the part table.
+TEST_F(LoadProject, ElementsOfNoPartOpenInAPartOfTheirOwn) {
+    Doc source, loaded;
+    ASSERT_GT(kitchen::add_board(source.d, 0, 0, 0, 10, 20, 30, 1, 3), 0);
+    ASSERT_GT(kitchen::add_board(source.d, 50, 0, 0, 10, 20, 30, 4, 6), 0);
+    source->parts.count = 1;
+    const std::string p = write(source.d);
+    source->parts.count = 2;
+    ASSERT_EQ(projfile_load_project(loaded.d, p.c_str(), 0), 0);
+    EXPECT_EQ(loaded->points.count, 16);
+    EXPECT_EQ(loaded->faces.count, 12);
+    EXPECT_EQ(loaded->edges.count, 24);
+    ASSERT_EQ(loaded->parts.count, 2);
+    EXPECT_EQ(doc_part_type(*loaded.d, 2), 67);
+    EXPECT_EQ(doc_part_first_face(*loaded.d, 2), 7);
+    EXPECT_EQ(doc_part_last_edge(*loaded.d, 2), 24);
+
+    // Face 7 (the second board's first) on a point of the first board.
+    patch_int(p, kTagFlaechen, 24, 1);
+    Doc refused;
+    EXPECT_NE(projfile_load_project(refused.d, p.c_str(), 0), 0);
+    EXPECT_EQ(projfile_last_load_error().section, "MAKROS");
+}
+
 // The faces' hatch entries and the parts' attribute columns come back as
 // written; the Document keeps no hatch entries when no face of the file has
 // any, and the faces before the first keyed one hold empty entries.
