@@ -69,7 +69,9 @@ void ui2_quit_during_wait(int exit_code) {
 
 int ui2_pump_pending_messages() {
     WaitScope scope;
-    if (int r = after_pass(); r != 0) return r;
+    // The queue first: a pending flag may be left from the event the
+    // previous pass delivered (a bound drag's poll writes one every pass),
+    // and a pass that stopped at it would never take a click or a key.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return after_pass();
 }

@@ -150,9 +150,9 @@ public:
     // A short trip of the pointer past a view's edge and back to `back`.
     // While a command waits with its view bound, the pointer out there
     // pans the view on and on (as the program means it to), and the redraws
-    // of that pan keep the loop so busy that no timer of this driver would
-    // come: the pointer comes back from the program's own events once it
-    // has been out a little while.
+    // of that pan may keep this driver's timers waiting: the pointer comes
+    // back from the program's own events once it has been out a little
+    // while.
     void excursion(QPoint out, QPoint back) {
         struct Trip {
             QPoint out, back;

@@ -1,10 +1,13 @@
 // The known answers of the pointer and keyboard path in the started
 // program on the sample project: measuring between two snapped corners,
-// with the second point picked and typed, and the zoom rectangle.
+// with the second point picked and typed, the input outside the view that
+// ends the pan of a waiting measurement, and the zoom rectangle.
 #include "user_driving.h"
 
 #include "app/input_context.h"
+#include "ogl2/camera_setup.h"
 #include "views/plot_view_state.h"
+#include "views/view_commands.h"
 #include "plot/plot_sheets.h"
 
 namespace KV_FILE_ID {
@@ -148,6 +151,89 @@ TEST_F(UserDriving, ACommandOverAWaitingOneShowsOnlyItsOwnPrompts) {
     EXPECT_EQ(back, measuring);
     EXPECT_EQ(ended.first.toStdString(), "");
     EXPECT_EQ(ended.second.toStdString(), "");
+}
+}  // namespace KV_FILE_ID
+
+namespace KV_FILE_ID {
+// Measuring waits for its second point in the front view; the pointer
+// leaves the view onto the view bar and the view pans on while it stays
+// there. A click on the bar's "XY view", a wheel turn over the bar or a key
+// ends the pan: the picture stays as it is from then on. The pane keeps its
+// front view (a measurement bound to it holds the view type), and the
+// measurement still waits for its second point.
+TEST_F(UserDriving, InputOutsideTheViewEndsTheEdgePanOfAWaitingMeasurement) {
+    const auto bar_button_of = [](int command) -> QAbstractButton* {
+        for (QAbstractButton* b : frame_->header_bar()->findChildren<QAbstractButton*>())
+            if (b->property("kv_control").toInt() == command && b->isVisible()) return b;
+        return nullptr;
+    };
+    QAbstractButton* measure = toolbar_button(frame_, kCmdMeasureDistance);
+    QAbstractButton* front = bar_button_of(kCmdFrontView);
+    QAbstractButton* top = bar_button_of(kCmdTopView);
+    ASSERT_NE(measure, nullptr);
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(top, nullptr);
+    const ViewCamera start = *view_->camera(0);
+    const struct {
+        const char* name;
+        std::function<void(Driver&)> act;
+    } rows[] = {
+        {"a click on XY view", [top](Driver& d) { d.click([top] { return centre_of(top); }); }},
+        {"a wheel turn over the bar",
+         [top](Driver& d) { d.click([top] { return centre_of(top); }, 4); }},
+        {"a key", [](Driver& d) { d.key("Control_L"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ViewCamera waiting_at{}, at_input{}, later{};
+        QImage shown, shown_later;
+        QString prompt;
+        Driver d(echo_);
+        d.click(centre_of(front));
+        d.until([this] { return view_->camera(0)->type == kCameraFront; });
+        d.click(centre_of(measure));
+        d.until(waiting);
+        d.move(at(false, 0.5, 0.5));
+        d.click([this] {
+            const std::vector<Point3> spots = corners();
+            return spots.empty() ? at(false, 0.5, 0.5) : screen_of(spots.front());
+        });
+        d.until([] { return waiting() && frame_->command_input()->text() == "and point:"; });
+        // Moves in the view, then out of it across its top edge.
+        d.move(at(false, 0.3, 0.3));
+        d.move(at(false, 0.1, 0.05));
+        d.then([&] { waiting_at = *view_->camera(0); });
+        d.move([top] { return centre_of(top); });
+        d.until([&] { return !ogl2_camera_records_equal(view_->camera(0), &waiting_at); });
+        d.until([] { return false; }, 300);
+        row.act(d);
+        d.then([&] {
+            at_input = *view_->camera(0);
+            shown = view_grab(view_);
+        });
+        // The pointer stays out there.
+        d.until([] { return false; }, 700);
+        d.then([&] {
+            later = *view_->camera(0);
+            shown_later = view_grab(view_);
+            prompt = frame_->command_input()->text();
+        });
+        d.key("Escape");
+        d.key("Escape");
+        d.until([] { return ui2_current_input_context() == nullptr; });
+        d.idle = [](Driver& drv) { drv.finish(); };
+        run(d);
+        EXPECT_TRUE(d.failure.empty()) << d.failure;
+        EXPECT_FALSE(ogl2_camera_records_equal(&at_input, &waiting_at))
+            << "the view panned while the pointer was out of it";
+        EXPECT_TRUE(ogl2_camera_records_equal(&later, &at_input)) << "the pan ended";
+        EXPECT_EQ(shown_later, shown) << "the picture stays as it is";
+        EXPECT_EQ(later.type, kCameraFront) << "the waiting pane keeps its view";
+        EXPECT_EQ(prompt.toStdString(), "and point:") << "measuring still waits";
+        EXPECT_EQ(ui2_current_input_context(), nullptr);
+        view_set_one_pane_camera(view_->msg_handle(), &start);
+        ASSERT_TRUE(view_settle(view_));
+    }
 }
 }  // namespace KV_FILE_ID
 
