@@ -170,6 +170,12 @@ int Ui2MainFrame::create(const QString& title) {
     plot_view_->setProperty("kv_window_id", kIdPlotView);
     plot_view_->setFocusPolicy(Qt::NoFocus);
     plot_view_->hide();
+    // A window container takes drops for its window, and a GL view has no
+    // use for them: a project file let go over a view would go nowhere.
+    // Refused by the containers, a drag over a view is the frame's, as it
+    // is over the bars.
+    proj_view_->setAcceptDrops(false);
+    plot_view_->setAcceptDrops(false);
     parts_list_ = pl_create_list_window(pane_, kIdPartsList);
     if (parts_list_) parts_list_->hide();
 
