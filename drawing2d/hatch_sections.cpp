@@ -235,15 +235,6 @@ int read_count(FILE* stream, int tag, ProjfileReader* r, std::initializer_list<i
     return n;
 }
 
-// Each section of a table holds exactly what the counts say: a count
-// lowered below its section would leave records out, one raised past it
-// would take them from the wrong place. false with the damage recorded.
-bool holds_exactly(ProjfileReader* r, int tag, int type, int64_t count) {
-    if (projfile_elements_in_block(r, tag, type) == count) return true;
-    projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, tag, r->slots[tag].offset);
-    return false;
-}
-
 // Reads `runs` runs of n values of the section into out (run k at k * n).
 template <typename T>
 int read_runs(FILE* stream, int tag, int type, int n, int runs, std::vector<T>& out,
@@ -272,8 +263,8 @@ int hatch_read_styles_new(FILE* stream, int* count, HatchStyle** styles, Projfil
                              {kTagSchraffurDefInts1, kTagSchraffurDefDoubs1});
     if (n < 0) return -1;
     // Every style has eight integers and three doubles.
-    if (!holds_exactly(r, kTagSchraffurDefInts1, PROJFILE_INT32, 8LL * n) ||
-        !holds_exactly(r, kTagSchraffurDefDoubs1, PROJFILE_DOUBLE, 3LL * n))
+    if (!projfile_holds_exactly(r, kTagSchraffurDefInts1, PROJFILE_INT32, 8LL * n) ||
+        !projfile_holds_exactly(r, kTagSchraffurDefDoubs1, PROJFILE_DOUBLE, 3LL * n))
         return -1;
     if (n == 0) return 0;
     std::vector<int32_t> ints;
@@ -313,13 +304,13 @@ int hatch_read_patterns(FILE* stream, int* count, Drawing2D** patterns, Projfile
                              {kTagSymbolSchraInts1, kTagSymbolSchraDoubs1, kTagSymbolSchraTchar,
                               kTagSymbolSchraInts2, kTagSymbolSchraDoubs2});
     if (m < 0) return -1;
-    if (!holds_exactly(r, kTagSymbolSchraInts1, PROJFILE_INT32, 5LL * m) ||
-        !holds_exactly(r, kTagSymbolSchraDoubs1, PROJFILE_DOUBLE, 5LL * m) ||
-        !holds_exactly(r, kTagSymbolSchraTchar, PROJFILE_CHAR, int64_t{kNameField} * m))
+    if (!projfile_holds_exactly(r, kTagSymbolSchraInts1, PROJFILE_INT32, 5LL * m) ||
+        !projfile_holds_exactly(r, kTagSymbolSchraDoubs1, PROJFILE_DOUBLE, 5LL * m) ||
+        !projfile_holds_exactly(r, kTagSymbolSchraTchar, PROJFILE_CHAR, int64_t{kNameField} * m))
         return -1;
     if (m == 0)
-        return holds_exactly(r, kTagSymbolSchraInts2, PROJFILE_INT32, 0) &&
-                       holds_exactly(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 0)
+        return projfile_holds_exactly(r, kTagSymbolSchraInts2, PROJFILE_INT32, 0) &&
+                       projfile_holds_exactly(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 0)
                    ? 0
                    : -1;
     std::vector<int32_t> ints;
@@ -344,8 +335,8 @@ int hatch_read_patterns(FILE* stream, int* count, Drawing2D** patterns, Projfile
         S += segments;
     }
     // The patterns' lines and points together fill their sections.
-    if (!holds_exactly(r, kTagSymbolSchraInts2, PROJFILE_INT32, 4 * S) ||
-        !holds_exactly(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 2 * P))
+    if (!projfile_holds_exactly(r, kTagSymbolSchraInts2, PROJFILE_INT32, 4 * S) ||
+        !projfile_holds_exactly(r, kTagSymbolSchraDoubs2, PROJFILE_DOUBLE, 2 * P))
         return -1;
     std::vector<int32_t> seg;
     std::vector<double> pts;

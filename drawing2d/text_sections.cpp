@@ -54,15 +54,6 @@ int text_version(FILE* stream, ProjfileReader* r) {
     return version;
 }
 
-// A section of the current layout holds exactly `count` elements: a count
-// lowered below what the sections hold would leave texts out unseen. false
-// with the damage recorded otherwise.
-bool holds_exactly(ProjfileReader* r, int tag, int type, int64_t count) {
-    if (projfile_elements_in_block(state(r), tag, type) == count) return true;
-    projfile_fail(state(r), KV_FAIL, ProjfileFailure::bad_count, tag, state(r)->slots[tag].offset);
-    return false;
-}
-
 // The count section `count_tag` says there is nothing (or is missing): then
 // none of the sections it counts may hold data. false with the damage
 // recorded otherwise.
@@ -364,7 +355,7 @@ void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
             projfile_table_damaged(state(r), tag);
             return false;
         }
-        return holds_exactly(r, tag, type, int64_t{n} * per_text);
+        return projfile_holds_exactly(r, tag, type, int64_t{n} * per_text);
     };
     bool ok = runs(kTagTextInt, PROJFILE_INT32, 11, &ints) &&
               runs(kTagTextDouble, PROJFILE_DOUBLE, 6, &doubles) &&
@@ -384,7 +375,7 @@ void read_current(FILE* stream, Document* doc, ProjfileReader* r) {
         if (!ok) projfile_table_damaged(state(r), kTagTextUnicode);
         int64_t units = 0;
         for (int i = 1; ok && i <= n; ++i) units += c->wideLength[i];
-        ok = ok && holds_exactly(r, kTagTextUnicode, PROJFILE_WCHAR, units);
+        ok = ok && projfile_holds_exactly(r, kTagTextUnicode, PROJFILE_WCHAR, units);
     }
     if (!ok) {
         text2d_alloc_columns(doc, 0);
@@ -415,7 +406,7 @@ void read_current_leaders(FILE* stream, Document* doc, ProjfileReader* r) {
             projfile_table_damaged(s, tag);
             return false;
         }
-        return holds_exactly(r, tag, type, int64_t{k} * per_leader);
+        return projfile_holds_exactly(r, tag, type, int64_t{k} * per_leader);
     };
     if (!runs(kTagLeadersInt, PROJFILE_INT32, 6, &ints) ||
         !runs(kTagLeadersDouble, PROJFILE_DOUBLE, 4, &doubles) ||

@@ -158,9 +158,7 @@ int projfile_read_bezier(FILE* stream, Document* doc, ProjfileReader* reader) {
     // without its pairs would invent a curve, pairs beyond the count would
     // be lost. A count beyond the pairs is cut to the pair read, so that
     // what the reader leaves makes no pairs of nothing.
-    const int64_t held = r->slots[kTagBezierPaare].offset > 0
-                             ? projfile_elements_in_block(r, kTagBezierPaare, PROJFILE_INT32)
-                             : 0;
+    const int64_t held = projfile_elements_in_block(r, kTagBezierPaare, PROJFILE_INT32);
     if (count < 0 || held > 2 * int64_t{std::max(count, 0)}) {
         projfile_fail(r, KV_FAIL, ProjfileFailure::bad_count, kTagBezierAnz,
                       r->slots[kTagBezierAnz].offset);

@@ -956,6 +956,13 @@ bool projfile_count_fits(ProjfileReader* reader, int tag, int type, int64_t coun
     return false;
 }
 
+bool projfile_holds_exactly(ProjfileReader* reader, int tag, int type, int64_t count) {
+    ProjfileReader* r = state_of(reader);
+    if (projfile_elements_in_block(r, tag, type) == count) return true;
+    fail(r, KV_FAIL, ProjfileFailure::bad_count, tag, tag_ok(tag) ? r->slots[tag].offset : -1);
+    return false;
+}
+
 int64_t projfile_elements_in_block(const ProjfileReader* reader, int tag, int type) {
     const ProjfileReader* r = state_of(reader);
     const int size = projfile_type_size(type);

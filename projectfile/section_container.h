@@ -250,6 +250,12 @@ bool projfile_count_fits(ProjfileReader* reader, int tag, int type, int64_t coun
 // really holds, so that a run it lacks is not taken from the block behind
 // it. 0 for a section without a data block or of another type.
 int64_t projfile_elements_in_block(const ProjfileReader* reader, int tag, int type);
+// A count read from a file against a section that holds exactly its items:
+// true when the section's block holds `count` elements of `type` (a section
+// the file does not have holds 0). Otherwise the count and the section
+// disagree, so records would be left out or taken from elsewhere: damage,
+// recorded (bad_count) naming the section.
+bool projfile_holds_exactly(ProjfileReader* reader, int tag, int type, int64_t count);
 
 // --- Writer primitives --------------------------------------------------------
 // They use the shared state unless a state is given last. Order: file header,
