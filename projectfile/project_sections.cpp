@@ -84,6 +84,13 @@ int projfile_read_layers(FILE* stream, int current_format, LayerTable* layers, i
                           reader);
     if (projfile_read_section(stream, layers->pens, 1, n, PROJFILE_INT32, kTagLayer4, reader) == 0)
         projfile_read_elements(stream, layers->linetypes, 1, n, PROJFILE_INT32, kTagLayer4, reader);
+    // The format word says how wide a name's row is, and the rows of every
+    // layer fill the section: a row width the section contradicts would
+    // shift every name.
+    const int64_t row = current_format ? kLayerNameLength : kOldNameLength;
+    if (projfile_any_data(reader, {kTagLayname}) &&
+        !projfile_holds_exactly(reader, kTagLayname, PROJFILE_CHAR, n * row))
+        return KV_FAIL;
     int rc;
     if (current_format) {
         rc = projfile_read_section(stream, layers->names[1], 0, n * kLayerNameLength - 1,
@@ -225,8 +232,10 @@ int projfile_read_plotter_pens(FILE* stream, Document* doc, ProjfileReader* read
     // Counts the sections cannot hold are damage: nothing is allocated from them.
     if (S < 0 || N < 0)
         return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_count, kTagStiftzahlPlotter, -1);
-    if (!projfile_count_fits(reader, kTagPlotStiftweiten, PROJFILE_DOUBLE, N) ||
-        !projfile_count_fits(reader, kTagPlotStiftfarben, PROJFILE_DOUBLE, 3 * (int64_t{N} + S)))
+    // The two counts say exactly what the width and colour sections hold:
+    // read with other counts, the colours would land on other pens.
+    if (!projfile_holds_exactly(reader, kTagPlotStiftweiten, PROJFILE_DOUBLE, N) ||
+        !projfile_holds_exactly(reader, kTagPlotStiftfarben, PROJFILE_DOUBLE, 3 * (int64_t{N} + S)))
         return KV_FAIL;
     PenTable& t = doc->pens;
     int sum = 0;
