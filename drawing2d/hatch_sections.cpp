@@ -291,6 +291,15 @@ int hatch_read_styles_new(FILE* stream, int* count, HatchStyle** styles, Projfil
         s.angle = doubles[static_cast<std::size_t>(n) + i - 1];
         s.spacing = doubles[2 * static_cast<std::size_t>(n) + i - 1];
     }
+    // Faces, parts and sections name a style by its key: a key that is not
+    // positive names nothing, and a repeated one names two styles.
+    std::vector<int32_t> keys(ints.begin(), ints.begin() + n);
+    std::sort(keys.begin(), keys.end());
+    if (keys.front() <= 0 || std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
+        std::free(table);
+        return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_value, kTagSchraffurDefInts1,
+                             r->slots[kTagSchraffurDefInts1].offset);
+    }
     hatch_free_tables(count, styles, nullptr, nullptr);
     *styles = table;
     *count = n;
@@ -588,6 +597,36 @@ void hatch_convert_old_records(Document* doc, int face_count, const std::vector<
     }
 }
 
+namespace {
+
+// Every face's hatch and coating key names a style of the file, or none
+// (0): the merge would turn a key it cannot find into none, and the face
+// would lose its hatch without a word. Damage is recorded naming the key
+// section.
+void check_face_keys(const Document& doc, int F, ProjfileReader* r) {
+    const FaceHatchEntry* e = doc.faces.hatch;
+    if (!e) return;
+    std::vector<int32_t> keys;
+    keys.reserve(static_cast<std::size_t>(std::max(doc.hatch_style_count, 0)));
+    for (int i = 1; i <= doc.hatch_style_count; ++i) keys.push_back(doc.hatch_styles[i].key);
+    std::sort(keys.begin(), keys.end());
+    const auto names_style = [&](int32_t key) {
+        return key == 0 || std::binary_search(keys.begin(), keys.end(), key);
+    };
+    for (int f = 1; f <= F; ++f) {
+        const int tag = !names_style(e[f].hatchKey)     ? kTagFschraffurInts
+                        : !names_style(e[f].coveringId) ? kTagFbelagidInts
+                                                        : 0;
+        if (tag == 0) continue;
+        projfile_fail(
+            r, KV_FAIL, ProjfileFailure::bad_reference, tag,
+            r->slots[tag].offset > 0 ? r->slots[tag].offset + r->name_len + 4LL * (f - 1) : -1);
+        return;
+    }
+}
+
+}  // namespace
+
 int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReader* r) {
     if (!r) r = projfile_shared_state();
     const int F = std::max(face_count, 0);
@@ -634,6 +673,8 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
     // name styles and patterns that are gone.
     if (hatch_read_styles_new(stream, &doc->hatch_style_count, &doc->hatch_styles, r) < 0)
         projfile_table_damaged(r, kTagSchraffurDefInts0);
+    else
+        check_face_keys(*doc, F, r);
     if (hatch_read_patterns(stream, &doc->hatch_pattern_count, &doc->hatch_patterns, r) < 0)
         projfile_table_damaged(r, kTagSymbolSchraInts0);
     return 1;

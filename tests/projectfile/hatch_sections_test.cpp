@@ -107,7 +107,7 @@ void hatched(Document* d) {
     }
     hatch_set_face_hatch_key(d, 1, d->hatch_styles[a].key);
     hatch_set_face_hatch_key(d, 4, d->hatch_styles[b].key);
-    hatch_set_face_covering_id(d, 2, 77);
+    hatch_set_face_covering_id(d, 2, d->hatch_styles[a].key);
 }
 
 TEST_F(HatchSections, CurrentSectionsSurviveWriterAndReaderByteForByte) {
@@ -169,6 +169,45 @@ TEST_F(HatchSections, CountsLargerThanTheirSectionsReadNothing) {
         std::fclose(f);
         EXPECT_EQ(tag == 176 ? back->hatch_style_count : back->hatch_pattern_count, 0);
     }
+}
+
+// A face whose key names no style would lose its hatch or coating in the
+// merge, and a style key that is not positive or repeats names no style or
+// two: each refuses the file, naming the section.
+TEST_F(HatchSections, KeysThatNameNoStyleRefuseTheFile) {
+    TestDocument d;
+    hatched(d.d);
+    const Bytes good = write(d.d);
+    const int first = d->hatch_styles[1].key, second = d->hatch_styles[2].key;
+    const struct {
+        const char* what;
+        int tag, word;
+        int32_t value;
+        int named;
+    } cases[] = {
+        {"face 1's hatch key names no style", 175, 0, 77, 175},
+        {"face 2's hatch key -1", 175, 1, -1, 175},
+        {"face 2's coating key names no style", 299, 1, 77, 299},
+        {"style 2 takes style 1's key", 177, 1, first, 177},
+        {"style 1's key 0", 177, 0, 0, 177},
+        {"style 1's key -1", 177, 0, -1, 177},
+        {"style 2's key one past the largest", 177, 1, second + 1, 175},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bad = good;
+        patch_section_int(bad, c.tag, c.word, c.value);
+        TestDocument back;
+        ProbeReader r;
+        FILE* f = fixture_open(bad);
+        EXPECT_EQ(projfile_read_object_file(f, back.d, 0, nullptr, r.get()), -1);
+        std::fclose(f);
+        EXPECT_EQ(r->error.tag, c.named);
+    }
+    // Unchanged, the same keys read back.
+    TestDocument back;
+    read(good, back.d);
+    EXPECT_EQ(back->faces.hatch[2].coveringId, first);
 }
 
 // ---- older generations ---------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "container_builder.h"
 #include "foundation/clock.h"
 #include "app/command_exec.h"
+#include "drawing2d/hatch_styles.h"
 #include "foundation/geometry.h"
 #include "model/document.h"
 #include "model/geometry_tables.h"
@@ -251,6 +252,16 @@ void many_boards_with_reference_points(Document* d) {
     for (int p = 1; p <= d->parts.count; ++p)
         for (int j = 1; j <= doc_part_ref_point_count(*d, p); ++j)
             d->part_refpts.types[p][j] = (p + j) % 5;
+    // The keys name styles 1 to 10.
+    for (int k = 1; k <= 10; ++k) {
+        HatchStyle s{};
+        s.type = 1;
+        s.angle = 9.0 * k;
+        s.spacing = 1.0;
+        s.lineType = 1;
+        s.pen = k;
+        ASSERT_EQ(hatch_style_append(d, &s), k);
+    }
     ASSERT_EQ(doc_faces_alloc_hatch(d), 0);
     for (int f = 1; f <= d->faces.count; ++f) {
         d->faces.hatch[f].hatchKey = f % 7;
