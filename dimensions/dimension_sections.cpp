@@ -165,6 +165,18 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
     std::vector<Dimension*> records(n);
     for (size_t k = 0; k < n; ++k) records[k] = &dims[k + 1];
     projfile_decode_dimension_ints(w.data(), n, records.data());
+    // A text position stored positive marks a file of the older convention
+    // (its text distances are counted in text heights), a negative one a
+    // file of ours: one writer never mixes the two, and the older rule
+    // applied to some dimensions of a newer file would change their text
+    // distances unseen.
+    bool older = false, newer = false;
+    for (size_t k = 0; k < n; ++k) {
+        older = older || dims[k + 1].text_position > 0;
+        newer = newer || dims[k + 1].text_position < 0;
+    }
+    if (older && newer)
+        return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_value, kTagPlotterdaten1, -1);
     for (size_t k = 0; k < n; ++k) {
         Dimension& d = dims[k + 1];
         // Older files mark architectural notation by negative decimals.
@@ -272,6 +284,16 @@ int projfile_read_new_dimensions(Document* doc, FILE* stream, int N, Dimension* 
     }
     if (got < 7) return KV_OK;
     got = read_columns(stream, kTagSchnittMassInt2, N, 7, &c, reader);
+    // Both sections carry the first companion word and the first further
+    // key: copies that disagree leave no way to tell which one holds, and
+    // the one read last would silently replace the other.
+    for (size_t k = 0; k < n; ++k) {
+        const Dimension& d = dims[k + 1];
+        if ((got >= 1 && c[k] != d.cut_ref_kinds[0]) ||
+            (got >= 5 && c[4 * n + k] != d.cut_refs2[0]))
+            return projfile_fail(reader, KV_FAIL, ProjfileFailure::bad_value, kTagSchnittMassInt2,
+                                 -1);
+    }
     for (size_t k = 0; k < n; ++k) {
         Dimension& d = dims[k + 1];
         for (int j = 0; j < got && j < 4; ++j)
