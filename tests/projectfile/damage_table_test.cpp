@@ -9,7 +9,12 @@
 // change no structure of the file can show (a coordinate, a colour, a
 // text): those sections are listed below.
 //
-// The whole table takes a few minutes under the sanitizers; the test runs a
+// The value table changes every word of every integer section in turn: a
+// file that opens must write back what the undamaged file writes in every
+// section but the one changed (and those that lawfully follow from it,
+// listed with their reasons), with every record it had.
+//
+// The whole table takes a while under the sanitizers; the test runs a
 // fixed sample of it unless KV_DAMAGE_TABLE=all is set. The counts are
 // printed either way.
 #include <gtest/gtest.h>
@@ -82,19 +87,37 @@ std::vector<Entry> directory_of(const Bytes& b) {
     return entries;
 }
 
-// One damaged copy.
+// One damaged copy: `patch` written over the good file at byte `at`. The
+// copies are made one at a time as the table runs: all of them at once
+// would hold the file thousands of times over.
 struct Damage {
     std::string section;  // the entry or block changed
     std::string field;    // name, type, count, offset or data
     std::string value;
-    Bytes bytes;
+    size_t at = 0;
+    std::string patch;
     size_t block = 0;  // the entry's place in the directory
+
+    Bytes applied_to(const Bytes& good) const {
+        Bytes b = good;
+        std::memcpy(&b[at], patch.data(), patch.size());
+        return b;
+    }
 };
 
+template <class T>
+std::string bytes_of(T v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string name_field(const std::string& name) {
+    std::string field(20, '\0');
+    std::memcpy(field.data(), name.data(), std::min<size_t>(name.size(), 20));
+    return field;
+}
+
 void set_name(Bytes& b, const Entry& e, const std::string& name) {
-    char field[20] = {};
-    std::memcpy(field, name.data(), std::min<size_t>(name.size(), 20));
-    std::memcpy(&b[e.at], field, 20);
+    std::memcpy(&b[e.at], name_field(name).data(), 20);
 }
 
 // Every damaged copy of `good`: each field of each entry, then the data
@@ -108,27 +131,22 @@ std::vector<Damage> damages_of(const Bytes& good) {
     std::sort(starts.begin(), starts.end());
     for (size_t i = 0; i < dir.size(); ++i) {
         const Entry& e = dir[i];
-        auto add = [&](const char* field, const std::string& value, Bytes b) {
-            out.push_back({e.name, field, value, std::move(b), i});
+        auto add = [&](const char* field, const std::string& value, size_t at, std::string patch) {
+            out.push_back({e.name, field, value, at, std::move(patch), i});
         };
         // Names: the next entry's (a known name) and one no catalogue has.
         {
-            Bytes b = good;
             const std::string other = dir[(i + 1) % dir.size()].name;
-            set_name(b, e, other);
-            add("name", other, b);
-            b = good;
-            set_name(b, e, "Q" + e.name.substr(0, 19));
-            add("name", "Q" + e.name.substr(0, 19), b);
+            add("name", other, e.at, name_field(other));
+            const std::string unknown = "Q" + e.name.substr(0, 19);
+            add("name", unknown, e.at, name_field(unknown));
         }
         std::set<int64_t> seen;
         for (int64_t v : {int64_t{0}, int64_t{0xffff}, int64_t{e.type} + 1, int64_t{e.type} - 1,
                           int64_t{0x7fff}}) {
             v &= 0xffff;
             if (v == e.type || !seen.insert(v).second) continue;
-            Bytes b = good;
-            put<uint16_t>(b, e.at + 20, static_cast<uint16_t>(v));
-            add("type", std::to_string(v), b);
+            add("type", std::to_string(v), e.at + 20, bytes_of(static_cast<uint16_t>(v)));
         }
         for (const char* field : {"count", "offset"}) {
             const size_t at = e.at + (std::strcmp(field, "count") == 0 ? 22 : 26);
@@ -137,9 +155,7 @@ std::vector<Damage> damages_of(const Bytes& good) {
             for (int64_t v : {int64_t{0}, int64_t{-1}, int64_t{now} + 1, int64_t{now} - 1,
                               int64_t{INT32_MAX}}) {
                 if (v == now || v > INT32_MAX || v < INT32_MIN || !seen.insert(v).second) continue;
-                Bytes b = good;
-                put<int32_t>(b, at, static_cast<int32_t>(v));
-                add(field, std::to_string(v), b);
+                add(field, std::to_string(v), at, bytes_of(static_cast<int32_t>(v)));
             }
         }
         // Data words: the first and the middle one of the block.
@@ -150,10 +166,9 @@ std::vector<Damage> damages_of(const Bytes& good) {
             std::set<int64_t> picked;
             for (int64_t k : {int64_t{0}, words / 2}) {
                 if (k >= words || !picked.insert(k).second) continue;
-                Bytes b = good;
                 const size_t at = static_cast<size_t>(e.offset + 20 + 4 * k);
-                put<uint32_t>(b, at, get<uint32_t>(b, at) ^ 0x53u);
-                add("data", "word " + std::to_string(k), b);
+                add("data", "word " + std::to_string(k), at,
+                    bytes_of(get<uint32_t>(good, at) ^ 0x53u));
             }
         }
     }
@@ -162,25 +177,31 @@ std::vector<Damage> damages_of(const Bytes& good) {
 
 // Every int32 word of the file's int32 sections (counts, runs, ids, keys and
 // the words beside them) set in turn to 0, -1, its value + 1 and the
-// largest int: each of those files must be refused or open with every
-// record the undamaged file has.
+// largest int: each of those files must be refused or open as the
+// undamaged file does but for the changed value.
 std::vector<Damage> value_damages_of(const Bytes& good) {
     std::vector<Damage> out;
     const std::vector<Entry> dir = directory_of(good);
+    std::vector<int64_t> starts;
+    for (const Entry& e : dir)
+        if (e.offset > 0) starts.push_back(e.offset);
+    std::sort(starts.begin(), starts.end());
     for (size_t i = 0; i < dir.size(); ++i) {
         const Entry& e = dir[i];
         if (e.type != 4 || e.offset <= 0 || e.count <= 0) continue;
+        // The words of the section's own block: a directory count may be
+        // larger than what the writer put there (GRUPPEN1's is).
+        const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
+        const int64_t end = next != starts.end() ? *next : static_cast<int64_t>(good.size());
         for (int64_t k = 0; k < e.count; ++k) {
             const size_t at = static_cast<size_t>(e.offset + 20 + 4 * k);
-            if (at + 4 > good.size()) break;
+            if (static_cast<int64_t>(at) + 4 > end) break;
             const int32_t now = get<int32_t>(good, at);
             std::set<int64_t> seen;
             for (int64_t v : {int64_t{0}, int64_t{-1}, int64_t{now} + 1, int64_t{INT32_MAX}}) {
                 if (v == now || v > INT32_MAX || !seen.insert(v).second) continue;
-                Bytes b = good;
-                put<int32_t>(b, at, static_cast<int32_t>(v));
-                out.push_back(
-                    {e.name, "word " + std::to_string(k), std::to_string(v), std::move(b), i});
+                out.push_back({e.name, "word " + std::to_string(k), std::to_string(v), at,
+                               bytes_of(static_cast<int32_t>(v)), i});
             }
         }
     }
@@ -195,6 +216,68 @@ std::map<std::string, int32_t> section_sizes(const Bytes& b) {
     for (const Entry& e : directory_of(b))
         if (e.offset > 0 && e.count > 0 && e.name != "BEFEHLSGESCHICHTE") sizes[e.name] = e.count;
     return sizes;
+}
+
+// Each written section of a file of our writer: its directory type and
+// count and its data block (from its name field to the next block), the
+// command history left out as above.
+struct Section {
+    uint16_t type;
+    int32_t count;
+    Bytes block;
+    bool operator==(const Section&) const = default;
+};
+
+std::map<std::string, Section> sections_of(const Bytes& b) {
+    const std::vector<Entry> dir = directory_of(b);
+    std::vector<int64_t> starts;
+    for (const Entry& e : dir)
+        if (e.offset > 0) starts.push_back(e.offset);
+    std::sort(starts.begin(), starts.end());
+    std::map<std::string, Section> out;
+    for (const Entry& e : dir) {
+        if (e.offset <= 0 || e.name == "BEFEHLSGESCHICHTE") continue;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
+        const int64_t end = next != starts.end() ? *next : static_cast<int64_t>(b.size());
+        out[e.name] = {e.type, e.count,
+                       Bytes(b.begin() + e.offset, b.begin() + std::max<int64_t>(end, e.offset))};
+    }
+    return out;
+}
+
+// Sections a changed word of another section lawfully rewrites on the way
+// back: the section changed is the first, the sections that follow from it
+// the second, with the reason.
+struct Follower {
+    const char* changed;
+    std::set<std::string> follow;
+    const char* reason;
+};
+const Follower kFollowers[] = {
+    {"TAG_KANTEN2_NEU",
+     {"KANTEN2"},
+     "the edges' line types and pens once more, as one character each for older programs: "
+     "written from the values read, never read while the integer section is there"},
+};
+
+// The sections of `saved` that differ from the base's re-save, but for the
+// one the change touched and those that lawfully follow from it.
+std::vector<std::string> rewritten_elsewhere(const std::map<std::string, Section>& base,
+                                             const std::map<std::string, Section>& saved,
+                                             const std::string& changed) {
+    std::set<std::string> allowed = {changed};
+    for (const Follower& f : kFollowers)
+        if (changed == f.changed) allowed.insert(f.follow.begin(), f.follow.end());
+    std::set<std::string> names;
+    for (const auto& [name, s] : base) names.insert(name);
+    for (const auto& [name, s] : saved) names.insert(name);
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        if (allowed.count(name)) continue;
+        const auto a = base.find(name), b = saved.find(name);
+        if (a == base.end() || b == saved.end() || !(a->second == b->second)) out.push_back(name);
+    }
+    return out;
 }
 
 // What a Document holds, table by table: the records a damaged file must
@@ -324,13 +407,16 @@ const std::set<std::string> kFreeValues = {
 enum class Outcome { refused, whole, neither };
 
 // What a changed value did: refused (naming a section, the open project
-// kept), opened whole, opened with every record but changed values, or
-// opened with records lost or invented (and anything else that is wrong).
-enum class ValueOutcome { refused, whole, values, lost };
+// kept), opened whole, opened with changed values only (its re-save the
+// base's in every section but the one changed and those that follow from
+// it), opened with records lost or invented, or opened with another
+// section rewritten.
+enum class ValueOutcome { refused, whole, values, lost, elsewhere };
 
 struct Base {
     Bytes saved;
     std::map<std::string, int32_t> sizes;
+    std::map<std::string, Section> sections;
     Holdings holdings;
 };
 
@@ -402,9 +488,10 @@ protected:
     }
 
     // A changed value opened over the small project.
-    ValueOutcome try_value(const Bytes& bytes, const Base& base, std::string* said) {
+    ValueOutcome try_value(const Damage& d, const Bytes& good, const Base& base,
+                           std::string* said) {
         const std::string file = path("damaged.kvo");
-        put_file(file, bytes);
+        put_file(file, d.applied_to(good));
         Doc doc;
         start(&doc);
         platform_message_box_clear_shown();
@@ -427,6 +514,12 @@ protected:
             if (holdings_of(doc.d) != base.holdings) *said += " (Document tables differ)";
             return ValueOutcome::lost;
         }
+        const std::vector<std::string> elsewhere =
+            rewritten_elsewhere(base.sections, sections_of(saved), d.section);
+        if (!elsewhere.empty()) {
+            for (const std::string& name : elsewhere) *said += " " + name;
+            return ValueOutcome::elsewhere;
+        }
         return ValueOutcome::values;
     }
 
@@ -441,31 +534,37 @@ protected:
         Base b;
         b.saved = written(doc.d);
         b.sizes = section_sizes(b.saved);
+        b.sections = sections_of(b.saved);
         b.holdings = holdings_of(doc.d);
         return b;
     }
 
     // Runs the value table of one file (every `stride`-th case, all with 1)
-    // and prints its counts; answers the cases that lost records.
+    // and prints its counts; answers the cases that lost records or
+    // rewrote another section.
     std::vector<std::string> run_values(const char* what, const Bytes& good, size_t stride) {
         const Base base = base_of(good);
         const std::vector<Damage> damages = value_damages_of(good);
-        int totals[4] = {};
+        int totals[5] = {};
         std::vector<std::string> faults;
         size_t run = 0;
         for (size_t i = 0; i < damages.size(); i += stride) {
             const Damage& d = damages[i];
             ++run;
             std::string said;
-            const ValueOutcome o = try_value(d.bytes, base, &said);
+            const ValueOutcome o = try_value(d, good, base, &said);
             ++totals[static_cast<int>(o)];
             if (o == ValueOutcome::lost)
-                faults.push_back(d.section + " " + d.field + " = " + d.value + ":" + said);
+                faults.push_back("records lost: " + d.section + " " + d.field + " = " + d.value +
+                                 ":" + said);
+            else if (o == ValueOutcome::elsewhere)
+                faults.push_back("another section rewritten: " + d.section + " " + d.field + " = " +
+                                 d.value + ":" + said);
         }
         std::printf(
             "[ damage ] %s values: %zu of %zu cases run: refused %d, whole %d, changed values "
-            "only %d, records lost %d\n",
-            what, run, damages.size(), totals[0], totals[1], totals[2], totals[3]);
+            "only %d, records lost %d, another section rewritten %d\n",
+            what, run, damages.size(), totals[0], totals[1], totals[2], totals[3], totals[4]);
         return faults;
     }
 
@@ -487,7 +586,7 @@ protected:
                 continue;
             ++run;
             std::string said;
-            const Outcome o = try_open(d.bytes, reference, run % 64 == 0, &said);
+            const Outcome o = try_open(d.applied_to(good), reference, run % 64 == 0, &said);
             ++totals[static_cast<int>(o)];
             ++by_field[d.field][static_cast<int>(o)];
             if (o != Outcome::neither) continue;
@@ -541,14 +640,14 @@ TEST_F(DamageTable, EveryIntWordOfTheRichProject) {
     const std::string p = path("rich.kvo");
     ASSERT_EQ(projfile_write_project_body(source.d, p.c_str()), 0);
     for (const std::string& f : run_values("rich project", file_bytes(p), whole_table() ? 1 : 37))
-        ADD_FAILURE() << "records lost: " << f;
+        ADD_FAILURE() << f;
 }
 
 TEST_F(DamageTable, EveryIntWordOfTheSample) {
     const Bytes sample = file_bytes(std::string(KV_SOURCE_DIR) + "/examples/sample.kvo");
     ASSERT_FALSE(sample.empty());
     for (const std::string& f : run_values("sample", sample, whole_table() ? 1 : 41))
-        ADD_FAILURE() << "records lost: " << f;
+        ADD_FAILURE() << f;
 }
 
 // The damaged copies of the sample and of the rich project that opened as
@@ -586,6 +685,10 @@ TEST_F(DamageTable, FilesThatLostATableUnseenAreRefused) {
         return b;
     };
     const Entry mat = entry(sample, "MAT_PFAD");
+    // The dimension slots of the rich project: INFO's word 7.
+    const int rich_dims =
+        get<int32_t>(rich, static_cast<size_t>(entry(rich, "INFO").offset + 20 + 4 * 7));
+    ASSERT_GT(rich_dims, 0);
     const struct {
         const char* id;
         const Bytes* base;
@@ -646,6 +749,42 @@ TEST_F(DamageTable, FilesThatLostATableUnseenAreRefused) {
         {"part 1's group key 1 -> 182", &sample, data_word(sample, "PART_PG_PID", 0, 182),
          "GRUPPEN1"},
         {"part 1 moved to group 2", &sample, data_word(sample, "PART_PG_PID", 0, 2), "GRUPPEN1"},
+        // A word that opened and rewrote other sections unseen.
+        {"INFO's format word 256 -> 0", &rich, data_word(rich, "INFO", 18, 0), "LAYNAME"},
+        {"INFO's format word 256 -> -1", &rich, data_word(rich, "INFO", 18, -1), "LAYNAME"},
+        {"screen pen count 39 -> 0", &rich, data_word(rich, "STIFTZAHL_PLOTTER", 0, 0),
+         "PLOT_STIFTFARBEN"},
+        {"print pen count 20 -> 0", &rich, data_word(rich, "STIFTZAHL_PLOTTER", 1, 0),
+         "PLOT_STIFTWEITEN"},
+        {"hatch style 1's key -> -1", &rich, data_word(rich, "SCHRAFFUR_DEF_INTS1", 0, -1),
+         "SCHRAFFUR_DEF_INTS1"},
+        {"hatch style 1's key -> 0", &rich, data_word(rich, "SCHRAFFUR_DEF_INTS1", 0, 0),
+         "SCHRAFFUR_DEF_INTS1"},
+        {"hatch style 1's key -> 2, style 2's", &rich, data_word(rich, "SCHRAFFUR_DEF_INTS1", 0, 2),
+         "SCHRAFFUR_DEF_INTS1"},
+        {"hatch style 1's key -> 2^31-1", &rich,
+         data_word(rich, "SCHRAFFUR_DEF_INTS1", 0, INT32_MAX), "FSCHRAFFUR_INTS"},
+        {"hatch style 2's key -> -1", &rich, data_word(rich, "SCHRAFFUR_DEF_INTS1", 1, -1),
+         "SCHRAFFUR_DEF_INTS1"},
+        {"hatch style 2's key -> 0", &rich, data_word(rich, "SCHRAFFUR_DEF_INTS1", 1, 0),
+         "SCHRAFFUR_DEF_INTS1"},
+        {"hatch style 2's key -> 3", &rich, data_word(rich, "SCHRAFFUR_DEF_INTS1", 1, 3),
+         "FSCHRAFFUR_INTS"},
+        {"hatch style 2's key -> 2^31-1", &rich,
+         data_word(rich, "SCHRAFFUR_DEF_INTS1", 1, INT32_MAX), "FSCHRAFFUR_INTS"},
+        // Dimension 1's text position (PLOTTERDATEN1's fifteenth column,
+        // stored negated) turned positive beside the negative ones of
+        // dimensions 2 and 3: the older rule would rewrite its text distance.
+        {"a text position of the older convention beside ours", &rich,
+         data_word(rich, "PLOTTERDATEN1", 33 * rich_dims, INT32_MAX), "PLOTTERDATEN1"},
+        // The first further key of each cut dimension, SCHNITT_MASS_INT2's
+        // fifth column, is the copy of SCHNITT_MASS_UINT's sixth.
+        {"cut dimension's further key copy 0 -> -1", &rich,
+         data_word(rich, "SCHNITT_MASS_INT2", 4 * rich_dims, -1), "SCHNITT_MASS_INT2"},
+        {"cut dimension's further key copy 0 -> 1", &rich,
+         data_word(rich, "SCHNITT_MASS_INT2", 4 * rich_dims, 1), "SCHNITT_MASS_INT2"},
+        {"cut dimension's further key copy 0 -> 2^31-1", &rich,
+         data_word(rich, "SCHNITT_MASS_INT2", 4 * rich_dims, INT32_MAX), "SCHNITT_MASS_INT2"},
     };
     const Bytes references[2] = {base_of(sample).saved, base_of(rich).saved};
     for (const auto& c : cases) {
