@@ -279,6 +279,19 @@ std::string path_file_name(std::string_view path) {
     return std::string(i == std::string_view::npos ? path : path.substr(i + 1));
 }
 
+std::string path_full(std::string_view path) {
+    if (path.empty()) return {};
+    fs::path p{std::string(path)};
+    if (p.is_relative()) {
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        if (!ec) p = here / p;
+    }
+    std::string out = p.lexically_normal().string();
+    if (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
 int path_strip_extension(std::string_view path, std::string& out) {
     const size_t sep = path.find_last_of("/\\");
     const size_t dot = path.rfind('.');

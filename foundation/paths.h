@@ -43,6 +43,12 @@ bool path_add_backslash(std::string& path);
 void path_split(std::string_view path, std::string& folder, std::string& name);
 // The text after the last '\' or '/'.
 std::string path_file_name(std::string_view path);
+// The full path of a file: made absolute against the current folder, its "."
+// and ".." components, doubled separators and a trailing separator removed.
+// Only the name is worked on: the file system is not asked (a symbolic link
+// stays as named), so one file reached by different spellings of its path
+// gets one name. Stays relative when there is no current folder; "" stays "".
+std::string path_full(std::string_view path);
 // Cuts at the last '.' of the last component: 1 cut, 0 none (`out` = path).
 int path_strip_extension(std::string_view path, std::string& out);
 // Lower-cases ASCII letters and turns '/' into '\' (a comparison key, never

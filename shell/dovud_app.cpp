@@ -250,8 +250,11 @@ void ui2_post_quit(int exit_code) {
 }
 
 void CDovudApp::add_recent_file(const std::string& path) {
-    std::erase(recent_, path);
-    recent_.insert(recent_.begin(), path);
+    // One project, one entry, however its path was spelled; the entry opens
+    // the same file from any current folder.
+    const std::string full = path_full(path);
+    std::erase(recent_, full);
+    recent_.insert(recent_.begin(), full);
     if (recent_.size() > 7) recent_.resize(7);
 }
 

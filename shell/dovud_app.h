@@ -32,6 +32,7 @@ public:
 
     Ui2MainFrame* main_window() const { return frame_; }
     const std::vector<std::string>& recent_files() const { return recent_; }
+    // Puts the project's full path (path_full) at the front of the list.
     void add_recent_file(const std::string& path);
     std::vector<std::string>& recent_files_mutable() { return recent_; }
     // "-quit" while timings are reported: the quit waits for the first picture.
@@ -69,7 +70,8 @@ void ui2_parse_command_line(const std::vector<std::string>& args,
 // Copies recent-file entry n (0-based) into buffer (260 bytes); 0, or -1
 // with "" when there is no such entry. The list stays as it is.
 int ui2_recent_file_path(int n, char* buffer);
-// The path moves to the front of the list; nothing without the application.
+// The path, made full, moves to the front of the list; nothing without the
+// application.
 void ui2_add_recent_file(const char* path);
 int einmalige_kavro_initialisierungen(Document* doc);
 void kavro_initialisierungen_mit_window(Document* doc);

@@ -167,6 +167,46 @@ TEST_F(Paths, PathHelpers) {
     EXPECT_FALSE(guid_differs(KnownFolder::Documents, KnownFolder::Documents));
 }
 
+// The full path is made from the name alone: absolute against the current
+// folder, without ".", ".." or doubled separators, a symbolic link kept as
+// named; with no current folder left the path stays relative.
+TEST(PathFull, AbsoluteAndNormalisedByName) {
+    const struct Back {
+        fs::path saved = fs::current_path();
+        ~Back() { fs::current_path(saved); }
+    } back;
+    const std::string here = fs::canonical(kv_test_fresh_dir("path_full")).string();
+    fs::create_directories(here + "/real");
+    fs::create_directory_symlink(here + "/real", here + "/link");
+    fs::current_path(here);
+    const std::string parent = fs::path(here).parent_path().string();
+    const struct {
+        std::string path, full;
+    } cases[] = {
+        {"/a/b.kvo", "/a/b.kvo"},
+        {"/a/./b/../c.kvo", "/a/c.kvo"},
+        {"/a//b///c.kvo", "/a/b/c.kvo"},
+        {"/../a.kvo", "/a.kvo"},
+        {"/a/b/", "/a/b"},
+        {"/a/b/..", "/a"},
+        {"/", "/"},
+        {"", ""},
+        {"x.kvo", here + "/x.kvo"},
+        {"./x.kvo", here + "/x.kvo"},
+        {"sub/../x.kvo", here + "/x.kvo"},
+        {"../x.kvo", parent + "/x.kvo"},
+        {".", here},
+        {"link/x.kvo", here + "/link/x.kvo"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(path_full(c.path), c.full) << c.path;
+
+    fs::create_directory(here + "/gone");
+    fs::current_path(here + "/gone");
+    fs::remove(here + "/gone");
+    EXPECT_EQ(path_full("a/../x.kvo"), "x.kvo");
+    EXPECT_EQ(path_full("/a/../x.kvo"), "/x.kvo");
+}
+
 TEST_F(Paths, ReadLineTrimsSkipsAndSplitsLongLines) {
     const std::string path = root_ + "/lines.txt";
     const std::string long_line(3000, 'x');

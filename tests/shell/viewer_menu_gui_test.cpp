@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,12 +29,15 @@
 #include "shell/main_frame.h"
 #include "shell/toolbars.h"
 #include "app/semi_modal_dialog.h"
+#include "foundation/command_ids.h"
 #include "model/document.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "projectfile/open_project.h"
 #include "started_app.h"
 #include "fake_view.h"
+#include "test_env.h"
 #include "views/view_commands.h"
 
 namespace KV_FILE_ID {
@@ -89,6 +93,89 @@ TEST_F(ViewerFrame, MenuPopupsInOrder) {
     EXPECT_EQ(ui2_action_command(items[6]), 57616);
     EXPECT_TRUE(items[6]->isEnabled());
     EXPECT_EQ(items[6]->text().toStdString(), "&1 sample.kvo");
+}
+
+// The texts of the File menu's recent-file items, as the menu shows them.
+std::vector<std::string> recent_items(QMenu* file) {
+    Q_EMIT file->aboutToShow();
+    std::vector<std::string> out;
+    for (QAction* a : file->actions()) {
+        const int c = ui2_action_command(a);
+        if (c >= kCmdRecentFileFirst && c <= kCmdRecentFileLast)
+            out.push_back(a->text().toStdString());
+    }
+    return out;
+}
+
+// Brings the test's current folder back, whatever the test changed it to.
+struct CurrentFolderBack {
+    std::filesystem::path saved = std::filesystem::current_path();
+    ~CurrentFolderBack() { std::filesystem::current_path(saved); }
+};
+
+// However a project's path is spelled, and whichever way it is opened, the
+// File menu lists the project once, under a path that still opens it from
+// another current folder.
+TEST_F(ViewerFrame, OneRecentEntryForAProjectWhateverItsPathSpelling) {
+    namespace fs = std::filesystem;
+    const CurrentFolderBack back;
+    // The folder's own spelling, so that it matches the current folder the
+    // system reports once the test has gone there.
+    const std::string dir = fs::canonical(kv_test_fresh_dir("recent_spellings")).string();
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/examples/sample.kvo";
+    fs::create_directories(dir + "/sub");
+    fs::create_directories(dir + "/other");
+    fs::copy_file(sample, dir + "/sub/sample.kvo");
+    fs::copy_file(sample, dir + "/other/kitchen.kvo");
+    const std::string project = dir + "/sub/sample.kvo";
+    fs::current_path(dir);
+    platform_file_dialog_set_scripted(true);
+
+    enum class Way { command_line, open_dialog, dropped };
+    const struct {
+        Way way;
+        std::string path;
+    } cases[] = {
+        {Way::command_line, "sub/sample.kvo"},
+        {Way::open_dialog, project},
+        {Way::dropped, "./sub/sample.kvo"},
+        {Way::open_dialog, dir + "/other/../sub/./sample.kvo"},
+        {Way::dropped, "sub//sample.kvo"},
+        {Way::command_line, "other/../sub/sample.kvo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        switch (c.way) {
+            case Way::command_line:
+                ui2_parse_command_line({c.path});
+                break;
+            case Way::open_dialog:
+                platform_file_dialog_queue_answer(c.path);
+                ui2_execute_command(&theDocument, kCmdFileOpen, nullptr);
+                break;
+            case Way::dropped:
+                ui2_execute_command(&theDocument, kCmdDroppedProject,
+                                    ui2_new_shared_blob(c.path.size() + 1, c.path.c_str()));
+                break;
+        }
+        EXPECT_EQ(theDocument.file_path, c.path) << "the project did not open";
+        EXPECT_EQ(recent_items(popup(0)), std::vector<std::string>{"&1 sample.kvo"});
+        EXPECT_EQ(app_->recent_files(), std::vector<std::string>{project});
+    }
+
+    // Another project gets an entry of its own; the entry of the first
+    // opens it again from another current folder.
+    ui2_parse_command_line({"other/kitchen.kvo"});
+    EXPECT_EQ(recent_items(popup(0)),
+              (std::vector<std::string>{"&1 kitchen.kvo", "&2 sample.kvo"}));
+    fs::current_path(dir + "/other");
+    ui2_execute_command(&theDocument, kCmdRecentFileFirst + 1, nullptr);
+    EXPECT_EQ(theDocument.file_path, project);
+    EXPECT_EQ(recent_items(popup(0)),
+              (std::vector<std::string>{"&1 sample.kvo", "&2 kitchen.kvo"}));
+    EXPECT_EQ(app_->recent_files(),
+              (std::vector<std::string>{project, dir + "/other/kitchen.kvo"}));
+    platform_file_dialog_set_scripted(false);
 }
 
 TEST_F(ViewerFrame, ToolbarButtonsWithOurIcons) {
