@@ -257,8 +257,8 @@ bool proc_script_helper(int flag) {
         for (KnownFolder f :
              {KnownFolder::RoamingData, KnownFolder::Documents, KnownFolder::ProgramData}) {
             const char* folder = path_home_folder(f, false);
-            // A missing folder falls back to "./": never start a program
-            // from the current folder.
+            // A folder that cannot be made or found falls back to "./":
+            // never start a program from the current folder.
             if (folder && folder[0] == '/') folders.emplace_back(folder);
         }
         return proc_script_helper_start_in(folders);

@@ -76,6 +76,23 @@ bool is_dir(const std::string& p) {
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Makes a per-user folder and every missing folder above it, as an
+// installer would: for the user alone. Only an absolute path is made, so
+// that nothing ever appears below the folder the program was started from.
+// True when the path names a folder afterwards.
+bool make_user_folder(const std::string& path) {
+    if (path.empty() || path[0] != '/') return false;
+    size_t end = 0;
+    while (end < path.size()) {
+        end = path.find('/', end + 1);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(0, end);
+        // Another process may make the same folder meanwhile.
+        if (!is_dir(part) && mkdir(part.c_str(), 0700) != 0 && !is_dir(part)) return false;
+    }
+    return is_dir(path);
+}
+
 bool is_sep(char c) {
     return c == '/' || c == '\\';
 }
@@ -141,7 +158,14 @@ const char* HeimatVerzeichnis(bool create, bool previous_version, KnownFolder fo
             if (!is_dir(path)) return nullptr;
         } else {
             path += "/KAVRO22.0";
-            if (!is_dir(path)) {
+            // The roaming and the local data folder are the user's own: made
+            // when missing, as an installer would, so that the user's files
+            // have their place whichever folder the program was started
+            // from. Only one that cannot be made falls back. The documents
+            // and the program data folder are never made here.
+            const bool per_user =
+                folder == KnownFolder::RoamingData || folder == KnownFolder::LocalData;
+            if (!is_dir(path) && !(per_user && make_user_folder(path))) {
                 if (folder == KnownFolder::Documents) return nullptr;
                 program_log().log_detail(
                     "  interner Aufruf HeimatVerzeichnis(false, false, FOLDERID_Documents)");

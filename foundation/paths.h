@@ -14,9 +14,13 @@
 // ---- user folders ----------------------------------------------------------------
 // The version folder of a known folder (roaming, local, documents or program
 // data; the temporary folder is not accepted) with a trailing '/', or null.
-// "HOME22" replaces every per-user folder (not program data). A missing
-// current per-user folder falls back to the documents version folder, then
-// "./". The text lives in one work buffer shared by all folders until the
+// "HOME22" replaces every per-user folder (not program data) and is used as
+// it stands, never made. A missing current version folder of the roaming or
+// local data folder is made, with any missing folder above it, for the user
+// alone; only one that cannot be made falls back to the documents version
+// folder, then "./", as a missing program data version folder does. The
+// documents and the previous version's folders are never made: null when
+// missing. The text lives in one work buffer shared by all folders until the
 // next call. `create` is accepted and not used.
 const char* HeimatVerzeichnis(bool create, bool previous_version, KnownFolder folder);
 const char* path_home_folder(KnownFolder folder, bool previous_version);

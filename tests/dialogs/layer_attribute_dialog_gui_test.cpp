@@ -118,10 +118,6 @@ protected:
         // The sample's own setting folder stays untouched.
         home_ = fs::temp_directory_path() / ("kv_layer_dialog_" + std::to_string(getpid()));
         fs::create_directories(home_ / "config");
-        // With its version folder, so that the user folder is found here: without
-        // it the default layer file would fall back to the working folder, which
-        // the other test programs share and read at start.
-        fs::create_directories(home_ / "data" / "KAVRO22.0");
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
             const char* v = std::getenv(name);
             saved_env_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
@@ -547,7 +543,8 @@ TEST_F(LayerDialog, LoadAndSaveStateFiles) {
 TEST_F(LayerDialog, SaveAsDefaultAsksOnlyOverAnExistingFile) {
     const fs::path file =
         fs::path(path_home_folder(KnownFolder::RoamingData, false)) / "kavro_layer_default.txt";
-    // Written in the test's own user folder, never where other programs look.
+    // Written in the test's own user folder (its version folder made on the
+    // way), never where other programs look.
     ASSERT_EQ(file.parent_path(), home_ / "data" / "KAVRO22.0");
     fs::remove(file);
     run(

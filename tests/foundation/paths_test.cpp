@@ -73,20 +73,90 @@ TEST_F(Paths, Home22ReplacesThePerUserFoldersButNotProgramData) {
               root_ + "/shared/Velmora/KAVRO22.0/");
     EXPECT_EQ(HeimatVerzeichnis(false, true, KnownFolder::ProgramData), nullptr);
     EXPECT_EQ(HeimatVerzeichnis(false, false, KnownFolder::SystemTemp), nullptr);
+
+    // A HOME22 folder that does not exist is named as it stands, never made.
+    const std::string missing = root_ + "/h22-missing";
+    setenv("HOME22", missing.c_str(), 1);
+    paths_cleanup();
+    EXPECT_EQ(std::string(path_home_folder(KnownFolder::RoamingData, false)), missing + "/");
+    EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST_F(Paths, MissingVersionFoldersFallBackToDocumentsThenDot) {
-    // Neither the roaming nor the documents version folder exists.
-    EXPECT_EQ(HeimatVerzeichnis(false, false, KnownFolder::Documents), nullptr);
-    EXPECT_EQ(std::string(path_home_folder(KnownFolder::RoamingData, false)), "./");
-    paths_cleanup();
-    fs::create_directories(docs() + "/KAVRO22.0");
-    EXPECT_EQ(std::string(path_home_folder(KnownFolder::RoamingData, false)),
-              docs() + "/KAVRO22.0/");
+TEST_F(Paths, MissingPerUserVersionFoldersAreMadeForTheUserAlone) {
+    struct Made {
+        KnownFolder folder;
+        std::string xdg;  // the XDG folder, missing as well
+    };
+    for (const Made& m : {Made{KnownFolder::RoamingData, root_ + "/roaming"},
+                          Made{KnownFolder::LocalData, root_ + "/local"}}) {
+        SCOPED_TRACE(m.xdg);
+        ASSERT_FALSE(fs::exists(m.xdg));
+        const char* p = path_home_folder(m.folder, false);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::string(p), m.xdg + "/KAVRO22.0/");
+        for (const std::string& made : {m.xdg, m.xdg + "/KAVRO22.0"}) {
+            struct stat st;
+            ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+        }
+        char out[260];
+        EXPECT_EQ(file_in_user_folder(out, sizeof out, "x.txt", true, m.folder), 2);
+        EXPECT_EQ(std::string(out), m.xdg + "/KAVRO22.0/x.txt");
+    }
+    // The previous version's folders, the documents and the program data
+    // version folders are never made.
     EXPECT_EQ(path_home_folder(KnownFolder::RoamingData, true), nullptr);
+    EXPECT_EQ(path_home_folder(KnownFolder::LocalData, true), nullptr);
+    EXPECT_EQ(path_home_folder(KnownFolder::Documents, false), nullptr);
+    EXPECT_EQ(path_home_folder(KnownFolder::Documents, true), nullptr);
+    path_home_folder(KnownFolder::ProgramData, false);
+    for (const std::string& never :
+         {root_ + "/roaming/KAVRO21.0", root_ + "/local/KAVRO21.0", docs() + "/KAVRO22.0",
+          docs() + "/KAVRO21.0", root_ + "/shared"})
+        EXPECT_FALSE(fs::exists(never)) << never;
+    // The previous version's folder is found once it is there.
     fs::create_directories(root_ + "/roaming/KAVRO21.0");
     EXPECT_EQ(std::string(path_home_folder(KnownFolder::RoamingData, true)),
               root_ + "/roaming/KAVRO21.0/");
+}
+
+TEST_F(Paths, AVersionFolderThatCannotBeMadeFallsBackToDocumentsThenDot) {
+    write_file(root_ + "/plain", "a file, no folder");
+    const std::string started_in = kv_test_fresh_dir("paths_started_in");
+    CurrentFolderScope in(started_in);
+    struct Case {
+        const char* what;
+        const char* variable;
+        KnownFolder folder;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"below a regular file", "XDG_DATA_HOME", KnownFolder::RoamingData,
+         root_ + "/plain/roaming"},
+        {"below a regular file", "XDG_STATE_HOME", KnownFolder::LocalData, root_ + "/plain/local"},
+        {"where not even the superuser can make a folder", "XDG_DATA_HOME",
+         KnownFolder::RoamingData, "/proc/kv-roaming"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + c.what);
+        setenv(c.variable, c.value.c_str(), 1);
+        paths_cleanup();
+        EXPECT_EQ(std::string(path_home_folder(c.folder, false)), "./");
+        paths_cleanup();
+        fs::create_directories(docs() + "/KAVRO22.0");
+        EXPECT_EQ(std::string(path_home_folder(c.folder, false)), docs() + "/KAVRO22.0/");
+        fs::remove_all(docs() + "/KAVRO22.0");
+        unsetenv(c.variable);
+    }
+    // A relative home names no folder of the user's: nothing is made below
+    // the current folder.
+    setenv("HOME", "relative-home", 1);
+    paths_cleanup();
+    EXPECT_EQ(std::string(path_home_folder(KnownFolder::RoamingData, false)), "./");
+    EXPECT_EQ(std::string(path_home_folder(KnownFolder::LocalData, false)), "./");
+    setenv("HOME", (root_ + "/home").c_str(), 1);
+    EXPECT_TRUE(fs::is_empty(started_in));
 }
 
 TEST_F(Paths, UserFileIsCopiedInFromThePreviousDocumentsFolder) {

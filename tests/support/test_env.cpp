@@ -32,6 +32,16 @@ std::string kv_test_fresh_dir(const std::string& name) {
     return p.string();
 }
 
+CurrentFolderScope::CurrentFolderScope(const std::string& folder)
+    : previous_(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(folder);
+}
+
+CurrentFolderScope::~CurrentFolderScope() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+}
+
 void kv_test_env_init() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "kv-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create the test sandbox");

@@ -14,6 +14,19 @@ const std::string& kv_test_sandbox();
 // folder of that name is removed first. Returns its absolute path.
 std::string kv_test_fresh_dir(const std::string& name);
 
+// Makes `folder` the current folder for the rest of the scope, then goes
+// back to the folder that was current before.
+class CurrentFolderScope {
+public:
+    explicit CurrentFolderScope(const std::string& folder);
+    ~CurrentFolderScope();
+    CurrentFolderScope(const CurrentFolderScope&) = delete;
+    CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
+
+private:
+    std::string previous_;
+};
+
 // Set up the sandbox; called by the test mains before anything else. It
 // also has GoogleTest start every test suite with message boxes scripted,
 // no answer queued and none recorded, whatever the suite before it left,
