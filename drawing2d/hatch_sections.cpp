@@ -291,15 +291,6 @@ int hatch_read_styles_new(FILE* stream, int* count, HatchStyle** styles, Projfil
         s.angle = doubles[static_cast<std::size_t>(n) + i - 1];
         s.spacing = doubles[2 * static_cast<std::size_t>(n) + i - 1];
     }
-    // Faces, parts and sections name a style by its key: a key that is not
-    // positive names nothing, and a repeated one names two styles.
-    std::vector<int32_t> keys(ints.begin(), ints.begin() + n);
-    std::sort(keys.begin(), keys.end());
-    if (keys.front() <= 0 || std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
-        std::free(table);
-        return projfile_fail(r, KV_FAIL, ProjfileFailure::bad_value, kTagSchraffurDefInts1,
-                             r->slots[kTagSchraffurDefInts1].offset);
-    }
     hatch_free_tables(count, styles, nullptr, nullptr);
     *styles = table;
     *count = n;
@@ -599,17 +590,25 @@ void hatch_convert_old_records(Document* doc, int face_count, const std::vector<
 
 namespace {
 
-// Every face's hatch and coating key names a style of the file, or none
-// (0): the merge would turn a key it cannot find into none, and the face
-// would lose its hatch without a word. Damage is recorded naming the key
-// section.
-void check_face_keys(const Document& doc, int F, ProjfileReader* r) {
-    const FaceHatchEntry* e = doc.faces.hatch;
-    if (!e) return;
+// Faces, parts and sections name a style by its key: a style key that is
+// not positive names nothing, and a repeated one names two styles
+// (SCHRAFFUR_DEF_INTS1). Every face's hatch and coating key names a style
+// of the file, or none (0): the merge would turn a key it cannot find into
+// none, and the face would lose its hatch without a word (FSCHRAFFUR_INTS,
+// FBELAGID_INTS). Damage is recorded naming the section.
+void check_keys(const Document& doc, int F, ProjfileReader* r) {
     std::vector<int32_t> keys;
     keys.reserve(static_cast<std::size_t>(std::max(doc.hatch_style_count, 0)));
     for (int i = 1; i <= doc.hatch_style_count; ++i) keys.push_back(doc.hatch_styles[i].key);
     std::sort(keys.begin(), keys.end());
+    if (!keys.empty() &&
+        (keys.front() <= 0 || std::adjacent_find(keys.begin(), keys.end()) != keys.end())) {
+        projfile_fail(r, KV_FAIL, ProjfileFailure::bad_value, kTagSchraffurDefInts1,
+                      r->slots[kTagSchraffurDefInts1].offset);
+        return;
+    }
+    const FaceHatchEntry* e = doc.faces.hatch;
+    if (!e) return;
     const auto names_style = [&](int32_t key) {
         return key == 0 || std::binary_search(keys.begin(), keys.end(), key);
     };
@@ -674,7 +673,7 @@ int hatch_read_styles(FILE* stream, Document* doc, int face_count, ProjfileReade
     if (hatch_read_styles_new(stream, &doc->hatch_style_count, &doc->hatch_styles, r) < 0)
         projfile_table_damaged(r, kTagSchraffurDefInts0);
     else
-        check_face_keys(*doc, F, r);
+        check_keys(*doc, F, r);
     if (hatch_read_patterns(stream, &doc->hatch_pattern_count, &doc->hatch_patterns, r) < 0)
         projfile_table_damaged(r, kTagSymbolSchraInts0);
     return 1;

@@ -60,6 +60,7 @@ struct Entry {
     uint16_t type;
     int32_t count;
     int32_t offset;
+    int64_t end = 0;  // where its data block ends: the next block, or the end of the file
 };
 
 template <class T>
@@ -83,6 +84,14 @@ std::vector<Entry> directory_of(const Bytes& b) {
                 get<uint16_t>(b, at + 20), get<int32_t>(b, at + 22), get<int32_t>(b, at + 26)};
         if (e.offset > 0) end = std::min<int64_t>(end, e.offset);
         entries.push_back(e);
+    }
+    std::vector<int64_t> starts;
+    for (const Entry& e : entries)
+        if (e.offset > 0) starts.push_back(e.offset);
+    std::sort(starts.begin(), starts.end());
+    for (Entry& e : entries) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
+        e.end = next != starts.end() ? *next : static_cast<int64_t>(b.size());
     }
     return entries;
 }
@@ -125,10 +134,6 @@ void set_name(Bytes& b, const Entry& e, const std::string& name) {
 std::vector<Damage> damages_of(const Bytes& good) {
     std::vector<Damage> out;
     const std::vector<Entry> dir = directory_of(good);
-    std::vector<int64_t> starts;
-    for (const Entry& e : dir)
-        if (e.offset > 0) starts.push_back(e.offset);
-    std::sort(starts.begin(), starts.end());
     for (size_t i = 0; i < dir.size(); ++i) {
         const Entry& e = dir[i];
         auto add = [&](const char* field, const std::string& value, size_t at, std::string patch) {
@@ -160,9 +165,7 @@ std::vector<Damage> damages_of(const Bytes& good) {
         }
         // Data words: the first and the middle one of the block.
         if (e.offset > 0) {
-            const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
-            const int64_t end = next != starts.end() ? *next : static_cast<int64_t>(good.size());
-            const int64_t words = (end - e.offset - 20) / 4;
+            const int64_t words = (e.end - e.offset - 20) / 4;
             std::set<int64_t> picked;
             for (int64_t k : {int64_t{0}, words / 2}) {
                 if (k >= words || !picked.insert(k).second) continue;
@@ -182,20 +185,14 @@ std::vector<Damage> damages_of(const Bytes& good) {
 std::vector<Damage> value_damages_of(const Bytes& good) {
     std::vector<Damage> out;
     const std::vector<Entry> dir = directory_of(good);
-    std::vector<int64_t> starts;
-    for (const Entry& e : dir)
-        if (e.offset > 0) starts.push_back(e.offset);
-    std::sort(starts.begin(), starts.end());
     for (size_t i = 0; i < dir.size(); ++i) {
         const Entry& e = dir[i];
         if (e.type != 4 || e.offset <= 0 || e.count <= 0) continue;
         // The words of the section's own block: a directory count may be
         // larger than what the writer put there (GRUPPEN1's is).
-        const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
-        const int64_t end = next != starts.end() ? *next : static_cast<int64_t>(good.size());
         for (int64_t k = 0; k < e.count; ++k) {
             const size_t at = static_cast<size_t>(e.offset + 20 + 4 * k);
-            if (static_cast<int64_t>(at) + 4 > end) break;
+            if (static_cast<int64_t>(at) + 4 > e.end) break;
             const int32_t now = get<int32_t>(good, at);
             std::set<int64_t> seen;
             for (int64_t v : {int64_t{0}, int64_t{-1}, int64_t{now} + 1, int64_t{INT32_MAX}}) {
@@ -230,17 +227,11 @@ struct Section {
 
 std::map<std::string, Section> sections_of(const Bytes& b) {
     const std::vector<Entry> dir = directory_of(b);
-    std::vector<int64_t> starts;
-    for (const Entry& e : dir)
-        if (e.offset > 0) starts.push_back(e.offset);
-    std::sort(starts.begin(), starts.end());
     std::map<std::string, Section> out;
     for (const Entry& e : dir) {
         if (e.offset <= 0 || e.name == "BEFEHLSGESCHICHTE") continue;
-        const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
-        const int64_t end = next != starts.end() ? *next : static_cast<int64_t>(b.size());
         out[e.name] = {e.type, e.count,
-                       Bytes(b.begin() + e.offset, b.begin() + std::max<int64_t>(end, e.offset))};
+                       Bytes(b.begin() + e.offset, b.begin() + std::max<int64_t>(e.end, e.offset))};
     }
     return out;
 }
